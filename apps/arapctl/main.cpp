@@ -1,0 +1,11 @@
+// arapctl: administration of the module's databases from the command line.
+#include "Commands.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("arapctl"));
+    return arapctl::run(QCoreApplication::arguments().mid(1));
+}

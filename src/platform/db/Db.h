@@ -1,0 +1,123 @@
+#pragma once
+// One database connection of a session over QtSql: SQLite (a file path,
+// or "sqlite:" + path) or PostgreSQL ("postgresql://user@host:port/db").
+// Every statement is prepared with '?' placeholders and bound values;
+// every failure throws DbError.
+#include "platform/db/Dialect.h"
+#include "platform/db/RecordSet.h"
+#include "platform/db/SqlValue.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QSqlQuery;
+
+namespace arap {
+
+struct DbUrl {
+    Backend backend = Backend::Sqlite;
+    QString path;  // SQLite file
+    QString host;
+    int port = 5432;
+    QString user;
+    QString password;
+    QString database;
+    QString options;  // libpq options of the query part, e.g. sslmode=require
+
+    static DbUrl parse(const QString& url);
+    // The URL without its password, for messages and logs.
+    QString display() const;
+    // The URL of another database on the same PostgreSQL server.
+    QString withDatabase(const QString& db) const;
+    QString toString() const;  // with password: only to open connections
+};
+
+using ColumnValues = std::vector<std::pair<QString, SqlValue>>;
+
+class Db {
+public:
+    static std::unique_ptr<Db> open(const QString& url);
+    ~Db();
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    const Dialect& dialect() const { return m_dialect; }
+    Backend backend() const { return m_dialect.backend(); }
+    bool isSqlite() const { return m_dialect.isSqlite(); }
+    const DbUrl& url() const { return m_url; }
+    QString displayUrl() const { return m_url.display(); }
+    QSqlDatabase& connection() { return m_db; }
+
+    // Runs a statement; returns the rows it changed.
+    int exec(const QString& sql, const SqlParams& params = {});
+    // Runs a query and materialises every row.
+    RecordSet query(const QString& sql, const SqlParams& params = {});
+    // The first column of the first row; an invalid QVariant when no row.
+    QVariant scalar(const QString& sql, const SqlParams& params = {});
+    // Runs several statements of a script separated by ';' at line ends.
+    void execScript(const QString& script);
+
+    // Insert and update over a fixed table and column list (identifiers are
+    // checked to be plain names, values are bound).
+    int insertRow(const QString& table, const ColumnValues& values);
+    int updateRows(const QString& table, const ColumnValues& values, const ColumnValues& where);
+
+    bool tableExists(const QString& table);
+
+    // Transactions, used through Transaction.
+    bool inTransaction() const { return m_depth > 0; }
+    int transactionDepth() const { return m_depth; }
+
+    // A second connection to the same data that commits at once: numbers
+    // drawn through it survive a rollback of this connection's work.
+    Db& counterConnection();
+
+    static bool isPlainIdentifier(const QString& name);
+
+private:
+    Db(DbUrl url, QString connectionName);
+    void openConnection();
+    void configure();
+    QSqlQuery run(const QString& sql, const SqlParams& params);
+    [[noreturn]] void fail(const QString& sql, const QSqlQuery* q);
+
+    friend class Transaction;
+    void begin();
+    void commitOuter();
+    void rollbackOuter();
+
+    DbUrl m_url;
+    QString m_name;
+    Dialect m_dialect;
+    QSqlDatabase m_db;
+    int m_depth = 0;
+    bool m_doomed = false;
+    std::unique_ptr<Db> m_counter;
+};
+
+// A transaction scope. The outermost scope begins (BEGIN IMMEDIATE on
+// SQLite, so writers queue at the start) and, unless committed, rolls back
+// when it ends. A nested scope joins the outer one: its commit only marks it
+// done, and a nested scope that ends without commit dooms the outer one,
+// whose commit then rolls back and throws.
+class Transaction {
+public:
+    explicit Transaction(Db& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+    void rollback();  // ends the scope without commit
+    bool isOuter() const { return m_outer; }
+
+private:
+    Db& m_db;
+    bool m_outer;
+    bool m_done = false;
+};
+
+}  // namespace arap

@@ -1,0 +1,29 @@
+#pragma once
+// What differs between the two databases; everything else is one SQL.
+#include <QString>
+
+namespace arap {
+
+enum class Backend { Sqlite, Postgres };
+
+class Dialect {
+public:
+    explicit Dialect(Backend b) : m_backend(b) {}
+    Backend backend() const { return m_backend; }
+    bool isSqlite() const { return m_backend == Backend::Sqlite; }
+    bool isPostgres() const { return m_backend == Backend::Postgres; }
+
+    // Column definition of an identity key.
+    QString identityKey() const;
+    // Date text plus/minus whole days, as date text: expr is SQL.
+    QString addDays(const QString& dateExpr, const QString& daysExpr) const;
+    // Whole days from a to b (b - a) of two date texts.
+    QString daysBetween(const QString& aExpr, const QString& bExpr) const;
+    // Substitutes the dialect's tokens in migration text: @ID@ (identity key).
+    QString expandDdl(QString ddl) const;
+
+private:
+    Backend m_backend;
+};
+
+}  // namespace arap

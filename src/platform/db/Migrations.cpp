@@ -1,0 +1,115 @@
+#include "platform/db/Migrations.h"
+
+#include "platform/db/Db.h"
+#include "platform/db/Error.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDb)
+
+namespace arap {
+
+namespace {
+
+QString folderOf(SchemaKind kind)
+{
+    return kind == SchemaKind::System ? QStringLiteral(":/platform/db/migrations/system")
+                                      : QStringLiteral(":/platform/db/migrations/account");
+}
+
+QString readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(kDbErrorNumber, QStringLiteral("migrate"), QStringLiteral("无法读取 %1").arg(path));
+    return QString::fromUtf8(f.readAll());
+}
+
+void ensureVersionTable(Db& db)
+{
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS arap_SchemaVersion (iVersion INTEGER PRIMARY KEY, "
+                           "cName TEXT NOT NULL, dApplied TEXT NOT NULL)"));
+}
+
+}  // namespace
+
+QList<Migration> availableMigrations(SchemaKind kind)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{4})_([A-Za-z0-9_]+)\\.sql$"));
+    QList<Migration> list;
+    const QDir dir(folderOf(kind));
+    for (const QString& file : dir.entryList(QDir::Files, QDir::Name)) {
+        const auto m = re.match(file);
+        if (!m.hasMatch()) continue;
+        list.append({m.captured(1).toInt(), file, dir.filePath(file)});
+    }
+    std::sort(list.begin(), list.end(), [](const Migration& a, const Migration& b) { return a.version < b.version; });
+    for (int i = 1; i < list.size(); ++i)
+        if (list[i].version == list[i - 1].version)
+            throw Error(kDbErrorNumber, QStringLiteral("migrate"),
+                        QStringLiteral("迁移编号重复: %1, %2").arg(list[i - 1].name, list[i].name));
+    return list;
+}
+
+QList<int> appliedMigrations(Db& db)
+{
+    QList<int> out;
+    if (!db.tableExists(QStringLiteral("arap_SchemaVersion"))) return out;
+    RecordSet rs = db.query(QStringLiteral("SELECT iVersion FROM arap_SchemaVersion ORDER BY iVersion"));
+    for (; !rs.eof(); rs.moveNext()) out << rs[QStringLiteral("iVersion")].toInt();
+    return out;
+}
+
+int migrate(Db& db, SchemaKind kind)
+{
+    {
+        Transaction t(db);
+        ensureVersionTable(db);
+        t.commit();
+    }
+    int applied = 0;
+    for (const Migration& m : availableMigrations(kind)) {
+        Transaction t(db);
+        // Re-read inside the transaction: another session may have migrated.
+        const bool done = db.scalar(QStringLiteral("SELECT count(*) FROM arap_SchemaVersion WHERE iVersion = ?"),
+                                    {m.version}).toInt() > 0;
+        if (done) {
+            t.commit();
+            continue;
+        }
+        qCInfo(lcDb).noquote() << "applying" << m.name << "to" << db.displayUrl();
+        db.execScript(db.dialect().expandDdl(readFile(m.path)));
+        db.insertRow(QStringLiteral("arap_SchemaVersion"),
+                     {{QStringLiteral("iVersion"), m.version},
+                      {QStringLiteral("cName"), m.name},
+                      {QStringLiteral("dApplied"), QDateTime::currentDateTime()}});
+        t.commit();
+        ++applied;
+    }
+    return applied;
+}
+
+int latestVersion(SchemaKind kind)
+{
+    const auto list = availableMigrations(kind);
+    return list.isEmpty() ? 0 : list.last().version;
+}
+
+QByteArray schemaFingerprint(SchemaKind kind)
+{
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (const Migration& m : availableMigrations(kind)) {
+        h.addData(m.name.toUtf8());
+        h.addData(readFile(m.path).toUtf8());
+    }
+    return h.result().toHex().left(12);
+}
+
+}  // namespace arap

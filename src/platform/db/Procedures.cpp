@@ -1,0 +1,31 @@
+#include "platform/db/Procedures.h"
+
+#include "platform/db/Db.h"
+#include "platform/db/Error.h"
+
+namespace arap {
+
+QString Ap_Proc_CancelNo(Db& db, const QString& cType, const QString& cFlag, const QString& cID)
+{
+    Db& counter = db.counterConnection();
+    QVariant n;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            // A single upsert is atomic on both databases; on SQLite the
+            // implicit transaction takes the file's write lock and waits
+            // behind another drawer through the busy timeout.
+            n = counter.scalar(QStringLiteral(
+                                   "INSERT INTO Ap_CancelNo (cType, cFlag, cID, iCancelNo) VALUES (?, ?, ?, 1) "
+                                   "ON CONFLICT (cType, cFlag, cID) DO UPDATE SET iCancelNo = Ap_CancelNo.iCancelNo + 1 "
+                                   "RETURNING iCancelNo"),
+                               {cType, cFlag, cID});
+            break;
+        } catch (const DbError& e) {
+            if (!e.isBusy() || attempt >= 3) throw;
+        }
+    }
+    if (!n.isValid() || n.isNull()) return QString();
+    return cID + QString::number(n.toLongLong()).rightJustified(10, QLatin1Char('0'));
+}
+
+}  // namespace arap

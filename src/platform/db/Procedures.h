@@ -1,0 +1,16 @@
+#pragma once
+// The account database's numbering procedures, as functions over our tables.
+#include <QString>
+
+namespace arap {
+
+class Db;
+
+// Ap_Proc_CancelNo: draws the next processing number of a kind for a side
+// and remote site. The counter moves on a connection of its own that
+// commits at once, so a number once drawn is never drawn again, also when
+// the caller's transaction rolls back, and two sessions never share one.
+// Returns the number as text: the site id followed by ten digits.
+QString Ap_Proc_CancelNo(Db& db, const QString& cType, const QString& cFlag, const QString& cID);
+
+}  // namespace arap

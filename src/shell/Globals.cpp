@@ -1,0 +1,29 @@
+#include "shell/Globals.h"
+
+#include "platform/db/Error.h"
+
+namespace arap {
+
+namespace {
+Globals* g_current = nullptr;
+}
+
+Globals& globals()
+{
+    if (!g_current) throw Error(50000, QStringLiteral("globals"), QStringLiteral("模块尚未启动"));
+    return *g_current;
+}
+
+bool hasGlobals() { return g_current != nullptr; }
+
+GlobalsScope::GlobalsScope(Globals& g) : m_previous(g_current) { g_current = &g; }
+
+GlobalsScope::~GlobalsScope() { g_current = m_previous; }
+
+QString appTitleFor(const QString& sysId)
+{
+    return sysId.compare(QLatin1String("AP"), Qt::CaseInsensitive) == 0 ? QStringLiteral("应付款管理")
+                                                                           : QStringLiteral("应收款管理");
+}
+
+}  // namespace arap

@@ -1,0 +1,50 @@
+#pragma once
+// Record sets on the shared connection and the XML helpers the services'
+// documents need.
+#include "platform/db/RecordSet.h"
+#include "platform/db/SqlValue.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QLocale>
+#include <QString>
+#include <QVariant>
+
+namespace arap {
+
+class GridModel;
+
+// A record set on the session's account connection; values are bound.
+RecordSet OpenRs(const QString& sql, const SqlParams& params = {});
+
+// The attribute's value; when it is missing or empty: 0 with the numeric
+// flag, else the empty text; without an element: an unset (invalid) value.
+QVariant GetXmlAttr(const QDomElement& element, const QString& name, bool numeric = false);
+
+// A new rowset document holding only the n-th (1-based) z:row of doc, placed
+// after an empty rs:data; a null document when there is no such row.
+QDomDocument GetXmlRow(const QDomDocument& doc, int n);
+
+// The rows ("z:row" elements) of a rowset document, in document order.
+QList<QDomElement> RowsetRows(const QDomDocument& doc);
+
+// The five XML special characters escaped, '&' first.
+QString XmlEncode(const QString& text);
+
+QVariant NullToZero(const QVariant& value);
+
+// True when the text is a currency amount under the locale.
+bool IsAmount(const QString& text, const QLocale& locale = QLocale());
+
+// The persisted rowset form: a schema of the fields, then one z:row per
+// record with a field's value as an attribute (Null: no attribute).
+QDomDocument RecordSetToXml(const RecordSet& rs);
+RecordSet RecordSetFromXml(const QDomDocument& doc);
+
+// Fills the grid with the record set's rows (Null as empty text). Without
+// append: noHeader gives exactly the record count of rows, else one header
+// row more; with append the grid grows by the record count. Columns beyond
+// the grid's are dropped; a grid without columns takes the record's.
+void LoadGridFromRs(const RecordSet& rs, GridModel& grid, bool noHeader, bool append = false);
+
+}  // namespace arap

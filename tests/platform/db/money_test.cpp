@@ -1,0 +1,91 @@
+#include "platform/db/Error.h"
+#include "platform/db/Money.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+using arap::Money;
+
+namespace {
+
+Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+
+TEST(Money, ParsesAndPrintsExactly)
+{
+    struct Case { const char* name; const char* in; int decimals; const char* out; };
+    const Case cases[] = {
+        {"plain", "1234.5", 2, "1234.50"},
+        {"negative", "-0.01", 2, "-0.01"},
+        {"four decimals kept", "0.0001", 4, "0.0001"},
+        {"half rounds away from zero", "2.345", 2, "2.35"},
+        {"negative half rounds away", "-2.345", 2, "-2.35"},
+        {"below half rounds toward", "2.3449", 2, "2.34"},
+        {"whole", "7", 0, "7"},
+        {"large", "922337203685.4775", 4, "922337203685.4775"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(m(c.in).toString(c.decimals).toStdString(), c.out);
+    }
+}
+
+TEST(Money, RejectsWhatIsNoAmount)
+{
+    for (const char* bad : {"", "abc", "1.23456", "1,5", "--1", ".", "1e5"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(Money::parse(QString::fromLatin1(bad)).has_value());
+    }
+}
+
+TEST(Money, LocaleParsingAcceptsGroupingAndRoundsToFourDecimals)
+{
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(Money::parse(QStringLiteral("1,234.50"), en), m("1234.50"));
+    EXPECT_EQ(Money::parse(QStringLiteral("1.23456"), en), m("1.2346"));
+    const QLocale de(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(Money::parse(QStringLiteral("1.234,5"), de), m("1234.5"));
+    EXPECT_FALSE(Money::parse(QStringLiteral("12x"), en).has_value());
+}
+
+TEST(Money, RateConversionRoundsOnceHalfAwayFromZero)
+{
+    struct Case { const char* name; const char* amount; double rate; bool multiply; const char* out; };
+    const Case cases[] = {
+        {"usd to cny", "100.00", 7.1234, true, "712.34"},
+        {"half cent up", "0.05", 0.5, true, "0.03"},
+        {"negative half cent", "-0.05", 0.5, true, "-0.03"},
+        {"divide", "712.34", 7.1234, false, "100.00"},
+        {"divide repeating", "10.00", 3.0, false, "3.33"},
+        {"divide negative rate", "10.00", -4.0, false, "-2.50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Money r = c.multiply ? m(c.amount).multipliedBy(c.rate) : m(c.amount).dividedBy(c.rate);
+        EXPECT_EQ(r.toString(2).toStdString(), c.out);
+    }
+    EXPECT_THROW(m("1").dividedBy(0.0), arap::Error);
+}
+
+TEST(Money, AllocationAddsUpWithRemainderOnFirstPart)
+{
+    const Money total = m("100.00");
+    const auto parts = total.allocate({m("1"), m("1"), m("1")});
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0], m("33.34"));
+    EXPECT_EQ(parts[1], m("33.33"));
+    EXPECT_EQ(parts[2], m("33.33"));
+    Money sum;
+    for (const Money& p : total.allocate({m("0.07"), m("0.11"), m("13"), m("0")})) sum += p;
+    EXPECT_EQ(sum, total);
+    EXPECT_EQ(total.allocate({Money(), Money()})[0], total);
+}
+
+TEST(Money, OverflowThrowsInsteadOfWrapping)
+{
+    const Money big = Money::fromUnits(std::numeric_limits<int64_t>::max());
+    EXPECT_THROW(big + Money::fromUnits(1), arap::Error);
+    EXPECT_THROW(Money::fromUnits(std::numeric_limits<int64_t>::min()).operator-(), arap::Error);
+    EXPECT_THROW(big.multipliedBy(2.0, 4), arap::Error);
+}
+
+}  // namespace
