@@ -47,6 +47,11 @@ struct Globals {
     std::shared_ptr<ISysInfo> gSysInfo;
     std::shared_ptr<IWaitWindow> gWait;
     std::shared_ptr<MessageSink> messageSink;
+
+    // The logged-in operator and work station, filled at login.
+    QString userId;
+    QString userName;
+    QString machineName;
 };
 
 // The installed Globals; throws when none is installed.
