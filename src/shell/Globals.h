@@ -1,6 +1,9 @@
 #pragma once
 // The module-wide objects of one login. The facade owns the one Globals of
 // the process and installs it; tests install a fresh one per test.
+#include "shell/PrintCaption.h"
+
+#include <QDate>
 #include <QString>
 #include <memory>
 
@@ -8,6 +11,7 @@ namespace arap {
 
 class Db;
 class MessageSink;
+class CardPrintSource;
 
 // What the shell needs of the system information before the login layer
 // provides it: the side and the module options.
@@ -30,6 +34,14 @@ public:
 
 // The connection record: the account database used by every statement,
 // the temporary local database and its path, and the amount decimals.
+// Whether an operator may print the documents of a card (card number such
+// as "AR04"). The login layer answers from the user's function rights.
+class IPrintRights {
+public:
+    virtual ~IPrintRights() = default;
+    virtual bool mayPrintCard(const QString& userId, const QString& sysId, const QString& cardNum) const = 0;
+};
+
 struct DbRecord {
     std::shared_ptr<Db> Conn;
     std::shared_ptr<Db> TmpDb;
@@ -52,6 +64,22 @@ struct Globals {
     QString userId;
     QString userName;
     QString machineName;
+
+    // Printing. The account set's unit name and the login date, printed in
+    // report heads and tails (filled at login).
+    QString unitName;
+    QDate loginDate;
+    // The program's report template folder; empty: the templates shipped
+    // with the program.
+    QString reportDir;
+    // The caption record of report printing (gPrnCaption).
+    PrintCaption gPrnCaption;
+    // The card number last named by CardKeyInfo, printed by PrintCard.
+    QString gPrnCardNum;
+    // Card print rights; without it every card print is refused.
+    std::shared_ptr<IPrintRights> gPrintRights;
+    // Print templates and data of bill cards, filled by the card layer.
+    std::shared_ptr<CardPrintSource> gCardPrint;
 };
 
 // The installed Globals; throws when none is installed.
