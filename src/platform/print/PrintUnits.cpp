@@ -78,7 +78,26 @@ QFont layoutFont(const FontSpec& spec)
     return font;
 }
 
-double lineHeight(const FontSpec& spec) { return QFontMetricsF(layoutFont(spec)).height(); }
+LineMetrics lineMetrics(const FontSpec& spec)
+{
+    static QHash<QString, LineMetrics> cache;
+    const QFont base = layoutFont(spec);
+    const QString key = base.toString();
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd()) return *it;
+    LineMetrics m;
+    for (const QString& family : base.families()) {
+        QFont f = base;
+        f.setFamilies({family});
+        const QFontMetricsF fm(f);
+        m.ascent = qMax(m.ascent, fm.ascent());
+        m.descent = qMax(m.descent, fm.descent());
+    }
+    cache.insert(key, m);
+    return m;
+}
+
+double lineHeight(const FontSpec& spec) { return lineMetrics(spec).height(); }
 
 namespace {
 

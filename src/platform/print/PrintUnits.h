@@ -43,6 +43,14 @@ double fontSizeFromText(const QString& text, double fallback);
 QStringList fontFamiliesFor(const QString& family);
 // The font of a spec sized in layout units (pixel size = LU).
 QFont layoutFont(const FontSpec& spec);
+// Line metrics of a spec over all of its families, in LU: a line holding
+// both Latin and Chinese text has the same baseline and height as either.
+struct LineMetrics {
+    double ascent = 0;
+    double descent = 0;
+    double height() const { return ascent + descent; }
+};
+LineMetrics lineMetrics(const FontSpec& spec);
 // Height of one line of the font in LU.
 double lineHeight(const FontSpec& spec);
 

@@ -4,6 +4,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
 #include <cmath>
 
 namespace arap::print {
@@ -25,23 +26,51 @@ QPair<int, int> ReportDocument::pageRows(int page) const
     return {m_pages.at(page).first, m_pages.at(page).end};
 }
 
+namespace {
+
+// Lays the text out in lines of the given width; each line's baseline sits
+// at the spec's common ascent, whichever fonts the line draws from.
+QList<QTextLine> layoutLines(QTextLayout& layout, const FontSpec& font, HAlign align, double width, bool wrap)
+{
+    const LineMetrics m = lineMetrics(font);
+    QTextOption option(qtAlign(align));
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    QList<QTextLine> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(qMax(1.0, width));
+        line.setPosition(QPointF(0, lines.size() * m.height() + m.ascent - line.ascent()));
+        lines.append(line);
+    }
+    layout.endLayout();
+    return lines;
+}
+
+}  // namespace
+
 double ReportDocument::textHeight(const QString& text, const FontSpec& font, double width)
 {
-    const QFontMetricsF fm(layoutFont(font));
-    if (text.isEmpty()) return fm.height();
-    const QRectF r = fm.boundingRect(QRectF(0, 0, qMax(1.0, width), 1e9), Qt::TextWordWrap | Qt::AlignLeft, text);
-    return qMax(fm.height(), r.height());
+    const double line = lineHeight(font);
+    if (text.isEmpty()) return line;
+    QTextLayout layout(text, layoutFont(font));
+    return qMax<qsizetype>(1, layoutLines(layout, font, HAlign::Left, width, true).size()) * line;
 }
 
 void ReportDocument::drawText(QPainter& painter, const QRectF& rect, const QString& text, const FontSpec& font,
                               HAlign align, bool wrap)
 {
-    if (text.isEmpty()) return;
-    painter.setFont(layoutFont(font));
+    if (text.isEmpty() || rect.width() <= 0) return;
+    QTextLayout layout(text, layoutFont(font));
+    const QList<QTextLine> lines = layoutLines(layout, font, align, rect.width(), wrap);
+    const double total = lines.size() * lineHeight(font);
+    const double top = total < rect.height() ? rect.top() + (rect.height() - total) / 2 : rect.top();
+    painter.save();
     painter.setPen(Qt::black);
-    int flags = int(qtAlign(align)) | Qt::AlignVCenter;
-    if (wrap) flags |= Qt::TextWordWrap;
-    painter.drawText(rect, flags, text);
+    // A text too long for its box is cut at the box, never drawn over the next.
+    painter.setClipRect(rect.adjusted(-kCellPadX / 2, -kCellPadY, kCellPadX / 2, kCellPadY), Qt::IntersectClip);
+    layout.draw(&painter, QPointF(rect.left(), top));
+    painter.restore();
 }
 
 void ReportDocument::layoutPages()
