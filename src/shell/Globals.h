@@ -8,8 +8,14 @@
 
 namespace arap {
 
+class CmdLink;
 class Db;
+class DbHelper;
+class Login;
 class MessageSink;
+class PubSvc;
+class SysInfo;
+class ZzPub;
 
 // The progress window; SysMsgBox closes it before every message.
 class IWaitWindow {
@@ -27,6 +33,8 @@ struct DbRecord {
     std::shared_ptr<Db> TmpDb;
     QString TmpDbPath;
     int AmtDecimals = 2;
+    // The connection wrapper over Conn (record sets of the Parts).
+    std::shared_ptr<arap::DbHelper> DbHelper;
 };
 
 struct Globals {
@@ -36,7 +44,7 @@ struct Globals {
     QString dataDir;
 
     DbRecord gDb;
-    std::shared_ptr<ISysInfo> gSysInfo;
+    std::shared_ptr<SysInfo> gSysInfo;
     std::shared_ptr<IWaitWindow> gWait;
     std::shared_ptr<MessageSink> messageSink;
 
@@ -44,6 +52,14 @@ struct Globals {
     QString userId;
     QString userName;
     QString machineName;
+
+    // The login-time objects of the suite: the login (claims, locks,
+    // rights), the public service, the general ledger's public object and
+    // the command-link object that carries each command's line.
+    std::shared_ptr<Login> gLogin;
+    std::shared_ptr<PubSvc> gPubSvc;
+    std::shared_ptr<ZzPub> gZzPub;
+    std::shared_ptr<CmdLink> gCmdLink;
 };
 
 // The installed Globals; throws when none is installed.
