@@ -1,27 +1,23 @@
 #pragma once
 // The module-wide objects of one login. The facade owns the one Globals of
 // the process and installs it; tests install a fresh one per test.
+#include "platform/suite/ISysInfo.h"
 #include "shell/PrintCaption.h"
 
-#include <QDate>
 #include <QString>
 #include <memory>
 
 namespace arap {
 
+class CmdLink;
 class Db;
+class DbHelper;
+class Login;
 class MessageSink;
+class PubSvc;
+class SysInfo;
+class ZzPub;
 class CardPrintSource;
-
-// What the shell needs of the system information before the login layer
-// provides it: the side and the module options.
-class ISysInfo {
-public:
-    virtual ~ISysInfo() = default;
-    virtual QString SysID() const = 0;
-    // A module option's stored text ("" when absent).
-    virtual QString option(const QString& name) const = 0;
-};
 
 // The progress window; SysMsgBox closes it before every message.
 class IWaitWindow {
@@ -34,19 +30,13 @@ public:
 
 // The connection record: the account database used by every statement,
 // the temporary local database and its path, and the amount decimals.
-// Whether an operator may print the documents of a card (card number such
-// as "AR04"). The login layer answers from the user's function rights.
-class IPrintRights {
-public:
-    virtual ~IPrintRights() = default;
-    virtual bool mayPrintCard(const QString& userId, const QString& sysId, const QString& cardNum) const = 0;
-};
-
 struct DbRecord {
     std::shared_ptr<Db> Conn;
     std::shared_ptr<Db> TmpDb;
     QString TmpDbPath;
     int AmtDecimals = 2;
+    // The connection wrapper over Conn (record sets of the Parts).
+    std::shared_ptr<arap::DbHelper> DbHelper;
 };
 
 struct Globals {
@@ -56,7 +46,7 @@ struct Globals {
     QString dataDir;
 
     DbRecord gDb;
-    std::shared_ptr<ISysInfo> gSysInfo;
+    std::shared_ptr<SysInfo> gSysInfo;
     std::shared_ptr<IWaitWindow> gWait;
     std::shared_ptr<MessageSink> messageSink;
 
@@ -65,20 +55,21 @@ struct Globals {
     QString userName;
     QString machineName;
 
-    // Printing. The account set's unit name and the login date, printed in
-    // report heads and tails (filled at login).
-    QString unitName;
-    QDate loginDate;
-    // The program's report template folder; empty: the templates shipped
-    // with the program.
+    // The login-time objects of the suite: the login (claims, locks,
+    // rights), the public service, the general ledger's public object and
+    // the command-link object that carries each command's line.
+    std::shared_ptr<Login> gLogin;
+    std::shared_ptr<PubSvc> gPubSvc;
+    std::shared_ptr<ZzPub> gZzPub;
+    std::shared_ptr<CmdLink> gCmdLink;
+
+    // Printing: the program's report template folder (empty: the templates
+    // shipped with the program), the caption record of report printing
+    // (gPrnCaption), the card number last named by CardKeyInfo, and the
+    // card layer's print templates and document texts.
     QString reportDir;
-    // The caption record of report printing (gPrnCaption).
     PrintCaption gPrnCaption;
-    // The card number last named by CardKeyInfo, printed by PrintCard.
     QString gPrnCardNum;
-    // Card print rights; without it every card print is refused.
-    std::shared_ptr<IPrintRights> gPrintRights;
-    // Print templates and data of bill cards, filled by the card layer.
     std::shared_ptr<CardPrintSource> gCardPrint;
 };
 

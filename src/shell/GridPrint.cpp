@@ -6,6 +6,7 @@
 #include "shell/GridSheet.h"
 #include "shell/MessageBox.h"
 #include "shell/PrintCaption.h"
+#include "shell/PrnFormat.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -118,7 +119,7 @@ void GridToPrintXml(QString& dataXml, const GridSheet& grid, const QString& titl
 
     QDomElement tail = doc.createElement(QStringLiteral("表尾"));
     const std::pair<QString, QString> tailFields[] = {
-        {QStringLiteral("单位："), g.unitName},
+        {QStringLiteral("单位："), PrintUnitName()},
         {QStringLiteral("制表："), g.userName},
         {QStringLiteral("打印日期："), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))},
         {QString(), QStringLiteral("【Orvelle软件】")},
@@ -229,7 +230,7 @@ void FillPrintTable(Db& tmpDb, const PrintCaption& c)
                      {QStringLiteral("Exch"), c.Exch},
                      {QStringLiteral("sdate"), PrintDateText(c.sDate)},
                      {QStringLiteral("Yyy"), QString()},
-                     {QStringLiteral("dw"), g.unitName},
+                     {QStringLiteral("dw"), PrintUnitName()},
                      {QStringLiteral("p_n"), g.userName},
                      {QStringLiteral("p_date"), QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd"))},
                      {QStringLiteral("str1"), c.str1.left(70)},

@@ -2,6 +2,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
+#include "platform/suite/SysInfo.h"
 #include "shell/Globals.h"
 #include "shell/GridSheet.h"
 
@@ -51,6 +52,18 @@ void collectFields(const QDomNode& node, QList<QDomElement>& out)
 QString xmlDeclaration() { return QStringLiteral("version='1.0' standalone='yes'"); }
 
 }  // namespace
+
+QString PrintUnitName()
+{
+    const auto& info = globals().gSysInfo;
+    return info ? info->CompanyName() : QString();
+}
+
+QDate PrintLoginDate()
+{
+    const auto& info = globals().gSysInfo;
+    return info ? info->LoginDate() : QDate();
+}
 
 QString LoadPrnFormat(const QString& moduleId)
 {
@@ -226,8 +239,8 @@ QString BuildPrnTail()
     QDomDocument doc;
     QDomElement tail = doc.createElement(QStringLiteral("表尾"));
     doc.appendChild(tail);
-    const QString texts[] = {QStringLiteral("单位：") + g.unitName, QStringLiteral("制表：") + g.userName,
-                             QStringLiteral("打印日期：") + dateText(g.loginDate)};
+    const QString texts[] = {QStringLiteral("单位：") + PrintUnitName(), QStringLiteral("制表：") + g.userName,
+                             QStringLiteral("打印日期：") + dateText(PrintLoginDate())};
     for (const QString& t : texts) {
         QDomElement f = doc.createElement(QStringLiteral("字段"));
         f.appendChild(doc.createTextNode(t));

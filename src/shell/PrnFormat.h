@@ -3,12 +3,18 @@
 // prn_Format as the content of the format's root element, and the default
 // format built from the grid itself. Also the report printer's template
 // rows in PrintEx (paper, orientation, margins) of the logged-in side.
+#include <QDate>
 #include <QString>
 #include <optional>
 
 namespace arap {
 
 class GridSheet;
+
+// The account set's unit name and the login date of the session ("" and
+// an invalid date before a login), as printed in heads and tails.
+QString PrintUnitName();
+QDate PrintLoginDate();
 
 // The stored format of the module id ("" when there is none).
 QString LoadPrnFormat(const QString& moduleId);

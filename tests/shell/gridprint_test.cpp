@@ -3,6 +3,7 @@
 #include "platform/db/Db.h"
 #include "shell/GridPrint.h"
 #include "shell/GridSheet.h"
+#include "support/LoginFixture.h"
 #include "support/SessionFixture.h"
 
 #include <QDomDocument>
@@ -13,6 +14,7 @@ namespace arap {
 namespace {
 
 class GridPrintTest : public test::SessionFixture {};
+class GridPrintLoginTest : public test::LoginFixture {};
 
 QStringList cellTexts(const QDomElement& parent)
 {
@@ -52,10 +54,8 @@ void balanceGrid(GridSheet& grid, const QString& type)
     grid.addItem(QStringLiteral("C001\t华联超市\t1,000.00\t\t200.00\t50.00"));
 }
 
-TEST_F(GridPrintTest, DataDocumentHoldsTitleFieldsVisibleColumnsRowsAndTail)
+TEST_F(GridPrintLoginTest, DataDocumentHoldsTitleFieldsVisibleColumnsRowsAndTail)
 {
-    g.unitName = QStringLiteral("演示公司");
-    g.userName = QStringLiteral("王会计");
     GridSheet grid;
     grid.setCols(3);
     grid.setRows(1);
@@ -83,7 +83,7 @@ TEST_F(GridPrintTest, DataDocumentHoldsTitleFieldsVisibleColumnsRowsAndTail)
     for (QDomElement f = task.firstChildElement(QStringLiteral("表尾")).firstChildElement(); !f.isNull(); f = f.nextSiblingElement())
         tail << f.attribute(QStringLiteral("名字")) + f.text();
     ASSERT_EQ(tail.size(), 4);
-    EXPECT_EQ(tail.at(0), QStringLiteral("单位：演示公司"));
+    EXPECT_EQ(tail.at(0), QStringLiteral("单位：测试公司"));
     EXPECT_EQ(tail.at(1), QStringLiteral("制表：王会计"));
     EXPECT_EQ(tail.at(2), QStringLiteral("打印日期：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     EXPECT_EQ(tail.at(3), QStringLiteral("【Orvelle软件】"));
@@ -199,12 +199,10 @@ TEST(PrintDateText, FormatsDatesAndLeavesOtherTexts)
     }
 }
 
-TEST_F(GridPrintTest, PrintTableHoldsOneRowOfTheCaption)
+TEST_F(GridPrintLoginTest, PrintTableHoldsOneRowOfTheCaption)
 {
     QTemporaryDir dir;
     auto tmp = Db::open(QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("tmp.db")));
-    g.unitName = QStringLiteral("演示公司");
-    g.userName = QStringLiteral("王会计");
     PrintCaption c;
     c.Caption = QStringLiteral("应收明细账");
     c.ItemName1 = QStringLiteral("科目：");
@@ -219,7 +217,7 @@ TEST_F(GridPrintTest, PrintTableHoldsOneRowOfTheCaption)
     EXPECT_EQ(rs["Caption"].toString(), QStringLiteral("应收明细账"));
     EXPECT_EQ(rs["ItemStr1"].toString(), QStringLiteral("1122 应收账款"));
     EXPECT_EQ(rs["sdate"].toString(), QStringLiteral("2024.03.05"));
-    EXPECT_EQ(rs["dw"].toString(), QStringLiteral("演示公司"));
+    EXPECT_EQ(rs["dw"].toString(), QStringLiteral("测试公司"));
     EXPECT_EQ(rs["p_n"].toString(), QStringLiteral("王会计"));
     EXPECT_EQ(rs["p_date"].toString(), QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd")));
     EXPECT_EQ(rs["str1"].toString().size(), 70);

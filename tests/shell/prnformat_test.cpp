@@ -3,6 +3,7 @@
 #include "platform/db/Db.h"
 #include "shell/GridSheet.h"
 #include "shell/PrnFormat.h"
+#include "support/LoginFixture.h"
 #include "support/SessionFixture.h"
 
 #include <QDomDocument>
@@ -170,19 +171,21 @@ TEST_F(PrnFormatTest, FormatsAreKeptPerModuleIdAndReplaced)
     EXPECT_EQ(LoadPrnFormat(QStringLiteral("AR_Hdsy_other")), QString());
 }
 
-TEST_F(PrnFormatTest, ListTailNamesUnitOperatorAndLoginDate)
+class PrnTailTest : public test::LoginFixture {};
+
+TEST_F(PrnTailTest, ListTailNamesUnitOperatorAndLoginDate)
 {
-    g.unitName = QStringLiteral("华东<贸易>&公司");
-    g.userName = QStringLiteral("张会计");
-    g.loginDate = QDate(2024, 3, 5);
+    // A unit name with XML's special characters stays text.
+    env->sys().exec(QStringLiteral("UPDATE arap_AccountSet SET cCompany = ?"), {QStringLiteral("华东<贸易>&公司")});
+    loginAs(QStringLiteral("demo"), QStringLiteral("王会计"));
     QDomDocument doc;
     ASSERT_TRUE(doc.setContent(BuildPrnTail()));
     EXPECT_EQ(doc.documentElement().tagName(), QStringLiteral("表尾"));
     const QDomNodeList fields = doc.documentElement().elementsByTagName(QStringLiteral("字段"));
     ASSERT_EQ(fields.size(), 3);
     EXPECT_EQ(fields.at(0).toElement().text(), QStringLiteral("单位：华东<贸易>&公司"));
-    EXPECT_EQ(fields.at(1).toElement().text(), QStringLiteral("制表：张会计"));
-    EXPECT_EQ(fields.at(2).toElement().text(), QStringLiteral("打印日期：2024-03-05"));
+    EXPECT_EQ(fields.at(1).toElement().text(), QStringLiteral("制表：王会计"));
+    EXPECT_EQ(fields.at(2).toElement().text(), QStringLiteral("打印日期：2025-03-15"));
 }
 
 TEST_F(PrnFormatTest, CardKeyInfoNamesTheKeyFieldAndRemembersTheCard)

@@ -24,8 +24,24 @@ QString Dialect::daysBetween(const QString& aExpr, const QString& bExpr) const
 
 QString Dialect::expandDdl(QString ddl) const
 {
+    // @ID_SEQ@: an identity key whose numbers are never handed out again,
+    // also after the row with the highest one was deleted.
+    ddl.replace(QLatin1String("@ID_SEQ@"), isSqlite() ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT") : identityKey());
     ddl.replace(QLatin1String("@ID@"), identityKey());
     return ddl;
+}
+
+QString Dialect::utcNow(const QString& secondsExpr) const
+{
+    if (isSqlite()) {
+        if (secondsExpr.isEmpty()) return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S', 'now')");
+        return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S', 'now', (%1) || ' seconds')").arg(secondsExpr);
+    }
+    if (secondsExpr.isEmpty())
+        return QStringLiteral("to_char(clock_timestamp() AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS')");
+    return QStringLiteral("to_char(clock_timestamp() AT TIME ZONE 'UTC' + make_interval(secs => CAST(%1 AS double precision)), "
+                          "'YYYY-MM-DD HH24:MI:SS')")
+        .arg(secondsExpr);
 }
 
 }  // namespace arap

@@ -3,6 +3,7 @@
 #include "platform/db/Error.h"
 #include "platform/print/ClsVouchPrintAudit.h"
 #include "platform/print/PreviewDialog.h"
+#include "platform/suite/Login.h"
 #include "platform/ui/ExecModal.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
@@ -127,20 +128,30 @@ void PrintCard(QString& key, QString& action, QWidget* owner)
     doc.print(printer, true);
 }
 
+QString CardPrintRight(const QString& sysId, const QString& cardNum)
+{
+    static const QStringList opening = {QStringLiteral("BS01"), QStringLiteral("BS02"), QStringLiteral("BP01"),
+                                        QStringLiteral("BP02")};
+    if (opening.contains(cardNum)) return sysId + QStringLiteral("050103");
+    if (cardNum == sysId + QStringLiteral("_R") || cardNum == sysId + QStringLiteral("_P")) return sysId + QStringLiteral("22101");
+    if (cardNum == sysId + QStringLiteral("03")) return sysId + QStringLiteral("0504");
+    return sysId + QStringLiteral("21101");
+}
+
 bool VouchPrintAudit(const QString& cardNum, const QString& key)
 {
     if (key.isEmpty()) return true;
     try {
         const Globals& g = globals();
         if (!g.gDb.Conn) throw Error(50225, QStringLiteral("VouchPrintAudit"), QStringLiteral("数据库连接未打开"));
-        print::ClsVouchPrintAudit audit;
-        const std::shared_ptr<IPrintRights> rights = g.gPrintRights;
+        const std::shared_ptr<Login> login = g.gLogin;
         const QString side = g.sysId;
         print::ClsVouchPrintAudit::RightCheck check;
-        if (rights)
-            check = [rights, side](const QString& userId, const QString& card) {
-                return rights->mayPrintCard(userId, side, card);
+        if (login)
+            check = [login, side](const QString& userId, const QString& card) {
+                return login->isLoggedIn() && login->UserId() == userId && login->HasRight(CardPrintRight(side, card));
             };
+        print::ClsVouchPrintAudit audit;
         audit.init(*g.gDb.Conn, side, check);
         audit.vouchNum = cardNum;
         if (!audit.printAudit(key, g.userId)) {

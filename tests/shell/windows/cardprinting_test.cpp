@@ -6,7 +6,7 @@
 #include "shell/windows/CardPrinting.h"
 #include "support/ModalScript.h"
 #include "support/PdfTools.h"
-#include "support/SessionFixture.h"
+#include "support/LoginFixture.h"
 
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
@@ -59,23 +59,11 @@ public:
     QStringList designed;
 };
 
-// Print rights of the test: the cards a user may print.
-class FixtureRights : public IPrintRights {
-public:
-    bool mayPrintCard(const QString& userId, const QString& sysId, const QString& cardNum) const override
-    {
-        asked.append(userId + QLatin1Char('/') + sysId + QLatin1Char('/') + cardNum);
-        return userId == QLatin1String("demo") && cardNum == QLatin1String("AR04");
-    }
-    mutable QStringList asked;
-};
-
-class CardPrintingTest : public test::SessionFixture {
+class CardPrintingTest : public test::LoginFixture {
 protected:
     void SetUp() override
     {
-        SessionFixture::SetUp();
-        g.userId = QStringLiteral("demo");
+        LoginFixture::SetUp();
         cards = std::make_shared<FixtureCards>();
         g.gCardPrint = cards;
     }
@@ -146,41 +134,81 @@ TEST_F(CardPrintingTest, CardsWithoutTemplateOrDocumentRaiseErrors)
     EXPECT_THROW(PrintCard(key, action), Error);
 }
 
-TEST_F(CardPrintingTest, PrintAuditAllowsAndRecordsOnlyWithTheRight)
+TEST(CardPrintRight, EachCardHasTheRightOfItsWindow)
 {
-    auto rights = std::make_shared<FixtureRights>();
+    struct Case {
+        QString side, card, right;
+    } cases[] = {
+        {QStringLiteral("AR"), QStringLiteral("AR04"), QStringLiteral("AR21101")},
+        {QStringLiteral("AP"), QStringLiteral("AP04"), QStringLiteral("AP21101")},
+        {QStringLiteral("AR"), QStringLiteral("07"), QStringLiteral("AR21101")},
+        {QStringLiteral("AP"), QStringLiteral("2501"), QStringLiteral("AP21101")},
+        {QStringLiteral("AR"), QStringLiteral("AR_R"), QStringLiteral("AR22101")},
+        {QStringLiteral("AP"), QStringLiteral("AP_P"), QStringLiteral("AP22101")},
+        {QStringLiteral("AR"), QStringLiteral("BS02"), QStringLiteral("AR050103")},
+        {QStringLiteral("AP"), QStringLiteral("BP01"), QStringLiteral("AP050103")},
+        {QStringLiteral("AR"), QStringLiteral("AR03"), QStringLiteral("AR0504")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card.toStdString());
+        EXPECT_EQ(CardPrintRight(c.side, c.card), c.right);
+    }
+}
+
+TEST_F(CardPrintingTest, PrintAuditAllowsAndRecordsOnlyWithTheCardsRight)
+{
     struct Case {
         const char* name;
-        bool installRights;
         QString user;
+        QStringList rights;
+        bool supervisor;
         QString card;
         QString key;
         bool allowed;
-        bool message;
     } cases[] = {
-        {"no document shown", false, QStringLiteral("demo"), QStringLiteral("AR04"), QString(), true, false},
-        {"no rights check installed", false, QStringLiteral("demo"), QStringLiteral("AR04"), QStringLiteral("17"), false, true},
-        {"right granted", true, QStringLiteral("demo"), QStringLiteral("AR04"), QStringLiteral("17"), true, false},
-        {"another card", true, QStringLiteral("demo"), QStringLiteral("AR_R"), QStringLiteral("17"), false, true},
-        {"another user", true, QStringLiteral("clerk"), QStringLiteral("AR04"), QStringLiteral("18"), false, true},
+        {"no document shown", QStringLiteral("demo"), {}, false, QStringLiteral("AR04"), QString(), true},
+        {"no right", QStringLiteral("demo"), {}, false, QStringLiteral("AR04"), QStringLiteral("17"), false},
+        {"document card right", QStringLiteral("clerk"), {QStringLiteral("AR21101")}, false, QStringLiteral("AR04"),
+         QStringLiteral("17"), true},
+        {"a right above it", QStringLiteral("lead"), {QStringLiteral("AR10201")}, false, QStringLiteral("AR04"),
+         QStringLiteral("18"), true},
+        {"not the receipt card", QStringLiteral("clerk"), {}, false, QStringLiteral("AR_R"), QStringLiteral("5"), false},
+        {"opening invoices", QStringLiteral("opening"), {QStringLiteral("AR050103")}, false, QStringLiteral("BS02"),
+         QStringLiteral("9"), true},
+        {"opening right is no card right", QStringLiteral("opening"), {}, false, QStringLiteral("AR04"), QStringLiteral("17"),
+         false},
+        {"supervisor", QStringLiteral("boss"), {}, true, QStringLiteral("AR_P"), QStringLiteral("6"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        loginAs(c.user, c.user, c.rights, QStringLiteral("AR"), c.supervisor);
+        CardKeyInfo(c.card);
         sink().clear();
-        g.gPrintRights = c.installRights ? rights : nullptr;
-        g.userId = c.user;
         const int before = printed(c.card, c.key);
         EXPECT_EQ(VouchPrintAudit(c.card, c.key), c.allowed);
         EXPECT_EQ(printed(c.card, c.key) - before, c.allowed && !c.key.isEmpty() ? 1 : 0);
-        EXPECT_EQ(sink().sawPrompt(QStringLiteral("您没有打印该单据的权限！")), c.message);
+        EXPECT_EQ(sink().sawPrompt(QStringLiteral("您没有打印该单据的权限！")), !c.allowed);
     }
-    EXPECT_TRUE(rights->asked.contains(QStringLiteral("demo/AR/AR04")));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT cUser_Id FROM arap_PrintLog WHERE cCardNum = 'BS02'")).toString(),
+              QStringLiteral("opening"));
 }
 
-TEST_F(CardPrintingTest, APrintAuditThatFailsRefusesThePrint)
+TEST_F(CardPrintingTest, APrintAuditThatCannotCheckRefusesThePrint)
 {
-    g.gPrintRights = std::make_shared<FixtureRights>();
+    loginAs(QStringLiteral("clerk"), QStringLiteral("李娜"), {QStringLiteral("AR21101")});
+    ASSERT_TRUE(VouchPrintAudit(QStringLiteral("AR04"), QStringLiteral("17")));
+
+    // No login to ask: refused.
+    auto login = g.gLogin;
+    g.gLogin.reset();
+    sink().clear();
+    EXPECT_FALSE(VouchPrintAudit(QStringLiteral("AR04"), QStringLiteral("17")));
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("您没有打印该单据的权限！")));
+    g.gLogin = login;
+
+    // The print cannot be recorded: refused with the reason.
     db().exec(QStringLiteral("DROP TABLE arap_PrintLog"));
+    sink().clear();
     EXPECT_FALSE(VouchPrintAudit(QStringLiteral("AR04"), QStringLiteral("17")));
     ASSERT_EQ(sink().shown().size(), 1u);
     EXPECT_TRUE(sink().shown().front().prompt.startsWith(QStringLiteral("打印检查出现异常，原因为[")));

@@ -2,14 +2,16 @@
 // export, the preview of a Chinese grid, and formats the operator changes.
 #include "PrintFixtures.h"
 
+#include "platform/db/Db.h"
 #include "platform/print/PreviewDialog.h"
+#include "platform/suite/DemoCompany.h"
 #include "platform/print/PrintControl.h"
 #include "shell/GridSheet.h"
 #include "shell/PrnFormat.h"
 #include "shell/windows/GridPrinting.h"
 #include "support/ModalScript.h"
 #include "support/PdfTools.h"
-#include "support/SessionFixture.h"
+#include "support/LoginFixture.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -28,15 +30,10 @@
 namespace arap {
 namespace {
 
-class PrintGridTest : public test::SessionFixture {
+// Logged in on the demo company.
+class PrintGridTest : public test::LoginFixture {
 protected:
-    void SetUp() override
-    {
-        SessionFixture::SetUp();
-        g.unitName = QStringLiteral("演示贸易有限公司");
-        g.userName = QStringLiteral("王会计");
-        g.userId = QStringLiteral("demo");
-    }
+    bool demoCompany() const override { return true; }
 
     // Plans the print dialog: the job goes to a PDF file.
     void printToPdf(test::ModalScript& modal, const QString& path)
@@ -52,26 +49,61 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(PrintGridTest, PrintsAPartnerListToPdfWithRepeatedHeadersAndPageNumbers)
+// "#,##0.00"
+QString amount(const Money& m)
+{
+    QString s = m.toString(2);
+    for (int i = s.indexOf(QLatin1Char('.')) - 3; i > (s.startsWith(QLatin1Char('-')) ? 1 : 0); i -= 3) s.insert(i, QLatin1Char(','));
+    return s;
+}
+
+// The demo company's customers and vendors: code, name, district,
+// contact, phone and credit line.
+void demoPartnerGrid(Db& db, GridSheet& grid)
+{
+    grid.setTypeName(GridSheet::kZorvGrid);
+    grid.setCols(6);
+    grid.setRows(1);
+    const QStringList head = {QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("地区"), QStringLiteral("联系人"),
+                              QStringLiteral("电话"), QStringLiteral("信用额度")};
+    const int widths[] = {800, 3600, 900, 900, 1700, 1700};
+    for (int c = 0; c < 6; ++c) {
+        grid.setText(0, c, head.at(c));
+        grid.setColWidth(c, widths[c]);
+    }
+    grid.setColAlignment(5, 1);
+    RecordSet rs = db.query(QStringLiteral(
+        "SELECT p.cCusCode AS cCode, p.cCusName AS cName, d.cDCName, p.cCusPerson AS cPerson, p.cCusPhone AS cPhone, "
+        "p.iCusCreLine AS iCreLine FROM Customer p LEFT JOIN DistrictClass d ON d.cDCCode = p.cDCCode "
+        "UNION ALL SELECT v.cVenCode, v.cVenName, d.cDCName, v.cVenPerson, v.cVenPhone, v.iVenCreLine "
+        "FROM Vendor v LEFT JOIN DistrictClass d ON d.cDCCode = v.cDCCode ORDER BY 1"));
+    for (; !rs.eof(); rs.moveNext())
+        grid.addItem(QStringList{rs["cCode"].toString(), rs["cName"].toString(), rs["cDCName"].toString(),
+                                 rs["cPerson"].toString(), rs["cPhone"].toString(), amount(rs["iCreLine"].toMoney())}
+                         .join(QLatin1Char('\t')));
+}
+
+TEST_F(PrintGridTest, PrintsTheDemoCompanysPartnersToPdfWithRepeatedHeadersAndPageNumbers)
 {
     GridSheet grid;
-    test::partnerGrid(grid, 90);
+    demoPartnerGrid(db(), grid);
+    const int rows = grid.rows() - 1;
+    ASSERT_EQ(rows, 60);
     print::PrintControl control;
     const QString pdf = dir.filePath(QStringLiteral("partners.pdf"));
     {
         test::ModalScript modal;
         printToPdf(modal, pdf);
-        PrintGrid(0, grid, control, QStringLiteral("客户信用额度表"), nullptr);
+        PrintGrid(0, grid, control, QStringLiteral("往来单位信用额度表"), nullptr);
     }
     const int pages = control.pageCount();
-    ASSERT_GE(pages, 3);
+    ASSERT_GE(pages, 2);
     EXPECT_EQ(test::pdfPageCount(pdf), pages);
 
     const QString first = test::pdfText(pdf, 1, 1);
-    for (const QString& s : {QStringLiteral("客户信用额度表"), QStringLiteral("客户名称"), QStringLiteral("信用额度"),
-                             QStringLiteral("北京华联商厦"), QStringLiteral("50,000.00"), QStringLiteral("单位：演示贸易有限公司"),
-                             QStringLiteral("制表：王会计"), QStringLiteral("【Orvelle软件】"),
-                             QStringLiteral("第 1 页, 共 %1 页").arg(pages)})
+    for (const QString& s : {QStringLiteral("往来单位信用额度表"), QStringLiteral("信用额度"), grid.text(1, 1), grid.text(1, 5),
+                             QStringLiteral("单位：") + DemoCompanyName(), QStringLiteral("制表：王会计"),
+                             QStringLiteral("【Orvelle软件】"), QStringLiteral("第 1 页, 共 %1 页").arg(pages)})
         EXPECT_TRUE(first.contains(s)) << s.toStdString() << "\n" << first.toStdString();
 
     // Every page opens with the column heads; the rows go on in order.
@@ -79,17 +111,16 @@ TEST_F(PrintGridTest, PrintsAPartnerListToPdfWithRepeatedHeadersAndPageNumbers)
     for (int p = 1; p <= pages; ++p) {
         SCOPED_TRACE(p);
         const QString text = test::pdfText(pdf, p, p);
-        EXPECT_TRUE(text.contains(QStringLiteral("客户编码")));
+        EXPECT_TRUE(text.contains(QStringLiteral("联系人")));
         EXPECT_TRUE(text.contains(QStringLiteral("第 %1 页, 共 %2 页").arg(p).arg(pages)));
         const auto [from, to] = control.document().pageRows(p - 1);
         EXPECT_EQ(from, printed);
-        EXPECT_TRUE(text.contains(QStringLiteral("C%1").arg(from + 1, 3, 10, QLatin1Char('0'))));
-        EXPECT_TRUE(text.contains(QStringLiteral("C%1").arg(to, 3, 10, QLatin1Char('0'))));
+        EXPECT_TRUE(text.contains(grid.text(from + 1, 1))) << grid.text(from + 1, 1).toStdString();
+        EXPECT_TRUE(text.contains(grid.text(to, 1))) << grid.text(to, 1).toStdString();
         printed = to;
     }
-    EXPECT_EQ(printed, 90);
-    EXPECT_TRUE(test::pdfText(pdf, pages, pages).contains(test::partnerName(89)));
-    EXPECT_FALSE(test::pdfText(pdf, pages, pages).contains(QStringLiteral("C001")));
+    EXPECT_EQ(printed, rows);
+    EXPECT_FALSE(test::pdfText(pdf, pages, pages).contains(grid.text(1, 1)));
 }
 
 TEST_F(PrintGridTest, AGridWithoutDataRowsPrintsNothing)

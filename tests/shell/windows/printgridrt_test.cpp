@@ -10,7 +10,7 @@
 #include "shell/windows/GridPrinting.h"
 #include "support/ModalScript.h"
 #include "support/PdfTools.h"
-#include "support/SessionFixture.h"
+#include "support/LoginFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,13 +25,11 @@
 namespace arap {
 namespace {
 
-class PrintGridRtTest : public test::SessionFixture {
+class PrintGridRtTest : public test::LoginFixture {
 protected:
     void SetUp() override
     {
-        SessionFixture::SetUp();
-        g.unitName = QStringLiteral("演示贸易有限公司");
-        g.userName = QStringLiteral("王会计");
+        LoginFixture::SetUp();
         g.gDb.TmpDbPath = tmp.filePath(QStringLiteral("local.db"));
         g.gDb.TmpDb = std::shared_ptr<Db>(Db::open(QStringLiteral("sqlite:") + g.gDb.TmpDbPath));
         window.setWindowTitle(QStringLiteral("应收明细账"));
@@ -41,7 +39,7 @@ protected:
     void TearDown() override
     {
         g.gDb.TmpDb.reset();
-        SessionFixture::TearDown();
+        LoginFixture::TearDown();
     }
     void toPdf(const QString& path)
     {
@@ -121,7 +119,7 @@ TEST_F(PrintGridRtTest, PrintsUnderTheTitleTemplateAndAboveTheTail)
     const QString first = test::pdfText(pdf, 1, 1);
     for (const QString& s : {QStringLiteral("应收账款明细账"), QStringLiteral("科目：1122 应收账款"), QStringLiteral("2024.03.05"),
                              QStringLiteral("人民币"), QStringLiteral("客户名称"), QStringLiteral("北京华联商厦"),
-                             QStringLiteral("单位：演示贸易有限公司"), QStringLiteral("制表：王会计"),
+                             QStringLiteral("单位：测试公司"), QStringLiteral("制表：王会计"),
                              QStringLiteral("第1页 共%1页").arg(pages)})
         EXPECT_TRUE(first.contains(s)) << s.toStdString() << "\n" << first.toStdString();
     EXPECT_TRUE(test::pdfText(pdf, pages, pages).contains(QStringLiteral("C060")));
