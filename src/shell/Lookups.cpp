@@ -577,7 +577,7 @@ QStringList SSNameComboEntries()
 
 QStringList ArApAccountComboEntries()
 {
-    QStringList entries{QStringLiteral("所有科目")};
+    QStringList entries;
     const RecordSet rs = OpenRs(QStringLiteral("SELECT ccode, ccode_name FROM code WHERE cother = ? AND bend <> 0 "
                                                "ORDER BY ccode"),
                                 {SideId()});

@@ -136,6 +136,7 @@ QStringList ExchComboEntries(bool withAll);
 QStringList ItemClassComboEntries(const QString& itemClass, bool withBlank);
 QStringList VouchTypeComboEntries(const QString& listKind);
 QStringList SSNameComboEntries();
+// The leaf accounts this side controls ("所有科目" is the window's).
 QStringList ArApAccountComboEntries();
 
 void GetProductInfo(ProductInfo& info);
