@@ -12,6 +12,7 @@ namespace arap {
 class CmdLink;
 class Db;
 class DbHelper;
+class DocLockSvc;
 class Login;
 class MessageSink;
 class PubSvc;
@@ -62,6 +63,9 @@ struct Globals {
     std::shared_ptr<PubSvc> gPubSvc;
     std::shared_ptr<ZzPub> gZzPub;
     std::shared_ptr<CmdLink> gCmdLink;
+
+    // The record-lock service of the login (LockDoc/UnlockDoc).
+    std::shared_ptr<DocLockSvc> gDocLockSvc;
 
     // Printing: the program's report template folder (empty: the templates
     // shipped with the program), the caption record of report printing
