@@ -1,6 +1,8 @@
 #pragma once
 // The module-wide objects of one login. The facade owns the one Globals of
 // the process and installs it; tests install a fresh one per test.
+#include "platform/suite/ISysInfo.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,16 +12,6 @@ namespace arap {
 
 class Db;
 class MessageSink;
-
-// What the shell needs of the system information before the login layer
-// provides it: the side and the module options.
-class ISysInfo {
-public:
-    virtual ~ISysInfo() = default;
-    virtual QString SysID() const = 0;
-    // A module option's stored text ("" when absent).
-    virtual QString option(const QString& name) const = 0;
-};
 
 // The progress window; SysMsgBox closes it before every message.
 class IWaitWindow {

@@ -1,0 +1,21 @@
+#pragma once
+// Item classes (project items): the class row in fitem, the description of
+// its standard columns in fitemstructure, and its two tables, "fitemss" + c
+// (items) and "fitemss" + c + "class" (categories).
+#include <QString>
+
+namespace arap {
+
+class Db;
+
+// A class code names tables, so only one or two letters or digits pass.
+bool isValidItemClass(const QString& itemClass);
+QString itemTableName(const QString& itemClass);       // "fitemss" + c
+QString itemCategoryTable(const QString& itemClass);   // "fitemss" + c + "class"
+
+// Adds the class and creates its tables (in the caller's transaction when
+// there is one). categoryRule is the coding scheme of its categories, one
+// digit per level ("22"). Throws Error for an invalid or existing class.
+void AddItemClass(Db& account, const QString& itemClass, const QString& name, const QString& categoryRule);
+
+}  // namespace arap
