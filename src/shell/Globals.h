@@ -37,10 +37,11 @@ struct AppInfo {
 class ModalRunner;
 class WindowRegistry;
 class FormProxy;
-// The host's report manager (defined in shell/Host.h).
+// The host's report manager (platform/host/HostReports.h).
 class IReportMgr;
 class clsVoucherTemplate;
 class TempLocalDb;
+class Login;
 
 // The connection record: the account database used by every statement,
 // the temporary local database and its path, and the amount decimals.
@@ -101,6 +102,10 @@ struct Globals {
     QString settingsDir;
     // The help file; empty or missing = no help.
     QString helpFile;
+    // The suite's login of this session, and the system database it logs
+    // in to (the account connection is opened beside it).
+    std::shared_ptr<Login> gLogin;
+    QString systemUrl;
 };
 
 // The installed Globals; throws when none is installed.

@@ -1,8 +1,6 @@
 #include "platform/host/Desktop.h"
 
 #include "platform/host/CommandTree.h"
-#include "shell/Globals.h"
-#include "shell/UserSettings.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,6 +12,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 
 namespace arap {
@@ -112,9 +111,9 @@ void Desktop::setDatabaseText(const QString& text)
 
 QString Desktop::statusText(int panel) const { return panel >= 1 && panel <= 3 ? m_panels[panel - 1]->text() : QString(); }
 
-bool Desktop::restoreGeometryFromSettings()
+bool Desktop::restoreGeometryFrom(QSettings& settings)
 {
-    auto s = OpenUserSettings();
+    QSettings* s = &settings;
     s->beginGroup(QStringLiteral("Settings"));
     bool okL = false, okT = false, okW = false, okH = false;
     const int left = s->value(QStringLiteral("MainLeft")).toString().toInt(&okL);

@@ -2,8 +2,8 @@
 // The desktop that hosts the module: the command tree in a dock beside the
 // work area where the module's windows open, the module's menus and status
 // texts, and the host's report manager. It is the module's form proxy.
-#include "shell/Host.h"
-#include "shell/windows/Forms.h"
+#include "platform/host/FormProxy.h"
+#include "platform/host/HostReports.h"
 
 #include <QDomDocument>
 #include <QImage>
@@ -14,6 +14,7 @@
 class QDockWidget;
 class QLabel;
 class QMdiArea;
+class QSettings;
 
 namespace arap {
 
@@ -49,9 +50,9 @@ public:
     // log-off).
     void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
 
-    // Moves and sizes the window from the remembered position ("Settings",
-    // "MainLeft"... in twips); false when none is remembered.
-    bool restoreGeometryFromSettings();
+    // Moves and sizes the window from the position the settings remember
+    // ("Settings", "MainLeft"... in twips); false when none is remembered.
+    bool restoreGeometryFrom(QSettings& settings);
 
 signals:
     // The user chose a command of the tree.
@@ -68,18 +69,6 @@ private:
     QLabel* m_panels[3] = {nullptr, nullptr, nullptr};
     QLabel* m_dbLabel = nullptr;
     std::function<bool()> m_closeGuard;
-};
-
-// The host's report manager as far as the desktop has one: the reports it
-// opened, by name.
-class DesktopReportMgr : public IReportMgr {
-public:
-    QStringList openReports() const override { return m_open; }
-    void closeReport(const QString& reportName) override { m_open.removeOne(reportName); }
-    void reportOpened(const QString& reportName) { m_open << reportName; }
-
-private:
-    QStringList m_open;
 };
 
 // A picture of the desktop with every other visible window of the program

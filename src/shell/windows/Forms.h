@@ -3,27 +3,14 @@
 // window is unloaded, and the two ways one is shown. Every window of the
 // module opens through ShowModal or ShowModeless, which enter it into the
 // collection.
+#include "platform/host/FormProxy.h"
+
 #include <QList>
 #include <QString>
 
 class QWidget;
 
 namespace arap {
-
-// What the module asks of the host's form handling.
-class FormProxy {
-public:
-    virtual ~FormProxy() = default;
-    // The module window the user works in now, or none.
-    virtual QWidget* GetActiveForm() = 0;
-    // Places a modeless module window in the host's work area and shows it.
-    virtual void ShowForm(QWidget* form) = 0;
-    // Brings an open module window to the front.
-    virtual void BringToFront(QWidget* form) = 0;
-    // The window the user sees as the module's main window (its position
-    // is remembered at log-off), or none.
-    virtual QWidget* frameWindow() = 0;
-};
 
 // Runs a modal window in place of its own event loop; tests install a
 // scripted one. Returns the window's result.

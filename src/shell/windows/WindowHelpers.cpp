@@ -1,9 +1,14 @@
 #include "shell/windows/WindowHelpers.h"
 
+#include "platform/suite/Login.h"
+#include "platform/suite/SysInfo.h"
 #include "shell/GridModel.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
+#include "shell/Startup.h"
+#include "shell/clsTask.h"
 #include "shell/windows/Forms.h"
+#include "shell/windows/WindowRegistry.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -120,6 +125,21 @@ void SetGridStyle(QWidget* grid)
             model->setHeaderData(c, Qt::Horizontal, QString());
     }
     view->viewport()->update();
+}
+
+bool OpenOptions()
+{
+    Globals& g = globals();
+    const QString claim = g.sysId + QStringLiteral("0808");
+    if (clsTask().TaskBegin(claim, nullptr, true)) {
+        WindowRequest r;
+        r.name = QStringLiteral("frmAccParaSet");
+        r.modal = true;
+        r.claim = claim;
+        OpenWindow(r);
+    }
+    const auto info = sessionSysInfo(g);
+    return info && info->StartDate().isValid();
 }
 
 }  // namespace arap

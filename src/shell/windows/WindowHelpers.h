@@ -28,6 +28,11 @@ void FocusNext(QWidget* control, QWidget* window);
 // without header text and aligned right. Grids of other kinds are left
 // alone.
 void SetGridStyle(QWidget* grid);
+// The main window's options command: claims system id + "0808" and shows
+// the module options modally (the window releases the claim). True when
+// the module has a start date.
+bool OpenOptions();
+
 // The grid's selection colour (red 247, green 237, blue 236).
 inline constexpr unsigned kGridSelectionRgb = 0xF7EDEC;
 

@@ -2,11 +2,17 @@
 
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
+#include "shell/clsTask.h"
 
 namespace arap {
 
 namespace {
-void ReleaseWindowClaim(const QString& claim) { (void)claim; }
+
+void ReleaseWindowClaim(const QString& claim)
+{
+    if (!claim.isEmpty() && hasGlobals() && globals().gLogin) clsTask().TaskEnd(claim);
+}
+
 }  // namespace
 
 void WindowRegistry::add(const QString& name, WindowOpener opener) { m_openers.insert(name.toLower(), std::move(opener)); }

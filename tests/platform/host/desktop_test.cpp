@@ -104,7 +104,7 @@ TEST_F(DesktopTest, TheCommandTreeRaisesTheChosenCommand)
 
 TEST_F(DesktopTest, RemembersItsPlaceInTwips)
 {
-    EXPECT_FALSE(desk->restoreGeometryFromSettings());
+    EXPECT_FALSE(desk->restoreGeometryFrom(*OpenUserSettings()));
     {
         auto s = OpenUserSettings();
         s->setValue(QStringLiteral("Settings/MainLeft"), QStringLiteral("1500"));
@@ -112,7 +112,7 @@ TEST_F(DesktopTest, RemembersItsPlaceInTwips)
         s->setValue(QStringLiteral("Settings/MainWidth"), QStringLiteral("15000"));
         s->setValue(QStringLiteral("Settings/MainHeight"), QStringLiteral("9000"));
     }
-    EXPECT_TRUE(desk->restoreGeometryFromSettings());
+    EXPECT_TRUE(desk->restoreGeometryFrom(*OpenUserSettings()));
     EXPECT_EQ(desk->geometry().size(), QSize(1000, 600));
 }
 

@@ -1,4 +1,4 @@
-#include "platform/host/Notes.h"
+#include "shell/windows/Notes.h"
 #include "platform/suite/Reminders.h"
 #include "shell/Globals.h"
 #include "support/ScriptedModal.h"
