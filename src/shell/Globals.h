@@ -10,8 +10,14 @@
 
 namespace arap {
 
+class CmdLink;
 class Db;
+class DbHelper;
+class Login;
 class MessageSink;
+class PubSvc;
+class SysInfo;
+class ZzPub;
 
 // The progress window; SysMsgBox closes it before every message.
 class IWaitWindow {
@@ -41,7 +47,6 @@ class FormProxy;
 class IReportMgr;
 class clsVoucherTemplate;
 class TempLocalDb;
-class Login;
 
 // The connection record: the account database used by every statement,
 // the temporary local database and its path, and the amount decimals.
@@ -50,6 +55,8 @@ struct DbRecord {
     std::shared_ptr<Db> TmpDb;
     QString TmpDbPath;
     int AmtDecimals = 2;
+    // The connection wrapper over Conn (record sets of the Parts).
+    std::shared_ptr<arap::DbHelper> DbHelper;
 };
 
 struct Globals {
@@ -59,7 +66,7 @@ struct Globals {
     QString dataDir;
 
     DbRecord gDb;
-    std::shared_ptr<ISysInfo> gSysInfo;
+    std::shared_ptr<SysInfo> gSysInfo;
     std::shared_ptr<IWaitWindow> gWait;
     std::shared_ptr<MessageSink> messageSink;
 
@@ -67,6 +74,14 @@ struct Globals {
     QString userId;
     QString userName;
     QString machineName;
+
+    // The login-time objects of the suite: the login (claims, locks,
+    // rights), the public service, the general ledger's public object and
+    // the command-link object that carries each command's line.
+    std::shared_ptr<Login> gLogin;
+    std::shared_ptr<PubSvc> gPubSvc;
+    std::shared_ptr<ZzPub> gZzPub;
+    std::shared_ptr<CmdLink> gCmdLink;
 
     // Start-up and log-off (the facade): the start command line, title and
     // version, whether the host's portal started us, whether this year is
@@ -102,10 +117,6 @@ struct Globals {
     QString settingsDir;
     // The help file; empty or missing = no help.
     QString helpFile;
-    // The suite's login of this session, and the system database it logs
-    // in to (the account connection is opened beside it).
-    std::shared_ptr<Login> gLogin;
-    QString systemUrl;
 };
 
 // The installed Globals; throws when none is installed.

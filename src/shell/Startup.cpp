@@ -2,12 +2,12 @@
 
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
-#include "platform/suite/AccountAdmin.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/suite/VoucherTemplate.h"
 #include "shell/ErrorLog.h"
 #include "shell/Globals.h"
+#include "shell/LoginSession.h"
 #include "shell/MessageBox.h"
 
 #include <QLoggingCategory>
@@ -16,7 +16,7 @@ Q_LOGGING_CATEGORY(lcStartup, "arap.startup")
 
 namespace arap {
 
-std::shared_ptr<SysInfo> sessionSysInfo(const Globals& g) { return std::dynamic_pointer_cast<SysInfo>(g.gSysInfo); }
+std::shared_ptr<SysInfo> sessionSysInfo(const Globals& g) { return g.gSysInfo; }
 
 QString NoStartDateText()
 {
@@ -38,27 +38,19 @@ bool InitSystem(Globals& g, QString* reason)
 {
     if (reason) reason->clear();
     if (!g.gLogin || !g.gLogin->isLoggedIn()) return giveUp(reason, QStringLiteral("尚未登录。"));
-    Login& login = *g.gLogin;
+    std::shared_ptr<Login> login = g.gLogin;
     try {
+        // The system information, the account connection and its helper,
+        // the public service and the general ledger's public object.
         g.gSysInfo.reset();
-        auto info = std::make_shared<SysInfo>();
-        if (!info->Init(login)) return giveUp(reason, QStringLiteral("系统信息初始化失败：") + info->LastError());
-
-        // The module's own connection to the account database.
-        const QString url = admin::resolveAccountUrl(g.systemUrl, info->ConnectString());
-        g.gDb.Conn = std::shared_ptr<Db>(Db::open(url));
-        info->setConnection(g.gDb.Conn);
-        if (!info->Refresh()) return giveUp(reason, QStringLiteral("系统信息初始化失败：") + info->LastError());
-        g.gSysInfo = info;
-        g.sysId = info->SysID();
-        g.userId = info->OperatorId();
-        g.userName = info->OperatorName();
+        QString why;
+        if (!InstallLogin(g, login, &why)) return giveUp(reason, QStringLiteral("系统初始化失败：") + why);
         g.gDb.AmtDecimals = 2;
+        SysInfo& info = *g.gSysInfo;
 
-        if (!info->StartDate().isValid()) {
+        if (!info.StartDate().isValid()) {
             SysMsgBox(NoStartDateText(), mb::Information);
-            login.LogOut();
-            g.gLogin.reset();
+            ReleaseLogin(g);
             // The temporary database closes with the workspace; its file
             // goes at log-off.
             g.gDb.TmpDb.reset();
@@ -67,8 +59,8 @@ bool InitSystem(Globals& g, QString* reason)
         if (!g.gVouchTpl) g.gVouchTpl = std::make_shared<clsVoucherTemplate>();
         g.gVouchTpl->GetRuleColor(*g.gDb.Conn, g.gRuleColor1, g.gRuleColor2);
         bool closed = false;
-        if (!login.YearCarriedForward(info->SysID(), info->Year(), closed))
-            return giveUp(reason, QStringLiteral("无法读取年度结转状态：") + login.LastErrorText());
+        if (!login->YearCarriedForward(info.SysID(), info.Year(), closed))
+            return giveUp(reason, QStringLiteral("无法读取年度结转状态：") + login->LastErrorText());
         g.gYearClosed = closed;
         return true;
     } catch (const std::exception& e) {

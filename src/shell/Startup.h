@@ -15,8 +15,9 @@ std::shared_ptr<SysInfo> sessionSysInfo(const Globals& g);
 // The message when this side has no start date.
 QString NoStartDateText();
 
-// Builds the login-time objects of g from g.gLogin: the system information,
-// the account connection, the amount decimals, and, with a start date of
+// Builds the login-time objects of g from g.gLogin (InstallLogin: the
+// system information, the account connection, the public service, the
+// general ledger's object), the amount decimals, and, with a start date of
 // this side, the template server's rule colours and whether the year is
 // carried forward. Without a start date it says so, logs out and releases
 // the login. An error on the way ends it with false; the reason is logged

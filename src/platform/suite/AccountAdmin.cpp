@@ -3,6 +3,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/db/Migrations.h"
+#include "platform/suite/AccountYear.h"
 #include "platform/suite/Secrets.h"
 
 #include <QDir>
@@ -89,6 +90,7 @@ QString createAccountSet(Db& sys, const QString& systemUrl, const AccountSetSpec
         refuse(QStringLiteral("createAccountSet"),
                QStringLiteral("账套[%1]的[%2]年度已经存在。").arg(spec.accId).arg(spec.year));
 
+    QString localCurrency = spec.localCurrency;
     QString stored = spec.dbUrl.isEmpty() ? defaultAccountUrl(systemUrl, spec.accId, spec.year) : spec.dbUrl;
     DbUrl target = DbUrl::parse(stored);
     if (target.backend == Backend::Postgres) {
@@ -109,6 +111,23 @@ QString createAccountSet(Db& sys, const QString& systemUrl, const AccountSetSpec
     {
         auto acc = Db::open(resolveAccountUrl(systemUrl, stored));
         migrate(*acc, SchemaKind::Account);
+        if (spec.fill) {
+            spec.fill(*acc);
+        } else {
+            Transaction t(*acc);
+            BuildAccountCalendar(*acc, spec.year);
+            if (spec.startDate.isValid())
+                for (const char* side : {"AR", "AP"}) SetSystemStartDate(*acc, QLatin1String(side), spec.startDate);
+            t.commit();
+        }
+        // One local currency: the account database's, unless the spec names it.
+        if (spec.localCurrency.isEmpty())
+            localCurrency = acc->scalar(QStringLiteral("SELECT cValue FROM AccInformation WHERE cSysID = 'AA' "
+                                                       "AND cName = 'cBaseExch'"))
+                                .toString();
+        else
+            acc->exec(QStringLiteral("UPDATE AccInformation SET cValue = ? WHERE cSysID = 'AA' AND cName = 'cBaseExch'"),
+                      {spec.localCurrency});
     }
     Transaction t(sys);
     sys.insertRow(QStringLiteral("arap_AccountSet"), {{QStringLiteral("cAcc_Id"), spec.accId},
@@ -116,7 +135,7 @@ QString createAccountSet(Db& sys, const QString& systemUrl, const AccountSetSpec
                                                       {QStringLiteral("cAcc_Name"), spec.name},
                                                       {QStringLiteral("cCompany"), spec.company},
                                                       {QStringLiteral("cDbUrl"), stored},
-                                                      {QStringLiteral("cLocalExch"), spec.localCurrency}});
+                                                      {QStringLiteral("cLocalExch"), localCurrency}});
     for (const char* side : {"AR", "AP"})
         insertOnce(sys, QStringLiteral("arap_SysState"),
                    {{QStringLiteral("cAcc_Id"), spec.accId},

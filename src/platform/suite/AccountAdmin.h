@@ -2,7 +2,9 @@
 // Administration of the system database: account sets and their account
 // databases, users, passwords, function and data rights. arapctl and the
 // tests use it; every value is bound, every name checked.
+#include <QDate>
 #include <QString>
+#include <functional>
 
 namespace arap {
 
@@ -20,12 +22,18 @@ struct AccountSetSpec {
     // system database, or the database "arap_<acc>_<year>" on the PostgreSQL
     // server of the system database.
     QString dbUrl;
+    // Receivables and payables start on this day (none: not yet in use).
+    QDate startDate;
+    // Fills the new account database before the account set is registered
+    // (the demo company); without it the year's calendar is written.
+    std::function<void(Db& account)> fill;
 };
 
 // The account database URL the spec gets when it names none.
 QString defaultAccountUrl(const QString& systemUrl, const QString& accId, int year);
-// Creates (when needed) and migrates the account database and registers the
-// account set and year. Returns the account database's URL as stored
+// Creates (when needed) and migrates the account database, fills it (the
+// calendar, start dates or the spec's fill) and then registers the account
+// set and year, so a failure leaves nothing registered. Returns the account database's URL as stored
 // (without a password). Throws when the account set and year exist.
 QString createAccountSet(Db& sys, const QString& systemUrl, const AccountSetSpec& spec);
 // The stored URL turned into one that opens: a relative SQLite path is

@@ -311,25 +311,22 @@ bool Login::FunctionClaim(const QString& name, int mode, int reserved)
     Q_UNUSED(reserved);
     if (!isLoggedIn()) return fail(loginerr::NotLoggedIn, QStringLiteral("尚未登录。"));
     if (name.trimmed().isEmpty()) return fail(loginerr::NoRight, QStringLiteral("功能名称为空。"));
-    try {
-        ClaimAnswer answer;
-        if (mode == kClaimTest) {
-            answer = m_claims->test(scope(), name);
-        } else if (mode == kClaimRelease) {
-            answer = m_claims->release(scope(), name);
-        } else {
-            answer = m_claims->take(scope(), name);
-            if (answer.error == loginerr::SessionLost) {
-                // Declared dead while the desktop slept: start over with a new
-                // session (the former claims are gone) and try once more.
-                if (openSession()) answer = m_claims->take(scope(), name);
-            }
+    ClaimAnswer answer;
+    if (mode == kClaimTest) {
+        answer = m_claims->test(scope(), name);
+    } else if (mode == kClaimRelease) {
+        answer = m_claims->release(scope(), name);
+    } else {
+        answer = m_claims->take(scope(), name);
+        if (answer.error == loginerr::SessionLost) {
+            // Declared dead while the desktop slept: start over with a new
+            // session (the former claims are gone) and try once more.
+            qCWarning(lcLogin) << "session" << m_session << "had been declared dead; opening a new one";
+            if (openSession()) answer = m_claims->take(scope(), name);
         }
-        if (!answer.granted) return fail(answer.error, answer.text);
-        return true;
-    } catch (const Error& e) {
-        return fail(loginerr::SystemDatabase, QStringLiteral("功能申请失败：%1").arg(e.description()));
     }
+    if (!answer.granted) return fail(answer.error, answer.text);
+    return true;
 }
 
 bool Login::YearCarriedForward(const QString& sysId, int year, bool& flag)

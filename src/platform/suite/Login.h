@@ -99,7 +99,8 @@ public:
 
     // The function claim: mode kClaimTest (1) asks, kClaimTake (-1) takes,
     // kClaimRelease (0) releases; also the named system locks ("SYSLOCK2").
-    // A refusal leaves its text as the last error.
+    // A refusal leaves its text as the last error; a database failure
+    // throws Error for the caller's handler.
     bool FunctionClaim(const QString& name, int mode, int reserved = 0);
     // Query 204: whether this year's data is carried forward to the next.
     bool YearCarriedForward(const QString& sysId, int year, bool& flag);

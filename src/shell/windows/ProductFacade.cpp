@@ -2,9 +2,11 @@
 
 #include "platform/db/Db.h"
 #include "shell/windows/Notes.h"
+#include "platform/suite/CmdLink.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
 #include "shell/Host.h"
+#include "shell/LoginSession.h"
 #include "shell/Machine.h"
 #include "shell/MessageBox.h"
 #include "shell/PortalLine.h"
@@ -92,7 +94,6 @@ QString DatabaseInUseText(const QString& url)
 
 clsProductFacade::clsProductFacade(FacadeEnvironment env) : m_env(std::move(env)), m_scope(m_g)
 {
-    m_g.systemUrl = m_env.systemUrl;
     m_g.dataDir = m_env.dataDir;
     m_g.settingsDir = m_env.settingsDir;
 }
@@ -248,6 +249,7 @@ bool clsProductFacade::StartModule()
 QObject* clsProductFacade::CallFunction(const QString& cMenuId, const QString& cMenuName, const QString& cAuthId,
                                         const QString& cCmdLine)
 {
+    if (m_g.gCmdLink) m_g.gCmdLink->SetCmdLine(cCmdLine);
     if (QObject* main = m_g.gMainForm.data())
         QMetaObject::invokeMethod(main, "m_oMenu_OnCommand", Q_ARG(QString, cMenuId), Q_ARG(QString, cMenuName),
                                   Q_ARG(QString, cAuthId), Q_ARG(QString, cCmdLine));
@@ -286,7 +288,6 @@ void ReleaseSession(Globals& g)
     // 3. Log out: the session's claims and locks end.
     step("log out", [&] {
         if (g.gLogin) g.gLogin->LogOut();
-        g.gLogin.reset();
     });
     // 4. The temporary local database.
     step("temporary database", [&] {
@@ -304,10 +305,9 @@ void ReleaseSession(Globals& g)
         g.gRptMgr.reset();
         CloseWait();
         g.gVouchTpl.reset();
-        g.gSysInfo.reset();
     });
-    // 7. The account connection.
-    step("connection", [&] { g.gDb.Conn.reset(); });
+    // 7. The login-time objects and the account connection.
+    step("login objects", [&] { ReleaseLogin(g); });
     g.gLogOffDone = true;
 }
 

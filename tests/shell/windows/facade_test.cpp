@@ -98,15 +98,15 @@ protected:
         sys = std::make_unique<TestDatabase>(SchemaKind::System);
         account = std::make_unique<TestDatabase>(SchemaKind::Account);
         sysDb = sys->connect();
+        admin::AccountSetSpec spec{QStringLiteral("001"), 2026, QStringLiteral("演示账套"), QStringLiteral("上海演示机械有限公司"),
+                                   QStringLiteral("人民币"), account->url()};
+        admin::createAccountSet(*sysDb, sys->url(), spec);
         admin::addUser(*sysDb, QStringLiteral("demo"), QStringLiteral("张会计"), false);
         admin::setPassword(*sysDb, QStringLiteral("demo"), QStringLiteral("pw-demo"));
         admin::allowAccountSet(*sysDb, QStringLiteral("demo"), QStringLiteral("001"));
         admin::grantRight(*sysDb, QStringLiteral("demo"), QStringLiteral("001"), QStringLiteral("AR102"));
         admin::addUser(*sysDb, QStringLiteral("boss"), QStringLiteral("王主管"), true);
         admin::setPassword(*sysDb, QStringLiteral("boss"), QStringLiteral("pw-boss"));
-        admin::AccountSetSpec spec{QStringLiteral("001"), 2026, QStringLiteral("演示账套"), QStringLiteral("上海演示机械有限公司"),
-                                   QStringLiteral("人民币"), account->url()};
-        admin::createAccountSet(*sysDb, sys->url(), spec);
         accDb = account->connect();
         SetSystemStartDate(*accDb, QStringLiteral("AR"), QDate(2026, 1, 1));
 
@@ -118,7 +118,8 @@ protected:
         facade.reset();
         sink->verifyPlanUsed();
         modals->verifyPlanUsed();
-        for (QWidget* w : QApplication::topLevelWidgets()) w->deleteLater();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &frame->window) w->deleteLater();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -453,7 +454,6 @@ TEST_F(Started, ReRegisterKeepsTheShellWindowsAndClosesTheHostsReports)
     QPointer<QWidget> card = open(QStringLiteral("frmVouchLr"));
     reports->open = {QStringLiteral("应收总账表"), QStringLiteral("应收余额表"), QStringLiteral("应收明细账")};
     const auto before = sessionSysInfo(g());
-    const qint64 oldSession = g().gLogin->SessionId();
 
     prompt->enter(QStringLiteral("001"), QStringLiteral("boss"), QStringLiteral("pw-boss"));
     main()->ReRegister();
@@ -462,7 +462,10 @@ TEST_F(Started, ReRegisterKeepsTheShellWindowsAndClosesTheHostsReports)
     EXPECT_EQ(reports->closed,
               (QStringList{QStringLiteral("应收明细账"), QStringLiteral("应收余额表"), QStringLiteral("应收总账表")}));
     EXPECT_NE(sessionSysInfo(g()), before);
-    EXPECT_NE(g().gLogin->SessionId(), oldSession);
+    EXPECT_EQ(g().gLogin->UserId(), QStringLiteral("boss"));
+    EXPECT_EQ(sysDb->scalar(QStringLiteral("SELECT count(*) FROM arap_Session WHERE cUser_Id = ?"), {QStringLiteral("demo")})
+                  .toInt(),
+              0);
     EXPECT_EQ(main()->panelText(2), QStringLiteral("操作员：王主管(账套主管)"));
     EXPECT_EQ(g().gTmpZD1, QStringLiteral("TmpZD1"));
 }
@@ -508,7 +511,14 @@ TEST_F(Started, ReRegisterOnAYearWithoutStartDateLogsOff)
 
 TEST_F(Started, CommandsReachTheDispatcherAndWindowsNotThereYetSaySo)
 {
-    // Options: the claim is taken, and given back when no window opens.
+    // Options without the right: the claim is refused with the login's text.
+    sink->expect(QStringLiteral("权限"), mb::IdOk);
+    facade->CallFunction(QStringLiteral("AR10107"), QStringLiteral("选项"), QStringLiteral("AR10107"), QString());
+    ASSERT_EQ(sink->shown().size(), 1u);
+    EXPECT_EQ(sink->shown()[0].flags, mb::Information);
+    // With it: the claim is taken, and given back when no window opens.
+    admin::grantRight(*sysDb, QStringLiteral("demo"), QStringLiteral("001"), QStringLiteral("AR10107"));
+    sink->clear();
     sink->expect(QStringLiteral("此功能暂未提供。"), mb::IdOk);
     facade->CallFunction(QStringLiteral("ar10107"), QStringLiteral("选项"), QStringLiteral("AR10107"), QString());
     ASSERT_EQ(sink->shown().size(), 1u);
