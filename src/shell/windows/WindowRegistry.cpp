@@ -3,6 +3,8 @@
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
+#include "shell/windows/Notes.h"
+#include "platform/suite/Login.h"
 
 namespace arap {
 
@@ -39,7 +41,13 @@ int OpenWindow(const WindowRequest& request)
 
 void RegisterModuleWindows(WindowRegistry& registry)
 {
-    (void)registry;
+    // The notebook of the tools menu.
+    registry.add(QStringLiteral("frmNote"), [](const WindowRequest&) {
+        Globals& g = globals();
+        if (!g.gLogin || !g.gLogin->systemDb()) return 0;
+        NoteTool(*g.gLogin->systemDb(), g.gLogin->UserId(), g.gLogin->LoginDate());
+        return 1;
+    });
 }
 
 }  // namespace arap
