@@ -68,7 +68,8 @@ Desktop::Desktop(QWidget* parent) : QMainWindow(parent)
 
     m_dock = new QDockWidget(QStringLiteral("业务导航"), this);
     m_dock->setObjectName(QStringLiteral("CommandDock"));
-    m_dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    // Shown and hidden through the module's "显示命令窗口" item only.
+    m_dock->setFeatures(QDockWidget::DockWidgetMovable);
     m_dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     m_tree = new CommandTree(m_dock);
     m_tree->setObjectName(QStringLiteral("HostCommandTree"));
