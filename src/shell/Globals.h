@@ -13,6 +13,7 @@ namespace arap {
 class CmdLink;
 class Db;
 class DbHelper;
+class DocLockSvc;
 class Login;
 class MessageSink;
 class PubSvc;
@@ -82,6 +83,9 @@ struct Globals {
     std::shared_ptr<PubSvc> gPubSvc;
     std::shared_ptr<ZzPub> gZzPub;
     std::shared_ptr<CmdLink> gCmdLink;
+
+    // The record-lock service of the login (LockDoc/UnlockDoc).
+    std::shared_ptr<DocLockSvc> gDocLockSvc;
 
     // Start-up and log-off (the facade): the start command line, title and
     // version, whether the host's portal started us, whether this year is
