@@ -28,4 +28,10 @@ QString Dialect::expandDdl(QString ddl) const
     return ddl;
 }
 
+QString Dialect::likeNoCase(const QString& expr) const
+{
+    if (isSqlite()) return expr + QStringLiteral(" LIKE ?");
+    return expr + QStringLiteral(" ILIKE ? ESCAPE ''");
+}
+
 }  // namespace arap

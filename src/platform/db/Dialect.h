@@ -21,6 +21,9 @@ public:
     QString daysBetween(const QString& aExpr, const QString& bExpr) const;
     // Substitutes the dialect's tokens in migration text: @ID@ (identity key).
     QString expandDdl(QString ddl) const;
+    // "expr LIKE ?" that ignores case and treats only '%' and '_' as
+    // wildcards on both databases (PostgreSQL would take a backslash as an escape).
+    QString likeNoCase(const QString& expr) const;
 
 private:
     Backend m_backend;
