@@ -1,9 +1,15 @@
 #include "Commands.h"
 
+#include "Secret.h"
+
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/db/Migrations.h"
+#include "platform/suite/AccountAdmin.h"
+#include "platform/suite/DemoSystem.h"
 
+#include <QDate>
+#include <QElapsedTimer>
 #include <QTextStream>
 #include <functional>
 #include <map>
@@ -32,9 +38,65 @@ void usage()
              "  migrate system|account URL\n"
              "                        bring an existing database to the current version\n"
              "  version               the schema versions this program ships\n"
+             "  create-account-set SYSURL ACC YEAR [--name NAME] [--company NAME] [--currency NAME]\n"
+             "                        [--db URL] [--start yyyy-MM-dd]\n"
+             "                        register an account set and year and create its account database\n"
+             "  add-user SYSURL USER [--name NAME] [--supervisor]\n"
+             "  set-password SYSURL USER\n"
+             "                        the password is read from the terminal, or from the first line of\n"
+             "                        standard input; never from the command line\n"
+             "  grant SYSURL USER ACC FUNCTION...\n"
+             "                        function rights (ids of the function list; a group grants what lies\n"
+             "                        below it); the user may then enter the account set\n"
+             "  grant-data SYSURL USER ACC customer|vendor|department CODE... [--read-only]\n"
+             "                        data rights on partners (by code) and departments\n"
+             "  demo SYSURL [--year YYYY]\n"
+             "                        the demo company (account set 001) of the year, default this year, with\n"
+             "                        the supervisor lixy and the user liuyang; their passwords are read like\n"
+             "                        set-password (standard input: line 1 lixy, line 2 liuyang, else the same)\n"
              "URL: a SQLite file path (or sqlite:PATH) or postgresql://user@host:port/db;\n"
              "a PostgreSQL password comes from PGPASSWORD or ~/.pgpass, never the command line.\n";
     err().flush();
+}
+
+class UsageError {};
+
+// Positional arguments and "--name value" / "--flag" options.
+struct Args {
+    QStringList positional;
+    std::map<QString, QString> options;
+
+    Args(const QStringList& args, const QStringList& valueOptions, const QStringList& flags)
+    {
+        for (int i = 0; i < args.size(); ++i) {
+            const QString& a = args[i];
+            if (!a.startsWith(QLatin1String("--"))) {
+                positional << a;
+                continue;
+            }
+            const QString name = a.mid(2);
+            if (flags.contains(name)) {
+                options[name] = QStringLiteral("1");
+            } else if (valueOptions.contains(name) && i + 1 < args.size()) {
+                options[name] = args[++i];
+            } else {
+                throw UsageError{};
+            }
+        }
+    }
+    QString option(const QString& name) const
+    {
+        const auto it = options.find(name);
+        return it == options.end() ? QString() : it->second;
+    }
+    bool has(const QString& name) const { return options.count(name) > 0; }
+};
+
+std::unique_ptr<arap::Db> openSystem(const QString& url)
+{
+    auto db = arap::Db::open(url);
+    arap::migrate(*db, arap::SchemaKind::System);
+    return db;
 }
 
 int createOrMigrate(arap::SchemaKind kind, const QString& url, bool mustBeNew)
@@ -56,6 +118,157 @@ arap::SchemaKind kindOf(const QString& s, bool* ok)
     return s == QLatin1String("system") ? arap::SchemaKind::System : arap::SchemaKind::Account;
 }
 
+int yearOf(const QString& text)
+{
+    bool ok = false;
+    const int y = text.toInt(&ok);
+    if (!ok) throw UsageError{};
+    return y;
+}
+
+int createAccountSet(const QStringList& rest)
+{
+    const Args a(rest, {QStringLiteral("name"), QStringLiteral("company"), QStringLiteral("currency"),
+                        QStringLiteral("db"), QStringLiteral("start")},
+                 {});
+    if (a.positional.size() != 3) throw UsageError{};
+    auto sys = openSystem(a.positional[0]);
+    arap::admin::AccountSetSpec spec;
+    spec.accId = a.positional[1];
+    spec.year = yearOf(a.positional[2]);
+    spec.name = a.option(QStringLiteral("name"));
+    spec.company = a.option(QStringLiteral("company"));
+    spec.localCurrency = a.option(QStringLiteral("currency"));
+    spec.dbUrl = a.option(QStringLiteral("db"));
+    if (a.has(QStringLiteral("start"))) {
+        spec.startDate = arap::dateFromText(a.option(QStringLiteral("start")));
+        if (!spec.startDate.isValid()) throw UsageError{};
+    }
+    const QString stored = arap::admin::createAccountSet(*sys, a.positional[0], spec);
+    out() << "account set " << spec.accId << " " << spec.year << ": " << arap::DbUrl::parse(stored).display() << "\n";
+    return 0;
+}
+
+int addUser(const QStringList& rest)
+{
+    const Args a(rest, {QStringLiteral("name")}, {QStringLiteral("supervisor")});
+    if (a.positional.size() != 2) throw UsageError{};
+    auto sys = openSystem(a.positional[0]);
+    arap::admin::addUser(*sys, a.positional[1], a.option(QStringLiteral("name")), a.has(QStringLiteral("supervisor")));
+    out() << "user " << a.positional[1] << " added; set a password with set-password\n";
+    return 0;
+}
+
+int setPassword(const QStringList& rest)
+{
+    const Args a(rest, {}, {});
+    if (a.positional.size() != 2) throw UsageError{};
+    auto sys = openSystem(a.positional[0]);
+    if (sys->scalar(QStringLiteral("SELECT count(*) FROM UA_User WHERE cUser_Id = ?"), {a.positional[1]}).toInt() == 0) {
+        err() << "arapctl: no user " << a.positional[1] << "\n";
+        return 1;
+    }
+    SecretReader reader;
+    QString password = reader.read(QStringLiteral("password for %1").arg(a.positional[1]));
+    arap::admin::setPassword(*sys, a.positional[1], password);
+    wipe(password);
+    out() << "password of " << a.positional[1] << " set\n";
+    return 0;
+}
+
+int grant(const QStringList& rest)
+{
+    const Args a(rest, {}, {});
+    if (a.positional.size() < 4) throw UsageError{};
+    auto sys = openSystem(a.positional[0]);
+    const QString& user = a.positional[1];
+    const QString& acc = a.positional[2];
+    arap::Transaction t(*sys);
+    arap::admin::allowAccountSet(*sys, user, acc);
+    for (const QString& id : a.positional.mid(3)) arap::admin::grantRight(*sys, user, acc, id);
+    t.commit();
+    out() << user << " may use " << a.positional.mid(3).join(QLatin1Char(' ')) << " in account set " << acc << "\n";
+    return 0;
+}
+
+int grantData(const QStringList& rest)
+{
+    const Args a(rest, {}, {QStringLiteral("read-only")});
+    if (a.positional.size() < 5) throw UsageError{};
+    const QString& systemUrl = a.positional[0];
+    auto sys = openSystem(systemUrl);
+    const QString& user = a.positional[1];
+    const QString& acc = a.positional[2];
+    const QString kind = a.positional[3].toLower();
+    const QStringList codes = a.positional.mid(4);
+    QString archive;
+    if (kind == QLatin1String("customer")) archive = QStringLiteral("Customer");
+    else if (kind == QLatin1String("vendor")) archive = QStringLiteral("Vendor");
+    else if (kind == QLatin1String("department")) archive = QStringLiteral("Department");
+    else throw UsageError{};
+
+    QStringList keys = codes;
+    if (archive != QLatin1String("Department")) {
+        // Partner rights are kept by the partner's internal id.
+        const QString stored = sys->scalar(QStringLiteral("SELECT cDbUrl FROM arap_AccountSet WHERE cAcc_Id = ? "
+                                                          "ORDER BY iYear DESC LIMIT 1"),
+                                           {acc})
+                                   .toString();
+        if (stored.isEmpty()) {
+            err() << "arapctl: no account set " << acc << "\n";
+            return 1;
+        }
+        auto account = arap::Db::open(arap::admin::resolveAccountUrl(systemUrl, stored));
+        keys.clear();
+        const QString sql = archive == QLatin1String("Customer")
+            ? QStringLiteral("SELECT iid FROM Customer WHERE cCusCode = ?")
+            : QStringLiteral("SELECT iid FROM Vendor WHERE cVenCode = ?");
+        for (const QString& code : codes) {
+            const QVariant iid = account->scalar(sql, {code});
+            if (!iid.isValid() || iid.isNull()) {
+                err() << "arapctl: no " << kind << " " << code << " in account set " << acc << "\n";
+                return 1;
+            }
+            keys << iid.toString();
+        }
+    }
+    const bool write = !a.has(QStringLiteral("read-only"));
+    arap::Transaction t(*sys);
+    for (const QString& key : keys) arap::admin::grantDataRight(*sys, user, acc, archive, key, true, write);
+    t.commit();
+    out() << user << (write ? " may read and write " : " may read ") << kind << " " << codes.join(QLatin1Char(' '))
+          << " in account set " << acc << "\n";
+    return 0;
+}
+
+int demo(const QStringList& rest)
+{
+    const Args a(rest, {QStringLiteral("year")}, {});
+    if (a.positional.size() != 1) throw UsageError{};
+    const int year = a.has(QStringLiteral("year")) ? yearOf(a.option(QStringLiteral("year"))) : QDate::currentDate().year();
+    auto sys = openSystem(a.positional[0]);
+    if (sys->scalar(QStringLiteral("SELECT count(*) FROM arap_AccountSet WHERE cAcc_Id = ? AND iYear = ?"),
+                    {arap::demo::kAccId, year})
+            .toInt()
+        > 0) {
+        err() << "arapctl: the demo account set " << arap::demo::kAccId << " " << year << " already exists\n";
+        return 1;
+    }
+    SecretReader reader;
+    QString supervisor = reader.read(QStringLiteral("password for %1 (supervisor)").arg(arap::demo::kSupervisor));
+    QString user = reader.readOptional(QStringLiteral("password for %1").arg(arap::demo::kUser));
+    if (user.isEmpty()) user = supervisor;
+    QElapsedTimer timer;
+    timer.start();
+    arap::demo::BuildDemoSystem(*sys, a.positional[0], year, supervisor, user);
+    wipe(supervisor);
+    wipe(user);
+    out() << "demo company: account set " << arap::demo::kAccId << " " << year << ", users " << arap::demo::kSupervisor
+          << " (supervisor) and " << arap::demo::kUser << ", built in " << QString::number(timer.elapsed() / 1000.0, 'f', 1)
+          << " s\n";
+    return 0;
+}
+
 }  // namespace
 
 int run(const QStringList& args)
@@ -65,6 +278,7 @@ int run(const QStringList& args)
         return 2;
     }
     const QString verb = args.first();
+    const QStringList rest = args.mid(1);
     try {
         if (verb == QLatin1String("create-system") && args.size() == 2)
             return createOrMigrate(arap::SchemaKind::System, args.at(1), true);
@@ -84,6 +298,21 @@ int run(const QStringList& args)
                   << arap::latestVersion(arap::SchemaKind::Account) << "\n";
             return 0;
         }
+        static const std::map<QString, std::function<int(const QStringList&)>> verbs{
+            {QStringLiteral("create-account-set"), createAccountSet},
+            {QStringLiteral("add-user"), addUser},
+            {QStringLiteral("set-password"), setPassword},
+            {QStringLiteral("grant"), grant},
+            {QStringLiteral("grant-data"), grantData},
+            {QStringLiteral("demo"), demo},
+        };
+        if (const auto it = verbs.find(verb); it != verbs.end()) return it->second(rest);
+    } catch (const UsageError&) {
+        usage();
+        return 2;
+    } catch (const SecretError& e) {
+        err() << "arapctl: " << e.text << "\n";
+        return 1;
     } catch (const arap::Error& e) {
         err() << "arapctl: " << e.description() << "\n";
         return 1;

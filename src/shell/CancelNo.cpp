@@ -3,6 +3,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/db/Procedures.h"
+#include "platform/suite/SysInfo.h"
 #include "shell/Globals.h"
 
 namespace arap {

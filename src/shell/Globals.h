@@ -1,23 +1,21 @@
 #pragma once
 // The module-wide objects of one login. The facade owns the one Globals of
 // the process and installs it; tests install a fresh one per test.
+#include "platform/suite/ISysInfo.h"
+
 #include <QString>
 #include <memory>
 
 namespace arap {
 
+class CmdLink;
 class Db;
+class DbHelper;
+class Login;
 class MessageSink;
-
-// What the shell needs of the system information before the login layer
-// provides it: the side and the module options.
-class ISysInfo {
-public:
-    virtual ~ISysInfo() = default;
-    virtual QString SysID() const = 0;
-    // A module option's stored text ("" when absent).
-    virtual QString option(const QString& name) const = 0;
-};
+class PubSvc;
+class SysInfo;
+class ZzPub;
 
 // The progress window; SysMsgBox closes it before every message.
 class IWaitWindow {
@@ -35,6 +33,8 @@ struct DbRecord {
     std::shared_ptr<Db> TmpDb;
     QString TmpDbPath;
     int AmtDecimals = 2;
+    // The connection wrapper over Conn (record sets of the Parts).
+    std::shared_ptr<arap::DbHelper> DbHelper;
 };
 
 struct Globals {
@@ -44,7 +44,7 @@ struct Globals {
     QString dataDir;
 
     DbRecord gDb;
-    std::shared_ptr<ISysInfo> gSysInfo;
+    std::shared_ptr<SysInfo> gSysInfo;
     std::shared_ptr<IWaitWindow> gWait;
     std::shared_ptr<MessageSink> messageSink;
 
@@ -52,6 +52,14 @@ struct Globals {
     QString userId;
     QString userName;
     QString machineName;
+
+    // The login-time objects of the suite: the login (claims, locks,
+    // rights), the public service, the general ledger's public object and
+    // the command-link object that carries each command's line.
+    std::shared_ptr<Login> gLogin;
+    std::shared_ptr<PubSvc> gPubSvc;
+    std::shared_ptr<ZzPub> gZzPub;
+    std::shared_ptr<CmdLink> gCmdLink;
 };
 
 // The installed Globals; throws when none is installed.

@@ -1,6 +1,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/db/Procedures.h"
+#include "platform/suite/SysInfo.h"
 #include "shell/CancelNo.h"
 #include "support/SessionFixture.h"
 
@@ -10,14 +11,6 @@
 using namespace arap;
 
 namespace {
-
-class FakeSysInfo : public ISysInfo {
-public:
-    QString sys = QStringLiteral("AR");
-    QString remote;
-    QString SysID() const override { return sys; }
-    QString option(const QString& name) const override { return name == QLatin1String("RemoteID") ? remote : QString(); }
-};
 
 class CancelNoTest : public test::SessionFixture {};
 
@@ -55,9 +48,9 @@ TEST(GetCancelNoRetry, AlwaysEmptyRaisesInsteadOfReturningEmpty)
 
 TEST_F(CancelNoTest, NumbersFollowKindSideAndSiteAndComeFromTheSessionsOptions)
 {
-    auto info = std::make_shared<FakeSysInfo>();
-    info->sys = QStringLiteral("AP");
-    info->remote = QStringLiteral("07");
+    auto info = std::make_shared<SysInfo>();
+    info->setSysID(QStringLiteral("AP"));
+    info->setOption(QStringLiteral("RemoteID"), QStringLiteral("07"));
     g.gSysInfo = info;
     const QString a = GetCancelNo(QStringLiteral("HX"));
     const QString b = GetCancelNo(QStringLiteral("HX"));

@@ -28,6 +28,19 @@ QString Dialect::expandDdl(QString ddl) const
     return ddl;
 }
 
+QString Dialect::utcNow(const QString& secondsExpr) const
+{
+    if (isSqlite()) {
+        if (secondsExpr.isEmpty()) return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S', 'now')");
+        return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S', 'now', (%1) || ' seconds')").arg(secondsExpr);
+    }
+    if (secondsExpr.isEmpty())
+        return QStringLiteral("to_char(clock_timestamp() AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS')");
+    return QStringLiteral("to_char(clock_timestamp() AT TIME ZONE 'UTC' + make_interval(secs => CAST(%1 AS double precision)), "
+                          "'YYYY-MM-DD HH24:MI:SS')")
+        .arg(secondsExpr);
+}
+
 QString Dialect::likeNoCase(const QString& expr) const
 {
     if (isSqlite()) return expr + QStringLiteral(" LIKE ?");

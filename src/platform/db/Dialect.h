@@ -21,6 +21,10 @@ public:
     QString daysBetween(const QString& aExpr, const QString& bExpr) const;
     // Substitutes the dialect's tokens in migration text: @ID@ (identity key).
     QString expandDdl(QString ddl) const;
+    // The database's clock in UTC as "yyyy-MM-dd HH:mm:ss", moved by a
+    // number of seconds (SQL expression, e.g. "?"), so sessions on machines
+    // with different clocks judge times alike.
+    QString utcNow(const QString& secondsExpr = QString()) const;
     // "expr LIKE ?" that ignores case and treats only '%' and '_' as
     // wildcards on both databases (PostgreSQL would take a backslash as an escape).
     QString likeNoCase(const QString& expr) const;

@@ -1,0 +1,93 @@
+#pragma once
+// The public service (gPubSvc): code and name lookups of the archives,
+// document-type names, periods, account properties, exchange-rate
+// decimals, rows of a table by a condition and the data-rights checks, over
+// the session's account connection. A code that does not exist gives an
+// empty text, not an error.
+#include "platform/db/Db.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace arap {
+
+class Login;
+class SysInfo;
+
+class PubSvc {
+public:
+    enum class Archive {
+        Customer,
+        Vendor,
+        Unit,  // the side's partner: customers on AR, vendors on AP
+        Department,
+        Person,
+        SettleStyle,
+        Currency,
+        PayCondition,
+        Bank,
+        Inventory,
+    };
+    // Lookup modes: code to name, text (code or name) to code, code to the
+    // partner's short name.
+    static constexpr int kCodeToName = 0;
+    static constexpr int kToCode = 1;
+    static constexpr int kCodeToShortName = 2;
+
+    // Initialises with the login, the connection and the system information;
+    // a null connection becomes the login's account connection and a null
+    // SysInfo a new one, both handed back. SysInfo then reads and writes on
+    // that connection. The user's data rights are copied into the
+    // connection-local table arap_SessRight.
+    bool Init(Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<SysInfo>& sysInfo);
+    QString LastError() const { return m_lastError; }
+    Db& conn() const { return *m_conn; }
+
+    QString CodeName(Archive archive, const QString& text, int mode) const;
+    // Document types of the side: direction 0 code to name, 1 name to code.
+    QString VouchType(const QString& text, int direction) const;
+    // The period of a date; 0 and ok false outside the year.
+    int DateToPeriod(const QDate& date, bool* ok = nullptr) const;
+    QDate PeriodFirstDate(int period) const;
+    QDate PeriodLastDate(int period) const;
+    // A property of an account by number: 0 the code when the account
+    // exists, 1 name, 2 grade, 3 currency, 4 last level ("True"/"False"),
+    // 9 item class, 12 controlling system; empty otherwise.
+    QString AccountProperty(const QString& code, int property) const;
+    // The rate decimals of a currency (low byte of its setting); false when
+    // the currency is unknown, decimals then unchanged.
+    bool ExchRateDecimals(const QString& currency, int& decimals) const;
+    // The name of a project item of an item class.
+    QString ItemName(const QString& itemClass, const QString& itemCode) const;
+    // The rows of a table of a fixed list whose columns equal the values
+    // (all bound); throws Error for a table outside the list.
+    RecordSet GetRows(const QString& table, const ColumnValues& condition) const;
+    static bool isReadableTable(const QString& table);
+
+    // An SQL condition limiting rows to the user's partner rights (on the
+    // partner key field, the partner's iid) and department rights; empty
+    // when the rights are off or the user is a supervisor. Fields are plain
+    // column names, optionally with a table alias; an empty field is left out.
+    QString AuthCondition(const QString& idField, const QString& deptField) const;
+    // -1 when the user may use the side's partner (by code) or the
+    // department, 0 when not; access "R" or "W".
+    int PartnerRight(const QString& code, const QString& access = QStringLiteral("R")) const;
+    int DeptRight(const QString& code, const QString& access = QStringLiteral("R")) const;
+
+    // Texts for the windows' lists.
+    QStringList CurrencyNames() const;
+    QStringList VouchTypeNames() const;
+    QStringList OperatorNames() const;
+
+private:
+    int archiveRight(const QString& archive, const QString& key, const QString& access) const;
+
+    Login* m_login = nullptr;
+    std::shared_ptr<Db> m_conn;
+    std::shared_ptr<SysInfo> m_sysInfo;
+    QString m_lastError;
+};
+
+}  // namespace arap

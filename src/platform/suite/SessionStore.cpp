@@ -1,0 +1,52 @@
+#include "platform/suite/SessionStore.h"
+
+#include "platform/db/Db.h"
+
+namespace arap::sessions {
+
+int setting(Db& sys, const QString& name, int fallback)
+{
+    bool ok = false;
+    const int v = sys.scalar(QStringLiteral("SELECT cValue FROM arap_SysSetting WHERE cName = ?"), {name})
+                      .toString()
+                      .trimmed()
+                      .toInt(&ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+QString utcNow(Db& sys, int offsetSeconds)
+{
+    return sys.scalar(QStringLiteral("SELECT ") + sys.dialect().utcNow(QStringLiteral("?")), {offsetSeconds}).toString();
+}
+
+int releaseDeadSessions(Db& sys)
+{
+    const int timeout = setting(sys, QStringLiteral("SessionTimeout"), kDefaultTimeoutSeconds);
+    Transaction t(sys);
+    const QString cutoff = utcNow(sys, -timeout);
+    const QString dead = QStringLiteral("SELECT iSession FROM arap_Session WHERE dLastSeen < ?");
+    sys.exec(QStringLiteral("DELETE FROM arap_Claim WHERE iSession IN (%1)").arg(dead), {cutoff});
+    sys.exec(QStringLiteral("DELETE FROM arap_Lock WHERE iSession IN (%1)").arg(dead), {cutoff});
+    const int ended = sys.exec(QStringLiteral("DELETE FROM arap_Session WHERE dLastSeen < ?"), {cutoff});
+    const QString orphan = QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM arap_Session s WHERE s.iSession = %1.iSession)");
+    sys.exec(QStringLiteral("DELETE FROM arap_Claim") + orphan.arg(QStringLiteral("arap_Claim")));
+    sys.exec(QStringLiteral("DELETE FROM arap_Lock") + orphan.arg(QStringLiteral("arap_Lock")));
+    t.commit();
+    return ended;
+}
+
+void endSession(Db& sys, qint64 session)
+{
+    Transaction t(sys);
+    sys.exec(QStringLiteral("DELETE FROM arap_Claim WHERE iSession = ?"), {session});
+    sys.exec(QStringLiteral("DELETE FROM arap_Lock WHERE iSession = ?"), {session});
+    sys.exec(QStringLiteral("DELETE FROM arap_Session WHERE iSession = ?"), {session});
+    t.commit();
+}
+
+bool isAlive(Db& sys, qint64 session)
+{
+    return sys.scalar(QStringLiteral("SELECT count(*) FROM arap_Session WHERE iSession = ?"), {session}).toInt() > 0;
+}
+
+}  // namespace arap::sessions

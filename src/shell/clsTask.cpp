@@ -1,0 +1,53 @@
+#include "shell/clsTask.h"
+
+#include "platform/db/Error.h"
+#include "platform/suite/Login.h"
+#include "shell/Globals.h"
+#include "shell/MessageBox.h"
+
+namespace arap {
+
+Login& clsTask::login() const
+{
+    if (m_login) return *m_login;
+    Globals& g = globals();
+    if (!g.gLogin) throw Error(50000, QStringLiteral("clsTask"), QStringLiteral("尚未登录"));
+    return *g.gLogin;
+}
+
+bool clsTask::TaskBegin(const QString& name, QString* message, bool show)
+{
+    try {
+        Login& l = login();
+        l.ClearError();
+        if (!l.FunctionClaim(name, kClaimTest)) {
+            if (show) SysMsgBox(l.LastErrorText(), mb::Information);
+            l.ClearError();
+            return false;
+        }
+        if (l.FunctionClaim(name, kClaimTake)) return true;
+        if (show) {
+            if (!message) SysMsgBox(l.LastErrorText(), mb::Information);
+            else *message = l.LastErrorText();
+        }
+        return false;
+    } catch (const std::exception& e) {
+        PlainMsgBox(ExceptionText(QStringLiteral("功能申请"), e), QString(), mb::Critical);
+        return false;
+    }
+}
+
+bool clsTask::TaskEnd(const QString& name)
+{
+    try {
+        Login& l = login();
+        const bool released = l.FunctionClaim(name, kClaimRelease);
+        l.ClearError();
+        return released;
+    } catch (const std::exception& e) {
+        PlainMsgBox(ExceptionText(QStringLiteral("功能释放"), e), QString(), mb::Critical);
+        return false;
+    }
+}
+
+}  // namespace arap
