@@ -102,6 +102,7 @@ ReferSource ArchiveSource(Db& db, int kind)
         s = plain("部门参照", "Department", {{"cDepCode", "部门编码"}, {"cDepName", "部门名称"}},
                   {"iDepGrade", "bDepEnd", "cDepPerson", "cDepProp"});
         s.rightsArchive = QStringLiteral("Department");
+        s.rightsColumn = QStringLiteral("cDepCode");
         break;
     case 2:
         s = plain("职员参照", "Person", {{"cPersonCode", "职员编码"}, {"cPersonName", "职员名称"}, {"cDepCode", "所属部门"}},
@@ -121,6 +122,7 @@ ReferSource ArchiveSource(Db& db, int kind)
         s = plain("客户参照", "Customer", {{"cCusCode", "客户编码"}, {"cCusName", "客户名称"}, {"cCusAbbName", "客户简称"}},
                   {"cCCCode", "cDCCode", "cCusDepart", "cCusPPerson", "cCusPayCond", "cCusHeadCode", "iid", "dEndDate"});
         s.rightsArchive = QStringLiteral("Customer");
+        s.rightsColumn = QStringLiteral("iid");
         s.classes = classes("客户分类", "CustomerClass", "cCCCode", "cCCName", "cCCCode");
         break;
     case 12:
@@ -128,6 +130,7 @@ ReferSource ArchiveSource(Db& db, int kind)
                   {{"cVenCode", "供应商编码"}, {"cVenName", "供应商名称"}, {"cVenAbbName", "供应商简称"}},
                   {"cVCCode", "cDCCode", "cVenDepart", "cVenPPerson", "cVenPayCond", "cVenHeadCode", "iid", "dEndDate"});
         s.rightsArchive = QStringLiteral("Vendor");
+        s.rightsColumn = QStringLiteral("iid");
         s.classes = classes("供应商分类", "VendorClass", "cVCCode", "cVCName", "cVCCode");
         break;
     case 13:

@@ -92,18 +92,14 @@ QString ReferSession::classTitle() const
     return m_source && m_source->classes ? m_source->classes->title : QString();
 }
 
-RecordSet ReferSession::applyRights(RecordSet rows) const
+std::optional<QString> ReferSession::rightsSql() const
 {
-    if (!m_rights || !m_source || m_source->rightsArchive.isEmpty()) return rows;
-    QList<QVariantList> kept;
-    if (!m_ctx.mayUse) {
-        qCWarning(lcRefer) << "data rights are on but no rights service is at hand; nothing is listed";
-        return RecordSet(rows.fieldNames(), kept);
-    }
-    const int code = rows.fieldIndex(m_source->codeColumn);
-    for (int r = 0; r < rows.recordCount(); ++r)
-        if (code >= 0 && m_ctx.mayUse(m_source->rightsArchive, rows.at(r, code).toString())) kept << rows.rows().at(r);
-    return RecordSet(rows.fieldNames(), kept);
+    if (!m_rights || !m_source || m_source->rightsArchive.isEmpty()) return QString();
+    std::optional<QString> condition;
+    if (m_ctx.rightsCondition) condition = m_ctx.rightsCondition(m_source->rightsArchive, m_source->rightsColumn);
+    if (!condition)
+        qCWarning(lcRefer) << "data rights on" << m_source->rightsArchive << "cannot be judged; nothing is listed";
+    return condition;
 }
 
 void ReferSession::load()
@@ -123,8 +119,10 @@ void ReferSession::load()
         if (!m_source)
             throw Error(kReferError, QStringLiteral("ReferDlg"), QStringLiteral("没有参照档案[%1]").arg(m_kind));
         SqlParams params;
-        const QString sql = m_source->selectSql(m_filter, params, db());
-        m_rows->reset(m_source->columns, m_source->searchColumns, applyRights(db().query(sql, params)));
+        const std::optional<QString> rights = rightsSql();
+        const QString sql = m_source->selectSql(m_filter, params, db(), rights.value_or(QString()));
+        m_rows->reset(m_source->columns, m_source->searchColumns,
+                      rights ? db().query(sql, params) : RecordSet(m_source->columnNames(), {}));
         if (showsClasses()) {
             const ReferClasses& c = *m_source->classes;
             const RecordSet read = db().query(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")

@@ -17,15 +17,17 @@ namespace arap {
 
 class Db;
 
-// Whether the operator may use one record of an archive ("Customer",
-// "Vendor", "Department"), given by its code.
-using ReferRightsCheck = std::function<bool(const QString& archive, const QString& code)>;
+// The data-rights condition on an archive ("Customer", "Vendor",
+// "Department") over the column its rights are kept by, as the rights
+// service words it: empty when the operator may use every record, nothing
+// when the service cannot judge that archive.
+using ReferRightsCondition = std::function<std::optional<QString>(const QString& archive, const QString& column)>;
 
 struct ReferContext {
     Db* account = nullptr;
     // Asked only when data rights are on for the archive listed. Without
-    // it no record under data rights is shown.
-    ReferRightsCheck mayUse;
+    // an answer no record under data rights is listed.
+    ReferRightsCondition rightsCondition;
 };
 
 class ReferSession {
@@ -86,7 +88,8 @@ public:
 
 private:
     Db& db() const;
-    RecordSet applyRights(RecordSet rows) const;
+    // The rights condition the rows are read under; nothing when no row may be listed.
+    std::optional<QString> rightsSql() const;
     void loadItems(const QString& itemClass);
 
     ReferContext m_ctx;

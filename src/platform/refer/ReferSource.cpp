@@ -27,7 +27,7 @@ QString ReferSource::resolveColumn(const QString& name) const
     return QString();
 }
 
-QString ReferSource::selectSql(const ReferFilter& filter, SqlParams& params, const Db& db) const
+QString ReferSource::selectSql(const ReferFilter& filter, SqlParams& params, const Db& db, const QString& rightsSql) const
 {
     if (columns.isEmpty() || (table.isEmpty() && fromSql.isEmpty()))
         throw Error(kReferError, QStringLiteral("ReferSource"), QStringLiteral("参照没有数据来源"));
@@ -52,6 +52,7 @@ QString ReferSource::selectSql(const ReferFilter& filter, SqlParams& params, con
         if (any.isEmpty()) continue;
         where << (any.size() == 1 ? any.first() : QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
     }
+    if (!rightsSql.trimmed().isEmpty()) where << QLatin1Char('(') + rightsSql + QLatin1Char(')');
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columnNames().join(QStringLiteral(", ")), from);
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     const QString order = orderBy.isEmpty() ? codeColumn : orderBy;

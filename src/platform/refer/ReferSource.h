@@ -46,9 +46,11 @@ struct ReferSource {
     QString nameColumn;
     QString orderBy;              // columns of the order; default the code column
     QStringList searchColumns;    // what typing in the dialog searches
-    // Data rights: "Customer", "Vendor" or "Department" (asked with the
-    // code column's value); empty when none apply.
+    // Data rights: the archive ("Customer", "Vendor", "Department") and
+    // the column its rights are kept by (iid, cDepCode); empty when none
+    // apply.
     QString rightsArchive;
+    QString rightsColumn;
     std::optional<ReferClasses> classes;
 
     // The column as the source spells it; empty when the source has no
@@ -57,9 +59,11 @@ struct ReferSource {
     QStringList columnNames() const;
 
     // The statement listing the rows under the filter, ordered by the code
-    // column; params receives the bound values. Throws Error when the
-    // filter names a column the source does not have.
-    QString selectSql(const ReferFilter& filter, SqlParams& params, const Db& db) const;
+    // column; params receives the bound values. rightsSql is the rights
+    // service's own condition (never outside text), added as it is. Throws
+    // Error when the filter names a column the source does not have.
+    QString selectSql(const ReferFilter& filter, SqlParams& params, const Db& db,
+                      const QString& rightsSql = QString()) const;
 };
 
 inline constexpr int kReferError = 50115;
