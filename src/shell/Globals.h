@@ -11,6 +11,7 @@ namespace arap {
 class CmdLink;
 class Db;
 class DbHelper;
+class IReferRunner;
 class Login;
 class MessageSink;
 class PubSvc;
@@ -60,6 +61,19 @@ struct Globals {
     std::shared_ptr<PubSvc> gPubSvc;
     std::shared_ptr<ZzPub> gZzPub;
     std::shared_ptr<CmdLink> gCmdLink;
+
+    // The reference dialog every reference runs in (the desktop installs
+    // it; tests their own).
+    std::shared_ptr<IReferRunner> gReferRunner;
+    // Number formats of the account set's decimals, set by LoadDecDigits:
+    // quantities, prices, bill prices, piece numbers, exchange rates and
+    // tax rates ("#,##0.00" style).
+    QString gQuanFmt;
+    QString gPriceFmt;
+    QString gBillPriceFmt;
+    QString gNumFmt;
+    QString gExchRateFmt;
+    QString gRateFmt;
 };
 
 // The installed Globals; throws when none is installed.

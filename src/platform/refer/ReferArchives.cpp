@@ -262,4 +262,67 @@ ReferSource TableColumnSource(Db& db, const QString& table, const QString& colum
     return s;
 }
 
+QString UserDefineId(const QString& fieldName)
+{
+    const QString f = fieldName.trimmed().toLower();
+    auto numberAfter = [&f](QLatin1StringView prefix) {
+        if (!f.startsWith(prefix)) return 0;
+        bool ok = false;
+        const int n = f.mid(prefix.size()).toInt(&ok);
+        // "cdefine01" is no field name
+        return ok && QString::number(n) == f.mid(prefix.size()) ? n : 0;
+    };
+    const auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    if (const int n = numberAfter(QLatin1StringView("cfree"))) {
+        if (n <= 2) return two(19 + n);
+        if (n <= 10) return two(25 + n);
+        return QString();
+    }
+    if (const int n = numberAfter(QLatin1StringView("cdefine"))) {
+        if (n <= 10) return two(n);
+        if (n <= 16) return two(25 + n);
+        if (n >= 22 && n <= 27) return two(n);
+        if (n >= 28 && n <= 37) return two(14 + n);
+    }
+    return QString();
+}
+
+UserDefItemSource MakeUserDefItemSource(Db& db, int dataSource, const QString& fieldName, const QString& table,
+                                        const QString& column, const QString& sourceName)
+{
+    const QString where = QStringLiteral("UserDefItemSource");
+    switch (dataSource) {
+    case 0: {
+        if (!table.isEmpty() && table.compare(QLatin1String("UserDefine"), Qt::CaseInsensitive) != 0)
+            throw Error(kReferError, where, QStringLiteral("自定义项档案应为UserDefine，不是[%1]").arg(table));
+        const QString id = UserDefineId(fieldName);
+        if (id.isEmpty())
+            throw Error(kReferError, where, QStringLiteral("[%1]不是用户自定义项").arg(fieldName));
+        return {UserDefineSource(id), QStringLiteral("cValue")};
+    }
+    case 1:
+        return {TableColumnSource(db, table, column), QStringLiteral("cValue")};
+    case 2: {
+        const QString spelled = SchemaColumn(db, sourceName, column);
+        if (spelled.isEmpty())
+            throw Error(kReferError, where, QStringLiteral("数据来源[%1,%2]不存在").arg(sourceName, column));
+        // An archive of the reference kinds shows as that archive's
+        // reference; any other table as the list of the column's values.
+        const ReferArchive* archive = FindReferArchiveByTable(sourceName);
+        if (archive) {
+            ReferSource s = ArchiveSource(db, archive->kind);
+            if (s.fromSql.isEmpty()) {
+                QString returned = s.resolveColumn(spelled);
+                if (returned.isEmpty()) returned = spelled;
+                if (!s.columnNames().contains(returned)) s.columns.append({returned, returned});
+                return {s, returned};
+            }
+        }
+        return {TableColumnSource(db, sourceName, column), QStringLiteral("cValue")};
+    }
+    default:
+        throw Error(kReferError, where, QStringLiteral("未知的自定义项数据来源[%1]").arg(dataSource));
+    }
+}
+
 }  // namespace arap

@@ -49,6 +49,25 @@ QList<ReferColumn> ItemColumns();
 // The values of a user-defined item (UserDefine rows of one archive id).
 ReferSource UserDefineSource(const QString& archiveId);
 
+// The archive id (UserDefine.cID) of a card field by its name, without
+// regard to case: cfree1-2 "20"-"21", cfree3-10 "28"-"35", cdefine1-10
+// "01"-"10", cdefine11-16 "36"-"41", cdefine22-27 "22"-"27", cdefine28-37
+// "42"-"51"; an empty text for any other name.
+QString UserDefineId(const QString& fieldName);
+
+// The source of a user-defined item's values and the column a chosen row
+// hands back, by the item's data source: 0 its UserDefine values, 1 the
+// distinct values of a table's column, 2 another archive (sourceName, a
+// table of the archive kinds, or any table) handing back its column.
+// Names are checked against the schema; throws Error when they do not
+// exist or the data source is unknown.
+struct UserDefItemSource {
+    ReferSource source;
+    QString returnColumn;
+};
+UserDefItemSource MakeUserDefItemSource(Db& db, int dataSource, const QString& fieldName, const QString& table,
+                                        const QString& column, const QString& sourceName);
+
 // The distinct values of a column of a table, both checked against the
 // schema; throws Error when either does not exist.
 ReferSource TableColumnSource(Db& db, const QString& table, const QString& column);

@@ -177,4 +177,12 @@ void ReferSession::choose(const QList<int>& rows)
 
 void ReferSession::cancel() { m_chosen.reset(); }
 
+bool RunReference(ReferSession& session, const ReferContext& context)
+{
+    if (!context.runner)
+        throw Error(kReferError, QStringLiteral("ReferDlg"), QStringLiteral("参照窗口不可用"));
+    session.load();
+    return context.runner->run(session) && session.chosenRows().has_value();
+}
+
 }  // namespace arap

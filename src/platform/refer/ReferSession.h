@@ -16,6 +16,8 @@
 namespace arap {
 
 class Db;
+class IReferRunner;
+class ReferSession;
 
 // The data-rights condition on an archive ("Customer", "Vendor",
 // "Department") over the column its rights are kept by, as the rights
@@ -28,6 +30,8 @@ struct ReferContext {
     // Asked only when data rights are on for the archive listed. Without
     // an answer no record under data rights is listed.
     ReferRightsCondition rightsCondition;
+    // The dialog the sessions run in.
+    std::shared_ptr<IReferRunner> runner;
 };
 
 class ReferSession {
@@ -115,5 +119,9 @@ public:
     virtual ~IReferRunner() = default;
     virtual bool run(ReferSession& session) = 0;
 };
+
+// Loads the session and runs it in the context's dialog; true when rows
+// were chosen. Throws Error without a dialog or when loading fails.
+bool RunReference(ReferSession& session, const ReferContext& context);
 
 }  // namespace arap
