@@ -122,7 +122,7 @@ void ReferSession::load()
         const std::optional<QString> rights = rightsSql();
         const QString sql = m_source->selectSql(m_filter, params, db(), rights.value_or(QString()));
         m_rows->reset(m_source->columns, m_source->searchColumns,
-                      rights ? db().query(sql, params) : RecordSet(m_source->columnNames(), {}));
+                      rights ? db().query(sql, params) : RecordSet(m_source->selectedColumns(), {}));
         if (showsClasses()) {
             const ReferClasses& c = *m_source->classes;
             const RecordSet read = db().query(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")

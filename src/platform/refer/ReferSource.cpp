@@ -12,6 +12,14 @@ QStringList ReferSource::columnNames() const
     return names;
 }
 
+QStringList ReferSource::selectedColumns() const
+{
+    QStringList names = columnNames();
+    if (classes && !classes->memberColumn.isEmpty() && !names.contains(classes->memberColumn, Qt::CaseInsensitive))
+        names << classes->memberColumn;
+    return names;
+}
+
 QString ReferSource::resolveColumn(const QString& name) const
 {
     QString bare = name.trimmed();
@@ -53,7 +61,7 @@ QString ReferSource::selectSql(const ReferFilter& filter, SqlParams& params, con
         where << (any.size() == 1 ? any.first() : QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
     }
     if (!rightsSql.trimmed().isEmpty()) where << QLatin1Char('(') + rightsSql + QLatin1Char(')');
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columnNames().join(QStringLiteral(", ")), from);
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectedColumns().join(QStringLiteral(", ")), from);
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     const QString order = orderBy.isEmpty() ? codeColumn : orderBy;
     if (!order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order;

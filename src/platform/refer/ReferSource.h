@@ -57,6 +57,9 @@ struct ReferSource {
     // such column. A table name in front must be the source's own.
     QString resolveColumn(const QString& name) const;
     QStringList columnNames() const;
+    // The columns read: the shown ones, then the class column the rows
+    // are narrowed by when it is not shown.
+    QStringList selectedColumns() const;
 
     // The statement listing the rows under the filter, ordered by the code
     // column; params receives the bound values. rightsSql is the rights
