@@ -11,6 +11,7 @@ namespace arap {
 class CmdLink;
 class Db;
 class DbHelper;
+class DocLockSvc;
 class IReferRunner;
 class Login;
 class MessageSink;
@@ -61,6 +62,9 @@ struct Globals {
     std::shared_ptr<PubSvc> gPubSvc;
     std::shared_ptr<ZzPub> gZzPub;
     std::shared_ptr<CmdLink> gCmdLink;
+
+    // The record-lock service of the login (LockDoc/UnlockDoc).
+    std::shared_ptr<DocLockSvc> gDocLockSvc;
 
     // The reference dialog every reference runs in (the desktop installs
     // it; tests their own).

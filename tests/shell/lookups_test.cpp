@@ -5,13 +5,11 @@
 #include "shell/Lookups.h"
 #include "support/SessionFixture.h"
 
-#include <QMap>
 #include <gtest/gtest.h>
 
 using namespace arap;
 
 namespace {
-
 
 // A small account set: archives with a code holding an apostrophe, Null
 // columns where the lookups must count them as not found.
@@ -21,7 +19,6 @@ protected:
     {
         SessionFixture::SetUp();
         info = std::make_shared<SysInfo>();
-        info->setSysID(QStringLiteral("AR"));
         g.gSysInfo = info;
 
         add("Department", {{"cDepCode", "01"}, {"cDepName", "销售部"}, {"iDepGrade", 1}, {"bDepEnd", 0}});
