@@ -1,0 +1,133 @@
+#include "WindowTestFixture.h"
+#include "shell/GridModel.h"
+#include "shell/MessageBox.h"
+#include "shell/windows/Forms.h"
+#include "shell/windows/WaitWindow.h"
+#include "shell/windows/WindowHelpers.h"
+
+#include <QDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace arap::test {
+namespace {
+
+using HelpersTest = WindowTest;
+
+QList<QDialog*> openWaitWindows()
+{
+    QList<QDialog*> out;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == QLatin1String("frmWait") && w->isVisible()) out << static_cast<QDialog*>(w);
+    return out;
+}
+
+TEST_F(HelpersTest, ShowWaitTwiceLeavesOneWaitWindow)
+{
+    ShowWait(QStringLiteral("正在加载数据，请稍侯..."), false, true, true);
+    QPointer<QDialog> first = openWaitWindows().value(0);
+    ASSERT_TRUE(first);
+    ShowWait(QStringLiteral("正在审核单据，请稍侯..."), true, true, true, QStringLiteral("提示"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    const QList<QDialog*> open = openWaitWindows();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0]->windowTitle(), QStringLiteral("提示"));
+    auto* wait = dynamic_cast<WaitWindow*>(g.gWait.get());
+    ASSERT_TRUE(wait);
+    EXPECT_EQ(wait->text(), QStringLiteral("正在审核单据，请稍侯..."));
+
+    // Long loops drive the progress through the shared window.
+    g.gWait->setMax(10);
+    g.gWait->setPosition(g.gWait->position() + 3);
+    EXPECT_EQ(g.gWait->position(), 3);
+    g.gWait->setPosition(99);
+    EXPECT_EQ(g.gWait->position(), 10);
+
+    CloseWait();
+    EXPECT_FALSE(g.gWait);
+    EXPECT_TRUE(openWaitWindows().isEmpty());
+}
+
+TEST_F(HelpersTest, AMessageClosesTheWaitWindowFirst)
+{
+    ShowWait(QStringLiteral("正在审核单据，请稍侯..."), true, true, true, QStringLiteral("提示"));
+    ASSERT_TRUE(g.gWait->isOpen());
+    SysMsgBox(QStringLiteral("审核成功"), mb::Information);
+    EXPECT_FALSE(g.gWait->isOpen());
+    EXPECT_TRUE(openWaitWindows().isEmpty());
+}
+
+TEST_F(HelpersTest, HelpWithoutAHelpFileSaysSo)
+{
+    QTemporaryDir dir;
+    for (const QString& file : {QString(), dir.filePath(QStringLiteral("应收管理帮助.html"))}) {
+        SCOPED_TRACE(file.toStdString());
+        sink().clear();
+        EXPECT_FALSE(ShowHelp(nullptr, file, 34000101));
+        ASSERT_EQ(sink().shown().size(), 1u);
+        EXPECT_EQ(sink().shown()[0].prompt, QStringLiteral("无法显示帮助目录，该工程没有相关联的帮助。"));
+        EXPECT_EQ(sink().shown()[0].flags, mb::Exclamation);
+    }
+}
+
+TEST_F(HelpersTest, FocusNextMovesToTheNextEnabledControlInTabOrder)
+{
+    QWidget window;
+    auto* lay = new QVBoxLayout(&window);
+    auto* a = new QLineEdit(&window);
+    auto* b = new QLineEdit(&window);
+    auto* c = new QLineEdit(&window);
+    lay->addWidget(a);
+    lay->addWidget(b);
+    lay->addWidget(c);
+    window.show();
+    window.activateWindow();
+    a->setFocus();
+    FocusNext(a, &window);
+    EXPECT_EQ(window.focusWidget(), b);
+    b->setEnabled(true);
+    c->setEnabled(true);
+    a->setFocus();
+    b->setEnabled(false);
+    FocusNext(a, &window);
+    EXPECT_EQ(window.focusWidget(), c);
+}
+
+TEST_F(HelpersTest, GridStyleAppliesToTableGridsOnly)
+{
+    GridModel model;
+    model.setCols(3);
+    model.setRows(2);
+    model.setText(0, 0, QStringLiteral("单据号"));
+    model.setText(0, 1, QStringLiteral("金额"));
+    model.setText(0, 2, QStringLiteral("LinkID"));
+    model.setText(1, 1, QStringLiteral("100.00"));
+    QTableView grid;
+    grid.setModel(&model);
+    grid.setColumnWidth(2, 0);
+    SetGridStyle(&grid);
+    EXPECT_EQ(grid.palette().color(QPalette::Highlight), QColor(247, 237, 236));
+    EXPECT_EQ(grid.palette().color(QPalette::HighlightedText), QColor(Qt::black));
+    EXPECT_EQ(grid.palette().color(QPalette::Base), QColor(Qt::white));
+    // The hidden column loses its header text; the others keep theirs.
+    EXPECT_EQ(model.text(0, 2), QString());
+    EXPECT_EQ(model.text(0, 1), QStringLiteral("金额"));
+
+    QStandardItemModel other(1, 2);
+    QTreeView tree;
+    tree.setModel(&other);
+    const QPalette before = tree.palette();
+    SetGridStyle(&tree);
+    EXPECT_EQ(tree.palette(), before);
+    SetGridStyle(nullptr);
+}
+
+}  // namespace
+}  // namespace arap::test
