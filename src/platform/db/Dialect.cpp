@@ -24,6 +24,9 @@ QString Dialect::daysBetween(const QString& aExpr, const QString& bExpr) const
 
 QString Dialect::expandDdl(QString ddl) const
 {
+    // @ID_SEQ@: an identity key whose numbers are never handed out again,
+    // also after the row with the highest one was deleted.
+    ddl.replace(QLatin1String("@ID_SEQ@"), isSqlite() ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT") : identityKey());
     ddl.replace(QLatin1String("@ID@"), identityKey());
     return ddl;
 }

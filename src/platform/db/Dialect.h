@@ -19,7 +19,8 @@ public:
     QString addDays(const QString& dateExpr, const QString& daysExpr) const;
     // Whole days from a to b (b - a) of two date texts.
     QString daysBetween(const QString& aExpr, const QString& bExpr) const;
-    // Substitutes the dialect's tokens in migration text: @ID@ (identity key).
+    // Substitutes the dialect's tokens in migration text: @ID@ (identity key),
+    // @ID_SEQ@ (identity key whose numbers are never reused).
     QString expandDdl(QString ddl) const;
     // The database's clock in UTC as "yyyy-MM-dd HH:mm:ss", moved by a
     // number of seconds (SQL expression, e.g. "?"), so sessions on machines
