@@ -3,6 +3,8 @@
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
+#include "shell/windows/ShellWindows.h"
+#include "settings/windows/frmArchive.h"
 
 namespace arap {
 
@@ -39,7 +41,8 @@ int OpenWindow(const WindowRequest& request)
 
 void RegisterModuleWindows(WindowRegistry& registry)
 {
-    (void)registry;
+    RegisterShellWindows(registry);
+    RegisterArchiveWindows(registry);
 }
 
 }  // namespace arap
