@@ -4,6 +4,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Money.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -532,7 +533,8 @@ QString ArchiveStore::check(const ArchiveValues& values, bool adding, QMap<QStri
             if (!ok) return QStringLiteral("%1必须是数字！").arg(f.caption);
             break;
         case FieldKind::Money: {
-            const auto m = Money::parse(t);
+            // Amounts as people write them: "12,345.67".
+            const auto m = Money::parse(t, QLocale(QLocale::Chinese, QLocale::China));
             if (!m) return QStringLiteral("%1必须是金额！").arg(f.caption);
             v = qlonglong(m->units());
             break;

@@ -150,6 +150,7 @@ frmArchive::frmArchive(Db& db, const ArchiveSpec& spec, QWidget* parent) : QDial
         case FieldKind::Choice: {
             auto* c = new QComboBox(card);
             c->setObjectName(QStringLiteral("cbo") + f.column);
+            c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             form->addRow(f.caption + QStringLiteral("："), c);
             m_editors.insert(f.column.toLower(), c);
             break;
