@@ -2,9 +2,8 @@
 
 #include "shell/Globals.h"
 
-#include <QFileInfo>
-#include <QSettings>
-#include <QStringList>
+#include <QFile>
+#include <QTextStream>
 
 namespace arap {
 
@@ -17,18 +16,33 @@ QString SystemSettingsPath()
 
 QString RegReadMachine(const QString& keyPath, const QString& valueName)
 {
-    const QString path = SystemSettingsPath();
-    if (!QFileInfo(path).isReadable()) return QString();
-    QSettings s(path, QSettings::IniFormat);
-    QString group = keyPath;
-    group.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    s.beginGroup(group);
-    const QVariant v = s.value(valueName);
-    // An entry holding commas reads as a list; the value is the whole text.
-    QString text = v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(',')) : v.toString();
-    const qsizetype nul = text.indexOf(QChar(0));
-    if (nul >= 0) text.truncate(nul);
-    return text.left(128);
+    // Read line by line, not through QSettings: a value is text as written
+    // (QSettings would take one holding commas for a list).
+    QFile file(SystemSettingsPath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return QString();
+    const auto norm = [](QString s) { return s.replace(QLatin1Char('/'), QLatin1Char('\\')).trimmed().toLower(); };
+    const QString wantedKey = norm(keyPath);
+    const QString wantedName = valueName.trimmed().toLower();
+    bool inKey = false;
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))) continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            inKey = norm(line.mid(1, line.size() - 2)) == wantedKey;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!inKey || eq < 0 || line.left(eq).trimmed().toLower() != wantedName) continue;
+        QString text = line.mid(eq + 1).trimmed();
+        if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+            text = text.mid(1, text.size() - 2);
+        const qsizetype nul = text.indexOf(QChar(0));
+        if (nul >= 0) text.truncate(nul);
+        return text.left(128);
+    }
+    return QString();
 }
 
 namespace {

@@ -2,7 +2,8 @@
 // The machine-wide settings, read from a read-only system settings file in
 // place of the registry's local-machine keys: an INI file whose sections
 // are the key paths ("[SOFTWARE\Orvelle\Kelm\V3.200\Appearance]") and whose
-// entries are the values ("Style=2"). The module never writes it.
+// entries are the values ("Style=2"), UTF-8, ';' or '#' starting a comment
+// line. The module never writes it.
 #include <QString>
 
 namespace arap {
