@@ -164,6 +164,11 @@ int main(int argc, char** argv)
         if (g.gSysInfo) title += QStringLiteral(" — ") + g.gSysInfo->CompanyName();
         desk.setWindowTitle(title);
         if (g.gLogin) desk.setDatabaseText(DatabaseInUseText(g.gLogin->AccountConnectString()));
+        if (g.gSysInfo)
+            desk.setBanner(g.appTitle, g.gSysInfo->CompanyName() + QStringLiteral("\n") + QStringLiteral("账套 [")
+                                           + g.gSysInfo->AccId() + QStringLiteral("] ") + g.gSysInfo->AccName()
+                                           + QStringLiteral(" · ") + QString::number(g.gSysInfo->Year())
+                                           + QStringLiteral(" 年度\n\n请在左侧“业务导航”中选择要处理的业务"));
     };
     mirror();
     desk.setMenu(main->gMenuXml);

@@ -98,6 +98,7 @@ struct Globals {
 
     // The record-lock service of the login (LockDoc/UnlockDoc).
     std::shared_ptr<DocLockSvc> gDocLockSvc;
+
     // Start-up and log-off (the facade): the start command line, title and
     // version, whether the host's portal started us, whether this year is
     // carried forward, and the result of the last log-off.

@@ -48,6 +48,7 @@ void CommandTree::SetMenu(const QDomDocument& menu)
     const QIcon leafIcon = style()->standardIcon(QStyle::SP_FileIcon);
     addNodes(menu.documentElement(), this, nullptr, groupIcon, leafIcon);
     expandToDepth(0);
+    setCurrentItem(nullptr);
 }
 
 QTreeWidgetItem* CommandTree::findCommand(const QString& id) const

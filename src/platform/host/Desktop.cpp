@@ -17,10 +17,45 @@
 
 namespace arap {
 
+namespace {
+
+// The work area: a quiet background with the module's name while no
+// window is open.
+class WorkArea : public QMdiArea {
+public:
+    using QMdiArea::QMdiArea;
+    QString title;
+    QString subtitle;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QMdiArea::paintEvent(e);
+        if (title.isEmpty()) return;
+        QPainter p(viewport());
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRect r = viewport()->rect();
+        QFont big = font();
+        big.setPointSize(30);
+        big.setBold(true);
+        p.setFont(big);
+        p.setPen(QColor(0xA9, 0xBB, 0xCD));
+        const int mid = r.height() * 2 / 5;
+        p.drawText(QRect(0, mid - 60, r.width(), 60), Qt::AlignCenter, title);
+        QFont small = font();
+        small.setPointSize(12);
+        p.setFont(small);
+        p.setPen(QColor(0x8A, 0x9D, 0xB1));
+        p.drawText(QRect(0, mid + 8, r.width(), 160), Qt::AlignHCenter | Qt::AlignTop, subtitle);
+    }
+};
+
+}  // namespace
+
 Desktop::Desktop(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmDesktop"));
-    m_area = new QMdiArea(this);
+    m_area = new WorkArea(this);
     m_area->setObjectName(QStringLiteral("WorkArea"));
     m_area->setViewMode(QMdiArea::SubWindowView);
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -33,7 +68,8 @@ Desktop::Desktop(QWidget* parent) : QMainWindow(parent)
 
     m_dock = new QDockWidget(QStringLiteral("业务导航"), this);
     m_dock->setObjectName(QStringLiteral("CommandDock"));
-    m_dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    // Shown and hidden through the module's "显示命令窗口" item only.
+    m_dock->setFeatures(QDockWidget::DockWidgetMovable);
     m_dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     m_tree = new CommandTree(m_dock);
     m_tree->setObjectName(QStringLiteral("HostCommandTree"));
@@ -85,6 +121,14 @@ void Desktop::BringToFront(QWidget* form)
     }
     form->window()->raise();
     form->window()->activateWindow();
+}
+
+void Desktop::setBanner(const QString& title, const QString& subtitle)
+{
+    auto* area = static_cast<WorkArea*>(m_area);
+    area->title = title;
+    area->subtitle = subtitle;
+    area->viewport()->update();
 }
 
 void Desktop::setMenu(const QDomDocument& menu) { m_tree->SetMenu(menu); }

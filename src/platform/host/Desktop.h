@@ -36,6 +36,10 @@ public:
     QMdiArea* workArea() const { return m_area; }
     QDockWidget* commandDock() const { return m_dock; }
 
+    // The text the empty work area shows: the module's title and a line
+    // about the company and login.
+    void setBanner(const QString& title, const QString& subtitle);
+
     // Shows the commands of the menu document in the dock.
     void setMenu(const QDomDocument& menu);
     // Takes the module's menus into the menu bar.

@@ -224,8 +224,11 @@ bool clsProductFacade::StartModule()
         auto* main = new frmMain;
         g.gMainForm = main;
         main->RefreshMainWindow();
+        // Shown so that it is fully made, without ever reaching the screen.
+        main->setAttribute(Qt::WA_DontShowOnScreen);
         main->show();
         main->hide();
+        main->setAttribute(Qt::WA_DontShowOnScreen, false);
         // 12.
         if (m_splash) {
             m_splash->close();

@@ -5,6 +5,8 @@
 #include "shell/clsTask.h"
 #include "shell/windows/ShellWindows.h"
 #include "settings/windows/frmArchive.h"
+#include "shell/windows/Notes.h"
+#include "platform/suite/Login.h"
 
 namespace arap {
 
@@ -41,6 +43,13 @@ int OpenWindow(const WindowRequest& request)
 
 void RegisterModuleWindows(WindowRegistry& registry)
 {
+    // The notebook of the tools menu.
+    registry.add(QStringLiteral("frmNote"), [](const WindowRequest&) {
+        Globals& g = globals();
+        if (!g.gLogin || !g.gLogin->systemDb()) return 0;
+        NoteTool(*g.gLogin->systemDb(), g.gLogin->UserId(), g.gLogin->LoginDate());
+        return 1;
+    });
     RegisterShellWindows(registry);
     RegisterArchiveWindows(registry);
 }

@@ -123,7 +123,7 @@ void frmMain::buildMenus()
     connect(addItem(tools, QStringLiteral("MnuSJSB"), QStringLiteral("记事簿"), QKeySequence(Qt::Key_F11)),
             &QAction::triggered, this, [] {
                 WindowRequest r;
-                r.name = QStringLiteral("frmNoteTool");
+                r.name = QStringLiteral("frmNote");
                 r.modal = true;
                 OpenWindow(r);
             });

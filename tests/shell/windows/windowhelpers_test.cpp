@@ -131,3 +131,79 @@ TEST_F(HelpersTest, GridStyleAppliesToTableGridsOnly)
 
 }  // namespace
 }  // namespace arap::test
+
+#include "shell/windows/frmMain.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+
+namespace arap::test {
+
+// A list window with the sort operation the popups call.
+class ListWindow : public QWidget {
+    Q_OBJECT
+public:
+    QList<QPair<int, bool>> calls;
+public slots:
+    void sort(int group, bool ascending) { calls << qMakePair(group, ascending); }
+};
+
+namespace {
+
+TEST_F(HelpersTest, TheMainWindowsTimerMinimisesItOnlyWhenNoFunctionWindowShows)
+{
+    auto* main = new frmMain;
+    g.gMainForm = main;
+    main->show();
+    auto* card = new QWidget;
+    card->setObjectName(QStringLiteral("frmVouchLr"));
+    ShowModeless(card);
+    auto* flow = new QWidget;
+    flow->setObjectName(QStringLiteral("frmFlow"));
+    ShowModeless(flow);
+
+    // Not armed: nothing happens.
+    card->hide();
+    MainTimerTick();
+    EXPECT_FALSE(main->isMinimized());
+
+    g.gFlowStarted = true;
+    main->Timer1->start();
+    card->show();
+    MainTimerTick();
+    EXPECT_FALSE(main->isMinimized());
+    EXPECT_TRUE(main->Timer1->isActive());
+    card->showMinimized();  // a minimised one counts as gone; the flow chart never counts
+    MainTimerTick();
+    EXPECT_TRUE(main->isMinimized());
+    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_FALSE(g.gFlowStarted);
+}
+
+TEST_F(HelpersTest, TheSortPopupsActOnTheActiveWindow)
+{
+    struct Proxy : FormProxy {
+        QWidget* active = nullptr;
+        QWidget* GetActiveForm() override { return active; }
+        void ShowForm(QWidget* f) override { f->show(); }
+        void BringToFront(QWidget*) override {}
+        QWidget* frameWindow() override { return nullptr; }
+    };
+    auto proxy = std::make_shared<Proxy>();
+    g.gFrmProxy = proxy;
+    frmMain main;
+    ListWindow list;
+    proxy->active = &list;
+    main.mnuSort1->actions().at(0)->trigger();
+    main.mnuSort2->actions().at(1)->trigger();
+    EXPECT_EQ(list.calls, (QList<QPair<int, bool>>{{1, true}, {2, false}}));
+    proxy->active = nullptr;
+    main.mnuSort1->actions().at(0)->trigger();  // no active window: nothing
+    EXPECT_EQ(list.calls.size(), 2);
+}
+
+}  // namespace
+}  // namespace arap::test
+
+#include "windowhelpers_test.moc"
