@@ -8,6 +8,8 @@
 #include "shell/MessageBox.h"
 #include "shell/Startup.h"
 
+#include <QHash>
+#include <QSet>
 #include <QVariant>
 #include <algorithm>
 
@@ -21,6 +23,32 @@ QString LoginPeriodRefusal(const Globals& g)
     if (period < info->FirstPeriod()) return QStringLiteral("系统登录在启用日期之前，不能执行此项功能！");
     if (info->LastClosedPeriod() >= period) return QStringLiteral("系统登录月份已经结账，不能执行此项功能！");
     return QString();
+}
+
+QString CommandRightRefusal(Login& login, const QString& cMenuId)
+{
+    const QString id = cMenuId.trimmed().toUpper();
+    if (login.HasRight(id)) return QString();
+    // A right on a function below the command (one page of the settings,
+    // say) offers the command too.
+    if (const auto sys = login.systemDb()) {
+        QHash<QString, QString> parent;
+        const RecordSet auth = sys->query(QStringLiteral("SELECT cAuth_ID, cParent FROM UA_Auth"));
+        for (int r = 0; r < auth.recordCount(); ++r)
+            parent.insert(auth.at(r, 0).toString().trimmed().toUpper(), auth.at(r, 1).toString().trimmed().toUpper());
+        const RecordSet granted = sys->query(
+            QStringLiteral("SELECT cAuth_ID FROM arap_UserRight WHERE cUser_Id = ? AND cAcc_Id = ?"),
+            {login.UserId(), login.AccId()});
+        for (int r = 0; r < granted.recordCount(); ++r) {
+            QSet<QString> seen;
+            for (QString node = granted.at(r, 0).toString().trimmed().toUpper(); !node.isEmpty() && !seen.contains(node);
+                 node = parent.value(node)) {
+                if (node == id) return QString();
+                seen.insert(node);
+            }
+        }
+    }
+    return QStringLiteral("您没有[%1]的权限，不能执行此项功能。").arg(login.FunctionName(id));
 }
 
 QString BadDebtSetupText() { return QStringLiteral("请您先进行坏账的初始设置"); }

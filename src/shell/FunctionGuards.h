@@ -8,7 +8,14 @@
 namespace arap {
 
 class Db;
+class Login;
 struct Globals;
+
+// Whether the login may run the command, by the rule the command tree
+// offers commands with: a right on the command, above it or on a function
+// below it (a supervisor holds every right; an id outside the function list
+// needs none). Empty when it may, else the refusal.
+QString CommandRightRefusal(Login& login, const QString& cMenuId);
 
 // "系统登录在启用日期之前，不能执行此项功能！" when the login date's period
 // lies before this side's first period, "系统登录月份已经结账，不能执行此项功能！"

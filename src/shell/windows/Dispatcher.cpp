@@ -7,6 +7,7 @@
 #include "platform/suite/SysInfo.h"
 #include "platform/suite/VoucherTemplate.h"
 #include "shell/CommandTable.h"
+#include "shell/FunctionGuards.h"
 #include "shell/Globals.h"
 #include "shell/Host.h"
 #include "shell/Machine.h"
@@ -102,6 +103,11 @@ void frmMain::m_oMenu_OnCommand(const QString& cMenuId, const QString& cMenuName
         if (row->yearCheck && g.gYearClosed) {
             SysMsgBox(QStringLiteral("本年度数据已结转下年，不能进入此功能。"), mb::Information);
             timerStaysOff = true;
+        } else if (const QString refusal = g.gLogin ? CommandRightRefusal(*g.gLogin, row->id) : QString();
+                   !refusal.isEmpty()) {
+            // The command tree offers only what the user may run; a command
+            // reaching us from elsewhere is held to the same rights.
+            SysMsgBox(refusal, mb::Information);
         } else {
             runCommand(*row, cCmdLine, &timerStaysOff);
         }

@@ -415,6 +415,7 @@ TEST_F(DispatcherTest, InitialSettingsOpensThePageOfTheFirstClaimGranted)
         const char* side;
         bool simpleModel;
         const char* page;  // null: refused
+        bool heldElsewhere = false;  // every page's claim held by another session
     };
     const Case cases[] = {
         {"every right", {QStringLiteral("AR10101")}, "AR", false, "ywkm"},
@@ -423,7 +424,7 @@ TEST_F(DispatcherTest, InitialSettingsOpensThePageOfTheFirstClaimGranted)
         {"alarms only", {QStringLiteral("AR0404")}, "AR", false, "SetAlarm"},
         {"document types only", {QStringLiteral("AR0301")}, "AR", false, "SetDj"},
         {"document types, simple model", {QStringLiteral("AR0301")}, "AR", true, nullptr},
-        {"none", {QStringLiteral("AR102")}, "AR", false, nullptr},
+        {"every page in use elsewhere", {QStringLiteral("AR10101")}, "AR", false, nullptr, true},
         {"payables have no bad-debt page", {QStringLiteral("AP0405"), QStringLiteral("AP0404")}, "AP", false,
          "SetAlarm"},
     };
@@ -441,6 +442,12 @@ TEST_F(DispatcherTest, InitialSettingsOpensThePageOfTheFirstClaimGranted)
             g = Globals();
         }
         open(QLatin1String(c.side), user);
+        auto rival = env.login(QStringLiteral("other"), QLatin1String(c.side), QDate(), QStringLiteral("PC-OTHER"));
+        if (c.heldElsewhere) {
+            for (const char* page : {"0401", "0405", "0403", "0404", "0301"}) {
+                ASSERT_TRUE(rival->FunctionClaim(QLatin1String(c.side) + QLatin1String(page), kClaimTake));
+            }
+        }
         reset();
         dispatch(QLatin1String(c.side) + QStringLiteral("10101"));
         if (!c.page) {
@@ -454,6 +461,40 @@ TEST_F(DispatcherTest, InitialSettingsOpensThePageOfTheFirstClaimGranted)
         EXPECT_TRUE(opened.front().claimHeld);
         // Claims were tried quietly.
         EXPECT_TRUE(sink().shown().empty());
+    }
+}
+
+TEST_F(DispatcherTest, ACommandNeedsARightOnItAboveItOrBelowIt)
+{
+    env.addUser(QStringLiteral("clerk"), QStringLiteral("刘洋"), {QStringLiteral("AR10201"), QStringLiteral("AR0403")});
+    open(QStringLiteral("AR"), QStringLiteral("clerk"));
+    struct Case {
+        const char* id;
+        const char* window;  // null: refused
+        const char* function;
+    };
+    const Case cases[] = {
+        {"AR1020101", "frmTypeSel", nullptr},           // below the granted group
+        {"AR10101", "frmKmset", nullptr},               // a page below it is granted
+        {"AR1010307", nullptr, "客户档案"},             // master data: not granted
+        {"AR10301", nullptr, "发票查询"},
+        {"AR10210", "frmVouchTJ", nullptr},             // outside the function list
+        {"AP1020101", nullptr, "应付单据录入"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        reset();
+        dispatch(QLatin1String(c.id));
+        if (c.window) {
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_EQ(opened.front().name, QLatin1String(c.window));
+            EXPECT_TRUE(sink().shown().empty());
+        } else {
+            EXPECT_TRUE(opened.empty());
+            EXPECT_EQ(sink().prompts(),
+                      QStringList{QStringLiteral("您没有[%1]的权限，不能执行此项功能。").arg(QString::fromUtf8(c.function))});
+        }
+        EXPECT_EQ(claimsHeld(), 0);
     }
 }
 
