@@ -440,7 +440,8 @@ bool ArchiveStore::exists(const QString& code, const QString& group) const
 
 bool ArchiveStore::hasChildren(const QString& code) const
 {
-    if (!m_spec.graded()) return false;
+    // Without a scheme every code stands on its own, whatever it starts with.
+    if (!m_spec.graded() || scheme().isEmpty()) return false;
     return m_db
         .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE length(%2) > ? AND substr(%2, 1, ?) = ? LIMIT 1")
                     .arg(m_spec.table, m_spec.codeColumn),

@@ -124,7 +124,9 @@ TEST_F(ArchiveStoreTest, ASchemeChangedInTheAccountSetIsFollowed)
     // Without a scheme every code is a first-level leaf.
     db().exec(QStringLiteral("UPDATE AccInformation SET cValue = '' WHERE cSysID = 'AA' AND cName = 'cDepLevel'"));
     EXPECT_EQ(depts.add({{"cDepCode", "ABC"}, {"cDepName", "x"}}), QString());
-    EXPECT_EQ(levelOf("Department", QStringLiteral("ABC")), std::make_pair(1, true));
+    EXPECT_EQ(depts.add({{"cDepCode", "AB"}, {"cDepName", "y"}}), QString());
+    EXPECT_EQ(levelOf("Department", QStringLiteral("AB")), std::make_pair(1, true));
+    EXPECT_EQ(depts.remove(QStringLiteral("AB")), QString());
 }
 
 TEST_F(ArchiveStoreTest, ReferencesMustNameAnExistingLeafCode)
