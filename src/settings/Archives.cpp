@@ -109,10 +109,10 @@ ArchiveField choice(const char* column, const char* caption, std::initializer_li
     return f;
 }
 
-ArchiveSpec spec(const char* key, const char* component, const char* caption, const char* table,
+ArchiveDef define(const char* key, const char* component, const char* caption, const char* table,
                  const char* codeColumn, const char* codeCaption, const char* nameColumn, const char* nameCaption)
 {
-    ArchiveSpec s;
+    ArchiveDef s;
     s.key = QLatin1String(key);
     s.component = QLatin1String(component);
     s.caption = u(caption);
@@ -124,7 +124,7 @@ ArchiveSpec spec(const char* key, const char* component, const char* caption, co
     return s;
 }
 
-void levels(ArchiveSpec& s, const char* grade, const char* end, const char* scheme)
+void levels(ArchiveDef& s, const char* grade, const char* end, const char* scheme)
 {
     s.gradeColumn = QLatin1String(grade);
     s.endColumn = QLatin1String(end);
@@ -166,35 +166,35 @@ QList<ArchiveUsage> partnerUsages(bool customer)
     return out;
 }
 
-QList<ArchiveSpec> buildCatalog()
+QList<ArchiveDef> buildCatalog()
 {
-    QList<ArchiveSpec> c;
+    QList<ArchiveDef> c;
 
-    ArchiveSpec district = spec("DistrictClass", "DistrictClass.IDistrictClass", "地区分类", "DistrictClass", "cDCCode",
+    ArchiveDef district = define("DistrictClass", "DistrictClass.IDistrictClass", "地区分类", "DistrictClass", "cDCCode",
                                 "分类编码", "cDCName", "分类名称");
     levels(district, "iDCGrade", "bDCEnd", "cAreaClass");
     district.usages << use("客户档案", "Customer", "cDCCode") << use("供应商档案", "Vendor", "cDCCode");
     c << district;
 
-    ArchiveSpec invClass = spec("InventoryClass", "InvenClass.IInvenClass", "存货分类", "InventoryClass", "cInvCCode",
+    ArchiveDef invClass = define("InventoryClass", "InvenClass.IInvenClass", "存货分类", "InventoryClass", "cInvCCode",
                                 "分类编码", "cInvCName", "分类名称");
     levels(invClass, "iInvCGrade", "bInvCEnd", "cInvClass");
     invClass.usages << use("存货档案", "Inventory", "cInvCCode");
     c << invClass;
 
-    ArchiveSpec cusClass = spec("CustomerClass", "CustomerClass.ICustomerClass", "客户分类", "CustomerClass",
+    ArchiveDef cusClass = define("CustomerClass", "CustomerClass.ICustomerClass", "客户分类", "CustomerClass",
                                 "cCCCode", "分类编码", "cCCName", "分类名称");
     levels(cusClass, "iCCGrade", "bCCEnd", "cCustClass");
     cusClass.usages << use("客户档案", "Customer", "cCCCode");
     c << cusClass;
 
-    ArchiveSpec venClass = spec("VendorClass", "VendorCls.IVenClass", "供应商分类", "VendorClass", "cVCCode",
+    ArchiveDef venClass = define("VendorClass", "VendorCls.IVenClass", "供应商分类", "VendorClass", "cVCCode",
                                 "分类编码", "cVCName", "分类名称");
     levels(venClass, "iVCGrade", "bVCEnd", "cProvClass");
     venClass.usages << use("供应商档案", "Vendor", "cVCCode");
     c << venClass;
 
-    ArchiveSpec currency = spec("foreigncurrency", "WbSet.clsWbSet", "外币设置", "foreigncurrency", "cexch_name",
+    ArchiveDef currency = define("foreigncurrency", "WbSet.clsWbSet", "外币设置", "foreigncurrency", "cexch_name",
                                 "币名", "cexch_code", "币符");
     currency.codeMaxLength = 8;
     currency.hasRates = true;
@@ -209,7 +209,7 @@ QList<ArchiveSpec> buildCatalog()
                     << use("总账凭证", "GL_accvouch", "cexch_name");
     c << currency;
 
-    ArchiveSpec department = spec("Department", "Depart.IDepart", "部门档案", "Department", "cDepCode", "部门编码",
+    ArchiveDef department = define("Department", "Depart.IDepart", "部门档案", "Department", "cDepCode", "部门编码",
                                   "cDepName", "部门名称");
     levels(department, "iDepGrade", "bDepEnd", "cDepLevel");
     department.fields << text("cDepPerson", "负责人", true) << text("cDepProp", "部门属性", true)
@@ -223,7 +223,7 @@ QList<ArchiveSpec> buildCatalog()
                       << use("总账凭证", "GL_accvouch", "cdept_id");
     c << department;
 
-    ArchiveSpec inventory = spec("Inventory", "Inventory.IIventory", "存货档案", "Inventory", "cInvCode", "存货编码",
+    ArchiveDef inventory = define("Inventory", "Inventory.IIventory", "存货档案", "Inventory", "cInvCode", "存货编码",
                                  "cInvName", "存货名称");
     inventory.fields << text("cInvStd", "规格型号", true) << ref("cInvCCode", "所属分类", "InventoryClass", true)
                      << text("cInvAddCode", "存货代码") << typed(FieldKind::Flag, "bsale", "销售", true)
@@ -233,7 +233,7 @@ QList<ArchiveSpec> buildCatalog()
                      << use("委外发票", "OM_PurBillVouchs", "cInvCode") << use("明细账", "Ap_Detail", "cInvCode");
     c << inventory;
 
-    ArchiveSpec settle = spec("SettleStyle", "SettleStyle.ISettleStyle", "结算方式", "SettleStyle", "cSSCode",
+    ArchiveDef settle = define("SettleStyle", "SettleStyle.ISettleStyle", "结算方式", "SettleStyle", "cSSCode",
                               "结算方式编码", "cSSName", "结算方式名称");
     levels(settle, "iSSGrade", "bSSEnd", "cSettleLevel");
     settle.fields << typed(FieldKind::Flag, "bSSFlag", "票据管理", true);
@@ -241,7 +241,7 @@ QList<ArchiveSpec> buildCatalog()
                   << use("结算方式科目", "Ap_SStyleCode", "cSettleStyle") << use("总账凭证", "GL_accvouch", "csettle");
     c << settle;
 
-    ArchiveSpec pay = spec("PayCondition", "PayCondition.IPayCon", "付款条件", "PayCondition", "cPayCode",
+    ArchiveDef pay = define("PayCondition", "PayCondition.IPayCon", "付款条件", "PayCondition", "cPayCode",
                            "付款条件编码", "cPayName", "付款条件名称");
     pay.fields << typed(FieldKind::Integer, "iPayCreDays", "信用天数", true);
     for (int i = 1; i <= 4; ++i) {
@@ -259,7 +259,7 @@ QList<ArchiveSpec> buildCatalog()
                << use("明细账", "Ap_Detail", "cPayCode");
     c << pay;
 
-    ArchiveSpec person = spec("Person", "Person.IPerson", "职员档案", "Person", "cPersonCode", "职员编码",
+    ArchiveDef person = define("Person", "Person.IPerson", "职员档案", "Person", "cPersonCode", "职员编码",
                               "cPersonName", "职员名称");
     person.fields << ref("cDepCode", "所属部门", "Department", true, true) << text("cPersonProp", "职员属性", true);
     person.usages << use("客户档案", "Customer", "cCusPPerson") << use("供应商档案", "Vendor", "cVenPPerson")
@@ -271,9 +271,9 @@ QList<ArchiveSpec> buildCatalog()
     c << person;
 
     for (const bool isCustomer : {true, false}) {
-        ArchiveSpec p = isCustomer ? spec("Customer", "Customer.clsCustomer", "客户档案", "Customer", "cCusCode",
+        ArchiveDef p = isCustomer ? define("Customer", "Customer.clsCustomer", "客户档案", "Customer", "cCusCode",
                                           "客户编码", "cCusName", "客户名称")
-                                   : spec("Vendor", "Vendor.IVendor", "供应商档案", "Vendor", "cVenCode",
+                                   : define("Vendor", "Vendor.IVendor", "供应商档案", "Vendor", "cVenCode",
                                           "供应商编码", "cVenName", "供应商名称");
         p.serialColumn = QStringLiteral("iid");
         if (isCustomer) {
@@ -299,14 +299,14 @@ QList<ArchiveSpec> buildCatalog()
         c << p;
     }
 
-    ArchiveSpec userDef = spec("userdef", "UserDef.IUserDef", "自定义项", "userdef", "cItem", "项目", "CitemName",
+    ArchiveDef userDef = define("userdef", "UserDef.IUserDef", "自定义项", "userdef", "cItem", "项目", "CitemName",
                                "项目名称");
     userDef.groupColumn = QStringLiteral("cClass");
     userDef.groupCaption = u("类别");
     for (const char* g : {"单据头", "单据体", "存货", "客户", "供应商"}) userDef.groups << u(g);
     c << userDef;
 
-    ArchiveSpec account = spec("code", "KmSet.clsKMSet", "会计科目", "code", "ccode", "科目编码", "ccode_name", "科目名称");
+    ArchiveDef account = define("code", "KmSet.clsKMSet", "会计科目", "code", "ccode", "科目编码", "ccode_name", "科目名称");
     levels(account, "igrade", "bend", "cGradeLevel");
     account.codeMaxLength = 15;
     ArchiveField direction = typed(FieldKind::Flag, "bproperty", "借方余额", true);
@@ -355,22 +355,22 @@ bool flagFromText(const QString& t)
 
 }  // namespace
 
-const ArchiveField* ArchiveSpec::field(const QString& column) const
+const ArchiveField* ArchiveDef::field(const QString& column) const
 {
     for (const ArchiveField& f : fields)
         if (f.column.compare(column, Qt::CaseInsensitive) == 0) return &f;
     return nullptr;
 }
 
-const QList<ArchiveSpec>& ArchiveCatalog()
+const QList<ArchiveDef>& ArchiveCatalog()
 {
-    static const QList<ArchiveSpec> catalog = buildCatalog();
+    static const QList<ArchiveDef> catalog = buildCatalog();
     return catalog;
 }
 
-const ArchiveSpec* FindArchive(const QString& keyOrComponent)
+const ArchiveDef* FindArchive(const QString& keyOrComponent)
 {
-    for (const ArchiveSpec& s : ArchiveCatalog())
+    for (const ArchiveDef& s : ArchiveCatalog())
         if (s.key.compare(keyOrComponent, Qt::CaseInsensitive) == 0
             || s.component.compare(keyOrComponent, Qt::CaseInsensitive) == 0)
             return &s;
@@ -380,41 +380,41 @@ const ArchiveSpec* FindArchive(const QString& keyOrComponent)
 // ---------------------------------------------------------------------------
 // The store
 
-ArchiveStore::ArchiveStore(Db& db, const ArchiveSpec& spec) : m_db(db), m_spec(spec) {}
+ArchiveStore::ArchiveStore(Db& db, const ArchiveDef& def) : m_db(db), m_def(def) {}
 
 CodingScheme ArchiveStore::scheme() const
 {
-    if (m_spec.scheme.isEmpty()) return CodingScheme();
+    if (m_def.scheme.isEmpty()) return CodingScheme();
     const QVariant v = m_db.scalar(
-        QStringLiteral("SELECT cValue FROM AccInformation WHERE cSysID = 'AA' AND cName = ?"), {m_spec.scheme});
+        QStringLiteral("SELECT cValue FROM AccInformation WHERE cSysID = 'AA' AND cName = ?"), {m_def.scheme});
     return CodingScheme::fromDigits(v.toString());
 }
 
 QList<ArchiveValues> ArchiveStore::list(const QString& group) const
 {
-    QStringList cols{m_spec.codeColumn, m_spec.nameColumn};
-    if (!m_spec.groupColumn.isEmpty()) cols << m_spec.groupColumn;
-    if (m_spec.graded()) cols << m_spec.gradeColumn << m_spec.endColumn;
-    for (const ArchiveField& f : m_spec.fields) cols << f.column;
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), m_spec.table);
+    QStringList cols{m_def.codeColumn, m_def.nameColumn};
+    if (!m_def.groupColumn.isEmpty()) cols << m_def.groupColumn;
+    if (m_def.graded()) cols << m_def.gradeColumn << m_def.endColumn;
+    for (const ArchiveField& f : m_def.fields) cols << f.column;
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), m_def.table);
     SqlParams params;
-    if (!m_spec.groupColumn.isEmpty()) {
-        sql += QStringLiteral(" WHERE %1 = ?").arg(m_spec.groupColumn);
+    if (!m_def.groupColumn.isEmpty()) {
+        sql += QStringLiteral(" WHERE %1 = ?").arg(m_def.groupColumn);
         params.push_back(group);
     }
-    sql += QStringLiteral(" ORDER BY %1").arg(m_spec.codeColumn);
+    sql += QStringLiteral(" ORDER BY %1").arg(m_def.codeColumn);
     const RecordSet rs = m_db.query(sql, params);
     QList<ArchiveValues> out;
     for (int row = 0; row < rs.recordCount(); ++row) {
         ArchiveValues v;
-        v.insert(m_spec.codeColumn, rs.at(row, m_spec.codeColumn).toString());
-        v.insert(m_spec.nameColumn, rs.at(row, m_spec.nameColumn).toString());
-        if (!m_spec.groupColumn.isEmpty()) v.insert(m_spec.groupColumn, rs.at(row, m_spec.groupColumn).toString());
-        if (m_spec.graded()) {
-            v.insert(m_spec.gradeColumn, rs.at(row, m_spec.gradeColumn).toString());
-            v.insert(m_spec.endColumn, display(rs.at(row, m_spec.endColumn).value(), FieldKind::Flag));
+        v.insert(m_def.codeColumn, rs.at(row, m_def.codeColumn).toString());
+        v.insert(m_def.nameColumn, rs.at(row, m_def.nameColumn).toString());
+        if (!m_def.groupColumn.isEmpty()) v.insert(m_def.groupColumn, rs.at(row, m_def.groupColumn).toString());
+        if (m_def.graded()) {
+            v.insert(m_def.gradeColumn, rs.at(row, m_def.gradeColumn).toString());
+            v.insert(m_def.endColumn, display(rs.at(row, m_def.endColumn).value(), FieldKind::Flag));
         }
-        for (const ArchiveField& f : m_spec.fields) v.insert(f.column, display(rs.at(row, f.column).value(), f.kind));
+        for (const ArchiveField& f : m_def.fields) v.insert(f.column, display(rs.at(row, f.column).value(), f.kind));
         out << v;
     }
     return out;
@@ -423,16 +423,16 @@ QList<ArchiveValues> ArchiveStore::list(const QString& group) const
 std::optional<ArchiveValues> ArchiveStore::find(const QString& code, const QString& group) const
 {
     for (const ArchiveValues& v : list(group))
-        if (v.value(m_spec.codeColumn) == code) return v;
+        if (v.value(m_def.codeColumn) == code) return v;
     return std::nullopt;
 }
 
 bool ArchiveStore::exists(const QString& code, const QString& group) const
 {
-    QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(m_spec.table, m_spec.codeColumn);
+    QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(m_def.table, m_def.codeColumn);
     SqlParams params{code};
-    if (!m_spec.groupColumn.isEmpty()) {
-        sql += QStringLiteral(" AND %1 = ?").arg(m_spec.groupColumn);
+    if (!m_def.groupColumn.isEmpty()) {
+        sql += QStringLiteral(" AND %1 = ?").arg(m_def.groupColumn);
         params.push_back(group);
     }
     return m_db.scalar(sql + QStringLiteral(" LIMIT 1"), params).isValid();
@@ -441,17 +441,17 @@ bool ArchiveStore::exists(const QString& code, const QString& group) const
 bool ArchiveStore::hasChildren(const QString& code) const
 {
     // Without a scheme every code stands on its own, whatever it starts with.
-    if (!m_spec.graded() || scheme().isEmpty()) return false;
+    if (!m_def.graded() || scheme().isEmpty()) return false;
     return m_db
         .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE length(%2) > ? AND substr(%2, 1, ?) = ? LIMIT 1")
-                    .arg(m_spec.table, m_spec.codeColumn),
+                    .arg(m_def.table, m_def.codeColumn),
                 {int(code.size()), int(code.size()), code})
         .isValid();
 }
 
 QString ArchiveStore::usedBy(const QString& code) const
 {
-    for (const ArchiveUsage& use : m_spec.usages) {
+    for (const ArchiveUsage& use : m_def.usages) {
         if (!m_db.tableExists(use.table)) continue;
         if (m_db.scalar(use.sql, {code}).isValid()) return use.what;
     }
@@ -460,13 +460,13 @@ QString ArchiveStore::usedBy(const QString& code) const
 
 void ArchiveStore::setLeaf(const QString& code, bool leaf)
 {
-    if (!m_spec.graded() || code.isEmpty()) return;
-    m_db.updateRows(m_spec.table, {{m_spec.endColumn, leaf}}, {{m_spec.codeColumn, code}});
+    if (!m_def.graded() || code.isEmpty()) return;
+    m_db.updateRows(m_def.table, {{m_def.endColumn, leaf}}, {{m_def.codeColumn, code}});
 }
 
 QString ArchiveStore::checkReference(const ArchiveField& f, const QString& code) const
 {
-    const ArchiveSpec* target = FindArchive(f.reference);
+    const ArchiveDef* target = FindArchive(f.reference);
     if (!target) return QString();
     QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                       .arg(target->graded() ? target->endColumn : target->codeColumn, target->table, target->codeColumn);
@@ -478,25 +478,25 @@ QString ArchiveStore::checkReference(const ArchiveField& f, const QString& code)
 
 QString ArchiveStore::check(const ArchiveValues& values, bool adding, QMap<QString, QVariant>* out) const
 {
-    const QString code = values.value(m_spec.codeColumn).trimmed();
-    const QString name = values.value(m_spec.nameColumn).trimmed();
-    const QString group = values.value(m_spec.groupColumn).trimmed();
-    if (!m_spec.groupColumn.isEmpty() && group.isEmpty())
-        return QStringLiteral("%1不能为空！").arg(m_spec.groupCaption);
-    if (code.isEmpty()) return QStringLiteral("%1不能为空！").arg(m_spec.codeCaption);
-    if (name.isEmpty()) return QStringLiteral("%1不能为空！").arg(m_spec.nameCaption);
+    const QString code = values.value(m_def.codeColumn).trimmed();
+    const QString name = values.value(m_def.nameColumn).trimmed();
+    const QString group = values.value(m_def.groupColumn).trimmed();
+    if (!m_def.groupColumn.isEmpty() && group.isEmpty())
+        return QStringLiteral("%1不能为空！").arg(m_def.groupCaption);
+    if (code.isEmpty()) return QStringLiteral("%1不能为空！").arg(m_def.codeCaption);
+    if (name.isEmpty()) return QStringLiteral("%1不能为空！").arg(m_def.nameCaption);
     if (code.contains(QRegularExpression(QStringLiteral("\\s"))))
-        return QStringLiteral("%1中不能含有空格！").arg(m_spec.codeCaption);
-    if (code.size() > m_spec.codeMaxLength)
-        return QStringLiteral("%1长度不能超过%2位！").arg(m_spec.codeCaption).arg(m_spec.codeMaxLength);
+        return QStringLiteral("%1中不能含有空格！").arg(m_def.codeCaption);
+    if (code.size() > m_def.codeMaxLength)
+        return QStringLiteral("%1长度不能超过%2位！").arg(m_def.codeCaption).arg(m_def.codeMaxLength);
 
     if (adding) {
-        if (exists(code, group)) return QStringLiteral("%1[%2]已存在！").arg(m_spec.codeCaption, code);
-        if (m_spec.graded()) {
+        if (exists(code, group)) return QStringLiteral("%1[%2]已存在！").arg(m_def.codeCaption, code);
+        if (m_def.graded()) {
             const CodingScheme s = scheme();
             if (!s.isEmpty()) {
                 if (s.gradeOf(code) == 0)
-                    return QStringLiteral("%1[%2]不符合编码规则[%3]！").arg(m_spec.codeCaption, code, s.text());
+                    return QStringLiteral("%1[%2]不符合编码规则[%3]！").arg(m_def.codeCaption, code, s.text());
                 const QString parent = s.parentOf(code);
                 if (!parent.isEmpty()) {
                     if (!exists(parent, group))
@@ -508,13 +508,13 @@ QString ArchiveStore::check(const ArchiveValues& values, bool adding, QMap<QStri
             }
         }
     } else if (!exists(code, group)) {
-        return QStringLiteral("%1[%2]不存在！").arg(m_spec.codeCaption, code);
+        return QStringLiteral("%1[%2]不存在！").arg(m_def.codeCaption, code);
     }
 
-    out->insert(m_spec.codeColumn, code);
-    out->insert(m_spec.nameColumn, name);
-    if (!m_spec.groupColumn.isEmpty()) out->insert(m_spec.groupColumn, group);
-    for (const ArchiveField& f : m_spec.fields) {
+    out->insert(m_def.codeColumn, code);
+    out->insert(m_def.nameColumn, name);
+    if (!m_def.groupColumn.isEmpty()) out->insert(m_def.groupColumn, group);
+    for (const ArchiveField& f : m_def.fields) {
         const QString t = values.value(f.column).trimmed();
         if (t.isEmpty() && f.kind != FieldKind::Flag) {
             if (f.required) return QStringLiteral("%1不能为空！").arg(f.caption);
@@ -576,22 +576,22 @@ QString ArchiveStore::add(const ArchiveValues& values)
     const QString refused = check(values, true, &row);
     // Nothing was written; ending the scope plainly keeps an outer one whole.
     if (!refused.isEmpty()) return t.commit(), refused;
-    const QString code = row.value(m_spec.codeColumn).toString();
+    const QString code = row.value(m_def.codeColumn).toString();
     ColumnValues cols;
     for (auto it = row.cbegin(); it != row.cend(); ++it) cols.emplace_back(it.key(), SqlValue(it.value()));
     QString parent;
-    if (m_spec.graded()) {
+    if (m_def.graded()) {
         const CodingScheme s = scheme();
-        cols.emplace_back(m_spec.gradeColumn, s.isEmpty() ? 1 : s.gradeOf(code));
-        cols.emplace_back(m_spec.endColumn, !hasChildren(code));
+        cols.emplace_back(m_def.gradeColumn, s.isEmpty() ? 1 : s.gradeOf(code));
+        cols.emplace_back(m_def.endColumn, !hasChildren(code));
         parent = s.parentOf(code);
     }
-    if (!m_spec.serialColumn.isEmpty()) {
+    if (!m_def.serialColumn.isEmpty()) {
         const QVariant next = m_db.scalar(
-            QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(m_spec.serialColumn, m_spec.table));
-        cols.emplace_back(m_spec.serialColumn, next.toLongLong());
+            QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(m_def.serialColumn, m_def.table));
+        cols.emplace_back(m_def.serialColumn, next.toLongLong());
     }
-    m_db.insertRow(m_spec.table, cols);
+    m_db.insertRow(m_def.table, cols);
     setLeaf(parent, false);
     t.commit();
     return QString();
@@ -603,11 +603,11 @@ QString ArchiveStore::change(const ArchiveValues& values)
     Transaction t(m_db);
     const QString refused = check(values, false, &row);
     if (!refused.isEmpty()) return t.commit(), refused;
-    ColumnValues where{{m_spec.codeColumn, row.take(m_spec.codeColumn).toString()}};
-    if (!m_spec.groupColumn.isEmpty()) where.emplace_back(m_spec.groupColumn, row.take(m_spec.groupColumn).toString());
+    ColumnValues where{{m_def.codeColumn, row.take(m_def.codeColumn).toString()}};
+    if (!m_def.groupColumn.isEmpty()) where.emplace_back(m_def.groupColumn, row.take(m_def.groupColumn).toString());
     ColumnValues cols;
     for (auto it = row.cbegin(); it != row.cend(); ++it) cols.emplace_back(it.key(), SqlValue(it.value()));
-    m_db.updateRows(m_spec.table, cols, where);
+    m_db.updateRows(m_def.table, cols, where);
     t.commit();
     return QString();
 }
@@ -618,20 +618,20 @@ QString ArchiveStore::remove(const QString& codeIn, const QString& groupIn)
     const QString group = groupIn.trimmed();
     Transaction t(m_db);
     QString refused;
-    if (!exists(code, group)) refused = QStringLiteral("%1[%2]不存在！").arg(m_spec.codeCaption, code);
-    else if (hasChildren(code)) refused = QStringLiteral("%1[%2]有下级，不能删除！").arg(m_spec.codeCaption, code);
+    if (!exists(code, group)) refused = QStringLiteral("%1[%2]不存在！").arg(m_def.codeCaption, code);
+    else if (hasChildren(code)) refused = QStringLiteral("%1[%2]有下级，不能删除！").arg(m_def.codeCaption, code);
     else if (const QString user = usedBy(code); !user.isEmpty())
-        refused = QStringLiteral("%1[%2]已被%3使用，不能删除！").arg(m_spec.codeCaption, code, user);
+        refused = QStringLiteral("%1[%2]已被%3使用，不能删除！").arg(m_def.codeCaption, code, user);
     if (!refused.isEmpty()) return t.commit(), refused;
-    QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_spec.table, m_spec.codeColumn);
+    QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_def.table, m_def.codeColumn);
     SqlParams params{code};
-    if (!m_spec.groupColumn.isEmpty()) {
-        sql += QStringLiteral(" AND %1 = ?").arg(m_spec.groupColumn);
+    if (!m_def.groupColumn.isEmpty()) {
+        sql += QStringLiteral(" AND %1 = ?").arg(m_def.groupColumn);
         params.push_back(group);
     }
     m_db.exec(sql, params);
-    if (m_spec.hasRates) m_db.exec(QStringLiteral("DELETE FROM exch WHERE cexch_name = ?"), {code});
-    if (m_spec.graded()) {
+    if (m_def.hasRates) m_db.exec(QStringLiteral("DELETE FROM exch WHERE cexch_name = ?"), {code});
+    if (m_def.graded()) {
         const QString parent = scheme().parentOf(code);
         if (!parent.isEmpty() && !hasChildren(parent)) setLeaf(parent, true);
     }
@@ -642,8 +642,8 @@ QString ArchiveStore::remove(const QString& codeIn, const QString& groupIn)
 QList<QPair<QString, QString>> ArchiveStore::referenceChoices(const QString& column) const
 {
     QList<QPair<QString, QString>> out;
-    const ArchiveField* f = m_spec.field(column);
-    const ArchiveSpec* target = f ? FindArchive(f->reference) : nullptr;
+    const ArchiveField* f = m_def.field(column);
+    const ArchiveDef* target = f ? FindArchive(f->reference) : nullptr;
     if (!target) return out;
     QString sql = QStringLiteral("SELECT %1, %2 FROM %3").arg(target->codeColumn, target->nameColumn, target->table);
     if (target->graded()) sql += QStringLiteral(" WHERE %1 = 1").arg(target->endColumn);
@@ -656,7 +656,7 @@ QList<QPair<QString, QString>> ArchiveStore::referenceChoices(const QString& col
 QList<ExchRate> ArchiveStore::rates(const QString& currency) const
 {
     QList<ExchRate> out;
-    if (!m_spec.hasRates) return out;
+    if (!m_def.hasRates) return out;
     const RecordSet rs =
         m_db.query(QStringLiteral("SELECT iType, cdate, nflat FROM exch WHERE cexch_name = ?"), {currency});
     for (int row = 0; row < rs.recordCount(); ++row)
@@ -672,8 +672,8 @@ QList<ExchRate> ArchiveStore::rates(const QString& currency) const
 
 QString ArchiveStore::saveRates(const QString& currency, const QList<int>& kinds, const QList<ExchRate>& list)
 {
-    if (!m_spec.hasRates) return QString();
-    if (!exists(currency, QString())) return QStringLiteral("%1[%2]不存在！").arg(m_spec.codeCaption, currency);
+    if (!m_def.hasRates) return QString();
+    if (!exists(currency, QString())) return QStringLiteral("%1[%2]不存在！").arg(m_def.codeCaption, currency);
     for (const ExchRate& r : list) {
         if (r.type < 1 || r.type > 3 || !kinds.contains(r.type)) return QStringLiteral("汇率类型[%1]无效！").arg(r.type);
         if (r.type == 1 && !dateFromText(r.date).isValid())

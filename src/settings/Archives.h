@@ -8,8 +8,8 @@
 // refusal to delete a code that a document, a ledger row or another archive
 // still names.
 //
-//   const ArchiveSpec* spec = FindArchive("Customer.clsCustomer");
-//   ArchiveStore store(db, *spec);
+//   const ArchiveDef* def = FindArchive("Customer.clsCustomer");
+//   ArchiveStore store(db, *def);
 //   QString refusal = store.add({{"cCusCode", "0001"}, {"cCusName", "..."}, ...});
 //
 // Values travel as text, as the editor's fields hold them; the store
@@ -75,7 +75,7 @@ struct ArchiveUsage {
     QString sql;
 };
 
-struct ArchiveSpec {
+struct ArchiveDef {
     QString key;        // "Customer"
     QString component;  // the name the commands open it by: "Customer.clsCustomer"
     QString caption;    // "客户档案"
@@ -107,9 +107,9 @@ struct ArchiveSpec {
 };
 
 // Every archive, in the order of the settings menu.
-const QList<ArchiveSpec>& ArchiveCatalog();
+const QList<ArchiveDef>& ArchiveCatalog();
 // By key ("Customer") or component name ("Customer.clsCustomer"), any case.
-const ArchiveSpec* FindArchive(const QString& keyOrComponent);
+const ArchiveDef* FindArchive(const QString& keyOrComponent);
 
 // Column -> text.
 using ArchiveValues = QMap<QString, QString>;
@@ -124,15 +124,15 @@ struct ExchRate {
 
 class ArchiveStore {
 public:
-    ArchiveStore(Db& db, const ArchiveSpec& spec);
+    ArchiveStore(Db& db, const ArchiveDef& def);
 
-    const ArchiveSpec& spec() const { return m_spec; }
+    const ArchiveDef& def() const { return m_def; }
     Db& database() const { return m_db; }
     // The account set's scheme of this archive (empty without one).
     CodingScheme scheme() const;
 
     // Every record of the group (ignored without a group column), ordered
-    // by code; each holds every field of the spec plus grade and leaf flag.
+    // by code; each holds every field of the def plus grade and leaf flag.
     QList<ArchiveValues> list(const QString& group = QString()) const;
     std::optional<ArchiveValues> find(const QString& code, const QString& group = QString()) const;
 
@@ -162,7 +162,7 @@ private:
     void setLeaf(const QString& code, bool leaf);
 
     Db& m_db;
-    const ArchiveSpec& m_spec;
+    const ArchiveDef& m_def;
 };
 
 }  // namespace arap

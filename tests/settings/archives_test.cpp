@@ -14,7 +14,7 @@ protected:
     // The grade and leaf flag stored for a code.
     std::pair<int, bool> levelOf(const char* key, const QString& code)
     {
-        const ArchiveSpec& s = *FindArchive(QLatin1String(key));
+        const ArchiveDef& s = *FindArchive(QLatin1String(key));
         const RecordSet rs = db().query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
                                             .arg(s.gradeColumn, s.endColumn, s.table, s.codeColumn),
                                         {code});
@@ -65,7 +65,7 @@ TEST_F(ArchiveStoreTest, EveryArchiveOfTheSettingsCommandsIsCatalogued)
           "PayCondition.IPayCon", "Person.IPerson", "Customer.clsCustomer", "Vendor.IVendor", "UserDef.IUserDef",
           "KmSet.clsKMSet"}) {
         SCOPED_TRACE(component);
-        const ArchiveSpec* s = FindArchive(QLatin1String(component));
+        const ArchiveDef* s = FindArchive(QLatin1String(component));
         ASSERT_TRUE(s);
         // Every column the catalogue names exists: the empty list reads them all.
         EXPECT_NO_THROW(ArchiveStore(db(), *s).list(s->groups.value(0)));

@@ -45,10 +45,10 @@ bool periodRates(Db& db)
 
 }  // namespace
 
-frmArchive::frmArchive(Db& db, const ArchiveSpec& spec, QWidget* parent) : QDialog(parent), m_store(db, spec)
+frmArchive::frmArchive(Db& db, const ArchiveDef& def, QWidget* parent) : QDialog(parent), m_store(db, def)
 {
-    setObjectName(QStringLiteral("frmArchive") + spec.key);
-    setWindowTitle(spec.caption);
+    setObjectName(QStringLiteral("frmArchive") + def.key);
+    setWindowTitle(def.caption);
     setSizeGripEnabled(true);
 
     auto* outer = new QVBoxLayout(this);
@@ -79,11 +79,11 @@ frmArchive::frmArchive(Db& db, const ArchiveSpec& spec, QWidget* parent) : QDial
     outer->addWidget(Toolbar1);
 
     auto* head = new QHBoxLayout;
-    if (!spec.groupColumn.isEmpty()) {
-        auto* lbl = new QLabel(spec.groupCaption + QStringLiteral("："), this);
+    if (!def.groupColumn.isEmpty()) {
+        auto* lbl = new QLabel(def.groupCaption + QStringLiteral("："), this);
         cboGroup = new QComboBox(this);
         cboGroup->setObjectName(QStringLiteral("cboGroup"));
-        cboGroup->addItems(spec.groups);
+        cboGroup->addItems(def.groups);
         connect(cboGroup, &QComboBox::currentIndexChanged, this, [this] { loadList(); });
         head->addWidget(lbl);
         head->addWidget(cboGroup);
@@ -106,8 +106,8 @@ frmArchive::frmArchive(Db& db, const ArchiveSpec& spec, QWidget* parent) : QDial
     grdList->verticalHeader()->hide();
     grdList->setAlternatingRowColors(true);
     SetGridStyle(grdList);
-    QStringList headers{spec.codeCaption, spec.nameCaption};
-    for (const ArchiveField& f : spec.fields)
+    QStringList headers{def.codeCaption, def.nameCaption};
+    for (const ArchiveField& f : def.fields)
         if (f.inList) headers << f.caption;
     grdList->setColumnCount(int(headers.size()));
     grdList->setHorizontalHeaderLabels(headers);
@@ -123,7 +123,7 @@ frmArchive::frmArchive(Db& db, const ArchiveSpec& spec, QWidget* parent) : QDial
     auto* scroll = new QScrollArea(right);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto* card = new QGroupBox(spec.caption, scroll);
+    auto* card = new QGroupBox(def.caption, scroll);
     card->setObjectName(QStringLiteral("fraCard"));
     scroll->setWidget(card);
     rightLay->addWidget(scroll, 3);
@@ -135,9 +135,9 @@ frmArchive::frmArchive(Db& db, const ArchiveSpec& spec, QWidget* parent) : QDial
         form->addRow(caption + QStringLiteral("："), e);
         m_editors.insert(column.toLower(), e);
     };
-    line(spec.codeColumn, spec.codeCaption);
-    line(spec.nameColumn, spec.nameCaption);
-    for (const ArchiveField& f : spec.fields) {
+    line(def.codeColumn, def.codeCaption);
+    line(def.nameColumn, def.nameCaption);
+    for (const ArchiveField& f : def.fields) {
         switch (f.kind) {
         case FieldKind::Flag: {
             auto* c = new QCheckBox(f.caption, card);
@@ -160,7 +160,7 @@ frmArchive::frmArchive(Db& db, const ArchiveSpec& spec, QWidget* parent) : QDial
             break;
         }
     }
-    if (spec.hasRates) {
+    if (def.hasRates) {
         buildRates();
         rightLay->addWidget(tabRates, 4);
     }
@@ -171,13 +171,13 @@ frmArchive::frmArchive(Db& db, const ArchiveSpec& spec, QWidget* parent) : QDial
     outer->addWidget(split, 1);
 
     const CodingScheme scheme = m_store.scheme();
-    lblScheme->setVisible(spec.graded());
+    lblScheme->setVisible(def.graded());
     lblScheme->setText(QStringLiteral("编码规则：") + (scheme.isEmpty() ? QStringLiteral("不分级") : scheme.text()));
 
     buildCard();
     loadList();
     setMode(Mode::Browse);
-    resize(spec.fields.size() > 8 ? 980 : 820, 560);
+    resize(def.fields.size() > 8 ? 980 : 820, 560);
 }
 
 frmArchive::~frmArchive() = default;
@@ -187,7 +187,7 @@ void frmArchive::buildCard()
     // The offered codes of reference fields: leaf codes of the archive
     // referred to; the choices of choice fields.
     m_refNames.clear();
-    for (const ArchiveField& f : spec().fields) {
+    for (const ArchiveField& f : def().fields) {
         auto* c = qobject_cast<QComboBox*>(m_editors.value(f.column.toLower()));
         if (!c) continue;
         const QSignalBlocker quiet(c);
@@ -244,7 +244,7 @@ void frmArchive::loadList(const QString& select)
     m_filling = true;
     grdList->clearContents();
     grdList->setRowCount(int(m_rows.size()));
-    const ArchiveSpec& s = spec();
+    const ArchiveDef& s = def();
     for (int row = 0; row < m_rows.size(); ++row) {
         const ArchiveValues& v = m_rows.at(row);
         grdList->setItem(row, 0, cell(v.value(s.codeColumn)));
@@ -271,7 +271,7 @@ void frmArchive::loadList(const QString& select)
 bool frmArchive::selectCode(const QString& code)
 {
     for (int row = 0; row < m_rows.size(); ++row) {
-        if (m_rows.at(row).value(spec().codeColumn) == code) {
+        if (m_rows.at(row).value(def().codeColumn) == code) {
             grdList->selectRow(row);
             grdList->scrollToItem(grdList->item(row, 0));
             showCurrent();
@@ -285,11 +285,11 @@ int frmArchive::recordCount() const { return int(m_rows.size()); }
 
 QString frmArchive::currentCode() const
 {
-    if (m_mode != Mode::Browse) return fieldText(spec().codeColumn);
+    if (m_mode != Mode::Browse) return fieldText(def().codeColumn);
     const int row = grdList ? grdList->currentRow() : -1;
     const QList<QTableWidgetItem*> sel = grdList ? grdList->selectedItems() : QList<QTableWidgetItem*>();
     const int r = sel.isEmpty() ? row : sel.first()->row();
-    return r >= 0 && r < m_rows.size() ? m_rows.at(r).value(spec().codeColumn) : QString();
+    return r >= 0 && r < m_rows.size() ? m_rows.at(r).value(def().codeColumn) : QString();
 }
 
 void frmArchive::showCurrent()
@@ -305,18 +305,18 @@ void frmArchive::showCurrent()
 
 void frmArchive::showRecord(const ArchiveValues& values)
 {
-    setFieldText(spec().codeColumn, values.value(spec().codeColumn));
-    setFieldText(spec().nameColumn, values.value(spec().nameColumn));
-    for (const ArchiveField& f : spec().fields) setFieldText(f.column, values.value(f.column));
-    if (spec().hasRates) showRates(values.value(spec().codeColumn));
+    setFieldText(def().codeColumn, values.value(def().codeColumn));
+    setFieldText(def().nameColumn, values.value(def().nameColumn));
+    for (const ArchiveField& f : def().fields) setFieldText(f.column, values.value(f.column));
+    if (def().hasRates) showRates(values.value(def().codeColumn));
 }
 
 void frmArchive::clearCard()
 {
-    setFieldText(spec().codeColumn, QString());
-    setFieldText(spec().nameColumn, QString());
-    for (const ArchiveField& f : spec().fields) setFieldText(f.column, QString());
-    if (spec().hasRates) showRates(QString());
+    setFieldText(def().codeColumn, QString());
+    setFieldText(def().nameColumn, QString());
+    for (const ArchiveField& f : def().fields) setFieldText(f.column, QString());
+    if (def().hasRates) showRates(QString());
 }
 
 QWidget* frmArchive::editor(const QString& column) const { return m_editors.value(column.toLower()); }
@@ -351,10 +351,10 @@ QString frmArchive::fieldText(const QString& column) const
 ArchiveValues frmArchive::cardValues() const
 {
     ArchiveValues v;
-    v.insert(spec().codeColumn, fieldText(spec().codeColumn));
-    v.insert(spec().nameColumn, fieldText(spec().nameColumn));
-    if (!spec().groupColumn.isEmpty()) v.insert(spec().groupColumn, group());
-    for (const ArchiveField& f : spec().fields) v.insert(f.column, fieldText(f.column));
+    v.insert(def().codeColumn, fieldText(def().codeColumn));
+    v.insert(def().nameColumn, fieldText(def().nameColumn));
+    if (!def().groupColumn.isEmpty()) v.insert(def().groupColumn, group());
+    for (const ArchiveField& f : def().fields) v.insert(f.column, fieldText(f.column));
     return v;
 }
 
@@ -420,7 +420,7 @@ void frmArchive::setMode(Mode mode)
     grdList->setEnabled(!editing);
     if (cboGroup) cboGroup->setEnabled(!editing);
     for (auto it = m_editors.cbegin(); it != m_editors.cend(); ++it) {
-        const bool isCode = it.key() == spec().codeColumn.toLower();
+        const bool isCode = it.key() == def().codeColumn.toLower();
         // The code of a saved record stays as it is: documents name it.
         const bool open = editing && !(isCode && mode == Mode::Changing);
         if (auto* e = qobject_cast<QLineEdit*>(it.value())) e->setReadOnly(!open);
@@ -440,7 +440,7 @@ void frmArchive::Add()
     buildCard();
     clearCard();
     setMode(Mode::Adding);
-    if (QWidget* code = editor(spec().codeColumn)) code->setFocus();
+    if (QWidget* code = editor(def().codeColumn)) code->setFocus();
 }
 
 void frmArchive::Modify()
@@ -449,7 +449,7 @@ void frmArchive::Modify()
     buildCard();
     showCurrent();
     setMode(Mode::Changing);
-    if (QWidget* name = editor(spec().nameColumn)) name->setFocus();
+    if (QWidget* name = editor(def().nameColumn)) name->setFocus();
 }
 
 bool frmArchive::Save()
@@ -461,8 +461,8 @@ bool frmArchive::Save()
         // The record and its rates are saved together or not at all.
         Transaction t(m_store.database());
         refusal = m_mode == Mode::Adding ? m_store.add(values) : m_store.change(values);
-        if (refusal.isEmpty() && spec().hasRates)
-            refusal = m_store.saveRates(values.value(spec().codeColumn).trimmed(), {1, 2, 3}, cardRates());
+        if (refusal.isEmpty() && def().hasRates)
+            refusal = m_store.saveRates(values.value(def().codeColumn).trimmed(), {1, 2, 3}, cardRates());
         if (refusal.isEmpty()) t.commit();
     });
     if (!ran) return false;
@@ -470,7 +470,7 @@ bool frmArchive::Save()
         SysMsgBox(refusal, mb::Exclamation);
         return false;
     }
-    const QString code = values.value(spec().codeColumn).trimmed();
+    const QString code = values.value(def().codeColumn).trimmed();
     setMode(Mode::Browse);
     loadList(code);
     setMode(Mode::Browse);
@@ -497,7 +497,7 @@ void frmArchive::Delete()
     if (m_mode != Mode::Browse) return;
     const QString code = currentCode();
     if (code.isEmpty()) return;
-    const QString name = fieldText(spec().nameColumn);
+    const QString name = fieldText(def().nameColumn);
     if (SysMsgBox(QStringLiteral("确实要删除[%1 %2]吗？").arg(code, name), mb::YesNo | mb::Question | mb::DefaultButton2)
         != mb::IdYes)
         return;
@@ -525,18 +525,18 @@ void frmArchive::reject()
 
 void RegisterArchiveWindows(WindowRegistry& registry)
 {
-    for (const ArchiveSpec& s : ArchiveCatalog()) {
+    for (const ArchiveDef& s : ArchiveCatalog()) {
         const QString key = s.key;
         registry.add(s.component, [key](const WindowRequest& r) {
             Globals& g = globals();
-            const ArchiveSpec* spec = FindArchive(key);
-            if (!spec || !g.gDb.Conn) return 0;
+            const ArchiveDef* def = FindArchive(key);
+            if (!def || !g.gDb.Conn) return 0;
             QWidget* owner = g.gFrmProxy ? g.gFrmProxy->frameWindow() : nullptr;
             if (!r.modal) {
-                ShowModeless(new frmArchive(*g.gDb.Conn, *spec, owner));
+                ShowModeless(new frmArchive(*g.gDb.Conn, *def, owner));
                 return 1;
             }
-            frmArchive w(*g.gDb.Conn, *spec, owner);
+            frmArchive w(*g.gDb.Conn, *def, owner);
             return ShowModal(&w);
         });
     }

@@ -26,10 +26,10 @@ class frmArchive : public QDialog {
 public:
     enum class Mode { Browse, Adding, Changing };
 
-    frmArchive(Db& db, const ArchiveSpec& spec, QWidget* parent = nullptr);
+    frmArchive(Db& db, const ArchiveDef& def, QWidget* parent = nullptr);
     ~frmArchive() override;
 
-    const ArchiveSpec& spec() const { return m_store.spec(); }
+    const ArchiveDef& def() const { return m_store.def(); }
     Mode mode() const { return m_mode; }
     // The code of the record on the card (empty when none).
     QString currentCode() const;
