@@ -63,6 +63,18 @@ struct DbRecord {
     std::shared_ptr<arap::DbHelper> DbHelper;
 };
 
+// The desktop's appearance settings (ReadAppearance). Colours are the
+// numbers the settings file holds (0xBBGGRR).
+struct DesktopAppearance {
+    bool UserDefine = false;
+    QString PicturePath;
+    quint32 PictureBackColor = 0xFFFFFF;
+    QString TextContent = QStringLiteral("OrvellePelo-中小企业管理软件");
+    QString TextFontName = QStringLiteral("宋体");
+    quint32 TextFontColor = 0;
+    int TextFontSize = 16;
+};
+
 struct Globals {
     QString sysId = QStringLiteral("AR");
     QString appTitle = QStringLiteral("应收款管理");
@@ -144,6 +156,17 @@ struct Globals {
     QString gNumFmt;
     QString gExchRateFmt;
     QString gRateFmt;
+    // The desktop appearance read from the read-only system settings file
+    // (ReadAppearance): big tool-bar buttons unless "Toolbar Style" is "P",
+    // the picture style; and whether the command tree shows (our desktop
+    // shows it pinned from the start).
+    DesktopAppearance gAppearance;
+    bool gBigButton = true;
+    int gAppearanceStyle = 1;
+    bool gTreeShown = true;
+    // The read-only system settings file (the machine-wide settings); empty
+    // = the default place (ARAP_SYSTEM_SETTINGS, else /etc/arap/system.ini).
+    QString systemSettingsFile;
 };
 
 // The installed Globals; throws when none is installed.

@@ -3,6 +3,8 @@
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
+#include "shell/windows/ShellWindows.h"
+#include "settings/windows/frmArchive.h"
 #include "shell/windows/Notes.h"
 #include "platform/suite/Login.h"
 
@@ -48,6 +50,8 @@ void RegisterModuleWindows(WindowRegistry& registry)
         NoteTool(*g.gLogin->systemDb(), g.gLogin->UserId(), g.gLogin->LoginDate());
         return 1;
     });
+    RegisterShellWindows(registry);
+    RegisterArchiveWindows(registry);
 }
 
 }  // namespace arap
