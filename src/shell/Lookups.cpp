@@ -1,6 +1,7 @@
 #include "shell/Lookups.h"
 
 #include "platform/db/Error.h"
+#include "platform/suite/SysInfo.h"
 #include "shell/ByteText.h"
 #include "shell/Globals.h"
 #include "shell/RsHelpers.h"

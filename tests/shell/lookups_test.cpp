@@ -1,5 +1,6 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
+#include "platform/suite/SysInfo.h"
 #include "shell/Amounts.h"
 #include "shell/Lookups.h"
 #include "support/SessionFixture.h"
@@ -11,7 +12,7 @@ using namespace arap;
 
 namespace {
 
-class FakeSysInfo : public ISysInfo {
+class FakeSysInfo : public SysInfo {
 public:
     QString sys = QStringLiteral("AR");
     QMap<QString, QString> options;
