@@ -22,9 +22,15 @@ QString Dialect::daysBetween(const QString& aExpr, const QString& bExpr) const
     return QStringLiteral("(CAST(%2 AS date) - CAST(%1 AS date))").arg(aExpr, bExpr);
 }
 
+QString Dialect::blobType() const
+{
+    return isSqlite() ? QStringLiteral("BLOB") : QStringLiteral("BYTEA");
+}
+
 QString Dialect::expandDdl(QString ddl) const
 {
     ddl.replace(QLatin1String("@ID@"), identityKey());
+    ddl.replace(QLatin1String("@BLOB@"), blobType());
     return ddl;
 }
 

@@ -1,0 +1,46 @@
+#include "platform/docsvc/DocGuards.h"
+
+#include "platform/db/Db.h"
+#include "platform/suite/PubSvc.h"
+
+namespace arap {
+
+bool PubSvcDocRights::partner(const QString& code, bool write)
+{
+    if (code.trimmed().isEmpty()) return true;
+    return m_pub->PartnerRight(code, write ? QStringLiteral("W") : QStringLiteral("R")) != 0;
+}
+
+bool PubSvcDocRights::department(const QString& code, bool write)
+{
+    if (code.trimmed().isEmpty()) return true;
+    return m_pub->DeptRight(code, write ? QStringLiteral("W") : QStringLiteral("R")) != 0;
+}
+
+namespace {
+
+QString refusal(const QString& what, const QString& code, const QString& name, bool write)
+{
+    return QStringLiteral("您没有使用") + what + QStringLiteral("[") + code + QStringLiteral(" ") + name
+           + QStringLiteral("]") + (write ? QStringLiteral("写") : QStringLiteral("读")) + QStringLiteral("的权限。");
+}
+
+}  // namespace
+
+QString partnerRightRefusal(Db& db, bool ap, const QString& code, bool write)
+{
+    const QString name =
+        db.scalar(ap ? QStringLiteral("SELECT cVenName FROM Vendor WHERE cVenCode = ?")
+                     : QStringLiteral("SELECT cCusName FROM Customer WHERE cCusCode = ?"),
+                  {code})
+            .toString();
+    return refusal(ap ? QStringLiteral("供应商") : QStringLiteral("客户"), code, name, write);
+}
+
+QString departmentRightRefusal(Db& db, const QString& code, bool write)
+{
+    const QString name = db.scalar(QStringLiteral("SELECT cDepName FROM Department WHERE cDepCode = ?"), {code}).toString();
+    return refusal(QStringLiteral("部门"), code, name, write);
+}
+
+}  // namespace arap
