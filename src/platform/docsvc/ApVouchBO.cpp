@@ -1173,13 +1173,15 @@ QString ApVouchBO::checkDoc(Doc& d, bool isNew)
         || !db.scalar(QStringLiteral("SELECT 1 FROM Ap_VouchType WHERE cTypeCode = ?"), {type}).isValid())
         return QStringLiteral("单据类型[") + type + QStringLiteral("]不正确！");
 
+    const QString dateText_ = h.value(QStringLiteral("dVouchDate")).trimmed();
+    if (dateText_.isEmpty()) return QStringLiteral("单据日期不能为空！");
+    const QDate date = parseDate(dateText_);
+    if (!date.isValid()) return QStringLiteral("单据日期[") + dateText_ + QStringLiteral("]不正确！");
     for (const Col& c : headInputColumns()) {
         SqlValue v{kNull};
         if (!toSql(h.value(c.name), c.kind, v))
             return QStringLiteral("[") + c.name + QStringLiteral("]的值[") + h.value(c.name) + QStringLiteral("]不正确！");
     }
-    const QDate date = parseDate(h.value(QStringLiteral("dVouchDate")));
-    if (!date.isValid()) return QStringLiteral("单据日期不能为空！");
     if (m_s.regDateRefer == 0) {
         const int period = m_s.calendar.periodOf(date);
         if (period > 0 && period <= m_s.lastClosedPeriod) return kDateMonthClosed;
