@@ -8,16 +8,16 @@ namespace arap {
 namespace {
 
 // One character of a text: where it sits in the UTF-16 text and in bytes.
-struct Piece {
+struct CharSpan {
     qsizetype index;
     qsizetype units;  // UTF-16 code units: 2 for a surrogate pair
     int byteStart;    // 1-based
     int width;
 };
 
-QList<Piece> pieces(const QString& text)
+QList<CharSpan> charSpans(const QString& text)
 {
-    QList<Piece> out;
+    QList<CharSpan> out;
     out.reserve(text.size());
     int byte = 1;
     for (qsizetype i = 0; i < text.size();) {
@@ -39,7 +39,7 @@ QList<Piece> pieces(const QString& text)
 QString bytesBetween(const QString& text, int first, int last)
 {
     QString out;
-    for (const Piece& p : pieces(text)) {
+    for (const CharSpan& p : charSpans(text)) {
         if (p.byteStart < first) continue;
         if (p.byteStart + p.width - 1 > last) break;
         out += QStringView(text).mid(p.index, p.units);
@@ -64,7 +64,7 @@ int ByteWidth(char32_t codePoint) { return codePoint <= 0x7F ? 1 : 2; }
 int LenByte(const QString& text)
 {
     int n = 0;
-    for (const Piece& p : pieces(text)) n += p.width;
+    for (const CharSpan& p : charSpans(text)) n += p.width;
     return n;
 }
 
@@ -95,15 +95,15 @@ int InStrByte(int start, const QString& text, const QString& sought)
 {
     if (start < 1) start = 1;
     if (text.isEmpty()) return 0;
-    const QList<Piece> ps = pieces(text);
+    const QList<CharSpan> ps = charSpans(text);
     const int total = ps.last().byteStart + ps.last().width - 1;
     if (start > total) return 0;
     if (sought.isEmpty()) return start;
-    for (const Piece& p : ps) {
+    for (const CharSpan& p : ps) {
         if (p.byteStart < start) continue;
         const qsizetype at = text.indexOf(sought, p.index);
         if (at < 0) return 0;
-        for (const Piece& q : ps)
+        for (const CharSpan& q : ps)
             if (q.index == at) return q.byteStart;
         return 0;  // a match inside a surrogate pair is no match
     }

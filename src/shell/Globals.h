@@ -11,6 +11,7 @@ namespace arap {
 class CmdLink;
 class Db;
 class DbHelper;
+class DocLockSvc;
 class Login;
 class MessageSink;
 class PubSvc;
@@ -60,6 +61,9 @@ struct Globals {
     std::shared_ptr<PubSvc> gPubSvc;
     std::shared_ptr<ZzPub> gZzPub;
     std::shared_ptr<CmdLink> gCmdLink;
+
+    // The record-lock service of the login (LockDoc/UnlockDoc).
+    std::shared_ptr<DocLockSvc> gDocLockSvc;
 };
 
 // The installed Globals; throws when none is installed.

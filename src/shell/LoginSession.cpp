@@ -3,6 +3,7 @@
 #include "platform/gl/ZzPub.h"
 #include "platform/suite/CmdLink.h"
 #include "platform/suite/DbHelper.h"
+#include "platform/suite/DocLockSvc.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
@@ -45,6 +46,7 @@ bool InstallLogin(Globals& g, std::shared_ptr<Login> login, QString* reason)
     g.gPubSvc = pub;
     g.gZzPub = zz;
     if (!g.gCmdLink) g.gCmdLink = std::make_shared<CmdLink>();
+    g.gDocLockSvc = std::make_shared<DocLockSvc>(g.gLogin);
     g.sysId = g.gLogin->SysID();
     g.appTitle = appTitleFor(g.sysId);
     g.userId = g.gLogin->UserId();
@@ -56,6 +58,7 @@ bool InstallLogin(Globals& g, std::shared_ptr<Login> login, QString* reason)
 void ReleaseLogin(Globals& g)
 {
     if (g.gLogin) g.gLogin->LogOut();
+    g.gDocLockSvc.reset();
     g.gPubSvc.reset();
     g.gZzPub.reset();
     g.gSysInfo.reset();

@@ -1,6 +1,8 @@
 #include "shell/Lookups.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/Db.h"
+#include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
 #include "shell/ByteText.h"
 #include "shell/Globals.h"
@@ -62,6 +64,8 @@ QString SideLetter() { return SideId().right(1).toUpper(); }
 
 QString LocalCurrencyName()
 {
+    const Globals& g = globals();
+    if (g.gSysInfo && !g.gSysInfo->LocalCurrency().isEmpty()) return g.gSysInfo->LocalCurrency();
     return text(QStringLiteral("SELECT cValue FROM AccInformation WHERE cSysID = 'AA' AND cName = 'cBaseExch'"), {},
                 QStringLiteral("cValue"));
 }
@@ -464,6 +468,17 @@ bool IsEndCode(const QString& code, int kind)
     throw Error(50200, QStringLiteral("IsEndCode"), QStringLiteral("不能判断末级的档案类别 %1").arg(kind));
 }
 
+QString GetAuthName(const QString& authId)
+{
+    const Globals& g = globals();
+    if (!g.gLogin || !g.gLogin->systemDb())
+        throw Error(50201, QStringLiteral("GetAuthName"), QStringLiteral("尚未登录"));
+    const QString name = g.gLogin->systemDb()
+                             ->scalar(QStringLiteral("SELECT cAuth_Name FROM UA_Auth WHERE cAuth_ID = ?"), {authId})
+                             .toString();
+    return name.isEmpty() ? QStringLiteral("此项功能") : name;
+}
+
 QString GetCoVouchType(const QString& vouchType, const QString& number)
 {
     if (!isOwnDocumentType(vouchType)) return QString();
@@ -585,6 +600,22 @@ QStringList ArApAccountComboEntries()
     for (int r = 0; r < rs.recordCount(); ++r)
         entries << rs.at(r, QStringLiteral("ccode")).toString() + kEntrySeparator
                        + rs.at(r, QStringLiteral("ccode_name")).toString();
+    return entries;
+}
+
+QStringList AccInfoListEntries()
+{
+    const Globals& g = globals();
+    QVariant info;
+    if (!g.gLogin || !g.gLogin->GetAccInfo(120, info)) return {};
+    // A count, then the rows: number, name, year, company.
+    const QVariantList parts = info.toList();
+    QStringList entries;
+    if (parts.size() < 2) return entries;
+    for (const QVariant& row : parts.at(1).toList()) {
+        const QStringList columns = row.toStringList();
+        if (columns.size() > 1) entries << columns.at(1);
+    }
     return entries;
 }
 

@@ -17,7 +17,8 @@ namespace arap {
 // The session's side and its letter ("R" or "P").
 QString SideId();
 QString SideLetter();
-// The account set's local currency name (AccInformation 'AA' cBaseExch).
+// The account set's local currency name: the login's, else the account
+// database's (AccInformation 'AA' cBaseExch).
 QString LocalCurrencyName();
 // True when the module option reads as switched on ("True", "1", "-1").
 bool OptionOn(const QString& name);
@@ -124,6 +125,10 @@ int GetVouchKind(const QString& typeCode);
 // class, 29 inventory class; any other kind throws.
 bool IsEndCode(const QString& code, int kind);
 
+// The name of a function of the function list, read on the login's system
+// database; "此项功能" when it is not listed.
+QString GetAuthName(const QString& authId);
+
 // Documents.
 QString GetCoVouchType(const QString& vouchType, const QString& number);
 bool VouchExists(const QString& number, const QString& vouchType);
@@ -138,6 +143,8 @@ QStringList VouchTypeComboEntries(const QString& listKind);
 QStringList SSNameComboEntries();
 // The leaf accounts this side controls ("所有科目" is the window's).
 QStringList ArApAccountComboEntries();
+// The names of the account sets of the login's account information list.
+QStringList AccInfoListEntries();
 
 void GetProductInfo(ProductInfo& info);
 QString GetLangId();

@@ -5,20 +5,11 @@
 #include "shell/Lookups.h"
 #include "support/SessionFixture.h"
 
-#include <QMap>
 #include <gtest/gtest.h>
 
 using namespace arap;
 
 namespace {
-
-class FakeSysInfo : public SysInfo {
-public:
-    QString sys = QStringLiteral("AR");
-    QMap<QString, QString> options;
-    QString SysID() const override { return sys; }
-    QString option(const QString& name) const override { return options.value(name); }
-};
 
 // A small account set: archives with a code holding an apostrophe, Null
 // columns where the lookups must count them as not found.
@@ -27,7 +18,7 @@ protected:
     void SetUp() override
     {
         SessionFixture::SetUp();
-        info = std::make_shared<FakeSysInfo>();
+        info = std::make_shared<SysInfo>();
         g.gSysInfo = info;
 
         add("Department", {{"cDepCode", "01"}, {"cDepName", "销售部"}, {"iDepGrade", 1}, {"bDepEnd", 0}});
@@ -82,10 +73,10 @@ protected:
     void payables()
     {
         g.sysId = QStringLiteral("AP");
-        info->sys = QStringLiteral("AP");
+        info->setSysID(QStringLiteral("AP"));
     }
 
-    std::shared_ptr<FakeSysInfo> info;
+    std::shared_ptr<SysInfo> info;
 };
 
 struct TextCase {
@@ -254,7 +245,7 @@ TEST_F(LookupsTest, PartnerDefaultsAndCreditDaysFollowTheSide)
 
 TEST_F(LookupsTest, CashDiscountRateTakesTheFirstTermReached)
 {
-    info->options[QStringLiteral("DispCurAgio")] = QStringLiteral("True");
+    info->setOption(QStringLiteral("DispCurAgio"), QStringLiteral("True"));
     struct Case { const char* name; int days; double rate; };
     const Case cases[] = {
         {"on the first term's last day", 10, 2.0},
@@ -275,7 +266,7 @@ TEST_F(LookupsTest, CashDiscountRateTakesTheFirstTermReached)
     QString unknown = QStringLiteral("99");
     EXPECT_DOUBLE_EQ(GetAgioRate(unknown, 5), 0.0);
 
-    info->options[QStringLiteral("DispCurAgio")] = QStringLiteral("False");
+    info->setOption(QStringLiteral("DispCurAgio"), QStringLiteral("False"));
     QString code = QStringLiteral("01");
     EXPECT_DOUBLE_EQ(GetAgioRate(code, 5), 0.0);
 }

@@ -29,6 +29,9 @@ QString Dialect::blobType() const
 
 QString Dialect::expandDdl(QString ddl) const
 {
+    // @ID_SEQ@: an identity key whose numbers are never handed out again,
+    // also after the row with the highest one was deleted.
+    ddl.replace(QLatin1String("@ID_SEQ@"), isSqlite() ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT") : identityKey());
     ddl.replace(QLatin1String("@ID@"), identityKey());
     ddl.replace(QLatin1String("@BLOB@"), blobType());
     return ddl;

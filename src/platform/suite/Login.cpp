@@ -182,7 +182,12 @@ bool Login::LogInWith(const QString& sysId, LoginFields fields)
 
 bool Login::verifyAndOpen(const QString& sysId, LoginFields& fields, bool checkPassword)
 {
-    const QString password = fields.password;
+    // The password lives only for this check.
+    struct Wiped {
+        QString text;
+        ~Wiped() { secrets::wipe(text); }
+    } held{fields.password};
+    const QString& password = held.text;
     secrets::wipe(fields.password);
     const QString side = sysId.trimmed().toUpper();
     if (side != QLatin1String("AR") && side != QLatin1String("AP"))

@@ -70,7 +70,7 @@ class Login {
 public:
     // systemUrl: the system database, a SQLite file or a PostgreSQL URL.
     explicit Login(QString systemUrl);
-    ~Login();  // logs out
+    virtual ~Login();  // logs out
     Login(const Login&) = delete;
     Login& operator=(const Login&) = delete;
 
@@ -101,7 +101,7 @@ public:
     // kClaimRelease (0) releases; also the named system locks ("SYSLOCK2").
     // A refusal leaves its text as the last error; a database failure
     // throws Error for the caller's handler.
-    bool FunctionClaim(const QString& name, int mode, int reserved = 0);
+    virtual bool FunctionClaim(const QString& name, int mode, int reserved = 0);
     // Query 204: whether this year's data is carried forward to the next.
     bool YearCarriedForward(const QString& sysId, int year, bool& flag);
     // Account information by code: 105 company name (out), 120 the account
@@ -159,8 +159,11 @@ public:
     // The account sets and years the dialog offers.
     QList<AccountSetChoice> AccountSetChoices();
 
-private:
+protected:
+    // Sets the last error; returns false.
     bool fail(int number, const QString& text);
+
+private:
     bool verifyAndOpen(const QString& sysId, LoginFields& fields, bool checkPassword);
     bool openSession();
     ClaimScope scope() const;

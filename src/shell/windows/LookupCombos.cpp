@@ -3,6 +3,7 @@
 #include "shell/Lookups.h"
 
 #include <QComboBox>
+#include <QListWidget>
 
 namespace arap {
 
@@ -29,5 +30,7 @@ void FillArApAccountCombo(QComboBox* combo)
     combo->insertItem(0, QStringLiteral("所有科目"));
     combo->setCurrentIndex(0);
 }
+
+void FillAccInfoList(QListWidget* list) { list->addItems(AccInfoListEntries()); }
 
 }  // namespace arap

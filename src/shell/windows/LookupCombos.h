@@ -3,6 +3,7 @@
 #include <QString>
 
 class QComboBox;
+class QListWidget;
 
 namespace arap {
 
@@ -21,5 +22,7 @@ void FillSSNameCombo(QComboBox* combo);
 // Adds "code  name" of this side's leaf accounts, puts "所有科目" first and
 // selects it.
 void FillArApAccountCombo(QComboBox* combo);
+// Adds the name of every account set the login offers.
+void FillAccInfoList(QListWidget* list);
 
 }  // namespace arap

@@ -63,9 +63,10 @@ CREATE TABLE arap_DataRight (
 );
 
 -- Times are UTC "yyyy-MM-dd HH:mm:ss" from the database's own clock, so
--- machines with different clocks judge liveness alike.
+-- machines with different clocks judge liveness alike. A session number is
+-- never given out twice: a login declared dead must not act for another.
 CREATE TABLE arap_Session (
-    iSession @ID@,
+    iSession @ID_SEQ@,
     cUser_Id TEXT NOT NULL,
     cAcc_Id TEXT NOT NULL,
     iYear INTEGER NOT NULL,

@@ -1,0 +1,134 @@
+// arapctl as administrators run it: account sets, users, passwords from
+// standard input only, rights, and the demo company.
+#include "platform/db/Db.h"
+#include "platform/suite/DemoSystem.h"
+#include "platform/suite/Login.h"
+#include "platform/suite/SysInfo.h"
+#include "support/TestDatabase.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace arap;
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    QString out;
+};
+
+Outcome arapctl(const QStringList& args, const QByteArray& input = QByteArray())
+{
+    QProcess p;
+    p.start(QStringLiteral(ARAPCTL_PATH), args);
+    if (!p.waitForStarted()) return {};
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+QString hashOf(Db& sys, const QString& user)
+{
+    return sys.scalar(QStringLiteral("SELECT cPassHash FROM UA_User WHERE cUser_Id = ?"), {user}).toString();
+}
+
+TEST(Arapctl, AdministersAccountSetsUsersAndRights)
+{
+    test::TestDatabase system(SchemaKind::System);
+    test::TestDatabase account(SchemaKind::Account);
+    const QString sys = system.url();
+    auto db = system.connect();
+
+    Outcome r = arapctl({QStringLiteral("create-account-set"), sys, QStringLiteral("007"), QStringLiteral("2025"),
+                     QStringLiteral("--name"), QStringLiteral("分公司"), QStringLiteral("--company"),
+                     QStringLiteral("测试公司"), QStringLiteral("--db"), account.url(), QStringLiteral("--start"),
+                     QStringLiteral("2025-01-01")});
+    ASSERT_EQ(r.code, 0) << r.out.toStdString();
+    r = arapctl({QStringLiteral("add-user"), sys, QStringLiteral("wang"), QStringLiteral("--name"), QStringLiteral("王会计")});
+    ASSERT_EQ(r.code, 0) << r.out.toStdString();
+    EXPECT_EQ(hashOf(*db, QStringLiteral("wang")), QString());
+
+    // The password comes from standard input, never from the command line.
+    const QString secret = QStringLiteral("correct horse battery");
+    r = arapctl({QStringLiteral("set-password"), sys, QStringLiteral("wang"), secret});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(hashOf(*db, QStringLiteral("wang")), QString());
+    r = arapctl({QStringLiteral("set-password"), sys, QStringLiteral("wang")});
+    EXPECT_EQ(r.code, 1);  // nothing on standard input
+    r = arapctl({QStringLiteral("set-password"), sys, QStringLiteral("wang")}, secret.toUtf8() + "\n");
+    ASSERT_EQ(r.code, 0) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(secret));
+    const QString hash = hashOf(*db, QStringLiteral("wang"));
+    EXPECT_TRUE(hash.startsWith(QStringLiteral("$argon2id$")));
+    EXPECT_FALSE(hash.contains(secret));
+    EXPECT_EQ(arapctl({QStringLiteral("set-password"), sys, QStringLiteral("nobody")}, "x\n").code, 1);
+
+    r = arapctl({QStringLiteral("grant"), sys, QStringLiteral("wang"), QStringLiteral("007"), QStringLiteral("AR102"),
+                 QStringLiteral("AR1050301")});
+    ASSERT_EQ(r.code, 0) << r.out.toStdString();
+    EXPECT_EQ(arapctl({QStringLiteral("grant"), sys, QStringLiteral("wang"), QStringLiteral("007"), QStringLiteral("AR9X")}).code, 1);
+    r = arapctl({QStringLiteral("grant-data"), sys, QStringLiteral("wang"), QStringLiteral("007"), QStringLiteral("department"),
+                 QStringLiteral("03"), QStringLiteral("--read-only")});
+    ASSERT_EQ(r.code, 0) << r.out.toStdString();
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT bWrite FROM arap_DataRight WHERE cUser_Id = 'wang' AND cAuthID = '03'")).toInt(), 0);
+    // A customer the account set does not have is refused.
+    EXPECT_EQ(arapctl({QStringLiteral("grant-data"), sys, QStringLiteral("wang"), QStringLiteral("007"),
+                       QStringLiteral("customer"), QStringLiteral("C001")}).code,
+              1);
+
+    Login login(sys);
+    ASSERT_TRUE(login.LogInWith(QStringLiteral("AR"), {QStringLiteral("007"), 2025, QStringLiteral("wang"), secret,
+                                                       QDate(2025, 6, 1)}))
+        << login.LastErrorText().toStdString();
+    EXPECT_TRUE(login.HasRight(QStringLiteral("AR0509")));
+    EXPECT_FALSE(login.HasRight(QStringLiteral("AR0808")));
+    EXPECT_EQ(arapctl({QStringLiteral("create-account-set"), sys, QStringLiteral("007"), QStringLiteral("2025"),
+                       QStringLiteral("--db"), account.url()}).code,
+              1);  // exists
+    EXPECT_EQ(arapctl({QStringLiteral("create-account-set"), sys, QStringLiteral("0;7"), QStringLiteral("2025")}).code, 1);
+}
+
+TEST(Arapctl, DemoBuildsTheCompanyAndItsUsers)
+{
+    test::TestDatabase system(SchemaKind::System);
+    const int year = 2024;
+    QString sys = system.url();
+    if (test::usingPostgres()) {
+        // The demo's account database sits on the same server under a fixed name.
+        auto admin = Db::open(qEnvironmentVariable("ARAP_TEST_PG_URL"));
+        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS arap_001_%1 WITH (FORCE)").arg(year));
+    }
+    Outcome r = arapctl({QStringLiteral("demo"), sys, QStringLiteral("--year"), QString::number(year)}, "first pass\nsecond pass\n");
+    ASSERT_EQ(r.code, 0) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("lixy"))) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("pass")));
+
+    Login user(sys);
+    ASSERT_TRUE(user.LogInWith(QStringLiteral("AR"), {demo::kAccId, year, demo::kUser, QStringLiteral("second pass"),
+                                                      QDate(year, 9, 1)}))
+        << user.LastErrorText().toStdString();
+    SysInfo info;
+    ASSERT_TRUE(info.Init(user));
+    EXPECT_EQ(info.StartDate(), QDate(year, 1, 1));
+    EXPECT_EQ(info.LocalCurrency(), QStringLiteral("人民币"));
+    EXPECT_EQ(info.LoginPeriod(), 9);
+    Login boss(sys);
+    EXPECT_TRUE(boss.LogInWith(QStringLiteral("AP"), {demo::kAccId, year, demo::kSupervisor, QStringLiteral("first pass"),
+                                                      QDate(year, 9, 1)}));
+    EXPECT_TRUE(boss.IsSupervisor());
+
+    r = arapctl({QStringLiteral("demo"), sys, QStringLiteral("--year"), QString::number(year)}, "x\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("already exists")));
+    user.LogOut();
+    boss.LogOut();
+    if (test::usingPostgres()) {
+        auto admin = Db::open(qEnvironmentVariable("ARAP_TEST_PG_URL"));
+        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS arap_001_%1 WITH (FORCE)").arg(year));
+    }
+}
+
+}  // namespace

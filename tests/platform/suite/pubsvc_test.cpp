@@ -1,0 +1,248 @@
+// The public service on the demo company: lookups, document types,
+// account properties, rows by a condition and the data rights of the
+// demo's ordinary user.
+#include "platform/db/Db.h"
+#include "platform/db/Error.h"
+#include "platform/suite/DemoSystem.h"
+#include "platform/suite/Login.h"
+#include "platform/suite/PubSvc.h"
+#include "platform/suite/SysInfo.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace arap;
+
+namespace {
+
+constexpr int kYear = 2025;
+const QString kPassword = QStringLiteral("a long passphrase");
+
+// The demo as arapctl makes it, on the backend under test.
+class DemoEnv {
+public:
+    DemoEnv()
+        : system(SchemaKind::System), account(SchemaKind::Account), sys(system.connect())
+    {
+        demo::BuildDemoSystem(*sys, system.url(), kYear, kPassword, kPassword + QStringLiteral("!"), account.url());
+    }
+
+    std::shared_ptr<Login> login(const QString& user, const QString& sysId = QStringLiteral("AR"))
+    {
+        auto l = std::make_shared<Login>(system.url());
+        const QString pw = user == demo::kSupervisor ? kPassword : kPassword + QStringLiteral("!");
+        if (!l->LogInWith(sysId, {demo::kAccId, kYear, user, pw, QDate(kYear, 6, 30)})) {
+            ADD_FAILURE() << l->LastErrorText().toStdString();
+            return nullptr;
+        }
+        return l;
+    }
+
+    test::TestDatabase system;
+    test::TestDatabase account;
+    std::unique_ptr<Db> sys;
+};
+
+class PubSvcTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(demo::kUser); }
+
+    void start(const QString& user, const QString& sysId = QStringLiteral("AR"))
+    {
+        login = env.login(user, sysId);
+        ASSERT_TRUE(login);
+        conn.reset();
+        info.reset();
+        svc = std::make_unique<PubSvc>();
+        ASSERT_TRUE(svc->Init(*login, conn, info)) << svc->LastError().toStdString();
+    }
+
+    int countWhere(const QString& table, const QString& condition)
+    {
+        QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(table);
+        if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
+        return conn->scalar(sql).toInt();
+    }
+
+    DemoEnv env;
+    std::shared_ptr<Login> login;
+    std::shared_ptr<Db> conn;
+    std::shared_ptr<SysInfo> info;
+    std::unique_ptr<PubSvc> svc;
+};
+
+TEST_F(PubSvcTest, InitHandsBackTheConnectionAndSysInfo)
+{
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(conn.get(), login->accountDb().get());
+    EXPECT_EQ(info->OperatorName(), QStringLiteral("刘洋"));
+    EXPECT_EQ(info->CompanyName(), QStringLiteral("上海恒远机电有限公司"));
+    EXPECT_EQ(info->AccName(), QStringLiteral("演示账套"));
+}
+
+TEST_F(PubSvcTest, CodeAndNameLookups)
+{
+    using A = PubSvc::Archive;
+    struct Case {
+        const char* name;
+        A archive;
+        QString text;
+        int mode;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"customer name", A::Customer, QStringLiteral("C001"), PubSvc::kCodeToName, QStringLiteral("上海东方机电设备有限公司")},
+        {"customer short name", A::Customer, QStringLiteral("C001"), PubSvc::kCodeToShortName, QStringLiteral("东方机电")},
+        {"code from name", A::Customer, QStringLiteral("上海浦江自动化工程有限公司"), PubSvc::kToCode, QStringLiteral("C002")},
+        {"code from short name", A::Customer, QStringLiteral("浦江自动化"), PubSvc::kToCode, QStringLiteral("C002")},
+        {"code from code", A::Customer, QStringLiteral("C002"), PubSvc::kToCode, QStringLiteral("C002")},
+        {"unit on receivables", A::Unit, QStringLiteral("C001"), PubSvc::kCodeToName, QStringLiteral("上海东方机电设备有限公司")},
+        {"vendor", A::Vendor, QStringLiteral("V001"), PubSvc::kCodeToShortName, QStringLiteral("宝联钢材")},
+        {"department", A::Department, QStringLiteral("0301"), PubSvc::kCodeToName, QStringLiteral("销售一部")},
+        {"department code", A::Department, QStringLiteral("财务部"), PubSvc::kToCode, QStringLiteral("02")},
+        {"person", A::Person, QStringLiteral("004"), PubSvc::kCodeToName, QStringLiteral("刘洋")},
+        {"currency name of code", A::Currency, QStringLiteral("USD"), PubSvc::kCodeToName, QStringLiteral("美元")},
+        {"currency code of name", A::Currency, QStringLiteral("欧元"), PubSvc::kToCode, QStringLiteral("EUR")},
+        {"unknown code", A::Customer, QStringLiteral("C999"), PubSvc::kCodeToName, QString()},
+        {"apostrophe is only a value", A::Customer, QStringLiteral("O'Brien"), PubSvc::kToCode, QString()},
+        {"blank", A::Customer, QStringLiteral("  "), PubSvc::kCodeToName, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(svc->CodeName(c.archive, c.text, c.mode), c.expected);
+    }
+}
+
+TEST_F(PubSvcTest, DocumentTypesOfTheSide)
+{
+    EXPECT_EQ(svc->VouchType(QStringLiteral("48"), 0), QStringLiteral("收款单"));
+    EXPECT_EQ(svc->VouchType(QStringLiteral("收款单"), 1), QStringLiteral("48"));
+    EXPECT_EQ(svc->VouchType(QStringLiteral("26"), 0), QStringLiteral("专用发票"));
+    EXPECT_EQ(svc->VouchType(QStringLiteral("01"), 0), QString());  // a purchase invoice type
+    EXPECT_TRUE(svc->VouchTypeNames().contains(QStringLiteral("收款单")));
+    EXPECT_FALSE(svc->VouchTypeNames().contains(QStringLiteral("采购专用发票")));
+
+    start(demo::kSupervisor, QStringLiteral("AP"));
+    EXPECT_EQ(svc->VouchType(QStringLiteral("26"), 0), QString());
+    EXPECT_EQ(svc->CodeName(PubSvc::Archive::Unit, QStringLiteral("V001"), PubSvc::kCodeToShortName), QStringLiteral("宝联钢材"));
+}
+
+TEST_F(PubSvcTest, PeriodsAccountsAndRates)
+{
+    bool ok = false;
+    EXPECT_EQ(svc->DateToPeriod(QDate(kYear, 8, 31), &ok), 8);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(svc->DateToPeriod(QDate(kYear + 1, 1, 1), &ok), 0);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(svc->PeriodFirstDate(2), QDate(kYear, 2, 1));
+    EXPECT_EQ(svc->PeriodLastDate(2), QDate(kYear, 2, 28));
+
+    EXPECT_EQ(svc->AccountProperty(QStringLiteral("112201"), 0), QStringLiteral("112201"));
+    EXPECT_EQ(svc->AccountProperty(QStringLiteral("112201"), 12), QStringLiteral("AR"));
+    EXPECT_EQ(svc->AccountProperty(QStringLiteral("112201"), 3), QString());
+    EXPECT_EQ(svc->AccountProperty(QStringLiteral("220202"), 3), QStringLiteral("美元"));
+    EXPECT_EQ(svc->AccountProperty(QStringLiteral("220202"), 12), QStringLiteral("AP"));
+    EXPECT_EQ(svc->AccountProperty(QStringLiteral("1122"), 4), QStringLiteral("False"));
+    EXPECT_EQ(svc->AccountProperty(QStringLiteral("112201"), 4), QStringLiteral("True"));
+    EXPECT_EQ(svc->AccountProperty(QStringLiteral("9999"), 0), QString());
+    EXPECT_EQ(svc->AccountProperty(QStringLiteral("112201"), 55), QString());
+
+    int decimals = -1;
+    EXPECT_TRUE(svc->ExchRateDecimals(QStringLiteral("美元"), decimals));
+    EXPECT_EQ(decimals, 4);
+    conn->exec(QStringLiteral("UPDATE foreigncurrency SET idec = ? WHERE cexch_name = ?"), {0x0306, QStringLiteral("欧元")});
+    EXPECT_TRUE(svc->ExchRateDecimals(QStringLiteral("欧元"), decimals));
+    EXPECT_EQ(decimals, 6);  // the low byte
+    decimals = -1;
+    EXPECT_FALSE(svc->ExchRateDecimals(QStringLiteral("人民币"), decimals));
+    EXPECT_EQ(decimals, -1);
+    EXPECT_EQ(svc->CurrencyNames().first(), QStringLiteral("人民币"));
+    EXPECT_TRUE(svc->CurrencyNames().contains(QStringLiteral("欧元")));
+    EXPECT_TRUE(svc->OperatorNames().contains(QStringLiteral("李秀英")));
+    EXPECT_EQ(svc->ItemName(QStringLiteral("01"), QStringLiteral("003")), QStringLiteral("电机生产线改造"));
+    EXPECT_EQ(svc->ItemName(QStringLiteral("01"), QStringLiteral("999")), QString());
+    EXPECT_EQ(svc->ItemName(QStringLiteral("0;1"), QStringLiteral("003")), QString());
+}
+
+TEST_F(PubSvcTest, RowsOfATableByBoundConditions)
+{
+    RecordSet rs = svc->GetRows(QStringLiteral("customer"), {{QStringLiteral("cCCCode"), QStringLiteral("0101")}});
+    EXPECT_GT(rs.recordCount(), 0);
+    for (int i = 0; i < rs.recordCount(); ++i) EXPECT_EQ(rs.at(i, QStringLiteral("cCCCode")).toString(), QStringLiteral("0101"));
+    EXPECT_EQ(svc->GetRows(QStringLiteral("Customer"), {{QStringLiteral("cCusCode"), QStringLiteral("x' OR '1'='1")}})
+                  .recordCount(),
+              0);
+    EXPECT_EQ(svc->GetRows(QStringLiteral("Department"), {}).recordCount(), countWhere(QStringLiteral("Department"), {}));
+
+    struct Bad {
+        const char* name;
+        QString table;
+        QString column;
+    };
+    const Bad bad[] = {
+        {"table outside the list", QStringLiteral("UA_User"), QStringLiteral("cUser_Id")},
+        {"table with SQL", QStringLiteral("Customer; DELETE FROM Customer"), QStringLiteral("cCusCode")},
+        {"column with SQL", QStringLiteral("Customer"), QStringLiteral("cCusCode = cCusCode OR 1")},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
+        EXPECT_THROW(svc->GetRows(b.table, {{b.column, QStringLiteral("1")}}), Error);
+    }
+    EXPECT_GE(countWhere(QStringLiteral("Customer"), {}), 30);
+}
+
+TEST_F(PubSvcTest, DataRightsOfTheOrdinaryUser)
+{
+    const QString cond = svc->AuthCondition(QStringLiteral("iid"), QString());
+    ASSERT_FALSE(cond.isEmpty());
+    EXPECT_EQ(countWhere(QStringLiteral("Customer"), cond), demo::kUserCustomers);
+    EXPECT_EQ(svc->PartnerRight(QStringLiteral("C001"), QStringLiteral("W")), -1);
+    EXPECT_EQ(svc->PartnerRight(QStringLiteral("C010")), -1);
+    EXPECT_EQ(svc->PartnerRight(QStringLiteral("C011")), 0);
+    EXPECT_EQ(svc->PartnerRight(QStringLiteral("C999")), 0);
+
+    // Departments: 03 and 0301 read and write, 0302 read only; a row
+    // without a department passes on the partner right alone.
+    const QString dept = svc->AuthCondition(QString(), QStringLiteral("d.cDepCode"));
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT count(*) FROM Department d WHERE ") + dept).toInt(), 3);
+    EXPECT_EQ(svc->DeptRight(QStringLiteral("0302"), QStringLiteral("R")), -1);
+    EXPECT_EQ(svc->DeptRight(QStringLiteral("0302"), QStringLiteral("W")), 0);
+    EXPECT_EQ(svc->DeptRight(QStringLiteral("02")), 0);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT count(*) FROM Person p WHERE ") +
+                           svc->AuthCondition(QString(), QStringLiteral("p.cDepCode")))
+                  .toInt(),
+              conn->scalar(QStringLiteral("SELECT count(*) FROM Person WHERE cDepCode IN ('03', '0301', '0302')")).toInt());
+    EXPECT_THROW(svc->AuthCondition(QStringLiteral("iid) OR (1=1"), QString()), Error);
+
+    // Switched off by the main window's hand-over: no condition, every code allowed.
+    login->SetDataRightSwitches(QStringLiteral("customer=False,department=False"));
+    EXPECT_EQ(svc->AuthCondition(QStringLiteral("iid"), QStringLiteral("cDepCode")), QString());
+    EXPECT_EQ(svc->PartnerRight(QStringLiteral("C011")), -1);
+
+    // The supervisor is never limited.
+    start(demo::kSupervisor);
+    EXPECT_EQ(svc->AuthCondition(QStringLiteral("iid"), QStringLiteral("cDepCode")), QString());
+    EXPECT_EQ(svc->PartnerRight(QStringLiteral("C030")), -1);
+}
+
+TEST_F(PubSvcTest, DemoUsersHaveTheirRightsAndPasswordsAreHashed)
+{
+    EXPECT_FALSE(login->IsSupervisor());
+    EXPECT_TRUE(login->HasRight(QStringLiteral("AR1020101")));
+    EXPECT_TRUE(login->HasRight(QStringLiteral("AR1040201")));
+    EXPECT_FALSE(login->HasRight(QStringLiteral("AR1050301")));  // no closing
+    EXPECT_FALSE(login->HasRight(QStringLiteral("AR10107")));    // no options
+    EXPECT_FALSE(login->FunctionClaim(QStringLiteral("AR0509"), kClaimTest));
+    RecordSet users = env.sys->query(QStringLiteral("SELECT cUser_Id, cPassHash, bSupervisor FROM UA_User ORDER BY cUser_Id"));
+    ASSERT_EQ(users.recordCount(), 2);
+    for (; !users.eof(); users.moveNext()) {
+        EXPECT_TRUE(users[QStringLiteral("cPassHash")].toString().startsWith(QStringLiteral("$argon2id$")));
+        EXPECT_FALSE(users[QStringLiteral("cPassHash")].toString().contains(kPassword));
+    }
+    // The demo exists once per year.
+    EXPECT_THROW(demo::BuildDemoSystem(*env.sys, env.system.url(), kYear, kPassword, kPassword, env.account.url()), Error);
+    EXPECT_THROW(demo::BuildDemoSystem(*env.sys, env.system.url(), kYear + 1, QString(), kPassword), Error);
+}
+
+}  // namespace
