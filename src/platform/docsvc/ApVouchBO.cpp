@@ -7,13 +7,11 @@
 #include "platform/docsvc/DocSql.h"
 #include "platform/docsvc/DueDateSvc.h"
 #include "platform/docsvc/OwnPosting.h"
+#include "platform/suite/DocLockSvc.h"
 #include "platform/suite/ItemClass.h"
 #include "platform/suite/Login.h"
-#include "platform/suite/PubSvc.h"
+#include "platform/suite/RightsSvc.h"
 #include "platform/suite/SysInfo.h"
-#include "shell/Amounts.h"
-#include "shell/DateText.h"
-#include "shell/Globals.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -103,6 +101,8 @@ const QString kPeriodClosedSuffix = QStringLiteral("月份已结账，请修改�
 const QString kNoLocks = QStringLiteral("没有记录锁服务，不能弃审。");
 
 constexpr int kMaxNumberTries = 20;
+// The earliest date the date columns take.
+constexpr int kFirstYear = 1753;
 
 QString amountText(Money m)
 {
@@ -325,17 +325,18 @@ bool ApVouchBO::init(Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<Sy
     s.regDateRefer = sysInfo->RegDateRefer();
     s.fixedExch = sysInfo->AccountOption(QStringLiteral("bFixedExch")).compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
 
-    std::shared_ptr<PubSvc> pub = hasGlobals() ? globals().gPubSvc : nullptr;
-    if (!pub) {
-        pub = std::make_shared<PubSvc>();
-        std::shared_ptr<Db> c = conn;
-        std::shared_ptr<SysInfo> si = sysInfo;
-        if (!pub->Init(login, c, si)) {
-            errText = pub->LastError();
-            return false;
-        }
+    try {
+        // The caller keeps the login for the service's life.
+        const std::shared_ptr<Login> held(&login, [](Login*) {});
+        s.rights = std::make_shared<RightsSvcDocRights>(
+            std::make_shared<RightsSvc>(login.systemDb(), conn,
+                                        RightsScope{login.AccId(), login.UserId(), login.IsSupervisor(), s.sysId}),
+            s.sysId, sysInfo->PartnerAuthCtrl(), sysInfo->DeptAuthCtrl());
+        s.locks = std::make_shared<DocLockSvcLocks>(std::make_shared<DocLockSvc>(held));
+    } catch (const Error& e) {
+        errText = e.description();
+        return false;
     }
-    s.rights = std::make_shared<PubSvcDocRights>(pub);
     init(std::move(s));
     return true;
 }
@@ -658,7 +659,9 @@ void ApVouchBO::toLocal(RowValues& r, const QString& currency, const QString& ra
     // Without a rate the local amount stays as it is; the check asks for one.
     const auto rate = parseReal(rateText);
     if (!rate || *rate <= 0) return;
-    r.set(QStringLiteral("iAmount"), amountText(ConvertToNat(*f, multipliesRate(currency), *rate, m_s.amountDecimals)));
+    const Money local = multipliesRate(currency) ? f->multipliedBy(*rate, m_s.amountDecimals)
+                                                 : f->dividedBy(*rate, m_s.amountDecimals);
+    r.set(QStringLiteral("iAmount"), amountText(local));
 }
 
 void ApVouchBO::recomputeLocal(Doc& d) const

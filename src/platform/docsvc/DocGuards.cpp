@@ -1,21 +1,31 @@
 #include "platform/docsvc/DocGuards.h"
 
 #include "platform/db/Db.h"
-#include "platform/suite/PubSvc.h"
+#include "platform/suite/DocLockSvc.h"
+#include "platform/suite/RightsSvc.h"
 
 namespace arap {
 
-bool PubSvcDocRights::partner(const QString& code, bool write)
+bool RightsSvcDocRights::partner(const QString& code, bool write)
 {
-    if (code.trimmed().isEmpty()) return true;
-    return m_pub->PartnerRight(code, write ? QStringLiteral("W") : QStringLiteral("R")) != 0;
+    if (!m_partnersOn || code.trimmed().isEmpty()) return true;
+    return m_svc->check(m_ap ? QStringLiteral("Vendor") : QStringLiteral("Customer"), code.trimmed(),
+                        write ? QStringLiteral("W") : QStringLiteral("R"));
 }
 
-bool PubSvcDocRights::department(const QString& code, bool write)
+bool RightsSvcDocRights::department(const QString& code, bool write)
 {
-    if (code.trimmed().isEmpty()) return true;
-    return m_pub->DeptRight(code, write ? QStringLiteral("W") : QStringLiteral("R")) != 0;
+    if (!m_departmentsOn || code.trimmed().isEmpty()) return true;
+    return m_svc->check(QStringLiteral("Department"), code.trimmed(), write ? QStringLiteral("W") : QStringLiteral("R"));
 }
+
+bool DocLockSvcLocks::lock(const QString& type, const QString& operation, const QString& operatorName,
+                           const QString& machine, const QString& key)
+{
+    return m_svc->lock(type, operation, operatorName, machine, {key});
+}
+
+bool DocLockSvcLocks::unlock(const QString& type, const QString& key) { return m_svc->unlock(type, {key}); }
 
 namespace {
 

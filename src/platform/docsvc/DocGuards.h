@@ -10,7 +10,8 @@
 namespace arap {
 
 class Db;
-class PubSvc;
+class DocLockSvc;
+class RightsSvc;
 
 class DocRights {
 public:
@@ -21,16 +22,23 @@ public:
     virtual bool department(const QString& code, bool write) = 0;
 };
 
-// The rights of the login as the public service holds them for the session
-// (the account set's switches, supervisor, the user's rows).
-class PubSvcDocRights : public DocRights {
+// The login's data rights (RightsSvc), checked only where the account set
+// switches them on: partners by CustAuthCtrl (AR) / VendAuthCtrl (AP),
+// departments by DeptAuthCtrl.
+class RightsSvcDocRights : public DocRights {
 public:
-    explicit PubSvcDocRights(std::shared_ptr<PubSvc> pub) : m_pub(std::move(pub)) {}
+    RightsSvcDocRights(std::shared_ptr<RightsSvc> svc, const QString& sysId, bool partnersOn, bool departmentsOn)
+        : m_svc(std::move(svc)), m_ap(sysId == QLatin1String("AP")), m_partnersOn(partnersOn), m_departmentsOn(departmentsOn)
+    {
+    }
     bool partner(const QString& code, bool write) override;
     bool department(const QString& code, bool write) override;
 
 private:
-    std::shared_ptr<PubSvc> m_pub;
+    std::shared_ptr<RightsSvc> m_svc;
+    bool m_ap;
+    bool m_partnersOn;
+    bool m_departmentsOn;
 };
 
 // The refusals of a missing right: "您没有使用客户[" + code + " " + name +
@@ -46,6 +54,19 @@ public:
     virtual bool lock(const QString& type, const QString& operation, const QString& operatorName,
                       const QString& machine, const QString& key) = 0;
     virtual bool unlock(const QString& type, const QString& key) = 0;
+};
+
+// The login's record-lock service: locks held by the session in the
+// system database, seen by every work station.
+class DocLockSvcLocks : public DocLocks {
+public:
+    explicit DocLockSvcLocks(std::shared_ptr<DocLockSvc> svc) : m_svc(std::move(svc)) {}
+    bool lock(const QString& type, const QString& operation, const QString& operatorName, const QString& machine,
+              const QString& key) override;
+    bool unlock(const QString& type, const QString& key) override;
+
+private:
+    std::shared_ptr<DocLockSvc> m_svc;
 };
 
 // Display templates of the cards (kept by the card control's layer).
