@@ -346,6 +346,7 @@ void ApVouchBO::init(DocSession session)
     m_s = std::move(session);
     m_readable.clear();
     m_provisional.clear();
+    m_typeClass.clear();
 }
 
 QStringList ApVouchBO::headFields() const
@@ -390,31 +391,24 @@ void ApVouchBO::writeDoc(const Doc& d, QDomDocument& head, QDomDocument& body) c
 bool ApVouchBO::loadStored(const QString& cLink, RowValues& head, QList<RowValues>& lines) const
 {
     Db& db = *m_s.db;
-    const RecordSet rs = db.query(QStringLiteral("SELECT * FROM Ap_Vouch WHERE cLink = ? AND cFlag = ?"), {cLink, m_s.sysId});
+    const PartnerColumns p = partnerColumns(m_s.isAp());
+    const RecordSet rs = db.query(
+        QStringLiteral("SELECT v.*, w.%1 AS partnerName, w.%2 AS partnerAbbr, d.cDepName, s.cPersonName "
+                       "FROM Ap_Vouch v LEFT JOIN %3 w ON w.%4 = v.cDwCode "
+                       "LEFT JOIN Department d ON d.cDepCode = v.cDeptCode "
+                       "LEFT JOIN Person s ON s.cPersonCode = v.cPerson "
+                       "WHERE v.cLink = ? AND v.cFlag = ?")
+            .arg(p.name, p.abbr, p.table, p.code),
+        {cLink, m_s.sysId});
     if (rs.isEmpty()) return false;
     head = RowValues();
     head.set(QStringLiteral("auto_id"), rs[QStringLiteral("Auto_ID")].toString());
     for (const auto* list : {&headInputColumns(), &headServiceColumns()})
         for (const Col& c : *list) head.set(c.name, fieldText(rs[c.name], c.kind));
-
-    const PartnerColumns p = partnerColumns(m_s.isAp());
-    const QString partner = head.value(QStringLiteral("cDwCode"));
-    if (!partner.isEmpty()) {
-        const RecordSet pr = db.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?").arg(p.name, p.abbr, p.table, p.code),
-                                      {partner});
-        if (!pr.isEmpty()) {
-            head.set(p.nameKey, pr[p.name].toString());
-            head.set(p.abbrKey, pr[p.abbr].toString());
-        }
-    }
-    const QString dept = head.value(QStringLiteral("cDeptCode"));
-    if (!dept.isEmpty())
-        head.set(QStringLiteral("cDepName"),
-                 db.scalar(QStringLiteral("SELECT cDepName FROM Department WHERE cDepCode = ?"), {dept}).toString());
-    const QString person = head.value(QStringLiteral("cPerson"));
-    if (!person.isEmpty())
-        head.set(QStringLiteral("cPersonName"),
-                 db.scalar(QStringLiteral("SELECT cPersonName FROM Person WHERE cPersonCode = ?"), {person}).toString());
+    head.set(p.nameKey, rs[QStringLiteral("partnerName")].toString());
+    head.set(p.abbrKey, rs[QStringLiteral("partnerAbbr")].toString());
+    head.set(QStringLiteral("cDepName"), rs[QStringLiteral("cDepName")].toString());
+    head.set(QStringLiteral("cPersonName"), rs[QStringLiteral("cPersonName")].toString());
 
     lines.clear();
     const RecordSet ls = db.query(QStringLiteral("SELECT * FROM Ap_Vouchs WHERE cLink = ? ORDER BY Auto_id"), {cLink});
@@ -1172,8 +1166,18 @@ QString ApVouchBO::checkDoc(Doc& d, bool isNew)
     const PartnerColumns p = partnerColumns(m_s.isAp());
 
     const QString type = h.value(QStringLiteral("cVouchType")).trimmed();
-    if (!isOwnType(type, m_s.sideLetter())
-        || !db.scalar(QStringLiteral("SELECT 1 FROM Ap_VouchType WHERE cTypeCode = ?"), {type}).isValid())
+    const QString partner = h.value(QStringLiteral("cDwCode")).trimmed();
+    const QString dept = h.value(QStringLiteral("cDeptCode")).trimmed();
+    const QString person = h.value(QStringLiteral("cPerson")).trimmed();
+    // One look at the archives the head names.
+    const RecordSet known = db.query(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM Ap_VouchType WHERE cTypeCode = ?) AS nType, "
+                       "(SELECT COUNT(*) FROM %1 WHERE %2 = ?) AS nPartner, "
+                       "(SELECT COUNT(*) FROM Department WHERE cDepCode = ?) AS nDept, "
+                       "(SELECT COUNT(*) FROM Person WHERE cPersonCode = ?) AS nPerson")
+            .arg(p.table, p.code),
+        {type, partner, dept, person});
+    if (!isOwnType(type, m_s.sideLetter()) || known[QStringLiteral("nType")].toInt() == 0)
         return QStringLiteral("单据类型[") + type + QStringLiteral("]不正确！");
 
     const QString dateText_ = h.value(QStringLiteral("dVouchDate")).trimmed();
@@ -1192,15 +1196,11 @@ QString ApVouchBO::checkDoc(Doc& d, bool isNew)
     const QString number = h.value(QStringLiteral("cVouchID")).trimmed();
     if (number.size() > 30) return QStringLiteral("单据编号不能超过30个字符！");
 
-    const QString partner = h.value(QStringLiteral("cDwCode")).trimmed();
     if (partner.isEmpty()) return m_s.isAp() ? QStringLiteral("供应商不能为空！") : QStringLiteral("客户不能为空！");
-    if (!db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(p.table, p.code), {partner}).isValid())
+    if (known[QStringLiteral("nPartner")].toInt() == 0)
         return (m_s.isAp() ? QStringLiteral("供应商[") : QStringLiteral("客户[")) + partner + QStringLiteral("]不存在！");
-    const QString dept = h.value(QStringLiteral("cDeptCode")).trimmed();
-    if (!dept.isEmpty() && !db.scalar(QStringLiteral("SELECT 1 FROM Department WHERE cDepCode = ?"), {dept}).isValid())
-        return QStringLiteral("部门[") + dept + QStringLiteral("]不存在！");
-    const QString person = h.value(QStringLiteral("cPerson")).trimmed();
-    if (!person.isEmpty() && !db.scalar(QStringLiteral("SELECT 1 FROM Person WHERE cPersonCode = ?"), {person}).isValid())
+    if (!dept.isEmpty() && known[QStringLiteral("nDept")].toInt() == 0) return QStringLiteral("部门[") + dept + QStringLiteral("]不存在！");
+    if (!person.isEmpty() && known[QStringLiteral("nPerson")].toInt() == 0)
         return QStringLiteral("业务员[") + person + QStringLiteral("]不存在！");
     const QString rights = writeRefusal(partner, dept);
     if (!rights.isEmpty()) return rights;
@@ -1688,8 +1688,10 @@ bool ApVouchBO::audit(const QString& condition, QString& text)
         const SqlValue quantity = qf.isNull() ? SqlValue(kNull) : SqlValue(blue ? qf.toDouble() : -qf.toDouble());
         const QString side = m_s.isAp() ? QStringLiteral("C") : QStringLiteral("D");
         const OwnPosting own{m_s.sysId, loc->type, loc->number};
-        const QVariant typeClass =
-            m_s.db->scalar(QStringLiteral("SELECT cTypeClass FROM Ap_VouchType WHERE cTypeCode = ?"), {loc->type});
+        if (!m_typeClass.contains(loc->type))
+            m_typeClass.insert(loc->type, m_s.db->scalar(QStringLiteral("SELECT cTypeClass FROM Ap_VouchType WHERE cTypeCode = ?"),
+                                                         {loc->type}));
+        const QVariant typeClass = m_typeClass.value(loc->type);
         const auto text_ = [&v](const char* name) {
             const Field f = v[QString::fromLatin1(name)];
             return f.isNull() || f.toString().isEmpty() ? SqlValue(kNull) : SqlValue(f.value());
