@@ -38,10 +38,12 @@ public:
     ApVouchBO(const ApVouchBO&) = delete;
     ApVouchBO& operator=(const ApVouchBO&) = delete;
 
-    // Initialises from the login: a null connection becomes the login's
-    // account connection and a null SysInfo a new one, both handed back.
-    // Data rights follow the session's public service; record locks and
-    // templates come from the session's services when it has them.
+    // Initialises from the login, which must outlive the service: a null
+    // connection becomes the login's account connection and a null SysInfo
+    // a new one, both handed back. Data rights are the login's (RightsSvc,
+    // as the account set's options switch them on) and record locks are
+    // taken through the login's lock service. No display templates are
+    // offered until a template source is set in the session.
     bool init(Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<SysInfo>& sysInfo, QString& errText);
     // Initialises with a session the caller made (engines, tests).
     void init(DocSession session);
