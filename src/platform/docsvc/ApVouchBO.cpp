@@ -1205,12 +1205,40 @@ QString ApVouchBO::checkDoc(Doc& d, bool isNew)
     const QString rights = writeRefusal(partner, dept);
     if (!rights.isEmpty()) return rights;
 
+    // The accounts of head and lines, read at once.
+    struct AccountInfo {
+        bool leaf = false;
+        QString controlledBy;
+    };
+    QHash<QString, AccountInfo> accounts;
+    {
+        QStringList codes;
+        const QString headAccount = h.value(QStringLiteral("cCode")).trimmed();
+        if (!headAccount.isEmpty()) codes << headAccount;
+        for (const RowValues& l : d.lines) {
+            const QString c = l.value(QStringLiteral("cCode")).trimmed();
+            if (!isDeleted(l) && !c.isEmpty() && !codes.contains(c)) codes << c;
+        }
+        if (!codes.isEmpty()) {
+            SqlParams params;
+            QStringList marks;
+            for (const QString& c : codes) {
+                params.push_back(c);
+                marks << QStringLiteral("?");
+            }
+            const RecordSet a = db.query(
+                QStringLiteral("SELECT ccode, bend, cother FROM code WHERE ccode IN (%1)").arg(marks.join(QStringLiteral(", "))),
+                params);
+            for (int r = 0; r < a.recordCount(); ++r)
+                accounts.insert(a.at(r, QStringLiteral("ccode")).toString(),
+                                {a.at(r, QStringLiteral("bend")).toBool(), a.at(r, QStringLiteral("cother")).toString()});
+        }
+    }
     const QString account = h.value(QStringLiteral("cCode")).trimmed();
     if (!account.isEmpty()) {
-        const RecordSet a = db.query(QStringLiteral("SELECT bend, cother FROM code WHERE ccode = ?"), {account});
-        if (a.isEmpty()) return QStringLiteral("科目[") + account + QStringLiteral("]不存在！");
-        if (!a[QStringLiteral("bend")].toBool()) return QStringLiteral("科目[") + account + QStringLiteral("]不是末级科目！");
-        if (!a[QStringLiteral("cother")].toString().contains(m_s.sysId, Qt::CaseInsensitive))
+        if (!accounts.contains(account)) return QStringLiteral("科目[") + account + QStringLiteral("]不存在！");
+        if (!accounts.value(account).leaf) return QStringLiteral("科目[") + account + QStringLiteral("]不是末级科目！");
+        if (!accounts.value(account).controlledBy.contains(m_s.sysId, Qt::CaseInsensitive))
             return QStringLiteral("科目[") + account + QStringLiteral("]不是本系统的受控科目！");
     }
 
@@ -1251,9 +1279,8 @@ QString ApVouchBO::checkDoc(Doc& d, bool isNew)
         }
         const QString la = l.value(QStringLiteral("cCode")).trimmed();
         if (!la.isEmpty()) {
-            const RecordSet a = db.query(QStringLiteral("SELECT bend FROM code WHERE ccode = ?"), {la});
-            if (a.isEmpty()) return at + QStringLiteral("科目[") + la + QStringLiteral("]不存在！");
-            if (!a[QStringLiteral("bend")].toBool()) return at + QStringLiteral("科目[") + la + QStringLiteral("]不是末级科目！");
+            if (!accounts.contains(la)) return at + QStringLiteral("科目[") + la + QStringLiteral("]不存在！");
+            if (!accounts.value(la).leaf) return at + QStringLiteral("科目[") + la + QStringLiteral("]不是末级科目！");
         }
         const Money lm = parseAmount(l.value(QStringLiteral("iAmount"))).value_or(Money());
         const Money lf = parseAmount(l.value(QStringLiteral("iAmount_f"))).value_or(Money());
