@@ -48,6 +48,8 @@ public:
     // Initialises with a session the caller made (engines, tests).
     void init(DocSession session);
     const DocSession& session() const { return m_s; }
+    // The display templates of the card layer, for the template operations.
+    void setTemplateSource(std::shared_ptr<CardTemplateSource> source) { m_s.templates = std::move(source); }
 
     // The display template the operator may use for a new card (0: none).
     bool newCardTemplate(const QString& cardNum, int& vtId, QString& errText);

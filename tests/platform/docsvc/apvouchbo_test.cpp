@@ -620,9 +620,7 @@ TEST_F(ApVouchBOTest, TemplatesComeFromTheCardLayer)
     EXPECT_TRUE(bo->newCardTemplate("AR04", vtId, err));
     EXPECT_EQ(vtId, 0);  // no template layer: none offered
 
-    DocSession s = session("AR");
-    s.templates = std::make_shared<Templates>();
-    bo->init(s);
+    bo->setTemplateSource(std::make_shared<Templates>());
     ASSERT_TRUE(bo->newCardTemplate("AR04", vtId, err));
     EXPECT_EQ(vtId, 7);
     EXPECT_EQ(bo->cardTemplate("AR04", vtId).recordCount(), 1);
