@@ -1,0 +1,262 @@
+#include "platform/print/ReportDocument.h"
+
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextLayout>
+#include <cmath>
+
+namespace arap::print {
+
+ReportDocument::ReportDocument() : ReportDocument(ReportSpec()) {}
+
+ReportDocument::ReportDocument(ReportSpec spec) : m_spec(std::move(spec)) { layoutPages(); }
+
+ReportDocument ReportDocument::withLayout(const QPageLayout& layout) const
+{
+    ReportSpec s = m_spec;
+    s.layout = layout;
+    return ReportDocument(std::move(s));
+}
+
+QPair<int, int> ReportDocument::pageRows(int page) const
+{
+    if (page < 0 || page >= m_pages.size()) return {0, 0};
+    return {m_pages.at(page).first, m_pages.at(page).end};
+}
+
+namespace {
+
+// Lays the text out in lines of the given width; each line's baseline sits
+// at the spec's common ascent, whichever fonts the line draws from.
+QList<QTextLine> layoutLines(QTextLayout& layout, const FontSpec& font, HAlign align, double width, bool wrap)
+{
+    const LineMetrics m = lineMetrics(font);
+    QTextOption option(qtAlign(align));
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    QList<QTextLine> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(qMax(1.0, width));
+        line.setPosition(QPointF(0, lines.size() * m.height() + m.ascent - line.ascent()));
+        lines.append(line);
+    }
+    layout.endLayout();
+    return lines;
+}
+
+}  // namespace
+
+double ReportDocument::textHeight(const QString& text, const FontSpec& font, double width)
+{
+    const double line = lineHeight(font);
+    if (text.isEmpty()) return line;
+    QTextLayout layout(text, layoutFont(font));
+    return qMax<qsizetype>(1, layoutLines(layout, font, HAlign::Left, width, true).size()) * line;
+}
+
+void ReportDocument::drawText(QPainter& painter, const QRectF& rect, const QString& text, const FontSpec& font,
+                              HAlign align, bool wrap)
+{
+    if (text.isEmpty() || rect.width() <= 0) return;
+    QTextLayout layout(text, layoutFont(font));
+    const QList<QTextLine> lines = layoutLines(layout, font, align, rect.width(), wrap);
+    const double total = lines.size() * lineHeight(font);
+    const double top = total < rect.height() ? rect.top() + (rect.height() - total) / 2 : rect.top();
+    painter.save();
+    painter.setPen(Qt::black);
+    // A text too long for its box is cut at the box, never drawn over the next.
+    painter.setClipRect(rect.adjusted(-kCellPadX / 2, -kCellPadY, kCellPadX / 2, kCellPadY), Qt::IntersectClip);
+    layout.draw(&painter, QPointF(rect.left(), top));
+    painter.restore();
+}
+
+void ReportDocument::layoutPages()
+{
+    const QRectF paint = m_spec.layout.paintRect(QPageLayout::Millimeter);
+    m_content = QSizeF(paint.width() * kLuPerMm, paint.height() * kLuPerMm);
+    const TableSpec& t = m_spec.table;
+
+    // Columns: a table wider than the page is narrowed to fit, never cut.
+    m_widths = t.widths;
+    double total = 0;
+    for (double w : m_widths) total += w;
+    if (total > m_content.width() && total > 0) {
+        const double f = m_content.width() / total;
+        for (double& w : m_widths) w *= f;
+    }
+    auto spanWidth = [&](int col, int span) {
+        double w = 0;
+        for (int c = col; c < col + span && c < m_widths.size(); ++c) w += m_widths.at(c);
+        return w;
+    };
+
+    m_headRowHeights.clear();
+    for (int r = 0; r < t.headRows; ++r) {
+        double h = t.headRowHeight;
+        for (const HeadCell& cell : t.head)
+            if (cell.row == r && cell.rowSpan == 1)
+                h = qMax(h, textHeight(cell.text, t.headFont, spanWidth(cell.col, cell.colSpan) - 2 * kCellPadX)
+                                + 2 * kCellPadY);
+        m_headRowHeights.append(h);
+    }
+    m_headHeight = 0;
+    for (double h : m_headRowHeights) m_headHeight += h;
+
+    m_rowHeights.clear();
+    for (const QStringList& row : t.rows) {
+        double h = t.rowHeight;
+        for (int c = 0; c < row.size() && c < m_widths.size(); ++c)
+            if (!row.at(c).isEmpty())
+                h = qMax(h, textHeight(row.at(c), t.rowFont, m_widths.at(c) - 2 * kCellPadX) + 2 * kCellPadY);
+        m_rowHeights.append(h);
+    }
+
+    double fixed = m_spec.footer.height;
+    for (const Band& b : m_spec.top) fixed += b.height;
+    for (const Band& b : m_spec.bottom) fixed += b.height;
+    const double avail = m_content.height() - fixed;
+
+    m_pages.clear();
+    int row = 0;
+    bool head = true;
+    const int n = int(m_rowHeights.size());
+    do {
+        Slice s;
+        s.first = row;
+        s.head = head && t.headRows > 0;
+        double used = s.head ? m_headHeight : 0;
+        // Every page takes at least one row, however tall.
+        while (row < n && (row == s.first || used + m_rowHeights.at(row) <= avail)) used += m_rowHeights.at(row++);
+        s.end = row;
+        m_pages.append(s);
+        head = t.repeatHead;
+    } while (row < n);
+}
+
+double ReportDocument::headRowHeight(int row) const
+{
+    return row >= 0 && row < m_headRowHeights.size() ? m_headRowHeights.at(row) : 0;
+}
+
+void ReportDocument::paintTableHead(QPainter& painter, double y) const
+{
+    const TableSpec& t = m_spec.table;
+    QList<double> xs{0};
+    for (double w : m_widths) xs.append(xs.back() + w);
+    QList<double> ys{y};
+    for (double h : m_headRowHeights) ys.append(ys.back() + h);
+    for (const HeadCell& cell : t.head) {
+        const int lastCol = qMin(cell.col + cell.colSpan, int(m_widths.size()));
+        const int lastRow = qMin(cell.row + cell.rowSpan, t.headRows);
+        if (cell.col >= lastCol || cell.row >= lastRow) continue;
+        const QRectF r(xs.at(cell.col), ys.at(cell.row), xs.at(lastCol) - xs.at(cell.col), ys.at(lastRow) - ys.at(cell.row));
+        if (t.borders) painter.drawRect(r);
+        drawText(painter, r.adjusted(kCellPadX, kCellPadY, -kCellPadX, -kCellPadY), cell.text, t.headFont, t.headAlign, true);
+    }
+}
+
+void ReportDocument::paintPage(QPainter& painter, int page) const
+{
+    if (page < 0 || page >= m_pages.size()) return;
+    const Slice& s = m_pages.at(page);
+    const PageInfo info{page + 1, pageCount()};
+    const TableSpec& t = m_spec.table;
+    const double width = m_content.width();
+
+    QPen pen(Qt::black);
+    pen.setWidthF(t.borderWidth);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+
+    double y = 0;
+    for (const Band& b : m_spec.top) {
+        if (b.paint) {
+            painter.save();
+            b.paint(painter, QRectF(0, y, width, b.height), info);
+            painter.restore();
+        }
+        y += b.height;
+    }
+    painter.setPen(pen);
+    if (s.head) {
+        paintTableHead(painter, y);
+        y += m_headHeight;
+    }
+    for (int r = s.first; r < s.end; ++r) {
+        const QStringList& cells = t.rows.at(r);
+        const double h = m_rowHeights.at(r);
+        double x = 0;
+        for (int c = 0; c < m_widths.size(); ++c) {
+            const QRectF cell(x, y, m_widths.at(c), h);
+            if (t.borders) painter.drawRect(cell);
+            if (c < cells.size())
+                drawText(painter, cell.adjusted(kCellPadX, kCellPadY, -kCellPadX, -kCellPadY), cells.at(c), t.rowFont,
+                         c < t.aligns.size() ? t.aligns.at(c) : HAlign::Left, true);
+            painter.setPen(pen);
+            x += m_widths.at(c);
+        }
+        y += h;
+    }
+    for (const Band& b : m_spec.bottom) {
+        if (b.paint) {
+            painter.save();
+            b.paint(painter, QRectF(0, y, width, b.height), info);
+            painter.restore();
+        }
+        y += b.height;
+    }
+    if (m_spec.footer.paint && m_spec.footer.height > 0) {
+        painter.save();
+        m_spec.footer.paint(painter, QRectF(0, m_content.height() - m_spec.footer.height, width, m_spec.footer.height), info);
+        painter.restore();
+    }
+}
+
+bool ReportDocument::print(QPagedPaintDevice& device, bool useDeviceLayout) const
+{
+    if (useDeviceLayout) return withLayout(device.pageLayout()).print(device, false);
+    device.setPageLayout(m_spec.layout);
+    QPainter painter;
+    if (!painter.begin(&device)) return false;
+    const double sx = device.logicalDpiX() / kLuPerInch;
+    const double sy = device.logicalDpiY() / kLuPerInch;
+    for (int p = 0; p < pageCount(); ++p) {
+        if (p > 0 && !device.newPage()) return false;
+        painter.save();
+        painter.scale(sx, sy);
+        paintPage(painter, p);
+        painter.restore();
+    }
+    return painter.end();
+}
+
+bool ReportDocument::writePdf(const QString& path) const
+{
+    QPdfWriter pdf(path);
+    pdf.setCreator(QStringLiteral("arap"));
+    return print(pdf);
+}
+
+QImage ReportDocument::pageImage(int page, int dpi) const
+{
+    const QRectF full = m_spec.layout.fullRect(QPageLayout::Millimeter);
+    const QRectF paint = m_spec.layout.paintRect(QPageLayout::Millimeter);
+    const double pxPerMm = dpi / 25.4;
+    QImage image(QSize(int(std::ceil(full.width() * pxPerMm)), int(std::ceil(full.height() * pxPerMm))),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(paint.left() * pxPerMm, paint.top() * pxPerMm);
+    painter.scale(pxPerMm / kLuPerMm, pxPerMm / kLuPerMm);
+    paintPage(painter, page);
+    return image;
+}
+
+}  // namespace arap::print

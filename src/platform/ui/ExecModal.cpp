@@ -1,0 +1,29 @@
+#include "platform/ui/ExecModal.h"
+
+#include <QDialog>
+
+namespace arap {
+
+namespace {
+ModalHandler& handler()
+{
+    static ModalHandler h;
+    return h;
+}
+}  // namespace
+
+int ExecModal(QDialog& dialog)
+{
+    if (handler()) {
+        // The handler may open further modal windows; it is kept meanwhile.
+        ModalHandler h = handler();
+        return h(dialog);
+    }
+    return dialog.exec();
+}
+
+ModalHandlerScope::ModalHandlerScope(ModalHandler h) : m_previous(std::move(handler())) { handler() = std::move(h); }
+
+ModalHandlerScope::~ModalHandlerScope() { handler() = std::move(m_previous); }
+
+}  // namespace arap
