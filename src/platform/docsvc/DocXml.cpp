@@ -1,5 +1,6 @@
 #include "platform/docsvc/DocXml.h"
 
+#include "platform/db/RowsetXml.h"
 
 namespace arap {
 
@@ -42,29 +43,6 @@ void RowValues::remove(const QString& name)
     if (i >= 0) m_items.removeAt(i);
 }
 
-namespace {
-
-const QString kRowsetNs = QStringLiteral("urn:schemas-microsoft-com:rowset");
-const QString kRowNs = QStringLiteral("#RowsetSchema");
-const QString kSchemaNs = QStringLiteral("uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882");
-const QString kDtNs = QStringLiteral("uuid:C2F41010-65B3-11d1-A29F-00AA00C14882");
-
-bool isRow(const QDomElement& e)
-{
-    return e.tagName() == QLatin1String("z:row") || (e.namespaceURI() == kRowNs && e.localName() == QLatin1String("row"));
-}
-
-void collectRows(const QDomNode& node, QList<QDomElement>& out)
-{
-    for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling()) {
-        if (!n.isElement()) continue;
-        const QDomElement e = n.toElement();
-        if (isRow(e)) out.append(e);
-        collectRows(e, out);
-    }
-}
-
-}  // namespace
 
 QDomDocument makeRowset(const QStringList& fields, const QList<RowValues>& rows)
 {
@@ -78,27 +56,8 @@ QDomDocument makeRowset(const QStringList& fields, const QList<RowValues>& rows)
             if (!known) names << item.first;
         }
 
-    QDomDocument doc;
-    QDomElement root = doc.createElement(QStringLiteral("xml"));
-    root.setAttribute(QStringLiteral("xmlns:s"), kSchemaNs);
-    root.setAttribute(QStringLiteral("xmlns:dt"), kDtNs);
-    root.setAttribute(QStringLiteral("xmlns:rs"), kRowsetNs);
-    root.setAttribute(QStringLiteral("xmlns:z"), kRowNs);
-    doc.appendChild(root);
-    QDomElement schema = doc.createElement(QStringLiteral("s:Schema"));
-    schema.setAttribute(QStringLiteral("id"), QStringLiteral("RowsetSchema"));
-    QDomElement type = doc.createElement(QStringLiteral("s:ElementType"));
-    type.setAttribute(QStringLiteral("name"), QStringLiteral("row"));
-    type.setAttribute(QStringLiteral("content"), QStringLiteral("eltOnly"));
-    for (int i = 0; i < names.size(); ++i) {
-        QDomElement a = doc.createElement(QStringLiteral("s:AttributeType"));
-        a.setAttribute(QStringLiteral("name"), names.at(i));
-        a.setAttribute(QStringLiteral("rs:number"), i + 1);
-        type.appendChild(a);
-    }
-    schema.appendChild(type);
-    root.appendChild(schema);
-    QDomElement data = doc.createElement(QStringLiteral("rs:data"));
+    QDomElement data;
+    QDomDocument doc = NewRowsetDocument(names, data);
     for (const RowValues& r : rows) {
         QDomElement z = doc.createElement(QStringLiteral("z:row"));
         for (const QString& f : names) {
@@ -107,16 +66,13 @@ QDomDocument makeRowset(const QStringList& fields, const QList<RowValues>& rows)
         }
         data.appendChild(z);
     }
-    root.appendChild(data);
     return doc;
 }
 
 QList<RowValues> rowsetValues(const QDomDocument& doc)
 {
-    QList<QDomElement> rows;
-    if (!doc.isNull()) collectRows(doc, rows);
     QList<RowValues> out;
-    for (const QDomElement& e : rows) out << RowValues::fromElement(e);
+    for (const QDomElement& e : RowsetRows(doc)) out << RowValues::fromElement(e);
     return out;
 }
 
