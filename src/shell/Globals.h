@@ -13,6 +13,7 @@ class CmdLink;
 class Db;
 class DbHelper;
 class DocLockSvc;
+class IReferRunner;
 class Login;
 class MessageSink;
 class PubSvc;
@@ -75,6 +76,18 @@ struct Globals {
     PrintCaption gPrnCaption;
     QString gPrnCardNum;
     std::shared_ptr<CardPrintSource> gCardPrint;
+    // The reference dialog every reference runs in (the desktop installs
+    // it; tests their own).
+    std::shared_ptr<IReferRunner> gReferRunner;
+    // Number formats of the account set's decimals, set by LoadDecDigits:
+    // quantities, prices, bill prices, piece numbers, exchange rates and
+    // tax rates ("#,##0.00" style).
+    QString gQuanFmt;
+    QString gPriceFmt;
+    QString gBillPriceFmt;
+    QString gNumFmt;
+    QString gExchRateFmt;
+    QString gRateFmt;
 };
 
 // The installed Globals; throws when none is installed.

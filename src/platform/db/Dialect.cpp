@@ -44,4 +44,10 @@ QString Dialect::utcNow(const QString& secondsExpr) const
         .arg(secondsExpr);
 }
 
+QString Dialect::likeNoCase(const QString& expr) const
+{
+    if (isSqlite()) return expr + QStringLiteral(" LIKE ?");
+    return expr + QStringLiteral(" ILIKE ? ESCAPE ''");
+}
+
 }  // namespace arap

@@ -26,6 +26,9 @@ public:
     // number of seconds (SQL expression, e.g. "?"), so sessions on machines
     // with different clocks judge times alike.
     QString utcNow(const QString& secondsExpr = QString()) const;
+    // "expr LIKE ?" that ignores case and treats only '%' and '_' as
+    // wildcards on both databases (PostgreSQL would take a backslash as an escape).
+    QString likeNoCase(const QString& expr) const;
 
 private:
     Backend m_backend;

@@ -1,0 +1,55 @@
+#pragma once
+// Conditions a reference lists its rows under. A condition names columns
+// of the reference's archive (checked against that archive's fixed column
+// list before any SQL is built) and carries its value, which is always
+// bound: a typed text never becomes SQL text, so an apostrophe is a
+// character like any other. In a Like condition '%' and '_' of the value
+// are wildcards, as the users expect from the search patterns.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace arap {
+
+struct ReferCondition {
+    enum class Op { Equal, Like };
+    // Any of the columns may match (they are joined by OR); a column may be
+    // written with its table in front ("Person.cDepCode").
+    QStringList columns;
+    Op op = Op::Equal;
+    QVariant value;
+};
+
+// Conditions that must all hold (joined by AND), in the order added.
+class ReferFilter {
+public:
+    ReferFilter() = default;
+
+    static ReferFilter equal(const QString& column, const QVariant& value);
+    static ReferFilter like(const QStringList& columns, const QString& pattern);
+
+    ReferFilter& andEqual(const QString& column, const QVariant& value);
+    // Any of the columns equal to the value.
+    ReferFilter& andEqualAny(const QStringList& columns, const QVariant& value);
+    // Any of the columns matching the pattern (ignoring case).
+    ReferFilter& andLike(const QStringList& columns, const QString& pattern);
+    ReferFilter& andFilter(const ReferFilter& other);
+
+    bool isEmpty() const { return m_conditions.isEmpty(); }
+    const QList<ReferCondition>& conditions() const { return m_conditions; }
+
+    // How the conditions read, values shown inline: "(cPersonCode Like
+    // '%01%' or cPersonName Like '%01%') and bDepEnd=1". For logs and
+    // tests only; SQL is built from the conditions themselves.
+    QString toText() const;
+
+    bool operator==(const ReferFilter& other) const;
+
+private:
+    QList<ReferCondition> m_conditions;
+};
+
+bool operator==(const ReferCondition& a, const ReferCondition& b);
+
+}  // namespace arap

@@ -1,0 +1,71 @@
+#include "platform/refer/ReferSource.h"
+
+#include "platform/db/Db.h"
+#include "platform/db/Error.h"
+
+namespace arap {
+
+QStringList ReferSource::columnNames() const
+{
+    QStringList names;
+    for (const ReferColumn& c : columns) names << c.name;
+    return names;
+}
+
+QStringList ReferSource::selectedColumns() const
+{
+    QStringList names = columnNames();
+    if (classes && !classes->memberColumn.isEmpty() && !names.contains(classes->memberColumn, Qt::CaseInsensitive))
+        names << classes->memberColumn;
+    return names;
+}
+
+QString ReferSource::resolveColumn(const QString& name) const
+{
+    QString bare = name.trimmed();
+    const qsizetype dot = bare.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        if (bare.left(dot).compare(table, Qt::CaseInsensitive) != 0) return QString();
+        bare = bare.mid(dot + 1);
+    }
+    for (const ReferColumn& c : columns)
+        if (c.name.compare(bare, Qt::CaseInsensitive) == 0) return c.name;
+    for (const QString& c : filterColumns)
+        if (c.compare(bare, Qt::CaseInsensitive) == 0) return c;
+    return QString();
+}
+
+QString ReferSource::selectSql(const ReferFilter& filter, SqlParams& params, const Db& db, const QString& rightsSql) const
+{
+    if (columns.isEmpty() || (table.isEmpty() && fromSql.isEmpty()))
+        throw Error(kReferError, QStringLiteral("ReferSource"), QStringLiteral("参照没有数据来源"));
+    params = fromParams;
+    QString from = fromSql.isEmpty() ? table : QLatin1Char('(') + fromSql + QStringLiteral(") ") + table;
+    QStringList where;
+    for (const ReferCondition& c : filter.conditions()) {
+        QStringList any;
+        for (const QString& name : c.columns) {
+            const QString column = resolveColumn(name);
+            if (column.isEmpty())
+                throw Error(kReferError, QStringLiteral("ReferSource"),
+                            QStringLiteral("参照[%1]没有列[%2]").arg(title, name));
+            if (c.op == ReferCondition::Op::Like) {
+                any << db.dialect().likeNoCase(column);
+                params.emplace_back(c.value.toString());
+            } else {
+                any << column + QStringLiteral(" = ?");
+                params.emplace_back(c.value);
+            }
+        }
+        if (any.isEmpty()) continue;
+        where << (any.size() == 1 ? any.first() : QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
+    }
+    if (!rightsSql.trimmed().isEmpty()) where << QLatin1Char('(') + rightsSql + QLatin1Char(')');
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectedColumns().join(QStringLiteral(", ")), from);
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    const QString order = orderBy.isEmpty() ? codeColumn : orderBy;
+    if (!order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order;
+    return sql;
+}
+
+}  // namespace arap

@@ -1,0 +1,197 @@
+#include "shell/Refer.h"
+
+#include "platform/db/Db.h"
+#include "platform/db/Error.h"
+#include "platform/gl/KmRef.h"
+#include "platform/refer/ReferArchives.h"
+#include "platform/suite/DefPro.h"
+#include "platform/suite/PubSvc.h"
+#include "platform/suite/UserDefRefSvc.h"
+#include "shell/Globals.h"
+#include "shell/Lookups.h"
+#include "shell/MessageBox.h"
+
+#include <QLoggingCategory>
+
+namespace arap {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRefer, "arap.refer")
+
+// Runs one step of a reference; a failure is logged and the next step
+// runs all the same.
+template <typename F>
+void step(const char* what, F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        qCWarning(lcRefer) << what << "failed:" << e.what();
+    }
+}
+
+// The value of the return field in the first chosen row: a field given as
+// a number is the column at that position.
+QString returnValue(const RecordSet& rows, const QString& field)
+{
+    bool isIndex = false;
+    const int index = field.toInt(&isIndex);
+    if (isIndex) return rows.at(0, index).toString();
+    return rows.at(0, field).toString();
+}
+
+// Kind 3: the general ledger's account reference on the typed text.
+void accountReference(QString& text)
+{
+    clsKmRef ref(CurrentReferContext());
+    clsViewAbout view;
+    view.Viewpara1 = text;
+    ref.DRSetAttrib(view);
+    ref.DRReference();
+    ref.DRGetAttrib(view);
+    if (view.Isreturn) text = view.Viewreturn1;
+}
+
+void splitSource(const QString& source, QString& before, QString& after)
+{
+    const qsizetype comma = source.indexOf(QLatin1Char(','));
+    before = comma < 0 ? source : source.left(comma);
+    after = comma < 0 ? QString() : source.mid(comma + 1);
+}
+
+}  // namespace
+
+ReferContext CurrentReferContext()
+{
+    const Globals& g = globals();
+    ReferContext ctx;
+    ctx.account = g.gDb.Conn.get();
+    ctx.runner = g.gReferRunner;
+    if (std::shared_ptr<PubSvc> pub = g.gPubSvc) {
+        const QString partner = g.sysId == QLatin1String("AP") ? QStringLiteral("Vendor") : QStringLiteral("Customer");
+        ctx.rightsCondition = [pub, partner](const QString& archive, const QString& column) -> std::optional<QString> {
+            if (archive == QLatin1String("Department")) return pub->AuthCondition(QString(), column);
+            if (archive == partner) return pub->AuthCondition(column, QString());
+            return std::nullopt;  // the service keeps rights on the side's partner only
+        };
+    }
+    return ctx;
+}
+
+std::optional<RecordSet> ReferCore(int kind, ReferFilter& extraFilter, const QString& returnField, QString& text)
+{
+    // Free system resources ran short only on old 16-bit based systems;
+    // there is always enough here.
+    const QString typed = text;
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+
+    if (kind == kReferNoDialog) {
+        text = returnField;
+        return std::nullopt;
+    }
+    if (kind == kReferAccounts) {
+        step("account reference", [&] { accountReference(text); });
+        return std::nullopt;
+    }
+
+    const ReferContext ctx = CurrentReferContext();
+    std::unique_ptr<ReferSession> dlg;
+    step("create", [&] {
+        dlg = std::make_unique<ReferSession>(ctx);
+        dlg->SetKind(kind);
+    });
+
+    QString field = returnField;
+    int style = 0;
+    if (const ReferArchive* archive = FindReferArchive(kind)) {
+        if (field.isEmpty()) field = archive->returnField;
+        style = archive->style;
+        if (!archive->textColumns.isEmpty()) {
+            ReferFilter condition = ReferFilter::like(archive->textColumns, pattern);
+            if (archive->leafOnly) condition.andEqual(archive->leafColumn, 1);
+            extraFilter.andFilter(condition);
+        }
+        step("archive", [&] {
+            if (kind == kReferItems)
+                dlg->GridReference(archive->table);
+            else
+                dlg->ArchiveReference(archive->table, QString(),
+                                      !archive->rightsOption.isEmpty() && OptionOn(archive->rightsOption));
+        });
+    }
+    text = typed;
+
+    // The item reference lists the items of the class the user picks; the
+    // typed text does not narrow it.
+    if (kind != kReferItems && !extraFilter.isEmpty()) step("filter", [&] { dlg->SetFilter(extraFilter); });
+    step("show", [&] { dlg->Show(style, 0); });
+    bool chosen = false;
+    step("run", [&] { chosen = RunReference(*dlg, ctx); });
+    if (!chosen || !dlg) return std::nullopt;
+
+    std::optional<RecordSet> rows = dlg->chosenRows();
+    if (!rows || rows->isEmpty()) return std::nullopt;
+    step("return field", [&] { text = returnValue(*rows, field); });
+    return rows;
+}
+
+std::optional<RecordSet> ReferCore(int kind, QString& text)
+{
+    ReferFilter none;
+    return ReferCore(kind, none, QString(), text);
+}
+
+QString Refer(int kind, const QString& returnField, QString& text)
+{
+    ReferFilter none;
+    ReferCore(kind, none, returnField, text);
+    return text;
+}
+
+QString Refer(int kind, QString& text) { return Refer(kind, QString(), text); }
+
+bool ReferDefine(const QString& fieldName, QString& value, int dataSource, const QString& sourceText)
+{
+    UserDefRefSvc svc;
+    svc.init(0, CurrentReferContext(), globals().userId);
+    QString table;
+    QString column;
+    QString sourceName;
+    QString before;
+    QString after;
+    splitSource(sourceText, before, after);
+    switch (dataSource) {
+    case 0:
+        table = QStringLiteral("UserDefine");
+        column = QStringLiteral("cValue");
+        break;
+    case 1:
+        table = before;
+        column = after;
+        break;
+    case 2:
+        column = after;
+        sourceName = before;
+        break;
+    default:
+        break;
+    }
+    value = svc.reference(dataSource, 0, fieldName, table, column, sourceName, value, 0, 5, 1);
+    return false;
+}
+
+bool GetUserDefRefVal(const QString& itemName, QString& value)
+{
+    clsDefPro pro;
+    if (!pro.init(false, CurrentReferContext(), globals().userId)) {
+        SysMsgBox(QStringLiteral("Init Failed in (JorbDefPro.clsDefPro)"), mb::Critical);
+        return false;
+    }
+    const QString answer = pro.GetRefVal(0, 0, itemName, QStringLiteral("UserDefine"), QStringLiteral("cValue"),
+                                         QString(), value, true, 100, 1);
+    if (!answer.isEmpty()) value = answer;
+    return true;
+}
+
+}  // namespace arap

@@ -1,0 +1,51 @@
+#pragma once
+// The reference of an archive code field and of user-defined fields. A
+// reference shows the dialog of the archive kind (ReferArchives.h),
+// pre-filtered by the text typed in the field and limited by the
+// operator's data rights, and hands back the chosen row. Typed text only
+// ever reaches SQL as a bound value.
+#include "platform/db/RecordSet.h"
+#include "platform/refer/ReferFilter.h"
+#include "platform/refer/ReferSession.h"
+
+#include <QString>
+#include <optional>
+
+namespace arap {
+
+// The context of the session's references: its account connection, the
+// data-rights condition of its public service and its dialog.
+ReferContext CurrentReferContext();
+
+// Shows the reference of the kind and returns the chosen rows, or nothing
+// when the user chose none. The text is the search text on entry ("%" +
+// text + "%" on the kind's text columns; "%" and "_" in it are wildcards)
+// and, when a row is chosen, becomes that row's return field (by default
+// the kind's; a field given as a number counts columns from 0). The
+// kind's text condition (and for departments the leaf condition) is
+// appended to extraFilter, which the dialog gets except for items (kind
+// 4). Kind 3 shows the account reference and returns nothing; kind 999
+// shows nothing, sets the text to returnField and returns nothing. A
+// failing step is logged and skipped, so the caller then sees a reference
+// that was cancelled.
+std::optional<RecordSet> ReferCore(int kind, ReferFilter& extraFilter, const QString& returnField, QString& text);
+std::optional<RecordSet> ReferCore(int kind, QString& text);
+
+// The text after ReferCore without an extra filter: the chosen value, or
+// the text unchanged when nothing was chosen.
+QString Refer(int kind, const QString& returnField, QString& text);
+QString Refer(int kind, QString& text);
+
+// The reference of a card's line user-defined field (cDefine22-37): the
+// values of its data source (0 the user-defined archive, 1 "table,column",
+// 2 "archive,column" as the source text), the chosen one replacing the
+// value. Always false. Errors pass to the caller.
+bool ReferDefine(const QString& fieldName, QString& value, int dataSource, const QString& sourceText);
+
+// The reference of a user-defined item of the query filters (by its field
+// name, "cDefine1" ...): a chosen value replaces the value. False, after
+// "Init Failed in (JorbDefPro.clsDefPro)" (16), when the user-defined item
+// component cannot start.
+bool GetUserDefRefVal(const QString& itemName, QString& value);
+
+}  // namespace arap

@@ -1,0 +1,60 @@
+#include "support/DemoSession.h"
+
+#include "platform/db/Db.h"
+#include "platform/suite/DemoSystem.h"
+#include "platform/suite/Login.h"
+#include "shell/LoginSession.h"
+
+namespace arap::test {
+
+namespace {
+
+QString passwordOf(const QString& userId) { return QStringLiteral("pw-") + userId; }
+
+}  // namespace
+
+void DemoSessionFixture::SetUp()
+{
+    system = std::make_unique<TestDatabase>(SchemaKind::System);
+    account = std::make_unique<TestDatabase>(SchemaKind::Account);
+    {
+        const std::unique_ptr<Db> sys = system->connect();
+        demo::BuildDemoSystem(*sys, system->url(), kYear, passwordOf(demo::kSupervisor), passwordOf(demo::kUser),
+                              account->url());
+    }
+    g.dataDir = dataDir.path();
+    m_sink = std::make_shared<ScriptedSink>();
+    g.messageSink = m_sink;
+    m_scope = std::make_unique<GlobalsScope>(g);
+}
+
+void DemoSessionFixture::TearDown()
+{
+    if (m_sink) m_sink->verifyPlanUsed();
+    ReleaseLogin(g);
+    m_scope.reset();
+    account.reset();
+    system.reset();
+}
+
+void DemoSessionFixture::loginAs(const QString& userId, const QString& sysId)
+{
+    ReleaseLogin(g);
+    auto login = std::make_shared<Login>(system->url());
+    login->setMachineName(QStringLiteral("PC-TEST"));
+    LoginFields f;
+    f.accId = demo::kAccId;
+    f.year = kYear;
+    f.userId = userId;
+    f.password = passwordOf(userId);
+    f.loginDate = QDate(kYear, 3, 15);
+    ASSERT_TRUE(login->LogInWith(sysId, f)) << login->LastErrorText().toStdString();
+    QString reason;
+    ASSERT_TRUE(InstallLogin(g, login, &reason)) << reason.toStdString();
+}
+
+void DemoSessionFixture::loginSupervisor(const QString& sysId) { loginAs(demo::kSupervisor, sysId); }
+
+void DemoSessionFixture::loginUser(const QString& sysId) { loginAs(demo::kUser, sysId); }
+
+}  // namespace arap::test

@@ -1,0 +1,43 @@
+#pragma once
+// A test on the demo company with a real login: the system database with
+// account set "001" of the demo year, its supervisor and the ordinary user
+// whose customer and department data rights are limited (DemoSystem.h),
+// and a login of either installed as the session (Globals, messages to a
+// scripted sink).
+#include "shell/Globals.h"
+#include "support/ScriptedSink.h"
+#include "support/TestDatabase.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace arap::test {
+
+class DemoSessionFixture : public ::testing::Test {
+protected:
+    static constexpr int kYear = 2025;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Logs the user in on the side and installs the login; fails the test
+    // when either is refused.
+    void loginAs(const QString& userId, const QString& sysId = QStringLiteral("AR"));
+    void loginSupervisor(const QString& sysId = QStringLiteral("AR"));
+    void loginUser(const QString& sysId = QStringLiteral("AR"));
+
+    Db& db() { return *g.gDb.Conn; }
+    ScriptedSink& sink() { return *m_sink; }
+
+    Globals g;
+    std::unique_ptr<TestDatabase> system;
+    std::unique_ptr<TestDatabase> account;
+    QTemporaryDir dataDir;
+
+private:
+    std::shared_ptr<ScriptedSink> m_sink;
+    std::unique_ptr<GlobalsScope> m_scope;
+};
+
+}  // namespace arap::test
