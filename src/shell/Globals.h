@@ -4,6 +4,8 @@
 #include "platform/suite/ISysInfo.h"
 #include "shell/PrintCaption.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -28,7 +30,27 @@ public:
     virtual void ShowWait(const QString& text) = 0;
     virtual void CloseWait() = 0;
     virtual bool isOpen() const = 0;
+    // Progress of a long loop: the maximum, and the position read and set.
+    virtual void setMax(int max) { (void)max; }
+    virtual int position() const { return 0; }
+    virtual void setPosition(int position) { (void)position; }
 };
+
+// The application title and version text of the running module.
+struct AppInfo {
+    QString Title = QStringLiteral("应收款管理");
+    QString Version = QStringLiteral("V3.20");
+};
+
+// Window-side objects the session holds without knowing their classes
+// (defined with the windows, in src/shell/windows).
+class ModalRunner;
+class WindowRegistry;
+class FormProxy;
+// The host's report manager (platform/host/HostReports.h).
+class IReportMgr;
+class clsVoucherTemplate;
+class TempLocalDb;
 
 // The connection record: the account database used by every statement,
 // the temporary local database and its path, and the amount decimals.
@@ -88,6 +110,40 @@ struct Globals {
     QString gNumFmt;
     QString gExchRateFmt;
     QString gRateFmt;
+    // Start-up and log-off (the facade): the start command line, title and
+    // version, whether the host's portal started us, whether this year is
+    // carried forward, and the result of the last log-off.
+    QString gCmdLine;
+    AppInfo gAppInfo;
+    bool gPortal = false;
+    bool gYearClosed = false;
+    bool gLogOffDone = false;
+    // Names of voucher making's two work tables (connection-local).
+    QString gTmpZD1;
+    QString gTmpZD2;
+    // The template server and the rule colours it gave (0xRRGGBB).
+    std::shared_ptr<clsVoucherTemplate> gVouchTpl;
+    quint32 gRuleColor1 = 0;
+    quint32 gRuleColor2 = 0;
+    // The private folder of the temporary local database (gDb.TmpDb).
+    std::shared_ptr<TempLocalDb> gTmpLocal;
+    // Window plumbing: the main window, the host's form proxy and report
+    // manager, the window openers, and the runner of modal windows (tests
+    // install a scripted one; none = the window's own event loop).
+    QPointer<QObject> gMainForm;
+    std::shared_ptr<FormProxy> gFrmProxy;
+    std::shared_ptr<IReportMgr> gRptMgr;
+    std::shared_ptr<WindowRegistry> gWindows;
+    std::shared_ptr<ModalRunner> modalRunner;
+    // Load order of the module's windows (the window collection's order).
+    qint64 formSerial = 0;
+    // Set while a function started from the flow chart runs: the main
+    // window's timer then minimises it when no function window is left.
+    bool gFlowStarted = false;
+    // Folder of the per-user settings file; empty = the user's config folder.
+    QString settingsDir;
+    // The help file; empty or missing = no help.
+    QString helpFile;
 };
 
 // The installed Globals; throws when none is installed.

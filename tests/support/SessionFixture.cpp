@@ -11,12 +11,15 @@ void SessionFixture::SetUp()
     g.dataDir = dataDir.path();
     m_sink = std::make_shared<ScriptedSink>();
     g.messageSink = m_sink;
+    m_modals = std::make_shared<ScriptedModal>();
+    g.modalRunner = m_modals;
     m_scope = std::make_unique<GlobalsScope>(g);
 }
 
 void SessionFixture::TearDown()
 {
     if (m_sink) m_sink->verifyPlanUsed();
+    if (m_modals) m_modals->verifyPlanUsed();
     m_scope.reset();
     g.gDb.Conn.reset();
     account.reset();

@@ -2,6 +2,7 @@
 // A test with a fresh account database and a fresh module session: the
 // Globals installed, its connection open, messages going to a scripted sink.
 #include "shell/Globals.h"
+#include "support/ScriptedModal.h"
 #include "support/ScriptedSink.h"
 #include "support/TestDatabase.h"
 
@@ -18,6 +19,8 @@ protected:
 
     Db& db() { return *g.gDb.Conn; }
     ScriptedSink& sink() { return *m_sink; }
+    // Modal windows shown go to a scripted runner.
+    ScriptedModal& modals() { return *m_modals; }
 
     Globals g;
     std::unique_ptr<TestDatabase> account;
@@ -25,6 +28,7 @@ protected:
 
 private:
     std::shared_ptr<ScriptedSink> m_sink;
+    std::shared_ptr<ScriptedModal> m_modals;
     std::unique_ptr<GlobalsScope> m_scope;
 };
 

@@ -1,5 +1,8 @@
 #include "shell/windows/QtMessageSink.h"
 
+#include "shell/Globals.h"
+#include "shell/windows/Forms.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -8,7 +11,12 @@ namespace arap {
 
 int QtMessageSink::show(const QString& prompt, int flags, const QString& caption, bool plain)
 {
-    QMessageBox box(QApplication::activeWindow());
+    // Over the window the user works in: a modal one, the active one, or
+    // the host's frame.
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent) parent = QApplication::activeWindow();
+    if (!parent && hasGlobals() && globals().gFrmProxy) parent = globals().gFrmProxy->frameWindow();
+    QMessageBox box(parent);
     box.setWindowTitle(caption);
     box.setText(prompt);
     if (!plain) {

@@ -1,0 +1,121 @@
+#include "shell/windows/Forms.h"
+
+#include "shell/Globals.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <algorithm>
+
+namespace arap {
+
+namespace {
+
+const char* const kSerial = "arapFormSerial";
+const char* const kUnloaded = "arapFormUnloaded";
+
+// Ends a local event loop when the watched window is hidden or destroyed.
+class HideWatcher : public QObject {
+public:
+    HideWatcher(QWidget* w, QEventLoop* loop) : m_loop(loop)
+    {
+        w->installEventFilter(this);
+        connect(w, &QObject::destroyed, loop, &QEventLoop::quit);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide) m_loop->quit();
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QEventLoop* m_loop;
+};
+
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+}  // namespace
+
+void RegisterForm(QWidget* form)
+{
+    if (!form) return;
+    qint64 serial = 0;
+    if (hasGlobals()) serial = ++globals().formSerial;
+    form->setProperty(kSerial, serial);
+    form->setProperty(kUnloaded, false);
+}
+
+bool IsOpenForm(const QWidget* widget)
+{
+    return widget && widget->property(kSerial).isValid() && !widget->property(kUnloaded).toBool();
+}
+
+QList<QWidget*> Forms()
+{
+    QList<QWidget*> out;
+    const QWidgetList all = QApplication::allWidgets();
+    for (QWidget* w : all)
+        if (IsOpenForm(w)) out << w;
+    std::stable_sort(out.begin(), out.end(), [](const QWidget* a, const QWidget* b) {
+        return a->property(kSerial).toLongLong() < b->property(kSerial).toLongLong();
+    });
+    return out;
+}
+
+int FormCount() { return int(Forms().size()); }
+
+QWidget* FindForm(const QString& name)
+{
+    for (QWidget* w : Forms())
+        if (w->objectName().compare(name, Qt::CaseInsensitive) == 0) return w;
+    return nullptr;
+}
+
+bool UnloadForm(QWidget* form)
+{
+    if (!form) return true;
+    QPointer<QWidget> p(form);
+    QWidget* frame = form;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()); sub && sub->widget() == form) frame = sub;
+    const bool closed = frame->close();
+    if (closed && p) p->setProperty(kUnloaded, true);
+    // A window deleted on close goes now, so counting windows sees it gone.
+    flushDeletes();
+    return closed;
+}
+
+int ShowModal(QWidget* window)
+{
+    if (!window) return 0;
+    RegisterForm(window);
+    QPointer<QWidget> p(window);
+    int result = 0;
+    if (hasGlobals() && globals().modalRunner) {
+        result = globals().modalRunner->run(*window);
+    } else if (auto* dlg = qobject_cast<QDialog*>(window)) {
+        result = dlg->exec();
+    } else {
+        window->setWindowModality(Qt::ApplicationModal);
+        QEventLoop loop;
+        HideWatcher watcher(window, &loop);
+        window->show();
+        if (window->isVisible()) loop.exec(QEventLoop::DialogExec);
+    }
+    if (p) p->setProperty(kUnloaded, true);
+    return result;
+}
+
+void ShowModeless(QWidget* window)
+{
+    if (!window) return;
+    RegisterForm(window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (hasGlobals() && globals().gFrmProxy) globals().gFrmProxy->ShowForm(window);
+    else window->show();
+}
+
+}  // namespace arap

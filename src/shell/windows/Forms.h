@@ -1,0 +1,43 @@
+#pragma once
+// The module's windows: the collection of open windows in load order, how a
+// window is unloaded, and the two ways one is shown. Every window of the
+// module opens through ShowModal or ShowModeless, which enter it into the
+// collection.
+#include "platform/host/FormProxy.h"
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace arap {
+
+// Runs a modal window in place of its own event loop; tests install a
+// scripted one. Returns the window's result.
+class ModalRunner {
+public:
+    virtual ~ModalRunner() = default;
+    virtual int run(QWidget& window) = 0;
+};
+
+// Enters a window into the module's collection (done by ShowModal and
+// ShowModeless; the main window enters itself).
+void RegisterForm(QWidget* form);
+bool IsOpenForm(const QWidget* widget);
+// The open windows of the module, in the order they were loaded.
+QList<QWidget*> Forms();
+int FormCount();
+// The open window of that name (compared without regard to case), or none.
+QWidget* FindForm(const QString& name);
+// Unloads a window (its frame in the host's work area, when it has one):
+// false when the window refused to close.
+bool UnloadForm(QWidget* form);
+
+// Shows a window modally and returns its result once it is closed; the
+// window belongs to the caller and counts as unloaded afterwards.
+int ShowModal(QWidget* window);
+// Shows a window modeless in the host's work area (or on its own without a
+// host); it is deleted when it closes.
+void ShowModeless(QWidget* window);
+
+}  // namespace arap

@@ -1,0 +1,145 @@
+#include "shell/windows/WindowHelpers.h"
+
+#include "platform/suite/Login.h"
+#include "platform/suite/SysInfo.h"
+#include "shell/GridModel.h"
+#include "shell/Globals.h"
+#include "shell/MessageBox.h"
+#include "shell/Startup.h"
+#include "shell/clsTask.h"
+#include "shell/windows/Forms.h"
+#include "shell/windows/WindowRegistry.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QUrl>
+
+namespace arap {
+
+QString NoHelpText() { return QStringLiteral("无法显示帮助目录，该工程没有相关联的帮助。"); }
+
+bool ShowHelp(QWidget* window, const QString& helpFile, qint64 contextId)
+{
+    (void)window;
+    if (helpFile.isEmpty() || !QFileInfo(helpFile).isFile()) {
+        SysMsgBox(NoHelpText(), mb::Exclamation);
+        return false;
+    }
+    QUrl url = QUrl::fromLocalFile(QFileInfo(helpFile).absoluteFilePath());
+    url.setFragment(QString::number(contextId));
+    return QDesktopServices::openUrl(url);
+}
+
+bool ShowHelp(QWidget* window, qint64 contextId)
+{
+    return ShowHelp(window, hasGlobals() ? globals().helpFile : QString(), contextId);
+}
+
+bool ActivateForm(const QString& name)
+{
+    QWidget* f = FindForm(name);
+    if (!f) return false;
+    if (hasGlobals() && globals().gFrmProxy && qobject_cast<QMdiSubWindow*>(f->parentWidget())) {
+        globals().gFrmProxy->BringToFront(f);
+        return true;
+    }
+    QWidget* top = f->window();
+    if (top->isMinimized()) top->showNormal();
+    top->raise();
+    top->activateWindow();
+    return true;
+}
+
+void FocusNext(QWidget* control, QWidget* window)
+{
+    if (!control || !window) return;
+    for (QWidget* w = control->nextInFocusChain(); w && w != control; w = w->nextInFocusChain()) {
+        if (!window->isAncestorOf(w)) continue;
+        if (w->isEnabled() && w->isVisibleTo(window) && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+namespace {
+
+// Fixed rows of a GridModel in the button colour and centred; zero-width
+// columns aligned right.
+class GridStyleDelegate : public QStyledItemDelegate {
+public:
+    explicit GridStyleDelegate(QTableView* view) : QStyledItemDelegate(view), m_view(view) {}
+    QList<int> rightColumns;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const auto* grid = qobject_cast<const GridModel*>(index.model());
+        if (grid && index.row() < grid->fixedRows()) {
+            option->displayAlignment = Qt::AlignCenter;
+            option->backgroundBrush = m_view->palette().brush(QPalette::Button);
+        } else if (rightColumns.contains(index.column())) {
+            option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        }
+    }
+
+private:
+    QTableView* m_view;
+};
+
+}  // namespace
+
+void SetGridStyle(QWidget* grid)
+{
+    auto* view = qobject_cast<QTableView*>(grid);
+    if (!view) return;
+    QPalette pal = view->palette();
+    pal.setColor(QPalette::Highlight, QColor::fromRgb(kGridSelectionRgb));
+    pal.setColor(QPalette::HighlightedText, Qt::black);
+    pal.setColor(QPalette::Base, Qt::white);
+    view->setPalette(pal);
+    view->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    view->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+
+    auto* delegate = dynamic_cast<GridStyleDelegate*>(view->itemDelegate());
+    if (!delegate) {
+        delegate = new GridStyleDelegate(view);
+        view->setItemDelegate(delegate);
+    }
+    delegate->rightColumns.clear();
+    QAbstractItemModel* model = view->model();
+    if (!model) return;
+    auto* gridModel = qobject_cast<GridModel*>(model);
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (view->columnWidth(c) != 0 && !view->isColumnHidden(c)) continue;
+        delegate->rightColumns << c;
+        if (gridModel)
+            for (int r = 0; r < gridModel->fixedRows(); ++r) gridModel->setText(r, c, QString());
+        else
+            model->setHeaderData(c, Qt::Horizontal, QString());
+    }
+    view->viewport()->update();
+}
+
+bool OpenOptions()
+{
+    Globals& g = globals();
+    const QString claim = g.sysId + QStringLiteral("0808");
+    if (clsTask().TaskBegin(claim, nullptr, true)) {
+        WindowRequest r;
+        r.name = QStringLiteral("frmAccParaSet");
+        r.modal = true;
+        r.claim = claim;
+        OpenWindow(r);
+    }
+    const auto info = sessionSysInfo(g);
+    return info && info->StartDate().isValid();
+}
+
+}  // namespace arap

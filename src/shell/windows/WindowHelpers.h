@@ -1,0 +1,39 @@
+#pragma once
+// Helpers every window calls for its behaviour and look.
+#include <QString>
+
+class QAbstractItemView;
+class QWidget;
+
+namespace arap {
+
+// The message when there is no help file.
+QString NoHelpText();
+// Opens the help file at the topic of the context id; without a help file
+// (none set, or missing) shows NoHelpText() and returns false.
+bool ShowHelp(QWidget* window, const QString& helpFile, qint64 contextId);
+// The same with the session's help file.
+bool ShowHelp(QWidget* window, qint64 contextId);
+
+// Brings the open module window of that name (any case) to the front:
+// false when none is open.
+bool ActivateForm(const QString& name);
+
+// Moves the input focus from the control to the next one of its window in
+// tab order.
+void FocusNext(QWidget* control, QWidget* window);
+
+// The uniform grid look: a light selection with black text, white cells,
+// fixed cells in the button colour and centred, and a column of width 0
+// without header text and aligned right. Grids of other kinds are left
+// alone.
+void SetGridStyle(QWidget* grid);
+// The main window's options command: claims system id + "0808" and shows
+// the module options modally (the window releases the claim). True when
+// the module has a start date.
+bool OpenOptions();
+
+// The grid's selection colour (red 247, green 237, blue 236).
+inline constexpr unsigned kGridSelectionRgb = 0xF7EDEC;
+
+}  // namespace arap
