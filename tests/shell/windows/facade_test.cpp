@@ -201,6 +201,9 @@ TEST_F(FacadeTest, AnInteractiveStartLeavesTheModuleReadyWithItsMainWindowHidden
     EXPECT_EQ(top.attribute(QStringLiteral("id")), QStringLiteral("AR102"));
     EXPECT_TRUE(top.nextSiblingElement(QStringLiteral("node")).isNull());
     EXPECT_FALSE(facade->splash());
+    // The form proxy is kept although the answer is False.
+    EXPECT_FALSE(facade->SetFrmProxy(frame));
+    EXPECT_EQ(g().gFrmProxy, frame);
 }
 
 TEST_F(FacadeTest, ASupervisorIsNamedSoInTheStatusBar)
