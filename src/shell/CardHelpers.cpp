@@ -181,11 +181,11 @@ void InvoiceTypeName(QString& typeName, const QString& sysId)
         {"其他收据", "06"},     {"销售调拨单", "28"},       {"销售日报", "29"},         {"委外专用发票", "11"},
         {"委外普通发票", "12"}, {"委外运费发票", "13"},
     };
-    if (typeName == QLatin1String("专用发票")) {
+    if (typeName == QStringLiteral("专用发票")) {
         typeName = receivables ? QStringLiteral("26") : QStringLiteral("01");
         return;
     }
-    if (typeName == QLatin1String("普通发票")) {
+    if (typeName == QStringLiteral("普通发票")) {
         typeName = receivables ? QStringLiteral("27") : QStringLiteral("02");
         return;
     }

@@ -101,6 +101,7 @@ std::optional<RecordSet> ReferCore(int kind, ReferFilter& extraFilter, const QSt
         dlg = std::make_unique<ReferSession>(ctx);
         dlg->SetKind(kind);
     });
+    if (!dlg) return std::nullopt;
 
     QString field = returnField;
     int style = 0;
@@ -128,7 +129,7 @@ std::optional<RecordSet> ReferCore(int kind, ReferFilter& extraFilter, const QSt
     step("show", [&] { dlg->Show(style, 0); });
     bool chosen = false;
     step("run", [&] { chosen = RunReference(*dlg, ctx); });
-    if (!chosen || !dlg) return std::nullopt;
+    if (!chosen) return std::nullopt;
 
     std::optional<RecordSet> rows = dlg->chosenRows();
     if (!rows || rows->isEmpty()) return std::nullopt;
