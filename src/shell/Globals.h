@@ -110,18 +110,6 @@ struct Globals {
     PrintCaption gPrnCaption;
     QString gPrnCardNum;
     std::shared_ptr<CardPrintSource> gCardPrint;
-    // The reference dialog every reference runs in (the desktop installs
-    // it; tests their own).
-    std::shared_ptr<IReferRunner> gReferRunner;
-    // Number formats of the account set's decimals, set by LoadDecDigits:
-    // quantities, prices, bill prices, piece numbers, exchange rates and
-    // tax rates ("#,##0.00" style).
-    QString gQuanFmt;
-    QString gPriceFmt;
-    QString gBillPriceFmt;
-    QString gNumFmt;
-    QString gExchRateFmt;
-    QString gRateFmt;
     // Start-up and log-off (the facade): the start command line, title and
     // version, whether the host's portal started us, whether this year is
     // carried forward, and the result of the last log-off.

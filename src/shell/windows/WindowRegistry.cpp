@@ -5,6 +5,7 @@
 #include "shell/clsTask.h"
 #include "shell/windows/ShellWindows.h"
 #include "settings/windows/frmArchive.h"
+#include "documents/windows/frmVouchLr.h"
 #include "shell/windows/Notes.h"
 #include "platform/suite/Login.h"
 
@@ -52,6 +53,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     });
     RegisterShellWindows(registry);
     RegisterArchiveWindows(registry);
+    RegisterDocumentWindows(registry);
 }
 
 }  // namespace arap
