@@ -4,8 +4,11 @@
 #include "documents/windows/frmVouchLr.h"
 #include "platform/db/Db.h"
 #include "platform/suite/CardTemplates.h"
+#include "platform/suite/Login.h"
 #include "platform/ui/ctlVoucher.h"
 #include "shell/MessageBox.h"
+#include "shell/windows/Forms.h"
+#include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"
 
 #include <QAction>
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 
 namespace arap::test {
 namespace {
@@ -349,6 +353,88 @@ TEST_F(VouchLrTest, SecondSessionDeletesOrChangesTheShownDocument)
     EXPECT_TRUE(sink().sawPrompt(QStringLiteral("可能其他人已经将当前单据删除，请执行刷新功能后再试。")));
     EXPECT_TRUE(w->LinkID.isEmpty());
     EXPECT_TRUE(w->bDir);
+}
+
+TEST_F(VouchLrTest, CopyOfAnAuditedDocumentIsNewAndUnaudited)
+{
+    open(2);
+    enterTwoLines();
+    click("Save");
+    const QString link = w->LinkID;
+    db().exec(QStringLiteral("UPDATE Ap_Vouch SET cCheckMan = ?, cOperator = ?, cPZID = ? WHERE cLink = ?"),
+              {QStringLiteral("王审核"), QStringLiteral("别人"), QStringLiteral("记-0001"), link});
+    click("Update");
+    ASSERT_EQ(w->card()->headText(QStringLiteral("cCheckMan")), QStringLiteral("王审核"));
+    click("Copy");
+    EXPECT_EQ(w->iVoucherState, 2);
+    for (const char* key : {"cLink", "cCheckMan", "cCoVouchType", "cCoVouchID", "cPZID"}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(w->card()->headText(QLatin1String(key)).isEmpty());
+    }
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cOperator")), g.gLogin->UserName());
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_NE(w->LinkID, link);
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT cCheckMan FROM Ap_Vouch WHERE cLink = ?"), {w->LinkID}).toString().isEmpty());
+}
+
+TEST_F(VouchLrTest, AdvanceExpenseDocumentChangesOnlyItsOwnFields)
+{
+    open(2);
+    enterTwoLines();
+    click("Save");
+    db().exec(QStringLiteral("UPDATE Ap_Vouch SET cCoVouchType = ? WHERE cLink = ?"), {QStringLiteral("ZZ"), w->LinkID});
+    click("Update");
+    click("Modify");
+    ASSERT_EQ(w->iVoucherState, 1);
+    EXPECT_TRUE(editHead("cDigest", QStringLiteral("代垫改摘要")));
+    QString refusal;
+    EXPECT_FALSE(w->card()->model().editHead(QStringLiteral("dVouchDate"), QStringLiteral("2025-03-20"), &refusal));
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("代垫应收单不允许修改此项目。")));
+}
+
+TEST_F(VouchLrTest, TypedNumberStaysOnlyUnderManualNumbering)
+{
+    open(2);
+    const QString provisional = w->card()->headText(QStringLiteral("cVouchID"));
+    ASSERT_FALSE(provisional.isEmpty());
+    const bool manual = w->service().allowManualNumber(QStringLiteral("R0"));
+    const bool retake = w->service().retakeNumber(QStringLiteral("R0"));
+    w->card()->setHeadText(QStringLiteral("cVouchID"), QStringLiteral("9000000001"));
+    w->SetVoucherNo();
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cVouchID")),
+              manual && !retake ? QStringLiteral("9000000001") : provisional);
+    // The number the card wrote itself is always drawn afresh.
+    w->card()->setHeadText(QStringLiteral("cVouchID"), provisional);
+    w->SetVoucherNo();
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cVouchID")), provisional);
+}
+
+TEST_F(VouchLrTest, NewDocumentCommandOpensTheCardAndHoldsItsClaim)
+{
+    WindowRegistry registry;
+    RegisterDocumentWindows(registry);
+    ASSERT_EQ(registry.open(WindowRequest{QStringLiteral("frmTypeSel"), false, {}, QString(), QString()}), 1);
+    auto* card = qobject_cast<frmVouchLr*>(FindForm(QStringLiteral("frmVouchLr")));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->cVouchType, QStringLiteral("R0"));
+    EXPECT_EQ(card->iVoucherState, 2);
+    EXPECT_TRUE(card->bDir);
+    EXPECT_EQ(card->windowClaim, QStringLiteral("AR21101"));
+    EXPECT_TRUE(card->entryClaimed());
+    sink().expect(QStringLiteral("保存单据修改吗？"), mb::IdNo);
+    QPointer<frmVouchLr> alive(card);
+    EXPECT_TRUE(card->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    // Both claims are free again: a second card takes them.
+    ASSERT_EQ(registry.open(WindowRequest{QStringLiteral("frmTypeSel"), false, {}, QString(), QString()}), 1);
+    card = qobject_cast<frmVouchLr*>(FindForm(QStringLiteral("frmVouchLr")));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->entryClaimed());
+    sink().expect(QStringLiteral("保存单据修改吗？"), mb::IdNo);
+    card->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Pictures of the card in view and edit mode, when ARAP_SCREENSHOT_DIR
