@@ -22,6 +22,7 @@ class PubSvc;
 class SysInfo;
 class ZzPub;
 class CardPrintSource;
+class DefaultDataSource;
 
 // The progress window; SysMsgBox closes it before every message.
 class IWaitWindow {
@@ -144,6 +145,9 @@ struct Globals {
     QString settingsDir;
     // The help file; empty or missing = no help.
     QString helpFile;
+    // The data source every card control of the login is given
+    // (SetVoucherDataSource), made on first use.
+    std::shared_ptr<DefaultDataSource> gDataSource;
 };
 
 // The installed Globals; throws when none is installed.

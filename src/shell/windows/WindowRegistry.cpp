@@ -3,6 +3,7 @@
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
+#include "shell/windows/CardTemplatePrint.h"
 #include "shell/windows/Notes.h"
 #include "platform/suite/Login.h"
 
@@ -48,6 +49,18 @@ void RegisterModuleWindows(WindowRegistry& registry)
         NoteTool(*g.gLogin->systemDb(), g.gLogin->UserId(), g.gLogin->LoginDate());
         return 1;
     });
+    // The bill design (templates of the cards) and the bill set-up, which
+    // edits the same templates; a card number among the members opens its
+    // templates of the kind given.
+    const WindowOpener billDesign = [](const WindowRequest& r) {
+        if (!globals().gDb.Conn) return 0;
+        const int result = OpenBillDesign(r.members.value(QStringLiteral("cardNum")).toString(),
+                                          r.members.value(QStringLiteral("iKind")).toInt());
+        if (!r.claim.isEmpty() && globals().gLogin) clsTask().TaskEnd(r.claim);
+        return result;
+    };
+    registry.add(QStringLiteral("BillDesign.clsBillDesign"), billDesign);
+    registry.add(QStringLiteral("ZorvBillComponent.clsBillComponent"), billDesign);
 }
 
 }  // namespace arap
