@@ -21,6 +21,7 @@
 #include "shell/clsTask.h"
 #include "shell/windows/CardPrinting.h"
 #include "shell/windows/Forms.h"
+#include "shell/windows/VoucherHelpers.h"
 #include "shell/windows/WaitWindow.h"
 #include "shell/windows/WindowRegistry.h"
 
@@ -198,6 +199,7 @@ void frmVouchLr::Start()
             std::make_shared<CardTemplateAdapter>(g.gDb.Conn, g.gLogin->UserId(), g.gLogin->IsSupervisor()));
     }
     loadTemplateLists();
+    SetVoucherDataSource(*m_card);
     if (iVoucherState == 0) LoadVoucher(0);
     SetToolbarState();
     if (LinkID.isEmpty()) {
@@ -441,7 +443,10 @@ void frmVouchLr::headCellCheck(const QString& key, QString& value, int& cancel)
                 return;
             }
         }
-        if (startsWithCi(key, "cdefine")) return;
+        if (startsWithCi(key, "cdefine")) {
+            CheckUserDefItem(*m_card, key, value, cancel, 0);
+            return;
+        }
         QString text = value;
         if (key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) == 0) {
             const int blank = text.indexOf(QLatin1Char(' '));
@@ -886,7 +891,19 @@ void frmVouchLr::titleXml(QDomDocument& doc)
 
 void frmVouchLr::headReference(const QString& key, QString& text)
 {
-    (void)key, (void)text;
+    // Head user-defined items cDefine1-16 have their own reference.
+    if (!startsWithCi(key, "cdefine")) return;
+    const int n = key.mid(7).toInt();
+    if (n >= 1 && n <= 16) ReferUserDefItem(*m_card, key, text, 0);
+}
+
+void frmVouchLr::bodyReference(int line, int column, QString& text)
+{
+    (void)line;
+    const QString key = m_card->bodyField(column).key;
+    if (!startsWithCi(key, "cdefine")) return;
+    const int n = key.mid(7).toInt();
+    if (n >= 22 && n <= 37) ReferUserDefItem(*m_card, key, text, 1);
 }
 
 void frmVouchLr::headList(const QString& key, QStringList& items)
