@@ -678,8 +678,9 @@ void frmVouchLr::SetToolbarState()
     set("Last", s == 0 && !atLast);
     lblShow->setVisible(s == 2);
     cboShowTemplate->setVisible(s == 2);
-    lblPrint->setVisible(print);
-    cboPrintTemplate->setVisible(print);
+    // A user without print templates has no list to choose from.
+    lblPrint->setVisible(print && cboPrintTemplate->count() > 0);
+    cboPrintTemplate->setVisible(print && cboPrintTemplate->count() > 0);
     const Globals& g = globals();
     const bool simple = g.gSysInfo && g.gSysInfo->SysAppStyle();
     for (const char* key : {"Add", "Modify", "Delete", "Copy", "Save", "Cancel", "AddLine", "DelLine", "S1"})

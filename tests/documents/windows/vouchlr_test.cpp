@@ -229,6 +229,20 @@ TEST_F(VouchLrTest, WithoutDisplayTemplateTheNewCardStaysInView)
     EXPECT_TRUE(w->findChild<QComboBox*>(QStringLiteral("cboPrintTemplate"))->isHidden());
 }
 
+TEST_F(VouchLrTest, WithoutPrintTemplatesPrintingSaysSo)
+{
+    db().exec(QStringLiteral("UPDATE arap_CardTemplate SET cardnum = ? WHERE cardnum = ? AND iKind <> 0"),
+              {QStringLiteral("XX04"), QStringLiteral("AR04")});
+    open(2);
+    enterTwoLines();
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0);
+    EXPECT_TRUE(w->findChild<QComboBox*>(QStringLiteral("cboPrintTemplate"))->isHidden());
+    sink().expect(kNoPrintTemplateRight, mb::IdOk);
+    click("Print");
+    EXPECT_TRUE(sink().sawPrompt(kNoPrintTemplateRight));
+}
+
 TEST_F(VouchLrTest, RequiredLineItemIsRefusedBeforeAnythingIsWritten)
 {
     const int vtId = CardTemplates(db(), QStringLiteral("demo"), true).defaultTemplate(QStringLiteral("AR04"));
