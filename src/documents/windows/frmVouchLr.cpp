@@ -17,6 +17,7 @@
 #include "platform/db/Error.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
+#include "shell/Refer.h"
 #include "shell/RsHelpers.h"
 #include "shell/clsTask.h"
 #include "shell/windows/CardPrinting.h"
@@ -890,21 +891,56 @@ void frmVouchLr::titleXml(QDomDocument& doc)
     }
 }
 
+namespace {
+
+// The archive a field's reference lists (0: none of them).
+int ReferKindOf(const QString& key, bool head, bool ar)
+{
+    const QString k = key.toLower();
+    static const QStringList partner = {"cdwcode", "ccuscode", "ccusabbname", "cvencode", "cvenabbname"};
+    static const QStringList headPartner = {"cunitcode", "cvenabbname_1"};
+    if (partner.contains(k) || (head && headPartner.contains(k))) return ar ? 11 : 12;
+    if (k == QLatin1String("cdeptcode") || k == QLatin1String("cdepname") || (head && k == QLatin1String("cdepcode"))) return 1;
+    if (k == QLatin1String("cperson") || k == QLatin1String("cpersonname") || (head && k == QLatin1String("cpersoncode"))) return 2;
+    if (k == QLatin1String("cexch_name")) return 18;
+    if (head && (k == QLatin1String("cpaycode") || k == QLatin1String("cpayname"))) return 22;
+    if (k == QLatin1String("cdigest") || (head && (k == QLatin1String("cmemo") || k == QLatin1String("cpbvmemo")))) return 17;
+    if (head && k == QLatin1String("caccountpname")) return 37;
+    return 0;
+}
+
+}  // namespace
+
 void frmVouchLr::headReference(const QString& key, QString& text)
 {
     // Head user-defined items cDefine1-16 have their own reference.
-    if (!startsWithCi(key, "cdefine")) return;
-    const int n = key.mid(7).toInt();
-    if (n >= 1 && n <= 16) ReferUserDefItem(*m_card, key, text, 0);
+    if (startsWithCi(key, "cdefine")) {
+        const int n = key.mid(7).toInt();
+        if (n >= 1 && n <= 16) ReferUserDefItem(*m_card, key, text, 0);
+        return;
+    }
+    const int kind = ReferKindOf(key, true, sysId() == QLatin1String("AR"));
+    if (kind == 0) return;
+    if (kind == 2 && !m_card->headText(QStringLiteral("cDeptCode")).isEmpty()) {
+        // The persons of the department filled in.
+        ReferFilter filter = ReferFilter::equal(QStringLiteral("cDepCode"), m_card->headText(QStringLiteral("cDeptCode")));
+        ReferCore(kind, filter, QString(), text);
+        return;
+    }
+    text = Refer(kind, text);
 }
 
 void frmVouchLr::bodyReference(int line, int column, QString& text)
 {
     (void)line;
     const QString key = m_card->bodyField(column).key;
-    if (!startsWithCi(key, "cdefine")) return;
-    const int n = key.mid(7).toInt();
-    if (n >= 22 && n <= 37) ReferUserDefItem(*m_card, key, text, 1);
+    if (startsWithCi(key, "cdefine")) {
+        const int n = key.mid(7).toInt();
+        if (n >= 22 && n <= 37) ReferUserDefItem(*m_card, key, text, 1);
+        return;
+    }
+    const int kind = ReferKindOf(key, false, sysId() == QLatin1String("AR"));
+    if (kind != 0) text = Refer(kind, text);
 }
 
 void frmVouchLr::headList(const QString& key, QStringList& items)

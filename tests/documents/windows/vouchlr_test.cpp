@@ -10,6 +10,7 @@
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"
+#include "support/ScriptedRefer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -241,6 +242,30 @@ TEST_F(VouchLrTest, WithoutPrintTemplatesPrintingSaysSo)
     sink().expect(kNoPrintTemplateRight, mb::IdOk);
     click("Print");
     EXPECT_TRUE(sink().sawPrompt(kNoPrintTemplateRight));
+}
+
+TEST_F(VouchLrTest, ReferencesListTheFieldsArchive)
+{
+    auto refer = std::make_shared<ScriptedReferRunner>();
+    g.gReferRunner = refer;
+    open(2);
+    ASSERT_TRUE(editHead("cDwCode", QStringLiteral("C001")));
+    refer->choose(QString());
+    const QString dept = w->card()->model().referHead(QStringLiteral("cDeptCode"), QString());
+    ASSERT_FALSE(refer->seen().empty());
+    EXPECT_EQ(refer->last().kind, 1);
+    EXPECT_FALSE(dept.isEmpty());
+    refer->choose(QString());
+    w->card()->model().referHead(QStringLiteral("cPerson"), QString());
+    EXPECT_EQ(refer->last().kind, 2);
+    // Only the persons of the department the head names.
+    const int persons = refer->last().listed.recordCount();
+    const int all = db().scalar(QStringLiteral("SELECT COUNT(*) FROM Person")).toInt();
+    EXPECT_GT(persons, 0);
+    EXPECT_LT(persons, all);
+    for (int r = 0; r < persons; ++r)
+        EXPECT_EQ(refer->last().listed.at(r, QStringLiteral("cDepCode")).toString(),
+                  w->card()->headText(QStringLiteral("cDeptCode")));
 }
 
 TEST_F(VouchLrTest, RequiredLineItemIsRefusedBeforeAnythingIsWritten)
