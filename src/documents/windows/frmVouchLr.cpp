@@ -9,6 +9,7 @@
 #include "platform/suite/CardTemplates.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/PrintSet.h"
+#include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/suite/VoucherTemplate.h"
 #include "platform/ui/ctlVoucher.h"
@@ -141,6 +142,14 @@ bool frmVouchLr::isLocalCurrency(const QString& currency) const
     const Globals& g = globals();
     const QString local = g.gSysInfo ? g.gSysInfo->LocalCurrency() : QStringLiteral("人民币");
     return currency.isEmpty() || currency == local;
+}
+
+int frmVouchLr::exchDecimals(const QString& currency) const
+{
+    const Globals& g = globals();
+    int places = g.gSysInfo ? g.gSysInfo->ExchRateDecimals() : 6;
+    if (g.gPubSvc) g.gPubSvc->ExchRateDecimals(currency, places);
+    return places;
 }
 
 void frmVouchLr::buildToolbar()
@@ -293,8 +302,8 @@ void frmVouchLr::LoadVoucher(int location)
     if (vtId == 0 || vtId != m_vtId) applyTemplate(vtId);
     if (iVoucherState == 2) m_card->newVoucher(VoucherModel::kNewCard, head, body);
     if (iVoucherState == 0 && !LinkID.isEmpty()) {
-        m_card->setFieldDecimals(0, QStringLiteral("iExchRate"),
-                                 isLocalCurrency(headValue(head, QStringLiteral("cexch_name"))) ? 0 : 6);
+        const QString currency = headValue(head, QStringLiteral("cexch_name"));
+        m_card->setFieldDecimals(0, QStringLiteral("iExchRate"), isLocalCurrency(currency) ? 0 : exchDecimals(currency));
     }
     m_card->setVoucherData(head, body);
     m_card->getVoucherData(m_head, m_body);
@@ -470,6 +479,11 @@ void frmVouchLr::headCellCheck(const QString& key, QString& value, int& cancel)
             for (const auto& [k, v] : lines[i].items()) m_card->setBodyText(i + 1, k, v);
         const bool foreign = !isLocalCurrency(row.value(QStringLiteral("cexch_name")));
         m_card->enableField(QStringLiteral("iExchRate"), foreign && iVoucherState != 0);
+        if (foreign && (key.compare(QLatin1String("cexch_name"), Qt::CaseInsensitive) == 0
+                        || key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) == 0)) {
+            m_card->setFieldDecimals(0, QStringLiteral("iExchRate"), exchDecimals(row.value(QStringLiteral("cexch_name"))));
+            m_card->setHeadText(QStringLiteral("iExchRate"), row.value(QStringLiteral("iExchRate")));
+        }
         value = row.value(key);
         m_card->getVoucherData(m_head, m_body);
     } catch (const Error& e) {
@@ -517,6 +531,12 @@ void frmVouchLr::bodyCellCheck(QString& value, int& cancel, int line, int column
         const QList<RowValues> heads = rowsetValues(head);
         if (!heads.isEmpty())
             for (const auto& [k, v] : heads.first().items()) m_card->setHeadText(k, v);
+        if (line >= 1 && line <= lines.size()
+            && (key.compare(QLatin1String("cexch_name"), Qt::CaseInsensitive) == 0
+                || key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) == 0)) {
+            const QString currency = lines[line - 1].value(QStringLiteral("cExch_Name"));
+            if (!isLocalCurrency(currency)) m_card->setFieldDecimals(1, QStringLiteral("iExchRate"), exchDecimals(currency));
+        }
     } catch (const Error& e) {
         SysMsgBox(e.description(), mb::Information);
         cancel = 1;

@@ -96,6 +96,7 @@ private:
     bool pressIfEnabled(const QString& key);
     QString sysId() const;
     bool isLocalCurrency(const QString& currency) const;
+    int exchDecimals(const QString& currency) const;
     bool unload();
 
     std::unique_ptr<ApVouchBO> m_bo;
