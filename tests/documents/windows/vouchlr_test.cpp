@@ -268,6 +268,19 @@ TEST_F(VouchLrTest, ReferencesListTheFieldsArchive)
                   w->card()->headText(QStringLiteral("cDeptCode")));
 }
 
+TEST_F(VouchLrTest, ForeignCurrencyOpensTheRate)
+{
+    open(2);
+    VoucherModel& m = w->card()->model();
+    EXPECT_FALSE(m.isFieldEnabled(m.voucherField(QStringLiteral("iExchRate"))));
+    ASSERT_TRUE(editHead("cDwCode", QStringLiteral("C001")));
+    ASSERT_TRUE(editHead("cexch_name", QStringLiteral("美元")));
+    EXPECT_TRUE(m.isFieldEnabled(m.voucherField(QStringLiteral("iExchRate"))));
+    EXPECT_GT(w->card()->headText(QStringLiteral("iExchRate")).toDouble(), 7.0);
+    ASSERT_TRUE(editHead("cexch_name", QStringLiteral("人民币")));
+    EXPECT_FALSE(m.isFieldEnabled(m.voucherField(QStringLiteral("iExchRate"))));
+}
+
 TEST_F(VouchLrTest, RequiredLineItemIsRefusedBeforeAnythingIsWritten)
 {
     const int vtId = CardTemplates(db(), QStringLiteral("demo"), true).defaultTemplate(QStringLiteral("AR04"));
