@@ -22,6 +22,7 @@ class PubSvc;
 class SysInfo;
 class ZzPub;
 class CardPrintSource;
+class DefaultDataSource;
 
 // The progress window; SysMsgBox closes it before every message.
 class IWaitWindow {
@@ -167,6 +168,9 @@ struct Globals {
     // The read-only system settings file (the machine-wide settings); empty
     // = the default place (ARAP_SYSTEM_SETTINGS, else /etc/arap/system.ini).
     QString systemSettingsFile;
+    // The data source every card control of the login is given
+    // (SetVoucherDataSource), made on first use.
+    std::shared_ptr<DefaultDataSource> gDataSource;
 };
 
 // The installed Globals; throws when none is installed.

@@ -58,6 +58,7 @@ bool InstallLogin(Globals& g, std::shared_ptr<Login> login, QString* reason)
 void ReleaseLogin(Globals& g)
 {
     if (g.gLogin) g.gLogin->LogOut();
+    g.gDataSource.reset();
     g.gDocLockSvc.reset();
     g.gPubSvc.reset();
     g.gZzPub.reset();

@@ -11,6 +11,7 @@ using namespace arap;
 
 namespace {
 
+
 // A small account set: archives with a code holding an apostrophe, Null
 // columns where the lookups must count them as not found.
 class LookupsTest : public test::SessionFixture {
@@ -19,6 +20,7 @@ protected:
     {
         SessionFixture::SetUp();
         info = std::make_shared<SysInfo>();
+        info->setSysID(QStringLiteral("AR"));
         g.gSysInfo = info;
 
         add("Department", {{"cDepCode", "01"}, {"cDepName", "销售部"}, {"iDepGrade", 1}, {"bDepEnd", 0}});

@@ -1,6 +1,7 @@
 #include "platform/suite/PubSvc.h"
 
 #include "platform/db/Error.h"
+#include "platform/suite/CardTemplates.h"
 #include "platform/suite/ItemClass.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
@@ -308,5 +309,23 @@ QStringList PubSvc::OperatorNames() const
     for (; !rs.eof(); rs.moveNext()) out << rs.field(0).toString();
     return out;
 }
+
+CardTemplates PubSvc::templates() const
+{
+    if (!m_conn || !m_login)
+        throw Error(kPubSvcError, QStringLiteral("PubSvc"), QStringLiteral("公共服务尚未初始化"));
+    return CardTemplates(*m_conn, m_login->UserId(), m_login->IsSupervisor());
+}
+
+int PubSvc::GetNewCardTemplate(const QString& cardNum) const { return templates().newCardTemplate(cardNum); }
+
+int PubSvc::GetDefaultTemplate(const QString& cardNum) const
+{
+    return templates().defaultTemplate(cardNum, kDisplayTemplate);
+}
+
+RecordSet PubSvc::GetTemplateList(const QString& cardNum, int kind) const { return templates().templateList(cardNum, kind); }
+
+RecordSet PubSvc::GetCardTemplate(const QString& cardNum, int vtId) const { return templates().cardTemplate(cardNum, vtId); }
 
 }  // namespace arap

@@ -13,6 +13,7 @@
 
 namespace arap {
 
+class CardTemplates;
 class Login;
 class SysInfo;
 
@@ -76,12 +77,26 @@ public:
     int PartnerRight(const QString& code, const QString& access = QStringLiteral("R")) const;
     int DeptRight(const QString& code, const QString& access = QStringLiteral("R")) const;
 
+    // Card templates, for the logged-in operator (CardTemplates.h): the
+    // display template a new card starts with (0: the operator may use
+    // none), the same for a copy of the shown card, the card number's
+    // default display template whoever asks, the lists of a card window
+    // (kind 0 display, -1 print: VT_ID and VT_Name of the templates the
+    // operator may use, the default first) and the layout of a template for
+    // the card control.
+    int GetNewCardTemplate(const QString& cardNum) const;
+    int GetCopyTemplate(const QString& cardNum) const { return GetNewCardTemplate(cardNum); }
+    int GetDefaultTemplate(const QString& cardNum) const;
+    RecordSet GetTemplateList(const QString& cardNum, int kind) const;
+    RecordSet GetCardTemplate(const QString& cardNum, int vtId) const;
+
     // Texts for the windows' lists.
     QStringList CurrencyNames() const;
     QStringList VouchTypeNames() const;
     QStringList OperatorNames() const;
 
 private:
+    CardTemplates templates() const;
     int archiveRight(const QString& archive, const QString& key, const QString& access) const;
 
     Login* m_login = nullptr;

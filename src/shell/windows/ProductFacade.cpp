@@ -1,6 +1,7 @@
 #include "shell/windows/ProductFacade.h"
 
 #include "platform/db/Db.h"
+#include "shell/windows/CardTemplatePrint.h"
 #include "shell/windows/Notes.h"
 #include "platform/suite/CmdLink.h"
 #include "platform/suite/Login.h"
@@ -224,6 +225,8 @@ bool clsProductFacade::StartModule()
             abandonStart();
             return false;
         }
+        // Card printing through the card templates.
+        if (!g.gCardPrint) g.gCardPrint = std::make_shared<CardTemplatePrint>();
         // 11. The main window: loaded, shown and hidden at once.
         auto* main = new frmMain;
         g.gMainForm = main;

@@ -5,6 +5,8 @@
 #include "shell/clsTask.h"
 #include "shell/windows/ShellWindows.h"
 #include "settings/windows/frmArchive.h"
+#include "documents/windows/frmVouchLr.h"
+#include "shell/windows/CardTemplatePrint.h"
 #include "shell/windows/Notes.h"
 #include "platform/suite/Login.h"
 
@@ -52,6 +54,19 @@ void RegisterModuleWindows(WindowRegistry& registry)
     });
     RegisterShellWindows(registry);
     RegisterArchiveWindows(registry);
+    RegisterDocumentWindows(registry);
+    // The bill design (templates of the cards) and the bill set-up, which
+    // edits the same templates; a card number among the members opens its
+    // templates of the kind given.
+    const WindowOpener billDesign = [](const WindowRequest& r) {
+        if (!globals().gDb.Conn) return 0;
+        const int result = OpenBillDesign(r.members.value(QStringLiteral("cardNum")).toString(),
+                                          r.members.value(QStringLiteral("iKind")).toInt());
+        if (!r.claim.isEmpty() && globals().gLogin) clsTask().TaskEnd(r.claim);
+        return result;
+    };
+    registry.add(QStringLiteral("BillDesign.clsBillDesign"), billDesign);
+    registry.add(QStringLiteral("ZorvBillComponent.clsBillComponent"), billDesign);
 }
 
 }  // namespace arap

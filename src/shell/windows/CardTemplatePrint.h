@@ -1,0 +1,17 @@
+#pragma once
+// Card printing of the card layer with its design action: the print
+// template of the card number opens in the bill design.
+#include "shell/CardPrintStore.h"
+
+namespace arap {
+
+class CardTemplatePrint : public CardPrintStore {
+public:
+    bool designTemplate(const QString& cardNum) override;
+};
+
+// Opens the bill design modally, on the card number's templates of the
+// kind when a card number is given.
+int OpenBillDesign(const QString& cardNum = QString(), int kind = 0);
+
+}  // namespace arap

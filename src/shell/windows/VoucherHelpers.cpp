@@ -1,0 +1,123 @@
+#include "shell/windows/VoucherHelpers.h"
+
+#include "platform/db/Error.h"
+#include "platform/suite/DataSource.h"
+#include "platform/suite/DefPro.h"
+#include "platform/suite/Login.h"
+#include "platform/ui/ctlVoucher.h"
+#include "shell/Globals.h"
+#include "shell/MessageBox.h"
+#include "shell/Refer.h"
+
+namespace arap {
+
+namespace {
+
+const QString kInitFailed = QStringLiteral("Init Failed in (JorbDefPro.clsDefPro)");
+
+QString operatorId()
+{
+    const Globals& g = globals();
+    return g.gLogin ? g.gLogin->UserId() : g.userId;
+}
+
+// "X,Y" cut at the first comma.
+QPair<QString, QString> ruleParts(const QString& rule)
+{
+    const int comma = rule.indexOf(QLatin1Char(','));
+    if (comma < 0) return {rule.trimmed(), QString()};
+    return {rule.left(comma).trimmed(), rule.mid(comma + 1).trimmed()};
+}
+
+}  // namespace
+
+bool ReferUserDefItem(ctlVoucher& card, const QString& key, QString& value, int section)
+{
+    clsDefPro pro;
+    if (!pro.init(false, CurrentReferContext(), operatorId())) {
+        SysMsgBox(kInitFailed, mb::Critical);
+        return false;
+    }
+    const ItemState s = card.itemState(key, section);
+    const auto [x, y] = ruleParts(s.sDataRule);
+    QString answer;
+    try {
+        switch (s.nDataSource) {
+        case 0:
+            answer = pro.GetRefVal(0, 0, s.sFieldName, QStringLiteral("UserDefine"), QStringLiteral("cValue"), QString(), value,
+                                   true, 100, 1);
+            break;
+        case 1:
+            answer = pro.GetRefVal(1, 0, s.sFieldName, x, y, QString(), value, true, 100, 1);
+            break;
+        case 2:
+            answer = pro.GetRefVal(2, 0, s.sFieldName, QString(), y, x, value, true, 100, 1);
+            break;
+        default:
+            return true;
+        }
+    } catch (const std::exception& e) {
+        // A source that names nothing the account set has: no reference.
+        ShowException(QStringLiteral("参照"), e);
+        return true;
+    }
+    if (!answer.isEmpty()) value = answer;
+    return true;
+}
+
+bool CheckUserDefItem(ctlVoucher& card, const QString& key, const QString& value, int& cancel, int section)
+{
+    if (value.isEmpty()) return true;
+    clsDefPro pro;
+    const bool ready = pro.init(false, CurrentReferContext(), operatorId());
+    const ItemState s = card.itemState(key, section);
+    if (!s.bValidityCheck) {
+        if (ready && s.nDataSource == 0) {
+            try {
+                pro.UsrDefCodeToValue(0, s.sFieldName, value);
+            } catch (const Error&) {
+                // Only a look-up on the way; the value stands as typed.
+            }
+        }
+        return ready;
+    }
+    if (!ready) {
+        SysMsgBox(kInitFailed, mb::Critical);
+        return false;
+    }
+    const auto [x, y] = ruleParts(s.sDataRule);
+    const int kind = s.nDataSource;
+    const QString caption = s.sCardFormula1.isEmpty() ? s.sCardItemName : s.sCardFormula1;
+    int answer = clsDefPro::kValid;
+    try {
+        answer = pro.ValidateAr(kind, 0, s.sFieldName, kind == 1 ? x : QString(), kind == 1 || kind == 2 ? y : QString(), value,
+                                kind == 2 ? x : QString(), QString(), s.bBuildArchives);
+    } catch (const std::exception& e) {
+        // A source the account set does not have cannot vouch for the value.
+        ShowException(caption, e, mb::Information);
+        cancel = 1;
+        return false;
+    }
+    if (answer == clsDefPro::kIllegal) {
+        SysMsgBox(caption + QStringLiteral("非法，请重新输入。"), mb::Information);
+        cancel = 1;
+        return false;
+    }
+    if (answer == clsDefPro::kAddFailed) {
+        SysMsgBox(caption + QStringLiteral("非法，且建档失败。"), mb::Information);
+        cancel = 1;
+        return false;
+    }
+    return true;
+}
+
+void SetVoucherDataSource(ctlVoucher& card, const QString& unused)
+{
+    (void)unused;
+    Globals& g = globals();
+    if (!g.gDataSource) g.gDataSource = std::make_shared<DefaultDataSource>();
+    g.gDataSource->SetLogin(g.gLogin);
+    card.setDataSource(g.gDataSource);
+}
+
+}  // namespace arap

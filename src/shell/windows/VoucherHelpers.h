@@ -1,0 +1,29 @@
+#pragma once
+// The card helpers that work on a card control: the reference and the
+// validation of a user-defined item of the head (section 0) or the lines
+// (section 1) by the item's state on the card, and the data source every
+// card control is given when its window loads.
+#include <QString>
+
+namespace arap {
+
+class ctlVoucher;
+
+// The values of the item's source offered for choice; a chosen value
+// replaces the value, a cancelled reference leaves it. False only when the
+// user-defined item component cannot start ("Init Failed in
+// (JorbDefPro.clsDefPro)").
+bool ReferUserDefItem(ctlVoucher& card, const QString& key, QString& value, int section);
+
+// Whether the value may stand in the item: an empty value always may.
+// Items without validity check pass (an archive item's code is looked up
+// on the way). Otherwise a value outside the source is refused with
+// caption + "非法，请重新输入。", or, when it was to be added to the archive
+// and could not be, caption + "非法，且建档失败。"; cancel is then 1.
+bool CheckUserDefItem(ctlVoucher& card, const QString& key, const QString& value, int& cancel, int section);
+
+// Gives the card the session's data source (made on first use, then
+// handed the current login at every call).
+void SetVoucherDataSource(ctlVoucher& card, const QString& unused = QString());
+
+}  // namespace arap
