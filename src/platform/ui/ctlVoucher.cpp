@@ -91,13 +91,7 @@ public:
         return editor;
     }
 
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        if (QLineEdit* line = lineOf(editor)) {
-            // Typing into a cell replaces it; F2 keeps the value to change.
-            if (line->text().isEmpty()) line->setText(index.data(Qt::EditRole).toString());
-        }
-    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
@@ -156,6 +150,13 @@ public:
     }
 
     VoucherDelegate* delegate() const { return m_delegate; }
+    bool editing() const { return state() == EditingState; }
+    bool takeTypedStart()
+    {
+        const bool typed = m_typedStart;
+        m_typedStart = false;
+        return typed;
+    }
 
     // The next editable cell after the current one; a new line past the
     // last cell while the card is being edited.
@@ -198,6 +199,15 @@ public:
     }
 
 protected:
+    using QTableView::edit;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
+    {
+        m_typedStart = trigger == AnyKeyPressed;
+        const bool opened = QTableView::edit(index, trigger, event);
+        m_typedStart = false;
+        return opened;
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
         if (state() != EditingState) {
@@ -277,7 +287,16 @@ protected:
 private:
     ctlVoucher& m_card;
     VoucherDelegate* m_delegate = nullptr;
+    bool m_typedStart = false;
 };
+
+void VoucherDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    // An entry started by typing replaces the value; F2 keeps it.
+    QLineEdit* line = lineOf(editor);
+    if (!line) return;
+    line->setText(m_card.m_grid->takeTypedStart() ? QString() : index.data(Qt::EditRole).toString());
+}
 
 // The totals of the lines at the foot of the grid, under their columns.
 class VoucherTotalsBar : public QWidget {
@@ -684,6 +703,8 @@ bool ctlVoucher::eventFilter(QObject* watched, QEvent* event)
 }
 
 // ------------------------------------------------------------------ lines
+
+bool ctlVoucher::isEditingCell() const { return m_grid->editing(); }
 
 int ctlVoucher::currentLine() const
 {
