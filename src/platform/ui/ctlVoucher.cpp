@@ -25,6 +25,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace arap {
 
 namespace {
@@ -52,6 +54,26 @@ QLineEdit* lineOf(QWidget* editor)
 }
 
 bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
+
+// A head field's list, filled by the card each time it opens.
+class ListCombo : public QComboBox {
+public:
+    ListCombo(std::function<QStringList()> fill, QWidget* parent) : QComboBox(parent), m_fill(std::move(fill)) {}
+
+    void showPopup() override
+    {
+        const QString text = currentText();
+        blockSignals(true);
+        clear();
+        addItems(m_fill());
+        setEditText(text);
+        blockSignals(false);
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<QStringList()> m_fill;
+};
 
 constexpr int kRowHeight = 26;
 constexpr int kShownLines = 6;  // the grid shows at least this many lines
@@ -509,7 +531,8 @@ void ctlVoucher::rebuild()
             caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             QWidget* editor = nullptr;
             if (f.list) {
-                auto* combo = new QComboBox(grid->parentWidget());
+                const QString key = f.key;
+                auto* combo = new ListCombo([this, key] { return m_model->headListItems(key); }, grid->parentWidget());
                 combo->setEditable(true);
                 combo->setInsertPolicy(QComboBox::NoInsert);
                 editor = combo;

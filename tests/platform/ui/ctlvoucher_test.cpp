@@ -61,6 +61,10 @@ public:
     {
         if (column == 0) items = {QStringLiteral("借"), QStringLiteral("贷")};
     }
+    void headList(const QString& key, QStringList& items) override
+    {
+        if (key == QLatin1String("cCode")) items = {QStringLiteral("1122 应收账款"), QStringLiteral("1121 应收票据")};
+    }
     void newBodyLine(int line) override { newLines << line; }
     void titleXml(QDomDocument& doc) override
     {
@@ -238,6 +242,22 @@ TEST_F(CtlVoucherTest, EnterTakesTheEntryAndMovesOn)
     combo->setCurrentIndex(0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(card.bodyText(5, QStringLiteral("cDirection")), QStringLiteral("借"));
+}
+
+TEST_F(CtlVoucherTest, AHeadListIsFilledByTheCardWhenItOpens)
+{
+    showEditing();
+    auto* combo = qobject_cast<QComboBox*>(card.headEditor(QStringLiteral("cCode")));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("1122"));
+    combo->showPopup();
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("1122"));  // opening changes nothing
+    combo->hidePopup();
+    combo->setCurrentIndex(1);
+    emit combo->textActivated(combo->currentText());
+    EXPECT_EQ(answers.heads, QStringList{QStringLiteral("cCode=1121 应收票据")});
+    EXPECT_EQ(card.headText(QStringLiteral("cCode")), QStringLiteral("1121 应收票据"));
 }
 
 TEST_F(CtlVoucherTest, ARefusedEntryStaysOpen)
