@@ -54,6 +54,9 @@ void usage()
              "                        the demo company (account set 001) of the year, default this year, with\n"
              "                        the supervisor lixy and the user liuyang; their passwords are read like\n"
              "                        set-password (standard input: line 1 lixy, line 2 liuyang, else the same)\n"
+             "  ticket SYSURL ACC YEAR USER [--date yyyy-MM-dd]\n"
+             "                        prints a one-time login ticket (valid a short while) for\n"
+             "                        arap-desk --portal TICKET --account ACC --user USER --date DATE\n"
              "URL: a SQLite file path (or sqlite:PATH) or postgresql://user@host:port/db;\n"
              "a PostgreSQL password comes from PGPASSWORD or ~/.pgpass, never the command line.\n";
     err().flush();
@@ -269,6 +272,27 @@ int demo(const QStringList& rest)
     return 0;
 }
 
+// A one-time ticket for a desktop start without a password (scripts/run).
+int ticket(const QStringList& rest)
+{
+    const Args a(rest, {QStringLiteral("date")}, {});
+    if (a.positional.size() != 4) throw UsageError{};
+    const QString accId = a.positional[1];
+    const int year = yearOf(a.positional[2]);
+    const QString user = a.positional[3];
+    const QDate date = a.has(QStringLiteral("date"))
+                           ? QDate::fromString(a.option(QStringLiteral("date")), QStringLiteral("yyyy-MM-dd"))
+                           : QDate::currentDate();
+    if (!date.isValid()) throw UsageError{};
+    auto sys = openSystem(a.positional[0]);
+    if (sys->scalar(QStringLiteral("SELECT count(*) FROM UA_User WHERE cUser_Id = ?"), {user}).toInt() == 0) {
+        err() << "arapctl: no user " << user << "\n";
+        return 1;
+    }
+    out() << arap::admin::issueTicket(*sys, user, accId, year, date) << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int run(const QStringList& args)
@@ -305,6 +329,7 @@ int run(const QStringList& args)
             {QStringLiteral("grant"), grant},
             {QStringLiteral("grant-data"), grantData},
             {QStringLiteral("demo"), demo},
+            {QStringLiteral("ticket"), ticket},
         };
         if (const auto it = verbs.find(verb); it != verbs.end()) return it->second(rest);
     } catch (const UsageError&) {

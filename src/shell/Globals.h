@@ -64,6 +64,18 @@ struct DbRecord {
     std::shared_ptr<arap::DbHelper> DbHelper;
 };
 
+// The desktop's appearance settings (ReadAppearance). Colours are the
+// numbers the settings file holds (0xBBGGRR).
+struct DesktopAppearance {
+    bool UserDefine = false;
+    QString PicturePath;
+    quint32 PictureBackColor = 0xFFFFFF;
+    QString TextContent = QStringLiteral("OrvellePelo-中小企业管理软件");
+    QString TextFontName = QStringLiteral("宋体");
+    quint32 TextFontColor = 0;
+    int TextFontSize = 16;
+};
+
 struct Globals {
     QString sysId = QStringLiteral("AR");
     QString appTitle = QStringLiteral("应收款管理");
@@ -99,18 +111,6 @@ struct Globals {
     PrintCaption gPrnCaption;
     QString gPrnCardNum;
     std::shared_ptr<CardPrintSource> gCardPrint;
-    // The reference dialog every reference runs in (the desktop installs
-    // it; tests their own).
-    std::shared_ptr<IReferRunner> gReferRunner;
-    // Number formats of the account set's decimals, set by LoadDecDigits:
-    // quantities, prices, bill prices, piece numbers, exchange rates and
-    // tax rates ("#,##0.00" style).
-    QString gQuanFmt;
-    QString gPriceFmt;
-    QString gBillPriceFmt;
-    QString gNumFmt;
-    QString gExchRateFmt;
-    QString gRateFmt;
     // Start-up and log-off (the facade): the start command line, title and
     // version, whether the host's portal started us, whether this year is
     // carried forward, and the result of the last log-off.
@@ -145,6 +145,29 @@ struct Globals {
     QString settingsDir;
     // The help file; empty or missing = no help.
     QString helpFile;
+    // The reference dialog every reference runs in (the desktop installs
+    // it; tests their own).
+    std::shared_ptr<IReferRunner> gReferRunner;
+    // Number formats of the account set's decimals, set by LoadDecDigits:
+    // quantities, prices, bill prices, piece numbers, exchange rates and
+    // tax rates ("#,##0.00" style).
+    QString gQuanFmt;
+    QString gPriceFmt;
+    QString gBillPriceFmt;
+    QString gNumFmt;
+    QString gExchRateFmt;
+    QString gRateFmt;
+    // The desktop appearance read from the read-only system settings file
+    // (ReadAppearance): big tool-bar buttons unless "Toolbar Style" is "P",
+    // the picture style; and whether the command tree shows (our desktop
+    // shows it pinned from the start).
+    DesktopAppearance gAppearance;
+    bool gBigButton = true;
+    int gAppearanceStyle = 1;
+    bool gTreeShown = true;
+    // The read-only system settings file (the machine-wide settings); empty
+    // = the default place (ARAP_SYSTEM_SETTINGS, else /etc/arap/system.ini).
+    QString systemSettingsFile;
     // The data source every card control of the login is given
     // (SetVoucherDataSource), made on first use.
     std::shared_ptr<DefaultDataSource> gDataSource;

@@ -2,6 +2,7 @@
 // Record sets on the shared connection and the XML helpers the services'
 // documents need.
 #include "platform/db/RecordSet.h"
+#include "platform/db/RowsetXml.h"
 #include "platform/db/SqlValue.h"
 
 #include <QDomDocument>
@@ -25,9 +26,6 @@ QVariant GetXmlAttr(const QDomElement& element, const QString& name, bool numeri
 // after an empty rs:data; a null document when there is no such row.
 QDomDocument GetXmlRow(const QDomDocument& doc, int n);
 
-// The rows ("z:row" elements) of a rowset document, in document order.
-QList<QDomElement> RowsetRows(const QDomDocument& doc);
-
 // The five XML special characters escaped, '&' first.
 QString XmlEncode(const QString& text);
 
@@ -35,11 +33,6 @@ QVariant NullToZero(const QVariant& value);
 
 // True when the text is a currency amount under the locale.
 bool IsAmount(const QString& text, const QLocale& locale = QLocale());
-
-// The persisted rowset form: a schema of the fields, then one z:row per
-// record with a field's value as an attribute (Null: no attribute).
-QDomDocument RecordSetToXml(const RecordSet& rs);
-RecordSet RecordSetFromXml(const QDomDocument& doc);
 
 // Fills the grid with the record set's rows (Null as empty text). Without
 // append: noHeader gives exactly the record count of rows, else one header

@@ -22,12 +22,18 @@ QString Dialect::daysBetween(const QString& aExpr, const QString& bExpr) const
     return QStringLiteral("(CAST(%2 AS date) - CAST(%1 AS date))").arg(aExpr, bExpr);
 }
 
+QString Dialect::blobType() const
+{
+    return isSqlite() ? QStringLiteral("BLOB") : QStringLiteral("BYTEA");
+}
+
 QString Dialect::expandDdl(QString ddl) const
 {
     // @ID_SEQ@: an identity key whose numbers are never handed out again,
     // also after the row with the highest one was deleted.
     ddl.replace(QLatin1String("@ID_SEQ@"), isSqlite() ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT") : identityKey());
     ddl.replace(QLatin1String("@ID@"), identityKey());
+    ddl.replace(QLatin1String("@BLOB@"), blobType());
     return ddl;
 }
 

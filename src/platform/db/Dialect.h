@@ -19,8 +19,11 @@ public:
     QString addDays(const QString& dateExpr, const QString& daysExpr) const;
     // Whole days from a to b (b - a) of two date texts.
     QString daysBetween(const QString& aExpr, const QString& bExpr) const;
+    // Column type of file contents: BLOB on SQLite, BYTEA on PostgreSQL.
+    QString blobType() const;
     // Substitutes the dialect's tokens in migration text: @ID@ (identity key),
-    // @ID_SEQ@ (identity key whose numbers are never reused).
+    // @ID_SEQ@ (identity key whose numbers are never reused) and @BLOB@ (file
+    // contents).
     QString expandDdl(QString ddl) const;
     // The database's clock in UTC as "yyyy-MM-dd HH:mm:ss", moved by a
     // number of seconds (SQL expression, e.g. "?"), so sessions on machines

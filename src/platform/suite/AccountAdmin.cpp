@@ -5,6 +5,7 @@
 #include "platform/db/Migrations.h"
 #include "platform/suite/AccountYear.h"
 #include "platform/suite/Secrets.h"
+#include "platform/suite/SessionStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,6 +77,20 @@ QString resolveAccountUrl(const QString& systemUrl, const QString& stored)
         path = base.absoluteFilePath(path);
     }
     return QStringLiteral("sqlite:") + QDir::cleanPath(path);
+}
+
+QString issueTicket(Db& sys, const QString& userId, const QString& accId, int year, const QDate& loginDate)
+{
+    const QString ticket = secrets::newTicket();
+    const int lifetime = sessions::setting(sys, QStringLiteral("TicketLifetime"), sessions::kDefaultTicketSeconds);
+    Transaction t(sys);
+    sys.exec(QStringLiteral("DELETE FROM arap_LoginTicket WHERE dExpires < %1").arg(sys.dialect().utcNow()));
+    sys.exec(QStringLiteral("INSERT INTO arap_LoginTicket (cTicketHash, cUser_Id, cAcc_Id, iYear, dLogin, dExpires, "
+                            "bUsed) VALUES (?, ?, ?, ?, ?, %1, 0)")
+                 .arg(sys.dialect().utcNow(QStringLiteral("?"))),
+             {secrets::ticketHash(ticket), userId, accId, year, loginDate, lifetime});
+    t.commit();
+    return ticket;
 }
 
 QString createAccountSet(Db& sys, const QString& systemUrl, const AccountSetSpec& spec)

@@ -41,6 +41,11 @@ QString createAccountSet(Db& sys, const QString& systemUrl, const AccountSetSpec
 // system database's server gets its password. Only to open connections.
 QString resolveAccountUrl(const QString& systemUrl, const QString& stored);
 
+// A one-time login ticket for the user on the account set and year (the
+// administrator's start of a desktop without a password). Only the ticket's
+// hash is stored; it expires after the setting "TicketLifetime" seconds.
+QString issueTicket(Db& sys, const QString& userId, const QString& accId, int year, const QDate& loginDate);
+
 void addUser(Db& sys, const QString& userId, const QString& userName, bool supervisor);
 // Stores the argon2id hash of the password; the text itself goes nowhere.
 void setPassword(Db& sys, const QString& userId, const QString& password);

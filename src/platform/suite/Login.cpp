@@ -479,17 +479,7 @@ QString Login::IssueTicket(const QDate& loginDate)
         fail(loginerr::NotLoggedIn, QStringLiteral("尚未登录。"));
         return QString();
     }
-    const QString ticket = secrets::newTicket();
-    const int lifetime = sessions::setting(*m_sys, QStringLiteral("TicketLifetime"), sessions::kDefaultTicketSeconds);
-    Transaction t(*m_sys);
-    m_sys->exec(QStringLiteral("DELETE FROM arap_LoginTicket WHERE dExpires < %1").arg(m_sys->dialect().utcNow()));
-    m_sys->exec(QStringLiteral("INSERT INTO arap_LoginTicket (cTicketHash, cUser_Id, cAcc_Id, iYear, dLogin, dExpires, "
-                               "bUsed) VALUES (?, ?, ?, ?, ?, %1, 0)")
-                    .arg(m_sys->dialect().utcNow(QStringLiteral("?"))),
-                {secrets::ticketHash(ticket), m_userId, m_accId, m_year,
-                 loginDate.isValid() ? loginDate : m_loginDate, lifetime});
-    t.commit();
-    return ticket;
+    return admin::issueTicket(*m_sys, m_userId, m_accId, m_year, loginDate.isValid() ? loginDate : m_loginDate);
 }
 
 bool Login::HasRight(const QString& authId)

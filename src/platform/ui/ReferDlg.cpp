@@ -1,5 +1,7 @@
 #include "platform/ui/ReferDlg.h"
 
+#include "platform/ui/ExecModal.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -197,7 +199,7 @@ void ReferDlg::reject()
 bool ReferDlgRunner::run(ReferSession& session)
 {
     ReferDlg dlg(session, QApplication::activeWindow());
-    return dlg.exec() == QDialog::Accepted;
+    return ExecModal(dlg) == QDialog::Accepted;
 }
 
 }  // namespace arap

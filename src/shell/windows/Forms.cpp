@@ -17,6 +17,7 @@ namespace {
 
 const char* const kSerial = "arapFormSerial";
 const char* const kUnloaded = "arapFormUnloaded";
+const char* const kModalRun = "arapModalRun";
 
 // Ends a local event loop when the watched window is hidden or destroyed.
 class HideWatcher : public QObject {
@@ -88,11 +89,20 @@ bool UnloadForm(QWidget* form)
     return closed;
 }
 
+QWidget* ModalForm()
+{
+    QWidget* last = nullptr;
+    for (QWidget* w : Forms())
+        if (w->property(kModalRun).toBool()) last = w;
+    return last;
+}
+
 int ShowModal(QWidget* window)
 {
     if (!window) return 0;
     RegisterForm(window);
     QPointer<QWidget> p(window);
+    window->setProperty(kModalRun, true);
     int result = 0;
     if (hasGlobals() && globals().modalRunner) {
         result = globals().modalRunner->run(*window);
@@ -105,7 +115,10 @@ int ShowModal(QWidget* window)
         window->show();
         if (window->isVisible()) loop.exec(QEventLoop::DialogExec);
     }
-    if (p) p->setProperty(kUnloaded, true);
+    if (p) {
+        p->setProperty(kUnloaded, true);
+        p->setProperty(kModalRun, false);
+    }
     return result;
 }
 

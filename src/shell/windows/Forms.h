@@ -33,6 +33,10 @@ QWidget* FindForm(const QString& name);
 // false when the window refused to close.
 bool UnloadForm(QWidget* form);
 
+// The module's window being shown through ShowModal now (the innermost
+// when one opened another), or none.
+QWidget* ModalForm();
+
 // Shows a window modally and returns its result once it is closed; the
 // window belongs to the caller and counts as unloaded afterwards.
 int ShowModal(QWidget* window);

@@ -6,6 +6,7 @@
 #include "platform/suite/CmdLink.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
+#include "platform/ui/ReferDlg.h"
 #include "shell/Host.h"
 #include "shell/LoginSession.h"
 #include "shell/Machine.h"
@@ -21,6 +22,7 @@
 #include "shell/windows/frmMain.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -93,10 +95,12 @@ QString DatabaseInUseText(const QString& url)
     return QStringLiteral("数据库：PostgreSQL ") + u.display();
 }
 
-clsProductFacade::clsProductFacade(FacadeEnvironment env) : m_env(std::move(env)), m_scope(m_g)
+clsProductFacade::clsProductFacade(FacadeEnvironment env)
+    : m_env(std::move(env)), m_scope(m_g), m_modalRoute([](QDialog& d) { return ShowModal(&d); })
 {
     m_g.dataDir = m_env.dataDir;
     m_g.settingsDir = m_env.settingsDir;
+    m_g.gReferRunner = std::make_shared<ReferDlgRunner>();
 }
 
 clsProductFacade::~clsProductFacade()

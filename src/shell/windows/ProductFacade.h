@@ -2,6 +2,7 @@
 // The module's entry for the host: the host creates the facade, hands over
 // its objects, starts the module with a command line, sends every command
 // of the module's command tree through it and at the end logs off.
+#include "platform/ui/ExecModal.h"
 #include "shell/Globals.h"
 
 #include <QLockFile>
@@ -76,6 +77,9 @@ private:
     std::unique_ptr<QLockFile> m_instanceLock;
     QPointer<QObject> m_hostSys;
     QPointer<QWidget> m_splash;
+    // Modal windows of the platform layers (print, format dialogs) open
+    // through ShowModal like every other window of the module.
+    ModalHandlerScope m_modalRoute;
 };
 
 // The log-off steps run by the main window's unload; each step's failure

@@ -1,9 +1,12 @@
 #include "shell/windows/WindowRegistry.h"
 
+#include "shell/CommandTable.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
 #include "shell/windows/CardTemplatePrint.h"
+#include "shell/windows/ShellWindows.h"
+#include "settings/windows/frmArchive.h"
 #include "shell/windows/Notes.h"
 #include "platform/suite/Login.h"
 
@@ -59,8 +62,10 @@ void RegisterModuleWindows(WindowRegistry& registry)
         if (!r.claim.isEmpty() && globals().gLogin) clsTask().TaskEnd(r.claim);
         return result;
     };
-    registry.add(QStringLiteral("BillDesign.clsBillDesign"), billDesign);
-    registry.add(QStringLiteral("ZorvBillComponent.clsBillComponent"), billDesign);
+    registry.add(kBillDesignWindow, billDesign);
+    registry.add(kBillSetupWindow, billDesign);
+    RegisterShellWindows(registry);
+    RegisterArchiveWindows(registry);
 }
 
 }  // namespace arap

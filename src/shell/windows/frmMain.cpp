@@ -9,7 +9,9 @@
 #include "shell/Startup.h"
 #include "shell/windows/ProductFacade.h"
 #include "shell/windows/RelativeDesktop.h"
+#include "shell/Appearance.h"
 #include "shell/MessageBox.h"
+#include "platform/mail/MailComponent.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
@@ -95,6 +97,11 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
 
     buildMenus();
     buildPopups();
+    // The appearance of the desktop: the big-button item shows the opposite.
+    if (hasGlobals()) {
+        ReadAppearance();
+        m_bigButton = globals().gBigButton;
+    }
     RegisterForm(this);
 }
 
@@ -153,7 +160,7 @@ void frmMain::buildMenus()
     QAction* tree = addItem(win, QStringLiteral("mnuTree"), QStringLiteral("显示命令窗口"), QKeySequence(Qt::Key_F12));
     tree->setCheckable(true);
     tree->setChecked(true);
-    connect(tree, &QAction::toggled, this, [this](bool on) { emit commandTreeShown(on); });
+    connect(tree, &QAction::toggled, this, [](bool on) { ShowCommandTree(on); });
     QAction* big = addItem(win, QStringLiteral("mnuBigButton"), QStringLiteral("显示大按钮"));
     big->setCheckable(true);
     big->setChecked(true);
@@ -225,6 +232,8 @@ void frmMain::SetMenuState(bool bEnabled)
 {
     QAction* tree = action(QStringLiteral("mnuTree"));
     tree->setEnabled(bEnabled);
+    const QSignalBlocker quiet(tree);
+    tree->setChecked(IsTreeShown());
 }
 
 void frmMain::sortActive(int group, bool ascending)
@@ -289,38 +298,6 @@ void frmMain::RefreshMainWindow()
     action(QStringLiteral("mnuFCXZCBar"))->setVisible(!g.gPortal);
     emit statusTextsChanged();
     emit menuRebuilt();
-}
-
-void frmMain::m_oMenu_OnCommand(const QString& cMenuId, const QString& cMenuName, const QString& cAuthId,
-                                const QString& cCmdLine)
-{
-    (void)cMenuName;
-    (void)cAuthId;
-    Globals& g = globals();
-    // Every id begins with the system id: the rest names the function.
-    const QString id = cMenuId.trimmed().toUpper();
-    const QString code = id.mid(2);
-    const bool ap = g.sysId == QLatin1String("AP");
-    if (code == QLatin1String("10107")) {
-        OpenOptions();
-        return;
-    }
-    WindowRequest r;
-    r.cmdLine = cCmdLine;
-    if (code == QLatin1String("1010307")) {
-        r.name = ap ? QStringLiteral("Vendor.IVendor") : QStringLiteral("Customer.clsCustomer");
-        r.modal = true;
-    } else if (code == QLatin1String("1020101")) {
-        r.name = QStringLiteral("frmTypeSel");
-        r.modal = true;
-        r.members.insert(QStringLiteral("bFirst"), false);
-    } else if (code == QLatin1String("10401")) {
-        r.name = QStringLiteral("frmTableManager");
-    } else {
-        // Functions whose windows come later answer that they are not there.
-        r.name = id;
-    }
-    OpenWindow(r);
 }
 
 void frmMain::ReRegister()
@@ -403,6 +380,32 @@ bool CloseOtherWindows()
         }
     }
     return true;
+}
+
+void frmMain::farMail_AfterNewMail(const QString& cFileName)
+{
+    WindowRequest r;
+    r.name = QStringLiteral("frmRemoteTJ");
+    r.modal = true;
+    r.members.insert(QStringLiteral("cDBName"), cFileName);
+    OpenWindow(r);
+}
+
+void frmMain::farMail_OnGetFrom(const QString& cFileName)
+{
+    WindowRequest r;
+    r.name = QStringLiteral("frmRmtLst");
+    r.members.insert(QStringLiteral("cDBName"), cFileName);
+    r.members.insert(QStringLiteral("bImport"), true);
+    r.members.insert(QStringLiteral("FillGrid"), true);
+    OpenWindow(r);
+}
+
+void frmMain::farMail_UnloadMailList()
+{
+    if (farMail) farMail->deleteLater();
+    farMail = nullptr;
+    m_mailListOpen = false;
 }
 
 frmMain* MainForm() { return hasGlobals() ? qobject_cast<frmMain*>(globals().gMainForm.data()) : nullptr; }

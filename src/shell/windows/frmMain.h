@@ -15,6 +15,8 @@ class QTimer;
 namespace arap {
 
 class CommandTree;
+class MailComponent;
+struct CommandRow;
 
 class frmMain : public QMainWindow {
     Q_OBJECT
@@ -36,6 +38,13 @@ public:
     // unload.
     bool mailListOpen() const { return m_mailListOpen; }
     void setMailListOpen(bool open) { m_mailListOpen = open; }
+
+    // The remote transfer's mail component, created by its command, and
+    // its events.
+    MailComponent* farMail = nullptr;
+    void farMail_AfterNewMail(const QString& cFileName);
+    void farMail_OnGetFrom(const QString& cFileName);
+    void farMail_UnloadMailList();
 
     CommandTree* m_oMenu = nullptr;
     QWidget* Picture2 = nullptr;
@@ -72,6 +81,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void runCommand(const CommandRow& row, const QString& cCmdLine, bool* timerStaysOff);
+    void openRemoteTransfer();
     void buildMenus();
     void buildPopups();
     void setPanel(int panel, const QString& text, const QString& toolTip = QString());

@@ -89,6 +89,26 @@ TEST(Arapctl, AdministersAccountSetsUsersAndRights)
                        QStringLiteral("--db"), account.url()}).code,
               1);  // exists
     EXPECT_EQ(arapctl({QStringLiteral("create-account-set"), sys, QStringLiteral("0;7"), QStringLiteral("2025")}).code, 1);
+
+    // A ticket starts one desktop without a password, once.
+    r = arapctl({QStringLiteral("ticket"), sys, QStringLiteral("007"), QStringLiteral("2025"), QStringLiteral("wang"),
+                 QStringLiteral("--date"), QStringLiteral("2025-06-02")});
+    ASSERT_EQ(r.code, 0) << r.out.toStdString();
+    const QString ticket = r.out.trimmed();
+    EXPECT_FALSE(ticket.isEmpty());
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM arap_LoginTicket WHERE cTicketHash = ?"), {ticket}).toInt(), 0);
+    const auto portal = [&](Login& l) {
+        return l.LogIn(QStringLiteral("AR"), QStringLiteral("007"), QStringLiteral("2025"), QStringLiteral("wang"),
+                       QStringLiteral("2025-06-02"), ticket, QString(), QString());
+    };
+    Login byTicket(sys);
+    EXPECT_TRUE(portal(byTicket)) << byTicket.LastErrorText().toStdString();
+    byTicket.LogOut();
+    Login again(sys);
+    EXPECT_FALSE(portal(again));
+    EXPECT_EQ(arapctl({QStringLiteral("ticket"), sys, QStringLiteral("007"), QStringLiteral("2025"),
+                       QStringLiteral("nobody")}).code,
+              1);
 }
 
 TEST(Arapctl, DemoBuildsTheCompanyAndItsUsers)

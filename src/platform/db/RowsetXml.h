@@ -1,0 +1,25 @@
+#pragma once
+// The persisted rowset form in which heads and bodies of documents travel:
+// a schema naming the fields, then one z:row per record inside rs:data with
+// each field's value as an attribute (Null: no attribute).
+#include "platform/db/RecordSet.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QList>
+#include <QStringList>
+
+namespace arap {
+
+// A rowset document with the schema of the fields and an empty rs:data,
+// which is handed back through data for the caller's rows.
+QDomDocument NewRowsetDocument(const QStringList& fields, QDomElement& data);
+// A row element ("z:row", with or without namespace processing).
+bool IsRowsetRow(const QDomElement& e);
+// The rows of a rowset document, in document order.
+QList<QDomElement> RowsetRows(const QDomDocument& doc);
+
+QDomDocument RecordSetToXml(const RecordSet& rs);
+RecordSet RecordSetFromXml(const QDomDocument& doc);
+
+}  // namespace arap

@@ -1,0 +1,158 @@
+#pragma once
+// The document service of other receivable ("R0"-"R9") and payable
+// ("P0"-"P9") documents, tables Ap_Vouch (head, key cLink = type + number)
+// and Ap_Vouchs (counter-account lines). A card creates one per window and
+// talks to it in XML: the load condition, field-change cells, the head and
+// body rowsets, the audit and delete conditions.
+//
+// Every write runs in the caller's transaction (a scope of its own joins
+// it) and reports failure as false with a reason; the caller then rolls
+// back. Writes are refused unless the operator holds the write right on
+// the document's partner and department; load and navigation pass over
+// documents the operator may not read.
+//
+// Lifecycle: save writes no ledger row; audit writes the document's own
+// detail-ledger row (processing code = type, number "JZ" + type + number)
+// on the date the option RegDateRefer chooses; cancel audit removes it
+// through the shared routine (OwnPosting.h). Every change raises the row
+// version Zorvts; a request that carries an older version changes nothing.
+#include "platform/db/RecordSet.h"
+#include "platform/docsvc/DocSession.h"
+#include "platform/docsvc/DocXml.h"
+
+#include <QDomDocument>
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace arap {
+
+class Login;
+class SysInfo;
+
+class ApVouchBO {
+public:
+    ApVouchBO();
+    ~ApVouchBO();
+    ApVouchBO(const ApVouchBO&) = delete;
+    ApVouchBO& operator=(const ApVouchBO&) = delete;
+
+    // Initialises from the login, which must outlive the service: a null
+    // connection becomes the login's account connection and a null SysInfo
+    // a new one, both handed back. Data rights are the login's (RightsSvc,
+    // as the account set's options switch them on) and record locks are
+    // taken through the login's lock service. The display templates are
+    // those of the account database the operator may use.
+    bool init(Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<SysInfo>& sysInfo, QString& errText);
+    // Initialises with a session the caller made (engines, tests).
+    void init(DocSession session);
+    const DocSession& session() const { return m_s; }
+    // The display templates of the card layer, for the template operations.
+    void setTemplateSource(std::shared_ptr<CardTemplateSource> source) { m_s.templates = std::move(source); }
+
+    // The display template the operator may use for a new card (0: none).
+    bool newCardTemplate(const QString& cardNum, int& vtId, QString& errText);
+    // The layout of a display template for the card control (empty
+    // without templates).
+    RecordSet cardTemplate(const QString& cardNum, int& vtId);
+
+    // Loads by condition (root "conditon"): keytype 0 a blank card with
+    // defaults, 1 the document of cLink; location 1-4 moves to the first,
+    // previous, next or last readable document of the type (and of the
+    // direction bplus when given). A key that finds nothing gives a head
+    // row without fields. vtId: in for a new card, out the stored
+    // document's template (0 when none).
+    bool load(const QString& condition, QDomDocument& head, QDomDocument& body, int& vtId, QString& errText);
+
+    // The next number of the type, not taken (mode "取假号").
+    QString provisionalNumber(const QString& vouchType, const QDomDocument& head, const QString& mode);
+    // The numbering rule's flags: the number may be typed; a duplicate is
+    // replaced by a fresh number.
+    bool allowManualNumber(const QString& vouchType);
+    bool retakeNumber(const QString& vouchType);
+
+    // Applies one edited field (cell location 0 head, 1 body row) and the
+    // fields derived from it; false with the reason when the value is
+    // refused (the rowsets are then unchanged).
+    bool fieldChange(const QString& cell, QDomDocument& head, QDomDocument& body, QString& errText);
+    // Fills the defaults of body line `line` (1-based; added when the body
+    // has fewer lines).
+    void newBodyLine(QDomDocument& head, QDomDocument& body, int& line);
+    // True when the document may be saved; the body may come back tidied.
+    bool check(QDomDocument& head, QDomDocument& body, QString& errText, bool isNew);
+    // Saves head and lines (lines marked editprop "D", or missing from the
+    // body, are deleted); the head and body then hold the stored document.
+    bool save(QDomDocument& head, QDomDocument& body, QString& errText, bool isNew);
+    // Deletes an unaudited document; zorvts, when not empty, must be the
+    // stored version.
+    bool deleteVouch(const QString& condition, QString& errText, const QString& zorvts);
+    // Audit and cancel audit by the audit condition (type 0, cLink, Zorvts,
+    // cVouchType, cVouchID). A refusal for a stale, missing or already
+    // (un)audited document has an empty reason.
+    bool audit(const QString& condition, QString& text);
+    bool cancelAudit(const QString& condition, QString& text);
+
+    // Whether the last load reached the first or the last document.
+    bool atFirst() const { return m_atFirst; }
+    bool atLast() const { return m_atLast; }
+    void restoreAtFirst(bool flag) { m_atFirst = flag; }
+    void restoreAtLast(bool flag) { m_atLast = flag; }
+
+    // Late-bound members used by the processing list and by documents that
+    // postings create.
+    bool GetVouchData(const QString& condition, QDomDocument& head, QDomDocument& body, int unused, QString& errText);
+    void AutoAddBodyRecord(QDomDocument& head, QDomDocument& body, int line) { newBodyLine(head, body, line); }
+    bool CellCheck(const QString& cell, QDomDocument& head, QString& errText);
+    bool SaveVouch(QDomDocument& head, QDomDocument& body, QString& errText, bool isNew)
+    {
+        return save(head, body, errText, isNew);
+    }
+    bool DeleteVouch(const QString& condition, QString& errText) { return deleteVouch(condition, errText, QString()); }
+
+    // Field lists of the rowsets.
+    QStringList headFields() const;
+    static QStringList bodyFields();
+    // The card number of the side's document card ("AR04" / "AP04").
+    QString cardNumber() const { return m_s.sysId + QStringLiteral("04"); }
+
+private:
+    struct Doc;
+    struct Located;
+
+    Doc readDoc(const QDomDocument& head, const QDomDocument& body) const;
+    void writeDoc(const Doc& d, QDomDocument& head, QDomDocument& body) const;
+    bool loadStored(const QString& cLink, RowValues& head, QList<RowValues>& lines) const;
+    RowValues blankHead(const RowValues& condition) const;
+
+    QString checkDoc(Doc& d, bool isNew);
+    bool saveDoc(Doc& d, bool isNew, QString& errText);
+
+    std::optional<Located> locate(const RowValues& condition) const;
+    QString writeRefusal(const QString& partner, const QString& department) const;
+    bool mayRead(const QString& partner, const QString& department) const;
+    QString neighbour(const QString& type, int direction, const QString& fromNumber, bool forward, bool fromEdge) const;
+
+    bool applyHeadField(Doc& d, const QString& key, const QString& value, QString& errText);
+    bool applyBodyField(Doc& d, int row, const QString& key, const QString& value, QString& errText);
+    void recomputeLocal(Doc& d) const;
+    void toLocal(RowValues& row, const QString& currency, const QString& rateText) const;
+    void fillLineDefaults(Doc& d, int row) const;
+    void fillPartner(RowValues& head, const QString& code) const;
+    void refreshDueDate(RowValues& head) const;
+    double currentRate(const QString& currency, const QString& dateText) const;
+    bool currencyExists(const QString& currency) const;
+    bool multipliesRate(const QString& currency) const;
+    bool isLocal(const QString& currency) const;
+
+    DocSession m_s;
+    bool m_atFirst = false;
+    bool m_atLast = false;
+    // The provisional number last handed out per type: a head that still
+    // carries it was not typed by the user.
+    QHash<QString, QString> m_provisional;
+    mutable QHash<QString, bool> m_readable;
+    QHash<QString, QVariant> m_typeClass;
+};
+
+}  // namespace arap

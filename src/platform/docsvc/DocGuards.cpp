@@ -1,0 +1,56 @@
+#include "platform/docsvc/DocGuards.h"
+
+#include "platform/db/Db.h"
+#include "platform/suite/DocLockSvc.h"
+#include "platform/suite/RightsSvc.h"
+
+namespace arap {
+
+bool RightsSvcDocRights::partner(const QString& code, bool write)
+{
+    if (!m_partnersOn || code.trimmed().isEmpty()) return true;
+    return m_svc->check(m_ap ? QStringLiteral("Vendor") : QStringLiteral("Customer"), code.trimmed(),
+                        write ? QStringLiteral("W") : QStringLiteral("R"));
+}
+
+bool RightsSvcDocRights::department(const QString& code, bool write)
+{
+    if (!m_departmentsOn || code.trimmed().isEmpty()) return true;
+    return m_svc->check(QStringLiteral("Department"), code.trimmed(), write ? QStringLiteral("W") : QStringLiteral("R"));
+}
+
+bool DocLockSvcLocks::lock(const QString& type, const QString& operation, const QString& operatorName,
+                           const QString& machine, const QString& key)
+{
+    return m_svc->lock(type, operation, operatorName, machine, {key});
+}
+
+bool DocLockSvcLocks::unlock(const QString& type, const QString& key) { return m_svc->unlock(type, {key}); }
+
+namespace {
+
+QString refusal(const QString& what, const QString& code, const QString& name, bool write)
+{
+    return QStringLiteral("您没有使用") + what + QStringLiteral("[") + code + QStringLiteral(" ") + name
+           + QStringLiteral("]") + (write ? QStringLiteral("写") : QStringLiteral("读")) + QStringLiteral("的权限。");
+}
+
+}  // namespace
+
+QString partnerRightRefusal(Db& db, bool ap, const QString& code, bool write)
+{
+    const QString name =
+        db.scalar(ap ? QStringLiteral("SELECT cVenName FROM Vendor WHERE cVenCode = ?")
+                     : QStringLiteral("SELECT cCusName FROM Customer WHERE cCusCode = ?"),
+                  {code})
+            .toString();
+    return refusal(ap ? QStringLiteral("供应商") : QStringLiteral("客户"), code, name, write);
+}
+
+QString departmentRightRefusal(Db& db, const QString& code, bool write)
+{
+    const QString name = db.scalar(QStringLiteral("SELECT cDepName FROM Department WHERE cDepCode = ?"), {code}).toString();
+    return refusal(QStringLiteral("部门"), code, name, write);
+}
+
+}  // namespace arap

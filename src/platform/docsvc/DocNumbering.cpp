@@ -1,0 +1,91 @@
+#include "platform/docsvc/DocNumbering.h"
+
+#include "platform/db/Db.h"
+#include "platform/db/Error.h"
+
+namespace arap {
+
+namespace {
+
+// Numbers typed over a long run of serials are passed over; beyond this
+// something is wrong with the counter.
+constexpr int kMaxSkips = 10000;
+
+qint64 drawSerial(Db& db, const QString& type, const QString& side)
+{
+    Db& counter = db.counterConnection();
+    for (int attempt = 0;; ++attempt) {
+        try {
+            const QVariant n = counter.scalar(
+                QStringLiteral("INSERT INTO Ap_CancelNo (cType, cFlag, cID, iCancelNo) VALUES (?, ?, '', 1) "
+                               "ON CONFLICT (cType, cFlag, cID) DO UPDATE SET iCancelNo = Ap_CancelNo.iCancelNo + 1 "
+                               "RETURNING iCancelNo"),
+                {type, side});
+            if (!n.isValid() || n.isNull())
+                throw Error(kNumberingError, QStringLiteral("drawNumber"), QStringLiteral("单据编号计数器没有应答。"));
+            return n.toLongLong();
+        } catch (const DbError& e) {
+            if (!e.isBusy() || attempt >= 3) throw;
+        }
+    }
+}
+
+}  // namespace
+
+QString NumberRule::format(qint64 serial) const
+{
+    return prefix + QString::number(serial).rightJustified(qMax(serialLen, 1), QLatin1Char('0'));
+}
+
+NumberRule readNumberRule(Db& db, const QString& type)
+{
+    NumberRule rule;
+    rule.type = type;
+    const RecordSet rs = db.query(
+        QStringLiteral("SELECT CardName, bManual, bRetake, cPrefix, iSerialLen FROM arap_NumberRule WHERE CardNumber = ?"),
+        {type});
+    if (rs.isEmpty()) return rule;
+    rule.name = rs[QStringLiteral("CardName")].toString();
+    rule.manual = rs[QStringLiteral("bManual")].toBool();
+    rule.retake = rs[QStringLiteral("bRetake")].toBool();
+    rule.prefix = rs[QStringLiteral("cPrefix")].toString();
+    rule.serialLen = rs[QStringLiteral("iSerialLen")].isNull() ? 8 : rs[QStringLiteral("iSerialLen")].toInt();
+    return rule;
+}
+
+QString peekNumber(Db& db, const NumberRule& rule, const QString& side, const NumberInUse& inUse)
+{
+    const QVariant last = db.counterConnection().scalar(
+        QStringLiteral("SELECT iCancelNo FROM Ap_CancelNo WHERE cType = ? AND cFlag = ? AND cID = ''"), {rule.type, side});
+    qint64 serial = (last.isValid() && !last.isNull() ? last.toLongLong() : 0) + 1;
+    for (int i = 0; i < kMaxSkips; ++i, ++serial) {
+        const QString number = rule.format(serial);
+        if (!inUse || !inUse(number)) return number;
+    }
+    return rule.format(serial);
+}
+
+QString drawNumber(Db& db, const NumberRule& rule, const QString& side, const NumberInUse& inUse)
+{
+    for (int i = 0; i < kMaxSkips; ++i) {
+        const QString number = rule.format(drawSerial(db, rule.type, side));
+        if (!inUse || !inUse(number)) return number;
+    }
+    throw Error(kNumberingError, QStringLiteral("drawNumber"),
+                QStringLiteral("单据类型[%1]没有可用的单据编号。").arg(rule.type));
+}
+
+void Ap_Proc_VoucherNumber(Db& db, const QString& cardNumber, const QString& cardName, int action)
+{
+    if (action == 1) {
+        db.exec(QStringLiteral("UPDATE arap_NumberRule SET CardName = ? WHERE CardNumber = ?"), {cardName, cardNumber});
+    } else if (action == 2) {
+        db.exec(QStringLiteral("DELETE FROM arap_NumberRule WHERE CardNumber = ?"), {cardNumber});
+    } else {
+        db.exec(QStringLiteral("INSERT INTO arap_NumberRule (CardNumber, CardName, bManual, bRetake, cPrefix, iSerialLen) "
+                               "VALUES (?, ?, 1, 1, '', 8) ON CONFLICT (CardNumber) DO NOTHING"),
+                {cardNumber, cardName});
+    }
+}
+
+}  // namespace arap

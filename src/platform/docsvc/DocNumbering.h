@@ -1,0 +1,47 @@
+#pragma once
+// Document numbers of a type under its numbering rule (arap_NumberRule):
+// prefix + a serial of fixed length. Serials are drawn from the counter of
+// the type and side (Ap_CancelNo, kind = type code) on a connection that
+// commits at once, so a number once drawn is never drawn again, whatever
+// the caller's transaction does and however many sessions draw at once.
+#include <QString>
+#include <functional>
+
+namespace arap {
+
+class Db;
+
+struct NumberRule {
+    QString type;
+    QString name;
+    bool manual = false;  // "允许手工修改": a typed number may stay
+    bool retake = false;  // "重号自动重取": a duplicate is replaced by a fresh number
+    QString prefix;
+    int serialLen = 8;
+
+    // Whether the card lets the number be typed (either flag).
+    bool allowsTyping() const { return manual || retake; }
+    QString format(qint64 serial) const;
+};
+
+inline constexpr int kNumberingError = 50201;
+
+// The rule of the type; a type without a row numbers automatically.
+NumberRule readNumberRule(Db& db, const QString& type);
+
+using NumberInUse = std::function<bool(const QString& number)>;
+
+// The number the next draw would give, not taken: the counter's next
+// serial, passing over numbers already in use.
+QString peekNumber(Db& db, const NumberRule& rule, const QString& side, const NumberInUse& inUse);
+// Draws a fresh number, passing over numbers already in use (typed ones).
+// Throws Error kNumberingError when no free number turns up.
+QString drawNumber(Db& db, const NumberRule& rule, const QString& side, const NumberInUse& inUse);
+
+// Ap_Proc_VoucherNumber: keeps the numbering rules in step with the
+// document types. action 1 renames the rule, 2 removes it, any other value
+// adds it (typed numbers kept, duplicates replaced, serial of 8) unless
+// it exists.
+void Ap_Proc_VoucherNumber(Db& db, const QString& cardNumber, const QString& cardName, int action = 0);
+
+}  // namespace arap

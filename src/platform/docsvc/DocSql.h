@@ -1,0 +1,22 @@
+#pragma once
+// The writes of the document services, all through one door so every
+// write can be failed on purpose in tests.
+#include "platform/db/Db.h"
+#include "platform/docsvc/DocSession.h"
+
+namespace arap {
+
+inline int docWrite(const DocSession& s, const QString& sql, const SqlParams& params = {})
+{
+    if (s.beforeWrite) s.beforeWrite(sql);
+    return s.db->exec(sql, params);
+}
+
+// A write that returns a value (INSERT ... RETURNING).
+inline QVariant docWriteScalar(const DocSession& s, const QString& sql, const SqlParams& params = {})
+{
+    if (s.beforeWrite) s.beforeWrite(sql);
+    return s.db->scalar(sql, params);
+}
+
+}  // namespace arap

@@ -1,0 +1,146 @@
+#include "platform/docsvc/DocXml.h"
+
+#include "platform/db/RowsetXml.h"
+
+namespace arap {
+
+RowValues RowValues::fromElement(const QDomElement& e)
+{
+    RowValues r;
+    const QDomNamedNodeMap attrs = e.attributes();
+    for (int i = 0; i < attrs.count(); ++i) {
+        const QDomAttr a = attrs.item(i).toAttr();
+        r.set(a.name(), a.value());
+    }
+    return r;
+}
+
+int RowValues::indexOf(const QString& name) const
+{
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_items.at(i).first.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+bool RowValues::has(const QString& name) const { return indexOf(name) >= 0; }
+
+QString RowValues::value(const QString& name) const
+{
+    const int i = indexOf(name);
+    return i < 0 ? QString() : m_items.at(i).second;
+}
+
+void RowValues::set(const QString& name, const QString& value)
+{
+    const int i = indexOf(name);
+    if (i < 0) m_items.append({name, value});
+    else m_items[i].second = value;
+}
+
+void RowValues::remove(const QString& name)
+{
+    const int i = indexOf(name);
+    if (i >= 0) m_items.removeAt(i);
+}
+
+
+QDomDocument makeRowset(const QStringList& fields, const QList<RowValues>& rows)
+{
+    QStringList names = fields;
+    // Values the fixed list does not know (a card's own fields) stay with the row.
+    for (const RowValues& r : rows)
+        for (const auto& item : r.items()) {
+            bool known = false;
+            for (const QString& f : names)
+                if (f.compare(item.first, Qt::CaseInsensitive) == 0) known = true;
+            if (!known) names << item.first;
+        }
+
+    QDomElement data;
+    QDomDocument doc = NewRowsetDocument(names, data);
+    for (const RowValues& r : rows) {
+        QDomElement z = doc.createElement(QStringLiteral("z:row"));
+        for (const QString& f : names) {
+            const QString v = r.value(f);
+            if (!v.isEmpty()) z.setAttribute(f, v);
+        }
+        data.appendChild(z);
+    }
+    return doc;
+}
+
+QList<RowValues> rowsetValues(const QDomDocument& doc)
+{
+    QList<RowValues> out;
+    for (const QDomElement& e : RowsetRows(doc)) out << RowValues::fromElement(e);
+    return out;
+}
+
+bool xmlFlag(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t == QLatin1String("1") || t == QLatin1String("-1") || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+QString elementText(const QString& root, const QList<QPair<QString, QString>>& attrs)
+{
+    QDomDocument doc;
+    QDomElement e = doc.createElement(root);
+    for (const auto& [name, value] : attrs) e.setAttribute(name, value);
+    doc.appendChild(e);
+    return doc.toString(-1).trimmed();
+}
+
+}  // namespace
+
+QString loadCondition(int keyType, const QString& cLink, std::optional<bool> bplus, const QString& vouchType,
+                      int location)
+{
+    QList<QPair<QString, QString>> a{{QStringLiteral("keytype"), QString::number(keyType)}};
+    if (keyType == 1) a.append({QStringLiteral("cLink"), cLink});
+    if (bplus) a.append({QStringLiteral("bplus"), *bplus ? QStringLiteral("1") : QStringLiteral("0")});
+    a.append({QStringLiteral("cVouchType"), vouchType});
+    a.append({QStringLiteral("location"), QString::number(location)});
+    return elementText(QStringLiteral("conditon"), a);
+}
+
+QString auditCondition(const QString& cLink, const QString& zorvts, const QString& vouchType, const QString& vouchId)
+{
+    return elementText(QStringLiteral("condition"), {{QStringLiteral("type"), QStringLiteral("0")},
+                                                     {QStringLiteral("cLink"), cLink},
+                                                     {QStringLiteral("Zorvts"), zorvts},
+                                                     {QStringLiteral("cVouchType"), vouchType},
+                                                     {QStringLiteral("cVouchID"), vouchId}});
+}
+
+QString deleteCondition(const QString& cLink)
+{
+    return elementText(QStringLiteral("condition"),
+                       {{QStringLiteral("keytype"), QStringLiteral("1")}, {QStringLiteral("cLink"), cLink}});
+}
+
+QString headCell(const QString& key, const QString& value)
+{
+    return elementText(QStringLiteral("cell"), {{QStringLiteral("location"), QStringLiteral("0")},
+                                                {QStringLiteral("key"), key},
+                                                {QStringLiteral("value"), value}});
+}
+
+QString bodyCell(int row, const QString& key, const QString& value)
+{
+    return elementText(QStringLiteral("cell"), {{QStringLiteral("location"), QStringLiteral("1")},
+                                                {QStringLiteral("row"), QString::number(row)},
+                                                {QStringLiteral("key"), key},
+                                                {QStringLiteral("value"), value}});
+}
+
+QDomElement messageElement(const QString& text, QDomDocument& holder)
+{
+    holder = QDomDocument();
+    if (!holder.setContent(text.trimmed())) return QDomElement();
+    return holder.documentElement();
+}
+
+}  // namespace arap

@@ -1,0 +1,130 @@
+#include "platform/docsvc/OwnPosting.h"
+
+#include "platform/db/Db.h"
+#include "platform/docsvc/DocGuards.h"
+#include "platform/docsvc/DocSql.h"
+
+#include <QLoggingCategory>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcDocSvc, "arap.docsvc")
+
+namespace arap {
+
+namespace {
+
+// A lock taken for the rest of the operation and given back at its end,
+// also when the operation fails.
+class HeldLocks {
+public:
+    explicit HeldLocks(DocLocks& locks) : m_locks(locks) {}
+    ~HeldLocks()
+    {
+        for (auto it = m_held.rbegin(); it != m_held.rend(); ++it) {
+            try {
+                m_locks.unlock(it->first, it->second);
+            } catch (const std::exception& e) {
+                qCWarning(lcDocSvc) << "unlock" << it->first << it->second << e.what();
+            }
+        }
+    }
+    HeldLocks(const HeldLocks&) = delete;
+    HeldLocks& operator=(const HeldLocks&) = delete;
+
+    bool take(const QString& type, const QString& operation, const QString& who, const QString& machine,
+              const QString& key)
+    {
+        if (!m_locks.lock(type, operation, who, machine, key)) return false;
+        m_held.emplace_back(type, key);
+        return true;
+    }
+
+private:
+    DocLocks& m_locks;
+    std::vector<std::pair<QString, QString>> m_held;
+};
+
+// Steps that only read: what the document and the ledger say now.
+QString ledgerRefusal(const DocSession& s, const CancelAuditRequest& r)
+{
+    const OwnPosting& p = r.posting;
+    if (r.checker.trimmed().isEmpty()) return kNotAudited;
+    const RecordSet own = s.db->query(
+        QStringLiteral("SELECT COUNT(*) AS n, "
+                       "SUM(CASE WHEN COALESCE(cPZID, '') <> '' THEN 1 ELSE 0 END) AS vouchered, "
+                       "MIN(iPeriod) AS firstPeriod "
+                       "FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ?"),
+        {p.side, p.type, p.cancelNo()});
+    if (own[QStringLiteral("n")].toInt() == 0) return kAuditedByProcessing;
+    if (own[QStringLiteral("vouchered")].toInt() > 0 || !r.voucherMark.trimmed().isEmpty()) return kVouchered;
+
+    const RecordSet later = s.db->query(
+        QStringLiteral("SELECT cProcStyle FROM Ap_Detail WHERE cFlag = ? "
+                       "AND ((cCoVouchType = ? AND cCoVouchID = ?) OR (cVouchType = ? AND cVouchID = ?)) "
+                       "AND NOT (COALESCE(cProcStyle, '') = ? AND COALESCE(cCancelNo, '') = ?) "
+                       "ORDER BY Auto_ID LIMIT 1"),
+        {p.side, p.type, p.number, p.type, p.number, p.type, p.cancelNo()});
+    if (!later.isEmpty()) return LaterPostingRefusal(later[QStringLiteral("cProcStyle")].toString());
+    if (r.familyChecks) {
+        const QString family = r.familyChecks();
+        if (!family.isEmpty()) return family;
+    }
+    if (own[QStringLiteral("firstPeriod")].toInt() <= s.lastClosedPeriod) return kPostingMonthClosed;
+    return QString();
+}
+
+}  // namespace
+
+QString LaterPostingRefusal(const QString& procStyle)
+{
+    const QString code = procStyle.trimmed().toUpper();
+    if (code == QLatin1String("9I") || code == QLatin1String("9J") || code == QLatin1String("9K")
+        || code == QLatin1String("9L") || code == QLatin1String("9N"))
+        return QStringLiteral("已转账,不能恢复");
+    if (code == QLatin1String("9P")) return QStringLiteral("已核销,不能恢复");
+    if (code == QLatin1String("9G")) return QStringLiteral("已做坏账发生,不能恢复");
+    if (code == QLatin1String("9E")) return QStringLiteral("已被背书冲销,不能恢复");
+    if (code == QLatin1String("9M")) return QStringLiteral("已做汇兑损益,不能恢复");
+    if (code == QLatin1String("BZ")) return QStringLiteral("已做并账,不能恢复");
+    return kProcessedFurther;
+}
+
+bool OwnRowsExist(const DocSession& s, const OwnPosting& p)
+{
+    return s.db
+               ->scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ?"),
+                        {p.side, p.type, p.cancelNo()})
+               .toInt()
+           > 0;
+}
+
+DocAnswer CancelOwnPosting(const DocSession& s, const CancelAuditRequest& r)
+{
+    QString refusal = ledgerRefusal(s, r);
+    if (!refusal.isEmpty()) return DocAnswer::refused(refusal);
+
+    const QString name = r.documentName.isEmpty() ? QStringLiteral("该单据") : r.documentName;
+    // Without a lock service nothing keeps a write-off or voucher making
+    // away while the rows go, so the cancel audit is not done blind.
+    if (!s.locks) return DocAnswer::refused(name + kLockedSuffix);
+    HeldLocks held(*s.locks);
+    const QString partnerType = s.isAp() ? QStringLiteral("91") : QStringLiteral("90");
+    if (!r.partner.trimmed().isEmpty()
+        && !held.take(partnerType, kCancelAuditOperation, s.operatorName, s.machineName, r.partner.trimmed()))
+        return DocAnswer::refused(name + kLockedSuffix);
+    if (!held.take(QStringLiteral("ZD"), kCancelAuditOperation, s.operatorName, s.machineName, r.posting.cancelNo()))
+        return DocAnswer::refused(name + kLockedSuffix);
+
+    // A processing may have posted between the first look and the locks.
+    refusal = ledgerRefusal(s, r);
+    if (!refusal.isEmpty()) return DocAnswer::refused(refusal);
+
+    Transaction t(*s.db);
+    if (!r.clearMarks || !r.clearMarks()) return DocAnswer::refused();
+    docWrite(s, QStringLiteral("DELETE FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ?"),
+             {r.posting.side, r.posting.type, r.posting.cancelNo()});
+    t.commit();
+    return DocAnswer::done();
+}
+
+}  // namespace arap

@@ -1,0 +1,61 @@
+#include "shell/windows/ShellWindows.h"
+
+#include "shell/Globals.h"
+#include "shell/MessageBox.h"
+#include "shell/windows/Forms.h"
+#include "shell/windows/WindowHelpers.h"
+#include "shell/windows/WindowRegistry.h"
+#include "shell/windows/frmAbout.h"
+#include "shell/windows/frmBrowser.h"
+#include "shell/windows/frmKJYL.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace arap {
+
+QIcon ModuleIcon(const QString& sysId)
+{
+    const bool ap = sysId.compare(QLatin1String("AP"), Qt::CaseInsensitive) == 0;
+    QPixmap pm(64, 64);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
+    p.fillPath(box, ap ? QColor(0x2e, 0x7d, 0x5b) : QColor(0x2f, 0x5d, 0x8c));
+    QFont f = p.font();
+    f.setPixelSize(36);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(2, 2, 60, 60), Qt::AlignCenter, ap ? QStringLiteral("付") : QStringLiteral("收"));
+    p.end();
+    return QIcon(pm);
+}
+
+namespace {
+
+QWidget* owner() { return hasGlobals() && globals().gFrmProxy ? globals().gFrmProxy->frameWindow() : nullptr; }
+
+}  // namespace
+
+void RegisterShellWindows(WindowRegistry& registry)
+{
+    registry.add(QStringLiteral("frmAbout"), [](const WindowRequest&) {
+        frmAbout w(owner());
+        return ShowModal(&w);
+    });
+    registry.add(QStringLiteral("frmKJYL"), [](const WindowRequest&) {
+        frmKJYL w(owner());
+        return ShowModal(&w);
+    });
+    registry.add(QStringLiteral("frmBrowser"), [](const WindowRequest&) {
+        if (ActivateForm(QStringLiteral("frmBrowser"))) return 1;
+        ShowModeless(new frmBrowser);
+        return 1;
+    });
+}
+
+}  // namespace arap

@@ -1,0 +1,140 @@
+// Document numbers: never handed out twice, also when two sessions save at
+// the same time; typed numbers under the type's numbering rule.
+#include "DocTestKit.h"
+
+#include "platform/docsvc/DocNumbering.h"
+#include "platform/docsvc/DocXml.h"
+#include "shell/RsHelpers.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace arap;
+using namespace arap::test;
+
+namespace {
+
+class NumberingTest : public DocFixture {
+protected:
+    void setRule(bool manual, bool retake)
+    {
+        conn->exec("UPDATE arap_NumberRule SET bManual = ?, bRetake = ? WHERE CardNumber = 'R0'", {manual, retake});
+    }
+    // What the card's SetVoucherNo does on a new card.
+    static void putNumber(Card& c, const QString& number)
+    {
+        for (QDomElement e : RowsetRows(c.head)) e.setAttribute("cVouchID", number);
+    }
+    int duplicates()
+    {
+        return conn->scalar("SELECT COUNT(*) FROM (SELECT cVouchID FROM Ap_Vouch GROUP BY cVouchType, cVouchID "
+                            "HAVING COUNT(*) > 1) d")
+            .toInt();
+    }
+};
+
+TEST_F(NumberingTest, TwoSessionsSavingAtOnceNeverShareANumber)
+{
+    constexpr int kPerSession = 20;
+    auto worker = [this](int sessionNo) {
+        auto bo = service("AR", sessionNo);
+        for (int i = 0; i < kPerSession; ++i) {
+            Card c = fill(*bo, DocSpec{});
+            putNumber(c, bo->provisionalNumber("R0", c.head, "取假号"));
+            QString err;
+            EXPECT_TRUE(save(*bo, c, true, err)) << err;
+        }
+    };
+    std::thread a(worker, 2);
+    std::thread b(worker, 3);
+    a.join();
+    b.join();
+    EXPECT_EQ(conn->scalar("SELECT COUNT(*) FROM Ap_Vouch").toInt(), 2 * kPerSession);
+    EXPECT_EQ(duplicates(), 0);
+    EXPECT_EQ(conn->scalar("SELECT COUNT(DISTINCT cOperator) FROM Ap_Vouch").toInt(), 1);
+}
+
+TEST_F(NumberingTest, TheSameProvisionalNumberOnTwoCardsGivesTwoNumbers)
+{
+    struct Rule {
+        const char* name;
+        bool manual, retake;
+    };
+    const Rule rules[] = {{"automatic", false, false}, {"typed kept, no retake", true, false}, {"typed kept, retake", true, true}};
+    for (const Rule& r : rules) {
+        SCOPED_TRACE(r.name);
+        conn->exec("DELETE FROM Ap_Vouch");
+        setRule(r.manual, r.retake);
+        auto first = service("AR", 1);
+        auto second = service("AR", 2);
+        Card a = fill(*first, DocSpec{});
+        Card b = fill(*second, DocSpec{});
+        const QString pa = first->provisionalNumber("R0", a.head, "取假号");
+        const QString pb = second->provisionalNumber("R0", b.head, "取假号");
+        EXPECT_EQ(pa, pb);
+        putNumber(a, pa);
+        putNumber(b, pb);
+        QString err;
+        ASSERT_TRUE(save(*first, a, true, err)) << err;
+        ASSERT_TRUE(save(*second, b, true, err)) << err;
+        EXPECT_EQ(a.value("cVouchID"), pa);
+        EXPECT_NE(b.value("cVouchID"), pa);
+        EXPECT_EQ(duplicates(), 0);
+    }
+}
+
+TEST_F(NumberingTest, TypedNumbersFollowTheRule)
+{
+    auto bo = service("AR");
+    QString err;
+    // Kept and passed over by later draws.
+    setRule(true, true);
+    DocSpec spec;
+    spec.number = QStringLiteral("00000002");
+    Card typed = fill(*bo, spec);
+    ASSERT_TRUE(save(*bo, typed, true, err)) << err;
+    EXPECT_EQ(typed.value("cVouchID"), "00000002");
+    QStringList drawn;
+    for (int i = 0; i < 2; ++i) {
+        Card c = fill(*bo, DocSpec{});
+        ASSERT_TRUE(save(*bo, c, true, err)) << err;
+        drawn << c.value("cVouchID");
+    }
+    EXPECT_EQ(drawn, QStringList({"00000001", "00000003"}));
+
+    // A duplicate is replaced under retake ...
+    Card dup = fill(*bo, spec);
+    ASSERT_TRUE(save(*bo, dup, true, err)) << err;
+    EXPECT_EQ(dup.value("cVouchID"), "00000004");
+    // ... and refused without it.
+    setRule(true, false);
+    Card refused = fill(*bo, spec);
+    EXPECT_FALSE(save(*bo, refused, true, err));
+    EXPECT_EQ(err, "单据编号重复");
+    EXPECT_TRUE(bo->allowManualNumber("R0"));
+    EXPECT_FALSE(bo->retakeNumber("R0"));
+    // Automatic numbering ignores a typed number.
+    setRule(false, false);
+    EXPECT_FALSE(bo->allowManualNumber("R0"));
+    spec.number = QStringLiteral("X-1");
+    Card automatic = fill(*bo, spec);
+    ASSERT_TRUE(save(*bo, automatic, true, err)) << err;
+    EXPECT_EQ(automatic.value("cVouchID"), "00000005");
+    EXPECT_EQ(duplicates(), 0);
+}
+
+TEST_F(NumberingTest, TheRuleFollowsTheDocumentTypes)
+{
+    Ap_Proc_VoucherNumber(*conn, "R1", "代垫应收单");
+    NumberRule r = readNumberRule(*conn, "R1");
+    EXPECT_EQ(r.name, "代垫应收单");
+    EXPECT_TRUE(r.manual);
+    EXPECT_EQ(r.format(12), "00000012");
+    Ap_Proc_VoucherNumber(*conn, "R1", "其他应收单", 1);
+    EXPECT_EQ(readNumberRule(*conn, "R1").name, "其他应收单");
+    Ap_Proc_VoucherNumber(*conn, "R1", QString(), 2);
+    EXPECT_TRUE(readNumberRule(*conn, "R1").name.isEmpty());
+    EXPECT_FALSE(readNumberRule(*conn, "R1").allowsTyping());
+}
+
+}  // namespace
