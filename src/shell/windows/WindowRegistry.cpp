@@ -4,9 +4,10 @@
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
-#include "shell/windows/CardTemplatePrint.h"
 #include "shell/windows/ShellWindows.h"
 #include "settings/windows/frmArchive.h"
+#include "documents/windows/frmVouchLr.h"
+#include "shell/windows/CardTemplatePrint.h"
 #include "shell/windows/Notes.h"
 #include "platform/suite/Login.h"
 
@@ -52,6 +53,9 @@ void RegisterModuleWindows(WindowRegistry& registry)
         NoteTool(*g.gLogin->systemDb(), g.gLogin->UserId(), g.gLogin->LoginDate());
         return 1;
     });
+    RegisterShellWindows(registry);
+    RegisterArchiveWindows(registry);
+    RegisterDocumentWindows(registry);
     // The bill design (templates of the cards) and the bill set-up, which
     // edits the same templates; a card number among the members opens its
     // templates of the kind given.
@@ -64,8 +68,6 @@ void RegisterModuleWindows(WindowRegistry& registry)
     };
     registry.add(kBillDesignWindow, billDesign);
     registry.add(kBillSetupWindow, billDesign);
-    RegisterShellWindows(registry);
-    RegisterArchiveWindows(registry);
 }
 
 }  // namespace arap

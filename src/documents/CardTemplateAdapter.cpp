@@ -1,0 +1,25 @@
+#include "documents/CardTemplateAdapter.h"
+
+#include "platform/db/Db.h"
+#include "platform/suite/CardTemplates.h"
+
+namespace arap {
+
+CardTemplateAdapter::CardTemplateAdapter(std::shared_ptr<Db> db, QString userId, bool supervisor)
+    : m_db(std::move(db)), m_userId(std::move(userId)), m_supervisor(supervisor)
+{
+}
+
+int CardTemplateAdapter::newCardTemplate(const QString& cardNum)
+{
+    if (!m_db) return 0;
+    return CardTemplates(*m_db, m_userId, m_supervisor).newCardTemplate(cardNum);
+}
+
+RecordSet CardTemplateAdapter::cardTemplate(const QString& cardNum, int vtId)
+{
+    if (!m_db) return RecordSet();
+    return CardTemplates(*m_db, m_userId, m_supervisor).cardTemplate(cardNum, vtId);
+}
+
+}  // namespace arap

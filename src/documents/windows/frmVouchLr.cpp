@@ -1,0 +1,1049 @@
+#include "documents/windows/frmVouchLr.h"
+
+#include "documents/CardTemplateAdapter.h"
+#include "platform/db/Db.h"
+#include "platform/docsvc/DocXml.h"
+#include "platform/suite/AutoFill.h"
+#include "platform/suite/BillComponent.h"
+#include "platform/suite/ButtonRights.h"
+#include "platform/suite/CardTemplates.h"
+#include "platform/suite/Login.h"
+#include "platform/suite/PrintSet.h"
+#include "platform/suite/PubSvc.h"
+#include "platform/suite/SysInfo.h"
+#include "platform/suite/VoucherTemplate.h"
+#include "platform/ui/ctlVoucher.h"
+#include "shell/ByteText.h"
+#include "shell/PrnFormat.h"
+#include "platform/db/Error.h"
+#include "shell/Globals.h"
+#include "shell/MessageBox.h"
+#include "shell/Refer.h"
+#include "shell/RsHelpers.h"
+#include "shell/clsTask.h"
+#include "shell/windows/CardPrinting.h"
+#include "shell/windows/Forms.h"
+#include "shell/windows/VoucherHelpers.h"
+#include "shell/windows/WaitWindow.h"
+#include "shell/windows/WindowRegistry.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace arap {
+
+namespace {
+
+const QString kNotProvided = QStringLiteral("此功能暂未提供。");
+
+struct ButtonDef {
+    const char* key;
+    const char* caption;
+};
+
+// The tool bar in its order; an empty key is a separator, "S1" a separator
+// that hides with the entry buttons.
+const ButtonDef kButtons[] = {
+    {"Print", "打印"},   {"Preview", "预览"},  {"Output", "输出"},     {"", ""},           {"Copy", "复制"},
+    {"Add", "增加"},     {"Modify", "修改"},   {"Delete", "删除"},     {"Save", "保存"},   {"Cancel", "放弃"},
+    {"Appendix", "附件"}, {"Sign", "审核"},    {"CancelSign", "弃审"}, {"S1", ""},         {"AddLine", "增行"},
+    {"DelLine", "删行"}, {"", ""},             {"Locate", "定位"},     {"First", "首张"},  {"Previous", "上张"},
+    {"Next", "下张"},    {"Last", "末张"},     {"", ""},               {"Update", "刷新"}, {"", ""},
+    {"Help", "帮助"},    {"Quit", "退出"},
+};
+
+QString headValue(const QDomDocument& head, const QString& key)
+{
+    const QList<RowValues> rows = rowsetValues(head);
+    return rows.isEmpty() ? QString() : rows.first().value(key);
+}
+
+bool startsWithCi(const QString& text, const char* prefix)
+{
+    return text.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+frmVouchLr::frmVouchLr(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmVouchLr"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildToolbar();
+    layout->addWidget(Toolbar1);
+
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("Picture1"));
+    strip->setAutoFillBackground(true);
+    QPalette pal = strip->palette();
+    pal.setColor(QPalette::Window, QColor(0xE5, 0xE5, 0xE5));
+    strip->setPalette(pal);
+    strip->setMinimumHeight(44);
+    auto* stripLayout = new QHBoxLayout(strip);
+    lblTitle = new QLabel(strip);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setAlignment(Qt::AlignCenter);
+    lblShow = new QLabel(QStringLiteral("显示模版"), strip);
+    lblShow->setObjectName(QStringLiteral("lblShow"));
+    cboShowTemplate = new QComboBox(strip);
+    cboShowTemplate->setObjectName(QStringLiteral("cboShowTemplate"));
+    lblPrint = new QLabel(QStringLiteral("打印模版"), strip);
+    lblPrint->setObjectName(QStringLiteral("lblPrint"));
+    cboPrintTemplate = new QComboBox(strip);
+    cboPrintTemplate->setObjectName(QStringLiteral("cboPrintTemplate"));
+    stripLayout->addStretch(1);
+    stripLayout->addWidget(lblTitle, 2);
+    stripLayout->addStretch(1);
+    stripLayout->addWidget(lblShow);
+    stripLayout->addWidget(cboShowTemplate);
+    stripLayout->addWidget(lblPrint);
+    stripLayout->addWidget(cboPrintTemplate);
+    layout->addWidget(strip);
+
+    m_card = new ctlVoucher(this);
+    m_card->setObjectName(QStringLiteral("ctlVoucher"));
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(m_card);
+    layout->addWidget(scroll, 1);
+    m_card->setEvents(this);
+    connect(m_card, &ctlVoucher::refused, this, [](const QString& m) { SysMsgBox(m, mb::Information); });
+    connect(cboShowTemplate, qOverload<int>(&QComboBox::activated), this, [this](int i) { showTemplateChoice(i); });
+    resize(1000, 700);
+}
+
+frmVouchLr::~frmVouchLr()
+{
+    if (m_card) m_card->setEvents(nullptr);
+    if (!m_unloaded) {
+        // A window destroyed without closing still gives its claims back.
+        if (m_entryClaim) releaseEntry();
+        if (!windowClaim.isEmpty() && hasGlobals() && globals().gLogin) clsTask().TaskEnd(windowClaim);
+    }
+}
+
+QString frmVouchLr::sysId() const { return hasGlobals() ? globals().sysId : QStringLiteral("AR"); }
+
+bool frmVouchLr::isLocalCurrency(const QString& currency) const
+{
+    const Globals& g = globals();
+    const QString local = g.gSysInfo ? g.gSysInfo->LocalCurrency() : QStringLiteral("人民币");
+    return currency.isEmpty() || currency == local;
+}
+
+int frmVouchLr::exchDecimals(const QString& currency) const
+{
+    const Globals& g = globals();
+    int places = g.gSysInfo ? g.gSysInfo->ExchRateDecimals() : 6;
+    if (g.gPubSvc) g.gPubSvc->ExchRateDecimals(currency, places);
+    return places;
+}
+
+void frmVouchLr::buildToolbar()
+{
+    Toolbar1 = new QToolBar(this);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (const ButtonDef& b : kButtons) {
+        const QString key = QString::fromLatin1(b.key);
+        if (key.isEmpty() || key == QLatin1String("S1")) {
+            QAction* sep = Toolbar1->addSeparator();
+            if (!key.isEmpty()) {
+                sep->setObjectName(key);
+                m_buttons.insert(key.toLower(), sep);
+            }
+            continue;
+        }
+        QAction* a = Toolbar1->addAction(QString::fromUtf8(b.caption));
+        a->setObjectName(key);
+        if (key != QLatin1String("Appendix")) a->setToolTip(QString::fromUtf8(b.caption));
+        m_buttons.insert(key.toLower(), a);
+        connect(a, &QAction::triggered, this, [this, key] { ButtonClick(key); });
+    }
+    auto addMenu = [this](const QString& key, const QList<QPair<QString, QString>>& items) {
+        auto* menu = new QMenu(this);
+        for (const auto& [k, caption] : items) {
+            QAction* a = menu->addAction(caption);
+            a->setObjectName(k);
+            a->setData(caption);
+            m_drops.insert(k.toLower(), a);
+            connect(a, &QAction::triggered, this, [this, k] { DropClick(k); });
+        }
+        m_buttons.value(key.toLower())->setMenu(menu);
+        if (auto* tb = qobject_cast<QToolButton*>(Toolbar1->widgetForAction(m_buttons.value(key.toLower()))))
+            tb->setPopupMode(QToolButton::MenuButtonPopup);
+    };
+    addMenu(QStringLiteral("Print"), {{QStringLiteral("PrintOld"), QStringLiteral("打印")},
+                                      {QStringLiteral("PrintNew"), QStringLiteral("新打印")},
+                                      {QStringLiteral("DesignNew"), QStringLiteral("新设计")}});
+    addMenu(QStringLiteral("Preview"), {{QStringLiteral("PreviewOld"), QStringLiteral("预览")},
+                                        {QStringLiteral("PreviewNew"), QStringLiteral("新预览")}});
+}
+
+void frmVouchLr::Start()
+{
+    Globals& g = globals();
+    const bool ar = sysId() == QLatin1String("AR");
+    if (sCardNum.isEmpty()) sCardNum = sysId() + QStringLiteral("04");
+    m_card->setRuleColors(g.gRuleColor1, g.gRuleColor2);
+    setWindowTitle(ar ? QStringLiteral("应收单") : QStringLiteral("应付单"));
+
+    m_bo = std::make_unique<ApVouchBO>();
+    QString err;
+    if (g.gLogin) {
+        m_bo->init(*g.gLogin, g.gDb.Conn, g.gSysInfo, err);
+        m_bo->setTemplateSource(
+            std::make_shared<CardTemplateAdapter>(g.gDb.Conn, g.gLogin->UserId(), g.gLogin->IsSupervisor()));
+    }
+    loadTemplateLists();
+    SetVoucherDataSource(*m_card);
+    if (iVoucherState == 0) LoadVoucher(0);
+    SetToolbarState();
+    if (LinkID.isEmpty()) {
+        button(QStringLiteral("First"))->setEnabled(false);
+        button(QStringLiteral("Previous"))->setEnabled(false);
+    }
+    if (iVoucherState == 2) Add();
+
+    if (g.gDb.Conn) {
+        clsAutoFill fill;
+        m_card->setAutoFillRelations(fill.GetCustomRelationRecord(*g.gDb.Conn, sCardNum));
+    }
+    m_printSet = std::make_unique<PrintSet>();
+    if (m_printSet->init(g.gDb.Conn, g.userId.isEmpty() && g.gLogin ? g.gLogin->UserId() : g.userId)) {
+        m_printSet->setCardNum(sCardNum);
+        markEngines();
+    } else {
+        PlainMsgBox(QStringLiteral("默认打印设置初始化失败！"), QStringLiteral("应收应付系统"), mb::Information);
+    }
+}
+
+void frmVouchLr::loadTemplateLists()
+{
+    const Globals& g = globals();
+    cboShowTemplate->clear();
+    cboPrintTemplate->clear();
+    if (!g.gDb.Conn || !g.gLogin) return;
+    CardTemplates t(*g.gDb.Conn, g.gLogin->UserId(), g.gLogin->IsSupervisor());
+    const RecordSet shows = t.templateList(sCardNum, kDisplayTemplate);
+    for (int r = 0; r < shows.recordCount(); ++r)
+        cboShowTemplate->addItem(shows.at(r, QStringLiteral("VT_Name")).toString(), shows.at(r, QStringLiteral("VT_ID")).toInt());
+    const RecordSet prints = t.templateList(sCardNum, kPrintTemplate);
+    for (int r = 0; r < prints.recordCount(); ++r)
+        cboPrintTemplate->addItem(prints.at(r, QStringLiteral("VT_Name")).toString(), prints.at(r, QStringLiteral("VT_ID")).toInt());
+    if (m_vtId != 0) {
+        const int i = cboShowTemplate->findData(m_vtId);
+        cboShowTemplate->setCurrentIndex(i < 0 ? 0 : i);
+    }
+    if (cboPrintTemplate->count() > 0) cboPrintTemplate->setCurrentIndex(0);
+}
+
+void frmVouchLr::applyTemplate(int vtId)
+{
+    Globals& g = globals();
+    m_card->hide();
+    m_card->setTemplate(m_bo->cardTemplate(sCardNum, vtId));
+    lblTitle->setText(m_card->title());
+    lblTitle->setFont(m_card->titleFont());
+    m_card->setTitle(QString());
+    if (g.gSysInfo) m_card->setFieldDecimals(0, QStringLiteral("iAmount_s"), g.gSysInfo->QuantityDecimals());
+    if (g.gDb.Conn) {
+        clsBillComponent bill;
+        if (bill.InitBill(*g.gDb.Conn, cVouchType)) m_card->setBillFormat(bill.GetBillFormat());
+    }
+}
+
+void frmVouchLr::LoadVoucher(int location)
+{
+    ShowWait(QStringLiteral("正在加载数据，请稍侯..."));
+    Globals& g = globals();
+    if (!m_bo) {
+        m_bo = std::make_unique<ApVouchBO>();
+        QString e;
+        if (g.gLogin) m_bo->init(*g.gLogin, g.gDb.Conn, g.gSysInfo, e);
+    }
+    QString err;
+    int vtId = 0;
+    QString cond;
+    if (iVoucherState == 2) {
+        cond = loadCondition(0, QString(), bDir, cVouchType, location);
+        m_bo->newCardTemplate(sCardNum, vtId, err);
+    } else {
+        cond = loadCondition(1, LinkID, location == 0 ? std::nullopt : std::optional<bool>(bDir), cVouchType, location);
+    }
+    QDomDocument head, body;
+    if (!m_bo->load(cond, head, body, vtId, err)) {
+        CloseWait();
+        SysMsgBox(err, mb::Information);
+        return;
+    }
+    if (vtId == 0) {
+        if (iVoucherState == 2) {
+            CloseWait();
+            SysMsgBox(kNoCardTemplateRight, mb::Critical);
+            return;
+        }
+        if (g.gDb.Conn && g.gLogin)
+            vtId = CardTemplates(*g.gDb.Conn, g.gLogin->UserId(), g.gLogin->IsSupervisor()).defaultTemplate(sCardNum);
+    }
+    if (vtId == 0 || vtId != m_vtId) applyTemplate(vtId);
+    if (iVoucherState == 2) m_card->newVoucher(VoucherModel::kNewCard, head, body);
+    if (iVoucherState == 0 && !LinkID.isEmpty()) {
+        const QString currency = headValue(head, QStringLiteral("cexch_name"));
+        m_card->setFieldDecimals(0, QStringLiteral("iExchRate"), isLocalCurrency(currency) ? 0 : exchDecimals(currency));
+    }
+    m_card->setVoucherData(head, body);
+    m_card->getVoucherData(m_head, m_body);
+    m_vtId = vtId;
+    {
+        const int i = cboShowTemplate->findData(m_vtId);
+        if (i >= 0) cboShowTemplate->setCurrentIndex(i);
+    }
+    if (location == 0 && !LinkID.isEmpty() && iVoucherState != 2
+        && headValue(m_head, QStringLiteral("bd_c")).isEmpty()) {
+        m_card->show();
+        LinkID.clear();
+        bDir = true;
+        CloseWait();
+        SysMsgBox(QStringLiteral("可能其他人已经将当前单据删除，请执行刷新功能后再试。"), mb::Information);
+        applyTitleColour();
+        return;
+    }
+    if (iVoucherState != 2 && !headValue(m_head, QStringLiteral("bd_c")).isEmpty()) {
+        const bool flag = xmlFlag(headValue(m_head, QStringLiteral("bd_c")));
+        bDir = sysId() == QLatin1String("AR") ? flag : !flag;
+    }
+    if (iVoucherState != 2) {
+        LinkID = headValue(m_head, QStringLiteral("cLink"));
+        m_shownNumber = headValue(m_head, QStringLiteral("cVouchID"));
+    }
+    applyTitleColour();
+    m_card->show();
+    m_card->setFocus();
+    CloseWait();
+}
+
+void frmVouchLr::applyTitleColour()
+{
+    if (!bDir) m_card->setTitleColor(QColor(255, 0, 0));
+    QPalette pal = lblTitle->palette();
+    pal.setColor(QPalette::WindowText, bDir ? m_card->titleColor() : QColor(255, 0, 0));
+    lblTitle->setPalette(pal);
+}
+
+bool frmVouchLr::claimEntry()
+{
+    if (m_entryClaim) return true;
+    if (!globals().gLogin) return false;
+    m_entryClaim = clsTask().TaskBegin(sysId() + QStringLiteral("0501"));
+    return m_entryClaim;
+}
+
+void frmVouchLr::releaseEntry()
+{
+    if (!m_entryClaim) return;
+    m_entryClaim = false;
+    if (hasGlobals() && globals().gLogin) clsTask().TaskEnd(sysId() + QStringLiteral("0501"));
+}
+
+void frmVouchLr::enableNumberField()
+{
+    m_card->enableField(QStringLiteral("cVouchID"), m_bo->allowManualNumber(cVouchType));
+}
+
+void frmVouchLr::Add()
+{
+    if (cboShowTemplate->count() == 0) {
+        if (iVoucherState == 2) {
+            iVoucherState = 0;
+            LoadVoucher(0);
+            SetToolbarState();
+        }
+        SysMsgBox(kNoCardTemplateRight, mb::Information);
+        return;
+    }
+    if (claimEntry()) {
+        iVoucherState = 2;
+        LoadVoucher(0);
+        enableNumberField();
+        SetVoucherNo();
+    } else {
+        if (cboShowTemplate->currentIndex() >= 0 && iVoucherState != 2) return;
+        iVoucherState = 0;
+        m_card->setEditMode(VoucherModel::kView);
+        LoadVoucher(0);
+        cboShowTemplate->setCurrentIndex(0);
+    }
+}
+
+void frmVouchLr::Copy()
+{
+    if (iVoucherState != 0) return;
+    if (cboShowTemplate->count() == 0) {
+        SysMsgBox(kNoCardTemplateRight, mb::Information);
+        return;
+    }
+    if (!claimEntry()) return;
+    enableNumberField();
+    QDomDocument head, body;
+    m_card->getVoucherData(head, body);
+    m_card->newVoucher(VoucherModel::kCopyCard, head, body);
+    for (const char* key : {"cVouchID", "cLink", "cCheckMan", "cCoVouchType", "cCoVouchID", "cPZID"})
+        m_card->setHeadText(QString::fromLatin1(key), QString());
+    const Globals& g = globals();
+    m_card->setHeadText(QStringLiteral("cOperator"), g.gLogin ? g.gLogin->UserName() : g.userName);
+    iVoucherState = 2;
+    int vtId = 0;
+    QString err;
+    m_bo->newCardTemplate(sCardNum, vtId, err);
+    if (vtId != 0 && vtId != m_vtId) {
+        const int i = cboShowTemplate->findData(vtId);
+        if (i >= 0) {
+            cboShowTemplate->setCurrentIndex(i);
+            showTemplateChoice(i);
+        }
+    }
+    SetVoucherNo();
+}
+
+void frmVouchLr::Modify()
+{
+    if (!claimEntry()) return;
+    enableNumberField();
+    m_card->setEditMode(VoucherModel::kEdit);
+    iVoucherState = 1;
+}
+
+void frmVouchLr::SetVoucherNo()
+{
+    if (iVoucherState == 0 || !m_bo) return;
+    QDomDocument head, body;
+    m_card->getVoucherData(head, body);
+    const QString number = m_bo->provisionalNumber(cVouchType, head, QStringLiteral("取假号"));
+    const QString typed = m_card->headText(QStringLiteral("cVouchID"));
+    if (m_bo->allowManualNumber(cVouchType) && !m_bo->retakeNumber(cVouchType) && !typed.isEmpty()
+        && typed != m_lastProvisional)
+        return;
+    m_card->setHeadText(QStringLiteral("cVouchID"), number);
+    m_lastProvisional = number;
+}
+
+void frmVouchLr::headCellCheck(const QString& key, QString& value, int& cancel)
+{
+    try {
+        if (iVoucherState == 1
+            && headValue(m_head, QStringLiteral("cCoVouchType")).compare(QLatin1String("ZZ"), Qt::CaseInsensitive) == 0) {
+            static const QStringList allowed = {"ccode", "cdigest", "iamount_s", "citemcode", "citemname", "cpaycode", "cpayname"};
+            if (!allowed.contains(key.toLower())) {
+                SysMsgBox(QStringLiteral("代垫应收单不允许修改此项目。"), mb::Information);
+                cancel = 1;
+                return;
+            }
+        }
+        if (startsWithCi(key, "cdefine")) {
+            CheckUserDefItem(*m_card, key, value, cancel, 0);
+            return;
+        }
+        QString text = value;
+        if (key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) == 0) {
+            const int blank = text.indexOf(QLatin1Char(' '));
+            if (blank >= 0) text = text.left(blank);
+        }
+        QDomDocument head, body;
+        m_card->getVoucherData(head, body);
+        QString err;
+        if (!m_bo->fieldChange(headCell(key, text), head, body, err)) {
+            SysMsgBox(err, mb::Information);
+            cancel = 1;
+            return;
+        }
+        const QList<RowValues> heads = rowsetValues(head);
+        const RowValues row = heads.isEmpty() ? RowValues() : heads.first();
+        for (const auto& [k, v] : row.items())
+            if (k.compare(key, Qt::CaseInsensitive) != 0) m_card->setHeadText(k, v);
+        const QList<RowValues> lines = rowsetValues(body);
+        for (int i = 0; i < lines.size(); ++i)
+            for (const auto& [k, v] : lines[i].items()) m_card->setBodyText(i + 1, k, v);
+        const bool foreign = !isLocalCurrency(row.value(QStringLiteral("cexch_name")));
+        m_card->enableField(QStringLiteral("iExchRate"), foreign && iVoucherState != 0);
+        if (foreign && (key.compare(QLatin1String("cexch_name"), Qt::CaseInsensitive) == 0
+                        || key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) == 0)) {
+            m_card->setFieldDecimals(0, QStringLiteral("iExchRate"), exchDecimals(row.value(QStringLiteral("cexch_name"))));
+            m_card->setHeadText(QStringLiteral("iExchRate"), row.value(QStringLiteral("iExchRate")));
+        }
+        value = row.value(key);
+        m_card->getVoucherData(m_head, m_body);
+    } catch (const Error& e) {
+        SysMsgBox(e.description(), mb::Information);
+        cancel = 1;
+    }
+}
+
+void frmVouchLr::bodyCellCheck(QString& value, int& cancel, int line, int column)
+{
+    try {
+        const VoucherField field = m_card->bodyField(column);
+        const QString key = field.key;
+        if (!value.isEmpty() && (startsWithCi(key, "cdefine") || startsWithCi(key, "cfree"))) {
+            const QString rule = field.fixedLengthRule;
+            if (rule.startsWith(QLatin1Char('1'))) {
+                const int wanted = rule.mid(2).toInt();
+                if (LenByte(value) != wanted) {
+                    PlainMsgBox(QStringLiteral("[") + field.title() + QStringLiteral("]") + QStringLiteral("长度不为")
+                                    + QString::number(wanted) + QStringLiteral("，请检查！"),
+                                QStringLiteral("错误"), mb::Information);
+                    cancel = 1;
+                    return;
+                }
+            }
+            if (!CheckBodyDefineForValid(column, line, value)) {
+                cancel = 1;
+                return;
+            }
+        }
+        QDomDocument head, body;
+        m_card->getVoucherData(head, body);
+        QString err;
+        if (!m_bo->fieldChange(bodyCell(line, key, value), head, body, err)) {
+            SysMsgBox(err, mb::Information);
+            cancel = 1;
+            return;
+        }
+        const QList<RowValues> lines = rowsetValues(body);
+        if (line >= 1 && line <= lines.size()) {
+            QDomDocument one = makeRowset(ApVouchBO::bodyFields(), {lines[line - 1]});
+            m_card->replaceLine(line, one);
+            value = lines[line - 1].value(key);
+        }
+        const QList<RowValues> heads = rowsetValues(head);
+        if (!heads.isEmpty())
+            for (const auto& [k, v] : heads.first().items()) m_card->setHeadText(k, v);
+        if (line >= 1 && line <= lines.size()
+            && (key.compare(QLatin1String("cexch_name"), Qt::CaseInsensitive) == 0
+                || key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) == 0)) {
+            const QString currency = lines[line - 1].value(QStringLiteral("cExch_Name"));
+            if (!isLocalCurrency(currency)) m_card->setFieldDecimals(1, QStringLiteral("iExchRate"), exchDecimals(currency));
+        }
+    } catch (const Error& e) {
+        SysMsgBox(e.description(), mb::Information);
+        cancel = 1;
+    }
+}
+
+bool frmVouchLr::CheckBodyDefineForValid(int column, int line, QString& value)
+{
+    const VoucherField field = m_card->bodyField(column);
+    const QString key = field.key.toLower();
+    const QString bad = QStringLiteral("第") + QString::number(line) + QStringLiteral("行") + field.title()
+                        + QStringLiteral("录入错误，请检查！");
+    if (value.isEmpty()) return true;
+    static const QStringList numeric = {"cdefine26", "cdefine27", "cdefine34", "cdefine35"};
+    static const QStringList dates = {"cdefine36", "cdefine37"};
+    if (numeric.contains(key)) {
+        bool ok = false;
+        value.trimmed().toDouble(&ok);
+        if (!ok) {
+            PlainMsgBox(bad, QStringLiteral("错误"), mb::Information);
+            return false;
+        }
+    } else if (dates.contains(key)) {
+        const QString day = value.section(QLatin1Char('T'), 0, 0).trimmed();
+        if (!QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid()) {
+            PlainMsgBox(bad, QStringLiteral("错误"), mb::Information);
+            return false;
+        }
+    }
+    return true;
+}
+
+void frmVouchLr::newBodyLine(int line)
+{
+    if (!m_card->bodyText(line, QStringLiteral("cDirection")).isEmpty()) return;
+    QDomDocument head, body;
+    m_card->getVoucherData(head, body);
+    m_bo->newBodyLine(head, body, line);
+    const QList<RowValues> lines = rowsetValues(body);
+    if (line >= 1 && line <= lines.size())
+        m_card->replaceLine(line, makeRowset(ApVouchBO::bodyFields(), {lines[line - 1]}));
+}
+
+bool frmVouchLr::SaveVoucher()
+{
+    if ((iVoucherState != 1 && iVoucherState != 2) || m_card->voucherState() == VoucherModel::kView) return false;
+    QString message;
+    if (!m_card->headCheck(message) || !m_card->bodyCheck(message)) {
+        SysMsgBox(message, mb::Information);
+        return false;
+    }
+    QDomDocument head, body;
+    m_card->getVoucherData(head, body);
+    QDomDocument copy = body.cloneNode(true).toDocument();
+    QString err;
+    const bool isNew = iVoucherState == 2;
+    if (!m_bo->check(head, copy, err, isNew)) {
+        SysMsgBox(err, mb::Information);
+        return false;
+    }
+    // Required line user-defined items, before anything is written.
+    for (const VoucherField& f : m_card->model().bodyFields()) {
+        if (!f.required || !f.otherTitle.startsWith(QStringLiteral("表体自定义项"))) continue;
+        for (int line = 1; line <= m_card->rowCount(); ++line) {
+            if (m_card->bodyText(line, f.key).trimmed().isEmpty()) {
+                SysMsgBox(f.otherTitle + QStringLiteral("不允许为空！"), mb::Information);
+                return false;
+            }
+        }
+    }
+    // Lines deleted on the card travel marked "D".
+    {
+        const QDomNodeList rows = body.elementsByTagName(QStringLiteral("z:row"));
+        QDomElement data = copy.elementsByTagName(QStringLiteral("rs:data")).item(0).toElement();
+        for (int i = 0; i < rows.count(); ++i) {
+            const QDomElement r = rows.item(i).toElement();
+            if (r.attribute(QStringLiteral("editprop")) == QLatin1String("D") && !data.isNull())
+                data.appendChild(copy.importNode(r, true));
+        }
+    }
+    Db& db = *globals().gDb.Conn;
+    bool saved = false;
+    {
+        Transaction tx(db);
+        QDomElement row = head.elementsByTagName(QStringLiteral("z:row")).item(0).toElement();
+        if (!row.isNull()) row.setAttribute(QStringLiteral("bChecked"), QStringLiteral("1"));
+        try {
+            saved = m_bo->save(head, copy, err, isNew);
+        } catch (const Error& e) {
+            saved = false;
+            err = e.description();
+        }
+        if (saved) tx.commit();
+        else tx.rollback();
+    }
+    if (!saved) {
+        SysMsgBox(err, mb::Information);
+        return false;
+    }
+    LinkID = headValue(head, QStringLiteral("cLink"));
+    m_card->setEditMode(VoucherModel::kView);
+    iVoucherState = 0;
+    LoadVoucher(0);
+    return true;
+}
+
+void frmVouchLr::CancelEntry()
+{
+    if (SysMsgBox(QStringLiteral("是否放弃该单据的录入？"), mb::YesNo | mb::Question) != mb::IdYes) return;
+    releaseEntry();
+    m_card->setEditMode(VoucherModel::kView);
+    iVoucherState = 0;
+    LoadVoucher(0);
+    SetToolbarState();
+}
+
+void frmVouchLr::showTemplateChoice(int index)
+{
+    if (iVoucherState != 2 || index < 0) return;
+    const int vtId = cboShowTemplate->itemData(index).toInt();
+    if (vtId == m_vtId || m_choosing) return;
+    m_choosing = true;
+    QDomDocument head, body;
+    m_card->getVoucherData(head, body);
+    applyTemplate(vtId);
+    enableNumberField();
+    QDomElement row = head.elementsByTagName(QStringLiteral("z:row")).item(0).toElement();
+    if (!row.isNull()) row.setAttribute(QStringLiteral("VT_ID"), QString::number(vtId));
+    m_card->newVoucher(VoucherModel::kNewCard, head, body);
+    m_card->setVoucherData(head, body);
+    m_vtId = vtId;
+    m_card->show();
+    m_choosing = false;
+}
+
+void frmVouchLr::SetToolbarState()
+{
+    const int s = iVoucherState;
+    const bool k = !LinkID.isEmpty();
+    const bool a = !headValue(m_head, QStringLiteral("cCheckMan")).isEmpty();
+    const bool print = s == 0 && k;
+    auto set = [this](const char* key, bool enabled) {
+        if (QAction* b = button(QString::fromLatin1(key))) b->setEnabled(enabled);
+    };
+    for (const char* key : {"Print", "Preview", "Output", "Copy"}) set(key, print);
+    set("Add", s == 0);
+    set("Modify", !a && print);
+    set("Delete", !a && print);
+    set("Sign", !a && print);
+    set("CancelSign", a && print);
+    button(QStringLiteral("Sign"))->setVisible(!a && print);
+    button(QStringLiteral("CancelSign"))->setVisible(a && print);
+    for (const char* key : {"AddLine", "DelLine", "Save", "Cancel"}) set(key, s != 0);
+    for (const char* key : {"Appendix", "Update", "Locate"}) set(key, s == 0);
+    const bool atFirst = m_bo && m_bo->atFirst();
+    const bool atLast = m_bo && m_bo->atLast();
+    set("First", s == 0 && !atFirst);
+    set("Previous", s == 0 && !atFirst);
+    set("Next", s == 0 && !atLast);
+    set("Last", s == 0 && !atLast);
+    lblShow->setVisible(s == 2);
+    cboShowTemplate->setVisible(s == 2);
+    // A user without print templates has no list to choose from.
+    lblPrint->setVisible(print && cboPrintTemplate->count() > 0);
+    cboPrintTemplate->setVisible(print && cboPrintTemplate->count() > 0);
+    const Globals& g = globals();
+    const bool simple = g.gSysInfo && g.gSysInfo->SysAppStyle();
+    for (const char* key : {"Add", "Modify", "Delete", "Copy", "Save", "Cancel", "AddLine", "DelLine", "S1"})
+        if (QAction* b = button(QString::fromLatin1(key))) b->setVisible(!simple);
+    m_card->enableField(QStringLiteral("iExchRate"),
+                        !isLocalCurrency(m_card->headText(QStringLiteral("cexch_name"))) && s != 0);
+    try {
+        if (g.gLogin) {
+            const QString key = sysId() == QLatin1String("AR") ? QStringLiteral("Vou_AR_AR04") : QStringLiteral("Vou_AP_AP04");
+            for (const QString& hidden : HiddenButtons(*g.gLogin, key))
+                if (QAction* b = button(hidden)) b->setVisible(false);
+        }
+    } catch (...) {
+        // The rights only hide buttons; without them the bar stays as set.
+    }
+}
+
+bool frmVouchLr::pressIfEnabled(const QString& key)
+{
+    QAction* b = button(key);
+    if (!b || !b->isEnabled() || !b->isVisible()) return false;
+    ButtonClick(key);
+    return true;
+}
+
+void frmVouchLr::keyPressEvent(QKeyEvent* event)
+{
+    const int mods = int((event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)).toInt());
+    QString key;
+    if (mods == 0) {
+        switch (event->key()) {
+        case Qt::Key_F5: key = QStringLiteral("Add"); break;
+        case Qt::Key_F8: key = QStringLiteral("Modify"); break;
+        case Qt::Key_F6: key = QStringLiteral("Save"); break;
+        case Qt::Key_PageDown: key = QStringLiteral("Next"); break;
+        case Qt::Key_PageUp: key = QStringLiteral("Previous"); break;
+        default: break;
+        }
+    } else if (mods == int(Qt::ControlModifier)) {
+        switch (event->key()) {
+        case Qt::Key_I: key = QStringLiteral("AddLine"); break;
+        case Qt::Key_D: key = QStringLiteral("DelLine"); break;
+        case Qt::Key_P: key = QStringLiteral("Print"); break;
+        case Qt::Key_F3: key = QStringLiteral("Locate"); break;
+        default: break;
+        }
+    } else if (mods == int(Qt::AltModifier)) {
+        if (event->key() == Qt::Key_PageDown) key = QStringLiteral("Last");
+        if (event->key() == Qt::Key_PageUp) key = QStringLiteral("First");
+    }
+    if (!key.isEmpty()) {
+        pressIfEnabled(key);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void frmVouchLr::ButtonClick(const QString& key)
+{
+    const QString k = key.toUpper();
+    const auto guard = [&](auto&& f) {
+        try {
+            f();
+        } catch (const Error& e) {
+            SysMsgBox(e.description(), mb::Information);
+        }
+    };
+    guard([&] {
+        if (k == QLatin1String("PRINT")) {
+            if (m_printSet && m_printSet->isReady() && m_printSet->printEngine() == PrintSet::kNew) DropClick(QStringLiteral("PrintNew"));
+            else printOld(0);
+        } else if (k == QLatin1String("PREVIEW")) {
+            if (m_printSet && m_printSet->isReady() && m_printSet->previewEngine() == PrintSet::kNew) DropClick(QStringLiteral("PreviewNew"));
+            else printOld(1);
+        } else if (k == QLatin1String("OUTPUT")) {
+            printOld(2);
+        } else if (k == QLatin1String("ADD")) {
+            Add();
+            SetToolbarState();
+        } else if (k == QLatin1String("COPY")) {
+            Copy();
+            SetToolbarState();
+        } else if (k == QLatin1String("MODIFY")) {
+            Modify();
+            SetToolbarState();
+        } else if (k == QLatin1String("SAVE")) {
+            if (SaveVoucher()) {
+                releaseEntry();
+                SetToolbarState();
+            }
+        } else if (k == QLatin1String("CANCEL")) {
+            CancelEntry();
+        } else if (k == QLatin1String("ADDLINE")) {
+            m_card->addLine();
+        } else if (k == QLatin1String("DELLINE")) {
+            m_card->deleteLine();
+        } else if (k == QLatin1String("FIRST") || k == QLatin1String("PREVIOUS") || k == QLatin1String("NEXT")
+                   || k == QLatin1String("LAST")) {
+            const int location = k == QLatin1String("FIRST") ? 1 : k == QLatin1String("PREVIOUS") ? 2 : k == QLatin1String("NEXT") ? 3 : 4;
+            LoadVoucher(location);
+            SetToolbarState();
+        } else if (k == QLatin1String("UPDATE")) {
+            LoadVoucher(LinkID.isEmpty() ? 4 : 0);
+            SetToolbarState();
+        } else if (k == QLatin1String("QUIT")) {
+            close();
+        } else {
+            // Audit, cancel audit, delete, attachments, location and help
+            // come with their own windows.
+            PlainMsgBox(kNotProvided);
+        }
+    });
+}
+
+void frmVouchLr::DropClick(const QString& key)
+{
+    const QString k = key.toLower();
+    if (m_card->summaryMode()) {
+        PlainMsgBox(QStringLiteral("请先取消单据汇总，然后进行业务操作!"), QStringLiteral("系统提示"));
+        return;
+    }
+    try {
+        const bool ready = m_printSet && m_printSet->isReady();
+        if (k == QLatin1String("printold") || k == QLatin1String("previewold")) {
+            const bool print = k == QLatin1String("printold");
+            if (ready) {
+                if (print) m_printSet->setPrintEngine(PrintSet::kOld);
+                else m_printSet->setPreviewEngine(PrintSet::kOld);
+                markEngines();
+            }
+            printOld(print ? 0 : 1);
+            return;
+        }
+        QString action;
+        if (k == QLatin1String("printnew") || k == QLatin1String("previewnew")) {
+            const bool print = k == QLatin1String("printnew");
+            if (ready) {
+                if (print) m_printSet->setPrintEngine(PrintSet::kNew);
+                else m_printSet->setPreviewEngine(PrintSet::kNew);
+                markEngines();
+            }
+            action = print ? QStringLiteral("print") : QStringLiteral("preview");
+        } else if (k == QLatin1String("designnew")) {
+            action = QStringLiteral("design");
+        } else {
+            return;
+        }
+        CardKeyInfo(sCardNum);
+        QString docKey = LinkID;
+        PrintCard(docKey, action, this);
+    } catch (const Error& e) {
+        SysMsgBox(e.description(), mb::Information);
+    }
+}
+
+void frmVouchLr::markEngines()
+{
+    if (!m_printSet || !m_printSet->isReady()) return;
+    const QString print = m_printSet->printEngine();
+    const QString preview = m_printSet->previewEngine();
+    auto mark = [this](const char* oldKey, const char* newKey, const QString& engine) {
+        QAction* o = dropItem(QString::fromLatin1(oldKey));
+        QAction* n = dropItem(QString::fromLatin1(newKey));
+        o->setText(o->data().toString() + (engine == PrintSet::kOld ? QStringLiteral("   √") : QString()));
+        n->setText(n->data().toString() + (engine == PrintSet::kNew ? QStringLiteral(" √") : QString()));
+    };
+    mark("PrintOld", "PrintNew", print);
+    mark("PreviewOld", "PreviewNew", preview);
+}
+
+void frmVouchLr::printOld(int action)
+{
+    if (cboPrintTemplate->currentIndex() < 0) {
+        PlainMsgBox(kNoPrintTemplateRight);
+        return;
+    }
+    Db& db = *globals().gDb.Conn;
+    const int vtId = cboPrintTemplate->currentData().toInt();
+    clsVoucherTemplate server;
+    const RecordSet fixed = server.GetFixedData(db, vtId);
+    const RecordSet data = server.GetTemplateData2(db, sCardNum, vtId);
+    if (action == 2) m_card->output(data, fixed);
+    else m_card->print(data, fixed, action == 1);
+}
+
+void frmVouchLr::printAudit(int& cancel)
+{
+    if (!VouchPrintAudit(sCardNum, m_shownNumber)) cancel = -1;
+}
+
+void frmVouchLr::deviceCapabilities(const QString& capabilities)
+{
+    if (cboPrintTemplate->currentIndex() < 0) return;
+    clsVoucherTemplate().SaveDeviceCapabilities(*globals().gDb.Conn, cboPrintTemplate->currentData().toInt(), capabilities);
+}
+
+void frmVouchLr::titleXml(QDomDocument& doc)
+{
+    if (bDir) return;
+    const QDomNodeList nodes = doc.elementsByTagName(QStringLiteral("标题"));
+    for (int i = 0; i < nodes.count(); ++i) {
+        QDomElement e = nodes.item(i).toElement();
+        const QString text = QStringLiteral("(红字)") + e.text();
+        while (e.hasChildNodes()) e.removeChild(e.firstChild());
+        e.appendChild(doc.createTextNode(text));
+    }
+}
+
+namespace {
+
+// The archive a field's reference lists (0: none of them).
+int ReferKindOf(const QString& key, bool head, bool ar)
+{
+    const QString k = key.toLower();
+    static const QStringList partner = {"cdwcode", "ccuscode", "ccusabbname", "cvencode", "cvenabbname"};
+    static const QStringList headPartner = {"cunitcode", "cvenabbname_1"};
+    if (partner.contains(k) || (head && headPartner.contains(k))) return ar ? 11 : 12;
+    if (k == QLatin1String("cdeptcode") || k == QLatin1String("cdepname") || (head && k == QLatin1String("cdepcode"))) return 1;
+    if (k == QLatin1String("cperson") || k == QLatin1String("cpersonname") || (head && k == QLatin1String("cpersoncode"))) return 2;
+    if (k == QLatin1String("cexch_name")) return 18;
+    if (head && (k == QLatin1String("cpaycode") || k == QLatin1String("cpayname"))) return 22;
+    if (k == QLatin1String("cdigest") || (head && (k == QLatin1String("cmemo") || k == QLatin1String("cpbvmemo")))) return 17;
+    if (head && k == QLatin1String("caccountpname")) return 37;
+    return 0;
+}
+
+}  // namespace
+
+void frmVouchLr::headReference(const QString& key, QString& text)
+{
+    // Head user-defined items cDefine1-16 have their own reference.
+    if (startsWithCi(key, "cdefine")) {
+        const int n = key.mid(7).toInt();
+        if (n >= 1 && n <= 16) ReferUserDefItem(*m_card, key, text, 0);
+        return;
+    }
+    const int kind = ReferKindOf(key, true, sysId() == QLatin1String("AR"));
+    if (kind == 0) return;
+    if (kind == 2 && !m_card->headText(QStringLiteral("cDeptCode")).isEmpty()) {
+        // The persons of the department filled in.
+        ReferFilter filter = ReferFilter::equal(QStringLiteral("cDepCode"), m_card->headText(QStringLiteral("cDeptCode")));
+        ReferCore(kind, filter, QString(), text);
+        return;
+    }
+    text = Refer(kind, text);
+}
+
+void frmVouchLr::bodyReference(int line, int column, QString& text)
+{
+    (void)line;
+    const QString key = m_card->bodyField(column).key;
+    if (startsWithCi(key, "cdefine")) {
+        const int n = key.mid(7).toInt();
+        if (n >= 22 && n <= 37) ReferUserDefItem(*m_card, key, text, 1);
+        return;
+    }
+    const int kind = ReferKindOf(key, false, sysId() == QLatin1String("AR"));
+    if (kind != 0) text = Refer(kind, text);
+}
+
+void frmVouchLr::headList(const QString& key, QStringList& items)
+{
+    items.clear();
+    if (key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) != 0) return;
+    const RecordSet rs = globals().gDb.Conn->query(
+        QStringLiteral("SELECT cCode, cCode_name FROM Code WHERE cOther = ? AND bend = 1 ORDER BY cCode"), {sysId()});
+    for (int r = 0; r < rs.recordCount(); ++r)
+        items << rs.at(r, QStringLiteral("cCode")).toString() + QLatin1Char(' ') + rs.at(r, QStringLiteral("cCode_name")).toString();
+}
+
+void frmVouchLr::bodyList(int line, int column, QStringList& items)
+{
+    (void)line;
+    if (m_card->bodyField(column).key.compare(QLatin1String("cDirection"), Qt::CaseInsensitive) == 0)
+        items = {QStringLiteral("借"), QStringLiteral("贷")};
+}
+
+void frmVouchLr::autoFill(const QString& key, const QString& value)
+{
+    QString err;
+    clsAutoFill().AutoFillRelations(*globals().gDb.Conn, m_card->model(), key, value, err);
+}
+
+bool frmVouchLr::unload()
+{
+    if (m_unloaded) return true;
+    if (iVoucherState == 1 || iVoucherState == 2) {
+        const int answer = SysMsgBox(QStringLiteral("保存单据修改吗？"), mb::YesNoCancel | mb::Question);
+        if (answer == mb::IdCancel) return false;
+        if (answer == mb::IdYes && !SaveVoucher()) return false;
+        releaseEntry();
+    }
+    m_unloaded = true;
+    if (!windowClaim.isEmpty() && hasGlobals() && globals().gLogin) clsTask().TaskEnd(windowClaim);
+    return true;
+}
+
+void frmVouchLr::closeEvent(QCloseEvent* event)
+{
+    if (unload()) event->accept();
+    else event->ignore();
+}
+
+void RegisterDocumentWindows(WindowRegistry& registry)
+{
+    auto open = [](const WindowRequest& r, bool typeChooser) {
+        Globals& g = globals();
+        if (!g.gDb.Conn || !g.gLogin) return 0;
+        QWidget* owner = g.gFrmProxy ? g.gFrmProxy->frameWindow() : nullptr;
+        auto* w = new frmVouchLr(owner);
+        w->setAttribute(Qt::WA_DeleteOnClose, true);
+        const QString side = g.sysId;
+        w->sCardNum = r.members.value(QStringLiteral("sCardNum"), side + QStringLiteral("04")).toString();
+        if (typeChooser) {
+            // Until the type chooser exists the command enters the side's
+            // first type in the positive direction.
+            const QString claim = side + QStringLiteral("21101");
+            if (!clsTask().TaskBegin(claim)) {
+                delete w;
+                return 0;
+            }
+            w->windowClaim = claim;
+            w->cVouchType = side == QLatin1String("AR") ? QStringLiteral("R0") : QStringLiteral("P0");
+            w->iVoucherState = 2;
+            w->bDir = true;
+        } else {
+            w->windowClaim = r.claim;
+            w->cVouchType = r.members.value(QStringLiteral("cVouchType")).toString();
+            w->LinkID = r.members.value(QStringLiteral("LinkID")).toString();
+            w->iVoucherState = r.members.value(QStringLiteral("iVoucherState"), 0).toInt();
+            w->bDir = r.members.value(QStringLiteral("bDir"), true).toBool();
+        }
+        w->Start();
+        ShowModeless(w);
+        return 1;
+    };
+    registry.add(QStringLiteral("frmVouchLr"), [open](const WindowRequest& r) { return open(r, false); });
+    registry.add(QStringLiteral("frmTypeSel"), [open](const WindowRequest& r) {
+        if (!r.claim.isEmpty() && hasGlobals() && globals().gLogin) clsTask().TaskEnd(r.claim);
+        return open(r, true);
+    });
+}
+
+}  // namespace arap
