@@ -7,6 +7,7 @@
 #include "platform/docsvc/DocSql.h"
 #include "platform/docsvc/DueDateSvc.h"
 #include "platform/docsvc/OwnPosting.h"
+#include "platform/docsvc/StoredCardTemplates.h"
 #include "platform/suite/DocLockSvc.h"
 #include "platform/suite/ItemClass.h"
 #include "platform/suite/Login.h"
@@ -337,6 +338,7 @@ bool ApVouchBO::init(Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<Sy
         errText = e.description();
         return false;
     }
+    s.templates = std::make_shared<StoredCardTemplates>(conn, login.UserId(), login.IsSupervisor());
     init(std::move(s));
     return true;
 }

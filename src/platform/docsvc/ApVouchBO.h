@@ -42,8 +42,8 @@ public:
     // connection becomes the login's account connection and a null SysInfo
     // a new one, both handed back. Data rights are the login's (RightsSvc,
     // as the account set's options switch them on) and record locks are
-    // taken through the login's lock service. No display templates are
-    // offered until a template source is set in the session.
+    // taken through the login's lock service. The display templates are
+    // those of the account database the operator may use.
     bool init(Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<SysInfo>& sysInfo, QString& errText);
     // Initialises with a session the caller made (engines, tests).
     void init(DocSession session);

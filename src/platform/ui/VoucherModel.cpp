@@ -1,5 +1,6 @@
 #include "platform/ui/VoucherModel.h"
 
+#include "platform/db/RowsetXml.h"
 #include "platform/suite/CardTemplates.h"
 #include "platform/suite/DataSource.h"
 
@@ -29,27 +30,17 @@ int byteLength(const QString& text)
     return n;
 }
 
-bool isRowElement(const QDomElement& e)
-{
-    return e.tagName() == QLatin1String("z:row") || (e.localName() == QLatin1String("row") && e.prefix() == QLatin1String("z"));
-}
-
-bool isSchemaAttribute(const QDomElement& e)
-{
-    return e.tagName() == QLatin1String("s:AttributeType") ||
-           (e.localName() == QLatin1String("AttributeType") && e.prefix() == QLatin1String("s"));
-}
-
+// The rows and the schema's field names of a rowset document.
 void collect(const QDomNode& node, QList<QDomElement>& rows, QStringList& schema)
 {
     for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling()) {
         if (!n.isElement()) continue;
         const QDomElement e = n.toElement();
-        if (isRowElement(e)) {
+        if (IsRowsetRow(e)) {
             rows << e;
             continue;
         }
-        if (isSchemaAttribute(e)) {
+        if (e.tagName() == QLatin1String("s:AttributeType") || e.localName() == QLatin1String("AttributeType")) {
             const QString name = e.attribute(QStringLiteral("name"));
             if (!name.isEmpty() && !schema.contains(name, Qt::CaseInsensitive)) schema << name;
         }
@@ -188,31 +179,10 @@ QList<VoucherModel::Row> VoucherModel::readRows(const QDomDocument& doc, QString
 QDomDocument VoucherModel::writeRows(const QStringList& fields, const QList<Row>& rows, bool markDeleted,
                                      const QList<Row>& deleted)
 {
-    QDomDocument doc;
-    QDomElement root = doc.createElement(QStringLiteral("xml"));
-    root.setAttribute(QStringLiteral("xmlns:s"), QStringLiteral("uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882"));
-    root.setAttribute(QStringLiteral("xmlns:dt"), QStringLiteral("uuid:C2F41010-65B3-11d1-A29F-00AA00C14882"));
-    root.setAttribute(QStringLiteral("xmlns:rs"), QStringLiteral("urn:schemas-microsoft-com:rowset"));
-    root.setAttribute(QStringLiteral("xmlns:z"), QStringLiteral("#RowsetSchema"));
-    doc.appendChild(root);
-
     QStringList all = fields;
     if (markDeleted && !deleted.isEmpty() && !all.contains(kEditProp, Qt::CaseInsensitive)) all << kEditProp;
-    QDomElement schema = doc.createElement(QStringLiteral("s:Schema"));
-    schema.setAttribute(QStringLiteral("id"), QStringLiteral("RowsetSchema"));
-    QDomElement type = doc.createElement(QStringLiteral("s:ElementType"));
-    type.setAttribute(QStringLiteral("name"), QStringLiteral("row"));
-    type.setAttribute(QStringLiteral("content"), QStringLiteral("eltOnly"));
-    for (int i = 0; i < all.size(); ++i) {
-        QDomElement a = doc.createElement(QStringLiteral("s:AttributeType"));
-        a.setAttribute(QStringLiteral("name"), all.at(i));
-        a.setAttribute(QStringLiteral("rs:number"), i + 1);
-        type.appendChild(a);
-    }
-    schema.appendChild(type);
-    root.appendChild(schema);
-
-    QDomElement data = doc.createElement(QStringLiteral("rs:data"));
+    QDomElement data;
+    QDomDocument doc = NewRowsetDocument(all, data);
     const auto append = [&](const Row& r, bool isDeleted) {
         QDomElement z = doc.createElement(QStringLiteral("z:row"));
         for (const QString& f : all) {
@@ -226,7 +196,6 @@ QDomDocument VoucherModel::writeRows(const QStringList& fields, const QList<Row>
     for (const Row& r : rows) append(r, false);
     if (markDeleted)
         for (const Row& r : deleted) append(r, true);
-    root.appendChild(data);
     return doc;
 }
 

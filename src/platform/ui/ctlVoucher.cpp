@@ -25,6 +25,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace arap {
 
 namespace {
@@ -52,6 +54,26 @@ QLineEdit* lineOf(QWidget* editor)
 }
 
 bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
+
+// A head field's list, filled by the card each time it opens.
+class ListCombo : public QComboBox {
+public:
+    ListCombo(std::function<QStringList()> fill, QWidget* parent) : QComboBox(parent), m_fill(std::move(fill)) {}
+
+    void showPopup() override
+    {
+        const QString text = currentText();
+        blockSignals(true);
+        clear();
+        addItems(m_fill());
+        setEditText(text);
+        blockSignals(false);
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<QStringList()> m_fill;
+};
 
 constexpr int kRowHeight = 26;
 constexpr int kShownLines = 6;  // the grid shows at least this many lines
@@ -91,13 +113,7 @@ public:
         return editor;
     }
 
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        if (QLineEdit* line = lineOf(editor)) {
-            // Typing into a cell replaces it; F2 keeps the value to change.
-            if (line->text().isEmpty()) line->setText(index.data(Qt::EditRole).toString());
-        }
-    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
@@ -156,6 +172,13 @@ public:
     }
 
     VoucherDelegate* delegate() const { return m_delegate; }
+    bool editing() const { return state() == EditingState; }
+    bool takeTypedStart()
+    {
+        const bool typed = m_typedStart;
+        m_typedStart = false;
+        return typed;
+    }
 
     // The next editable cell after the current one; a new line past the
     // last cell while the card is being edited.
@@ -198,6 +221,15 @@ public:
     }
 
 protected:
+    using QTableView::edit;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
+    {
+        m_typedStart = trigger == AnyKeyPressed;
+        const bool opened = QTableView::edit(index, trigger, event);
+        m_typedStart = false;
+        return opened;
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
         if (state() != EditingState) {
@@ -277,7 +309,16 @@ protected:
 private:
     ctlVoucher& m_card;
     VoucherDelegate* m_delegate = nullptr;
+    bool m_typedStart = false;
 };
+
+void VoucherDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    // An entry started by typing replaces the value; F2 keeps it.
+    QLineEdit* line = lineOf(editor);
+    if (!line) return;
+    line->setText(m_card.m_grid->takeTypedStart() ? QString() : index.data(Qt::EditRole).toString());
+}
 
 // The totals of the lines at the foot of the grid, under their columns.
 class VoucherTotalsBar : public QWidget {
@@ -490,7 +531,8 @@ void ctlVoucher::rebuild()
             caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             QWidget* editor = nullptr;
             if (f.list) {
-                auto* combo = new QComboBox(grid->parentWidget());
+                const QString key = f.key;
+                auto* combo = new ListCombo([this, key] { return m_model->headListItems(key); }, grid->parentWidget());
                 combo->setEditable(true);
                 combo->setInsertPolicy(QComboBox::NoInsert);
                 editor = combo;
@@ -684,6 +726,8 @@ bool ctlVoucher::eventFilter(QObject* watched, QEvent* event)
 }
 
 // ------------------------------------------------------------------ lines
+
+bool ctlVoucher::isEditingCell() const { return m_grid->editing(); }
 
 int ctlVoucher::currentLine() const
 {

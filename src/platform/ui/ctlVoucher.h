@@ -74,6 +74,8 @@ public:
     void setEvents(VoucherEvents* events) { m_model->setEvents(events); }
     void setDataSource(std::shared_ptr<DefaultDataSource> source) { m_model->setDataSource(std::move(source)); }
 
+    // Whether a cell of the lines is being entered.
+    bool isEditingCell() const;
     // The current line (1-based; 0 when none).
     int currentLine() const;
     void setCurrentLine(int line);

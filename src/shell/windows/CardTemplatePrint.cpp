@@ -12,7 +12,8 @@ namespace arap {
 int OpenBillDesign(const QString& cardNum, int kind)
 {
     const auto design = std::make_unique<frmBillDesign>();
-    if (!cardNum.isEmpty()) design->selectCard(cardNum, kind);
+    // Without a card number the side's own document card comes first.
+    design->selectCard(cardNum.isEmpty() ? globals().sysId + QStringLiteral("04") : cardNum, kind);
     return ShowModal(design.get());
 }
 

@@ -10,8 +10,8 @@ public:
     bool designTemplate(const QString& cardNum) override;
 };
 
-// Opens the bill design modally, on the card number's templates of the
-// kind when a card number is given.
+// Opens the bill design modally on the card number's templates of the
+// kind (without a card number: the side's other-document card).
 int OpenBillDesign(const QString& cardNum = QString(), int kind = 0);
 
 }  // namespace arap

@@ -1,5 +1,6 @@
 #include "shell/windows/WindowRegistry.h"
 
+#include "shell/CommandTable.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
@@ -65,8 +66,8 @@ void RegisterModuleWindows(WindowRegistry& registry)
         if (!r.claim.isEmpty() && globals().gLogin) clsTask().TaskEnd(r.claim);
         return result;
     };
-    registry.add(QStringLiteral("BillDesign.clsBillDesign"), billDesign);
-    registry.add(QStringLiteral("ZorvBillComponent.clsBillComponent"), billDesign);
+    registry.add(kBillDesignWindow, billDesign);
+    registry.add(kBillSetupWindow, billDesign);
 }
 
 }  // namespace arap

@@ -9,6 +9,7 @@
 #include "platform/ui/VoucherPrint.h"
 #include "platform/ui/ctlVoucher.h"
 #include "shell/RsHelpers.h"
+#include "support/ModalScript.h"
 #include "support/PdfTools.h"
 #include "support/TestDatabase.h"
 
@@ -23,6 +24,7 @@
 #include <QPrinter>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -30,13 +32,62 @@ using namespace arap;
 
 namespace {
 
+// Types text as a keyboard would: the first key to the widget, the rest
+// wherever the focus went (a cell opens its editor on the first key).
 void typeText(QWidget* widget, const QString& text)
 {
+    QWidget* to = widget;
     for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Press, to, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, to, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        if (QApplication::focusWidget()) to = QApplication::focusWidget();
     }
 }
+
+// The card window's side: records the events, refuses what it is told to.
+class Answers : public VoucherEvents {
+public:
+    void headCellCheck(const QString& key, QString& value, int& cancel) override
+    {
+        heads << key + QLatin1Char('=') + value;
+        if (refuse.contains(value)) cancel = 1;
+    }
+    void bodyCellCheck(QString& value, int& cancel, int line, int column) override
+    {
+        bodies << QStringLiteral("%1/%2=%3").arg(line).arg(column).arg(value);
+        if (refuse.contains(value)) cancel = 1;
+    }
+    void bodyList(int, int column, QStringList& items) override
+    {
+        if (column == 0) items = {QStringLiteral("借"), QStringLiteral("贷")};
+    }
+    void headList(const QString& key, QStringList& items) override
+    {
+        if (key == QLatin1String("cCode")) items = {QStringLiteral("1122 应收账款"), QStringLiteral("1121 应收票据")};
+    }
+    void newBodyLine(int line) override { newLines << line; }
+    void titleXml(QDomDocument& doc) override
+    {
+        if (!red) return;
+        QDomElement t = doc.elementsByTagName(QStringLiteral("标题")).at(0).toElement();
+        const QString text = t.text();
+        while (t.hasChildNodes()) t.removeChild(t.firstChild());
+        t.appendChild(doc.createTextNode(QStringLiteral("(红字)") + text));
+    }
+    void printAudit(int& cancel) override
+    {
+        ++audits;
+        if (refusePrint) cancel = -1;
+    }
+    void deviceCapabilities(const QString& caps) override { devices << caps; }
+
+    QStringList refuse;
+    QStringList heads, bodies, devices;
+    QList<int> newLines;
+    bool red = false;
+    bool refusePrint = false;
+    int audits = 0;
+};
 
 // The other-document card of the demo company: the seeded display and
 // print templates of "AR04" and a receivable for freight and goods.
@@ -89,8 +140,27 @@ protected:
 
     std::unique_ptr<test::TestDatabase> account;
     std::unique_ptr<Db> conn;
+    QLineEdit* headLine(const char* key) const
+    {
+        QWidget* w = card.headEditor(QString::fromUtf8(key));
+        if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->lineEdit();
+        return qobject_cast<QLineEdit*>(w);
+    }
+
+    void showEditing()
+    {
+        card.setEvents(&answers);
+        card.setEditMode(VoucherModel::kEdit);
+        card.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    }
+
+    RecordSet printTemplate() { return clsVoucherTemplate().GetTemplateData2(*conn, QStringLiteral("AR04"), printId); }
+    RecordSet fixedData() { return clsVoucherTemplate().GetFixedData(*conn, printId); }
+
     int displayId = 0;
     int printId = 0;
+    Answers answers;
     ctlVoucher card;
 };
 
@@ -108,6 +178,204 @@ TEST_F(CtlVoucherTest, Screenshot)
     if (!dir.isEmpty()) {
         EXPECT_TRUE(image.save(QDir(dir).filePath(QStringLiteral("ctlvoucher.png"))));
     }
+}
+
+TEST_F(CtlVoucherTest, EnterTakesTheEntryAndMovesOn)
+{
+    showEditing();
+    QLineEdit* amount = headLine("iAmount_f");
+    ASSERT_TRUE(amount);
+    EXPECT_EQ(amount->text(), QStringLiteral("58,760.00"));
+    amount->setFocus();
+    amount->selectAll();
+    typeText(amount, QStringLiteral("60000"));
+    QTest::keyClick(amount, Qt::Key_Return);
+    EXPECT_EQ(card.headText(QStringLiteral("iAmount_f")), QStringLiteral("60000.00"));
+    EXPECT_EQ(amount->text(), QStringLiteral("60,000.00"));
+    EXPECT_EQ(answers.heads, QStringList{QStringLiteral("iAmount_f=60000.00")});
+    EXPECT_EQ(QApplication::focusWidget(), headLine("iAmount"));
+
+    // Past the last head field the entry goes on in the lines.
+    QLineEdit* digest = headLine("cDigest");
+    digest->setFocus();
+    QTest::keyClick(digest, Qt::Key_Return);
+    EXPECT_TRUE(card.grid()->hasFocus());
+    EXPECT_EQ(card.grid()->currentIndex(), card.grid()->model()->index(0, 0));
+
+    // F2 edits the cell as it is; Enter takes it and moves right.
+    QTableView* grid = card.grid();
+    grid->setCurrentIndex(grid->model()->index(1, 2));
+    QTest::keyClick(grid, Qt::Key_F2);
+    ASSERT_TRUE(card.isEditingCell());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), QStringLiteral("应交增值税（销项税额）"));
+    editor->end(false);
+    typeText(editor, QStringLiteral("-调整"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(card.bodyText(2, QStringLiteral("cDigest")), QStringLiteral("应交增值税（销项税额）-调整"));
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 3));
+    EXPECT_FALSE(card.isEditingCell());
+
+    // Typing on a cell replaces its value.
+    grid->setCurrentIndex(grid->model()->index(0, card.model().bodyColumn(QStringLiteral("iAmount_f"))));
+    typeText(grid, QStringLiteral("45500"));
+    ASSERT_TRUE(card.isEditingCell());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    EXPECT_EQ(card.bodyText(1, QStringLiteral("iAmount_f")), QStringLiteral("45500.00"));
+
+    // Enter past the last cell of the last line starts a new line.
+    grid->setCurrentIndex(grid->model()->index(3, card.model().bodyColumnCount() - 1));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(card.rowCount(), 5);
+    EXPECT_EQ(answers.newLines, QList<int>{5});
+    EXPECT_EQ(card.currentLine(), 5);
+    EXPECT_EQ(grid->currentIndex().column(), 0);
+
+    // A list column offers the card's entries.
+    QTest::keyClick(grid, Qt::Key_F2);
+    QWidget* focus = QApplication::focusWidget();
+    auto* combo = qobject_cast<QComboBox*>(focus);
+    if (!combo && focus) combo = qobject_cast<QComboBox*>(focus->parentWidget());
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->count(), 2);
+    combo->setCurrentIndex(0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(card.bodyText(5, QStringLiteral("cDirection")), QStringLiteral("借"));
+}
+
+TEST_F(CtlVoucherTest, AHeadListIsFilledByTheCardWhenItOpens)
+{
+    showEditing();
+    auto* combo = qobject_cast<QComboBox*>(card.headEditor(QStringLiteral("cCode")));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("1122"));
+    combo->showPopup();
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("1122"));  // opening changes nothing
+    combo->hidePopup();
+    combo->setCurrentIndex(1);
+    emit combo->textActivated(combo->currentText());
+    EXPECT_EQ(answers.heads, QStringList{QStringLiteral("cCode=1121 应收票据")});
+    EXPECT_EQ(card.headText(QStringLiteral("cCode")), QStringLiteral("1121 应收票据"));
+}
+
+TEST_F(CtlVoucherTest, ARefusedEntryStaysOpen)
+{
+    showEditing();
+    answers.refuse = {QStringLiteral("9999")};
+    QSignalSpy refused(&card, &ctlVoucher::refused);
+    QTableView* grid = card.grid();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    typeText(grid, QStringLiteral("9999"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(card.bodyText(1, QStringLiteral("cCode")), QStringLiteral("6051"));
+    QTest::qWait(20);
+    EXPECT_TRUE(card.isEditingCell());
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 1));
+    EXPECT_EQ(refused.count(), 0);  // the card said why itself
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+    // The control's own refusal is announced.
+    grid->setCurrentIndex(grid->model()->index(0, card.model().bodyColumn(QStringLiteral("iAmount"))));
+    typeText(grid, QStringLiteral("12x"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(refused.count(), 1);
+    EXPECT_EQ(card.bodyText(1, QStringLiteral("iAmount")), QStringLiteral("45000.00"));
+
+    // A refused head field keeps the stored value.
+    QLineEdit* date = headLine("dVouchDate");
+    date->setFocus();
+    date->selectAll();
+    typeText(date, QStringLiteral("2025-02-30"));
+    QTest::keyClick(date, Qt::Key_Return);
+    EXPECT_EQ(card.headText(QStringLiteral("dVouchDate")), QStringLiteral("2025-03-05"));
+    EXPECT_EQ(date->text(), QStringLiteral("2025-03-05"));
+    EXPECT_EQ(QApplication::focusWidget(), date);
+}
+
+TEST_F(CtlVoucherTest, ViewingLeavesEverythingAsItIs)
+{
+    card.setEvents(&answers);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    EXPECT_TRUE(headLine("cDigest")->isReadOnly());
+    QTableView* grid = card.grid();
+    grid->setCurrentIndex(grid->model()->index(0, 2));
+    QTest::keyClick(grid, Qt::Key_F2);
+    typeText(grid, QStringLiteral("x"));
+    EXPECT_FALSE(card.isEditingCell());
+    EXPECT_FALSE(card.addLine());
+    EXPECT_FALSE(card.deleteLine(1));
+    EXPECT_TRUE(answers.bodies.isEmpty());
+
+    // Modifying: the number stays closed until the card opens it.
+    card.setEditMode(VoucherModel::kEdit);
+    EXPECT_FALSE(headLine("cDigest")->isReadOnly());
+    EXPECT_TRUE(headLine("cVouchID")->isReadOnly());
+    card.enableField(QStringLiteral("cVouchID"), true);
+    EXPECT_FALSE(headLine("cVouchID")->isReadOnly());
+    // The current line is the one deleted.
+    card.setCurrentLine(2);
+    ASSERT_TRUE(card.deleteLine());
+    EXPECT_EQ(card.rowCount(), 3);
+    EXPECT_EQ(card.bodyText(2, QStringLiteral("Auto_id")), QStringLiteral("43"));
+}
+
+TEST_F(CtlVoucherTest, ANegativeDocumentShowsAndPrintsRed)
+{
+    card.setEvents(&answers);
+    card.setTitleColor(Qt::red);
+    EXPECT_TRUE(card.titleLabel()->styleSheet().contains(QStringLiteral("#ff0000")));
+    answers.red = true;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("card.pdf"));
+    ASSERT_TRUE(card.output(printTemplate(), fixedData(), pdf));
+    EXPECT_EQ(answers.audits, 1);
+    const QString text = test::pdfText(pdf);
+    for (const QString& s : {QStringLiteral("(红字)应收单"), QStringLiteral("单据编号：0000000017"), QStringLiteral("东方机电"),
+                             QStringLiteral("设备安装调试费"), QStringLiteral("45,000.00"), QStringLiteral("合计"),
+                             QStringLiteral("58,760.00"), QStringLiteral("制单人：李秀英")})
+        EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
+
+    // The print audit stops a print before anything is written.
+    answers.refusePrint = true;
+    const QString refused = dir.filePath(QStringLiteral("refused.pdf"));
+    EXPECT_FALSE(card.output(printTemplate(), fixedData(), refused));
+    EXPECT_FALSE(QFile::exists(refused));
+}
+
+TEST_F(CtlVoucherTest, PrintingReportsThePrinterAndPreviewShowsThePages)
+{
+    card.setEvents(&answers);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+    test::ModalScript modal;
+    modal.expect(QStringLiteral("QPrintDialog"), [pdf](QDialog& d) {
+        QPrinter* p = static_cast<QPrintDialog&>(d).printer();
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    int pages = 0;
+    modal.expect(QStringLiteral("frmPrintPreview"), [&pages](QDialog& d) {
+        auto* w = static_cast<print::PreviewDialog&>(d).previewWidget();
+        w->updatePreview();
+        pages = w->pageCount();
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(card.print(printTemplate(), fixedData(), false));
+    EXPECT_EQ(test::pdfPageCount(pdf), 1);
+    ASSERT_EQ(answers.devices.size(), 1);
+    QDomDocument caps;
+    ASSERT_TRUE(caps.setContent(answers.devices.first()));
+    EXPECT_EQ(caps.documentElement().attribute(QStringLiteral("paper")), QStringLiteral("9"));
+    EXPECT_TRUE(clsVoucherTemplate().SaveDeviceCapabilities(*conn, printId, answers.devices.first()));
+
+    ASSERT_TRUE(card.print(printTemplate(), fixedData(), true));
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(answers.audits, 1);  // a preview prints nothing
+    modal.verifyPlanUsed();
 }
 
 }  // namespace

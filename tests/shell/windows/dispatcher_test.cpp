@@ -840,6 +840,17 @@ TEST_F(DispatcherTest, AFunctionNotYetProvidedSaysSoAfterItsClaimAndGivesTheClai
     dispatch(QStringLiteral("AR1010307"));
     EXPECT_TRUE(sink().shown().empty());
     EXPECT_EQ(modals().shown(), QStringList{QStringLiteral("frmArchiveCustomer")});
+    // The bill design and the bill set-up open the card templates; the
+    // design's claim ends with it.
+    for (const char* id : {"AR10104", "AR10108"}) {
+        SCOPED_TRACE(id);
+        reset();
+        modals().expect(QStringLiteral("frmBillDesign"), int(QDialog::Rejected));
+        dispatch(QLatin1String(id));
+        EXPECT_TRUE(sink().shown().empty());
+        EXPECT_EQ(modals().shown().last(), QStringLiteral("frmBillDesign"));
+        EXPECT_EQ(claimsHeld(), 0);
+    }
 }
 
 }  // namespace

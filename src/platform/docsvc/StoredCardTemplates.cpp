@@ -1,0 +1,23 @@
+#include "platform/docsvc/StoredCardTemplates.h"
+
+#include "platform/db/Db.h"
+#include "platform/suite/CardTemplates.h"
+
+namespace arap {
+
+StoredCardTemplates::StoredCardTemplates(std::shared_ptr<Db> db, QString userId, bool supervisor)
+    : m_db(std::move(db)), m_userId(std::move(userId)), m_supervisor(supervisor)
+{
+}
+
+int StoredCardTemplates::newCardTemplate(const QString& cardNum)
+{
+    return CardTemplates(*m_db, m_userId, m_supervisor).newCardTemplate(cardNum);
+}
+
+RecordSet StoredCardTemplates::cardTemplate(const QString& cardNum, int vtId)
+{
+    return CardTemplates(*m_db, m_userId, m_supervisor).cardTemplate(cardNum, vtId);
+}
+
+}  // namespace arap
