@@ -132,8 +132,6 @@ void frmMain::runCommand(const CommandRow& row, const QString& cCmdLine, bool* t
             if (!task.TaskBegin(claim)) return;
             r.claim = claim;
         }
-        if (r.name == kBillSetupWindow && g.gLogin)
-            r.members.insert(QStringLiteral("ConnectString"), g.gLogin->AccountConnectString());
         OpenWindow(r);
         return;
 
