@@ -41,9 +41,9 @@ double fontSizeFromText(const QString& text, double fallback);
 // families of the suite's documents map to the installed CJK faces, behind a
 // Latin face so digits and letters keep their own glyphs.
 QStringList fontFamiliesFor(const QString& family);
-// The font of a spec sized in layout units (pixel size = LU).
+// The font of a font description sized in layout units (pixel size = LU).
 QFont layoutFont(const FontSpec& spec);
-// Line metrics of a spec over all of its families, in LU: a line holding
+// Line metrics of a font description over all of its families, in LU: a line holding
 // both Latin and Chinese text has the same baseline and height as either.
 struct LineMetrics {
     double ascent = 0;

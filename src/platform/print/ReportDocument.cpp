@@ -29,7 +29,7 @@ QPair<int, int> ReportDocument::pageRows(int page) const
 namespace {
 
 // Lays the text out in lines of the given width; each line's baseline sits
-// at the spec's common ascent, whichever fonts the line draws from.
+// at the line's common ascent, whichever fonts the line draws from.
 QList<QTextLine> layoutLines(QTextLayout& layout, const FontSpec& font, HAlign align, double width, bool wrap)
 {
     const LineMetrics m = lineMetrics(font);

@@ -135,7 +135,7 @@ QString createAccountSet(Db& sys, const QString& systemUrl, const AccountSetSpec
                 for (const char* side : {"AR", "AP"}) SetSystemStartDate(*acc, QLatin1String(side), spec.startDate);
             t.commit();
         }
-        // One local currency: the account database's, unless the spec names it.
+        // One local currency: the account database's, unless the request names it.
         if (spec.localCurrency.isEmpty())
             localCurrency = acc->scalar(QStringLiteral("SELECT cValue FROM AccInformation WHERE cSysID = 'AA' "
                                                        "AND cName = 'cBaseExch'"))

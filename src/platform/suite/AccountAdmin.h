@@ -29,10 +29,10 @@ struct AccountSetSpec {
     std::function<void(Db& account)> fill;
 };
 
-// The account database URL the spec gets when it names none.
+// The account database URL a new account set gets when the request names none.
 QString defaultAccountUrl(const QString& systemUrl, const QString& accId, int year);
 // Creates (when needed) and migrates the account database, fills it (the
-// calendar, start dates or the spec's fill) and then registers the account
+// calendar, start dates or the request's fill) and then registers the account
 // set and year, so a failure leaves nothing registered. Returns the account database's URL as stored
 // (without a password). Throws when the account set and year exist.
 QString createAccountSet(Db& sys, const QString& systemUrl, const AccountSetSpec& spec);
