@@ -112,37 +112,52 @@ QList<CardTemplateInfo> CardTemplates::templates(const QString& cardNum) const
     return out;
 }
 
+namespace {
+
+// One item from a row of the stored items (required flag iIsNull) or of a
+// template record set (required flag IsNull, visibility optional).
+CardTemplateItem readItem(const RecordSet& rs, int r, const QString& requiredColumn, bool visibleWhenMissing)
+{
+    CardTemplateItem i;
+    i.fieldName = rs.at(r, QStringLiteral("fieldname")).toString();
+    i.section = rs.at(r, QStringLiteral("cardsection")).toInt();
+    i.itemName = rs.at(r, QStringLiteral("CardItemName")).toString();
+    i.caption = rs.at(r, QStringLiteral("cCardFormula")).toString();
+    i.pos = rs.at(r, QStringLiteral("iPos")).toInt();
+    i.width = rs.at(r, QStringLiteral("iWidth")).toInt();
+    i.required = rs.at(r, requiredColumn).toBool();
+    i.decimals = rs.at(r, QStringLiteral("numpoint")).isNull() ? -1 : rs.at(r, QStringLiteral("numpoint")).toInt();
+    i.maxLength = rs.at(r, QStringLiteral("MaxLength")).toInt();
+    i.canModify = rs.at(r, QStringLiteral("bCanModify")).toBool();
+    i.reference = rs.at(r, QStringLiteral("bRef")).toBool();
+    i.list = rs.at(r, QStringLiteral("bList")).toBool();
+    i.sum = rs.at(r, QStringLiteral("bSum")).toBool();
+    i.type = rs.at(r, QStringLiteral("cFieldType")).toString().trimmed().toUpper();
+    if (i.type.isEmpty()) i.type = QStringLiteral("C");
+    const bool missing = !rs.hasField(QStringLiteral("bVisible")) || rs.at(r, QStringLiteral("bVisible")).isNull();
+    i.visible = missing ? visibleWhenMissing : rs.at(r, QStringLiteral("bVisible")).toBool();
+    i.fixedLength = rs.at(r, QStringLiteral("cFixLen")).toString();
+    i.sourceKind = rs.at(r, QStringLiteral("cSourceKind")).toString();
+    i.source = rs.at(r, QStringLiteral("cSource")).toString();
+    i.validity = rs.at(r, QStringLiteral("bValidity")).toBool();
+    i.buildArchive = rs.at(r, QStringLiteral("bBuildArch")).toBool();
+    return i;
+}
+
+}  // namespace
+
+CardTemplateItem CardTemplates::itemFromLayout(const RecordSet& rs, int r)
+{
+    return readItem(rs, r, QStringLiteral("IsNull"), true);
+}
+
 QList<CardTemplateItem> CardTemplates::items(int vtId) const
 {
     const RecordSet rs = m_db.query(QStringLiteral("SELECT %1 FROM voucheritems WHERE VT_ID = ? ORDER BY cardsection, iPos, fieldname")
                                         .arg(kItemColumns),
                                     {vtId});
     QList<CardTemplateItem> out;
-    for (int r = 0; r < rs.recordCount(); ++r) {
-        CardTemplateItem i;
-        i.fieldName = rs.at(r, QStringLiteral("fieldname")).toString();
-        i.section = rs.at(r, QStringLiteral("cardsection")).toInt();
-        i.itemName = rs.at(r, QStringLiteral("CardItemName")).toString();
-        i.caption = rs.at(r, QStringLiteral("cCardFormula")).toString();
-        i.pos = rs.at(r, QStringLiteral("iPos")).toInt();
-        i.width = rs.at(r, QStringLiteral("iWidth")).toInt();
-        i.required = rs.at(r, QStringLiteral("iIsNull")).toBool();
-        i.decimals = rs.at(r, QStringLiteral("numpoint")).isNull() ? -1 : rs.at(r, QStringLiteral("numpoint")).toInt();
-        i.maxLength = rs.at(r, QStringLiteral("MaxLength")).toInt();
-        i.canModify = rs.at(r, QStringLiteral("bCanModify")).toBool();
-        i.reference = rs.at(r, QStringLiteral("bRef")).toBool();
-        i.list = rs.at(r, QStringLiteral("bList")).toBool();
-        i.sum = rs.at(r, QStringLiteral("bSum")).toBool();
-        i.type = rs.at(r, QStringLiteral("cFieldType")).toString().trimmed().toUpper();
-        if (i.type.isEmpty()) i.type = QStringLiteral("C");
-        i.visible = rs.at(r, QStringLiteral("bVisible")).toBool();
-        i.fixedLength = rs.at(r, QStringLiteral("cFixLen")).toString();
-        i.sourceKind = rs.at(r, QStringLiteral("cSourceKind")).toString();
-        i.source = rs.at(r, QStringLiteral("cSource")).toString();
-        i.validity = rs.at(r, QStringLiteral("bValidity")).toBool();
-        i.buildArchive = rs.at(r, QStringLiteral("bBuildArch")).toBool();
-        out.append(i);
-    }
+    for (int r = 0; r < rs.recordCount(); ++r) out.append(readItem(rs, r, QStringLiteral("iIsNull"), false));
     return out;
 }
 
@@ -179,33 +194,6 @@ RecordSet CardTemplates::layoutRecordSet(const CardTemplateInfo& info, const QLi
     return RecordSet(layoutFields(), rows);
 }
 
-CardTemplateItem CardTemplates::itemFromLayout(const RecordSet& rs, int r)
-{
-    CardTemplateItem i;
-    i.fieldName = rs.at(r, QStringLiteral("fieldname")).toString();
-    i.section = rs.at(r, QStringLiteral("cardsection")).toInt();
-    i.itemName = rs.at(r, QStringLiteral("CardItemName")).toString();
-    i.caption = rs.at(r, QStringLiteral("cCardFormula")).toString();
-    i.pos = rs.at(r, QStringLiteral("iPos")).toInt();
-    i.width = rs.at(r, QStringLiteral("iWidth")).toInt();
-    i.required = rs.at(r, QStringLiteral("IsNull")).toBool();
-    i.decimals = rs.at(r, QStringLiteral("numpoint")).isNull() ? -1 : rs.at(r, QStringLiteral("numpoint")).toInt();
-    i.maxLength = rs.at(r, QStringLiteral("MaxLength")).toInt();
-    i.canModify = rs.at(r, QStringLiteral("bCanModify")).toBool();
-    i.reference = rs.at(r, QStringLiteral("bRef")).toBool();
-    i.list = rs.at(r, QStringLiteral("bList")).toBool();
-    i.sum = rs.at(r, QStringLiteral("bSum")).toBool();
-    i.type = rs.at(r, QStringLiteral("cFieldType")).toString().trimmed().toUpper();
-    if (i.type.isEmpty()) i.type = QStringLiteral("C");
-    i.visible = !rs.hasField(QStringLiteral("bVisible")) || rs.at(r, QStringLiteral("bVisible")).isNull() ||
-                rs.at(r, QStringLiteral("bVisible")).toBool();
-    i.fixedLength = rs.at(r, QStringLiteral("cFixLen")).toString();
-    i.sourceKind = rs.at(r, QStringLiteral("cSourceKind")).toString();
-    i.source = rs.at(r, QStringLiteral("cSource")).toString();
-    i.validity = rs.at(r, QStringLiteral("bValidity")).toBool();
-    i.buildArchive = rs.at(r, QStringLiteral("bBuildArch")).toBool();
-    return i;
-}
 
 RecordSet CardTemplates::cardTemplate(const QString& cardNum, int vtId) const
 {
