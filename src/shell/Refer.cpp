@@ -41,18 +41,6 @@ QString returnValue(const RecordSet& rows, const QString& field)
     return rows.at(0, field).toString();
 }
 
-// Kind 3: the general ledger's account reference on the typed text.
-void accountReference(QString& text)
-{
-    clsKmRef ref(CurrentReferContext());
-    clsViewAbout view;
-    view.Viewpara1 = text;
-    ref.DRSetAttrib(view);
-    ref.DRReference();
-    ref.DRGetAttrib(view);
-    if (view.Isreturn) text = view.Viewreturn1;
-}
-
 void splitSource(const QString& source, QString& before, QString& after)
 {
     const qsizetype comma = source.indexOf(QLatin1Char(','));
@@ -91,7 +79,7 @@ std::optional<RecordSet> ReferCore(int kind, ReferFilter& extraFilter, const QSt
         return std::nullopt;
     }
     if (kind == kReferAccounts) {
-        step("account reference", [&] { accountReference(text); });
+        step("account reference", [&] { ReferAccount(text); });
         return std::nullopt;
     }
 
@@ -151,6 +139,36 @@ QString Refer(int kind, const QString& returnField, QString& text)
 }
 
 QString Refer(int kind, QString& text) { return Refer(kind, QString(), text); }
+
+void ReferAccount(QString& text, bool lineAccounts)
+{
+    clsKmRef ref(CurrentReferContext());
+    clsViewAbout view;
+    view.Viewpara1 = text;
+    ref.DRSetAttrib(view);
+    ref.DRSetLineAccounts(lineAccounts);
+    ref.DRReference();
+    ref.DRGetAttrib(view);
+    if (view.Isreturn) text = view.Viewreturn1;
+}
+
+bool ReferItem(const QString& itemClass, QString& text)
+{
+    if (itemClass.trimmed().isEmpty()) return false;
+    const ReferContext ctx = CurrentReferContext();
+    if (!ctx.account) return false;
+    ReferSession session(ctx);
+    session.SetKind(kReferItems);
+    session.StatementReference(ItemSource(*ctx.account, itemClass.trimmed()));
+    const QString start = text + QLatin1Char('%');
+    session.SetFilter(ReferFilter::like({QStringLiteral("citemcode"), QStringLiteral("citemname")}, start));
+    session.Show(1, 0);
+    if (!RunReference(session, ctx)) return false;
+    const std::optional<RecordSet> rows = session.chosenRows();
+    if (!rows || rows->isEmpty()) return false;
+    text = rows->at(0, QStringLiteral("citemcode")).toString();
+    return true;
+}
 
 bool ReferDefine(const QString& fieldName, QString& value, int dataSource, const QString& sourceText)
 {

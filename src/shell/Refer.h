@@ -36,6 +36,17 @@ std::optional<RecordSet> ReferCore(int kind, QString& text);
 QString Refer(int kind, const QString& returnField, QString& text);
 QString Refer(int kind, QString& text);
 
+// The general ledger's account reference on the typed text; a chosen
+// account's code replaces it. lineAccounts lists only the leaf accounts
+// kept for neither side's partners. Errors pass to the caller.
+void ReferAccount(QString& text, bool lineAccounts = false);
+
+// The items of one item class whose code or name starts with the text
+// (the inventories for the class "ch"); a chosen item's code replaces the
+// text. False when the class is empty or nothing was chosen; Error when
+// the class does not exist.
+bool ReferItem(const QString& itemClass, QString& text);
+
 // The reference of a card's line user-defined field (cDefine22-37): the
 // values of its data source (0 the user-defined archive, 1 "table,column",
 // 2 "archive,column" as the source text), the chosen one replacing the

@@ -7,6 +7,7 @@
 #include "platform/suite/BillComponent.h"
 #include "platform/suite/ButtonRights.h"
 #include "platform/suite/CardTemplates.h"
+#include "platform/suite/DefPro.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/PrintSet.h"
 #include "platform/suite/PubSvc.h"
@@ -23,8 +24,10 @@
 #include "shell/clsTask.h"
 #include "shell/windows/CardPrinting.h"
 #include "shell/windows/Forms.h"
+#include "shell/windows/ShellWindows.h"
 #include "shell/windows/VoucherHelpers.h"
 #include "shell/windows/WaitWindow.h"
+#include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
 
 #include <QAction>
@@ -45,6 +48,8 @@ namespace arap {
 namespace {
 
 const QString kNotProvided = QStringLiteral("此功能暂未提供。");
+constexpr qint64 kHelpAr = 99350003;
+constexpr qint64 kHelpAp = 99300003;
 
 struct ButtonDef {
     const char* key;
@@ -200,6 +205,8 @@ void frmVouchLr::Start()
     if (sCardNum.isEmpty()) sCardNum = sysId() + QStringLiteral("04");
     m_card->setRuleColors(g.gRuleColor1, g.gRuleColor2);
     setWindowTitle(ar ? QStringLiteral("应收单") : QStringLiteral("应付单"));
+    setWindowIcon(ModuleIcon(sysId()));
+    setProperty("HelpContextID", ar ? kHelpAr : kHelpAp);
 
     m_bo = std::make_unique<ApVouchBO>();
     QString err;
@@ -550,6 +557,34 @@ bool frmVouchLr::CheckBodyDefineForValid(int column, int line, QString& value)
     const QString bad = QStringLiteral("第") + QString::number(line) + QStringLiteral("行") + field.title()
                         + QStringLiteral("录入错误，请检查！");
     if (value.isEmpty()) return true;
+    if (key.startsWith(QLatin1String("cdefine"))) {
+        clsDefPro pro;
+        const bool ready = pro.init(false, CurrentReferContext(), globals().gLogin ? globals().gLogin->UserId() : globals().userId);
+        const ItemState item = m_card->itemState(field.key, 1);
+        if (ready && item.bValidityCheck) {
+            int answer = clsDefPro::kValid;
+            try {
+                answer = ValidateUserDefValue(pro, item, value);
+            } catch (const Error&) {
+                // A source the account set lacks cannot vouch for the value.
+                answer = clsDefPro::kIllegal;
+            }
+            if (answer == clsDefPro::kIllegal || answer == clsDefPro::kAddFailed) {
+                PlainMsgBox(QStringLiteral("第") + QString::number(line) + QStringLiteral("行") + field.title()
+                                + QStringLiteral("录入错误或建档失败或录入内容超长，请检查！"),
+                            QStringLiteral("错误"), mb::Information);
+                return false;
+            }
+            return true;
+        }
+        if (ready && item.nDataSource == 0) {
+            try {
+                value = pro.UsrDefCodeToValue(0, field.key, value);
+            } catch (const Error&) {
+                // Only a look-up on the way; the value stands as typed.
+            }
+        }
+    }
     static const QStringList numeric = {"cdefine26", "cdefine27", "cdefine34", "cdefine35"};
     static const QStringList dates = {"cdefine36", "cdefine37"};
     if (numeric.contains(key)) {
@@ -809,6 +844,8 @@ void frmVouchLr::ButtonClick(const QString& key)
             SetToolbarState();
         } else if (k == QLatin1String("QUIT")) {
             close();
+        } else if (k == QLatin1String("HELP")) {
+            ShowHelp(this, property("HelpContextID").toLongLong());
         } else {
             // Audit, cancel audit, delete, attachments, location and help
             // come with their own windows.
@@ -929,6 +966,12 @@ int ReferKindOf(const QString& key, bool head, bool ar)
     return 0;
 }
 
+bool isItemKey(const QString& key)
+{
+    return key.compare(QLatin1String("cItemCode"), Qt::CaseInsensitive) == 0
+           || key.compare(QLatin1String("cItemName"), Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
 
 void frmVouchLr::headReference(const QString& key, QString& text)
@@ -939,6 +982,14 @@ void frmVouchLr::headReference(const QString& key, QString& text)
         if (n >= 1 && n <= 16) ReferUserDefItem(*m_card, key, text, 0);
         return;
     }
+    if (isItemKey(key)) {
+        ReferItem(m_card->headText(QStringLiteral("cItem_Class")), text);
+        return;
+    }
+    if (key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) == 0) {
+        ReferAccount(text);
+        return;
+    }
     const int kind = ReferKindOf(key, true, sysId() == QLatin1String("AR"));
     if (kind == 0) return;
     if (kind == 2 && !m_card->headText(QStringLiteral("cDeptCode")).isEmpty()) {
@@ -947,13 +998,29 @@ void frmVouchLr::headReference(const QString& key, QString& text)
         ReferCore(kind, filter, QString(), text);
         return;
     }
+    if (kind == 37) {
+        const QString term = m_card->headText(QStringLiteral("caccountpname"));
+        ReferFilter filter;
+        if (!term.isEmpty())
+            filter = ReferFilter::like({QStringLiteral("AccountPeriod.cAccountPID"), QStringLiteral("AccountPeriod.cAccountPName")},
+                                       QLatin1Char('%') + term + QLatin1Char('%'));
+        ReferCore(kind, filter, QString(), text);
+        return;
+    }
     text = Refer(kind, text);
 }
 
 void frmVouchLr::bodyReference(int line, int column, QString& text)
 {
-    (void)line;
     const QString key = m_card->bodyField(column).key;
+    if (isItemKey(key)) {
+        ReferItem(m_card->bodyText(line, QStringLiteral("cItem_Class")), text);
+        return;
+    }
+    if (key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) == 0) {
+        ReferAccount(text, true);
+        return;
+    }
     if (startsWithCi(key, "cdefine")) {
         const int n = key.mid(7).toInt();
         if (n >= 22 && n <= 37) ReferUserDefItem(*m_card, key, text, 1);

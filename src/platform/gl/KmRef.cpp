@@ -16,7 +16,10 @@ bool clsKmRef::DRReference()
         throw Error(kReferError, QStringLiteral("KmRef.clsKmRef"), QStringLiteral("科目参照没有数据库连接"));
     ReferSession session(m_ctx);
     session.SetKind(kReferAccounts);
-    session.StatementReference(ArchiveSource(*m_ctx.account, kReferAccounts));
+    ReferSource accounts = ArchiveSource(*m_ctx.account, kReferAccounts);
+    if (m_lineAccounts)
+        accounts.fromSql = QStringLiteral("SELECT * FROM code WHERE (cOther IS NULL OR cOther NOT IN ('AR', 'AP')) AND bend = 1");
+    session.StatementReference(std::move(accounts));
     // Digits are the start of an account code; any other text is looked for
     // in the names.
     const QString text = m_view.Viewpara1.trimmed();

@@ -28,10 +28,14 @@ public:
     // empty text); true when one was chosen. Throws Error when the dialog cannot be shown.
     bool DRReference();
     void DRGetAttrib(clsViewAbout& view) const { view = m_view; }
+    // Lists only leaf accounts kept for neither side's partners: what a
+    // document line may be booked to.
+    void DRSetLineAccounts(bool flag) { m_lineAccounts = flag; }
 
 private:
     ReferContext m_ctx;
     clsViewAbout m_view;
+    bool m_lineAccounts = false;
 };
 
 }  // namespace arap

@@ -85,13 +85,10 @@ bool CheckUserDefItem(ctlVoucher& card, const QString& key, const QString& value
         SysMsgBox(kInitFailed, mb::Critical);
         return false;
     }
-    const auto [x, y] = ruleParts(s.sDataRule);
-    const int kind = s.nDataSource;
     const QString caption = s.sCardFormula1.isEmpty() ? s.sCardItemName : s.sCardFormula1;
     int answer = clsDefPro::kValid;
     try {
-        answer = pro.ValidateAr(kind, 0, s.sFieldName, kind == 1 ? x : QString(), kind == 1 || kind == 2 ? y : QString(), value,
-                                kind == 2 ? x : QString(), QString(), s.bBuildArchives);
+        answer = ValidateUserDefValue(pro, s, value);
     } catch (const std::exception& e) {
         // A source the account set does not have cannot vouch for the value.
         ShowException(caption, e, mb::Information);
@@ -109,6 +106,23 @@ bool CheckUserDefItem(ctlVoucher& card, const QString& key, const QString& value
         return false;
     }
     return true;
+}
+
+int ValidateUserDefValue(clsDefPro& pro, const ItemState& item, const QString& value)
+{
+    const auto [x, y] = ruleParts(item.sDataRule);
+    switch (item.nDataSource) {
+    case 0:
+        return pro.ValidateAr(0, 0, item.sFieldName, QStringLiteral("UserDefine"), QStringLiteral("cValue"), value, QString(),
+                              QString(), item.bBuildArchives);
+    case 1:
+        return pro.ValidateAr(1, 0, item.sFieldName, x, y, value, QString(), QString(), item.bBuildArchives);
+    case 2:
+        return pro.ValidateAr(2, 0, item.sFieldName, QString(), y, value, x, QString(), item.bBuildArchives);
+    default:
+        return pro.ValidateAr(item.nDataSource, 0, item.sFieldName, QString(), QString(), value, QString(), QString(),
+                              item.bBuildArchives);
+    }
 }
 
 void SetVoucherDataSource(ctlVoucher& card, const QString& unused)

@@ -7,7 +7,9 @@
 
 namespace arap {
 
+class clsDefPro;
 class ctlVoucher;
+struct ItemState;
 
 // The values of the item's source offered for choice; a chosen value
 // replaces the value, a cancelled reference leaves it. False only when the
@@ -21,6 +23,12 @@ bool ReferUserDefItem(ctlVoucher& card, const QString& key, QString& value, int 
 // caption + "非法，请重新输入。", or, when it was to be added to the archive
 // and could not be, caption + "非法，且建档失败。"; cancel is then 1.
 bool CheckUserDefItem(ctlVoucher& card, const QString& key, const QString& value, int& cancel, int section);
+
+// The user-defined item component's answer on a value by the item's data
+// source (0 its archive values, 1 "table,column", 2 "archive,column"):
+// clsDefPro::kValid, kAdded, kIllegal or kAddFailed. Errors (a source the
+// account set does not have) pass to the caller.
+int ValidateUserDefValue(clsDefPro& pro, const ItemState& item, const QString& value);
 
 // Gives the card the session's data source (made on first use, then
 // handed the current login at every call).

@@ -268,6 +268,47 @@ TEST_F(VouchLrTest, ReferencesListTheFieldsArchive)
                   w->card()->headText(QStringLiteral("cDeptCode")));
 }
 
+TEST_F(VouchLrTest, ItemAndAccountReferencesListWhatTheFieldMayHold)
+{
+    auto refer = std::make_shared<ScriptedReferRunner>();
+    g.gReferRunner = refer;
+    open(2);
+    enterTwoLines();
+    VoucherModel& m = w->card()->model();
+
+    // No item class: no reference at all.
+    const size_t before = refer->seen().size();
+    EXPECT_EQ(m.referHead(QStringLiteral("cItemCode"), QStringLiteral("00")), QStringLiteral("00"));
+    EXPECT_EQ(refer->seen().size(), before);
+
+    // The items of the head's class whose code or name starts with the text.
+    w->card()->setHeadText(QStringLiteral("cItem_Class"), QStringLiteral("01"));
+    refer->choose(QString());
+    EXPECT_EQ(m.referHead(QStringLiteral("cItemCode"), QStringLiteral("00")), QStringLiteral("001"));
+    EXPECT_EQ(refer->last().listed.recordCount(), 4);
+    refer->choose(QString());
+    EXPECT_EQ(m.referHead(QStringLiteral("cItemName"), QStringLiteral("电机")), QStringLiteral("003"));
+    EXPECT_EQ(Column(refer->last().listed, QStringLiteral("citemcode")), QStringList{QStringLiteral("003")});
+
+    // Head account: the whole chart; line account: leaves kept for neither side.
+    refer->cancel();
+    m.referHead(QStringLiteral("cCode"), QString());
+    const RecordSet all = refer->last().listed;
+    refer->cancel();
+    m.referBody(1, m.bodyColumn(QStringLiteral("cCode")), QString());
+    const RecordSet lines = refer->last().listed;
+    EXPECT_EQ(all.recordCount(), db().scalar(QStringLiteral("SELECT COUNT(*) FROM code")).toInt());
+    const QStringList lineCodes = Column(lines, QStringLiteral("ccode"));
+    EXPECT_EQ(lineCodes.size(),
+              db().scalar(QStringLiteral("SELECT COUNT(*) FROM code WHERE bend = 1 AND (cOther IS NULL OR cOther NOT IN ('AR', 'AP'))"))
+                  .toInt());
+    EXPECT_GT(lineCodes.size(), 0);
+    EXPECT_LT(lineCodes.size(), all.recordCount());
+    const RecordSet kept = db().query(QStringLiteral("SELECT ccode FROM code WHERE cOther IN ('AR', 'AP') OR bend = 0"));
+    ASSERT_GT(kept.recordCount(), 0);
+    for (int r = 0; r < kept.recordCount(); ++r) EXPECT_FALSE(lineCodes.contains(kept.at(r, QStringLiteral("ccode")).toString()));
+}
+
 TEST_F(VouchLrTest, ForeignCurrencyOpensTheRate)
 {
     open(2);
@@ -315,6 +356,11 @@ TEST_F(VouchLrTest, LineUserDefinedValuesAreChecked)
         const char* field;
         const char* fixLen;
     };
+    struct Checked {
+        const char* field;
+        const char* kind;
+        const char* source;
+    };
     for (const Item& i : {Item{"cDefine22", "1,4"}, Item{"cDefine26", ""}, Item{"cDefine36", ""}}) {
         db().exec(QStringLiteral("DELETE FROM voucheritems WHERE VT_ID = ? AND fieldname = ?"), {vtId, QLatin1String(i.field)});
         db().insertRow(QStringLiteral("voucheritems"),
@@ -327,6 +373,22 @@ TEST_F(VouchLrTest, LineUserDefinedValuesAreChecked)
                         {QStringLiteral("iWidth"), 80},
                         {QStringLiteral("cFixLen"), QLatin1String(i.fixLen)}});
     }
+    // Items whose values must come from their source.
+    for (const Checked& i : {Checked{"cDefine23", "0", ""}, Checked{"cDefine24", "1", "Customer,cCusCode"}}) {
+        db().exec(QStringLiteral("DELETE FROM voucheritems WHERE VT_ID = ? AND fieldname = ?"), {vtId, QLatin1String(i.field)});
+        db().insertRow(QStringLiteral("voucheritems"),
+                       {{QStringLiteral("cardnum"), QStringLiteral("AR04")},
+                        {QStringLiteral("VT_ID"), vtId},
+                        {QStringLiteral("fieldname"), QLatin1String(i.field)},
+                        {QStringLiteral("cardsection"), 1},
+                        {QStringLiteral("CardItemName"), QStringLiteral("表体自定义项") + QLatin1String(i.field)},
+                        {QStringLiteral("iPos"), 95},
+                        {QStringLiteral("iWidth"), 80},
+                        {QStringLiteral("cSourceKind"), QLatin1String(i.kind)},
+                        {QStringLiteral("cSource"), QLatin1String(i.source)},
+                        {QStringLiteral("bValidity"), 1}});
+    }
+    db().insertRow(QStringLiteral("UserDefine"), {{QStringLiteral("cID"), QStringLiteral("23")}, {QStringLiteral("cValue"), QStringLiteral("北区")}});
     open(2);
     enterTwoLines();
     struct Case {
@@ -343,6 +405,10 @@ TEST_F(VouchLrTest, LineUserDefinedValuesAreChecked)
         {"letters in a number", "cDefine26", QStringLiteral("12a"), false, "录入错误，请检查！"},
         {"date with time of day", "cDefine36", QStringLiteral("2025-03-15T10:20:00"), true, ""},
         {"not a date", "cDefine36", QStringLiteral("2025-13-40"), false, "录入错误，请检查！"},
+        {"a value of the archive", "cDefine23", QStringLiteral("北区"), true, ""},
+        {"a value outside the archive", "cDefine23", QStringLiteral("南区"), false, "录入错误或建档失败或录入内容超长，请检查！"},
+        {"a code of the source table", "cDefine24", QStringLiteral("C001"), true, ""},
+        {"no code of the source table", "cDefine24", QStringLiteral("X999"), false, "录入错误或建档失败或录入内容超长，请检查！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
