@@ -7,6 +7,7 @@
 #include "platform/db/Db.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
+#include "shell/CommandTable.h"
 #include "shell/MessageBox.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowRegistry.h"
@@ -106,8 +107,18 @@ protected:
     int runChooser(std::function<int(QWidget&)> handler, bool opening = false)
     {
         modals->expect(QStringLiteral("frmTypeSel"), std::move(handler));
-        WindowRequest r{QStringLiteral("frmTypeSel"), true, {{QStringLiteral("bFirst"), opening}}, QString(), QString()};
-        if (opening) {
+        WindowRequest r{QStringLiteral("frmTypeSel"), true, {{QStringLiteral("bFirst"), true}}, QString(), QString()};
+        if (!opening) {
+            // As the dispatcher runs the new-document command, which takes
+            // no claim itself: the chooser takes one on confirmation.
+            const CommandRow* row = FindCommand(g.sysId + QStringLiteral("1020101"));
+            EXPECT_TRUE(row);
+            if (!row) return 0;
+            EXPECT_TRUE(CommandClaim(*row, g.sysId).isEmpty());
+            r.name = CommandWindow(*row, g.sysId);
+            r.modal = row->modal;
+            r.members = row->members;
+        } else {
             const QString side = g.sysId;
             r.members.insert(QStringLiteral("names"),
                              QStringList{InvoiceName(side), DocumentName(side), AdvanceName(side), NoteName(side)});
