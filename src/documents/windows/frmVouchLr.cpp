@@ -1,6 +1,7 @@
 #include "documents/windows/frmVouchLr.h"
 
 #include "documents/CardTemplateAdapter.h"
+#include "documents/windows/frmTypeSel.h"
 #include "platform/db/Db.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/suite/AutoFill.h"
@@ -1075,42 +1076,23 @@ void frmVouchLr::closeEvent(QCloseEvent* event)
 
 void RegisterDocumentWindows(WindowRegistry& registry)
 {
-    auto open = [](const WindowRequest& r, bool typeChooser) {
+    registry.add(QStringLiteral("frmVouchLr"), [](const WindowRequest& r) {
         Globals& g = globals();
         if (!g.gDb.Conn || !g.gLogin) return 0;
         QWidget* owner = g.gFrmProxy ? g.gFrmProxy->frameWindow() : nullptr;
         auto* w = new frmVouchLr(owner);
         w->setAttribute(Qt::WA_DeleteOnClose, true);
-        const QString side = g.sysId;
-        w->sCardNum = r.members.value(QStringLiteral("sCardNum"), side + QStringLiteral("04")).toString();
-        if (typeChooser) {
-            // Until the type chooser exists the command enters the side's
-            // first type in the positive direction.
-            const QString claim = side + QStringLiteral("21101");
-            if (!clsTask().TaskBegin(claim)) {
-                delete w;
-                return 0;
-            }
-            w->windowClaim = claim;
-            w->cVouchType = side == QLatin1String("AR") ? QStringLiteral("R0") : QStringLiteral("P0");
-            w->iVoucherState = 2;
-            w->bDir = true;
-        } else {
-            w->windowClaim = r.claim;
-            w->cVouchType = r.members.value(QStringLiteral("cVouchType")).toString();
-            w->LinkID = r.members.value(QStringLiteral("LinkID")).toString();
-            w->iVoucherState = r.members.value(QStringLiteral("iVoucherState"), 0).toInt();
-            w->bDir = r.members.value(QStringLiteral("bDir"), true).toBool();
-        }
+        w->sCardNum = r.members.value(QStringLiteral("sCardNum"), g.sysId + QStringLiteral("04")).toString();
+        w->windowClaim = r.claim;
+        w->cVouchType = r.members.value(QStringLiteral("cVouchType")).toString();
+        w->LinkID = r.members.value(QStringLiteral("LinkID")).toString();
+        w->iVoucherState = r.members.value(QStringLiteral("iVoucherState"), 0).toInt();
+        w->bDir = r.members.value(QStringLiteral("bDir"), true).toBool();
         w->Start();
         ShowModeless(w);
         return 1;
-    };
-    registry.add(QStringLiteral("frmVouchLr"), [open](const WindowRequest& r) { return open(r, false); });
-    registry.add(QStringLiteral("frmTypeSel"), [open](const WindowRequest& r) {
-        if (!r.claim.isEmpty() && hasGlobals() && globals().gLogin) clsTask().TaskEnd(r.claim);
-        return open(r, true);
     });
+    RegisterTypeChooser(registry);
 }
 
 }  // namespace arap

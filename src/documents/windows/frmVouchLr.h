@@ -121,8 +121,8 @@ private:
     ctlVoucher* m_card = nullptr;
 };
 
-// Enters the card and, until the document-type chooser exists, the
-// new-document command's window ("frmTypeSel") into the registry.
+// Enters the card ("frmVouchLr") and the document-type chooser
+// ("frmTypeSel") into the registry.
 void RegisterDocumentWindows(WindowRegistry& registry);
 
 }  // namespace arap

@@ -301,6 +301,17 @@ QStringList PubSvc::VouchTypeNames() const
     return out;
 }
 
+QStringList PubSvc::OtherVouchTypeNames() const
+{
+    QStringList out;
+    const QString side = m_sysInfo ? m_sysInfo->SysID().right(1) : QStringLiteral("R");
+    RecordSet rs = m_conn->query(QStringLiteral("SELECT cTypeName FROM Ap_VouchType WHERE cTypeCode LIKE ? AND cFlag LIKE ? "
+                                                "ORDER BY cTypeCode"),
+                                 {side + QStringLiteral("%"), QStringLiteral("%") + side + QStringLiteral("%")});
+    for (; !rs.eof(); rs.moveNext()) out << rs.field(0).toString();
+    return out;
+}
+
 QStringList PubSvc::OperatorNames() const
 {
     QStringList out;

@@ -93,6 +93,8 @@ public:
     // Texts for the windows' lists.
     QStringList CurrencyNames() const;
     QStringList VouchTypeNames() const;
+    // The side's other-document types ("R…" on AR, "P…" on AP) in code order.
+    QStringList OtherVouchTypeNames() const;
     QStringList OperatorNames() const;
 
 private:

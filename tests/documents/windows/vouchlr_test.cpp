@@ -528,33 +528,6 @@ TEST_F(VouchLrTest, TypedNumberStaysOnlyUnderManualNumbering)
     EXPECT_EQ(w->card()->headText(QStringLiteral("cVouchID")), provisional);
 }
 
-TEST_F(VouchLrTest, NewDocumentCommandOpensTheCardAndHoldsItsClaim)
-{
-    WindowRegistry registry;
-    RegisterDocumentWindows(registry);
-    ASSERT_EQ(registry.open(WindowRequest{QStringLiteral("frmTypeSel"), false, {}, QString(), QString()}), 1);
-    auto* card = qobject_cast<frmVouchLr*>(FindForm(QStringLiteral("frmVouchLr")));
-    ASSERT_TRUE(card);
-    EXPECT_EQ(card->cVouchType, QStringLiteral("R0"));
-    EXPECT_EQ(card->iVoucherState, 2);
-    EXPECT_TRUE(card->bDir);
-    EXPECT_EQ(card->windowClaim, QStringLiteral("AR21101"));
-    EXPECT_TRUE(card->entryClaimed());
-    sink().expect(QStringLiteral("保存单据修改吗？"), mb::IdNo);
-    QPointer<frmVouchLr> alive(card);
-    EXPECT_TRUE(card->close());
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(alive.isNull());
-    // Both claims are free again: a second card takes them.
-    ASSERT_EQ(registry.open(WindowRequest{QStringLiteral("frmTypeSel"), false, {}, QString(), QString()}), 1);
-    card = qobject_cast<frmVouchLr*>(FindForm(QStringLiteral("frmVouchLr")));
-    ASSERT_TRUE(card);
-    EXPECT_TRUE(card->entryClaimed());
-    sink().expect(QStringLiteral("保存单据修改吗？"), mb::IdNo);
-    card->close();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // Pictures of the card in view and edit mode, when ARAP_SCREENSHOT_DIR
 // names a folder.
 TEST_F(VouchLrTest, Screenshots)
