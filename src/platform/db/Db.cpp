@@ -3,6 +3,7 @@
 #include "platform/db/Error.h"
 
 #include <QAtomicInteger>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -10,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -148,7 +150,19 @@ void Db::configure()
 {
     if (isSqlite()) {
         exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs));
-        query(QStringLiteral("PRAGMA journal_mode = WAL"));
+        // Switching a new file to WAL does not wait on the busy handler:
+        // two sessions opening it at once would fail the second one.
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            try {
+                query(QStringLiteral("PRAGMA journal_mode = WAL"));
+                break;
+            } catch (const DbError& e) {
+                if (!e.isBusy() || waited.elapsed() > kBusyTimeoutMs) throw;
+                QThread::msleep(10);
+            }
+        }
         exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     } else {
         exec(QStringLiteral("SET client_min_messages = warning"));

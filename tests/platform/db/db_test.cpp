@@ -3,7 +3,13 @@
 #include "platform/db/Migrations.h"
 #include "support/TestDatabase.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace arap;
 
@@ -138,6 +144,40 @@ TEST_F(DbTest, SecondWriterWaitsForTheFirstAndIsNotCorrupted)
     second->exec(QStringLiteral("UPDATE t_probe SET iAmount = iAmount + 1"));
     t2.commit();
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT iAmount FROM t_probe")).toInt(), 2);
+}
+
+// Sessions that open a new SQLite file at the same moment (the number
+// counter beside an account file, say) all get a working connection.
+TEST(DbOpenTest, SessionsOpeningANewFileAtOnceAllSucceed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    constexpr int kFiles = 40;
+    constexpr int kSessions = 3;
+    std::atomic<int> failures{0};
+    QStringList errors;
+    std::mutex guard;
+    for (int f = 0; f < kFiles; ++f) {
+        const QString path = dir.filePath(QStringLiteral("f%1.db").arg(f));
+        std::atomic<int> ready{0};
+        std::vector<std::thread> sessions;
+        for (int s = 0; s < kSessions; ++s)
+            sessions.emplace_back([&] {
+                ++ready;
+                while (ready < kSessions) std::this_thread::yield();
+                try {
+                    auto db = Db::open(QStringLiteral("sqlite:") + path);
+                    db->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS n (k TEXT PRIMARY KEY, v INTEGER)"));
+                    db->exec(QStringLiteral("INSERT INTO n VALUES ('a', 1) ON CONFLICT (k) DO UPDATE SET v = n.v + 1"));
+                } catch (const std::exception& e) {
+                    ++failures;
+                    const std::lock_guard<std::mutex> lock(guard);
+                    errors << QString::fromUtf8(e.what());
+                }
+            });
+        for (auto& t : sessions) t.join();
+    }
+    EXPECT_EQ(failures.load(), 0) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST(DbUrlTest, DisplayNeverShowsThePassword)

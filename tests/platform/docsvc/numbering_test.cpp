@@ -37,12 +37,17 @@ TEST_F(NumberingTest, TwoSessionsSavingAtOnceNeverShareANumber)
 {
     constexpr int kPerSession = 20;
     auto worker = [this](int sessionNo) {
-        auto bo = service("AR", sessionNo);
-        for (int i = 0; i < kPerSession; ++i) {
-            Card c = fill(*bo, DocSpec{});
-            putNumber(c, bo->provisionalNumber("R0", c.head, "取假号"));
-            QString err;
-            EXPECT_TRUE(save(*bo, c, true, err)) << err;
+        // An error escaping a thread would end the whole test program.
+        try {
+            auto bo = service("AR", sessionNo);
+            for (int i = 0; i < kPerSession; ++i) {
+                Card c = fill(*bo, DocSpec{});
+                putNumber(c, bo->provisionalNumber("R0", c.head, "取假号"));
+                QString err;
+                EXPECT_TRUE(save(*bo, c, true, err)) << err;
+            }
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "session " << sessionNo << ": " << e.what();
         }
     };
     std::thread a(worker, 2);
