@@ -863,16 +863,15 @@ bool frmVouchLr::Appendix(QString& strErr)
     if (!ok || keyId <= 0) return false;
     const QAction* cancelSign = button(QStringLiteral("CancelSign"));
     const bool closed = cancelSign && cancelSign->isEnabled();
-    auto* dialog = new AttachmentDialog(globals().gDb.Conn, attachRequest(sCardNum, keyId, !bDir, closed), this);
-    dialog->confirmRemove = [](const QString& name) {
+    AttachmentDialog dialog(globals().gDb.Conn, attachRequest(sCardNum, keyId, !bDir, closed), this);
+    dialog.confirmRemove = [](const QString& name) {
         return SysMsgBox(QStringLiteral("是否删除附件[") + name + QStringLiteral("]？"), mb::YesNo | mb::Question) == mb::IdYes;
     };
-    connect(dialog, &AttachmentDialog::refused, dialog, [](const QString& m) { SysMsgBox(m, mb::Information); });
-    strErr = dialog->lastError();
+    connect(&dialog, &AttachmentDialog::refused, &dialog, [](const QString& m) { SysMsgBox(m, mb::Information); });
+    strErr = dialog.lastError();
     if (!strErr.isEmpty()) SysMsgBox(strErr, mb::Information);
-    ShowModal(dialog);
-    if (strErr.isEmpty()) strErr = dialog->lastError();
-    delete dialog;
+    ShowModal(&dialog);
+    if (strErr.isEmpty()) strErr = dialog.lastError();
     return false;
 }
 

@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
@@ -452,6 +454,22 @@ TEST_F(VouchLrAuditTest, AttachmentWindowAddsSavesAndIsReadOnlyOnceAudited)
     sink().expect(kDeleteQuestion, mb::IdYes);
     click("Delete");
     EXPECT_EQ(documentCount(), 0);
+}
+
+// A picture of the audited card (auditor shown, only Cancel audit offered),
+// when ARAP_SCREENSHOT_DIR names a folder.
+TEST_F(VouchLrAuditTest, ScreenshotOfTheAuditedCard)
+{
+    saveDocument();
+    sink().expect(kVoucherQuestion, mb::IdNo);
+    click("Sign");
+    QApplication::processEvents();
+    const QImage audited = w->grab().toImage();
+    EXPECT_FALSE(audited.isNull());
+    const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(audited.save(QDir(dir).filePath(QStringLiteral("vouchlr_audited.png"))));
+    }
 }
 
 }  // namespace
