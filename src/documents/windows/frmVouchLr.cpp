@@ -14,6 +14,8 @@
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/suite/VoucherTemplate.h"
+#include "platform/docsvc/VouchAttach.h"
+#include "platform/ui/AttachmentDialog.h"
 #include "platform/ui/ctlVoucher.h"
 #include "shell/ByteText.h"
 #include "shell/PrnFormat.h"
@@ -30,6 +32,7 @@
 #include "shell/windows/WaitWindow.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
+#include "vouchers/VoucherMaking.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -755,6 +758,159 @@ void frmVouchLr::SetToolbarState()
     }
 }
 
+bool frmVouchLr::SignVoucher(int mode)
+{
+    const bool audit = mode == 0;
+    const QString claim = sysId() + (audit ? QStringLiteral("050101") : QStringLiteral("050102"));
+    if (!clsTask().TaskBegin(claim)) return false;
+    bool done = false;
+    QString text;
+    try {
+        QDomDocument head, body;
+        m_card->getVoucherData(head, body);
+        const QString condition = auditCondition(headValue(head, QStringLiteral("cLink")), headValue(head, QStringLiteral("Zorvts")),
+                                                 headValue(head, QStringLiteral("cVouchType")),
+                                                 headValue(head, QStringLiteral("cVouchID")));
+        Transaction tx(*globals().gDb.Conn);
+        try {
+            done = audit ? m_bo->audit(condition, text) : m_bo->cancelAudit(condition, text);
+        } catch (const Error& e) {
+            done = false;
+            text = e.description();
+        }
+        if (done) tx.commit();
+        else tx.rollback();
+    } catch (...) {
+        clsTask().TaskEnd(claim);
+        throw;
+    }
+    clsTask().TaskEnd(claim);
+    if (!done) {
+        const QString reason = text.trimmed().isEmpty()
+                                   ? QStringLiteral("该单据已进行过其他处理或当月已结账,请执行刷新功能后再试。")
+                                   : text;
+        SysMsgBox((audit ? QStringLiteral("审核未成功,原因为[") : QStringLiteral("弃审未成功,原因为[")) + reason
+                      + QStringLiteral("]"),
+                  mb::Information);
+        return false;
+    }
+    LoadVoucher(0);
+    SetToolbarState();
+    if (!audit) return true;
+
+    // The voucher is offered only when it may carry the login date.
+    const Globals& g = globals();
+    const QDate loginDate = g.gSysInfo ? g.gSysInfo->LoginDate() : g.gLogin ? g.gLogin->LoginDate() : QDate();
+    QString message;
+    if (!CheckZDDate(dateText(loginDate), headValue(m_head, QStringLiteral("dVouchDate")), message)) return true;
+    if (SysMsgBox(QStringLiteral("是否立即制单？"), mb::YesNo | mb::Question) == mb::IdYes) {
+        QString type = headValue(m_head, QStringLiteral("cVouchType"));
+        if (type.isEmpty()) type = cVouchType;
+        MakeProcPZ(type, QStringLiteral("JZ") + type + m_shownNumber, m_shownNumber);
+    }
+    SetToolbarState();
+    return true;
+}
+
+namespace {
+
+// The attachment request of the shown document (the service's z:row form).
+QString attachRequest(const QString& cardNum, qint64 keyId, bool red, bool closed)
+{
+    AttachRequest r;
+    r.cardNum = cardNum;
+    r.keyId = keyId;
+    r.red = red;
+    r.closed = closed;
+    return r.toXml();
+}
+
+}  // namespace
+
+void frmVouchLr::Delete()
+{
+    if (iVoucherState != 0 || LinkID.isEmpty()) return;
+    QDomDocument head, body;
+    m_card->getVoucherData(head, body);
+    if (headValue(head, QStringLiteral("cCoVouchType")).trimmed().compare(QLatin1String("ZZ"), Qt::CaseInsensitive) == 0) {
+        SysMsgBox(QStringLiteral("代垫费用生成的应收单不能删除。"), mb::Information);
+        return;
+    }
+    Globals& g = globals();
+    {
+        VouchAttach attach(g.gDb.Conn);
+        QString err;
+        bool has = false;
+        const qint64 keyId = headValue(head, QStringLiteral("auto_id")).toLongLong();
+        if (!attach.HasAttachments(attachRequest(sCardNum, keyId, !bDir, false), err, has)) {
+            // Without an answer nothing is deleted.
+            SysMsgBox(err, mb::Information);
+            return;
+        }
+        if (has) {
+            PlainMsgBox(QStringLiteral("请先请删除单据附件！"), QStringLiteral("提示信息"), mb::Information);
+            return;
+        }
+    }
+    if (SysMsgBox(QStringLiteral("单据删除后不能恢复，是否继续？"), mb::YesNo | mb::Information) != mb::IdYes) return;
+
+    const QString deleted = LinkID;
+    bool done = false;
+    QString err;
+    {
+        Transaction tx(*g.gDb.Conn);
+        try {
+            done = m_bo->deleteVouch(deleteCondition(deleted), err, headValue(head, QStringLiteral("Zorvts")));
+        } catch (const Error& e) {
+            done = false;
+            err = e.description();
+        }
+        if (done) tx.commit();
+        else tx.rollback();
+    }
+    if (!done) {
+        SysMsgBox(err, mb::Information);
+        return;
+    }
+    // The next document, else the previous one; the flags keep what the
+    // move away from the deleted key would have told.
+    const bool atFirst = m_bo->atFirst();
+    LoadVoucher(3);
+    m_bo->restoreAtFirst(atFirst);
+    if (LinkID.isEmpty() || LinkID == deleted) {
+        LinkID = deleted;
+        const bool atLast = m_bo->atLast();
+        LoadVoucher(2);
+        m_bo->restoreAtLast(atLast);
+        if (LinkID == deleted) LinkID.clear();
+    }
+    SetToolbarState();
+}
+
+bool frmVouchLr::Appendix(QString& strErr)
+{
+    strErr.clear();
+    if (LinkID.isEmpty()) return false;
+    QDomDocument head, body;
+    m_card->getVoucherData(head, body);
+    bool ok = false;
+    const qint64 keyId = headValue(head, QStringLiteral("auto_id")).toLongLong(&ok);
+    // No attachments for a document that is not stored.
+    if (!ok || keyId <= 0) return false;
+    const QAction* cancelSign = button(QStringLiteral("CancelSign"));
+    const bool closed = cancelSign && cancelSign->isEnabled();
+    AttachmentDialog dialog(globals().gDb.Conn, attachRequest(sCardNum, keyId, !bDir, closed), this);
+    dialog.confirmRemove = [](const QString& name) {
+        return SysMsgBox(QStringLiteral("是否删除附件[") + name + QStringLiteral("]？"), mb::YesNo | mb::Question) == mb::IdYes;
+    };
+    connect(&dialog, &AttachmentDialog::refused, &dialog, [](const QString& m) { SysMsgBox(m, mb::Information); });
+    strErr = dialog.lastError();
+    if (!strErr.isEmpty()) SysMsgBox(strErr, mb::Information);
+    ShowModal(&dialog);
+    if (strErr.isEmpty()) strErr = dialog.lastError();
+    return false;
+}
+
 bool frmVouchLr::pressIfEnabled(const QString& key)
 {
     QAction* b = button(key);
@@ -843,13 +999,24 @@ void frmVouchLr::ButtonClick(const QString& key)
         } else if (k == QLatin1String("UPDATE")) {
             LoadVoucher(LinkID.isEmpty() ? 4 : 0);
             SetToolbarState();
+        } else if (k == QLatin1String("SIGN")) {
+            SignVoucher(0);
+            SetToolbarState();
+        } else if (k == QLatin1String("CANCELSIGN")) {
+            if (SysMsgBox(QStringLiteral("是否弃审该当前单据？"), mb::YesNo | mb::Question) != mb::IdYes) return;
+            SignVoucher(-1);
+            SetToolbarState();
+        } else if (k == QLatin1String("DELETE")) {
+            Delete();
+        } else if (k == QLatin1String("APPENDIX")) {
+            QString err;
+            Appendix(err);
         } else if (k == QLatin1String("QUIT")) {
             close();
         } else if (k == QLatin1String("HELP")) {
             ShowHelp(this, property("HelpContextID").toLongLong());
         } else {
-            // Audit, cancel audit, delete, attachments, location and help
-            // come with their own windows.
+            // Location and help come with their own windows.
             PlainMsgBox(kNotProvided);
         }
     });

@@ -50,6 +50,16 @@ public:
     void CancelEntry();
     void SetVoucherNo();
     void SetToolbarState();
+    // Audit (mode 0) or cancel audit (mode -1) of the shown document under
+    // its claim; true when the service did it. After an audit the card may
+    // offer the document's voucher.
+    bool SignVoucher(int mode);
+    // Deletes the shown, unaudited document after asking and shows the
+    // next document, else the previous one, else an empty card.
+    void Delete();
+    // Opens the attachment window of the shown document; strErr receives
+    // the attachment service's error text. Answers false.
+    bool Appendix(QString& strErr);
     // A tool-bar button (key as in the tool bar) or drop-down item.
     void ButtonClick(const QString& key);
     void DropClick(const QString& key);

@@ -177,7 +177,7 @@ TEST_F(VouchLrTest, ToolBarFollowsTheStateAndLaterButtonsAreNotProvided)
     EXPECT_FALSE(button("CancelSign")->isVisible());
 
     sink().expect(QStringLiteral("此功能暂未提供。"), mb::IdOk);
-    click("Sign");
+    click("Locate");
     EXPECT_TRUE(sink().sawPrompt(QStringLiteral("此功能暂未提供。")));
 
     // An audited document: Modify off, so F8 does nothing.
