@@ -143,8 +143,9 @@ void frmTypeSel::nameChosen()
 
     QString preselect;
     bool directionFixed = false;
-    {
-        const QSignalBlocker block(CboVouchType);
+    const QSignalBlocker block(CboVouchType);
+    // A failed lookup leaves no types, so confirming says none is set.
+    const bool filled = Guarded(QStringLiteral("单据类型"), [&] {
         if (name == InvoiceName(m_sysId)) {
             const QStringList codes = isAr() ? QStringList{QStringLiteral("26"), QStringLiteral("27")}
                                              : QStringList{QStringLiteral("01"), QStringLiteral("02")};
@@ -161,9 +162,10 @@ void frmTypeSel::nameChosen()
                 addType(CboVouchType, QLatin1String(code), GetVouchTypeName(QLatin1String(code), 0));
             directionFixed = true;
         }
-        const int at = preselect.isEmpty() ? 0 : CboVouchType->findData(preselect);
-        CboVouchType->setCurrentIndex(CboVouchType->count() > 0 ? qMax(at, 0) : -1);
-    }
+    });
+    if (!filled) CboVouchType->clear();
+    const int at = preselect.isEmpty() ? 0 : CboVouchType->findData(preselect);
+    CboVouchType->setCurrentIndex(CboVouchType->count() > 0 ? qMax(at, 0) : -1);
     setDirection(true);
     typeChosen();
     if (directionFixed) CboDir->setEnabled(false);
@@ -255,7 +257,7 @@ void RegisterTypeChooser(WindowRegistry& registry)
     registry.add(QStringLiteral("frmTypeSel"), [](const WindowRequest& r) {
         Globals& g = globals();
         if (!g.gDb.Conn || !g.gLogin) {
-            if (!r.claim.isEmpty() && g.gLogin) clsTask().TaskEnd(r.claim);
+            ReleaseWindowClaim(r.claim);
             return 0;
         }
         QWidget* owner = g.gFrmProxy ? g.gFrmProxy->frameWindow() : nullptr;
@@ -268,7 +270,7 @@ void RegisterTypeChooser(WindowRegistry& registry)
         }
         // The chooser takes its own claim on confirmation; one taken for it
         // by the caller would be held twice.
-        if (!r.claim.isEmpty()) clsTask().TaskEnd(r.claim);
+        ReleaseWindowClaim(r.claim);
         return ShowModal(&dialog);
     });
 }

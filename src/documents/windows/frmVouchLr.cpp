@@ -1142,7 +1142,7 @@ bool isItemKey(const QString& key)
 
 }  // namespace
 
-void frmVouchLr::headReference(const QString& key, QString& text)
+void frmVouchLr::referHead(const QString& key, QString& text)
 {
     // Head user-defined items cDefine1-16 have their own reference.
     if (startsWithCi(key, "cdefine")) {
@@ -1178,7 +1178,7 @@ void frmVouchLr::headReference(const QString& key, QString& text)
     text = Refer(kind, text);
 }
 
-void frmVouchLr::bodyReference(int line, int column, QString& text)
+void frmVouchLr::referBody(int line, int column, QString& text)
 {
     const QString key = m_card->bodyField(column).key;
     if (isItemKey(key)) {
@@ -1196,6 +1196,30 @@ void frmVouchLr::bodyReference(int line, int column, QString& text)
     }
     const int kind = ReferKindOf(key, false, sysId() == QLatin1String("AR"));
     if (kind != 0) text = Refer(kind, text);
+}
+
+// A reference that cannot be shown (an item class without items, a
+// broken source) says why and leaves the text as typed.
+void frmVouchLr::headReference(const QString& key, QString& text)
+{
+    const QString typed = text;
+    try {
+        referHead(key, text);
+    } catch (const Error& e) {
+        text = typed;
+        SysMsgBox(e.description(), mb::Information);
+    }
+}
+
+void frmVouchLr::bodyReference(int line, int column, QString& text)
+{
+    const QString typed = text;
+    try {
+        referBody(line, column, text);
+    } catch (const Error& e) {
+        text = typed;
+        SysMsgBox(e.description(), mb::Information);
+    }
 }
 
 void frmVouchLr::headList(const QString& key, QStringList& items)
@@ -1245,9 +1269,14 @@ void RegisterDocumentWindows(WindowRegistry& registry)
 {
     registry.add(QStringLiteral("frmVouchLr"), [](const WindowRequest& r) {
         Globals& g = globals();
-        if (!g.gDb.Conn || !g.gLogin) return 0;
+        if (!g.gDb.Conn || !g.gLogin) {
+            ReleaseWindowClaim(r.claim);
+            return 0;
+        }
         QWidget* owner = g.gFrmProxy ? g.gFrmProxy->frameWindow() : nullptr;
-        auto* w = new frmVouchLr(owner);
+        // Until it is shown the card is ours: a failing start destroys it,
+        // which gives the claim handed over back.
+        auto w = std::make_unique<frmVouchLr>(owner);
         w->setAttribute(Qt::WA_DeleteOnClose, true);
         w->sCardNum = r.members.value(QStringLiteral("sCardNum"), g.sysId + QStringLiteral("04")).toString();
         w->windowClaim = r.claim;
@@ -1256,7 +1285,7 @@ void RegisterDocumentWindows(WindowRegistry& registry)
         w->iVoucherState = r.members.value(QStringLiteral("iVoucherState"), 0).toInt();
         w->bDir = r.members.value(QStringLiteral("bDir"), true).toBool();
         w->Start();
-        ShowModeless(w);
+        ShowModeless(w.release());
         return 1;
     });
     RegisterTypeChooser(registry);

@@ -93,6 +93,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void referHead(const QString& key, QString& text);
+    void referBody(int line, int column, QString& text);
     void buildToolbar();
     void loadTemplateLists();
     void applyTemplate(int vtId);

@@ -13,14 +13,10 @@
 
 namespace arap {
 
-namespace {
-
 void ReleaseWindowClaim(const QString& claim)
 {
     if (!claim.isEmpty() && hasGlobals() && globals().gLogin) clsTask().TaskEnd(claim);
 }
-
-}  // namespace
 
 void WindowRegistry::add(const QString& name, WindowOpener opener) { m_openers.insert(name.toLower(), std::move(opener)); }
 

@@ -45,6 +45,9 @@ private:
     QMap<QString, WindowOpener> m_openers;  // by lower-case name
 };
 
+// Gives back a claim a request handed over to a window that did not open.
+void ReleaseWindowClaim(const QString& claim);
+
 // Opens through the session's registry (globals().gWindows).
 int OpenWindow(const WindowRequest& request);
 

@@ -367,6 +367,22 @@ TEST_F(TypeSelTest, ARefusedClaimKeepsTheChooserAndCancelLeavesNoClaim)
     EXPECT_FALSE(FindForm(QStringLiteral("frmVouchLr")));
 }
 
+TEST_F(TypeSelTest, ACardThatFailsToStartGivesEveryClaimBack)
+{
+    login(QStringLiteral("AR"));
+    // The card's templates cannot be read.
+    db().exec(QStringLiteral("ALTER TABLE arap_CardTemplate RENAME TO arap_CardTemplate_gone"));
+    runChooser([&](QWidget& w) {
+        choose(w, QStringLiteral("应收单"), QStringLiteral("应收单"), QStringLiteral("正向"));
+        click(w, "cmdSure");
+        return static_cast<QDialog&>(w).result();
+    });
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(FindForm(QStringLiteral("frmVouchLr")));
+    EXPECT_TRUE(claimsHeld().isEmpty()) << claimsHeld().join(u',').toStdString();
+    EXPECT_FALSE(sink().shown().empty()) << "the failure is shown";
+}
+
 TEST_F(TypeSelTest, AnInvoiceCardNotProvidedYetGivesTheClaimBackAndTheChooserStays)
 {
     login(QStringLiteral("AR"));
@@ -535,6 +551,9 @@ TEST_F(TypeSelTest, ATypeOfNoKnownKindOpensNothingAndGivesTheClaimBack)
 // A picture of the chooser, when ARAP_SCREENSHOT_DIR names a folder.
 TEST_F(TypeSelTest, Screenshot)
 {
+    // A picture for the documentation, taken only when asked for.
+    const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "ARAP_SCREENSHOT_DIR not set";
     login(QStringLiteral("AR"));
     frmTypeSel d;
     d.Start();
@@ -542,11 +561,7 @@ TEST_F(TypeSelTest, Screenshot)
     d.show();
     QApplication::processEvents();
     const QImage picture = d.grab().toImage();
-    EXPECT_FALSE(picture.isNull());
-    const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        EXPECT_TRUE(picture.save(QDir(dir).filePath(QStringLiteral("typesel.png"))));
-    }
+    EXPECT_TRUE(picture.save(QDir(dir).filePath(QStringLiteral("typesel.png"))));
 }
 
 }  // namespace

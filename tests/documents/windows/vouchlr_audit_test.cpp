@@ -460,16 +460,15 @@ TEST_F(VouchLrAuditTest, AttachmentWindowAddsSavesAndIsReadOnlyOnceAudited)
 // when ARAP_SCREENSHOT_DIR names a folder.
 TEST_F(VouchLrAuditTest, ScreenshotOfTheAuditedCard)
 {
+    // A picture for the documentation, taken only when asked for.
+    const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "ARAP_SCREENSHOT_DIR not set";
     saveDocument();
     sink().expect(kVoucherQuestion, mb::IdNo);
     click("Sign");
     QApplication::processEvents();
     const QImage audited = w->grab().toImage();
-    EXPECT_FALSE(audited.isNull());
-    const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        EXPECT_TRUE(audited.save(QDir(dir).filePath(QStringLiteral("vouchlr_audited.png"))));
-    }
+    EXPECT_TRUE(audited.save(QDir(dir).filePath(QStringLiteral("vouchlr_audited.png"))));
 }
 
 }  // namespace

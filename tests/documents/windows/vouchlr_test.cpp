@@ -290,6 +290,11 @@ TEST_F(VouchLrTest, ItemAndAccountReferencesListWhatTheFieldMayHold)
     EXPECT_EQ(m.referHead(QStringLiteral("cItemName"), QStringLiteral("电机")), QStringLiteral("003"));
     EXPECT_EQ(Column(refer->last().listed, QStringLiteral("citemcode")), QStringList{QStringLiteral("003")});
 
+    // A class that does not exist: said so, the text stays as typed.
+    w->card()->setHeadText(QStringLiteral("cItem_Class"), QStringLiteral("ZZ"));
+    EXPECT_EQ(m.referHead(QStringLiteral("cItemCode"), QStringLiteral("00")), QStringLiteral("00"));
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("项目大类[ZZ]不存在"))) << sink().prompts().join(QLatin1Char('|')).toStdString();
+
     // Head account: the whole chart; line account: leaves kept for neither side.
     refer->cancel();
     m.referHead(QStringLiteral("cCode"), QString());
@@ -532,19 +537,17 @@ TEST_F(VouchLrTest, TypedNumberStaysOnlyUnderManualNumbering)
 // names a folder.
 TEST_F(VouchLrTest, Screenshots)
 {
+    // A picture for the documentation, taken only when asked for.
+    const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "ARAP_SCREENSHOT_DIR not set";
     open(2);
     enterTwoLines();
-    const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
     const QImage edit = w->grab().toImage();
-    EXPECT_FALSE(edit.isNull());
     click("Save");
     QApplication::processEvents();
     const QImage view = w->grab().toImage();
-    EXPECT_FALSE(view.isNull());
-    if (!dir.isEmpty()) {
-        EXPECT_TRUE(edit.save(QDir(dir).filePath(QStringLiteral("vouchlr_edit.png"))));
-        EXPECT_TRUE(view.save(QDir(dir).filePath(QStringLiteral("vouchlr_view.png"))));
-    }
+    EXPECT_TRUE(edit.save(QDir(dir).filePath(QStringLiteral("vouchlr_edit.png"))));
+    EXPECT_TRUE(view.save(QDir(dir).filePath(QStringLiteral("vouchlr_view.png"))));
 }
 
 }  // namespace
