@@ -106,6 +106,9 @@ void Desktop::ShowForm(QWidget* form)
     QMdiSubWindow* sub = m_area->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(form->windowIcon());
+    // A window closing itself goes without its frame, which would be left
+    // empty (covering the work area when maximised).
+    connect(form, &QObject::destroyed, sub, &QWidget::close, Qt::QueuedConnection);
     form->show();
     sub->show();
     m_area->setActiveSubWindow(sub);

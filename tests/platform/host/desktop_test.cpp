@@ -5,6 +5,7 @@
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowHelpers.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QMdiArea>
@@ -81,6 +82,28 @@ TEST_F(DesktopTest, AWindowThatRefusesKeepsItsFrame)
     card->dirty = false;
     EXPECT_TRUE(UnloadForm(card));
     EXPECT_TRUE(desk->workArea()->subWindowList().isEmpty());
+}
+
+// A window that closes itself (its Quit button) takes its frame along,
+// maximised or not, so no empty frame is left covering the work area.
+TEST_F(DesktopTest, AWindowClosingItselfTakesItsFrameAlong)
+{
+    desk->show();
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        auto* card = new QWidget;
+        card->setObjectName(QStringLiteral("frmVouchLr"));
+        card->setAttribute(Qt::WA_DeleteOnClose, true);
+        ShowModeless(card);
+        ASSERT_EQ(desk->workArea()->subWindowList().size(), 1);
+        if (maximised) desk->workArea()->subWindowList().first()->showMaximized();
+        QPointer<QWidget> p(card);
+        EXPECT_TRUE(card->close());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_TRUE(p.isNull());
+        EXPECT_TRUE(desk->workArea()->subWindowList().isEmpty());
+    }
 }
 
 TEST_F(DesktopTest, TheCommandTreeRaisesTheChosenCommand)
