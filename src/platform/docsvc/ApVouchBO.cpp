@@ -1681,18 +1681,27 @@ bool ApVouchBO::deleteVouch(const QString& condition, QString& errText, const QS
 
 // ---------------------------------------------------------------- audit
 
+// The document an audit condition names, as long as it is still the
+// version the condition was read from.
+std::optional<ApVouchBO::Located> ApVouchBO::auditTarget(const QString& condition) const
+{
+    QDomDocument holder;
+    const QDomElement e = messageElement(condition, holder);
+    if (e.isNull()) return std::nullopt;
+    const RowValues c = RowValues::fromElement(e);
+    auto loc = locate(c);
+    if (!loc) return std::nullopt;
+    const QString sent = c.value(QStringLiteral("Zorvts")).trimmed();
+    if (!sent.isEmpty() && sent.toLongLong() != loc->version) return std::nullopt;
+    return loc;
+}
+
 bool ApVouchBO::audit(const QString& condition, QString& text)
 {
     text.clear();
-    QDomDocument holder;
-    const QDomElement e = messageElement(condition, holder);
-    if (e.isNull()) return false;
     try {
-        const RowValues c = RowValues::fromElement(e);
-        const auto loc = locate(c);
+        const auto loc = auditTarget(condition);
         if (!loc) return false;
-        const QString sent = c.value(QStringLiteral("Zorvts")).trimmed();
-        if (!sent.isEmpty() && sent.toLongLong() != loc->version) return false;
         if (!loc->checker.isEmpty()) return false;
         text = writeRefusal(loc->partner, loc->department);
         if (!text.isEmpty()) return false;
@@ -1784,15 +1793,9 @@ bool ApVouchBO::audit(const QString& condition, QString& text)
 bool ApVouchBO::cancelAudit(const QString& condition, QString& text)
 {
     text.clear();
-    QDomDocument holder;
-    const QDomElement e = messageElement(condition, holder);
-    if (e.isNull()) return false;
     try {
-        const RowValues c = RowValues::fromElement(e);
-        const auto loc = locate(c);
+        const auto loc = auditTarget(condition);
         if (!loc) return false;
-        const QString sent = c.value(QStringLiteral("Zorvts")).trimmed();
-        if (!sent.isEmpty() && sent.toLongLong() != loc->version) return false;
         if (loc->checker.isEmpty()) {
             text = kNotAudited;
             return false;

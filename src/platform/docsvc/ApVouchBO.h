@@ -129,6 +129,7 @@ private:
     bool saveDoc(Doc& d, bool isNew, QString& errText);
 
     std::optional<Located> locate(const RowValues& condition) const;
+    std::optional<Located> auditTarget(const QString& condition) const;
     QString writeRefusal(const QString& partner, const QString& department) const;
     bool mayRead(const QString& partner, const QString& department) const;
     QString neighbour(const QString& type, int direction, const QString& fromNumber, bool forward, bool fromEdge) const;

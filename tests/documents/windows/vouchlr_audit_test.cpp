@@ -1,5 +1,6 @@
 // Audit, cancel audit, deletion and attachments on the other-document card,
 // on the demo company: what each answer and each refusal leaves behind.
+#include "CardFixture.h"
 #include "documents/windows/frmVouchLr.h"
 #include "platform/db/Db.h"
 #include "platform/docsvc/VouchAttach.h"
@@ -30,12 +31,11 @@ const QString kVoucherQuestion = QStringLiteral("是否立即制单？");
 const QString kCancelQuestion = QStringLiteral("是否弃审该当前单据？");
 const QString kDeleteQuestion = QStringLiteral("单据删除后不能恢复，是否继续？");
 
-class VouchLrAuditTest : public DemoSessionFixture {
+class VouchLrAuditTest : public CardFixture {
 protected:
     void SetUp() override
     {
-        DemoSessionFixture::SetUp();
-        loginSupervisor();
+        CardFixture::SetUp();
         m_modals = std::make_shared<ScriptedModal>();
         g.modalRunner = m_modals;
     }
@@ -48,37 +48,9 @@ protected:
         }
         if (m_other) m_other->LogOut();
         m_modals->verifyPlanUsed();
-        DemoSessionFixture::TearDown();
+        CardFixture::TearDown();
     }
 
-    frmVouchLr& open(int state, const QString& link = QString())
-    {
-        w = std::make_unique<frmVouchLr>();
-        w->sCardNum = QStringLiteral("AR04");
-        w->cVouchType = QStringLiteral("R0");
-        w->iVoucherState = state;
-        w->LinkID = link;
-        w->Start();
-        w->show();
-        QApplication::processEvents();
-        return *w;
-    }
-    QAction* button(const char* key) { return w->button(QLatin1String(key)); }
-    void click(const char* key)
-    {
-        QAction* a = button(key);
-        ASSERT_TRUE(a) << key;
-        ASSERT_TRUE(a->isEnabled()) << key;
-        a->trigger();
-        QApplication::processEvents();
-    }
-    bool editHead(const char* key, const QString& text)
-    {
-        QString refusal;
-        const bool ok = w->card()->model().editHead(QLatin1String(key), text, &refusal);
-        EXPECT_TRUE(ok) << key << ": " << refusal.toStdString();
-        return ok;
-    }
     // Enters and saves a document of 300 for customer C001 on the card
     // (opened in add state when none is open); returns its key.
     QString saveDocument(const QString& date = QString())
@@ -105,7 +77,6 @@ protected:
         return db().scalar(QStringLiteral("SELECT ") + QLatin1String(column) + QStringLiteral(" FROM Ap_Vouch WHERE cLink = ?"), {link})
             .toString();
     }
-    int documentCount() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Vouch")).toInt(); }
     int ownRows(const QString& link)
     {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = 'AR' AND cCancelNo = ?"),
@@ -142,7 +113,6 @@ protected:
         }
     }
 
-    std::unique_ptr<frmVouchLr> w;
     std::shared_ptr<ScriptedModal> m_modals;
     std::shared_ptr<Login> m_other;
 };

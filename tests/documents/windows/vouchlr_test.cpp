@@ -1,6 +1,7 @@
 // The other-document card as a clerk uses it on the demo company: enter a
 // receivable with two lines, save, copy and change it; the tool bar in each
 // state; what the card refuses; and two sessions on the same document.
+#include "CardFixture.h"
 #include "documents/windows/frmVouchLr.h"
 #include "platform/db/Db.h"
 #include "platform/suite/CardTemplates.h"
@@ -23,60 +24,8 @@
 namespace arap::test {
 namespace {
 
-class VouchLrTest : public DemoSessionFixture {
+class VouchLrTest : public CardFixture {
 protected:
-    void SetUp() override
-    {
-        DemoSessionFixture::SetUp();
-        loginSupervisor();
-    }
-    void TearDown() override
-    {
-        if (w) {
-            w->LinkID.clear();
-            w->iVoucherState = 0;  // no question at teardown
-            w->close();
-            w.reset();
-        }
-        DemoSessionFixture::TearDown();
-    }
-
-    frmVouchLr& open(int state, const QString& link = QString(), bool dir = true)
-    {
-        w = std::make_unique<frmVouchLr>();
-        w->sCardNum = QStringLiteral("AR04");
-        w->cVouchType = QStringLiteral("R0");
-        w->iVoucherState = state;
-        w->LinkID = link;
-        w->bDir = dir;
-        w->Start();
-        w->show();
-        QApplication::processEvents();
-        return *w;
-    }
-    QAction* button(const char* key) { return w->findChild<QAction*>(QLatin1String(key)); }
-    void click(const char* key)
-    {
-        QAction* a = button(key);
-        ASSERT_TRUE(a) << key;
-        ASSERT_TRUE(a->isEnabled()) << key;
-        a->trigger();
-        QApplication::processEvents();
-    }
-    bool editHead(const char* key, const QString& text)
-    {
-        QString refusal;
-        const bool ok = w->card()->model().editHead(QLatin1String(key), text, &refusal);
-        EXPECT_TRUE(ok) << key << ": " << refusal.toStdString();
-        return ok;
-    }
-    bool editBody(int line, const char* key, const QString& text)
-    {
-        const int column = w->card()->model().bodyColumn(QLatin1String(key));
-        EXPECT_GE(column, 0) << key;
-        QString refusal;
-        return w->card()->model().editBody(line, column, text, &refusal);
-    }
     // A document for customer C001 of 300 in two lines of 100 and 200.
     void enterTwoLines()
     {
@@ -92,13 +41,26 @@ protected:
         ASSERT_TRUE(editBody(2, "cCode", QStringLiteral("6051")));
         EXPECT_EQ(w->card()->bodyText(2, QStringLiteral("iAmount_f")).toDouble(), 200.0);
     }
+    // Puts a line user-defined item on the default display template, with
+    // the further settings given.
+    int putLineItem(const QString& field, const QString& caption, int pos, ColumnValues settings)
+    {
+        const int vtId = CardTemplates(db(), QStringLiteral("demo"), true).defaultTemplate(QStringLiteral("AR04"));
+        db().exec(QStringLiteral("DELETE FROM voucheritems WHERE VT_ID = ? AND fieldname = ?"), {vtId, field});
+        ColumnValues row{{QStringLiteral("cardnum"), QStringLiteral("AR04")},
+                         {QStringLiteral("VT_ID"), vtId},
+                         {QStringLiteral("fieldname"), field},
+                         {QStringLiteral("cardsection"), 1},
+                         {QStringLiteral("CardItemName"), caption},
+                         {QStringLiteral("iPos"), pos},
+                         {QStringLiteral("iWidth"), 80}};
+        row.insert(row.end(), settings.begin(), settings.end());
+        return db().insertRow(QStringLiteral("voucheritems"), row);
+    }
     int lineCount(const QString& link)
     {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Vouchs WHERE cLink = ?"), {link}).toInt();
     }
-    int documentCount() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Vouch")).toInt(); }
-
-    std::unique_ptr<frmVouchLr> w;
 };
 
 TEST_F(VouchLrTest, AddSaveReloadCopyChangeAndSaveAgain)
@@ -329,17 +291,7 @@ TEST_F(VouchLrTest, ForeignCurrencyOpensTheRate)
 
 TEST_F(VouchLrTest, RequiredLineItemIsRefusedBeforeAnythingIsWritten)
 {
-    const int vtId = CardTemplates(db(), QStringLiteral("demo"), true).defaultTemplate(QStringLiteral("AR04"));
-    db().exec(QStringLiteral("DELETE FROM voucheritems WHERE VT_ID = ? AND fieldname = ?"), {vtId, QStringLiteral("cDefine22")});
-    db().insertRow(QStringLiteral("voucheritems"),
-                   {{QStringLiteral("cardnum"), QStringLiteral("AR04")},
-                    {QStringLiteral("VT_ID"), vtId},
-                    {QStringLiteral("fieldname"), QStringLiteral("cDefine22")},
-                    {QStringLiteral("cardsection"), 1},
-                    {QStringLiteral("CardItemName"), QStringLiteral("表体自定义项1")},
-                    {QStringLiteral("iPos"), 90},
-                    {QStringLiteral("iWidth"), 80},
-                    {QStringLiteral("iIsNull"), 1}});
+    putLineItem(QStringLiteral("cDefine22"), QStringLiteral("表体自定义项1"), 90, {{QStringLiteral("iIsNull"), 1}});
     open(2);
     enterTwoLines();
     ASSERT_TRUE(editBody(1, "cDefine22", QStringLiteral("甲")));
@@ -356,7 +308,6 @@ TEST_F(VouchLrTest, RequiredLineItemIsRefusedBeforeAnythingIsWritten)
 
 TEST_F(VouchLrTest, LineUserDefinedValuesAreChecked)
 {
-    const int vtId = CardTemplates(db(), QStringLiteral("demo"), true).defaultTemplate(QStringLiteral("AR04"));
     struct Item {
         const char* field;
         const char* fixLen;
@@ -366,33 +317,15 @@ TEST_F(VouchLrTest, LineUserDefinedValuesAreChecked)
         const char* kind;
         const char* source;
     };
-    for (const Item& i : {Item{"cDefine22", "1,4"}, Item{"cDefine26", ""}, Item{"cDefine36", ""}}) {
-        db().exec(QStringLiteral("DELETE FROM voucheritems WHERE VT_ID = ? AND fieldname = ?"), {vtId, QLatin1String(i.field)});
-        db().insertRow(QStringLiteral("voucheritems"),
-                       {{QStringLiteral("cardnum"), QStringLiteral("AR04")},
-                        {QStringLiteral("VT_ID"), vtId},
-                        {QStringLiteral("fieldname"), QLatin1String(i.field)},
-                        {QStringLiteral("cardsection"), 1},
-                        {QStringLiteral("CardItemName"), QStringLiteral("表体自定义项") + QLatin1String(i.field)},
-                        {QStringLiteral("iPos"), 90},
-                        {QStringLiteral("iWidth"), 80},
-                        {QStringLiteral("cFixLen"), QLatin1String(i.fixLen)}});
-    }
+    for (const Item& i : {Item{"cDefine22", "1,4"}, Item{"cDefine26", ""}, Item{"cDefine36", ""}})
+        putLineItem(QLatin1String(i.field), QStringLiteral("表体自定义项") + QLatin1String(i.field), 90,
+                    {{QStringLiteral("cFixLen"), QLatin1String(i.fixLen)}});
     // Items whose values must come from their source.
-    for (const Checked& i : {Checked{"cDefine23", "0", ""}, Checked{"cDefine24", "1", "Customer,cCusCode"}}) {
-        db().exec(QStringLiteral("DELETE FROM voucheritems WHERE VT_ID = ? AND fieldname = ?"), {vtId, QLatin1String(i.field)});
-        db().insertRow(QStringLiteral("voucheritems"),
-                       {{QStringLiteral("cardnum"), QStringLiteral("AR04")},
-                        {QStringLiteral("VT_ID"), vtId},
-                        {QStringLiteral("fieldname"), QLatin1String(i.field)},
-                        {QStringLiteral("cardsection"), 1},
-                        {QStringLiteral("CardItemName"), QStringLiteral("表体自定义项") + QLatin1String(i.field)},
-                        {QStringLiteral("iPos"), 95},
-                        {QStringLiteral("iWidth"), 80},
-                        {QStringLiteral("cSourceKind"), QLatin1String(i.kind)},
-                        {QStringLiteral("cSource"), QLatin1String(i.source)},
-                        {QStringLiteral("bValidity"), 1}});
-    }
+    for (const Checked& i : {Checked{"cDefine23", "0", ""}, Checked{"cDefine24", "1", "Customer,cCusCode"}})
+        putLineItem(QLatin1String(i.field), QStringLiteral("表体自定义项") + QLatin1String(i.field), 95,
+                    {{QStringLiteral("cSourceKind"), QLatin1String(i.kind)},
+                     {QStringLiteral("cSource"), QLatin1String(i.source)},
+                     {QStringLiteral("bValidity"), 1}});
     db().insertRow(QStringLiteral("UserDefine"), {{QStringLiteral("cID"), QStringLiteral("23")}, {QStringLiteral("cValue"), QStringLiteral("北区")}});
     open(2);
     enterTwoLines();
