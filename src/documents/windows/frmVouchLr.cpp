@@ -1226,10 +1226,7 @@ void frmVouchLr::headList(const QString& key, QStringList& items)
 {
     items.clear();
     if (key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) != 0) return;
-    const RecordSet rs = globals().gDb.Conn->query(
-        QStringLiteral("SELECT cCode, cCode_name FROM Code WHERE cOther = ? AND bend = 1 ORDER BY cCode"), {sysId()});
-    for (int r = 0; r < rs.recordCount(); ++r)
-        items << rs.at(r, QStringLiteral("cCode")).toString() + QLatin1Char(' ') + rs.at(r, QStringLiteral("cCode_name")).toString();
+    items = m_bo->sideAccounts();
 }
 
 void frmVouchLr::bodyList(int line, int column, QStringList& items)

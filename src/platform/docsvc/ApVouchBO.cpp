@@ -1584,6 +1584,19 @@ bool ApVouchBO::save(QDomDocument& head, QDomDocument& body, QString& errText, b
     }
 }
 
+// ---------------------------------------------------------------- lists
+
+QStringList ApVouchBO::sideAccounts() const
+{
+    QStringList items;
+    if (!m_s.db) return items;
+    const RecordSet rs = m_s.db->query(
+        QStringLiteral("SELECT cCode, cCode_name FROM Code WHERE cOther = ? AND bend = 1 ORDER BY cCode"), {m_s.sysId});
+    for (int r = 0; r < rs.recordCount(); ++r)
+        items << rs.at(r, QStringLiteral("cCode")).toString() + QLatin1Char(' ') + rs.at(r, QStringLiteral("cCode_name")).toString();
+    return items;
+}
+
 // ---------------------------------------------------------------- locate
 
 std::optional<ApVouchBO::Located> ApVouchBO::locate(const RowValues& c) const

@@ -115,6 +115,9 @@ public:
     static QStringList bodyFields();
     // The card number of the side's document card ("AR04" / "AP04").
     QString cardNumber() const { return m_s.sysId + QStringLiteral("04"); }
+    // The side's own leaf accounts as the head's account list offers them:
+    // code, a blank, name.
+    QStringList sideAccounts() const;
 
 private:
     struct Doc;
