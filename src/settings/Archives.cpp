@@ -2,11 +2,13 @@
 
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
+#include "platform/db/FieldRules.h"
 #include "platform/db/Money.h"
 
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 namespace arap {
 
@@ -489,6 +491,21 @@ QString ArchiveStore::check(const ArchiveValues& values, bool adding, QMap<QStri
         return QStringLiteral("%1中不能含有空格！").arg(m_def.codeCaption);
     if (code.size() > m_def.codeMaxLength)
         return QStringLiteral("%1长度不能超过%2位！").arg(m_def.codeCaption).arg(m_def.codeMaxLength);
+    // Texts within their columns, whichever program sent them.
+    const QList<std::pair<QString, QString>> keyTexts{{m_def.groupColumn, m_def.groupCaption},
+                                                      {m_def.codeColumn, m_def.codeCaption},
+                                                      {m_def.nameColumn, m_def.nameCaption}};
+    for (const auto& [column, caption] : keyTexts) {
+        if (column.isEmpty()) continue;
+        const QString refused =
+            textRefusal(caption, values.value(column).trimmed(), ColumnByteLimit(m_def.table, column));
+        if (!refused.isEmpty()) return refused;
+    }
+    for (const ArchiveField& f : m_def.fields) {
+        const QString refused =
+            textRefusal(f.caption, values.value(f.column).trimmed(), ColumnByteLimit(m_def.table, f.column));
+        if (!refused.isEmpty()) return refused;
+    }
 
     if (adding) {
         if (exists(code, group)) return QStringLiteral("%1[%2]已存在！").arg(m_def.codeCaption, code);
@@ -529,14 +546,18 @@ QString ArchiveStore::check(const ArchiveValues& values, bool adding, QMap<QStri
             v = t.toInt(&ok);
             if (!ok) return QStringLiteral("%1必须是整数！").arg(f.caption);
             break;
-        case FieldKind::Number:
-            v = t.toDouble(&ok);
-            if (!ok) return QStringLiteral("%1必须是数字！").arg(f.caption);
+        case FieldKind::Number: {
+            // "nan" and "inf" read as numbers but are none.
+            const auto n = finiteNumber(t);
+            if (!n) return QStringLiteral("%1必须是数字！").arg(f.caption);
+            v = *n;
             break;
+        }
         case FieldKind::Money: {
             // Amounts as people write them: "12,345.67".
             const auto m = Money::parse(t, QLocale(QLocale::Chinese, QLocale::China));
             if (!m) return QStringLiteral("%1必须是金额！").arg(f.caption);
+            if (const QString refused = amountRefusal(f.caption, *m); !refused.isEmpty()) return refused;
             v = qlonglong(m->units());
             break;
         }
@@ -683,6 +704,7 @@ QString ArchiveStore::saveRates(const QString& currency, const QList<int>& kinds
             const int period = r.date.toInt(&ok);
             if (!ok || period < 1 || period > 12) return QStringLiteral("会计期间[%1]无效！").arg(r.date);
         }
+        if (!std::isfinite(r.rate)) return QStringLiteral("汇率必须是数字！");
         if (r.rate < 0) return QStringLiteral("汇率不能为负数！");
     }
     Transaction t(m_db);

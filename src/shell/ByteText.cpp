@@ -59,14 +59,7 @@ QString trimBlanks(const QString& text)
 
 }  // namespace
 
-int ByteWidth(char32_t codePoint) { return codePoint <= 0x7F ? 1 : 2; }
-
-int LenByte(const QString& text)
-{
-    int n = 0;
-    for (const CharSpan& p : charSpans(text)) n += p.width;
-    return n;
-}
+int LenByte(const QString& text) { return TextBytes(text); }
 
 int AnsiLen(const QString& text) { return LenByte(text); }
 

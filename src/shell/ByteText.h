@@ -4,12 +4,11 @@
 // byte, every other character two. Positions are 1-based, as the callers
 // count them. A cut never splits a character: a character that would lie
 // only half inside the asked bytes is left out.
+#include "platform/db/FieldRules.h"  // ByteWidth, TextBytes
+
 #include <QString>
 
 namespace arap {
-
-// Bytes of one character (code point).
-int ByteWidth(char32_t codePoint);
 
 // Length in bytes of the system code page.
 int AnsiLen(const QString& text);

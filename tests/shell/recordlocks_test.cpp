@@ -168,4 +168,55 @@ TEST_F(RecordLocksTest, ServiceLocksSeveralKeysAllOrNone)
     EXPECT_EQ(locksOf(*a), 0);
 }
 
+// A lock held for another session's write is waited for, a window's lock
+// is refused at once, and a write that keeps its lock beyond the wait is
+// refused with its holder. The clock moves only while the waiter pauses.
+TEST_F(RecordLocksTest, AWritesLockIsWaitedForAndAWindowsLockIsNot)
+{
+    struct Case {
+        const char* name;
+        LockSpan held;
+        int releaseAfterPauses;  // -1: never
+        bool locked;
+    };
+    const Case cases[] = {
+        {"window's lock", LockSpan::Lasting, -1, false},
+        {"write ends while waiting", LockSpan::Write, 3, true},
+        {"write outlasts the wait", LockSpan::Write, -1, false},
+    };
+    DocLockSvc& waiter = *a->g.gDocLockSvc;
+    DocLockSvc& holder = *b->g.gDocLockSvc;
+    const QString key = QStringLiteral("C001");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(holder.lock(QStringLiteral("90"), QStringLiteral("单据弃审"), QStringLiteral("李四"),
+                                QStringLiteral("PC-B"), {key}, c.held));
+        qint64 now = 0;
+        int pauses = 0;
+        waiter.setWaitClock({[&] { return now; },
+                             [&](int ms) {
+                                 now += ms;
+                                 if (++pauses == c.releaseAfterPauses) holder.unlock(QStringLiteral("90"), {key});
+                             }});
+        EXPECT_EQ(waiter.lock(QStringLiteral("90"), QStringLiteral("结算"), QStringLiteral("张三"), QStringLiteral("PC-A"),
+                              {key}),
+                  c.locked);
+        if (c.held == LockSpan::Lasting) {
+            EXPECT_EQ(pauses, 0);
+        }
+        if (c.locked) {
+            EXPECT_EQ(pauses, c.releaseAfterPauses);
+            EXPECT_EQ(locksOf(*a), 1);
+            EXPECT_TRUE(waiter.unlock(QStringLiteral("90"), {key}));
+        } else {
+            if (c.held == LockSpan::Write) {
+                EXPECT_GE(now, kWriteLockWaitMs);
+            }
+            EXPECT_EQ(waiter.lastRefusal(), QStringLiteral("[C001]已被用户[李四]在计算机[PC-B]上锁定(单据弃审)"));
+            EXPECT_EQ(locksOf(*a), 0);
+            EXPECT_TRUE(holder.unlock(QStringLiteral("90"), {key}));
+        }
+    }
+}
+
 }  // namespace

@@ -100,6 +100,7 @@ const QString kAttachmentsFirst = QStringLiteral("请先请删除单据附件！
 const QString kNextYear = QStringLiteral("下年度单据不能在本年度审核，若想审核请修改选项中的[单据审核日期依据]。");
 const QString kPeriodClosedSuffix = QStringLiteral("月份已结账，请修改选项中的[单据审核日期依据]。");
 const QString kNoLocks = QStringLiteral("没有记录锁服务，不能弃审。");
+const QString kNoReadRight = QStringLiteral("您没有查看该单据的权限。");
 
 constexpr int kMaxNumberTries = 20;
 // The earliest date the date columns take.
@@ -553,10 +554,10 @@ bool ApVouchBO::load(const QString& condition, QDomDocument& head, QDomDocument&
 
         Doc d;
         bool found = !target.isEmpty() && loadStored(target, d.head, d.lines);
+        // The refusal names neither partner nor department: the document
+        // is one the operator may not read, so is what it names.
         if (found && !mayRead(d.head.value(QStringLiteral("cDwCode")), d.head.value(QStringLiteral("cDeptCode")))) {
-            errText = partnerRightRefusal(*m_s.db, m_s.isAp(), d.head.value(QStringLiteral("cDwCode")), false);
-            if (m_s.rights && m_s.rights->partner(d.head.value(QStringLiteral("cDwCode")), false))
-                errText = departmentRightRefusal(*m_s.db, d.head.value(QStringLiteral("cDeptCode")), false);
+            errText = kNoReadRight;
             found = false;
         }
         if (!found) {

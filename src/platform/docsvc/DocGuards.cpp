@@ -25,6 +25,12 @@ bool DocLockSvcLocks::lock(const QString& type, const QString& operation, const 
     return m_svc->lock(type, operation, operatorName, machine, {key});
 }
 
+bool DocLockSvcLocks::lockForWrite(const QString& type, const QString& operation, const QString& operatorName,
+                                   const QString& machine, const QString& key)
+{
+    return m_svc->lock(type, operation, operatorName, machine, {key}, LockSpan::Write);
+}
+
 bool DocLockSvcLocks::unlock(const QString& type, const QString& key) { return m_svc->unlock(type, {key}); }
 
 namespace {

@@ -53,6 +53,14 @@ public:
     // when another session holds it.
     virtual bool lock(const QString& type, const QString& operation, const QString& operatorName,
                       const QString& machine, const QString& key) = 0;
+    // A lock for the span of one write, released before the service call
+    // returns: another session's lock of that kind is waited for a moment
+    // rather than refused at once.
+    virtual bool lockForWrite(const QString& type, const QString& operation, const QString& operatorName,
+                              const QString& machine, const QString& key)
+    {
+        return lock(type, operation, operatorName, machine, key);
+    }
     virtual bool unlock(const QString& type, const QString& key) = 0;
 };
 
@@ -63,6 +71,8 @@ public:
     explicit DocLockSvcLocks(std::shared_ptr<DocLockSvc> svc) : m_svc(std::move(svc)) {}
     bool lock(const QString& type, const QString& operation, const QString& operatorName, const QString& machine,
               const QString& key) override;
+    bool lockForWrite(const QString& type, const QString& operation, const QString& operatorName,
+                      const QString& machine, const QString& key) override;
     bool unlock(const QString& type, const QString& key) override;
 
 private:

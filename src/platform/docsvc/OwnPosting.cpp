@@ -13,8 +13,8 @@ namespace arap {
 
 namespace {
 
-// A lock taken for the rest of the operation and given back at its end,
-// also when the operation fails.
+// A lock taken for the rest of the operation (one write) and given back at
+// its end, also when the operation fails.
 class HeldLocks {
 public:
     explicit HeldLocks(DocLocks& locks) : m_locks(locks) {}
@@ -34,7 +34,7 @@ public:
     bool take(const QString& type, const QString& operation, const QString& who, const QString& machine,
               const QString& key)
     {
-        if (!m_locks.lock(type, operation, who, machine, key)) return false;
+        if (!m_locks.lockForWrite(type, operation, who, machine, key)) return false;
         m_held.emplace_back(type, key);
         return true;
     }

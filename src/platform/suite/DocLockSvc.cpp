@@ -5,7 +5,15 @@
 #include "platform/suite/Login.h"
 #include "platform/suite/SessionStore.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 namespace arap {
+
+namespace {
+// Pause between two tries at a lock held for a write.
+constexpr int kLockPollMs = 20;
+}  // namespace
 
 DocLockSvc::DocLockSvc(std::shared_ptr<Login> login) : m_login(std::move(login)) {}
 
@@ -16,35 +24,68 @@ Db& DocLockSvc::sys()
     return *m_login->systemDb();
 }
 
+LockWaitClock LockWaitClock::system()
+{
+    const auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    return {[started] { return started->elapsed(); }, [](int ms) { QThread::msleep(ms); }};
+}
+
 bool DocLockSvc::lock(const QString& type, const QString& operation, const QString& operatorName,
-                      const QString& machine, const QStringList& keys)
+                      const QString& machine, const QStringList& keys, LockSpan span)
 {
     m_lastRefusal.clear();
     Db& db = sys();
-    const qint64 session = m_login->SessionId();
     sessions::releaseDeadSessions(db);
+    const qint64 deadline = m_clock.nowMs() + kWriteLockWaitMs;
+    for (;;) {
+        const std::optional<LockHolder> h = tryLock(db, type, operation, operatorName, machine, keys, span);
+        if (!h) return true;
+        // A write ends in moments: its lock is waited for, a window's is not.
+        if (h->brief && m_clock.nowMs() < deadline) {
+            m_clock.sleepMs(kLockPollMs);
+            continue;
+        }
+        m_lastRefusal = h->session != 0 ? refusalText(*h) : QStringLiteral("[%1]已被锁定").arg(h->key);
+        return false;
+    }
+}
+
+std::optional<LockHolder> DocLockSvc::tryLock(Db& db, const QString& type, const QString& operation,
+                                              const QString& operatorName, const QString& machine,
+                                              const QStringList& keys, LockSpan span)
+{
+    const qint64 session = m_login->SessionId();
     Transaction t(db);
     // A session declared dead has lost its locks; it may not take new ones
     // as if nothing happened.
     if (!sessions::isAlive(db, session))
         throw Error(kLockSessionLost, QStringLiteral("DocLockSvc"), QStringLiteral("本次登录已失效，请重新登录"));
     const QString now = sessions::utcNow(db);
+    const int brief = span == LockSpan::Write ? 1 : 0;
     for (const QString& key : keys) {
         const int added = db.exec(
             QStringLiteral("INSERT INTO arap_Lock (cAcc_Id, iYear, cType, cKey, iSession, cOperation, cOperator, "
-                           "cMachine, dTaken) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                           "cMachine, dTaken, bBrief) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
                            "ON CONFLICT (cAcc_Id, iYear, cType, cKey) DO NOTHING"),
-            {m_login->AccId(), m_login->Year(), type, key, session, operation, operatorName, machine, now});
+            {m_login->AccId(), m_login->Year(), type, key, session, operation, operatorName, machine, now, brief});
         if (added > 0) continue;
-        const std::optional<LockHolder> h = holder(type, key);
+        std::optional<LockHolder> h = holder(type, key);
         if (h && h->session == session) continue;
-        // Refused: the keys locked by this call go back with the rollback.
-        m_lastRefusal = h ? refusalText(*h) : QStringLiteral("[%1]已被锁定").arg(key);
+        // Refused: the keys locked by this try go back with the rollback.
+        // A holder gone between the insert and the look has just released
+        // it: worth another try, as a write's lock is.
+        if (!h) {
+            h = LockHolder{};
+            h->type = type;
+            h->key = key;
+            h->brief = true;
+        }
         t.rollback();
-        return false;
+        return h;
     }
     t.commit();
-    return true;
+    return std::nullopt;
 }
 
 bool DocLockSvc::unlock(const QString& type, const QStringList& keys)
@@ -66,7 +107,7 @@ bool DocLockSvc::unlock(const QString& type, const QStringList& keys)
 std::optional<LockHolder> DocLockSvc::holder(const QString& type, const QString& key)
 {
     const RecordSet rs = sys().query(
-        QStringLiteral("SELECT iSession, cOperation, cOperator, cMachine, dTaken FROM arap_Lock "
+        QStringLiteral("SELECT iSession, cOperation, cOperator, cMachine, dTaken, bBrief FROM arap_Lock "
                        "WHERE cAcc_Id = ? AND iYear = ? AND cType = ? AND cKey = ?"),
         {m_login->AccId(), m_login->Year(), type, key});
     if (rs.eof()) return std::nullopt;
@@ -78,6 +119,7 @@ std::optional<LockHolder> DocLockSvc::holder(const QString& type, const QString&
     h.operatorName = rs[QStringLiteral("cOperator")].toString();
     h.machine = rs[QStringLiteral("cMachine")].toString();
     h.taken = rs[QStringLiteral("dTaken")].toString();
+    h.brief = rs[QStringLiteral("bBrief")].toInt64() != 0;
     return h;
 }
 

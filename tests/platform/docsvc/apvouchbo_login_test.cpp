@@ -9,7 +9,9 @@
 #include "platform/suite/SysInfo.h"
 #include "support/LoginEnv.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace arap;
 using namespace arap::test;
@@ -87,6 +89,52 @@ TEST(ApVouchBOLoginTest, RightsAndLocksOfTheLoginAreEnforced)
     DocLockSvc mine(login1);
     EXPECT_FALSE(mine.holder("90", "C001").has_value());
     EXPECT_FALSE(mine.holder("ZD", "JZ" + link).has_value());
+}
+
+// Another session's cancel audit on the same customer holds the customer
+// only while it writes: this cancel audit waits for it instead of refusing.
+TEST(ApVouchBOLoginTest, CancelAuditWaitsForAnotherSessionsWriteOnThePartner)
+{
+    LoginEnv env(2024);
+    env.account()->exec("INSERT INTO Customer (cCusCode, cCusName, cCusAbbName, iid) VALUES ('C001', '华东机电', '华东', 1)");
+    env.addUser("u1", "张会计", {"AR"});
+    env.addUser("u2", "刘出纳", {"AR"});
+    auto login1 = env.login("u1");
+    ASSERT_TRUE(login1) << env.lastError();
+    auto login2 = env.login("u2");
+    ASSERT_TRUE(login2) << env.lastError();
+    ApVouchBO bo;
+    std::shared_ptr<Db> conn;
+    std::shared_ptr<SysInfo> info;
+    QString err, text;
+    ASSERT_TRUE(bo.init(*login1, conn, info, err)) << err;
+    const QString link = saveNew(bo, "C001", err);
+    ASSERT_FALSE(link.isEmpty()) << err;
+    {
+        Transaction t(*conn);
+        ASSERT_TRUE(bo.audit(auditCondition(link, "0", "R0", link.mid(2)), text)) << text;
+        t.commit();
+    }
+
+    DocLockSvc theirs(login2);
+    ASSERT_TRUE(theirs.lock("90", "单据弃审", "刘出纳", "PC-u2", {"C001"}, LockSpan::Write));
+    // Their write ends a moment later, on a connection of its own.
+    const QString systemUrl = env.systemUrl();
+    const qint64 theirSession = login2->SessionId();
+    std::thread writer([systemUrl, theirSession] {
+        QThread::msleep(200);
+        auto sys = Db::open(systemUrl);
+        sys->exec("DELETE FROM arap_Lock WHERE iSession = ?", {theirSession});
+    });
+    bool done = false;
+    {
+        Transaction t(*conn);
+        done = bo.cancelAudit(auditCondition(link, "1", "R0", link.mid(2)), text);
+        if (done) t.commit();
+    }
+    writer.join();
+    EXPECT_TRUE(done) << text;
+    EXPECT_EQ(conn->scalar("SELECT COUNT(*) FROM Ap_Detail").toInt(), 0);
 }
 
 }  // namespace

@@ -545,6 +545,41 @@ TEST_F(ApVouchBOTest, WritesNeedTheWriteRightOnPartnerAndDepartment)
     EXPECT_TRUE(audit(*bo, own, text)) << text;
 }
 
+// A document one may not read is refused by one text that gives away
+// neither the partner nor the department it names.
+TEST_F(ApVouchBOTest, LoadOfAnUnreadableDocumentNamesNothingItHolds)
+{
+    struct Case {
+        const char* name;
+        bool partnerReadable;
+        bool departmentReadable;
+    };
+    const Case cases[] = {
+        {"partner unreadable", false, true},
+        {"department unreadable", true, false},
+        {"neither readable", false, false},
+    };
+    auto bo = service("AR");
+    DocSpec spec;  // C001 brings department 01 along
+    const QString link = create(*bo, spec);
+    ASSERT_EQ(load(*bo, link).value("cDeptCode"), "01");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rights = std::make_shared<TableRights>();
+        rights->partnersRestricted = rights->departmentsRestricted = true;
+        if (c.partnerReadable) rights->readPartners = {"C001"};
+        if (c.departmentReadable) rights->readDepartments = {"01"};
+        bo->init(session("AR"));
+        QDomDocument head, body;
+        int vtId = 0;
+        QString err;
+        EXPECT_FALSE(bo->load(loadCondition(1, link, std::nullopt, "R0", 0), head, body, vtId, err));
+        EXPECT_EQ(err, "您没有查看该单据的权限。");
+        EXPECT_TRUE(rowsetValues(head).first().value("cDwCode").isEmpty());
+        EXPECT_EQ((Card{head, body}.lineCount()), 0);
+    }
+}
+
 TEST_F(ApVouchBOTest, NavigationMovesWithinTypeAndDirectionAndPassesOverUnreadableDocuments)
 {
     auto bo = service("AR");

@@ -8,6 +8,7 @@
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocXml.h"
 #include "shell/RsHelpers.h"
+#include "support/LedgerInvariants.h"
 
 #include <gtest/gtest.h>
 
@@ -15,61 +16,6 @@ using namespace arap;
 using namespace arap::test;
 
 namespace {
-
-// I1, I2 and I13 over every document and ledger row of both sides; the
-// broken rules as text, empty when all hold.
-QString brokenInvariants(Db& db)
-{
-    QStringList broken;
-    const RecordSet docs = db.query("SELECT cFlag, cVouchType, cVouchID, cCheckMan, bd_c, iAmount, iAmount_f, bStartFlag "
-                                    "FROM Ap_Vouch ORDER BY Auto_ID");
-    for (int r = 0; r < docs.recordCount(); ++r) {
-        const QString side = docs.at(r, "cFlag").toString();
-        const QString type = docs.at(r, "cVouchType").toString();
-        const QString number = docs.at(r, "cVouchID").toString();
-        const QString doc = side + "/" + type + number;
-        const bool audited = !docs.at(r, "cCheckMan").toString().trimmed().isEmpty();
-        // Side-signed: AR debit minus credit, AP credit minus debit.
-        const QString plus = side == "AR" ? "iDAmount" : "iCAmount";
-        const QString minus = side == "AR" ? "iCAmount" : "iDAmount";
-        const RecordSet own = db.query(
-            QString("SELECT COUNT(*) AS n, CAST(SUM(%1 - %2) AS BIGINT) AS amt, CAST(SUM(%1_f - %2_f) AS BIGINT) AS amtf, "
-                    "COUNT(DISTINCT iPeriod) AS periods, COUNT(DISTINCT dRegDate) AS dates, MIN(iPeriod) AS period "
-                    "FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ?")
-                .arg(plus, minus),
-            {side, type, "JZ" + type + number});
-        const int n = own["n"].toInt();
-        const int naming = db.scalar("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = ? AND ((cCoVouchType = ? AND cCoVouchID = ?) "
-                                     "OR (cVouchType = ? AND cVouchID = ?))",
-                                     {side, type, number, type, number})
-                               .toInt();
-        const int postings = db.scalar("SELECT COUNT(DISTINCT cCancelNo) FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? "
-                                       "AND cCoVouchType = ? AND cCoVouchID = ?",
-                                       {side, type, type, number})
-                                 .toInt();
-        if (audited != (n > 0)) broken << "I1 " + doc + ": audited and posted differ";
-        if (!audited && naming > 0) broken << "I1 " + doc + ": unaudited but named by a ledger row";
-        if (postings > 1) broken << "I1 " + doc + ": more than one own posting";
-        if (!audited) continue;
-        const bool blue = (side == "AR") == docs.at(r, "bd_c").toBool();
-        const Money dir = blue ? docs.at(r, "iAmount").toMoney() : -docs.at(r, "iAmount").toMoney();
-        const Money dirF = blue ? docs.at(r, "iAmount_f").toMoney() : -docs.at(r, "iAmount_f").toMoney();
-        if (n != 1) broken << "I2 " + doc + QString(": %1 own rows").arg(n);
-        if (own["amt"].toMoney() != dir || own["amtf"].toMoney() != dirF) broken << "I2 " + doc + ": posted amount differs";
-        if (own["periods"].toInt() != 1 || own["dates"].toInt() != 1) broken << "I2 " + doc + ": rows of several periods";
-        if ((own["period"].toInt() == 0) != docs.at(r, "bStartFlag").toBool()) broken << "I2 " + doc + ": period 0 unlike opening";
-    }
-    if (db.scalar("SELECT COUNT(*) FROM (SELECT cFlag, cProcStyle, cCancelNo FROM Ap_Detail WHERE cCancelNo LIKE 'JZ%' "
-                  "GROUP BY cFlag, cProcStyle, cCancelNo HAVING COUNT(DISTINCT cCoVouchID) > 1) x")
-            .toInt()
-        > 0)
-        broken << "I13 an own posting key names two documents";
-    if (db.scalar("SELECT COUNT(*) FROM (SELECT cFlag FROM Ap_Vouch GROUP BY cFlag, cVouchType, cVouchID HAVING COUNT(*) > 1) x")
-            .toInt()
-        > 0)
-        broken << "I13 a document number is used twice";
-    return broken.join('\n');
-}
 
 enum class Op {
     Save,

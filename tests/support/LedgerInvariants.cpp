@@ -1,0 +1,121 @@
+#include "support/LedgerInvariants.h"
+
+#include "platform/db/Db.h"
+#include "platform/docsvc/DocNumbering.h"
+
+#include <QStringList>
+
+namespace arap::test {
+
+namespace {
+
+void postings(Db& db, QStringList& broken)
+{
+    const RecordSet docs = db.query("SELECT cFlag, cVouchType, cVouchID, cCheckMan, bd_c, iAmount, iAmount_f, bStartFlag "
+                                    "FROM Ap_Vouch ORDER BY Auto_ID");
+    for (int r = 0; r < docs.recordCount(); ++r) {
+        const QString side = docs.at(r, "cFlag").toString();
+        const QString type = docs.at(r, "cVouchType").toString();
+        const QString number = docs.at(r, "cVouchID").toString();
+        const QString doc = side + "/" + type + number;
+        const bool audited = !docs.at(r, "cCheckMan").toString().trimmed().isEmpty();
+        // Side-signed: AR debit minus credit, AP credit minus debit.
+        const QString plus = side == "AR" ? "iDAmount" : "iCAmount";
+        const QString minus = side == "AR" ? "iCAmount" : "iDAmount";
+        const RecordSet own = db.query(
+            QString("SELECT COUNT(*) AS n, CAST(SUM(%1 - %2) AS BIGINT) AS amt, CAST(SUM(%1_f - %2_f) AS BIGINT) AS amtf, "
+                    "COUNT(DISTINCT iPeriod) AS periods, COUNT(DISTINCT dRegDate) AS dates, MIN(iPeriod) AS period "
+                    "FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ?")
+                .arg(plus, minus),
+            {side, type, "JZ" + type + number});
+        const int n = own["n"].toInt();
+        const int naming = db.scalar("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = ? AND ((cCoVouchType = ? AND cCoVouchID = ?) "
+                                     "OR (cVouchType = ? AND cVouchID = ?))",
+                                     {side, type, number, type, number})
+                               .toInt();
+        const int ownPostings = db.scalar("SELECT COUNT(DISTINCT cCancelNo) FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? "
+                                          "AND cCoVouchType = ? AND cCoVouchID = ?",
+                                          {side, type, type, number})
+                                    .toInt();
+        if (audited != (n > 0)) broken << "I1 " + doc + ": audited and posted differ";
+        if (!audited && naming > 0) broken << "I1 " + doc + ": unaudited but named by a ledger row";
+        if (ownPostings > 1) broken << "I1 " + doc + ": more than one own posting";
+        if (!audited) continue;
+        const bool blue = (side == "AR") == docs.at(r, "bd_c").toBool();
+        const Money dir = blue ? docs.at(r, "iAmount").toMoney() : -docs.at(r, "iAmount").toMoney();
+        const Money dirF = blue ? docs.at(r, "iAmount_f").toMoney() : -docs.at(r, "iAmount_f").toMoney();
+        if (n != 1) broken << "I2 " + doc + QString(": %1 own rows").arg(n);
+        if (own["amt"].toMoney() != dir || own["amtf"].toMoney() != dirF) broken << "I2 " + doc + ": posted amount differs";
+        if (own["periods"].toInt() != 1 || own["dates"].toInt() != 1) broken << "I2 " + doc + ": rows of several periods";
+        if ((own["period"].toInt() == 0) != docs.at(r, "bStartFlag").toBool()) broken << "I2 " + doc + ": period 0 unlike opening";
+    }
+    if (db.scalar("SELECT COUNT(*) FROM (SELECT cFlag, cProcStyle, cCancelNo FROM Ap_Detail WHERE cCancelNo LIKE 'JZ%' "
+                  "GROUP BY cFlag, cProcStyle, cCancelNo HAVING COUNT(DISTINCT cCoVouchID) > 1) x")
+            .toInt()
+        > 0)
+        broken << "I13 an own posting key names two documents";
+    if (db.scalar("SELECT COUNT(*) FROM (SELECT cFlag FROM Ap_Vouch GROUP BY cFlag, cVouchType, cVouchID HAVING COUNT(*) > 1) x")
+            .toInt()
+        > 0)
+        broken << "I13 a document number is used twice";
+}
+
+// Rows listed by a query, one refusal each.
+void eachRow(Db& db, const QString& sql, const QString& what, QStringList& broken)
+{
+    const RecordSet rs = db.query(sql);
+    for (int r = 0; r < rs.recordCount(); ++r) broken << what + ": " + rs.at(r, 0).toString();
+}
+
+void completeness(Db& db, QStringList& broken)
+{
+    eachRow(db,
+            "SELECT d.cFlag || '/' || d.cCoVouchType || d.cCoVouchID FROM Ap_Detail d WHERE NOT EXISTS "
+            "(SELECT 1 FROM Ap_Vouch v WHERE v.cFlag = d.cFlag AND v.cVouchType = d.cCoVouchType "
+            "AND v.cVouchID = d.cCoVouchID)",
+            "ledger row without its document", broken);
+    eachRow(db,
+            "SELECT l.cLink FROM Ap_Vouchs l WHERE NOT EXISTS (SELECT 1 FROM Ap_Vouch v WHERE v.cLink = l.cLink)",
+            "line without its document", broken);
+    eachRow(db,
+            "SELECT v.cFlag || '/' || v.cLink FROM Ap_Vouch v WHERE NOT EXISTS "
+            "(SELECT 1 FROM Ap_Vouchs l WHERE l.cLink = v.cLink)",
+            "document without lines", broken);
+    // Head debit +, lines by their own direction: the sum is zero.
+    eachRow(db,
+            "SELECT v.cFlag || '/' || v.cLink FROM Ap_Vouch v JOIN Ap_Vouchs l ON l.cLink = v.cLink "
+            "GROUP BY v.cFlag, v.cLink, v.bd_c, v.iAmount, v.iAmount_f "
+            "HAVING CAST(SUM(CASE WHEN l.bd_c = 1 THEN l.iAmount ELSE -l.iAmount END) AS BIGINT) "
+            "+ CASE WHEN v.bd_c = 1 THEN v.iAmount ELSE -v.iAmount END <> 0 "
+            "OR CAST(SUM(CASE WHEN l.bd_c = 1 THEN l.iAmount_f ELSE -l.iAmount_f END) AS BIGINT) "
+            "+ CASE WHEN v.bd_c = 1 THEN v.iAmount_f ELSE -v.iAmount_f END <> 0",
+            "lines do not balance the head", broken);
+
+    // Every drawn number lies at or below its counter.
+    const RecordSet used = db.query("SELECT cFlag, cVouchType, cVouchID FROM Ap_Vouch");
+    for (int r = 0; r < used.recordCount(); ++r) {
+        const QString side = used.at(r, "cFlag").toString();
+        const QString type = used.at(r, "cVouchType").toString();
+        const QString number = used.at(r, "cVouchID").toString();
+        const NumberRule rule = readNumberRule(db, type);
+        bool ok = false;
+        const qint64 serial = number.mid(rule.prefix.size()).toLongLong(&ok);
+        if (!number.startsWith(rule.prefix) || !ok) continue;  // a typed number
+        const QVariant counter = db.counterConnection().scalar(
+            "SELECT iCancelNo FROM Ap_CancelNo WHERE cType = ? AND cFlag = ? AND cID = ''", {type, side});
+        if (!counter.isValid() || counter.toLongLong() < serial)
+            broken << "counter of " + side + "/" + type + " behind number " + number;
+    }
+}
+
+}  // namespace
+
+QString brokenInvariants(Db& db, InvariantScope scope)
+{
+    QStringList broken;
+    postings(db, broken);
+    if (scope == InvariantScope::Full) completeness(db, broken);
+    return broken.join('\n');
+}
+
+}  // namespace arap::test
