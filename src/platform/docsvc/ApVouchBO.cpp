@@ -1835,6 +1835,10 @@ bool ApVouchBO::cancelAudit(const QString& condition, QString& text)
                             {autoId, version})
                    == 1;
         };
+        r.stillAsLocated = [&s, autoId, version] {
+            return s.db->scalar(QStringLiteral("SELECT 1 FROM Ap_Vouch WHERE Auto_ID = ? AND Zorvts = ?"), {autoId, version})
+                .isValid();
+        };
         const DocAnswer a = CancelOwnPosting(m_s, r);
         text = a.reason;
         return a.ok;

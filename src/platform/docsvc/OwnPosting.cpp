@@ -73,6 +73,15 @@ QString ledgerRefusal(const DocSession& s, const CancelAuditRequest& r)
     return QString();
 }
 
+// The refusal of the ledger's state, unless the document changed since it
+// was located (each statement sees what is committed at its start).
+QString refusalAsLocated(const DocSession& s, const CancelAuditRequest& r)
+{
+    const QString refusal = ledgerRefusal(s, r);
+    if (!refusal.isEmpty() && r.stillAsLocated && !r.stillAsLocated()) return QString();
+    return refusal;
+}
+
 }  // namespace
 
 QString LaterPostingRefusal(const QString& procStyle)
@@ -100,7 +109,7 @@ bool OwnRowsExist(const DocSession& s, const OwnPosting& p)
 
 DocAnswer CancelOwnPosting(const DocSession& s, const CancelAuditRequest& r)
 {
-    QString refusal = ledgerRefusal(s, r);
+    QString refusal = refusalAsLocated(s, r);
     if (!refusal.isEmpty()) return DocAnswer::refused(refusal);
 
     const QString name = r.documentName.isEmpty() ? QStringLiteral("该单据") : r.documentName;
@@ -116,7 +125,7 @@ DocAnswer CancelOwnPosting(const DocSession& s, const CancelAuditRequest& r)
         return DocAnswer::refused(name + kLockedSuffix);
 
     // A processing may have posted between the first look and the locks.
-    refusal = ledgerRefusal(s, r);
+    refusal = refusalAsLocated(s, r);
     if (!refusal.isEmpty()) return DocAnswer::refused(refusal);
 
     Transaction t(*s.db);

@@ -51,6 +51,10 @@ struct CancelAuditRequest {
     // Clears the checker and raises the version when the document still is
     // as located; false when it changed meanwhile (nothing written then).
     std::function<bool()> clearMarks;
+    // Whether the document still is as located. A refusal read while
+    // another session changed the document is no refusal of its own: the
+    // card's default text (stale) fits it. Empty: not asked.
+    std::function<bool()> stillAsLocated;
 };
 
 // Cancels the audit in the caller's transaction: refuses when the document
