@@ -32,11 +32,16 @@ QString textRefusal(const QString& caption, const QString& text, int maxBytes)
     return QString();
 }
 
+bool amountInRange(Money amount) { return amount <= kMaxAmount && amount >= -kMaxAmount; }
+
+QString amountRangeText(const QString& caption)
+{
+    return QStringLiteral("%1超出金额范围，绝对值不能超过999,999,999,999.99！").arg(caption);
+}
+
 QString amountRefusal(const QString& caption, Money amount)
 {
-    if (amount > kMaxAmount || amount < -kMaxAmount)
-        return QStringLiteral("%1超出金额范围，绝对值不能超过999,999,999,999.99！").arg(caption);
-    return QString();
+    return amountInRange(amount) ? QString() : amountRangeText(caption);
 }
 
 std::optional<double> finiteNumber(const QString& text)

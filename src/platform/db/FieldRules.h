@@ -25,6 +25,9 @@ inline constexpr Money kMaxAmount = Money::fromUnits(9'999'999'999'999'900);
 QString textRefusal(const QString& caption, const QString& text, int maxBytes);
 // A magnitude beyond kMaxAmount.
 QString amountRefusal(const QString& caption, Money amount);
+bool amountInRange(Money amount);
+// The refusal of an amount beyond the range, whatever amount it was.
+QString amountRangeText(const QString& caption);
 // Not a number, or not a finite one ("nan", "inf", "1e999").
 QString numberRefusal(const QString& caption, const QString& text);
 // A date outside [first, last] (either end may be left invalid: open).

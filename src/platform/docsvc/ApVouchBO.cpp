@@ -2,6 +2,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
+#include "platform/db/FieldRules.h"
 #include "platform/docsvc/DocGuards.h"
 #include "platform/docsvc/DocNumbering.h"
 #include "platform/docsvc/DocSql.h"
@@ -103,6 +104,8 @@ const QString kNoLocks = QStringLiteral("没有记录锁服务，不能弃审。
 const QString kNoReadRight = QStringLiteral("您没有查看该单据的权限。");
 
 constexpr int kMaxNumberTries = 20;
+// A local amount that a conversion carried beyond the range.
+constexpr int kAmountRangeError = 50202;
 // The earliest date the date columns take.
 constexpr int kFirstYear = 1753;
 
@@ -122,15 +125,12 @@ std::optional<Money> parseAmount(const QString& text)
     return Money::parse(t, QLocale::c());
 }
 
+// A finite number: "nan" and "inf" are none.
 std::optional<double> parseReal(const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty()) return 0.0;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (ok) return v;
-    const double w = QLocale::c().toDouble(t, &ok);
-    return ok ? std::optional<double>(w) : std::nullopt;
+    return finiteNumber(t);
 }
 
 // "yyyy-MM-dd", "yyyy/MM/dd" or "yyyy.MM.dd", a time after "T" or a blank
@@ -230,6 +230,64 @@ QString canonical(const QVariant& v, Kind k)
     case Kind::Int:
     case Kind::Flag: return QString::number(v.toLongLong());
     default: return v.toString();
+    }
+}
+
+// The card's caption of a field, for refusals that name it.
+QString captionOf(const QString& column, bool line, bool ap)
+{
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("cvouchtype"), QStringLiteral("单据类型")},   {QStringLiteral("cvouchid"), QStringLiteral("单据编号")},
+        {QStringLiteral("dvouchdate"), QStringLiteral("单据日期")},   {QStringLiteral("cdeptcode"), QStringLiteral("部门编码")},
+        {QStringLiteral("cperson"), QStringLiteral("业务员编码")},    {QStringLiteral("ccode"), QStringLiteral("科目")},
+        {QStringLiteral("cdigest"), QStringLiteral("摘要")},          {QStringLiteral("bd_c"), QStringLiteral("方向")},
+        {QStringLiteral("cexch_name"), QStringLiteral("币种")},       {QStringLiteral("iexchrate"), QStringLiteral("汇率")},
+        {QStringLiteral("iamount"), QStringLiteral("本币金额")},      {QStringLiteral("iamount_f"), QStringLiteral("金额")},
+        {QStringLiteral("iamount_s"), QStringLiteral("数量")},        {QStringLiteral("cpaycode"), QStringLiteral("付款条件编码")},
+        {QStringLiteral("cpayname"), QStringLiteral("付款条件")},     {QStringLiteral("caccountpid"), QStringLiteral("账期编码")},
+        {QStringLiteral("caccountpname"), QStringLiteral("账期")},    {QStringLiteral("caccountpdate"), QStringLiteral("到期日")},
+        {QStringLiteral("citem_class"), QStringLiteral("项目大类")},  {QStringLiteral("citemcode"), QStringLiteral("项目编码")},
+        {QStringLiteral("citemname"), QStringLiteral("项目")},        {QStringLiteral("ccovouchtype"), QStringLiteral("源单类型")},
+        {QStringLiteral("ccovouchid"), QStringLiteral("源单号")},     {QStringLiteral("csrcno"), QStringLiteral("来源号")},
+        {QStringLiteral("cvouchid1"), QStringLiteral("原单据号")},    {QStringLiteral("bchecked"), QStringLiteral("已检查")},
+        {QStringLiteral("vt_id"), QStringLiteral("模版")},
+    };
+    const QString key = column.toLower();
+    if (key == QLatin1String("cdwcode")) return ap ? QStringLiteral("供应商编码") : QStringLiteral("客户编码");
+    if (key.startsWith(QLatin1String("cdefine"))) {
+        const int n = key.mid(7).toInt();
+        return line ? QStringLiteral("表体自定义项%1").arg(n - 21) : QStringLiteral("表头自定义项%1").arg(n);
+    }
+    return captions.value(key, column);
+}
+
+// The last document date the account set's calendar knows: its year, and
+// the next one, whose documents wait for their year to be audited.
+QDate lastDocumentDate(const AccountCalendar& calendar)
+{
+    return calendar.year() > 0 ? QDate(calendar.year() + 1, 12, 31) : QDate(9999, 12, 31);
+}
+
+// The refusal of a value of the column, as the shared field rules judge
+// it: the column's bytes, NUL, finite numbers, the amount range, dates
+// within [firstDate, lastDate].
+QString valueRefusal(const Col& c, const QString& text, const QString& table, const QString& caption,
+                     const QDate& lastDate)
+{
+    if (c.kind == Kind::Real && !text.trimmed().isEmpty()) {
+        const QString refused = numberRefusal(caption, text);
+        if (!refused.isEmpty()) return refused;
+    }
+    SqlValue v{kNull};
+    if (!toSql(text, c.kind, v)) return QStringLiteral("%1[%2]不正确！").arg(caption, text.trimmed());
+    switch (c.kind) {
+    case Kind::Code: return textRefusal(caption, text.trimmed(), ColumnByteLimit(table, c.name));
+    case Kind::Text: return textRefusal(caption, text, ColumnByteLimit(table, c.name));
+    case Kind::Amount: return amountRefusal(caption, Money::fromVariant(v.variant()));
+    case Kind::Date:
+        if (text.trimmed().isEmpty()) return QString();
+        return dateRefusal(caption, text, parseDate(text), QDate(kFirstYear, 1, 1), lastDate);
+    default: return QString();
     }
 }
 
@@ -656,8 +714,16 @@ void ApVouchBO::toLocal(RowValues& r, const QString& currency, const QString& ra
     // Without a rate the local amount stays as it is; the check asks for one.
     const auto rate = parseReal(rateText);
     if (!rate || *rate <= 0) return;
-    const Money local = multipliesRate(currency) ? f->multipliedBy(*rate, m_s.amountDecimals)
-                                                 : f->dividedBy(*rate, m_s.amountDecimals);
+    // A local amount beyond the range refuses the change that made it.
+    const QString beyond = amountRangeText(captionOf(QStringLiteral("iAmount"), false, m_s.isAp()));
+    Money local;
+    try {
+        local = multipliesRate(currency) ? f->multipliedBy(*rate, m_s.amountDecimals)
+                                         : f->dividedBy(*rate, m_s.amountDecimals);
+    } catch (const Error&) {
+        throw Error(kAmountRangeError, QStringLiteral("ApVouchBO"), beyond);
+    }
+    if (!amountInRange(local)) throw Error(kAmountRangeError, QStringLiteral("ApVouchBO"), beyond);
     r.set(QStringLiteral("iAmount"), amountText(local));
 }
 
@@ -869,8 +935,8 @@ bool ApVouchBO::applyHeadField(Doc& d, const QString& key, const QString& value,
     }
     if (k == QLatin1String("dvouchdate") || k == QLatin1String("caccountpdate")) {
         const QDate date = parseDate(t);
-        if (!date.isValid()) {
-            errText = QStringLiteral("日期[") + t + QStringLiteral("]不正确！");
+        if (!date.isValid() || (k == QLatin1String("dvouchdate") && date > lastDocumentDate(m_s.calendar))) {
+            errText = captionOf(key, false, m_s.isAp()) + QStringLiteral("[") + t + QStringLiteral("]不正确！");
             return false;
         }
         h.set(k == QLatin1String("dvouchdate") ? QStringLiteral("dVouchDate") : QStringLiteral("caccountpdate"), dateText(date));
@@ -1186,11 +1252,12 @@ QString ApVouchBO::checkDoc(Doc& d, bool isNew)
     const QString dateText_ = h.value(QStringLiteral("dVouchDate")).trimmed();
     if (dateText_.isEmpty()) return QStringLiteral("单据日期不能为空！");
     const QDate date = parseDate(dateText_);
-    if (!date.isValid()) return QStringLiteral("单据日期[") + dateText_ + QStringLiteral("]不正确！");
+    if (!date.isValid() || date > lastDocumentDate(m_s.calendar))
+        return QStringLiteral("单据日期[") + dateText_ + QStringLiteral("]不正确！");
     for (const Col& c : headInputColumns()) {
-        SqlValue v{kNull};
-        if (!toSql(h.value(c.name), c.kind, v))
-            return QStringLiteral("[") + c.name + QStringLiteral("]的值[") + h.value(c.name) + QStringLiteral("]不正确！");
+        const QString refused = valueRefusal(c, h.value(c.name), QStringLiteral("Ap_Vouch"),
+                                             captionOf(c.name, false, m_s.isAp()), QDate(9999, 12, 31));
+        if (!refused.isEmpty()) return refused;
     }
     if (m_s.regDateRefer == 0) {
         const int period = m_s.calendar.periodOf(date);
@@ -1270,9 +1337,9 @@ QString ApVouchBO::checkDoc(Doc& d, bool isNew)
         hasLines = true;
         const QString at = QStringLiteral("第") + QString::number(lineNo) + QStringLiteral("行");
         for (const Col& c : lineColumns()) {
-            SqlValue v{kNull};
-            if (!toSql(l.value(c.name), c.kind, v))
-                return at + QStringLiteral("[") + c.name + QStringLiteral("]的值[") + l.value(c.name) + QStringLiteral("]不正确！");
+            const QString refused = valueRefusal(c, l.value(c.name), QStringLiteral("Ap_Vouchs"),
+                                                 captionOf(c.name, true, m_s.isAp()), QDate(9999, 12, 31));
+            if (!refused.isEmpty()) return at + refused;
         }
         if (l.value(QStringLiteral("bd_c")).isEmpty()) l.set(QStringLiteral("bd_c"), flagText(!xmlFlag(h.value(QStringLiteral("bd_c")))));
         l.set(QStringLiteral("cDirection"), xmlFlag(l.value(QStringLiteral("bd_c"))) ? QStringLiteral("借") : QStringLiteral("贷"));
