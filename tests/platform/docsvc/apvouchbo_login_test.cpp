@@ -32,58 +32,70 @@ QString saveNew(ApVouchBO& bo, const QString& partner, QString& err)
     return rowsetValues(head).first().value("cLink");
 }
 
-TEST(ApVouchBOLoginTest, RightsAndLocksOfTheLoginAreEnforced)
-{
-    LoginEnv env(2024);
+// Two users of one account set with customers C001 and C002; the first
+// one's service, once logIn() has run.
+class ApVouchBOLoginTest : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        auto acc = env.account();
-        acc->exec("INSERT INTO Customer (cCusCode, cCusName, cCusAbbName, iid) VALUES "
-                  "('C001', '华东机电', '华东', 1), ('C002', '北方重工', '北方', 2)");
-        acc->exec("UPDATE AccInformation SET cValue = 'True' WHERE cSysID = 'AR' AND cName = 'CustAuthCtrl'");
+        env.account()->exec("INSERT INTO Customer (cCusCode, cCusName, cCusAbbName, iid) VALUES "
+                            "('C001', '华东机电', '华东', 1), ('C002', '北方重工', '北方', 2)");
+        env.addUser("u1", "张会计", {"AR"});
+        env.addUser("u2", "刘出纳", {"AR"});
     }
-    env.addUser("u1", "张会计", {"AR"});
-    env.addUser("u2", "刘出纳", {"AR"});
-    admin::grantDataRight(env.sys(), "u1", env.accId, "Customer", "1", true, true);
-    admin::grantDataRight(env.sys(), "u1", env.accId, "Customer", "2", true, false);
-    admin::grantDataRight(env.sys(), "u2", env.accId, "Customer", "1", true, true);
-    auto login1 = env.login("u1");
-    ASSERT_TRUE(login1) << env.lastError();
-    auto login2 = env.login("u2");
-    ASSERT_TRUE(login2) << env.lastError();
 
+    void logIn()
+    {
+        login1 = env.login("u1");
+        ASSERT_TRUE(login1) << env.lastError();
+        login2 = env.login("u2");
+        ASSERT_TRUE(login2) << env.lastError();
+        QString err;
+        ASSERT_TRUE(bo.init(*login1, conn, info, err)) << err;
+        ASSERT_TRUE(conn && info);
+    }
+
+    // Audit or cancel audit of the document in a transaction of its own.
+    bool auditStep(bool audit, const QString& link, const QString& version, QString& text)
+    {
+        Transaction t(*conn);
+        const QString condition = auditCondition(link, version, "R0", link.mid(2));
+        if (!(audit ? bo.audit(condition, text) : bo.cancelAudit(condition, text))) return false;
+        t.commit();
+        return true;
+    }
+
+    LoginEnv env{2024};
+    std::shared_ptr<Login> login1, login2;
     ApVouchBO bo;
     std::shared_ptr<Db> conn;
     std::shared_ptr<SysInfo> info;
-    QString err;
-    ASSERT_TRUE(bo.init(*login1, conn, info, err)) << err;
-    ASSERT_TRUE(conn && info);
+};
+
+TEST_F(ApVouchBOLoginTest, RightsAndLocksOfTheLoginAreEnforced)
+{
+    env.account()->exec("UPDATE AccInformation SET cValue = 'True' WHERE cSysID = 'AR' AND cName = 'CustAuthCtrl'");
+    admin::grantDataRight(env.sys(), "u1", env.accId, "Customer", "1", true, true);
+    admin::grantDataRight(env.sys(), "u1", env.accId, "Customer", "2", true, false);
+    admin::grantDataRight(env.sys(), "u2", env.accId, "Customer", "1", true, true);
+    ASSERT_NO_FATAL_FAILURE(logIn());
     EXPECT_EQ(bo.session().operatorName, "张会计");
 
+    QString err;
     const QString link = saveNew(bo, "C001", err);
     ASSERT_FALSE(link.isEmpty()) << err;
     EXPECT_TRUE(saveNew(bo, "C002", err).isEmpty());
     EXPECT_EQ(err, "您没有使用客户[C002 北方重工]写的权限。");
 
     QString text;
-    {
-        Transaction t(*conn);
-        ASSERT_TRUE(bo.audit(auditCondition(link, "0", "R0", link.mid(2)), text)) << text;
-        t.commit();
-    }
+    ASSERT_TRUE(auditStep(true, link, "0", text)) << text;
     // The second user's write-off holds the customer.
     DocLockSvc theirs(login2);
     ASSERT_TRUE(theirs.lock("90", "结算", "刘出纳", "PC-u2", {"C001"}));
-    {
-        Transaction t(*conn);
-        EXPECT_FALSE(bo.cancelAudit(auditCondition(link, "1", "R0", link.mid(2)), text));
-        EXPECT_EQ(text, "该单据被锁定，请稍侯再试。");
-    }
+    EXPECT_FALSE(auditStep(false, link, "1", text));
+    EXPECT_EQ(text, "该单据被锁定，请稍侯再试。");
     ASSERT_TRUE(theirs.unlock("90", {"C001"}));
-    {
-        Transaction t(*conn);
-        ASSERT_TRUE(bo.cancelAudit(auditCondition(link, "1", "R0", link.mid(2)), text)) << text;
-        t.commit();
-    }
+    ASSERT_TRUE(auditStep(false, link, "1", text)) << text;
     EXPECT_EQ(conn->scalar("SELECT COUNT(*) FROM Ap_Detail").toInt(), 0);
     // Nothing stays locked by the first user.
     DocLockSvc mine(login1);
@@ -93,28 +105,13 @@ TEST(ApVouchBOLoginTest, RightsAndLocksOfTheLoginAreEnforced)
 
 // Another session's cancel audit on the same customer holds the customer
 // only while it writes: this cancel audit waits for it instead of refusing.
-TEST(ApVouchBOLoginTest, CancelAuditWaitsForAnotherSessionsWriteOnThePartner)
+TEST_F(ApVouchBOLoginTest, CancelAuditWaitsForAnotherSessionsWriteOnThePartner)
 {
-    LoginEnv env(2024);
-    env.account()->exec("INSERT INTO Customer (cCusCode, cCusName, cCusAbbName, iid) VALUES ('C001', '华东机电', '华东', 1)");
-    env.addUser("u1", "张会计", {"AR"});
-    env.addUser("u2", "刘出纳", {"AR"});
-    auto login1 = env.login("u1");
-    ASSERT_TRUE(login1) << env.lastError();
-    auto login2 = env.login("u2");
-    ASSERT_TRUE(login2) << env.lastError();
-    ApVouchBO bo;
-    std::shared_ptr<Db> conn;
-    std::shared_ptr<SysInfo> info;
+    ASSERT_NO_FATAL_FAILURE(logIn());
     QString err, text;
-    ASSERT_TRUE(bo.init(*login1, conn, info, err)) << err;
     const QString link = saveNew(bo, "C001", err);
     ASSERT_FALSE(link.isEmpty()) << err;
-    {
-        Transaction t(*conn);
-        ASSERT_TRUE(bo.audit(auditCondition(link, "0", "R0", link.mid(2)), text)) << text;
-        t.commit();
-    }
+    ASSERT_TRUE(auditStep(true, link, "0", text)) << text;
 
     DocLockSvc theirs(login2);
     ASSERT_TRUE(theirs.lock("90", "单据弃审", "刘出纳", "PC-u2", {"C001"}, LockSpan::Write));
@@ -126,12 +123,7 @@ TEST(ApVouchBOLoginTest, CancelAuditWaitsForAnotherSessionsWriteOnThePartner)
         auto sys = Db::open(systemUrl);
         sys->exec("DELETE FROM arap_Lock WHERE iSession = ?", {theirSession});
     });
-    bool done = false;
-    {
-        Transaction t(*conn);
-        done = bo.cancelAudit(auditCondition(link, "1", "R0", link.mid(2)), text);
-        if (done) t.commit();
-    }
+    const bool done = auditStep(false, link, "1", text);
     writer.join();
     EXPECT_TRUE(done) << text;
     EXPECT_EQ(conn->scalar("SELECT COUNT(*) FROM Ap_Detail").toInt(), 0);
