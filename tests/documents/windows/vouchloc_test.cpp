@@ -7,7 +7,6 @@
 #include "platform/refer/ReferSession.h"
 #include "platform/ui/DateRef.h"
 #include "shell/MessageBox.h"
-#include "support/ScriptedModal.h"
 #include "support/ScriptedRefer.h"
 
 #include <QCalendarWidget>
@@ -32,13 +31,7 @@ protected:
     void SetUp() override
     {
         CardFixture::SetUp();
-        m_modals = std::make_shared<ScriptedModal>();
-        g.modalRunner = m_modals;
-    }
-    void TearDown() override
-    {
-        m_modals->verifyPlanUsed();
-        CardFixture::TearDown();
+        modals();
     }
 
     struct Doc {
@@ -77,7 +70,7 @@ protected:
     // after a refusal, cancelled; the card answers afterwards.
     void planOk(Fill fill)
     {
-        m_modals->expect(QStringLiteral("frmVouchLoc"), [fill](QWidget& w) {
+        modals().expect(QStringLiteral("frmVouchLoc"), [fill](QWidget& w) {
             auto& d = static_cast<frmVouchLoc&>(w);
             fill(d);
             d.cmdOK->click();
@@ -87,7 +80,7 @@ protected:
     }
     void planHandler(std::function<int(frmVouchLoc&)> h)
     {
-        m_modals->expect(QStringLiteral("frmVouchLoc"), [h](QWidget& w) { return h(static_cast<frmVouchLoc&>(w)); });
+        modals().expect(QStringLiteral("frmVouchLoc"), [h](QWidget& w) { return h(static_cast<frmVouchLoc&>(w)); });
     }
     // Locate on a card showing `link` (an empty card when none).
     void locate(const QString& link = QString(), bool blue = true)
@@ -96,8 +89,6 @@ protected:
         click("Locate");
     }
     QString shownNumber() { return w->card()->headText(QStringLiteral("cVouchID")); }
-
-    std::shared_ptr<ScriptedModal> m_modals;
 };
 
 TEST_F(VouchLocTest, EmptyBoxesWithUnauditedFindTheFirstUnauditedOfTheTypeAndDirection)
@@ -404,7 +395,7 @@ TEST_F(VouchLocTest, CtrlF3OpensItAndF2PressesTheBoxesButtons)
                 refer->choose(QString());
             } else {
                 box->setText(QStringLiteral("2025.3.5"));
-                m_modals->expect(QStringLiteral("DateRef"), [](QWidget& cal) {
+                modals().expect(QStringLiteral("DateRef"), [](QWidget& cal) {
                     auto& c = static_cast<DateRef&>(cal);
                     EXPECT_EQ(c.windowTitle(), QStringLiteral("日历参照"));
                     EXPECT_EQ(c.calendar()->selectedDate(), QDate(2025, 3, 5)) << "starts from the typed date";

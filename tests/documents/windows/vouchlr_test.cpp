@@ -11,7 +11,6 @@
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"
-#include "support/ScriptedModal.h"
 #include "support/ScriptedRefer.h"
 
 #include <QAction>
@@ -140,13 +139,11 @@ TEST_F(VouchLrTest, ToolBarFollowsTheStateAndLocateOpensItsDialog)
     EXPECT_TRUE(w->findChild<QComboBox*>(QStringLiteral("cboShowTemplate"))->isHidden());
     EXPECT_FALSE(button("CancelSign")->isVisible());
 
-    auto modals = std::make_shared<ScriptedModal>();
-    g.modalRunner = modals;
     const QString shown = w->LinkID;
-    modals->expect(QStringLiteral("frmVouchLoc"), QDialog::Rejected);
+    modals().expect(QStringLiteral("frmVouchLoc"), QDialog::Rejected);
     sink().clear();
     click("Locate");
-    modals->verifyPlanUsed();
+    modals().verifyPlanUsed();
     EXPECT_EQ(w->LinkID, shown) << "left without OK, the card stays";
     EXPECT_TRUE(sink().shown().empty()) << sink().prompts().join(QLatin1Char('|')).toStdString();
 
