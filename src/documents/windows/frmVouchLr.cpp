@@ -2,6 +2,7 @@
 
 #include "documents/CardTemplateAdapter.h"
 #include "documents/windows/frmTypeSel.h"
+#include "documents/windows/frmVouchLoc.h"
 #include "platform/db/Db.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/suite/AutoFill.h"
@@ -911,6 +912,27 @@ bool frmVouchLr::Appendix(QString& strErr)
     return false;
 }
 
+void frmVouchLr::Locate()
+{
+    if (!m_locate) {
+        m_locate = new frmVouchLoc(this);
+        m_locate->Start();
+    }
+    m_locate->cVouchType = cVouchType;
+    m_locate->bplus = bDir;
+    // A use that ends without OK is a cancel, never the previous answer.
+    m_locate->bCancel = true;
+    m_locate->LinkID.clear();
+    ShowModal(m_locate);
+    if (m_locate->bCancel) return;
+    if (m_locate->LinkID.isEmpty()) {
+        SysMsgBox(QStringLiteral("未发现符合条件的单据。"), mb::Information);
+        return;
+    }
+    LinkID = m_locate->LinkID;
+    LoadVoucher(0);
+}
+
 bool frmVouchLr::pressIfEnabled(const QString& key)
 {
     QAction* b = button(key);
@@ -1015,8 +1037,10 @@ void frmVouchLr::ButtonClick(const QString& key)
             close();
         } else if (k == QLatin1String("HELP")) {
             ShowHelp(this, property("HelpContextID").toLongLong());
+        } else if (k == QLatin1String("LOCATE")) {
+            Locate();
+            SetToolbarState();
         } else {
-            // Location and help come with their own windows.
             PlainMsgBox(kNotProvided);
         }
     });
