@@ -4,7 +4,7 @@
 // options that steer posting, and the guards it enforces itself (data
 // rights, record locks). A service keeps a copy for its life; the cards
 // make a new service per window, so a closing in between is seen.
-#include "platform/gl/AccountCalendar.h"
+#include "platform/db/AccountCalendar.h"
 
 #include <QDate>
 #include <QString>
