@@ -1,15 +1,15 @@
 #include "documents/windows/frmVouchLr.h"
 
-#include "documents/CardTemplateAdapter.h"
 #include "documents/windows/frmTypeSel.h"
 #include "documents/windows/frmVouchLoc.h"
 #include "platform/db/Db.h"
 #include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/StoredCardTemplates.h"
 #include "platform/suite/AutoFill.h"
 #include "platform/suite/BillComponent.h"
 #include "platform/suite/ButtonRights.h"
 #include "platform/suite/CardTemplates.h"
-#include "platform/suite/DefPro.h"
+#include "platform/refer/DefPro.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/PrintSet.h"
 #include "platform/suite/PubSvc.h"
@@ -219,7 +219,7 @@ void frmVouchLr::Start()
     if (g.gLogin) {
         m_bo->init(*g.gLogin, g.gDb.Conn, g.gSysInfo, err);
         m_bo->setTemplateSource(
-            std::make_shared<CardTemplateAdapter>(g.gDb.Conn, g.gLogin->UserId(), g.gLogin->IsSupervisor()));
+            std::make_shared<StoredCardTemplates>(g.gDb.Conn, g.gLogin->UserId(), g.gLogin->IsSupervisor()));
     }
     loadTemplateLists();
     SetVoucherDataSource(*m_card);
