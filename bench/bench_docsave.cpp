@@ -8,7 +8,7 @@
 #include "platform/db/Migrations.h"
 #include "platform/docsvc/ApVouchBO.h"
 #include "platform/docsvc/DocXml.h"
-#include "platform/gl/AccountCalendar.h"
+#include "platform/db/AccountCalendar.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -79,9 +79,9 @@ void card(int i, QDomDocument& head, QDomDocument& body, const QStringList& head
 
 double runOurs(Db& db, const std::shared_ptr<Db>& conn, int size)
 {
-    DocSession s;
+    Session s;
     s.db = conn;
-    s.sysId = QStringLiteral("AR");
+    s.side = Side::AR;
     s.operatorName = QStringLiteral("基准");
     s.loginDate = QDate(kYear, 12, 31);
     s.calendar = AccountCalendar::load(db, kYear);

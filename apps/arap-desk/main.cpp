@@ -3,6 +3,7 @@
 // (login dialog, a scripted login, or a portal ticket), shows its command
 // tree beside the work area and keeps the session's heartbeat.
 #include "DeskOptions.h"
+#include "ModuleWindows.h"
 
 #include "platform/host/CommandTree.h"
 #include "platform/host/Desktop.h"
@@ -13,7 +14,7 @@
 #include "platform/suite/Secrets.h"
 #include "platform/suite/SysInfo.h"
 #include "shell/MessageBox.h"
-#include "shell/UserSettings.h"
+#include "shell/windows/UserSettings.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ProductFacade.h"
 #include "shell/windows/QtMessageSink.h"

@@ -5,7 +5,7 @@
 #include "platform/suite/CardTemplates.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/VoucherTemplate.h"
-#include "shell/Globals.h"
+#include "shell/CurrentSession.h"
 
 namespace arap {
 
@@ -13,32 +13,18 @@ namespace {
 
 Db& conn()
 {
-    const Globals& g = globals();
-    if (!g.gDb.Conn) throw Error(50250, QStringLiteral("CardPrintStore"), QStringLiteral("数据库连接未打开"));
-    return *g.gDb.Conn;
+    // The connection stays open with the login; the session is a copy.
+    const std::shared_ptr<Db> c = CurrentSession().db;
+    if (!c) throw Error(50250, QStringLiteral("CardPrintStore"), QStringLiteral("数据库连接未打开"));
+    return *c;
 }
 
 CardTemplates templatesOfOperator()
 {
-    const Globals& g = globals();
-    const bool supervisor = g.gLogin && g.gLogin->IsSupervisor();
-    const QString user = g.gLogin ? g.gLogin->UserId() : g.userId;
+    const Session s = CurrentSession();
+    const bool supervisor = s.login && s.login->IsSupervisor();
+    const QString user = s.login ? s.login->UserId() : s.operatorId;
     return CardTemplates(conn(), user, supervisor);
-}
-
-QString grouped(const QString& fixed)
-{
-    QString sign;
-    QString t = fixed;
-    if (t.startsWith(QLatin1Char('-'))) {
-        sign = QStringLiteral("-");
-        t = t.mid(1);
-    }
-    const int dot = t.indexOf(QLatin1Char('.'));
-    QString whole = dot < 0 ? t : t.left(dot);
-    const QString frac = dot < 0 ? QString() : t.mid(dot);
-    for (int i = int(whole.size()) - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(','));
-    return sign + whole + frac;
 }
 
 // The printed text of a value by its field's type.
@@ -50,7 +36,7 @@ QString printed(const CardTemplateItem& item, const QString& value)
         const std::optional<Money> m = Money::parse(value.trimmed());
         if (!m) return value;
         const int d = qBound(0, item.decimals < 0 ? 2 : item.decimals, 4);
-        return grouped(m->rounded(d).toString(d));
+        return m->toGroupedString(d);
     }
     if (type == QLatin1String("N") && item.decimals >= 0) {
         bool ok = false;

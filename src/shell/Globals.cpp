@@ -1,6 +1,8 @@
 #include "shell/Globals.h"
 
 #include "platform/db/Error.h"
+#include "shell/CurrentSession.h"
+#include "shell/LoginSession.h"
 
 namespace arap {
 
@@ -15,6 +17,10 @@ Globals& globals()
 }
 
 bool hasGlobals() { return g_current != nullptr; }
+
+Session CurrentSession() { return SessionOf(globals()); }
+
+bool HasCurrentSession() { return hasGlobals(); }
 
 GlobalsScope::GlobalsScope(Globals& g) : m_previous(g_current) { g_current = &g; }
 

@@ -1,21 +1,22 @@
 #include "documents/windows/frmVouchLr.h"
 
-#include "documents/CardTemplateAdapter.h"
 #include "documents/windows/frmTypeSel.h"
 #include "documents/windows/frmVouchLoc.h"
 #include "platform/db/Db.h"
 #include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/StoredCardTemplates.h"
 #include "platform/suite/AutoFill.h"
 #include "platform/suite/BillComponent.h"
 #include "platform/suite/ButtonRights.h"
 #include "platform/suite/CardTemplates.h"
-#include "platform/suite/DefPro.h"
+#include "platform/refer/DefPro.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/PrintSet.h"
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/suite/VoucherTemplate.h"
 #include "platform/docsvc/VouchAttach.h"
+#include "platform/session/Direction.h"
 #include "platform/ui/AttachmentDialog.h"
 #include "platform/ui/ctlVoucher.h"
 #include "shell/ByteText.h"
@@ -218,7 +219,7 @@ void frmVouchLr::Start()
     if (g.gLogin) {
         m_bo->init(*g.gLogin, g.gDb.Conn, g.gSysInfo, err);
         m_bo->setTemplateSource(
-            std::make_shared<CardTemplateAdapter>(g.gDb.Conn, g.gLogin->UserId(), g.gLogin->IsSupervisor()));
+            std::make_shared<StoredCardTemplates>(g.gDb.Conn, g.gLogin->UserId(), g.gLogin->IsSupervisor()));
     }
     loadTemplateLists();
     SetVoucherDataSource(*m_card);
@@ -336,7 +337,7 @@ void frmVouchLr::LoadVoucher(int location)
     }
     if (iVoucherState != 2 && !headValue(m_head, QStringLiteral("bd_c")).isEmpty()) {
         const bool flag = xmlFlag(headValue(m_head, QStringLiteral("bd_c")));
-        bDir = sysId() == QLatin1String("AR") ? flag : !flag;
+        bDir = blueOf(flag, sideOf(sysId()));
     }
     if (iVoucherState != 2) {
         LinkID = headValue(m_head, QStringLiteral("cLink"));

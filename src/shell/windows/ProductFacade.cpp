@@ -14,7 +14,7 @@
 #include "shell/PortalLine.h"
 #include "shell/Startup.h"
 #include "shell/TempLocalDb.h"
-#include "shell/UserSettings.h"
+#include "shell/windows/UserSettings.h"
 #include "shell/WorkTables.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/WaitWindow.h"

@@ -3,6 +3,7 @@
 #include "platform/suite/Login.h"
 #include "platform/ui/DateRef.h"
 #include "platform/suite/SysInfo.h"
+#include "shell/CardHelpers.h"
 #include "shell/GridModel.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
@@ -22,6 +23,8 @@
 #include <QUrl>
 
 namespace arap {
+
+void LoadDecDigits() { LoadDecDigits(globals()); }
 
 QString NoHelpText() { return QStringLiteral("无法显示帮助目录，该工程没有相关联的帮助。"); }
 

@@ -9,7 +9,7 @@
 #include "shell/Startup.h"
 #include "shell/windows/ProductFacade.h"
 #include "shell/windows/RelativeDesktop.h"
-#include "shell/Appearance.h"
+#include "shell/windows/Appearance.h"
 #include "shell/MessageBox.h"
 #include "platform/mail/MailComponent.h"
 #include "shell/windows/Forms.h"

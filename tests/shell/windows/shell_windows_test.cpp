@@ -1,12 +1,13 @@
 // The shell's own windows: About, the accounting calendar and the web
 // window, and the appearance settings of the desktop.
 #include "WindowTestFixture.h"
+#include "arap-desk/ModuleWindows.h"
 #include "platform/db/Db.h"
 #include "platform/suite/AccountYear.h"
 #include "platform/suite/Login.h"
-#include "shell/Appearance.h"
+#include "shell/windows/Appearance.h"
 #include "shell/LoginSession.h"
-#include "shell/UserSettings.h"
+#include "shell/windows/UserSettings.h"
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/frmAbout.h"
 #include "shell/windows/frmBrowser.h"
