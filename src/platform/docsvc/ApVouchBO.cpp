@@ -8,13 +8,17 @@
 #include "platform/docsvc/DueDateSvc.h"
 #include "platform/docsvc/OwnPosting.h"
 #include "platform/docsvc/StoredCardTemplates.h"
+#include "platform/lookups/ArchiveLookups.h"
+#include "platform/lookups/CurrencyLookups.h"
 #include "platform/suite/DocLockSvc.h"
 #include "platform/suite/ItemClass.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/RightsSvc.h"
 #include "platform/suite/SysInfo.h"
+#include "platform/text/AmountText.h"
+#include "platform/text/ByteText.h"
+#include "platform/text/DateText.h"
 
-#include <QRegularExpression>
 #include <QSet>
 #include <vector>
 
@@ -102,48 +106,6 @@ const QString kPeriodClosedSuffix = QStringLiteral("月份已结账，请修改�
 const QString kNoLocks = QStringLiteral("没有记录锁服务，不能弃审。");
 
 constexpr int kMaxNumberTries = 20;
-// The earliest date the date columns take.
-constexpr int kFirstYear = 1753;
-
-QString amountText(Money m)
-{
-    // Two decimals at least; the third and fourth only when they are used.
-    QString t = m.toString(4);
-    while (t.endsWith(QLatin1Char('0')) && t.indexOf(QLatin1Char('.')) < t.size() - 3) t.chop(1);
-    return t;
-}
-
-std::optional<Money> parseAmount(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return Money();
-    if (auto m = Money::parse(t)) return m;
-    return Money::parse(t, QLocale::c());
-}
-
-std::optional<double> parseReal(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return 0.0;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (ok) return v;
-    const double w = QLocale::c().toDouble(t, &ok);
-    return ok ? std::optional<double>(w) : std::nullopt;
-}
-
-// "yyyy-MM-dd", "yyyy/MM/dd" or "yyyy.MM.dd", a time after "T" or a blank
-// left out.
-QDate parseDate(const QString& text)
-{
-    QString t = text.trimmed();
-    const int cut = t.indexOf(QRegularExpression(QStringLiteral("[T ]")));
-    if (cut > 0) t = t.left(cut);
-    t.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('.'), QLatin1Char('-'));
-    QDate d = QDate::fromString(t, QStringLiteral("yyyy-M-d"));
-    if (!d.isValid() || d.year() < kFirstYear) return QDate();
-    return d;
-}
 
 QString flagText(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
 
@@ -151,11 +113,11 @@ QString fieldText(const Field& f, Kind k)
 {
     if (f.isNull()) return QString();
     switch (k) {
-    case Kind::Amount: return amountText(f.toMoney());
+    case Kind::Amount: return rowAmountText(f.toMoney());
     case Kind::Real: return QString::number(f.toDouble(), 'g', 15);
     case Kind::Int: return QString::number(f.toInt64());
     case Kind::Flag: return flagText(f.toBool());
-    case Kind::Date: return dateText(parseDate(f.toString()));
+    case Kind::Date: return dateText(readDate(f.toString()));
     case Kind::Code:
     case Kind::Text: return f.toString();
     }
@@ -180,13 +142,13 @@ bool toSql(const QString& text, Kind k, SqlValue& out)
             out = kNull;
             return true;
         }
-        const QDate d = parseDate(t);
+        const QDate d = readDate(t);
         if (!d.isValid()) return false;
         out = d;
         return true;
     }
     case Kind::Amount: {
-        const auto m = parseAmount(t);
+        const auto m = readAmount(t);
         if (!m) return false;
         out = *m;
         return true;
@@ -196,7 +158,7 @@ bool toSql(const QString& text, Kind k, SqlValue& out)
             out = kNull;
             return true;
         }
-        const auto v = parseReal(t);
+        const auto v = readNumber(t);
         if (!v) return false;
         out = *v;
         return true;
@@ -237,27 +199,21 @@ bool isOwnType(const QString& type, const QString& sideLetter)
     return type.size() == 2 && type.at(0) == sideLetter.at(0) && type.at(1).isDigit();
 }
 
-// The text before the first blank: lists show "code name".
-QString codePart(const QString& text)
+// The code of a "code name" list entry.
+QString codePart(const QString& text) { return GetCodePart(text.trimmed()); }
+
+// The account period of the head and its name.
+void setAccountPeriod(Db& db, RowValues& h, const QString& pid)
 {
-    const QString t = text.trimmed();
-    const int blank = t.indexOf(QLatin1Char(' '));
-    return blank < 0 ? t : t.left(blank);
+    h.set(QStringLiteral("caccountpid"), pid);
+    h.set(QStringLiteral("caccountpname"), pid.isEmpty() ? QString() : archiveName(db, Archive::AccountPeriod, pid));
 }
 
-struct PartnerColumns {
-    QString table, code, name, abbr, depart, person, payCond, nameKey, abbrKey;
-};
-
-PartnerColumns partnerColumns(bool ap)
+void setPayCondition(Db& db, RowValues& h, const PayConditionRecord& pc)
 {
-    if (ap)
-        return {QStringLiteral("Vendor"),      QStringLiteral("cVenCode"),    QStringLiteral("cVenName"),
-                QStringLiteral("cVenAbbName"), QStringLiteral("cVenDepart"),  QStringLiteral("cVenPPerson"),
-                QStringLiteral("cVenPayCond"), QStringLiteral("cVenName"),    QStringLiteral("cVenAbbName")};
-    return {QStringLiteral("Customer"),    QStringLiteral("cCusCode"),   QStringLiteral("cCusName"),
-            QStringLiteral("cCusAbbName"), QStringLiteral("cCusDepart"), QStringLiteral("cCusPPerson"),
-            QStringLiteral("cCusPayCond"), QStringLiteral("cCusName"),   QStringLiteral("cCusAbbName")};
+    h.set(QStringLiteral("cPayCode"), pc.code);
+    h.set(QStringLiteral("cPayName"), pc.name);
+    setAccountPeriod(db, h, pc.accountPeriod);
 }
 
 // blue on AR is a debit document, blue on AP a credit one.
@@ -272,7 +228,7 @@ bool isDeleted(const RowValues& l)
 // Debit +, credit -.
 Money signedAmount(const RowValues& r, const QString& field)
 {
-    const Money m = parseAmount(r.value(field)).value_or(Money());
+    const Money m = readAmount(r.value(field)).value_or(Money());
     return xmlFlag(r.value(QStringLiteral("bd_c"))) ? m : -m;
 }
 
@@ -356,7 +312,7 @@ QStringList ApVouchBO::headFields() const
     const PartnerColumns p = partnerColumns(m_s.isAp());
     QStringList f{QStringLiteral("auto_id"), QStringLiteral("cLink"), QStringLiteral("cFlag"),
                   QStringLiteral("cVouchType"), QStringLiteral("cVouchID"), QStringLiteral("dVouchDate"),
-                  QStringLiteral("cDwCode"), p.abbrKey, p.nameKey, QStringLiteral("cDeptCode"),
+                  QStringLiteral("cDwCode"), p.abbr, p.name, QStringLiteral("cDeptCode"),
                   QStringLiteral("cDepName"), QStringLiteral("cPerson"), QStringLiteral("cPersonName")};
     for (const Col& c : headInputColumns())
         if (!f.contains(c.name, Qt::CaseInsensitive)) f << c.name;
@@ -407,8 +363,8 @@ bool ApVouchBO::loadStored(const QString& cLink, RowValues& head, QList<RowValue
     head.set(QStringLiteral("auto_id"), rs[QStringLiteral("Auto_ID")].toString());
     for (const auto* list : {&headInputColumns(), &headServiceColumns()})
         for (const Col& c : *list) head.set(c.name, fieldText(rs[c.name], c.kind));
-    head.set(p.nameKey, rs[QStringLiteral("partnerName")].toString());
-    head.set(p.abbrKey, rs[QStringLiteral("partnerAbbr")].toString());
+    head.set(p.name, rs[QStringLiteral("partnerName")].toString());
+    head.set(p.abbr, rs[QStringLiteral("partnerAbbr")].toString());
     head.set(QStringLiteral("cDepName"), rs[QStringLiteral("cDepName")].toString());
     head.set(QStringLiteral("cPersonName"), rs[QStringLiteral("cPersonName")].toString());
 
@@ -611,18 +567,8 @@ bool ApVouchBO::retakeNumber(const QString& vouchType) { return readNumberRule(*
 double ApVouchBO::currentRate(const QString& currency, const QString& date) const
 {
     if (isLocal(currency)) return 1.0;
-    const QDate d = parseDate(date);
-    QVariant v;
-    if (m_s.fixedExch) {
-        const int period = m_s.calendar.periodOf(d);
-        v = m_s.db->scalar(QStringLiteral("SELECT nflat FROM exch WHERE cexch_name = ? AND iType = 2 AND cdate = ?"),
-                           {currency, QString::number(period)});
-    } else {
-        v = m_s.db->scalar(QStringLiteral("SELECT nflat FROM exch WHERE cexch_name = ? AND iType = 1 AND cdate <= ? "
-                                          "ORDER BY cdate DESC LIMIT 1"),
-                           {currency, dateText(d)});
-    }
-    return v.isValid() && !v.isNull() ? v.toDouble() : 0.0;
+    const QDate d = readDate(date);
+    return m_s.fixedExch ? periodRate(*m_s.db, currency, m_s.calendar.periodOf(d)) : dailyRate(*m_s.db, currency, d);
 }
 
 bool ApVouchBO::isLocal(const QString& currency) const
@@ -633,31 +579,23 @@ bool ApVouchBO::isLocal(const QString& currency) const
 
 bool ApVouchBO::currencyExists(const QString& currency) const
 {
-    if (isLocal(currency)) return true;
-    return m_s.db->scalar(QStringLiteral("SELECT 1 FROM foreigncurrency WHERE cexch_name = ?"), {currency.trimmed()}).isValid();
-}
-
-bool ApVouchBO::multipliesRate(const QString& currency) const
-{
-    return m_s.db->scalar(QStringLiteral("SELECT bcal FROM foreigncurrency WHERE cexch_name = ?"), {currency.trimmed()})
-               .toInt()
-           != 0;
+    return isLocal(currency) || foreignCurrencyExists(*m_s.db, currency.trimmed());
 }
 
 void ApVouchBO::toLocal(RowValues& r, const QString& currency, const QString& rateText) const
 {
-    const auto f = parseAmount(r.value(QStringLiteral("iAmount_f")));
+    const auto f = readAmount(r.value(QStringLiteral("iAmount_f")));
     if (!f) return;
     if (isLocal(currency)) {
-        r.set(QStringLiteral("iAmount"), amountText(*f));
+        r.set(QStringLiteral("iAmount"), rowAmountText(*f));
         return;
     }
     // Without a rate the local amount stays as it is; the check asks for one.
-    const auto rate = parseReal(rateText);
+    const auto rate = readNumber(rateText);
     if (!rate || *rate <= 0) return;
-    const Money local = multipliesRate(currency) ? f->multipliedBy(*rate, m_s.amountDecimals)
+    const Money local = multipliesRate(*m_s.db, currency.trimmed()) ? f->multipliedBy(*rate, m_s.amountDecimals)
                                                  : f->dividedBy(*rate, m_s.amountDecimals);
-    r.set(QStringLiteral("iAmount"), amountText(local));
+    r.set(QStringLiteral("iAmount"), rowAmountText(local));
 }
 
 void ApVouchBO::recomputeLocal(Doc& d) const
@@ -676,7 +614,7 @@ void ApVouchBO::recomputeLocal(Doc& d) const
 
 void ApVouchBO::refreshDueDate(RowValues& h) const
 {
-    const QDate date = parseDate(h.value(QStringLiteral("dVouchDate")));
+    const QDate date = readDate(h.value(QStringLiteral("dVouchDate")));
     if (!date.isValid()) return;
     const QDate due = DueDateSvc(*m_s.db).DueDate(h.value(QStringLiteral("caccountpid")), date,
                                                    h.value(QStringLiteral("cPayName")));
@@ -687,59 +625,25 @@ void ApVouchBO::fillPartner(RowValues& h, const QString& code) const
 {
     Db& db = *m_s.db;
     const PartnerColumns p = partnerColumns(m_s.isAp());
-    const RecordSet pr = db.query(QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 WHERE %7 = ?")
-                                      .arg(p.name, p.abbr, p.depart, p.person, p.payCond, p.table, p.code),
-                                  {code});
+    const auto partner = readPartner(db, m_s.isAp(), code);
     h.set(QStringLiteral("cDwCode"), code);
-    if (pr.isEmpty()) return;
-    h.set(p.nameKey, pr[p.name].toString());
-    h.set(p.abbrKey, pr[p.abbr].toString());
-    const QString dept = pr[p.depart].toString();
+    if (!partner) return;
+    h.set(p.name, partner->name);
+    h.set(p.abbr, partner->abbr);
+    const QString dept = partner->department;
     if (!dept.isEmpty() && (!m_s.rights || m_s.rights->department(dept, true))) {
         h.set(QStringLiteral("cDeptCode"), dept);
-        h.set(QStringLiteral("cDepName"),
-              db.scalar(QStringLiteral("SELECT cDepName FROM Department WHERE cDepCode = ?"), {dept}).toString());
+        h.set(QStringLiteral("cDepName"), archiveName(db, Archive::Department, dept));
     }
-    const QString person = pr[p.person].toString();
-    if (!person.isEmpty()) {
-        h.set(QStringLiteral("cPerson"), person);
-        h.set(QStringLiteral("cPersonName"),
-              db.scalar(QStringLiteral("SELECT cPersonName FROM Person WHERE cPersonCode = ?"), {person}).toString());
+    if (!partner->person.isEmpty()) {
+        h.set(QStringLiteral("cPerson"), partner->person);
+        h.set(QStringLiteral("cPersonName"), archiveName(db, Archive::Person, partner->person));
     }
-    const QString pay = pr[p.payCond].toString();
-    if (!pay.isEmpty()) {
-        const RecordSet pc =
-            db.query(QStringLiteral("SELECT cPayCode, cPayName, cAccountPID FROM PayCondition WHERE cPayCode = ?"), {pay});
-        if (!pc.isEmpty()) {
-            h.set(QStringLiteral("cPayCode"), pc[QStringLiteral("cPayCode")].toString());
-            h.set(QStringLiteral("cPayName"), pc[QStringLiteral("cPayName")].toString());
-            const QString pid = pc[QStringLiteral("cAccountPID")].toString();
-            h.set(QStringLiteral("caccountpid"), pid);
-            h.set(QStringLiteral("caccountpname"),
-                  pid.isEmpty() ? QString()
-                                : db.scalar(QStringLiteral("SELECT cAccountPName FROM AccountPeriod WHERE cAccountPID = ?"),
-                                            {pid})
-                                      .toString());
-        }
+    if (!partner->payCondition.isEmpty()) {
+        if (const auto pc = readPayCondition(db, partner->payCondition)) setPayCondition(db, h, *pc);
     }
     refreshDueDate(h);
 }
-
-namespace {
-
-// A code typed as code, name or short name; "" when none matches.
-QString resolve(Db& db, const QString& table, const QString& code, const QStringList& names, const QString& text)
-{
-    const QString t = text.trimmed();
-    for (const QString& column : QStringList{code} + names) {
-        const QVariant v = db.scalar(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1 LIMIT 1").arg(code, table, column), {t});
-        if (v.isValid() && !v.isNull()) return v.toString();
-    }
-    return QString();
-}
-
-}  // namespace
 
 bool ApVouchBO::applyHeadField(Doc& d, const QString& key, const QString& value, QString& errText)
 {
@@ -749,13 +653,13 @@ bool ApVouchBO::applyHeadField(Doc& d, const QString& key, const QString& value,
     const QString k = key.toLower();
     const QString t = value.trimmed();
 
-    if (k == QLatin1String("cdwcode") || k == p.abbrKey.toLower() || k == p.nameKey.toLower()
+    if (k == QLatin1String("cdwcode") || k == p.abbr.toLower() || k == p.name.toLower()
         || k == QLatin1String("cdwname")) {
         if (t.isEmpty()) {
-            for (const QString& f : {QStringLiteral("cDwCode"), p.abbrKey, p.nameKey}) h.set(f, QString());
+            for (const QString& f : {QStringLiteral("cDwCode"), p.abbr, p.name}) h.set(f, QString());
             return true;
         }
-        const QString code = resolve(db, p.table, p.code, {p.name, p.abbr}, t);
+        const QString code = findArchiveCode(db, partnerArchive(m_s.isAp()), t);
         if (code.isEmpty()) {
             errText = (m_s.isAp() ? QStringLiteral("供应商[") : QStringLiteral("客户[")) + t + QStringLiteral("]不存在！");
             return false;
@@ -773,7 +677,7 @@ bool ApVouchBO::applyHeadField(Doc& d, const QString& key, const QString& value,
             h.set(QStringLiteral("cDepName"), QString());
             return true;
         }
-        const QString code = resolve(db, QStringLiteral("Department"), QStringLiteral("cDepCode"), {QStringLiteral("cDepName")}, t);
+        const QString code = findArchiveCode(db, Archive::Department, t);
         if (code.isEmpty()) {
             errText = QStringLiteral("部门[") + t + QStringLiteral("]不存在！");
             return false;
@@ -784,7 +688,7 @@ bool ApVouchBO::applyHeadField(Doc& d, const QString& key, const QString& value,
         }
         h.set(QStringLiteral("cDeptCode"), code);
         h.set(QStringLiteral("cDepName"),
-              db.scalar(QStringLiteral("SELECT cDepName FROM Department WHERE cDepCode = ?"), {code}).toString());
+              archiveName(db, Archive::Department, code));
         return true;
     }
     if (k == QLatin1String("cperson") || k == QLatin1String("cpersonname")) {
@@ -793,7 +697,7 @@ bool ApVouchBO::applyHeadField(Doc& d, const QString& key, const QString& value,
             h.set(QStringLiteral("cPersonName"), QString());
             return true;
         }
-        const QString code = resolve(db, QStringLiteral("Person"), QStringLiteral("cPersonCode"), {QStringLiteral("cPersonName")}, t);
+        const QString code = findArchiveCode(db, Archive::Person, t);
         if (code.isEmpty()) {
             errText = QStringLiteral("业务员[") + t + QStringLiteral("]不存在！");
             return false;
@@ -807,14 +711,14 @@ bool ApVouchBO::applyHeadField(Doc& d, const QString& key, const QString& value,
             && (!m_s.rights || m_s.rights->department(dept, true))) {
             h.set(QStringLiteral("cDeptCode"), dept);
             h.set(QStringLiteral("cDepName"),
-                  db.scalar(QStringLiteral("SELECT cDepName FROM Department WHERE cDepCode = ?"), {dept}).toString());
+                  archiveName(db, Archive::Department, dept));
         }
         return true;
     }
     if (k == QLatin1String("cexch_name")) {
         QString name = t;
         if (!isLocal(t)) {
-            name = resolve(db, QStringLiteral("foreigncurrency"), QStringLiteral("cexch_name"), {QStringLiteral("cexch_code")}, t);
+            name = findArchiveCode(db, Archive::Currency, t);
             if (name.isEmpty()) {
                 errText = QStringLiteral("币种[") + t + QStringLiteral("]不存在！");
                 return false;
@@ -837,7 +741,7 @@ bool ApVouchBO::applyHeadField(Doc& d, const QString& key, const QString& value,
         return true;
     }
     if (k == QLatin1String("iexchrate")) {
-        const auto rate = parseReal(t);
+        const auto rate = readNumber(t);
         if (!rate || *rate < 0) {
             errText = QStringLiteral("汇率[") + t + QStringLiteral("]不正确！");
             return false;
@@ -852,22 +756,22 @@ bool ApVouchBO::applyHeadField(Doc& d, const QString& key, const QString& value,
         return true;
     }
     if (k == QLatin1String("iamount_f") || k == QLatin1String("iamount")) {
-        const auto m = parseAmount(t);
+        const auto m = readAmount(t);
         if (!m) {
             errText = QStringLiteral("金额[") + t + QStringLiteral("]不正确！");
             return false;
         }
         if (k == QLatin1String("iamount_f")) {
-            h.set(QStringLiteral("iAmount_f"), amountText(*m));
+            h.set(QStringLiteral("iAmount_f"), rowAmountText(*m));
             recomputeLocal(d);
         } else {
-            h.set(QStringLiteral("iAmount"), amountText(*m));
-            if (isLocal(h.value(QStringLiteral("cexch_name")))) h.set(QStringLiteral("iAmount_f"), amountText(*m));
+            h.set(QStringLiteral("iAmount"), rowAmountText(*m));
+            if (isLocal(h.value(QStringLiteral("cexch_name")))) h.set(QStringLiteral("iAmount_f"), rowAmountText(*m));
         }
         return true;
     }
     if (k == QLatin1String("dvouchdate") || k == QLatin1String("caccountpdate")) {
-        const QDate date = parseDate(t);
+        const QDate date = readDate(t);
         if (!date.isValid()) {
             errText = QStringLiteral("日期[") + t + QStringLiteral("]不正确！");
             return false;
@@ -882,44 +786,31 @@ bool ApVouchBO::applyHeadField(Doc& d, const QString& key, const QString& value,
             refreshDueDate(h);
             return true;
         }
-        const QString code = resolve(db, QStringLiteral("PayCondition"), QStringLiteral("cPayCode"), {QStringLiteral("cPayName")}, t);
+        const QString code = findArchiveCode(db, Archive::PayCondition, t);
         if (code.isEmpty()) {
             errText = QStringLiteral("付款条件[") + t + QStringLiteral("]不存在！");
             return false;
         }
-        const RecordSet pc =
-            db.query(QStringLiteral("SELECT cPayName, cAccountPID FROM PayCondition WHERE cPayCode = ?"), {code});
-        const QString pid = pc[QStringLiteral("cAccountPID")].toString();
-        h.set(QStringLiteral("cPayCode"), code);
-        h.set(QStringLiteral("cPayName"), pc[QStringLiteral("cPayName")].toString());
-        h.set(QStringLiteral("caccountpid"), pid);
-        h.set(QStringLiteral("caccountpname"),
-              pid.isEmpty() ? QString()
-                            : db.scalar(QStringLiteral("SELECT cAccountPName FROM AccountPeriod WHERE cAccountPID = ?"), {pid})
-                                  .toString());
+        setPayCondition(db, h, readPayCondition(db, code).value_or(PayConditionRecord{code, {}, {}}));
         refreshDueDate(h);
         return true;
     }
     if (k == QLatin1String("caccountpid") || k == QLatin1String("caccountpname")) {
         QString pid;
         if (!t.isEmpty()) {
-            pid = resolve(db, QStringLiteral("AccountPeriod"), QStringLiteral("cAccountPID"), {QStringLiteral("cAccountPName")}, t);
+            pid = findArchiveCode(db, Archive::AccountPeriod, t);
             if (pid.isEmpty()) {
                 errText = QStringLiteral("账期[") + t + QStringLiteral("]不存在！");
                 return false;
             }
         }
-        h.set(QStringLiteral("caccountpid"), pid);
-        h.set(QStringLiteral("caccountpname"),
-              pid.isEmpty() ? QString()
-                            : db.scalar(QStringLiteral("SELECT cAccountPName FROM AccountPeriod WHERE cAccountPID = ?"), {pid})
-                                  .toString());
+        setAccountPeriod(db, h, pid);
         refreshDueDate(h);
         return true;
     }
     if (k == QLatin1String("ccode")) {
         const QString code = codePart(value);
-        if (!code.isEmpty() && !db.scalar(QStringLiteral("SELECT 1 FROM code WHERE ccode = ?"), {code}).isValid()) {
+        if (!code.isEmpty() && !archiveHas(db, Archive::Account, code)) {
             errText = QStringLiteral("科目[") + code + QStringLiteral("]不存在！");
             return false;
         }
@@ -990,7 +881,7 @@ bool ApVouchBO::applyBodyField(Doc& d, int row, const QString& key, const QStrin
     }
     if (k == QLatin1String("ccode")) {
         const QString code = codePart(value);
-        if (!code.isEmpty() && !db.scalar(QStringLiteral("SELECT 1 FROM code WHERE ccode = ?"), {code}).isValid()) {
+        if (!code.isEmpty() && !archiveHas(db, Archive::Account, code)) {
             errText = QStringLiteral("科目[") + code + QStringLiteral("]不存在！");
             return false;
         }
@@ -998,24 +889,24 @@ bool ApVouchBO::applyBodyField(Doc& d, int row, const QString& key, const QStrin
         return true;
     }
     if (k == QLatin1String("iamount_f") || k == QLatin1String("iamount")) {
-        const auto m = parseAmount(t);
+        const auto m = readAmount(t);
         if (!m) {
             errText = QStringLiteral("金额[") + t + QStringLiteral("]不正确！");
             return false;
         }
         if (k == QLatin1String("iamount_f")) {
-            l.set(QStringLiteral("iAmount_f"), amountText(*m));
+            l.set(QStringLiteral("iAmount_f"), rowAmountText(*m));
             recomputeLine();
         } else {
-            l.set(QStringLiteral("iAmount"), amountText(*m));
-            if (isLocal(lineCurrency())) l.set(QStringLiteral("iAmount_f"), amountText(*m));
+            l.set(QStringLiteral("iAmount"), rowAmountText(*m));
+            if (isLocal(lineCurrency())) l.set(QStringLiteral("iAmount_f"), rowAmountText(*m));
         }
         return true;
     }
     if (k == QLatin1String("cexch_name")) {
         QString name = t;
         if (!isLocal(t)) {
-            name = resolve(db, QStringLiteral("foreigncurrency"), QStringLiteral("cexch_name"), {QStringLiteral("cexch_code")}, t);
+            name = findArchiveCode(db, Archive::Currency, t);
             if (name.isEmpty()) {
                 errText = QStringLiteral("币种[") + t + QStringLiteral("]不存在！");
                 return false;
@@ -1029,7 +920,7 @@ bool ApVouchBO::applyBodyField(Doc& d, int row, const QString& key, const QStrin
         return true;
     }
     if (k == QLatin1String("iexchrate")) {
-        const auto rate = parseReal(t);
+        const auto rate = readNumber(t);
         if (!rate || *rate < 0) {
             errText = QStringLiteral("汇率[") + t + QStringLiteral("]不正确！");
             return false;
@@ -1042,7 +933,7 @@ bool ApVouchBO::applyBodyField(Doc& d, int row, const QString& key, const QStrin
         QString code;
         if (!t.isEmpty()) {
             const PartnerColumns p = partnerColumns(m_s.isAp());
-            code = resolve(db, p.table, p.code, {p.name, p.abbr}, t);
+            code = findArchiveCode(db, partnerArchive(m_s.isAp()), t);
             if (code.isEmpty()) {
                 errText = (m_s.isAp() ? QStringLiteral("供应商[") : QStringLiteral("客户[")) + t + QStringLiteral("]不存在！");
                 return false;
@@ -1054,7 +945,7 @@ bool ApVouchBO::applyBodyField(Doc& d, int row, const QString& key, const QStrin
     if (k == QLatin1String("cdeptcode")) {
         QString code;
         if (!t.isEmpty()) {
-            code = resolve(db, QStringLiteral("Department"), QStringLiteral("cDepCode"), {QStringLiteral("cDepName")}, t);
+            code = findArchiveCode(db, Archive::Department, t);
             if (code.isEmpty()) {
                 errText = QStringLiteral("部门[") + t + QStringLiteral("]不存在！");
                 return false;
@@ -1066,7 +957,7 @@ bool ApVouchBO::applyBodyField(Doc& d, int row, const QString& key, const QStrin
     if (k == QLatin1String("cperson")) {
         QString code;
         if (!t.isEmpty()) {
-            code = resolve(db, QStringLiteral("Person"), QStringLiteral("cPersonCode"), {QStringLiteral("cPersonName")}, t);
+            code = findArchiveCode(db, Archive::Person, t);
             if (code.isEmpty()) {
                 errText = QStringLiteral("业务员[") + t + QStringLiteral("]不存在！");
                 return false;
@@ -1142,7 +1033,7 @@ void ApVouchBO::fillLineDefaults(Doc& d, int row) const
         for (int i = 0; i < d.lines.size(); ++i)
             if (i != row - 1 && !isDeleted(d.lines.at(i))) sum += signedAmount(d.lines.at(i), field);
         const Money rest = debit ? -sum : sum;
-        l.set(field, amountText(rest > Money() ? rest : Money()));
+        l.set(field, rowAmountText(rest > Money() ? rest : Money()));
     }
 }
 
@@ -1184,7 +1075,7 @@ QString ApVouchBO::checkDoc(Doc& d, bool isNew)
 
     const QString dateText_ = h.value(QStringLiteral("dVouchDate")).trimmed();
     if (dateText_.isEmpty()) return QStringLiteral("单据日期不能为空！");
-    const QDate date = parseDate(dateText_);
+    const QDate date = readDate(dateText_);
     if (!date.isValid()) return QStringLiteral("单据日期[") + dateText_ + QStringLiteral("]不正确！");
     for (const Col& c : headInputColumns()) {
         SqlValue v{kNull};
@@ -1247,15 +1138,15 @@ QString ApVouchBO::checkDoc(Doc& d, bool isNew)
     QString currency = h.value(QStringLiteral("cexch_name")).trimmed();
     if (currency.isEmpty()) return QStringLiteral("币种不能为空！");
     if (!currencyExists(currency)) return QStringLiteral("币种[") + currency + QStringLiteral("]不存在！");
-    const double rate = parseReal(h.value(QStringLiteral("iExchRate"))).value_or(0);
+    const double rate = readNumber(h.value(QStringLiteral("iExchRate"))).value_or(0);
     if (isLocal(currency)) {
         h.set(QStringLiteral("iExchRate"), QStringLiteral("1"));
     } else if (rate <= 0) {
         return QStringLiteral("外币单据必须输入汇率！");
     }
 
-    const Money amount = parseAmount(h.value(QStringLiteral("iAmount"))).value_or(Money());
-    const Money amountF = parseAmount(h.value(QStringLiteral("iAmount_f"))).value_or(Money());
+    const Money amount = readAmount(h.value(QStringLiteral("iAmount"))).value_or(Money());
+    const Money amountF = readAmount(h.value(QStringLiteral("iAmount_f"))).value_or(Money());
     if (amount.isZero() || amountF.isZero()) return QStringLiteral("金额不能为零！");
     if (amount < Money() || amountF < Money()) return QStringLiteral("金额不能为负数！");
 
@@ -1284,8 +1175,8 @@ QString ApVouchBO::checkDoc(Doc& d, bool isNew)
             if (!accounts.contains(la)) return at + QStringLiteral("科目[") + la + QStringLiteral("]不存在！");
             if (!accounts.value(la).leaf) return at + QStringLiteral("科目[") + la + QStringLiteral("]不是末级科目！");
         }
-        const Money lm = parseAmount(l.value(QStringLiteral("iAmount"))).value_or(Money());
-        const Money lf = parseAmount(l.value(QStringLiteral("iAmount_f"))).value_or(Money());
+        const Money lm = readAmount(l.value(QStringLiteral("iAmount"))).value_or(Money());
+        const Money lf = readAmount(l.value(QStringLiteral("iAmount_f"))).value_or(Money());
         if (lm.isZero() && lf.isZero()) return at + QStringLiteral("金额不能为零！");
         sum += signedAmount(l, QStringLiteral("iAmount"));
         sumF += signedAmount(l, QStringLiteral("iAmount_f"));
@@ -1391,8 +1282,8 @@ bool ApVouchBO::saveDoc(Doc& d, bool isNew, QString& errText)
     const auto inUse = [&](const QString& n) {
         return db.scalar(QStringLiteral("SELECT 1 FROM Ap_Vouch WHERE cVouchType = ? AND cVouchID = ?"), {type, n}).isValid();
     };
-    const Money amount = parseAmount(h.value(QStringLiteral("iAmount"))).value_or(Money());
-    const Money amountF = parseAmount(h.value(QStringLiteral("iAmount_f"))).value_or(Money());
+    const Money amount = readAmount(h.value(QStringLiteral("iAmount"))).value_or(Money());
+    const Money amountF = readAmount(h.value(QStringLiteral("iAmount_f"))).value_or(Money());
     const QString quantity = h.value(QStringLiteral("iAmount_s"));
 
     ColumnValues values = headValues(h);
@@ -1406,7 +1297,7 @@ bool ApVouchBO::saveDoc(Doc& d, bool isNew, QString& errText)
     };
     setValue(QStringLiteral("iRAmount"), amount);
     setValue(QStringLiteral("iRAmount_f"), amountF);
-    setValue(QStringLiteral("iRAmount_s"), quantity.trimmed().isEmpty() ? SqlValue(kNull) : SqlValue(parseReal(quantity).value_or(0)));
+    setValue(QStringLiteral("iRAmount_s"), quantity.trimmed().isEmpty() ? SqlValue(kNull) : SqlValue(readNumber(quantity).value_or(0)));
     setValue(QStringLiteral("cFlag"), m_s.sysId);
 
     QString link;

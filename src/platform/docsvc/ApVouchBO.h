@@ -146,7 +146,6 @@ private:
     void refreshDueDate(RowValues& head) const;
     double currentRate(const QString& currency, const QString& dateText) const;
     bool currencyExists(const QString& currency) const;
-    bool multipliesRate(const QString& currency) const;
     bool isLocal(const QString& currency) const;
 
     DocSession m_s;
