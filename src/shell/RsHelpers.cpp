@@ -5,7 +5,11 @@
 #include "shell/Globals.h"
 #include "shell/GridModel.h"
 
+#include <QLoggingCategory>
+
 namespace arap {
+
+Q_LOGGING_CATEGORY(lcGrid, "arap.shell.grid")
 
 namespace {
 
@@ -87,8 +91,9 @@ void LoadGridFromRs(const RecordSet& rs, GridModel& grid, bool noHeader, bool ap
         }
         const int first = append ? oldRows : (noHeader ? 0 : 1);
         if (!lines.isEmpty()) grid.setClip(first, 0, lines.join(QLatin1Char('\r')));
-    } catch (...) {
+    } catch (const std::exception& e) {
         // The grid stays as far as it got.
+        qCWarning(lcGrid) << "loading the grid stopped:" << e.what();
     }
 }
 

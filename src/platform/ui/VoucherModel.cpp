@@ -337,6 +337,13 @@ QDomDocument VoucherModel::headDocument() const { return writeRows(m_headFields,
 
 QDomDocument VoucherModel::bodyDocument() const { return writeRows(m_bodyFields, m_lines, true, m_deleted); }
 
+void VoucherModel::addDeletedLines(QDomDocument& body) const
+{
+    QDomElement data = body.elementsByTagName(QStringLiteral("rs:data")).item(0).toElement();
+    if (data.isNull() || m_deleted.isEmpty()) return;
+    for (const QDomElement& r : RowsetRows(writeRows(m_bodyFields, {}, true, m_deleted))) data.appendChild(body.importNode(r, true));
+}
+
 void VoucherModel::newVoucher(int mode, const QDomDocument& head, const QDomDocument& body)
 {
     m_editMode = kNew;
