@@ -50,4 +50,33 @@ bool clsTask::TaskEnd(const QString& name)
     }
 }
 
+TaskClaim& TaskClaim::operator=(TaskClaim&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_name = std::exchange(other.m_name, QString());
+    }
+    return *this;
+}
+
+TaskClaim TaskClaim::take(const QString& name)
+{
+    TaskClaim c;
+    if (clsTask().TaskBegin(name)) c.m_name = name;
+    return c;
+}
+
+TaskClaim TaskClaim::adopt(const QString& name)
+{
+    TaskClaim c;
+    c.m_name = name;
+    return c;
+}
+
+void TaskClaim::release()
+{
+    const QString name = std::exchange(m_name, QString());
+    if (!name.isEmpty() && hasGlobals() && globals().gLogin) clsTask().TaskEnd(name);
+}
+
 }  // namespace arap

@@ -3,6 +3,7 @@
 // document type, processing number "JZ" + type + number, always with the
 // side) and the one cancel-audit routine every family goes through: the
 // cards, the batch lists and the undo of a document's own posting.
+#include "platform/docsvc/DocAnswer.h"
 #include "platform/session/Session.h"
 
 #include <QString>
@@ -16,16 +17,6 @@ struct OwnPosting {
     QString number;  // cVouchID
 
     QString cancelNo() const { return QStringLiteral("JZ") + type + number; }
-};
-
-// The answer of a service operation: done, or refused with a reason (which
-// may be empty: the card then shows its default text).
-struct DocAnswer {
-    bool ok = false;
-    QString reason;
-
-    static DocAnswer done() { return {true, QString()}; }
-    static DocAnswer refused(const QString& reason = QString()) { return {false, reason}; }
 };
 
 // The refusals of the routine.
