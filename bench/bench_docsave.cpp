@@ -79,9 +79,9 @@ void card(int i, QDomDocument& head, QDomDocument& body, const QStringList& head
 
 double runOurs(Db& db, const std::shared_ptr<Db>& conn, int size)
 {
-    DocSession s;
+    Session s;
     s.db = conn;
-    s.sysId = QStringLiteral("AR");
+    s.side = Side::AR;
     s.operatorName = QStringLiteral("基准");
     s.loginDate = QDate(kYear, 12, 31);
     s.calendar = AccountCalendar::load(db, kYear);

@@ -15,6 +15,7 @@
 #include "platform/suite/SysInfo.h"
 #include "platform/suite/VoucherTemplate.h"
 #include "platform/docsvc/VouchAttach.h"
+#include "platform/session/Direction.h"
 #include "platform/ui/AttachmentDialog.h"
 #include "platform/ui/ctlVoucher.h"
 #include "shell/ByteText.h"
@@ -335,7 +336,7 @@ void frmVouchLr::LoadVoucher(int location)
     }
     if (iVoucherState != 2 && !headValue(m_head, QStringLiteral("bd_c")).isEmpty()) {
         const bool flag = xmlFlag(headValue(m_head, QStringLiteral("bd_c")));
-        bDir = sysId() == QLatin1String("AR") ? flag : !flag;
+        bDir = blueOf(flag, sideOf(sysId()));
     }
     if (iVoucherState != 2) {
         LinkID = headValue(m_head, QStringLiteral("cLink"));

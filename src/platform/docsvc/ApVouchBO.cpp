@@ -7,12 +7,11 @@
 #include "platform/docsvc/DocSql.h"
 #include "platform/docsvc/DueDateSvc.h"
 #include "platform/docsvc/OwnPosting.h"
-#include "platform/docsvc/StoredCardTemplates.h"
-#include "platform/suite/DocLockSvc.h"
+#include "platform/docsvc/SessionOfLogin.h"
 #include "platform/suite/ItemClass.h"
 #include "platform/suite/Login.h"
-#include "platform/suite/RightsSvc.h"
 #include "platform/suite/SysInfo.h"
+#include "platform/session/Direction.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -260,9 +259,6 @@ PartnerColumns partnerColumns(bool ap)
             QStringLiteral("cCusPayCond"), QStringLiteral("cCusName"),   QStringLiteral("cCusAbbName")};
 }
 
-// blue on AR is a debit document, blue on AP a credit one.
-bool debitFor(bool blue, bool ap) { return blue != ap; }
-
 // A line deleted on the card.
 bool isDeleted(const RowValues& l)
 {
@@ -313,37 +309,13 @@ bool ApVouchBO::init(Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<Sy
             return false;
         }
     }
-    DocSession s;
-    s.db = conn;
-    s.sysId = sysInfo->SysID();
-    s.operatorId = login.UserId();
-    s.operatorName = sysInfo->OperatorName().isEmpty() ? login.UserName() : sysInfo->OperatorName();
-    s.machineName = login.MachineName();
-    s.loginDate = sysInfo->LoginDate();
-    s.calendar = sysInfo->Calendar();
-    s.lastClosedPeriod = qMax(0, sysInfo->LastClosedPeriod());
-    if (!sysInfo->LocalCurrency().isEmpty()) s.localCurrency = sysInfo->LocalCurrency();
-    s.regDateRefer = sysInfo->RegDateRefer();
-    s.fixedExch = sysInfo->AccountOption(QStringLiteral("bFixedExch")).compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
-
-    try {
-        // The caller keeps the login for the service's life.
-        const std::shared_ptr<Login> held(&login, [](Login*) {});
-        s.rights = std::make_shared<RightsSvcDocRights>(
-            std::make_shared<RightsSvc>(login.systemDb(), conn,
-                                        RightsScope{login.AccId(), login.UserId(), login.IsSupervisor(), s.sysId}),
-            s.sysId, sysInfo->PartnerAuthCtrl(), sysInfo->DeptAuthCtrl());
-        s.locks = std::make_shared<DocLockSvcLocks>(std::make_shared<DocLockSvc>(held));
-    } catch (const Error& e) {
-        errText = e.description();
-        return false;
-    }
-    s.templates = std::make_shared<StoredCardTemplates>(conn, login.UserId(), login.IsSupervisor());
-    init(std::move(s));
+    std::optional<Session> s = SessionOfLogin(login, conn, *sysInfo, errText);
+    if (!s) return false;
+    init(std::move(*s));
     return true;
 }
 
-void ApVouchBO::init(DocSession session)
+void ApVouchBO::init(Session session)
 {
     m_s = std::move(session);
     m_readable.clear();
@@ -401,7 +373,7 @@ bool ApVouchBO::loadStored(const QString& cLink, RowValues& head, QList<RowValue
                        "LEFT JOIN Person s ON s.cPersonCode = v.cPerson "
                        "WHERE v.cLink = ? AND v.cFlag = ?")
             .arg(p.name, p.abbr, p.table, p.code),
-        {cLink, m_s.sysId});
+        {cLink, m_s.sysId()});
     if (rs.isEmpty()) return false;
     head = RowValues();
     head.set(QStringLiteral("auto_id"), rs[QStringLiteral("Auto_ID")].toString());
@@ -430,9 +402,9 @@ RowValues ApVouchBO::blankHead(const RowValues& condition) const
 {
     RowValues h;
     const bool blue = condition.value(QStringLiteral("bplus")).trimmed().isEmpty() || xmlFlag(condition.value(QStringLiteral("bplus")));
-    h.set(QStringLiteral("cFlag"), m_s.sysId);
+    h.set(QStringLiteral("cFlag"), m_s.sysId());
     h.set(QStringLiteral("cVouchType"), condition.value(QStringLiteral("cVouchType")).trimmed());
-    h.set(QStringLiteral("bd_c"), flagText(debitFor(blue, m_s.isAp())));
+    h.set(QStringLiteral("bd_c"), flagText(debitOf(blue, m_s.side)));
     h.set(QStringLiteral("dVouchDate"), dateText(m_s.loginDate));
     h.set(QStringLiteral("cOperator"), m_s.operatorName);
     h.set(QStringLiteral("cexch_name"), m_s.localCurrency);
@@ -466,7 +438,7 @@ QString ApVouchBO::neighbour(const QString& type, int direction, const QString& 
                              bool fromEdge) const
 {
     QString sql = QStringLiteral("SELECT cLink, cDwCode, cDeptCode FROM Ap_Vouch WHERE cFlag = ? AND cVouchType = ?");
-    SqlParams params{m_s.sysId, type};
+    SqlParams params{m_s.sysId(), type};
     if (direction >= 0) {
         sql += QStringLiteral(" AND bd_c = ?");
         params.push_back(direction);
@@ -536,7 +508,7 @@ bool ApVouchBO::load(const QString& condition, QDomDocument& head, QDomDocument&
         const QString key = c.value(QStringLiteral("cLink")).trimmed();
         int direction = -1;
         const QString bplus = c.value(QStringLiteral("bplus")).trimmed();
-        if (location != 0 && !bplus.isEmpty()) direction = debitFor(xmlFlag(bplus), m_s.isAp()) ? 1 : 0;
+        if (location != 0 && !bplus.isEmpty()) direction = debitOf(xmlFlag(bplus), m_s.side) ? 1 : 0;
         const QString keyNumber = key.startsWith(type) ? key.mid(type.size()) : key;
 
         QString target;
@@ -592,7 +564,7 @@ QString ApVouchBO::provisionalNumber(const QString& vouchType, const QDomDocumen
     const QString type = vouchType.trimmed();
     const NumberRule rule = readNumberRule(*m_s.db, type);
     Db& db = *m_s.db;
-    const QString number = peekNumber(db, rule, m_s.sysId, [&](const QString& n) {
+    const QString number = peekNumber(db, rule, m_s.sysId(), [&](const QString& n) {
         return db.scalar(QStringLiteral("SELECT 1 FROM Ap_Vouch WHERE cVouchType = ? AND cVouchID = ?"), {type, n}).isValid();
     });
     m_provisional.insert(type, number);
@@ -1179,7 +1151,7 @@ QString ApVouchBO::checkDoc(Doc& d, bool isNew)
                        "(SELECT COUNT(*) FROM Person WHERE cPersonCode = ?) AS nPerson")
             .arg(p.table, p.code),
         {type, partner, dept, person});
-    if (!isOwnType(type, m_s.sideLetter()) || known[QStringLiteral("nType")].toInt() == 0)
+    if (!isOwnType(type, m_s.letter()) || known[QStringLiteral("nType")].toInt() == 0)
         return QStringLiteral("单据类型[") + type + QStringLiteral("]不正确！");
 
     const QString dateText_ = h.value(QStringLiteral("dVouchDate")).trimmed();
@@ -1240,7 +1212,7 @@ QString ApVouchBO::checkDoc(Doc& d, bool isNew)
     if (!account.isEmpty()) {
         if (!accounts.contains(account)) return QStringLiteral("科目[") + account + QStringLiteral("]不存在！");
         if (!accounts.value(account).leaf) return QStringLiteral("科目[") + account + QStringLiteral("]不是末级科目！");
-        if (!accounts.value(account).controlledBy.contains(m_s.sysId, Qt::CaseInsensitive))
+        if (!accounts.value(account).controlledBy.contains(m_s.sysId(), Qt::CaseInsensitive))
             return QStringLiteral("科目[") + account + QStringLiteral("]不是本系统的受控科目！");
     }
 
@@ -1309,7 +1281,7 @@ bool ApVouchBO::check(QDomDocument& head, QDomDocument& body, QString& errText, 
         Doc d = readDoc(head, body);
         if (!isNew) {
             const RecordSet rs = m_s.db->query(QStringLiteral("SELECT cCheckMan FROM Ap_Vouch WHERE cLink = ? AND cFlag = ?"),
-                                               {d.head.value(QStringLiteral("cLink")).trimmed(), m_s.sysId});
+                                               {d.head.value(QStringLiteral("cLink")).trimmed(), m_s.sysId()});
             if (rs.isEmpty()) errText = kGone;
             else if (!rs[QStringLiteral("cCheckMan")].toString().trimmed().isEmpty()) errText = kAuditedNoModify;
             if (!errText.isEmpty()) return false;
@@ -1407,13 +1379,13 @@ bool ApVouchBO::saveDoc(Doc& d, bool isNew, QString& errText)
     setValue(QStringLiteral("iRAmount"), amount);
     setValue(QStringLiteral("iRAmount_f"), amountF);
     setValue(QStringLiteral("iRAmount_s"), quantity.trimmed().isEmpty() ? SqlValue(kNull) : SqlValue(parseReal(quantity).value_or(0)));
-    setValue(QStringLiteral("cFlag"), m_s.sysId);
+    setValue(QStringLiteral("cFlag"), m_s.sysId());
 
     QString link;
     if (isNew) {
         QString number = h.value(QStringLiteral("cVouchID")).trimmed();
         const bool typed = rule.allowsTyping() && !number.isEmpty() && number != m_provisional.value(type);
-        if (!typed) number = drawNumber(db, rule, m_s.sysId, inUse);
+        if (!typed) number = drawNumber(db, rule, m_s.sysId(), inUse);
         setValue(QStringLiteral("cOperator"), m_s.operatorName.isEmpty() ? SqlValue(kNull) : SqlValue(m_s.operatorName));
         setValue(QStringLiteral("bStartFlag"), false);
         setValue(QStringLiteral("bPerform"), false);
@@ -1432,7 +1404,7 @@ bool ApVouchBO::saveDoc(Doc& d, bool isNew, QString& errText)
                 errText = kDuplicateNumber;
                 return false;
             }
-            number = drawNumber(db, rule, m_s.sysId, inUse);
+            number = drawNumber(db, rule, m_s.sysId(), inUse);
         }
         if (!id.isValid() || id.isNull()) {
             errText = kDuplicateNumber;
@@ -1447,7 +1419,7 @@ bool ApVouchBO::saveDoc(Doc& d, bool isNew, QString& errText)
         t.commit();
     } else {
         const QString oldLink = h.value(QStringLiteral("cLink")).trimmed();
-        const RecordSet stored = db.query(QStringLiteral("SELECT * FROM Ap_Vouch WHERE cLink = ? AND cFlag = ?"), {oldLink, m_s.sysId});
+        const RecordSet stored = db.query(QStringLiteral("SELECT * FROM Ap_Vouch WHERE cLink = ? AND cFlag = ?"), {oldLink, m_s.sysId()});
         if (stored.isEmpty()) {
             errText = kGone;
             return false;
@@ -1568,7 +1540,7 @@ bool ApVouchBO::save(QDomDocument& head, QDomDocument& body, QString& errText, b
         if (!isNew) {
             // Modify: the stored document's state decides before the fields do.
             const RecordSet rs = m_s.db->query(QStringLiteral("SELECT cCheckMan FROM Ap_Vouch WHERE cLink = ? AND cFlag = ?"),
-                                               {d.head.value(QStringLiteral("cLink")).trimmed(), m_s.sysId});
+                                               {d.head.value(QStringLiteral("cLink")).trimmed(), m_s.sysId()});
             if (rs.isEmpty()) errText = kGone;
             else if (!rs[QStringLiteral("cCheckMan")].toString().trimmed().isEmpty()) errText = kAuditedNoModify;
             if (!errText.isEmpty()) return false;
@@ -1591,7 +1563,7 @@ QStringList ApVouchBO::sideAccounts() const
     QStringList items;
     if (!m_s.db) return items;
     const RecordSet rs = m_s.db->query(
-        QStringLiteral("SELECT cCode, cCode_name FROM Code WHERE cOther = ? AND bend = 1 ORDER BY cCode"), {m_s.sysId});
+        QStringLiteral("SELECT cCode, cCode_name FROM Code WHERE cOther = ? AND bend = 1 ORDER BY cCode"), {m_s.sysId()});
     for (int r = 0; r < rs.recordCount(); ++r)
         items << rs.at(r, QStringLiteral("cCode")).toString() + QLatin1Char(' ') + rs.at(r, QStringLiteral("cCode_name")).toString();
     return items;
@@ -1618,7 +1590,7 @@ std::optional<ApVouchBO::Located> ApVouchBO::locate(const RowValues& c) const
         for (const SqlValue& v : params) empty = empty || v.variant().toString().isEmpty();
         if (empty) continue;
         SqlParams p = params;
-        p.push_back(m_s.sysId);
+        p.push_back(m_s.sysId());
         const RecordSet rs = db.query(QStringLiteral("SELECT * FROM Ap_Vouch WHERE %1 AND cFlag = ?").arg(where), p);
         if (rs.isEmpty()) continue;
         Located l;
@@ -1732,13 +1704,13 @@ bool ApVouchBO::audit(const QString& condition, QString& text)
             return false;
         }
 
-        const bool blue = debitFor(true, m_s.isAp()) == v[QStringLiteral("bd_c")].toBool();
-        const Money amount = blue ? v[QStringLiteral("iAmount")].toMoney() : -v[QStringLiteral("iAmount")].toMoney();
-        const Money amountF = blue ? v[QStringLiteral("iAmount_f")].toMoney() : -v[QStringLiteral("iAmount_f")].toMoney();
+        const bool blue = blueOf(v[QStringLiteral("bd_c")].toBool(), m_s.side);
+        const Money amount = signedAmount(v[QStringLiteral("iAmount")].toMoney(), blue);
+        const Money amountF = signedAmount(v[QStringLiteral("iAmount_f")].toMoney(), blue);
         const Field qf = v[QStringLiteral("iAmount_s")];
-        const SqlValue quantity = qf.isNull() ? SqlValue(kNull) : SqlValue(blue ? qf.toDouble() : -qf.toDouble());
-        const QString side = m_s.isAp() ? QStringLiteral("C") : QStringLiteral("D");
-        const OwnPosting own{m_s.sysId, loc->type, loc->number};
+        const SqlValue quantity = qf.isNull() ? SqlValue(kNull) : SqlValue(signedQuantity(qf.toDouble(), blue));
+        const QString side = naturalColumn(m_s.side);
+        const OwnPosting own{m_s.side, loc->type, loc->number};
         if (!m_typeClass.contains(loc->type))
             m_typeClass.insert(loc->type, m_s.db->scalar(QStringLiteral("SELECT cTypeClass FROM Ap_VouchType WHERE cTypeCode = ?"),
                                                          {loc->type}));
@@ -1749,7 +1721,7 @@ bool ApVouchBO::audit(const QString& condition, QString& text)
         };
 
         ColumnValues row{
-            {QStringLiteral("cFlag"), m_s.sysId},
+            {QStringLiteral("cFlag"), m_s.sysId()},
             {QStringLiteral("iPeriod"), period},
             {QStringLiteral("cVouchType"), loc->type},
             {QStringLiteral("cVouchSType"), typeClass.isValid() ? SqlValue(typeClass) : SqlValue(kNull)},
@@ -1774,7 +1746,7 @@ bool ApVouchBO::audit(const QString& condition, QString& text)
             {QStringLiteral("iFlag"), 0},
             {QStringLiteral("cCoVouchType"), loc->type},
             {QStringLiteral("cCoVouchID"), loc->number},
-            {QStringLiteral("cSign"), blue ? QStringLiteral("Z") : QStringLiteral("F")},
+            {QStringLiteral("cSign"), signText(blue)},
             {QStringLiteral("cCode"), text_("cCode")},
             {QStringLiteral("cItem_Class"), text_("cItem_Class")},
             {QStringLiteral("cItemCode"), text_("cItemCode")},
@@ -1820,11 +1792,11 @@ bool ApVouchBO::cancelAudit(const QString& condition, QString& text)
             return false;
         }
         CancelAuditRequest r;
-        r.posting = OwnPosting{m_s.sysId, loc->type, loc->number};
+        r.posting = OwnPosting{m_s.side, loc->type, loc->number};
         r.checker = loc->checker;
         r.voucherMark = loc->row[QStringLiteral("cPZID")].toString();
         r.partner = loc->partner;
-        const DocSession& s = m_s;
+        const Session& s = m_s;
         const qint64 autoId = loc->autoId;
         const qint64 version = loc->version;
         r.clearMarks = [&s, autoId, version] {

@@ -17,7 +17,7 @@
 // through the shared routine (OwnPosting.h). Every change raises the row
 // version Zorvts; a request that carries an older version changes nothing.
 #include "platform/db/RecordSet.h"
-#include "platform/docsvc/DocSession.h"
+#include "platform/session/Session.h"
 #include "platform/docsvc/DocXml.h"
 
 #include <QDomDocument>
@@ -46,8 +46,8 @@ public:
     // those of the account database the operator may use.
     bool init(Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<SysInfo>& sysInfo, QString& errText);
     // Initialises with a session the caller made (engines, tests).
-    void init(DocSession session);
-    const DocSession& session() const { return m_s; }
+    void init(Session session);
+    const Session& session() const { return m_s; }
     // The display templates of the card layer, for the template operations.
     void setTemplateSource(std::shared_ptr<CardTemplateSource> source) { m_s.templates = std::move(source); }
 
@@ -114,7 +114,7 @@ public:
     QStringList headFields() const;
     static QStringList bodyFields();
     // The card number of the side's document card ("AR04" / "AP04").
-    QString cardNumber() const { return m_s.sysId + QStringLiteral("04"); }
+    QString cardNumber() const { return m_s.sysId() + QStringLiteral("04"); }
     // The side's own leaf accounts as the head's account list offers them:
     // code, a blank, name.
     QStringList sideAccounts() const;
@@ -149,7 +149,7 @@ private:
     bool multipliesRate(const QString& currency) const;
     bool isLocal(const QString& currency) const;
 
-    DocSession m_s;
+    Session m_s;
     bool m_atFirst = false;
     bool m_atLast = false;
     // The provisional number last handed out per type: a head that still

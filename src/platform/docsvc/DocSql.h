@@ -2,18 +2,18 @@
 // The writes of the document services, all through one door so every
 // write can be failed on purpose in tests.
 #include "platform/db/Db.h"
-#include "platform/docsvc/DocSession.h"
+#include "platform/session/Session.h"
 
 namespace arap {
 
-inline int docWrite(const DocSession& s, const QString& sql, const SqlParams& params = {})
+inline int docWrite(const Session& s, const QString& sql, const SqlParams& params = {})
 {
     if (s.beforeWrite) s.beforeWrite(sql);
     return s.db->exec(sql, params);
 }
 
 // A write that returns a value (INSERT ... RETURNING).
-inline QVariant docWriteScalar(const DocSession& s, const QString& sql, const SqlParams& params = {})
+inline QVariant docWriteScalar(const Session& s, const QString& sql, const SqlParams& params = {})
 {
     if (s.beforeWrite) s.beforeWrite(sql);
     return s.db->scalar(sql, params);

@@ -45,7 +45,7 @@ private:
 };
 
 // Steps that only read: what the document and the ledger say now.
-QString ledgerRefusal(const DocSession& s, const CancelAuditRequest& r)
+QString ledgerRefusal(const Session& s, const CancelAuditRequest& r)
 {
     const OwnPosting& p = r.posting;
     if (r.checker.trimmed().isEmpty()) return kNotAudited;
@@ -54,7 +54,7 @@ QString ledgerRefusal(const DocSession& s, const CancelAuditRequest& r)
                        "SUM(CASE WHEN COALESCE(cPZID, '') <> '' THEN 1 ELSE 0 END) AS vouchered, "
                        "MIN(iPeriod) AS firstPeriod "
                        "FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ?"),
-        {p.side, p.type, p.cancelNo()});
+        {sideText(p.side), p.type, p.cancelNo()});
     if (own[QStringLiteral("n")].toInt() == 0) return kAuditedByProcessing;
     if (own[QStringLiteral("vouchered")].toInt() > 0 || !r.voucherMark.trimmed().isEmpty()) return kVouchered;
 
@@ -63,7 +63,7 @@ QString ledgerRefusal(const DocSession& s, const CancelAuditRequest& r)
                        "AND ((cCoVouchType = ? AND cCoVouchID = ?) OR (cVouchType = ? AND cVouchID = ?)) "
                        "AND NOT (COALESCE(cProcStyle, '') = ? AND COALESCE(cCancelNo, '') = ?) "
                        "ORDER BY Auto_ID LIMIT 1"),
-        {p.side, p.type, p.number, p.type, p.number, p.type, p.cancelNo()});
+        {sideText(p.side), p.type, p.number, p.type, p.number, p.type, p.cancelNo()});
     if (!later.isEmpty()) return LaterPostingRefusal(later[QStringLiteral("cProcStyle")].toString());
     if (r.familyChecks) {
         const QString family = r.familyChecks();
@@ -89,16 +89,16 @@ QString LaterPostingRefusal(const QString& procStyle)
     return kProcessedFurther;
 }
 
-bool OwnRowsExist(const DocSession& s, const OwnPosting& p)
+bool OwnRowsExist(const Session& s, const OwnPosting& p)
 {
     return s.db
                ->scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ?"),
-                        {p.side, p.type, p.cancelNo()})
+                        {sideText(p.side), p.type, p.cancelNo()})
                .toInt()
            > 0;
 }
 
-DocAnswer CancelOwnPosting(const DocSession& s, const CancelAuditRequest& r)
+DocAnswer CancelOwnPosting(const Session& s, const CancelAuditRequest& r)
 {
     QString refusal = ledgerRefusal(s, r);
     if (!refusal.isEmpty()) return DocAnswer::refused(refusal);
@@ -122,7 +122,7 @@ DocAnswer CancelOwnPosting(const DocSession& s, const CancelAuditRequest& r)
     Transaction t(*s.db);
     if (!r.clearMarks || !r.clearMarks()) return DocAnswer::refused();
     docWrite(s, QStringLiteral("DELETE FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ?"),
-             {r.posting.side, r.posting.type, r.posting.cancelNo()});
+             {sideText(r.posting.side), r.posting.type, r.posting.cancelNo()});
     t.commit();
     return DocAnswer::done();
 }

@@ -3,7 +3,7 @@
 // document type, processing number "JZ" + type + number, always with the
 // side) and the one cancel-audit routine every family goes through: the
 // cards, the batch lists and the undo of a document's own posting.
-#include "platform/docsvc/DocSession.h"
+#include "platform/session/Session.h"
 
 #include <QString>
 #include <functional>
@@ -11,7 +11,7 @@
 namespace arap {
 
 struct OwnPosting {
-    QString side;    // cFlag
+    Side side = Side::AR;  // cFlag
     QString type;    // cVouchType = cProcStyle
     QString number;  // cVouchID
 
@@ -60,10 +60,10 @@ struct CancelAuditRequest {
 // lock ("90"/"91") and the voucher-making lock ("ZD", key = the own
 // number), checks again, clears the marks and deletes the own rows. The
 // locks are released before it returns. Database failures throw.
-DocAnswer CancelOwnPosting(const DocSession& s, const CancelAuditRequest& r);
+DocAnswer CancelOwnPosting(const Session& s, const CancelAuditRequest& r);
 
 // Whether own rows of the posting exist.
-bool OwnRowsExist(const DocSession& s, const OwnPosting& p);
+bool OwnRowsExist(const Session& s, const OwnPosting& p);
 
 // The refusal for a later posting of the code, worded as the undo words
 // it; "已做过后续处理，不能弃审。" for any other code.

@@ -111,11 +111,11 @@ void DocFixture::SetUp()
     add(d, "code", {{"ccode", "6601"}, {"ccode_name", "销售费用"}, {"bend", 1}});
 }
 
-DocSession DocFixture::session(const QString& side, int sessionNo) const
+Session DocFixture::session(const QString& side, int sessionNo) const
 {
-    DocSession s;
+    Session s;
     s.db = sessionNo == 1 ? conn : std::shared_ptr<Db>(account->connect());
-    s.sysId = side;
+    s.side = sideOf(side);
     s.operatorId = QStringLiteral("u%1").arg(sessionNo);
     s.operatorName = sessionNo == 1 ? QStringLiteral("张会计") : QStringLiteral("刘出纳");
     s.machineName = QStringLiteral("WS%1").arg(sessionNo);

@@ -5,7 +5,7 @@
 #include "platform/db/Db.h"
 #include "platform/docsvc/ApVouchBO.h"
 #include "platform/docsvc/DocGuards.h"
-#include "platform/docsvc/DocSession.h"
+#include "platform/session/Session.h"
 #include "support/SessionFixture.h"
 
 #include <QMap>
@@ -92,7 +92,7 @@ protected:
     void SetUp() override;
 
     // The session of one login on the side; session 1 unless said.
-    DocSession session(const QString& side, int sessionNo = 1) const;
+    Session session(const QString& side, int sessionNo = 1) const;
     std::unique_ptr<ApVouchBO> service(const QString& side, int sessionNo = 1) const;
     static QString typeOf(const QString& side) { return side == QLatin1String("AP") ? QStringLiteral("P0") : QStringLiteral("R0"); }
 

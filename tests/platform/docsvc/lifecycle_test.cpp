@@ -307,7 +307,7 @@ TEST_F(FaultTest, AFailureAtAnyWriteLeavesTheDatabaseAsBefore)
             ASSERT_LT(failAt, 50) << "the operation never completed";
             const QString before = snapshot();
             int writes = 0;
-            DocSession s = session("AR");
+            Session s = session("AR");
             s.beforeWrite = [&writes, failAt](const QString& sql) {
                 if (++writes == failAt) throw DbError(sql, QStringLiteral("injected failure"), QStringLiteral("XX000"));
             };

@@ -1,10 +1,14 @@
 #pragma once
-// What a document service needs of the login: the account connection, the
-// side, the operator, the login date, the calendar and closing state, the
-// options that steer posting, and the guards it enforces itself (data
-// rights, record locks). A service keeps a copy for its life; the cards
-// make a new service per window, so a closing in between is seen.
+// What engine code needs of the login: the account connection, the side,
+// the operator and work station, the login date, the calendar and closing
+// state, the options and decimals engines read, and the guards they
+// enforce themselves (data rights, record locks, card templates). Engines
+// take it as `const Session&`; a service may keep a copy for its life (the
+// cards make a new service per window, so a closing in between is seen).
+// Made from a login in one place (platform/docsvc/SessionOfLogin.h); tests
+// fill one by hand.
 #include "platform/gl/AccountCalendar.h"
+#include "platform/session/Side.h"
 
 #include <QDate>
 #include <QString>
@@ -18,9 +22,9 @@ class DocLocks;
 class DocRights;
 class CardTemplateSource;
 
-struct DocSession {
+struct Session {
     std::shared_ptr<Db> db;
-    QString sysId = QStringLiteral("AR");
+    Side side = Side::AR;
     QString operatorId;
     QString operatorName;
     QString machineName;
@@ -34,6 +38,7 @@ struct DocSession {
     // Rate basis of the account set: true period rates, false daily rates.
     bool fixedExch = true;
     int amountDecimals = 2;
+    int quantityDecimals = 2;
 
     // Data rights on partners and departments; null: none are checked.
     std::shared_ptr<DocRights> rights;
@@ -46,8 +51,11 @@ struct DocSession {
     // throws here to fail the write as the database would.
     std::function<void(const QString& sql)> beforeWrite;
 
-    bool isAp() const { return sysId == QLatin1String("AP"); }
-    QString sideLetter() const { return sysId.right(1); }
+    bool isAp() const { return side == Side::AP; }
+    // "AR" / "AP": the cFlag of the side's rows, the prefix of its ids.
+    QString sysId() const { return sideText(side); }
+    // "R" / "P".
+    QString letter() const { return sideLetter(side); }
 };
 
 }  // namespace arap

@@ -1,0 +1,52 @@
+#include "platform/docsvc/SessionOfLogin.h"
+
+#include "platform/db/Error.h"
+#include "platform/docsvc/DocGuards.h"
+#include "platform/docsvc/StoredCardTemplates.h"
+#include "platform/suite/DocLockSvc.h"
+#include "platform/suite/Login.h"
+#include "platform/suite/RightsSvc.h"
+#include "platform/suite/SysInfo.h"
+
+namespace arap {
+
+std::optional<Session> SessionOfLogin(Login& login, std::shared_ptr<Db> conn, const SysInfo& sysInfo,
+                                      QString& errText)
+{
+    errText.clear();
+    if (!login.isLoggedIn()) {
+        errText = QStringLiteral("尚未登录。");
+        return std::nullopt;
+    }
+    if (!conn) conn = login.accountDb();
+    Session s;
+    s.db = conn;
+    s.side = sideOf(sysInfo.SysID());
+    s.operatorId = login.UserId();
+    s.operatorName = sysInfo.OperatorName().isEmpty() ? login.UserName() : sysInfo.OperatorName();
+    s.machineName = login.MachineName();
+    s.loginDate = sysInfo.LoginDate();
+    s.calendar = sysInfo.Calendar();
+    s.lastClosedPeriod = qMax(0, sysInfo.LastClosedPeriod());
+    if (!sysInfo.LocalCurrency().isEmpty()) s.localCurrency = sysInfo.LocalCurrency();
+    s.regDateRefer = sysInfo.RegDateRefer();
+    s.fixedExch = sysInfo.AccountOption(QStringLiteral("bFixedExch")).compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
+    s.quantityDecimals = sysInfo.QuantityDecimals();
+
+    try {
+        // The caller keeps the login for the session's life.
+        const std::shared_ptr<Login> held(&login, [](Login*) {});
+        s.rights = std::make_shared<RightsSvcDocRights>(
+            std::make_shared<RightsSvc>(login.systemDb(), conn,
+                                        RightsScope{login.AccId(), login.UserId(), login.IsSupervisor(), s.sysId()}),
+            s.side, sysInfo.PartnerAuthCtrl(), sysInfo.DeptAuthCtrl());
+        s.locks = std::make_shared<DocLockSvcLocks>(std::make_shared<DocLockSvc>(held));
+    } catch (const Error& e) {
+        errText = e.description();
+        return std::nullopt;
+    }
+    s.templates = std::make_shared<StoredCardTemplates>(conn, login.UserId(), login.IsSupervisor());
+    return s;
+}
+
+}  // namespace arap
