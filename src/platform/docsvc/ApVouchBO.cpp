@@ -320,7 +320,6 @@ void ApVouchBO::init(Session session)
     m_s = std::move(session);
     m_readable.clear();
     m_provisional.clear();
-    m_typeClass.clear();
 }
 
 QStringList ApVouchBO::headFields() const
@@ -1704,69 +1703,13 @@ bool ApVouchBO::audit(const QString& condition, QString& text)
             return false;
         }
 
-        const bool blue = blueOf(v[QStringLiteral("bd_c")].toBool(), m_s.side);
-        const Money amount = signedAmount(v[QStringLiteral("iAmount")].toMoney(), blue);
-        const Money amountF = signedAmount(v[QStringLiteral("iAmount_f")].toMoney(), blue);
-        const Field qf = v[QStringLiteral("iAmount_s")];
-        const SqlValue quantity = qf.isNull() ? SqlValue(kNull) : SqlValue(signedQuantity(qf.toDouble(), blue));
-        const QString side = naturalColumn(m_s.side);
-        const OwnPosting own{m_s.side, loc->type, loc->number};
-        if (!m_typeClass.contains(loc->type))
-            m_typeClass.insert(loc->type, m_s.db->scalar(QStringLiteral("SELECT cTypeClass FROM Ap_VouchType WHERE cTypeCode = ?"),
-                                                         {loc->type}));
-        const QVariant typeClass = m_typeClass.value(loc->type);
-        const auto text_ = [&v](const char* name) {
-            const Field f = v[QString::fromLatin1(name)];
-            return f.isNull() || f.toString().isEmpty() ? SqlValue(kNull) : SqlValue(f.value());
-        };
-
-        ColumnValues row{
-            {QStringLiteral("cFlag"), m_s.sysId()},
-            {QStringLiteral("iPeriod"), period},
-            {QStringLiteral("cVouchType"), loc->type},
-            {QStringLiteral("cVouchSType"), typeClass.isValid() ? SqlValue(typeClass) : SqlValue(kNull)},
-            {QStringLiteral("cVouchID"), loc->number},
-            {QStringLiteral("dVouchDate"), docDate},
-            {QStringLiteral("cAccountPDate"), text_("cAccountPDate")},
-            {QStringLiteral("dRegDate"), regDate},
-            {QStringLiteral("dPZDate"), regDate},
-            {QStringLiteral("cDigest"), text_("cDigest")},
-            {QStringLiteral("cDwCode"), loc->partner},
-            {QStringLiteral("cDeptCode"), text_("cDeptCode")},
-            {QStringLiteral("cPerson"), text_("cPerson")},
-            {QStringLiteral("cExch_Name"), text_("cexch_name")},
-            {QStringLiteral("iExchRate"), v[QStringLiteral("iExchRate")].value()},
-            {QStringLiteral("i") + side + QStringLiteral("Amount"), amount},
-            {QStringLiteral("i") + side + QStringLiteral("Amount_f"), amountF},
-            {QStringLiteral("i") + side + QStringLiteral("Amount_s"), quantity},
-            {QStringLiteral("cPayCode"), text_("cPayCode")},
-            {QStringLiteral("cProcStyle"), loc->type},
-            {QStringLiteral("cCancelNo"), own.cancelNo()},
-            {QStringLiteral("bPrePay"), 0},
-            {QStringLiteral("iFlag"), 0},
-            {QStringLiteral("cCoVouchType"), loc->type},
-            {QStringLiteral("cCoVouchID"), loc->number},
-            {QStringLiteral("cSign"), signText(blue)},
-            {QStringLiteral("cCode"), text_("cCode")},
-            {QStringLiteral("cItem_Class"), text_("cItem_Class")},
-            {QStringLiteral("cItemCode"), text_("cItemCode")},
-            {QStringLiteral("cItemName"), text_("cItemName")},
-            {QStringLiteral("iClosesID"), 0},
-            {QStringLiteral("iCoClosesID"), 0},
-        };
-        for (int i = 1; i <= 16; ++i) {
-            const QString name = QStringLiteral("cDefine%1").arg(i);
-            const Field f = v[name];
-            row.emplace_back(name, f.isNull() ? SqlValue(kNull) : SqlValue(f.value()));
-        }
-
         Transaction t(*m_s.db);
         const int n = docWrite(m_s,
                                QStringLiteral("UPDATE Ap_Vouch SET cCheckMan = ?, Zorvts = Zorvts + 1 "
                                               "WHERE Auto_ID = ? AND Zorvts = ? AND COALESCE(cCheckMan, '') = ''"),
                                {m_s.operatorName.isEmpty() ? m_s.operatorId : m_s.operatorName, loc->autoId, loc->version});
         if (n != 1) return false;
-        docWrite(m_s, insertSql(QStringLiteral("Ap_Detail"), row, QString()), paramsOf(row));
+        WriteOwnRows(m_s, OwnBillOfOtherDocument(m_s, v, period, regDate));
         t.commit();
         return true;
     } catch (const Error& ex) {

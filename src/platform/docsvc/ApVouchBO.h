@@ -156,7 +156,6 @@ private:
     // carries it was not typed by the user.
     QHash<QString, QString> m_provisional;
     mutable QHash<QString, bool> m_readable;
-    QHash<QString, QVariant> m_typeClass;
 };
 
 }  // namespace arap

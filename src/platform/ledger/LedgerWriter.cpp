@@ -306,7 +306,7 @@ bool OwnRowsExist(const Session& s, const OwnPosting& p)
 {
     return s.db
                ->scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ?"),
-                        {p.side, p.type, p.cancelNo()})
+                        {sideText(p.side), p.type, p.cancelNo()})
                .toInt()
            > 0;
 }
@@ -314,8 +314,9 @@ bool OwnRowsExist(const Session& s, const OwnPosting& p)
 void WriteOwnRows(const Session& s, const clsBill& bill)
 {
     RowWriter w(s, "WriteOwnRows");
-    const OwnPosting own{bill.cFlag, bill.cVouchType, bill.cVouchID};
-    if (bill.cProcStyle != bill.cVouchType || bill.cCancelNo != own.cancelNo())
+    const std::optional<Side> side = sideFromText(bill.cFlag);
+    const OwnPosting own{side.value_or(Side::AR), bill.cVouchType, bill.cVouchID};
+    if (!side || bill.cFlag != sideText(*side) || bill.cProcStyle != bill.cVouchType || bill.cCancelNo != own.cancelNo())
         throw Error(kLedgerError, QStringLiteral("WriteOwnRows"),
                     QStringLiteral("单据%1%2的记账不是它自身的记账（%3 %4）。")
                         .arg(bill.cVouchType, bill.cVouchID, bill.cProcStyle, bill.cCancelNo));

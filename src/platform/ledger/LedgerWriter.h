@@ -17,6 +17,7 @@
 // empty counter document is the row's own; a head row carries no line
 // columns (cInvCode, iPrice, iBVid, BalancesGUID).
 #include "platform/ledger/PostingRecords.h"
+#include "platform/session/Side.h"
 
 #include <QString>
 
@@ -44,7 +45,7 @@ bool WriteDetails(const Session& s, const ClsDetailList& rows);
 // The key of a document's own posting: processing code = the document type,
 // processing number "JZ" + type + number, always taken with the side.
 struct OwnPosting {
-    QString side;    // cFlag
+    Side side = Side::AR;  // cFlag
     QString type;    // cVouchType = cProcStyle
     QString number;  // cVouchID
 
@@ -57,7 +58,8 @@ bool OwnRowsExist(const Session& s, const OwnPosting& p);
 // Writes a document's own posting with WriteBillDetail's rules but without
 // the 0.005 filter, so every audited document has its rows. Raises unless
 // the bill is an own posting (cProcStyle = cVouchType, cCancelNo = "JZ" +
-// type + number) and no row of that posting exists yet for its side.
+// type + number, cFlag a side) and no row of that posting exists yet for
+// its side.
 void WriteOwnRows(const Session& s, const clsBill& bill);
 
 }  // namespace arap

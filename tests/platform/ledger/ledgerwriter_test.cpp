@@ -430,34 +430,39 @@ TEST_F(LedgerWriterTest, OwnPostingHasNoFilterAndIsWrittenOncePerSide)
         b.iAmount_f = Money();
         return b;
     };
+    // Refused, with nothing written: bills that are not an own posting, and
+    // a second posting of the side.
+    struct Refusal {
+        const char* name;
+        std::function<void(clsBill&)> change;
+    };
+    const Refusal refusals[] = {
+        {"processing code differs", [](clsBill& b) { b.cProcStyle = "9I"; }},
+        {"processing number differs", [](clsBill& b) { b.cCancelNo = "JZR00000000002"; }},
+        {"processing number of a processing", [](clsBill& b) { b.cCancelNo = "ZZ0000000001"; }},
+        {"no side", [](clsBill& b) { b.cFlag = "ar "; }},
+    };
+    const auto refused = [&](const clsBill& b) {
+        Transaction t(*conn);
+        EXPECT_THROW(WriteOwnRows(session(), b), Error);
+        t.commit();
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        clsBill b = own(Side::AR);
+        r.change(b);
+        refused(b);
+        EXPECT_EQ(rowCount(), 0);
+    }
+
     committed([&] { WriteOwnRows(session(), own(Side::AR)); });
     ASSERT_EQ(rowCount(), 1);
     const RecordSet rs = rows();
     EXPECT_EQ(cell(rs, 0, "cCoVouchType"), "R0");
     EXPECT_EQ(cell(rs, 0, "cVouchSType"), "2");
     EXPECT_EQ(cell(rs, 0, "iDAmount"), "0.0000");
-
-    // Refused: a second posting of the side, and bills that are not an own
-    // posting; nothing is written.
-    struct Refusal {
-        const char* name;
-        std::function<void(clsBill&)> change;
-    };
-    const Refusal refusals[] = {
-        {"posted already", [](clsBill&) {}},
-        {"processing code differs", [](clsBill& b) { b.cProcStyle = "9I"; }},
-        {"processing number differs", [](clsBill& b) { b.cCancelNo = "JZR00000000002"; }},
-        {"processing number of a processing", [](clsBill& b) { b.cCancelNo = "ZZ0000000001"; }},
-    };
-    for (const Refusal& r : refusals) {
-        SCOPED_TRACE(r.name);
-        clsBill b = own(Side::AR);
-        r.change(b);
-        Transaction t(*conn);
-        EXPECT_THROW(WriteOwnRows(session(), b), Error);
-        t.commit();
-        EXPECT_EQ(rowCount(), 1);
-    }
+    refused(own(Side::AR));
+    EXPECT_EQ(rowCount(), 1);
 
     // The same key on the other side is another posting.
     committed([&] { WriteOwnRows(session(Side::AP), own(Side::AP)); });
