@@ -1,6 +1,7 @@
 // Writes N three-line bills into the detail ledger with the list writer in
 // one transaction, as a write-off or a transfer does, and compares with
-// plain prepared INSERTs of the same rows on the same connection.
+// plain prepared INSERTs of the same rows on the same connection, also in
+// one transaction. Each side runs twice and keeps its better time.
 //
 //   bench_ledgerwrite [--size N] [--db URL]     (default 10000, a SQLite file)
 #include "platform/db/Db.h"
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 
 using namespace arap;
@@ -143,14 +145,22 @@ int main(int argc, char** argv)
     clsBillList bills;
     for (int i = 0; i < size; ++i) bills.Add(makeBill(i));
 
-    const double ours = runOurs(s, bills);
-    const double baseline = runBaseline(db, bills);
-    const qint64 written = rowsOf(db, kCancelNo);
-    const qint64 plain = rowsOf(db, kBaselineNo);
-    clear();
-    if (written != qint64(size) * 3 || plain != written) {
-        std::fprintf(stderr, "expected %d rows each, found %lld and %lld\n", size * 3, written, plain);
-        return 1;
+    // Two rounds each, alternating, and the better time of each: the
+    // machine may be busy with other work.
+    double ours = 0, baseline = 0;
+    qint64 written = 0, plain = 0;
+    for (int round = 0; round < 2; ++round) {
+        const double o = runOurs(s, bills);
+        const double b = runBaseline(db, bills);
+        ours = round == 0 ? o : std::min(ours, o);
+        baseline = round == 0 ? b : std::min(baseline, b);
+        written = rowsOf(db, kCancelNo);
+        plain = rowsOf(db, kBaselineNo);
+        clear();
+        if (written != qint64(size) * 3 || plain != written) {
+            std::fprintf(stderr, "expected %d rows each, found %lld and %lld\n", size * 3, written, plain);
+            return 1;
+        }
     }
 
     QTextStream out(stdout);

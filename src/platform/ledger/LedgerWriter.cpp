@@ -82,8 +82,8 @@ QVariant trimmedOrNull(const QVariant& v)
 QVariant amount(Money m) { return qlonglong(m.rounded(2).units()); }
 
 // A quantity rounded half away from zero on the decimal the double stands
-// for: the point is moved in its shortest text, so 2.0005 scales to exactly
-// 2000.5 where multiplying would give 2000.4999...
+// for: the point is moved in its shortest text, so 4.0005 scales to exactly
+// 4000.5 where multiplying gives 4000.4999...
 double roundedQuantity(double q, int decimals)
 {
     if (!std::isfinite(q) || decimals < 0) return q;

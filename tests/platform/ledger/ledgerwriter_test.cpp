@@ -237,7 +237,7 @@ TEST_F(LedgerWriterTest, DirectionAloneChoosesTheColumnsAndAmountsRoundToCents)
         {"negative half a cent", Side::AP, false, "-1.2350", "0.005", 0, "-1.2400", "0.0100", "0", "0"},
         {"head quantity to three decimals, line as it is", Side::AR, true, "1", "1", 2.34567, "1.0000", "1.0000", "2.346",
          "2.34567"},
-        {"quantity halves round on the decimal", Side::AP, false, "1", "1", -2.0005, "1.0000", "1.0000", "-2.001", "-2.0005"},
+        {"quantity halves round on the decimal", Side::AP, false, "1", "1", -4.0005, "1.0000", "1.0000", "-4.001", "-4.0005"},
     };
     for (const AmountCase& c : cases) {
         SCOPED_TRACE(c.name);
