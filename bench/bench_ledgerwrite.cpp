@@ -8,6 +8,7 @@
 #include "platform/db/Migrations.h"
 #include "platform/ledger/LedgerWriter.h"
 #include "platform/session/Session.h"
+#include "support/BenchArgs.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -114,22 +115,11 @@ qint64 rowsOf(Db& db, const QString& cancelNo)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int size = 10000;
-    QString url;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--size") && i + 1 < args.size()) size = args[++i].toInt();
-        else if (args[i] == QLatin1String("--db") && i + 1 < args.size()) url = args[++i];
-        else {
-            std::fprintf(stderr, "usage: bench_ledgerwrite [--size N] [--db URL]\n");
-            return 2;
-        }
-    }
-    if (size <= 0) size = 1;
     QTemporaryDir dir;
-    if (url.isEmpty()) url = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("ledgerwrite.db"));
+    const bench::BenchArgs args = bench::readArgs(app.arguments(), QStringLiteral("ledgerwrite"), 10000, dir);
+    const int size = args.size;
 
-    std::shared_ptr<Db> conn = Db::open(url);
+    std::shared_ptr<Db> conn = Db::open(args.url);
     Db& db = *conn;
     migrate(db, SchemaKind::Account);
     const auto clear = [&db] {
@@ -165,9 +155,6 @@ int main(int argc, char** argv)
 
     QTextStream out(stdout);
     out << "bills: " << size << " of three lines, rows: " << written << ", database: " << conn->displayUrl() << "\n";
-    out << QStringLiteral("ledgerwrite: ours %1 s, baseline %2 s, ratio %3\n")
-               .arg(ours, 0, 'f', 3)
-               .arg(baseline, 0, 'f', 3)
-               .arg(baseline > 0 ? ours / baseline : 0.0, 0, 'f', 2);
+    out << bench::summaryLine(QStringLiteral("ledgerwrite"), ours, baseline) << "\n";
     return 0;
 }

@@ -141,69 +141,78 @@ private:
     QHash<QString, QString> m_typeClass;
 };
 
+// A ledger row being filled; a column left alone keeps its default.
+struct RowImage {
+    Row r = blankRow();
+    void set(int c, QVariant v) { r[size_t(c)] = std::move(v); }
+};
+
+// The columns whose rule is the same for a bill (head or line rows) and for
+// a ledger-row image: the record's fields, its own document as counter
+// document when it names none.
+template <typename Record>
+void setShared(RowImage& row, const Record& rec)
+{
+    row.set(col("iPeriod"), rec.iPeriod);
+    row.set(col("cVouchType"), asIs(rec.cVouchType));
+    row.set(col("cVouchID"), asIs(rec.cVouchID));
+    row.set(col("dVouchDate"), rec.dVouchDate);
+    row.set(col("cAccountPDate"), rec.cAccountPDate);
+    row.set(col("dRegDate"), rec.dRegDate);
+    row.set(col("dPZDate"), rec.dRegDate);
+    row.set(col("cDigest"), orNull(rec.cDigest));
+    row.set(col("cDeptCode"), orNull(rec.cDeptCode));
+    row.set(col("cPerson"), orNull(rec.cPerson));
+    row.set(col("cExch_Name"), asIs(rec.cExch_Name));
+    row.set(col("iExchRate"), rec.iExchRate);
+    row.set(col("cFlag"), asIs(rec.cFlag));
+    row.set(col("cPayCode"), orNull(rec.cPayCode));
+    row.set(col("cProcStyle"), asIs(rec.cProcStyle));
+    row.set(col("cCancelNo"), asIs(rec.cCancelNo));
+    row.set(col("cSSCode"), orNull(rec.cSSCode));
+    row.set(col("cCoVouchType"), asIs(rec.cCoVouchType.isEmpty() ? rec.cVouchType : rec.cCoVouchType));
+    row.set(col("cCoVouchID"), asIs(rec.cCoVouchID.isEmpty() ? rec.cVouchID : rec.cCoVouchID));
+    row.set(col("cSign"), orNull(rec.cSign));
+    for (int i = 0; i < 16; ++i) row.set(col("cDefine1") + i, orNull(rec.cDefine[i]));
+    row.set(col("iClosesID"), rec.iClosesID);
+}
+
 // The row of a bill's head (line null) or of one of its lines.
 Row billRow(RowWriter& w, BillWriter kind, const clsBill& b, const clsBillInv* line)
 {
-    Row r = blankRow();
-    const auto set = [&r](int c, QVariant v) { r[size_t(c)] = std::move(v); };
+    RowImage row;
+    setShared(row, b);
     const bool head = line == nullptr;
     const QString coType = b.cCoVouchType.isEmpty() ? b.cVouchType : b.cCoVouchType;
 
-    set(col("iPeriod"), b.iPeriod);
-    set(col("cVouchType"), asIs(b.cVouchType));
-    if (kind != BillWriter::List) set(col("cVouchSType"), asIs(w.typeClass(b.cVouchType)));
-    set(col("cVouchID"), asIs(b.cVouchID));
-    set(col("dVouchDate"), b.dVouchDate);
-    set(col("cAccountPDate"), b.cAccountPDate);
-    set(col("dRegDate"), b.dRegDate);
-    set(col("dPZDate"), b.dRegDate);
-    set(col("cDigest"), orNull(b.cDigest));
-    set(col("cDwCode"), head ? orNull(b.cDwCode) : asIs(b.cDwCode));
-    set(col("cDeptCode"), orNull(b.cDeptCode));
-    set(col("cPerson"), orNull(b.cPerson));
-    set(col("cExch_Name"), asIs(b.cExch_Name));
-    set(col("iExchRate"), b.iExchRate);
-    if (b.bd_c) {
-        set(col("iDAmount"), amount(head ? b.iAmount : line->iAmount));
-        set(col("iDAmount_f"), amount(head ? b.iAmount_f : line->iAmount_f));
-        set(col("iDAmount_s"), head ? roundedQuantity(b.iAmount_s, w.quantityDecimals()) : line->iAmount_s);
-    } else {
-        set(col("iCAmount"), amount(head ? b.iAmount : line->iAmount));
-        set(col("iCAmount_f"), amount(head ? b.iAmount_f : line->iAmount_f));
-        set(col("iCAmount_s"), head ? roundedQuantity(b.iAmount_s, w.quantityDecimals()) : line->iAmount_s);
-    }
-    set(col("cFlag"), asIs(b.cFlag));
-    if (head) set(col("cOrderNo"), orNull(b.cOrderNo));
-    else if (kind == BillWriter::List) set(col("cOrderNo"), orNull(line->cOrderNo.isEmpty() ? b.cOrderNo : line->cOrderNo));
-    else set(col("cOrderNo"), asIs(b.cOrderNo));
-    set(col("cPayCode"), orNull(b.cPayCode));
-    set(col("cProcStyle"), asIs(b.cProcStyle));
-    set(col("cCancelNo"), asIs(b.cCancelNo));
-    if (head && b.bPrePay) set(col("bPrePay"), 1);
-    if (head || (kind == BillWriter::List && b.cVouchType == QLatin1String("9O"))) set(col("iFlag"), b.iFlag);
-    else set(col("iFlag"), qlonglong(line->iFlag));
-    set(col("cSSCode"), orNull(b.cSSCode));
-    set(col("cCoVouchType"), asIs(coType));
-    set(col("cCoVouchID"), asIs(b.cCoVouchID.isEmpty() ? b.cVouchID : b.cCoVouchID));
-    set(col("cSign"), orNull(b.cSign));
-    set(col("cCode"), orNull(head ? b.cCode : line->cCode));
-    set(col("cItem_Class"), trimmedOrNull(head ? b.cItem_Class : line->cItem_Class));
-    set(col("cItemCode"), trimmedOrNull(head ? b.cItemCode : line->cItemCode));
-    set(col("cItemName"), orNull(head ? b.cItemName : line->cItemName));
-    for (int i = 0; i < 16; ++i) set(col("cDefine1") + i, orNull(b.cDefine[i]));
-    set(col("iClosesID"), b.iClosesID);
-    if (kind != BillWriter::List) set(col("iCoClosesID"), b.iCoClosesID);
-    else if (coType.startsWith(u'4')) set(col("iCoClosesID"), b.iCoClosesID != 0 ? b.iCoClosesID : b.iClosesID);
-    else set(col("iCoClosesID"), 0);
-    set(col("cContractType"), orNull(head ? b.cContractType : line->cContractType));
-    set(col("cContractID"), orNull(head ? b.cContractID : line->cContractID));
+    if (kind != BillWriter::List) row.set(col("cVouchSType"), asIs(w.typeClass(b.cVouchType)));
+    row.set(col("cDwCode"), head ? orNull(b.cDwCode) : asIs(b.cDwCode));
+    const QVariant quantity = head ? roundedQuantity(b.iAmount_s, w.quantityDecimals()) : line->iAmount_s;
+    row.set(b.bd_c ? col("iDAmount") : col("iCAmount"), amount(head ? b.iAmount : line->iAmount));
+    row.set(b.bd_c ? col("iDAmount_f") : col("iCAmount_f"), amount(head ? b.iAmount_f : line->iAmount_f));
+    row.set(b.bd_c ? col("iDAmount_s") : col("iCAmount_s"), quantity);
+    if (head) row.set(col("cOrderNo"), orNull(b.cOrderNo));
+    else if (kind == BillWriter::List) row.set(col("cOrderNo"), orNull(line->cOrderNo.isEmpty() ? b.cOrderNo : line->cOrderNo));
+    else row.set(col("cOrderNo"), asIs(b.cOrderNo));
+    if (head && b.bPrePay) row.set(col("bPrePay"), 1);
+    if (head || (kind == BillWriter::List && b.cVouchType == QLatin1String("9O"))) row.set(col("iFlag"), b.iFlag);
+    else row.set(col("iFlag"), qlonglong(line->iFlag));
+    row.set(col("cCode"), orNull(head ? b.cCode : line->cCode));
+    row.set(col("cItem_Class"), trimmedOrNull(head ? b.cItem_Class : line->cItem_Class));
+    row.set(col("cItemCode"), trimmedOrNull(head ? b.cItemCode : line->cItemCode));
+    row.set(col("cItemName"), orNull(head ? b.cItemName : line->cItemName));
+    if (kind != BillWriter::List) row.set(col("iCoClosesID"), b.iCoClosesID);
+    else if (coType.startsWith(u'4')) row.set(col("iCoClosesID"), b.iCoClosesID != 0 ? b.iCoClosesID : b.iClosesID);
+    else row.set(col("iCoClosesID"), 0);
+    row.set(col("cContractType"), orNull(head ? b.cContractType : line->cContractType));
+    row.set(col("cContractID"), orNull(head ? b.cContractID : line->cContractID));
     if (!head) {
-        set(col("cInvCode"), orNull(line->cInvCode));
-        set(col("iPrice"), double(line->iPrice.units()) / Money::kScale);
-        set(col("iBVid"), line->iInvID);
-        if (b.cCoVouchType == QLatin1String("60")) set(col("BalancesGUID"), orNull(line->GUID));
+        row.set(col("cInvCode"), orNull(line->cInvCode));
+        row.set(col("iPrice"), double(line->iPrice.units()) / Money::kScale);
+        row.set(col("iBVid"), line->iInvID);
+        if (b.cCoVouchType == QLatin1String("60")) row.set(col("BalancesGUID"), orNull(line->GUID));
     }
-    return r;
+    return row.r;
 }
 
 void writeBill(RowWriter& w, BillWriter kind, const clsBill& b)
@@ -220,58 +229,38 @@ void writeBill(RowWriter& w, BillWriter kind, const clsBill& b)
     }
 }
 
+// The row of a ledger-row image: every amount and quantity as it is
+// (amounts rounded to cents), no filter.
 Row detailRow(RowWriter& w, const ClsDetail& d)
 {
-    Row r = blankRow();
-    const auto set = [&r](int c, QVariant v) { r[size_t(c)] = std::move(v); };
+    RowImage row;
+    setShared(row, d);
     const QString coType = d.cCoVouchType.isEmpty() ? d.cVouchType : d.cCoVouchType;
 
-    set(col("iPeriod"), d.iPeriod);
-    set(col("cVouchType"), asIs(d.cVouchType));
-    set(col("cVouchSType"), asIs(w.typeClass(d.cVouchType)));
-    set(col("cVouchID"), asIs(d.cVouchID));
-    set(col("dVouchDate"), d.dVouchDate);
-    set(col("dRegDate"), d.dRegDate);
-    set(col("cAccountPDate"), d.cAccountPDate);
-    set(col("dPZDate"), d.dRegDate);
-    set(col("cDigest"), orNull(d.cDigest));
-    set(col("cDwCode"), asIs(d.cDwCode));
-    set(col("cDeptCode"), orNull(d.cDeptCode));
-    set(col("cPerson"), orNull(d.cPerson));
-    set(col("cInvCode"), orNull(d.cInvCode));
-    set(col("cCode"), orNull(d.cCode));
-    set(col("cItem_Class"), orNull(d.cItem_Class.trimmed()));
-    set(col("cItemCode"), orNull(d.cItemCode.trimmed()));
-    set(col("cItemName"), orNull(d.cItemName));
-    set(col("cExch_Name"), asIs(d.cExch_Name));
-    set(col("iExchRate"), d.iExchRate);
-    set(col("iPrice"), d.iPrice);
-    set(col("iDAmount"), amount(d.iDAmount));
-    set(col("iDAmount_f"), amount(d.iDAmount_f));
-    set(col("iDAmount_s"), d.iDAmount_s);
-    set(col("iCAmount"), amount(d.iCAmount));
-    set(col("iCAmount_f"), amount(d.iCAmount_f));
-    set(col("iCAmount_s"), d.iCAmount_s);
-    set(col("cFlag"), asIs(d.cFlag));
-    set(col("iBVid"), d.iBVid);
-    set(col("cOrderNo"), orNull(d.cOrderNo));
-    set(col("cPayCode"), orNull(d.cPayCode));
-    set(col("cCoVouchType"), asIs(coType));
-    set(col("cCoVouchID"), asIs(d.cCoVouchID.isEmpty() ? d.cVouchID : d.cCoVouchID));
-    set(col("iClosesID"), d.iClosesID);
-    if (coType.startsWith(u'4')) set(col("iCoClosesID"), d.iClosesID);
-    if (coType == QLatin1String("60")) set(col("BalancesGUID"), orNull(d.GUID));
-    set(col("cContractType"), orNull(d.cContractType));
-    set(col("cContractID"), orNull(d.cContractID));
-    set(col("cProcStyle"), asIs(d.cProcStyle));
-    set(col("cCancelNo"), asIs(d.cCancelNo));
-    set(col("cSSCode"), orNull(d.cSSCode));
-    set(col("cSign"), orNull(d.cSign));
-    set(col("ino_id"), d.ino_id);
-    if (d.bPrePay) set(col("bPrePay"), 1);
-    set(col("iFlag"), d.iFlag);
-    for (int i = 0; i < 16; ++i) set(col("cDefine1") + i, orNull(d.cDefine[i]));
-    return r;
+    row.set(col("cVouchSType"), asIs(w.typeClass(d.cVouchType)));
+    row.set(col("cDwCode"), asIs(d.cDwCode));
+    row.set(col("cInvCode"), orNull(d.cInvCode));
+    row.set(col("cCode"), orNull(d.cCode));
+    row.set(col("cItem_Class"), orNull(d.cItem_Class.trimmed()));
+    row.set(col("cItemCode"), orNull(d.cItemCode.trimmed()));
+    row.set(col("cItemName"), orNull(d.cItemName));
+    row.set(col("iPrice"), d.iPrice);
+    row.set(col("iDAmount"), amount(d.iDAmount));
+    row.set(col("iDAmount_f"), amount(d.iDAmount_f));
+    row.set(col("iDAmount_s"), d.iDAmount_s);
+    row.set(col("iCAmount"), amount(d.iCAmount));
+    row.set(col("iCAmount_f"), amount(d.iCAmount_f));
+    row.set(col("iCAmount_s"), d.iCAmount_s);
+    row.set(col("iBVid"), d.iBVid);
+    row.set(col("cOrderNo"), orNull(d.cOrderNo));
+    if (coType.startsWith(u'4')) row.set(col("iCoClosesID"), d.iClosesID);
+    if (coType == QLatin1String("60")) row.set(col("BalancesGUID"), orNull(d.GUID));
+    row.set(col("cContractType"), orNull(d.cContractType));
+    row.set(col("cContractID"), orNull(d.cContractID));
+    row.set(col("ino_id"), d.ino_id);
+    if (d.bPrePay) row.set(col("bPrePay"), 1);
+    row.set(col("iFlag"), d.iFlag);
+    return row.r;
 }
 
 }  // namespace
