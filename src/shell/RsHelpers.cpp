@@ -17,12 +17,14 @@ QString cellText(const QVariant& v)
 
 }  // namespace
 
-RecordSet OpenRs(const QString& sql, const SqlParams& params)
+Db& OpenDb()
 {
     auto& conn = globals().gDb.Conn;
     if (!conn) throw Error(50000, QStringLiteral("OpenRs"), QStringLiteral("数据库连接未打开"));
-    return conn->query(sql, params);
+    return *conn;
 }
+
+RecordSet OpenRs(const QString& sql, const SqlParams& params) { return OpenDb().query(sql, params); }
 
 QVariant GetXmlAttr(const QDomElement& element, const QString& name, bool numeric)
 {

@@ -4,7 +4,7 @@
 // copies, modifies and saves through the document service ApVouchBO, and
 // carries the tool bar, template lists and printing. The opener sets the
 // public members and calls Start().
-#include "platform/docsvc/ApVouchBO.h"
+#include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/ui/VoucherModel.h"
 
 #include <QDomDocument>

@@ -9,6 +9,7 @@
 // audit's transaction; CancelOwnPosting is the one routine that removes
 // own rows.
 #include "platform/db/RecordSet.h"
+#include "platform/docsvc/DocAnswer.h"
 #include "platform/ledger/LedgerWriter.h"
 #include "platform/session/Session.h"
 
@@ -17,16 +18,6 @@
 #include <functional>
 
 namespace arap {
-
-// The answer of a service operation: done, or refused with a reason (which
-// may be empty: the card then shows its default text).
-struct DocAnswer {
-    bool ok = false;
-    QString reason;
-
-    static DocAnswer done() { return {true, QString()}; }
-    static DocAnswer refused(const QString& reason = QString()) { return {false, reason}; }
-};
 
 // The refusals of the routine.
 inline const QString kNotAudited = QStringLiteral("该单据尚未审核，不能弃审。");

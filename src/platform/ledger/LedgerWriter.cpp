@@ -4,11 +4,10 @@
 #include "platform/ledger/PostingLookups.h"
 #include "platform/session/Session.h"
 #include "platform/session/Writes.h"
+#include "platform/text/AmountText.h"
 
 #include <QHash>
-#include <QLocale>
 #include <array>
-#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -81,18 +80,9 @@ QVariant trimmedOrNull(const QVariant& v)
 
 QVariant amount(Money m) { return qlonglong(m.rounded(2).units()); }
 
-// A quantity rounded half away from zero on the decimal the double stands
-// for: the point is moved in its shortest text, so 4.0005 scales to exactly
-// 4000.5 where multiplying gives 4000.4999...
-double roundedQuantity(double q, int decimals)
-{
-    if (!std::isfinite(q) || decimals < 0) return q;
-    const QString shortest = QString::number(q, 'e', QLocale::FloatingPointShortest);
-    const qsizetype e = shortest.indexOf(u'e');
-    const int exponent = shortest.mid(e + 1).toInt() + decimals;
-    const double scaled = (shortest.left(e) + u'e' + QString::number(exponent)).toDouble();
-    return std::round(scaled) / std::pow(10.0, decimals);
-}
+// A head row's quantity as the quantity decimals show it, rounded half away
+// from zero on the decimal the double stands for (4.0005 gives 4.001).
+double roundedQuantity(double q, int decimals) { return FormatNum(q, decimals, true).toDouble(); }
 
 // Both amounts below half a cent: no row.
 bool belowHalfCent(Money local, Money foreign)

@@ -1,4 +1,4 @@
-#include "shell/ByteText.h"
+#include "platform/text/ByteText.h"
 
 #include <QList>
 #include <climits>
