@@ -28,7 +28,6 @@ QString tableName(DocTable table)
     switch (table) {
     case DocTable::OtherHead: return QStringLiteral("Ap_Vouch");
     case DocTable::OtherLines: return QStringLiteral("Ap_Vouchs");
-    case DocTable::Detail: return QStringLiteral("Ap_Detail");
     }
     return QString();
 }

@@ -18,7 +18,8 @@
 namespace arap {
 
 // The tables the document services write; no other name reaches the SQL.
-enum class DocTable { OtherHead, OtherLines, Detail };
+// Ledger rows go through the ledger's writers (platform/ledger).
+enum class DocTable { OtherHead, OtherLines };
 QString tableName(DocTable table);
 
 // INSERT of the values, with " ON CONFLICT DO NOTHING RETURNING <column>"

@@ -56,7 +56,6 @@ void ApVouchBO::init(Session session)
     m_s = std::move(session);
     m_readable.clear();
     m_provisional.clear();
-    m_typeClass.clear();
 }
 
 QStringList ApVouchBO::headFields() const { return otherdoc::headFields(m_s.side); }
@@ -530,13 +529,6 @@ std::optional<Located> ApVouchBO::auditTarget(const QString& condition) const
     return loc;
 }
 
-QVariant ApVouchBO::typeClass(const QString& type)
-{
-    if (!m_typeClass.contains(type))
-        m_typeClass.insert(type, m_s.db->scalar(QStringLiteral("SELECT cTypeClass FROM Ap_VouchType WHERE cTypeCode = ?"), {type}));
-    return m_typeClass.value(type);
-}
-
 // ---------------------------------------------------------------- delete, audit
 
 bool ApVouchBO::deleteVouch(const QString& condition, QString& errText, const QString& zorvts)
@@ -581,7 +573,7 @@ bool ApVouchBO::audit(const QString& condition, QString& text)
                 if (!loc || !loc->checker.isEmpty()) return DocAnswer::refused();
                 const QString rights = writeRightRefusal(m_s, loc->partner, loc->department);
                 if (!rights.isEmpty()) return DocAnswer::refused(rights);
-                return otherdoc::auditDoc(m_s, *loc, typeClass(loc->type));
+                return otherdoc::auditDoc(m_s, *loc);
             });
         },
         text);

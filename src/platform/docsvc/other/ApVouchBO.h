@@ -140,7 +140,6 @@ private:
     std::optional<otherdoc::Located> auditTarget(const QString& condition) const;
     bool mayRead(const QString& partner, const QString& department) const;
     QString neighbour(const QString& type, int direction, const QString& fromNumber, bool forward, bool fromEdge) const;
-    QVariant typeClass(const QString& type);
 
     Session m_s;
     bool m_atFirst = false;
@@ -149,7 +148,6 @@ private:
     // carries it was not typed by the user.
     QHash<QString, QString> m_provisional;
     mutable QHash<QString, bool> m_readable;
-    QHash<QString, QVariant> m_typeClass;
 };
 
 }  // namespace arap

@@ -79,9 +79,8 @@ struct Located {
 };
 
 // Audits the located document: marks the checker and writes its own
-// detail-ledger row on the date RegDateRefer chooses. `typeClass` is the
-// type's cTypeClass (unset when none).
-DocAnswer auditDoc(const Session& s, const Located& loc, const QVariant& typeClass);
+// detail-ledger row on the date RegDateRefer chooses.
+DocAnswer auditDoc(const Session& s, const Located& loc);
 // Cancels the audit through the common cancel-audit routine.
 DocAnswer cancelAuditDoc(const Session& s, const Located& loc);
 
