@@ -6,7 +6,7 @@
 //   bench_docsave [--size N] [--db URL]     (default 10000, a SQLite file)
 #include "platform/db/Db.h"
 #include "platform/db/Migrations.h"
-#include "platform/docsvc/ApVouchBO.h"
+#include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/db/AccountCalendar.h"
 

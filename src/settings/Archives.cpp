@@ -2,7 +2,8 @@
 
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
-#include "platform/db/FieldRules.h"
+#include "platform/text/AmountText.h"
+#include "platform/text/FieldRules.h"
 #include "platform/db/Money.h"
 
 #include <QLocale>
@@ -548,7 +549,7 @@ QString ArchiveStore::check(const ArchiveValues& values, bool adding, QMap<QStri
             break;
         case FieldKind::Number: {
             // "nan" and "inf" read as numbers but are none.
-            const auto n = finiteNumber(t);
+            const auto n = readNumber(t);
             if (!n) return QStringLiteral("%1必须是数字！").arg(f.caption);
             v = *n;
             break;

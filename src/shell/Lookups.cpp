@@ -2,9 +2,11 @@
 
 #include "platform/db/Error.h"
 #include "platform/db/Db.h"
+#include "platform/lookups/ArchiveLookups.h"
+#include "platform/lookups/CurrencyLookups.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
-#include "shell/ByteText.h"
+#include "platform/text/ByteText.h"
 #include "shell/CurrentSession.h"
 #include "shell/RsHelpers.h"
 
@@ -66,8 +68,7 @@ QString LocalCurrencyName()
 {
     const Session s = CurrentSession();
     if (s.sysInfo && !s.sysInfo->LocalCurrency().isEmpty()) return s.sysInfo->LocalCurrency();
-    return text(QStringLiteral("SELECT cValue FROM AccInformation WHERE cSysID = 'AA' AND cName = 'cBaseExch'"), {},
-                QStringLiteral("cValue"));
+    return storedLocalCurrency(OpenDb());
 }
 
 bool OptionOn(const QString& name)
@@ -79,11 +80,7 @@ bool OptionOn(const QString& name)
            || v == QLatin1String("-1");
 }
 
-QString GetDeptName(const QString& code)
-{
-    return text(QStringLiteral("SELECT cDepName FROM Department WHERE cDepCode = ? LIMIT 1"), {code},
-                QStringLiteral("cDepName"));
-}
+QString GetDeptName(const QString& code) { return archiveName(OpenDb(), Archive::Department, code); }
 
 bool GetDeptInfo(const QString& code, DeptRecord& record)
 {
@@ -105,11 +102,7 @@ bool IsDeptEnd(const QString& code)
     return f && f->toBool();
 }
 
-QString GetPersonName(const QString& code)
-{
-    return text(QStringLiteral("SELECT cPersonName FROM Person WHERE cPersonCode = ? LIMIT 1"), {code},
-                QStringLiteral("cPersonName"));
-}
+QString GetPersonName(const QString& code) { return archiveName(OpenDb(), Archive::Person, code); }
 
 QString GetSSName(const QString& code)
 {
@@ -142,25 +135,13 @@ QString GetSStyleKm(const QString& settleStyle, const QString& currency)
 
 int GetExchDec(const QString& currency)
 {
-    const auto f = first(QStringLiteral("SELECT iDec FROM foreigncurrency WHERE cExch_Name = ? LIMIT 1"), {currency},
-                         QStringLiteral("iDec"));
-    const int dec = f ? f->toInt() : 0;
+    const int dec = currencyDecimals(OpenDb(), currency).value_or(0);
     return dec == 0 ? 1 : dec;
 }
 
-int GetExchDigits(const QString& currency)
-{
-    const auto f = first(QStringLiteral("SELECT idec FROM foreigncurrency WHERE cexch_name = ? LIMIT 1"), {currency},
-                         QStringLiteral("idec"));
-    return f ? f->toInt() : 2;
-}
+int GetExchDigits(const QString& currency) { return currencyDecimals(OpenDb(), currency).value_or(2); }
 
-bool GetExchCal(const QString& currency)
-{
-    const auto f = first(QStringLiteral("SELECT bCal FROM foreigncurrency WHERE cExch_Name = ? LIMIT 1"), {currency},
-                         QStringLiteral("bCal"));
-    return f && f->toBool();
-}
+bool GetExchCal(const QString& currency) { return multipliesRate(OpenDb(), currency); }
 
 QString GetExchNameCode(const QString& text, int flag)
 {
@@ -297,19 +278,10 @@ QString GetVenDistrict(const QString& code)
 
 bool GetDwDeptPerson(const QString& code, QString& department, QString& person)
 {
-    const bool payables = CurrentSession().side == Side::AP;
-    const RecordSet rs = OpenRs(
-        payables ? QStringLiteral("SELECT cVenDepart AS cDepart, cVenPPerson AS cPPerson FROM Vendor "
-                                  "WHERE cVenCode = ? LIMIT 1")
-                 : QStringLiteral("SELECT cCusDepart AS cDepart, cCusPPerson AS cPPerson FROM Customer "
-                                  "WHERE cCusCode = ? LIMIT 1"),
-        {code});
-    department.clear();
-    person.clear();
-    if (rs.eof()) return false;
-    department = rs[QStringLiteral("cDepart")].toString();
-    person = rs[QStringLiteral("cPPerson")].toString();
-    return true;
+    const auto partner = readPartner(OpenDb(), CurrentSession().side == Side::AP, code);
+    department = partner ? partner->department : QString();
+    person = partner ? partner->person : QString();
+    return partner.has_value();
 }
 
 QString GetBankName(const QString& code)
@@ -322,11 +294,7 @@ QString GetBankCode(const QString& name)
     return text(QStringLiteral("SELECT cBCode FROM Bank WHERE cBName = ? LIMIT 1"), {name}, QStringLiteral("cBCode"));
 }
 
-QString GetPayName(const QString& code)
-{
-    return text(QStringLiteral("SELECT cPayName FROM PayCondition WHERE cPayCode = ? LIMIT 1"), {code.trimmed()},
-                QStringLiteral("cPayName"));
-}
+QString GetPayName(const QString& code) { return archiveName(OpenDb(), Archive::PayCondition, code.trimmed()); }
 
 QString GetPayCode(const QString& name)
 {
@@ -388,11 +356,7 @@ double GetAgioRate(QString& payCode, int days)
     return 0.0;
 }
 
-QString GetAccountName(const QString& code)
-{
-    return text(QStringLiteral("SELECT ccode_name FROM code WHERE ccode = ? LIMIT 1"), {code},
-                QStringLiteral("ccode_name"));
-}
+QString GetAccountName(const QString& code) { return archiveName(OpenDb(), Archive::Account, code); }
 
 QString GetDigest(const QString& value)
 {

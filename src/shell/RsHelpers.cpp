@@ -5,7 +5,11 @@
 #include "shell/CurrentSession.h"
 #include "shell/GridModel.h"
 
+#include <QLoggingCategory>
+
 namespace arap {
+
+Q_LOGGING_CATEGORY(lcGrid, "arap.shell.grid")
 
 namespace {
 
@@ -17,12 +21,14 @@ QString cellText(const QVariant& v)
 
 }  // namespace
 
-RecordSet OpenRs(const QString& sql, const SqlParams& params)
+Db& OpenDb()
 {
     const std::shared_ptr<Db> conn = CurrentSession().db;
     if (!conn) throw Error(50000, QStringLiteral("OpenRs"), QStringLiteral("数据库连接未打开"));
-    return conn->query(sql, params);
+    return *conn;
 }
+
+RecordSet OpenRs(const QString& sql, const SqlParams& params) { return OpenDb().query(sql, params); }
 
 QVariant GetXmlAttr(const QDomElement& element, const QString& name, bool numeric)
 {
@@ -85,8 +91,9 @@ void LoadGridFromRs(const RecordSet& rs, GridModel& grid, bool noHeader, bool ap
         }
         const int first = append ? oldRows : (noHeader ? 0 : 1);
         if (!lines.isEmpty()) grid.setClip(first, 0, lines.join(QLatin1Char('\r')));
-    } catch (...) {
+    } catch (const std::exception& e) {
         // The grid stays as far as it got.
+        qCWarning(lcGrid) << "loading the grid stopped:" << e.what();
     }
 }
 

@@ -13,8 +13,11 @@
 
 namespace arap {
 
+class Db;
 class GridModel;
 
+// The session's account connection; throws when none is open.
+Db& OpenDb();
 // A record set on the session's account connection; values are bound.
 RecordSet OpenRs(const QString& sql, const SqlParams& params = {});
 

@@ -3,6 +3,7 @@
 #include "platform/db/Error.h"
 #include "platform/suite/Login.h"
 #include "shell/CurrentSession.h"
+#include "shell/Globals.h"
 #include "shell/MessageBox.h"
 
 namespace arap {
@@ -48,6 +49,35 @@ bool clsTask::TaskEnd(const QString& name)
         PlainMsgBox(ExceptionText(QStringLiteral("功能释放"), e), QString(), mb::Critical);
         return false;
     }
+}
+
+TaskClaim& TaskClaim::operator=(TaskClaim&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_name = std::exchange(other.m_name, QString());
+    }
+    return *this;
+}
+
+TaskClaim TaskClaim::take(const QString& name)
+{
+    TaskClaim c;
+    if (clsTask().TaskBegin(name)) c.m_name = name;
+    return c;
+}
+
+TaskClaim TaskClaim::adopt(const QString& name)
+{
+    TaskClaim c;
+    c.m_name = name;
+    return c;
+}
+
+void TaskClaim::release()
+{
+    const QString name = std::exchange(m_name, QString());
+    if (!name.isEmpty() && hasGlobals() && globals().gLogin) clsTask().TaskEnd(name);
 }
 
 }  // namespace arap

@@ -2,6 +2,7 @@
 // Function claims with the module's message behaviour: TaskBegin tests and
 // then takes a claim through the login, TaskEnd releases it.
 #include <QString>
+#include <utility>
 
 namespace arap {
 
@@ -26,6 +27,31 @@ public:
 private:
     Login& login() const;
     Login* m_login;
+};
+
+// A claim held for as long as the guard lives: taken with TaskBegin's
+// messages, or adopted from an opener that took it, and given back by
+// TaskEnd when the guard ends or is released, on every path. Nothing is
+// given back once the session's login is gone.
+class TaskClaim {
+public:
+    TaskClaim() = default;
+    ~TaskClaim() { release(); }
+    TaskClaim(TaskClaim&& other) noexcept : m_name(std::exchange(other.m_name, QString())) {}
+    TaskClaim& operator=(TaskClaim&& other) noexcept;
+    TaskClaim(const TaskClaim&) = delete;
+    TaskClaim& operator=(const TaskClaim&) = delete;
+
+    // Not held when TaskBegin refused (it has said why).
+    static TaskClaim take(const QString& name);
+    // A claim already held under the name ("" holds nothing).
+    static TaskClaim adopt(const QString& name);
+
+    bool held() const { return !m_name.isEmpty(); }
+    void release();
+
+private:
+    QString m_name;
 };
 
 }  // namespace arap

@@ -13,7 +13,7 @@
 // ARAP_TEST_PG_URL names a server. Exits 0 when everything held.
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
-#include "platform/docsvc/ApVouchBO.h"
+#include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/suite/DocLockSvc.h"
 #include "platform/suite/Login.h"

@@ -6,7 +6,10 @@ namespace arap::test {
 
 ScriptedSink::~ScriptedSink() = default;
 
-void ScriptedSink::expect(const QString& promptContains, int answer) { m_plan.push_back({promptContains, answer}); }
+void ScriptedSink::expect(const QString& promptContains, int answer, std::function<void()> whenAsked)
+{
+    m_plan.push_back({promptContains, answer, std::move(whenAsked)});
+}
 
 int ScriptedSink::show(const QString& prompt, int flags, const QString& caption, bool plain)
 {
@@ -14,7 +17,9 @@ int ScriptedSink::show(const QString& prompt, int flags, const QString& caption,
     for (auto it = m_plan.begin(); it != m_plan.end(); ++it) {
         if (prompt.contains(it->contains)) {
             const int answer = it->answer;
+            const std::function<void()> whenAsked = it->whenAsked;
             m_plan.erase(it);
+            if (whenAsked) whenAsked();
             return answer;
         }
     }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace arap::test {
@@ -21,8 +22,9 @@ struct ShownMessage {
 class ScriptedSink : public MessageSink {
 public:
     ~ScriptedSink() override;
-    // The next question whose prompt contains the text gets the answer.
-    void expect(const QString& promptContains, int answer);
+    // The next question whose prompt contains the text gets the answer;
+    // whenAsked, if given, runs first (what happens meanwhile elsewhere).
+    void expect(const QString& promptContains, int answer, std::function<void()> whenAsked = {});
     int show(const QString& prompt, int flags, const QString& caption, bool plain) override;
 
     const std::vector<ShownMessage>& shown() const { return m_shown; }
@@ -33,7 +35,7 @@ public:
     void verifyPlanUsed();
 
 private:
-    struct Planned { QString contains; int answer; };
+    struct Planned { QString contains; int answer; std::function<void()> whenAsked; };
     std::deque<Planned> m_plan;
     std::vector<ShownMessage> m_shown;
 };

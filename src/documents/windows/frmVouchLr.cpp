@@ -1,5 +1,6 @@
 #include "documents/windows/frmVouchLr.h"
 
+#include "documents/windows/VouchCardParts.h"
 #include "documents/windows/frmTypeSel.h"
 #include "documents/windows/frmVouchLoc.h"
 #include "platform/db/Db.h"
@@ -14,18 +15,13 @@
 #include "platform/suite/PrintSet.h"
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
-#include "platform/suite/VoucherTemplate.h"
 #include "platform/docsvc/VouchAttach.h"
 #include "platform/session/Direction.h"
 #include "platform/ui/AttachmentDialog.h"
 #include "platform/ui/ctlVoucher.h"
-#include "shell/ByteText.h"
-#include "shell/PrnFormat.h"
 #include "platform/db/Error.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
-#include "shell/Refer.h"
-#include "shell/RsHelpers.h"
 #include "shell/clsTask.h"
 #include "shell/windows/CardPrinting.h"
 #include "shell/windows/Forms.h"
@@ -39,10 +35,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QScrollArea>
 #include <QToolBar>
@@ -50,6 +46,11 @@
 #include <QVBoxLayout>
 
 namespace arap {
+
+using vouchcard::headValue;
+using vouchcard::startsWithCi;
+
+Q_LOGGING_CATEGORY(lcVouchCard, "arap.documents.card")
 
 namespace {
 
@@ -72,17 +73,6 @@ const ButtonDef kButtons[] = {
     {"Next", "下张"},    {"Last", "末张"},     {"", ""},               {"Update", "刷新"}, {"", ""},
     {"Help", "帮助"},    {"Quit", "退出"},
 };
-
-QString headValue(const QDomDocument& head, const QString& key)
-{
-    const QList<RowValues> rows = rowsetValues(head);
-    return rows.isEmpty() ? QString() : rows.first().value(key);
-}
-
-bool startsWithCi(const QString& text, const char* prefix)
-{
-    return text.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
-}
 
 }  // namespace
 
@@ -136,14 +126,11 @@ frmVouchLr::frmVouchLr(QWidget* parent) : QWidget(parent, Qt::Window)
     resize(1000, 700);
 }
 
+// A window destroyed without closing still gives its claims back: their
+// guards end with it.
 frmVouchLr::~frmVouchLr()
 {
     if (m_card) m_card->setEvents(nullptr);
-    if (!m_unloaded) {
-        // A window destroyed without closing still gives its claims back.
-        if (m_entryClaim) releaseEntry();
-        if (!windowClaim.isEmpty() && hasGlobals() && globals().gLogin) clsTask().TaskEnd(windowClaim);
-    }
 }
 
 QString frmVouchLr::sysId() const { return hasGlobals() ? globals().sysId : QStringLiteral("AR"); }
@@ -206,6 +193,7 @@ void frmVouchLr::buildToolbar()
 
 void frmVouchLr::Start()
 {
+    m_windowClaim = TaskClaim::adopt(windowClaim);
     Globals& g = globals();
     const bool ar = sysId() == QLatin1String("AR");
     if (sCardNum.isEmpty()) sCardNum = sysId() + QStringLiteral("04");
@@ -359,18 +347,13 @@ void frmVouchLr::applyTitleColour()
 
 bool frmVouchLr::claimEntry()
 {
-    if (m_entryClaim) return true;
+    if (m_entryClaim.held()) return true;
     if (!globals().gLogin) return false;
-    m_entryClaim = clsTask().TaskBegin(sysId() + QStringLiteral("0501"));
-    return m_entryClaim;
+    m_entryClaim = TaskClaim::take(sysId() + QStringLiteral("0501"));
+    return m_entryClaim.held();
 }
 
-void frmVouchLr::releaseEntry()
-{
-    if (!m_entryClaim) return;
-    m_entryClaim = false;
-    if (hasGlobals() && globals().gLogin) clsTask().TaskEnd(sysId() + QStringLiteral("0501"));
-}
+void frmVouchLr::releaseEntry() { m_entryClaim.release(); }
 
 void frmVouchLr::enableNumberField()
 {
@@ -454,173 +437,6 @@ void frmVouchLr::SetVoucherNo()
     m_lastProvisional = number;
 }
 
-void frmVouchLr::headCellCheck(const QString& key, QString& value, int& cancel)
-{
-    try {
-        if (iVoucherState == 1
-            && headValue(m_head, QStringLiteral("cCoVouchType")).compare(QLatin1String("ZZ"), Qt::CaseInsensitive) == 0) {
-            static const QStringList allowed = {"ccode", "cdigest", "iamount_s", "citemcode", "citemname", "cpaycode", "cpayname"};
-            if (!allowed.contains(key.toLower())) {
-                SysMsgBox(QStringLiteral("代垫应收单不允许修改此项目。"), mb::Information);
-                cancel = 1;
-                return;
-            }
-        }
-        if (startsWithCi(key, "cdefine")) {
-            CheckUserDefItem(*m_card, key, value, cancel, 0);
-            return;
-        }
-        QString text = value;
-        if (key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) == 0) {
-            const int blank = text.indexOf(QLatin1Char(' '));
-            if (blank >= 0) text = text.left(blank);
-        }
-        QDomDocument head, body;
-        m_card->getVoucherData(head, body);
-        QString err;
-        if (!m_bo->fieldChange(headCell(key, text), head, body, err)) {
-            SysMsgBox(err, mb::Information);
-            cancel = 1;
-            return;
-        }
-        const QList<RowValues> heads = rowsetValues(head);
-        const RowValues row = heads.isEmpty() ? RowValues() : heads.first();
-        for (const auto& [k, v] : row.items())
-            if (k.compare(key, Qt::CaseInsensitive) != 0) m_card->setHeadText(k, v);
-        const QList<RowValues> lines = rowsetValues(body);
-        for (int i = 0; i < lines.size(); ++i)
-            for (const auto& [k, v] : lines[i].items()) m_card->setBodyText(i + 1, k, v);
-        const bool foreign = !isLocalCurrency(row.value(QStringLiteral("cexch_name")));
-        m_card->enableField(QStringLiteral("iExchRate"), foreign && iVoucherState != 0);
-        if (foreign && (key.compare(QLatin1String("cexch_name"), Qt::CaseInsensitive) == 0
-                        || key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) == 0)) {
-            m_card->setFieldDecimals(0, QStringLiteral("iExchRate"), exchDecimals(row.value(QStringLiteral("cexch_name"))));
-            m_card->setHeadText(QStringLiteral("iExchRate"), row.value(QStringLiteral("iExchRate")));
-        }
-        value = row.value(key);
-        m_card->getVoucherData(m_head, m_body);
-    } catch (const Error& e) {
-        SysMsgBox(e.description(), mb::Information);
-        cancel = 1;
-    }
-}
-
-void frmVouchLr::bodyCellCheck(QString& value, int& cancel, int line, int column)
-{
-    try {
-        const VoucherField field = m_card->bodyField(column);
-        const QString key = field.key;
-        if (!value.isEmpty() && (startsWithCi(key, "cdefine") || startsWithCi(key, "cfree"))) {
-            const QString rule = field.fixedLengthRule;
-            if (rule.startsWith(QLatin1Char('1'))) {
-                const int wanted = rule.mid(2).toInt();
-                if (LenByte(value) != wanted) {
-                    PlainMsgBox(QStringLiteral("[") + field.title() + QStringLiteral("]") + QStringLiteral("长度不为")
-                                    + QString::number(wanted) + QStringLiteral("，请检查！"),
-                                QStringLiteral("错误"), mb::Information);
-                    cancel = 1;
-                    return;
-                }
-            }
-            if (!CheckBodyDefineForValid(column, line, value)) {
-                cancel = 1;
-                return;
-            }
-        }
-        QDomDocument head, body;
-        m_card->getVoucherData(head, body);
-        QString err;
-        if (!m_bo->fieldChange(bodyCell(line, key, value), head, body, err)) {
-            SysMsgBox(err, mb::Information);
-            cancel = 1;
-            return;
-        }
-        const QList<RowValues> lines = rowsetValues(body);
-        if (line >= 1 && line <= lines.size()) {
-            QDomDocument one = makeRowset(ApVouchBO::bodyFields(), {lines[line - 1]});
-            m_card->replaceLine(line, one);
-            value = lines[line - 1].value(key);
-        }
-        const QList<RowValues> heads = rowsetValues(head);
-        if (!heads.isEmpty())
-            for (const auto& [k, v] : heads.first().items()) m_card->setHeadText(k, v);
-        if (line >= 1 && line <= lines.size()
-            && (key.compare(QLatin1String("cexch_name"), Qt::CaseInsensitive) == 0
-                || key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) == 0)) {
-            const QString currency = lines[line - 1].value(QStringLiteral("cExch_Name"));
-            if (!isLocalCurrency(currency)) m_card->setFieldDecimals(1, QStringLiteral("iExchRate"), exchDecimals(currency));
-        }
-    } catch (const Error& e) {
-        SysMsgBox(e.description(), mb::Information);
-        cancel = 1;
-    }
-}
-
-bool frmVouchLr::CheckBodyDefineForValid(int column, int line, QString& value)
-{
-    const VoucherField field = m_card->bodyField(column);
-    const QString key = field.key.toLower();
-    const QString bad = QStringLiteral("第") + QString::number(line) + QStringLiteral("行") + field.title()
-                        + QStringLiteral("录入错误，请检查！");
-    if (value.isEmpty()) return true;
-    if (key.startsWith(QLatin1String("cdefine"))) {
-        clsDefPro pro;
-        const bool ready = pro.init(false, CurrentReferContext(), globals().gLogin ? globals().gLogin->UserId() : globals().userId);
-        const ItemState item = m_card->itemState(field.key, 1);
-        if (ready && item.bValidityCheck) {
-            int answer = clsDefPro::kValid;
-            try {
-                answer = ValidateUserDefValue(pro, item, value);
-            } catch (const Error&) {
-                // A source the account set lacks cannot vouch for the value.
-                answer = clsDefPro::kIllegal;
-            }
-            if (answer == clsDefPro::kIllegal || answer == clsDefPro::kAddFailed) {
-                PlainMsgBox(QStringLiteral("第") + QString::number(line) + QStringLiteral("行") + field.title()
-                                + QStringLiteral("录入错误或建档失败或录入内容超长，请检查！"),
-                            QStringLiteral("错误"), mb::Information);
-                return false;
-            }
-            return true;
-        }
-        if (ready && item.nDataSource == 0) {
-            try {
-                value = pro.UsrDefCodeToValue(0, field.key, value);
-            } catch (const Error&) {
-                // Only a look-up on the way; the value stands as typed.
-            }
-        }
-    }
-    static const QStringList numeric = {"cdefine26", "cdefine27", "cdefine34", "cdefine35"};
-    static const QStringList dates = {"cdefine36", "cdefine37"};
-    if (numeric.contains(key)) {
-        bool ok = false;
-        value.trimmed().toDouble(&ok);
-        if (!ok) {
-            PlainMsgBox(bad, QStringLiteral("错误"), mb::Information);
-            return false;
-        }
-    } else if (dates.contains(key)) {
-        const QString day = value.section(QLatin1Char('T'), 0, 0).trimmed();
-        if (!QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid()) {
-            PlainMsgBox(bad, QStringLiteral("错误"), mb::Information);
-            return false;
-        }
-    }
-    return true;
-}
-
-void frmVouchLr::newBodyLine(int line)
-{
-    if (!m_card->bodyText(line, QStringLiteral("cDirection")).isEmpty()) return;
-    QDomDocument head, body;
-    m_card->getVoucherData(head, body);
-    m_bo->newBodyLine(head, body, line);
-    const QList<RowValues> lines = rowsetValues(body);
-    if (line >= 1 && line <= lines.size())
-        m_card->replaceLine(line, makeRowset(ApVouchBO::bodyFields(), {lines[line - 1]}));
-}
-
 bool frmVouchLr::SaveVoucher()
 {
     if ((iVoucherState != 1 && iVoucherState != 2) || m_card->voucherState() == VoucherModel::kView) return false;
@@ -649,31 +465,10 @@ bool frmVouchLr::SaveVoucher()
         }
     }
     // Lines deleted on the card travel marked "D".
-    {
-        const QDomNodeList rows = body.elementsByTagName(QStringLiteral("z:row"));
-        QDomElement data = copy.elementsByTagName(QStringLiteral("rs:data")).item(0).toElement();
-        for (int i = 0; i < rows.count(); ++i) {
-            const QDomElement r = rows.item(i).toElement();
-            if (r.attribute(QStringLiteral("editprop")) == QLatin1String("D") && !data.isNull())
-                data.appendChild(copy.importNode(r, true));
-        }
-    }
-    Db& db = *globals().gDb.Conn;
-    bool saved = false;
-    {
-        Transaction tx(db);
-        QDomElement row = head.elementsByTagName(QStringLiteral("z:row")).item(0).toElement();
-        if (!row.isNull()) row.setAttribute(QStringLiteral("bChecked"), QStringLiteral("1"));
-        try {
-            saved = m_bo->save(head, copy, err, isNew);
-        } catch (const Error& e) {
-            saved = false;
-            err = e.description();
-        }
-        if (saved) tx.commit();
-        else tx.rollback();
-    }
-    if (!saved) {
+    m_card->model().addDeletedLines(copy);
+    QDomElement row = head.elementsByTagName(QStringLiteral("z:row")).item(0).toElement();
+    if (!row.isNull()) row.setAttribute(QStringLiteral("bChecked"), QStringLiteral("1"));
+    if (!m_bo->save(head, copy, err, isNew)) {
         SysMsgBox(err, mb::Information);
         return false;
     }
@@ -755,38 +550,28 @@ void frmVouchLr::SetToolbarState()
             for (const QString& hidden : HiddenButtons(*g.gLogin, key))
                 if (QAction* b = button(hidden)) b->setVisible(false);
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
         // The rights only hide buttons; without them the bar stays as set.
+        qCWarning(lcVouchCard) << "hidden buttons:" << e.what();
     }
 }
 
 bool frmVouchLr::SignVoucher(int mode)
 {
     const bool audit = mode == 0;
-    const QString claim = sysId() + (audit ? QStringLiteral("050101") : QStringLiteral("050102"));
-    if (!clsTask().TaskBegin(claim)) return false;
     bool done = false;
     QString text;
-    try {
+    {
+        // Held for the service's work only, not while the card asks on.
+        const TaskClaim claim = TaskClaim::take(sysId() + (audit ? QStringLiteral("050101") : QStringLiteral("050102")));
+        if (!claim.held()) return false;
         QDomDocument head, body;
         m_card->getVoucherData(head, body);
         const QString condition = auditCondition(headValue(head, QStringLiteral("cLink")), headValue(head, QStringLiteral("Zorvts")),
                                                  headValue(head, QStringLiteral("cVouchType")),
                                                  headValue(head, QStringLiteral("cVouchID")));
-        Transaction tx(*globals().gDb.Conn);
-        try {
-            done = audit ? m_bo->audit(condition, text) : m_bo->cancelAudit(condition, text);
-        } catch (const Error& e) {
-            done = false;
-            text = e.description();
-        }
-        if (done) tx.commit();
-        else tx.rollback();
-    } catch (...) {
-        clsTask().TaskEnd(claim);
-        throw;
+        done = audit ? m_bo->audit(condition, text) : m_bo->cancelAudit(condition, text);
     }
-    clsTask().TaskEnd(claim);
     if (!done) {
         const QString reason = text.trimmed().isEmpty()
                                    ? QStringLiteral("该单据已进行过其他处理或当月已结账,请执行刷新功能后再试。")
@@ -857,20 +642,8 @@ void frmVouchLr::Delete()
     if (SysMsgBox(QStringLiteral("单据删除后不能恢复，是否继续？"), mb::YesNo | mb::Information) != mb::IdYes) return;
 
     const QString deleted = LinkID;
-    bool done = false;
     QString err;
-    {
-        Transaction tx(*g.gDb.Conn);
-        try {
-            done = m_bo->deleteVouch(deleteCondition(deleted), err, headValue(head, QStringLiteral("Zorvts")));
-        } catch (const Error& e) {
-            done = false;
-            err = e.description();
-        }
-        if (done) tx.commit();
-        else tx.rollback();
-    }
-    if (!done) {
+    if (!m_bo->deleteVouch(deleteCondition(deleted), err, headValue(head, QStringLiteral("Zorvts")))) {
         SysMsgBox(err, mb::Information);
         return;
     }
@@ -1047,226 +820,6 @@ void frmVouchLr::ButtonClick(const QString& key)
     });
 }
 
-void frmVouchLr::DropClick(const QString& key)
-{
-    const QString k = key.toLower();
-    if (m_card->summaryMode()) {
-        PlainMsgBox(QStringLiteral("请先取消单据汇总，然后进行业务操作!"), QStringLiteral("系统提示"));
-        return;
-    }
-    try {
-        const bool ready = m_printSet && m_printSet->isReady();
-        if (k == QLatin1String("printold") || k == QLatin1String("previewold")) {
-            const bool print = k == QLatin1String("printold");
-            if (ready) {
-                if (print) m_printSet->setPrintEngine(PrintSet::kOld);
-                else m_printSet->setPreviewEngine(PrintSet::kOld);
-                markEngines();
-            }
-            printOld(print ? 0 : 1);
-            return;
-        }
-        QString action;
-        if (k == QLatin1String("printnew") || k == QLatin1String("previewnew")) {
-            const bool print = k == QLatin1String("printnew");
-            if (ready) {
-                if (print) m_printSet->setPrintEngine(PrintSet::kNew);
-                else m_printSet->setPreviewEngine(PrintSet::kNew);
-                markEngines();
-            }
-            action = print ? QStringLiteral("print") : QStringLiteral("preview");
-        } else if (k == QLatin1String("designnew")) {
-            action = QStringLiteral("design");
-        } else {
-            return;
-        }
-        CardKeyInfo(sCardNum);
-        QString docKey = LinkID;
-        PrintCard(docKey, action, this);
-    } catch (const Error& e) {
-        SysMsgBox(e.description(), mb::Information);
-    }
-}
-
-void frmVouchLr::markEngines()
-{
-    if (!m_printSet || !m_printSet->isReady()) return;
-    const QString print = m_printSet->printEngine();
-    const QString preview = m_printSet->previewEngine();
-    auto mark = [this](const char* oldKey, const char* newKey, const QString& engine) {
-        QAction* o = dropItem(QString::fromLatin1(oldKey));
-        QAction* n = dropItem(QString::fromLatin1(newKey));
-        o->setText(o->data().toString() + (engine == PrintSet::kOld ? QStringLiteral("   √") : QString()));
-        n->setText(n->data().toString() + (engine == PrintSet::kNew ? QStringLiteral(" √") : QString()));
-    };
-    mark("PrintOld", "PrintNew", print);
-    mark("PreviewOld", "PreviewNew", preview);
-}
-
-void frmVouchLr::printOld(int action)
-{
-    if (cboPrintTemplate->currentIndex() < 0) {
-        PlainMsgBox(kNoPrintTemplateRight);
-        return;
-    }
-    Db& db = *globals().gDb.Conn;
-    const int vtId = cboPrintTemplate->currentData().toInt();
-    clsVoucherTemplate server;
-    const RecordSet fixed = server.GetFixedData(db, vtId);
-    const RecordSet data = server.GetTemplateData2(db, sCardNum, vtId);
-    if (action == 2) m_card->output(data, fixed);
-    else m_card->print(data, fixed, action == 1);
-}
-
-void frmVouchLr::printAudit(int& cancel)
-{
-    if (!VouchPrintAudit(sCardNum, m_shownNumber)) cancel = -1;
-}
-
-void frmVouchLr::deviceCapabilities(const QString& capabilities)
-{
-    if (cboPrintTemplate->currentIndex() < 0) return;
-    clsVoucherTemplate().SaveDeviceCapabilities(*globals().gDb.Conn, cboPrintTemplate->currentData().toInt(), capabilities);
-}
-
-void frmVouchLr::titleXml(QDomDocument& doc)
-{
-    if (bDir) return;
-    const QDomNodeList nodes = doc.elementsByTagName(QStringLiteral("标题"));
-    for (int i = 0; i < nodes.count(); ++i) {
-        QDomElement e = nodes.item(i).toElement();
-        const QString text = QStringLiteral("(红字)") + e.text();
-        while (e.hasChildNodes()) e.removeChild(e.firstChild());
-        e.appendChild(doc.createTextNode(text));
-    }
-}
-
-namespace {
-
-// The archive a field's reference lists (0: none of them).
-int ReferKindOf(const QString& key, bool head, bool ar)
-{
-    const QString k = key.toLower();
-    static const QStringList partner = {"cdwcode", "ccuscode", "ccusabbname", "cvencode", "cvenabbname"};
-    static const QStringList headPartner = {"cunitcode", "cvenabbname_1"};
-    if (partner.contains(k) || (head && headPartner.contains(k))) return ar ? 11 : 12;
-    if (k == QLatin1String("cdeptcode") || k == QLatin1String("cdepname") || (head && k == QLatin1String("cdepcode"))) return 1;
-    if (k == QLatin1String("cperson") || k == QLatin1String("cpersonname") || (head && k == QLatin1String("cpersoncode"))) return 2;
-    if (k == QLatin1String("cexch_name")) return 18;
-    if (head && (k == QLatin1String("cpaycode") || k == QLatin1String("cpayname"))) return 22;
-    if (k == QLatin1String("cdigest") || (head && (k == QLatin1String("cmemo") || k == QLatin1String("cpbvmemo")))) return 17;
-    if (head && k == QLatin1String("caccountpname")) return 37;
-    return 0;
-}
-
-bool isItemKey(const QString& key)
-{
-    return key.compare(QLatin1String("cItemCode"), Qt::CaseInsensitive) == 0
-           || key.compare(QLatin1String("cItemName"), Qt::CaseInsensitive) == 0;
-}
-
-}  // namespace
-
-void frmVouchLr::referHead(const QString& key, QString& text)
-{
-    // Head user-defined items cDefine1-16 have their own reference.
-    if (startsWithCi(key, "cdefine")) {
-        const int n = key.mid(7).toInt();
-        if (n >= 1 && n <= 16) ReferUserDefItem(*m_card, key, text, 0);
-        return;
-    }
-    if (isItemKey(key)) {
-        ReferItem(m_card->headText(QStringLiteral("cItem_Class")), text);
-        return;
-    }
-    if (key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) == 0) {
-        ReferAccount(text);
-        return;
-    }
-    const int kind = ReferKindOf(key, true, sysId() == QLatin1String("AR"));
-    if (kind == 0) return;
-    if (kind == 2 && !m_card->headText(QStringLiteral("cDeptCode")).isEmpty()) {
-        // The persons of the department filled in.
-        ReferFilter filter = ReferFilter::equal(QStringLiteral("cDepCode"), m_card->headText(QStringLiteral("cDeptCode")));
-        ReferCore(kind, filter, QString(), text);
-        return;
-    }
-    if (kind == 37) {
-        const QString term = m_card->headText(QStringLiteral("caccountpname"));
-        ReferFilter filter;
-        if (!term.isEmpty())
-            filter = ReferFilter::like({QStringLiteral("AccountPeriod.cAccountPID"), QStringLiteral("AccountPeriod.cAccountPName")},
-                                       QLatin1Char('%') + term + QLatin1Char('%'));
-        ReferCore(kind, filter, QString(), text);
-        return;
-    }
-    text = Refer(kind, text);
-}
-
-void frmVouchLr::referBody(int line, int column, QString& text)
-{
-    const QString key = m_card->bodyField(column).key;
-    if (isItemKey(key)) {
-        ReferItem(m_card->bodyText(line, QStringLiteral("cItem_Class")), text);
-        return;
-    }
-    if (key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) == 0) {
-        ReferAccount(text, true);
-        return;
-    }
-    if (startsWithCi(key, "cdefine")) {
-        const int n = key.mid(7).toInt();
-        if (n >= 22 && n <= 37) ReferUserDefItem(*m_card, key, text, 1);
-        return;
-    }
-    const int kind = ReferKindOf(key, false, sysId() == QLatin1String("AR"));
-    if (kind != 0) text = Refer(kind, text);
-}
-
-// A reference that cannot be shown (an item class without items, a
-// broken source) says why and leaves the text as typed.
-void frmVouchLr::headReference(const QString& key, QString& text)
-{
-    const QString typed = text;
-    try {
-        referHead(key, text);
-    } catch (const Error& e) {
-        text = typed;
-        SysMsgBox(e.description(), mb::Information);
-    }
-}
-
-void frmVouchLr::bodyReference(int line, int column, QString& text)
-{
-    const QString typed = text;
-    try {
-        referBody(line, column, text);
-    } catch (const Error& e) {
-        text = typed;
-        SysMsgBox(e.description(), mb::Information);
-    }
-}
-
-void frmVouchLr::headList(const QString& key, QStringList& items)
-{
-    items.clear();
-    if (key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) != 0) return;
-    items = m_bo->sideAccounts();
-}
-
-void frmVouchLr::bodyList(int line, int column, QStringList& items)
-{
-    (void)line;
-    if (m_card->bodyField(column).key.compare(QLatin1String("cDirection"), Qt::CaseInsensitive) == 0)
-        items = {QStringLiteral("借"), QStringLiteral("贷")};
-}
-
-void frmVouchLr::autoFill(const QString& key, const QString& value)
-{
-    QString err;
-    clsAutoFill().AutoFillRelations(*globals().gDb.Conn, m_card->model(), key, value, err);
-}
-
 bool frmVouchLr::unload()
 {
     if (m_unloaded) return true;
@@ -1277,7 +830,7 @@ bool frmVouchLr::unload()
         releaseEntry();
     }
     m_unloaded = true;
-    if (!windowClaim.isEmpty() && hasGlobals() && globals().gLogin) clsTask().TaskEnd(windowClaim);
+    m_windowClaim.release();
     return true;
 }
 

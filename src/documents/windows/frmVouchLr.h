@@ -4,8 +4,9 @@
 // copies, modifies and saves through the document service ApVouchBO, and
 // carries the tool bar, template lists and printing. The opener sets the
 // public members and calls Start().
-#include "platform/docsvc/ApVouchBO.h"
+#include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/ui/VoucherModel.h"
+#include "shell/clsTask.h"
 
 #include <QDomDocument>
 #include <QHash>
@@ -78,7 +79,7 @@ public:
     ApVouchBO& service() { return *m_bo; }
     QLabel* titleLabel() const { return lblTitle; }
     int templateId() const { return m_vtId; }
-    bool entryClaimed() const { return m_entryClaim; }
+    bool entryClaimed() const { return m_entryClaim.held(); }
 
     // --- the card control's events
     void headCellCheck(const QString& key, QString& value, int& cancel) override;
@@ -124,7 +125,8 @@ private:
     int m_vtId = 0;
     QString m_shownNumber;
     QString m_lastProvisional;
-    bool m_entryClaim = false;
+    TaskClaim m_entryClaim;
+    TaskClaim m_windowClaim;
     bool m_unloaded = false;
     bool m_choosing = false;
 

@@ -222,6 +222,24 @@ QVariant Db::scalar(const QString& sql, const SqlParams& params)
     return q.value(0);
 }
 
+Statement Db::prepare(const QString& sql) { return Statement(*this, sql); }
+
+Statement::Statement(Db& db, QString sql) : m_db(&db), m_sql(std::move(sql)), m_query(std::make_unique<QSqlQuery>(db.m_db))
+{
+    if (!m_query->prepare(m_sql)) m_db->fail(m_sql, m_query.get());
+}
+
+Statement::Statement(Statement&&) noexcept = default;
+Statement& Statement::operator=(Statement&&) noexcept = default;
+Statement::~Statement() = default;
+
+int Statement::exec(const SqlParams& params)
+{
+    for (int i = 0; i < int(params.size()); ++i) m_query->bindValue(i, params[size_t(i)].variant());
+    if (!m_query->exec()) m_db->fail(m_sql, m_query.get());
+    return m_query->numRowsAffected();
+}
+
 void Db::execScript(const QString& script)
 {
     // Statements end with ';' at the end of a line; "--" starts a comment line.

@@ -37,6 +37,29 @@ struct DbUrl {
 
 using ColumnValues = std::vector<std::pair<QString, SqlValue>>;
 
+class Db;
+
+// A statement prepared once and run many times with new values, for a
+// writer that stores many rows of one shape. It must not outlive its Db.
+class Statement {
+public:
+    Statement(Statement&&) noexcept;
+    Statement& operator=(Statement&&) noexcept;
+    ~Statement();
+
+    const QString& sql() const { return m_sql; }
+    // Runs with the values bound in order; returns the rows it changed.
+    int exec(const SqlParams& params);
+
+private:
+    friend class Db;
+    Statement(Db& db, QString sql);
+
+    Db* m_db;
+    QString m_sql;
+    std::unique_ptr<QSqlQuery> m_query;
+};
+
 class Db {
 public:
     static std::unique_ptr<Db> open(const QString& url);
@@ -57,6 +80,8 @@ public:
     RecordSet query(const QString& sql, const SqlParams& params = {});
     // The first column of the first row; an invalid QVariant when no row.
     QVariant scalar(const QString& sql, const SqlParams& params = {});
+    // Prepares a statement to run many times (checked now, not at its run).
+    Statement prepare(const QString& sql);
     // Runs several statements of a script separated by ';' at line ends.
     void execScript(const QString& script);
 
@@ -85,6 +110,7 @@ private:
     [[noreturn]] void fail(const QString& sql, const QSqlQuery* q);
 
     friend class Transaction;
+    friend class Statement;
     void begin();
     void commitOuter();
     void rollbackOuter();

@@ -59,4 +59,12 @@ QString departmentRightRefusal(Db& db, const QString& code, bool write)
     return refusal(QStringLiteral("部门"), code, name, write);
 }
 
+QString writeRightRefusal(const Session& s, const QString& partner, const QString& department)
+{
+    if (!s.rights) return QString();
+    if (!s.rights->partner(partner, true)) return partnerRightRefusal(*s.db, s.isAp(), partner, true);
+    if (!s.rights->department(department, true)) return departmentRightRefusal(*s.db, department, true);
+    return QString();
+}
+
 }  // namespace arap

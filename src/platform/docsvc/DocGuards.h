@@ -2,6 +2,7 @@
 // The login's own implementations of the guards a document service
 // enforces itself (platform/session/Guards.h), and the texts of a refusal.
 #include "platform/session/Guards.h"
+#include "platform/session/Session.h"
 #include "platform/session/Side.h"
 
 #include <QString>
@@ -36,6 +37,9 @@ private:
 // "]写的权限。" (vendors and departments alike), with the name read on db.
 QString partnerRightRefusal(Db& db, bool ap, const QString& code, bool write);
 QString departmentRightRefusal(Db& db, const QString& code, bool write);
+// The refusal of a write on the session's partner and department, the
+// partner's first; "" when the session may write both (or checks none).
+QString writeRightRefusal(const Session& s, const QString& partner, const QString& department);
 
 // The login's record-lock service: locks held by the session in the
 // system database, seen by every work station.

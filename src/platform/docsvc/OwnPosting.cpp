@@ -3,6 +3,7 @@
 #include "platform/db/Db.h"
 #include "platform/docsvc/DocGuards.h"
 #include "platform/docsvc/DocSql.h"
+#include "platform/session/Direction.h"
 
 #include <QLoggingCategory>
 #include <vector>
@@ -98,13 +99,38 @@ QString LaterPostingRefusal(const QString& procStyle)
     return kProcessedFurther;
 }
 
-bool OwnRowsExist(const Session& s, const OwnPosting& p)
+clsBill OwnBillOfOtherDocument(const Session& s, const RecordSet& head, int period, const QDate& regDate)
 {
-    return s.db
-               ->scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ?"),
-                        {sideText(p.side), p.type, p.cancelNo()})
-               .toInt()
-           > 0;
+    const auto text = [&head](const char* name) { return head[QString::fromLatin1(name)].toString(); };
+    const bool blue = blueOf(head[QStringLiteral("bd_c")].toBool(), s.side);
+    clsBill b;
+    b.iPeriod = period;
+    b.cVouchType = text("cVouchType");
+    b.cVouchID = text("cVouchID");
+    b.dVouchDate = head[QStringLiteral("dVouchDate")].toDate();
+    b.cAccountPDate = head[QStringLiteral("cAccountPDate")].toDate();
+    b.dRegDate = regDate;
+    b.cDigest = text("cDigest");
+    b.cDwCode = text("cDwCode");
+    b.cDeptCode = text("cDeptCode");
+    b.cPerson = text("cPerson");
+    b.cExch_Name = text("cexch_name");
+    b.iExchRate = head[QStringLiteral("iExchRate")].toDouble();
+    b.cFlag = s.sysId();
+    b.bd_c = debitOf(true, s.side);  // the side's natural column, red or blue
+    b.iAmount = signedAmount(head[QStringLiteral("iAmount")].toMoney(), blue);
+    b.iAmount_f = signedAmount(head[QStringLiteral("iAmount_f")].toMoney(), blue);
+    b.iAmount_s = signedQuantity(head[QStringLiteral("iAmount_s")].toDouble(), blue);
+    b.cPayCode = text("cPayCode");
+    b.cProcStyle = b.cVouchType;
+    b.cCancelNo = OwnPosting{s.side, b.cVouchType, b.cVouchID}.cancelNo();
+    b.cSign = signText(blue);
+    b.cCode = head[QStringLiteral("cCode")].value();
+    b.cItem_Class = head[QStringLiteral("cItem_Class")].value();
+    b.cItemCode = head[QStringLiteral("cItemCode")].value();
+    b.cItemName = head[QStringLiteral("cItemName")].value();
+    for (int i = 0; i < 16; ++i) b.cDefine[i] = head[QStringLiteral("cDefine%1").arg(i + 1)].value();
+    return b;
 }
 
 DocAnswer CancelOwnPosting(const Session& s, const CancelAuditRequest& r)

@@ -3,30 +3,21 @@
 // document type, processing number "JZ" + type + number, always with the
 // side) and the one cancel-audit routine every family goes through: the
 // cards, the batch lists and the undo of a document's own posting.
+//
+// Every family's audit builds the clsBill of its own rows and writes it
+// with the ledger's WriteOwnRows (platform/ledger/LedgerWriter.h), in the
+// audit's transaction; CancelOwnPosting is the one routine that removes
+// own rows.
+#include "platform/db/RecordSet.h"
+#include "platform/docsvc/DocAnswer.h"
+#include "platform/ledger/LedgerWriter.h"
 #include "platform/session/Session.h"
 
+#include <QDate>
 #include <QString>
 #include <functional>
 
 namespace arap {
-
-struct OwnPosting {
-    Side side = Side::AR;  // cFlag
-    QString type;    // cVouchType = cProcStyle
-    QString number;  // cVouchID
-
-    QString cancelNo() const { return QStringLiteral("JZ") + type + number; }
-};
-
-// The answer of a service operation: done, or refused with a reason (which
-// may be empty: the card then shows its default text).
-struct DocAnswer {
-    bool ok = false;
-    QString reason;
-
-    static DocAnswer done() { return {true, QString()}; }
-    static DocAnswer refused(const QString& reason = QString()) { return {false, reason}; }
-};
 
 // The refusals of the routine.
 inline const QString kNotAudited = QStringLiteral("该单据尚未审核，不能弃审。");
@@ -66,8 +57,10 @@ struct CancelAuditRequest {
 // locks are released before it returns. Database failures throw.
 DocAnswer CancelOwnPosting(const Session& s, const CancelAuditRequest& r);
 
-// Whether own rows of the posting exist.
-bool OwnRowsExist(const Session& s, const OwnPosting& p);
+// The own posting of an other document (Ap_Vouch head row): one head row
+// on the side's natural column, negative when the document is red, posted
+// in the period and on the date the audit chose.
+clsBill OwnBillOfOtherDocument(const Session& s, const RecordSet& head, int period, const QDate& regDate);
 
 // The refusal for a later posting of the code, worded as the undo words
 // it; "已做过后续处理，不能弃审。" for any other code.

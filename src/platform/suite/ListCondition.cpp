@@ -1,7 +1,7 @@
 #include "platform/suite/ListCondition.h"
 
 #include "platform/db/Error.h"
-
+#include "platform/text/DateText.h"
 
 namespace arap {
 

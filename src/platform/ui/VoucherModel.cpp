@@ -3,6 +3,9 @@
 #include "platform/db/RowsetXml.h"
 #include "platform/suite/CardTemplates.h"
 #include "platform/suite/DataSource.h"
+#include "platform/text/AmountText.h"
+#include "platform/text/ByteText.h"
+#include "platform/text/DateText.h"
 
 #include <QBrush>
 #include <QDate>
@@ -10,7 +13,6 @@
 #include <QDomNamedNodeMap>
 #include <QDomNodeList>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -21,14 +23,6 @@ namespace {
 
 const QString kEditProp = QStringLiteral("editprop");
 const QString kSummaryRefusal = QStringLiteral("请先取消单据汇总，然后进行业务操作!");
-
-// Byte length as the columns measure it: a character above U+007F is two.
-int byteLength(const QString& text)
-{
-    int n = 0;
-    for (const QChar c : text) n += c.unicode() > 0x7F ? 2 : 1;
-    return n;
-}
 
 // The rows and the schema's field names of a rowset document.
 void collect(const QDomNode& node, QList<QDomElement>& rows, QStringList& schema)
@@ -50,42 +44,11 @@ void collect(const QDomNode& node, QList<QDomElement>& rows, QStringList& schema
 
 bool isDeletedMark(const QString& v) { return v.trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0; }
 
-QString plainNumberText(QString text)
-{
-    text = text.trimmed();
-    text.remove(QLatin1Char(','));
-    text.remove(QChar(0xFF0C));  // full-width comma
-    return text;
-}
-
-std::optional<Money> parseMoney(const QString& text)
-{
-    const QString t = plainNumberText(text);
-    if (t.isEmpty()) return Money();
-    if (auto m = Money::parse(t)) return m;
-    return Money::parse(t, QLocale::c());
-}
-
-std::optional<double> parseNumber(const QString& text)
-{
-    const QString t = plainNumberText(text);
-    if (t.isEmpty()) return 0.0;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
-QDate parseDate(const QString& text)
-{
-    QString t = text.trimmed();
-    const int cut = t.indexOf(QRegularExpression(QStringLiteral("[T ]")));
-    if (cut > 0) t = t.left(cut);
-    if (t.size() == 8 && !t.contains(QLatin1Char('-')) && !t.contains(QLatin1Char('/')) && !t.contains(QLatin1Char('.')))
-        return QDate::fromString(t, QStringLiteral("yyyyMMdd"));
-    t.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('.'), QLatin1Char('-'));
-    return QDate::fromString(t, QStringLiteral("yyyy-M-d"));
-}
+// Grid cells may hold group separators.
+std::optional<Money> parseMoney(const QString& text) { return readAmount(plainNumberText(text)); }
+std::optional<double> parseNumber(const QString& text) { return readNumber(plainNumberText(text)); }
+// A date box also hands over "yyyyMMdd"; the card itself takes any year.
+QDate parseDate(const QString& text) { return readDate(text, DateForms{true, 0}); }
 
 QString fixedNumber(double v, int decimals)
 {
@@ -358,6 +321,13 @@ QDomDocument VoucherModel::headDocument() const { return writeRows(m_headFields,
 
 QDomDocument VoucherModel::bodyDocument() const { return writeRows(m_bodyFields, m_lines, true, m_deleted); }
 
+void VoucherModel::addDeletedLines(QDomDocument& body) const
+{
+    QDomElement data = body.elementsByTagName(QStringLiteral("rs:data")).item(0).toElement();
+    if (data.isNull() || m_deleted.isEmpty()) return;
+    for (const QDomElement& r : RowsetRows(writeRows(m_bodyFields, {}, true, m_deleted))) data.appendChild(body.importNode(r, true));
+}
+
 void VoucherModel::newVoucher(int mode, const QDomDocument& head, const QDomDocument& body)
 {
     m_editMode = kNew;
@@ -525,7 +495,7 @@ std::optional<QString> VoucherModel::normalise(const VoucherField& field, const 
     int limit = field.maxLength;
     if (m_numberLength > 0 && field.section == 0 && field.key.compare(m_numberField, Qt::CaseInsensitive) == 0)
         limit = limit > 0 ? qMin(limit, m_numberLength) : m_numberLength;
-    if (limit > 0 && byteLength(text) > limit)
+    if (limit > 0 && LenByte(text) > limit)
         return refuse(QStringLiteral("[%1]长度不能超过%2个字节！").arg(field.title()).arg(limit));
     return text;
 }
@@ -782,7 +752,7 @@ void VoucherModel::setBillFormat(const QString& format)
         const QDomElement e = doc.documentElement();
         m_numberField = e.attribute(QStringLiteral("编号字段")).trimmed();
         const int serial = e.attribute(QStringLiteral("流水号长度")).toInt();
-        if (serial > 0) m_numberLength = byteLength(e.attribute(QStringLiteral("前缀"))) + serial;
+        if (serial > 0) m_numberLength = LenByte(e.attribute(QStringLiteral("前缀"))) + serial;
     }
 }
 

@@ -151,6 +151,9 @@ public:
     void getVoucherData(QDomDocument& head, QDomDocument& body) const;
     QDomDocument headDocument() const;
     QDomDocument bodyDocument() const;
+    // Adds the lines deleted on this card, marked "D", to a body rowset the
+    // service handed back (checked, maybe tidied), so its save deletes them.
+    void addDeletedLines(QDomDocument& body) const;
     // Starts a new card (kNewCard) or a copy of the shown one (kCopyCard)
     // from the rowsets: every line counts as new, deleted lines of a copy
     // are dropped; the card is then being entered (kNew).

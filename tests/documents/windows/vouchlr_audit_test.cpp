@@ -237,17 +237,16 @@ TEST_F(VouchLrAuditTest, VoucherQuestionHandsTheDocumentToVoucherMaking)
     click("Sign");
     EXPECT_TRUE(sink().sawPrompt(QStringLiteral("此功能暂未提供。"))) << sink().prompts().join(QLatin1Char('|')).toStdString();
 
-    // A ledger row of the same processing carries a voucher already.
+    // The posting gets its voucher while the question is on screen.
     const QString second = saveDocument();
     const QString number = w->card()->headText(QStringLiteral("cVouchID"));
-    db().insertRow(QStringLiteral("Ap_Detail"), {{QStringLiteral("cFlag"), QStringLiteral("AR")},
-                                                 {QStringLiteral("cVouchType"), QStringLiteral("R0")},
-                                                 {QStringLiteral("cVouchID"), number},
-                                                 {QStringLiteral("cProcStyle"), QStringLiteral("R0")},
-                                                 {QStringLiteral("cCancelNo"), QStringLiteral("JZR0") + number},
-                                                 {QStringLiteral("cPZID"), QStringLiteral("记-0003")}});
     sink().clear();
-    sink().expect(kVoucherQuestion, mb::IdYes);
+    sink().expect(kVoucherQuestion, mb::IdYes, [this, number] {
+        EXPECT_EQ(db().exec(QStringLiteral("UPDATE Ap_Detail SET cPZID = ? WHERE cFlag = 'AR' AND cProcStyle = 'R0' "
+                                           "AND cCancelNo = ?"),
+                            {QStringLiteral("记-0003"), QStringLiteral("JZR0") + number}),
+                  1);
+    });
     click("Sign");
     EXPECT_TRUE(sink().sawPrompt(QStringLiteral("凭证已生成,不能重复制单。")));
     EXPECT_FALSE(sink().sawPrompt(QStringLiteral("此功能暂未提供。")));

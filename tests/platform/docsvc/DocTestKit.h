@@ -3,7 +3,7 @@
 // ApVouchBO the way a card does: blank card, field changes, lines, check,
 // save in a transaction, audit, cancel audit, delete.
 #include "platform/db/Db.h"
-#include "platform/docsvc/ApVouchBO.h"
+#include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/docsvc/DocGuards.h"
 #include "platform/session/Session.h"
 #include "support/SessionFixture.h"

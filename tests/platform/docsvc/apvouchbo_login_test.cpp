@@ -2,7 +2,7 @@
 // (RightsSvc) and its record locks (DocLockSvc), seen across sessions.
 #include "DocTestKit.h"
 
-#include "platform/docsvc/ApVouchBO.h"
+#include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/suite/AccountAdmin.h"
 #include "platform/suite/DocLockSvc.h"

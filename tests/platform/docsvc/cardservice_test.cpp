@@ -5,7 +5,7 @@
 // on the card included.
 #include "platform/db/Db.h"
 #include "platform/db/RowsetXml.h"
-#include "platform/docsvc/ApVouchBO.h"
+#include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/StoredCardTemplates.h"
 #include "platform/suite/CardTemplates.h"

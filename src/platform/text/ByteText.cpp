@@ -1,4 +1,4 @@
-#include "shell/ByteText.h"
+#include "platform/text/ByteText.h"
 
 #include <QList>
 #include <climits>
@@ -59,7 +59,14 @@ QString trimBlanks(const QString& text)
 
 }  // namespace
 
-int LenByte(const QString& text) { return TextBytes(text); }
+int ByteWidth(char32_t codePoint) { return codePoint <= 0x7F ? 1 : 2; }
+
+int LenByte(const QString& text)
+{
+    int n = 0;
+    for (const CharSpan& p : charSpans(text)) n += p.width;
+    return n;
+}
 
 int AnsiLen(const QString& text) { return LenByte(text); }
 

@@ -5,11 +5,15 @@
 // talks to it in XML: the load condition, field-change cells, the head and
 // body rowsets, the audit and delete conditions.
 //
-// Every write runs in the caller's transaction (a scope of its own joins
-// it) and reports failure as false with a reason; the caller then rolls
-// back. Writes are refused unless the operator holds the write right on
-// the document's partner and department; load and navigation pass over
-// documents the operator may not read.
+// Every write runs through the write runner (WriteRunner.h): in a
+// transaction of its own, joining the caller's when one is open, committed
+// when done and rolled back when refused or failed; it reports failure as
+// false with a reason. Writes are refused unless the operator holds the
+// write right on the document's partner and department; load and
+// navigation pass over documents the operator may not read.
+//
+// The service reads and writes through the common row layer (DocRows.h)
+// and runs the document's own rules (other/VouchRules.h).
 //
 // Lifecycle: save writes no ledger row; audit writes the document's own
 // detail-ledger row (processing code = type, number "JZ" + type + number)
@@ -17,8 +21,11 @@
 // through the shared routine (OwnPosting.h). Every change raises the row
 // version Zorvts; a request that carries an older version changes nothing.
 #include "platform/db/RecordSet.h"
-#include "platform/session/Session.h"
+#include "platform/docsvc/DocAnswer.h"
+#include "platform/docsvc/DocRows.h"
 #include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/other/VouchRules.h"
+#include "platform/session/Session.h"
 
 #include <QDomDocument>
 #include <QHash>
@@ -120,34 +127,19 @@ public:
     QStringList sideAccounts() const;
 
 private:
-    struct Doc;
-    struct Located;
+    bool loadStored(const QString& cLink, DocRows& d) const;
+    void writeDoc(const DocRows& d, QDomDocument& head, QDomDocument& body) const;
+    // The stored document may still be modified; else why not.
+    QString modifyRefusal(const RowValues& head) const;
+    QString checkDoc(DocRows& d, bool isNew) const;
+    DocAnswer saveDoc(DocRows& d, bool isNew);
+    DocAnswer insertDoc(DocRows& d);
+    DocAnswer updateDoc(DocRows& d);
 
-    Doc readDoc(const QDomDocument& head, const QDomDocument& body) const;
-    void writeDoc(const Doc& d, QDomDocument& head, QDomDocument& body) const;
-    bool loadStored(const QString& cLink, RowValues& head, QList<RowValues>& lines) const;
-    RowValues blankHead(const RowValues& condition) const;
-
-    QString checkDoc(Doc& d, bool isNew);
-    bool saveDoc(Doc& d, bool isNew, QString& errText);
-
-    std::optional<Located> locate(const RowValues& condition) const;
-    std::optional<Located> auditTarget(const QString& condition) const;
-    QString writeRefusal(const QString& partner, const QString& department) const;
+    std::optional<otherdoc::Located> locate(const RowValues& condition) const;
+    std::optional<otherdoc::Located> auditTarget(const QString& condition) const;
     bool mayRead(const QString& partner, const QString& department) const;
     QString neighbour(const QString& type, int direction, const QString& fromNumber, bool forward, bool fromEdge) const;
-
-    bool applyHeadField(Doc& d, const QString& key, const QString& value, QString& errText);
-    bool applyBodyField(Doc& d, int row, const QString& key, const QString& value, QString& errText);
-    void recomputeLocal(Doc& d) const;
-    void toLocal(RowValues& row, const QString& currency, const QString& rateText) const;
-    void fillLineDefaults(Doc& d, int row) const;
-    void fillPartner(RowValues& head, const QString& code) const;
-    void refreshDueDate(RowValues& head) const;
-    double currentRate(const QString& currency, const QString& dateText) const;
-    bool currencyExists(const QString& currency) const;
-    bool multipliesRate(const QString& currency) const;
-    bool isLocal(const QString& currency) const;
 
     Session m_s;
     bool m_atFirst = false;
@@ -156,7 +148,6 @@ private:
     // carries it was not typed by the user.
     QHash<QString, QString> m_provisional;
     mutable QHash<QString, bool> m_readable;
-    QHash<QString, QVariant> m_typeClass;
 };
 
 }  // namespace arap

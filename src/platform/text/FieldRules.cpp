@@ -1,33 +1,16 @@
-#include "platform/db/FieldRules.h"
+#include "platform/text/FieldRules.h"
+
+#include "platform/text/ByteText.h"
 
 #include <QHash>
-#include <QLocale>
 #include <QStringList>
-#include <cmath>
 
 namespace arap {
-
-int ByteWidth(char32_t codePoint) { return codePoint <= 0x7F ? 1 : 2; }
-
-int TextBytes(const QString& text)
-{
-    int n = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t cp = text.at(i).unicode();
-        // A surrogate pair is one character.
-        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            ++i;
-        }
-        n += ByteWidth(cp);
-    }
-    return n;
-}
 
 QString textRefusal(const QString& caption, const QString& text, int maxBytes)
 {
     if (text.contains(QChar(0))) return QStringLiteral("%1中不能含有空字符！").arg(caption);
-    if (maxBytes > 0 && TextBytes(text) > maxBytes)
+    if (maxBytes > 0 && LenByte(text) > maxBytes)
         return QStringLiteral("%1不能超过%2个字节(一个汉字占两个字节)！").arg(caption).arg(maxBytes);
     return QString();
 }
@@ -42,27 +25,6 @@ QString amountRangeText(const QString& caption)
 QString amountRefusal(const QString& caption, Money amount)
 {
     return amountInRange(amount) ? QString() : amountRangeText(caption);
-}
-
-std::optional<double> finiteNumber(const QString& text)
-{
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
-QString numberRefusal(const QString& caption, const QString& text)
-{
-    if (finiteNumber(text)) return QString();
-    return QStringLiteral("%1[%2]不是有效的数字！").arg(caption, text.trimmed());
-}
-
-QString dateRefusal(const QString& caption, const QString& text, const QDate& date, const QDate& first,
-                    const QDate& last)
-{
-    if (date.isValid() && (!first.isValid() || date >= first) && (!last.isValid() || date <= last)) return QString();
-    return QStringLiteral("%1[%2]不正确！").arg(caption, text.trimmed());
 }
 
 namespace {

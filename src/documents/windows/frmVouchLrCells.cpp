@@ -1,0 +1,320 @@
+// The card's events about its fields: an edited head field or body cell
+// goes through the document service, user-defined items through their own
+// rules; references and drop-down lists offer what a field may hold.
+#include "documents/windows/VouchCardParts.h"
+#include "documents/windows/frmVouchLr.h"
+#include "platform/db/Error.h"
+#include "platform/docsvc/DocXml.h"
+#include "platform/suite/AutoFill.h"
+#include "platform/refer/DefPro.h"
+#include "platform/suite/Login.h"
+#include "platform/ui/ctlVoucher.h"
+#include "shell/ByteText.h"
+#include "shell/Globals.h"
+#include "shell/MessageBox.h"
+#include "shell/Refer.h"
+#include "shell/windows/VoucherHelpers.h"
+
+#include <QDate>
+
+namespace arap {
+
+using vouchcard::headValue;
+using vouchcard::startsWithCi;
+
+void frmVouchLr::headCellCheck(const QString& key, QString& value, int& cancel)
+{
+    try {
+        if (iVoucherState == 1
+            && headValue(m_head, QStringLiteral("cCoVouchType")).compare(QLatin1String("ZZ"), Qt::CaseInsensitive) == 0) {
+            static const QStringList allowed = {"ccode", "cdigest", "iamount_s", "citemcode", "citemname", "cpaycode", "cpayname"};
+            if (!allowed.contains(key.toLower())) {
+                SysMsgBox(QStringLiteral("代垫应收单不允许修改此项目。"), mb::Information);
+                cancel = 1;
+                return;
+            }
+        }
+        if (startsWithCi(key, "cdefine")) {
+            CheckUserDefItem(*m_card, key, value, cancel, 0);
+            return;
+        }
+        QString text = value;
+        if (key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) == 0) {
+            const int blank = text.indexOf(QLatin1Char(' '));
+            if (blank >= 0) text = text.left(blank);
+        }
+        QDomDocument head, body;
+        m_card->getVoucherData(head, body);
+        QString err;
+        if (!m_bo->fieldChange(headCell(key, text), head, body, err)) {
+            SysMsgBox(err, mb::Information);
+            cancel = 1;
+            return;
+        }
+        const QList<RowValues> heads = rowsetValues(head);
+        const RowValues row = heads.isEmpty() ? RowValues() : heads.first();
+        for (const auto& [k, v] : row.items())
+            if (k.compare(key, Qt::CaseInsensitive) != 0) m_card->setHeadText(k, v);
+        const QList<RowValues> lines = rowsetValues(body);
+        for (int i = 0; i < lines.size(); ++i)
+            for (const auto& [k, v] : lines[i].items()) m_card->setBodyText(i + 1, k, v);
+        const bool foreign = !isLocalCurrency(row.value(QStringLiteral("cexch_name")));
+        m_card->enableField(QStringLiteral("iExchRate"), foreign && iVoucherState != 0);
+        if (foreign && (key.compare(QLatin1String("cexch_name"), Qt::CaseInsensitive) == 0
+                        || key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) == 0)) {
+            m_card->setFieldDecimals(0, QStringLiteral("iExchRate"), exchDecimals(row.value(QStringLiteral("cexch_name"))));
+            m_card->setHeadText(QStringLiteral("iExchRate"), row.value(QStringLiteral("iExchRate")));
+        }
+        value = row.value(key);
+        m_card->getVoucherData(m_head, m_body);
+    } catch (const Error& e) {
+        SysMsgBox(e.description(), mb::Information);
+        cancel = 1;
+    }
+}
+
+void frmVouchLr::bodyCellCheck(QString& value, int& cancel, int line, int column)
+{
+    try {
+        const VoucherField field = m_card->bodyField(column);
+        const QString key = field.key;
+        if (!value.isEmpty() && (startsWithCi(key, "cdefine") || startsWithCi(key, "cfree"))) {
+            const QString rule = field.fixedLengthRule;
+            if (rule.startsWith(QLatin1Char('1'))) {
+                const int wanted = rule.mid(2).toInt();
+                if (LenByte(value) != wanted) {
+                    PlainMsgBox(QStringLiteral("[") + field.title() + QStringLiteral("]") + QStringLiteral("长度不为")
+                                    + QString::number(wanted) + QStringLiteral("，请检查！"),
+                                QStringLiteral("错误"), mb::Information);
+                    cancel = 1;
+                    return;
+                }
+            }
+            if (!CheckBodyDefineForValid(column, line, value)) {
+                cancel = 1;
+                return;
+            }
+        }
+        QDomDocument head, body;
+        m_card->getVoucherData(head, body);
+        QString err;
+        if (!m_bo->fieldChange(bodyCell(line, key, value), head, body, err)) {
+            SysMsgBox(err, mb::Information);
+            cancel = 1;
+            return;
+        }
+        const QList<RowValues> lines = rowsetValues(body);
+        if (line >= 1 && line <= lines.size()) {
+            QDomDocument one = makeRowset(ApVouchBO::bodyFields(), {lines[line - 1]});
+            m_card->replaceLine(line, one);
+            value = lines[line - 1].value(key);
+        }
+        const QList<RowValues> heads = rowsetValues(head);
+        if (!heads.isEmpty())
+            for (const auto& [k, v] : heads.first().items()) m_card->setHeadText(k, v);
+        if (line >= 1 && line <= lines.size()
+            && (key.compare(QLatin1String("cexch_name"), Qt::CaseInsensitive) == 0
+                || key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) == 0)) {
+            const QString currency = lines[line - 1].value(QStringLiteral("cExch_Name"));
+            if (!isLocalCurrency(currency)) m_card->setFieldDecimals(1, QStringLiteral("iExchRate"), exchDecimals(currency));
+        }
+    } catch (const Error& e) {
+        SysMsgBox(e.description(), mb::Information);
+        cancel = 1;
+    }
+}
+
+bool frmVouchLr::CheckBodyDefineForValid(int column, int line, QString& value)
+{
+    const VoucherField field = m_card->bodyField(column);
+    const QString key = field.key.toLower();
+    const QString bad = QStringLiteral("第") + QString::number(line) + QStringLiteral("行") + field.title()
+                        + QStringLiteral("录入错误，请检查！");
+    if (value.isEmpty()) return true;
+    if (key.startsWith(QLatin1String("cdefine"))) {
+        clsDefPro pro;
+        const bool ready = pro.init(false, CurrentReferContext(), globals().gLogin ? globals().gLogin->UserId() : globals().userId);
+        const ItemState item = m_card->itemState(field.key, 1);
+        if (ready && item.bValidityCheck) {
+            int answer = clsDefPro::kValid;
+            try {
+                answer = ValidateUserDefValue(pro, item, value);
+            } catch (const Error& e) {
+                // A source the account set lacks cannot vouch for the value.
+                qCWarning(lcVouchCard).noquote() << "user-defined source of" << field.key << ":" << e.description();
+                answer = clsDefPro::kIllegal;
+            }
+            if (answer == clsDefPro::kIllegal || answer == clsDefPro::kAddFailed) {
+                PlainMsgBox(QStringLiteral("第") + QString::number(line) + QStringLiteral("行") + field.title()
+                                + QStringLiteral("录入错误或建档失败或录入内容超长，请检查！"),
+                            QStringLiteral("错误"), mb::Information);
+                return false;
+            }
+            return true;
+        }
+        if (ready && item.nDataSource == 0) {
+            try {
+                value = pro.UsrDefCodeToValue(0, field.key, value);
+            } catch (const Error& e) {
+                // Only a look-up on the way; the value stands as typed.
+                qCWarning(lcVouchCard).noquote() << "user-defined value of" << field.key << ":" << e.description();
+            }
+        }
+    }
+    static const QStringList numeric = {"cdefine26", "cdefine27", "cdefine34", "cdefine35"};
+    static const QStringList dates = {"cdefine36", "cdefine37"};
+    if (numeric.contains(key)) {
+        bool ok = false;
+        value.trimmed().toDouble(&ok);
+        if (!ok) {
+            PlainMsgBox(bad, QStringLiteral("错误"), mb::Information);
+            return false;
+        }
+    } else if (dates.contains(key)) {
+        const QString day = value.section(QLatin1Char('T'), 0, 0).trimmed();
+        if (!QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid()) {
+            PlainMsgBox(bad, QStringLiteral("错误"), mb::Information);
+            return false;
+        }
+    }
+    return true;
+}
+
+void frmVouchLr::newBodyLine(int line)
+{
+    if (!m_card->bodyText(line, QStringLiteral("cDirection")).isEmpty()) return;
+    QDomDocument head, body;
+    m_card->getVoucherData(head, body);
+    m_bo->newBodyLine(head, body, line);
+    const QList<RowValues> lines = rowsetValues(body);
+    if (line >= 1 && line <= lines.size())
+        m_card->replaceLine(line, makeRowset(ApVouchBO::bodyFields(), {lines[line - 1]}));
+}
+
+namespace {
+
+// The archive a field's reference lists (0: none of them).
+int ReferKindOf(const QString& key, bool head, bool ar)
+{
+    const QString k = key.toLower();
+    static const QStringList partner = {"cdwcode", "ccuscode", "ccusabbname", "cvencode", "cvenabbname"};
+    static const QStringList headPartner = {"cunitcode", "cvenabbname_1"};
+    if (partner.contains(k) || (head && headPartner.contains(k))) return ar ? 11 : 12;
+    if (k == QLatin1String("cdeptcode") || k == QLatin1String("cdepname") || (head && k == QLatin1String("cdepcode"))) return 1;
+    if (k == QLatin1String("cperson") || k == QLatin1String("cpersonname") || (head && k == QLatin1String("cpersoncode"))) return 2;
+    if (k == QLatin1String("cexch_name")) return 18;
+    if (head && (k == QLatin1String("cpaycode") || k == QLatin1String("cpayname"))) return 22;
+    if (k == QLatin1String("cdigest") || (head && (k == QLatin1String("cmemo") || k == QLatin1String("cpbvmemo")))) return 17;
+    if (head && k == QLatin1String("caccountpname")) return 37;
+    return 0;
+}
+
+bool isItemKey(const QString& key)
+{
+    return key.compare(QLatin1String("cItemCode"), Qt::CaseInsensitive) == 0
+           || key.compare(QLatin1String("cItemName"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+void frmVouchLr::referHead(const QString& key, QString& text)
+{
+    // Head user-defined items cDefine1-16 have their own reference.
+    if (startsWithCi(key, "cdefine")) {
+        const int n = key.mid(7).toInt();
+        if (n >= 1 && n <= 16) ReferUserDefItem(*m_card, key, text, 0);
+        return;
+    }
+    if (isItemKey(key)) {
+        ReferItem(m_card->headText(QStringLiteral("cItem_Class")), text);
+        return;
+    }
+    if (key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) == 0) {
+        ReferAccount(text);
+        return;
+    }
+    const int kind = ReferKindOf(key, true, sysId() == QLatin1String("AR"));
+    if (kind == 0) return;
+    if (kind == 2 && !m_card->headText(QStringLiteral("cDeptCode")).isEmpty()) {
+        // The persons of the department filled in.
+        ReferFilter filter = ReferFilter::equal(QStringLiteral("cDepCode"), m_card->headText(QStringLiteral("cDeptCode")));
+        ReferCore(kind, filter, QString(), text);
+        return;
+    }
+    if (kind == 37) {
+        const QString term = m_card->headText(QStringLiteral("caccountpname"));
+        ReferFilter filter;
+        if (!term.isEmpty())
+            filter = ReferFilter::like({QStringLiteral("AccountPeriod.cAccountPID"), QStringLiteral("AccountPeriod.cAccountPName")},
+                                       QLatin1Char('%') + term + QLatin1Char('%'));
+        ReferCore(kind, filter, QString(), text);
+        return;
+    }
+    text = Refer(kind, text);
+}
+
+void frmVouchLr::referBody(int line, int column, QString& text)
+{
+    const QString key = m_card->bodyField(column).key;
+    if (isItemKey(key)) {
+        ReferItem(m_card->bodyText(line, QStringLiteral("cItem_Class")), text);
+        return;
+    }
+    if (key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) == 0) {
+        ReferAccount(text, true);
+        return;
+    }
+    if (startsWithCi(key, "cdefine")) {
+        const int n = key.mid(7).toInt();
+        if (n >= 22 && n <= 37) ReferUserDefItem(*m_card, key, text, 1);
+        return;
+    }
+    const int kind = ReferKindOf(key, false, sysId() == QLatin1String("AR"));
+    if (kind != 0) text = Refer(kind, text);
+}
+
+// A reference that cannot be shown (an item class without items, a
+// broken source) says why and leaves the text as typed.
+void frmVouchLr::headReference(const QString& key, QString& text)
+{
+    const QString typed = text;
+    try {
+        referHead(key, text);
+    } catch (const Error& e) {
+        text = typed;
+        SysMsgBox(e.description(), mb::Information);
+    }
+}
+
+void frmVouchLr::bodyReference(int line, int column, QString& text)
+{
+    const QString typed = text;
+    try {
+        referBody(line, column, text);
+    } catch (const Error& e) {
+        text = typed;
+        SysMsgBox(e.description(), mb::Information);
+    }
+}
+
+void frmVouchLr::headList(const QString& key, QStringList& items)
+{
+    items.clear();
+    if (key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) != 0) return;
+    items = m_bo->sideAccounts();
+}
+
+void frmVouchLr::bodyList(int line, int column, QStringList& items)
+{
+    (void)line;
+    if (m_card->bodyField(column).key.compare(QLatin1String("cDirection"), Qt::CaseInsensitive) == 0)
+        items = {QStringLiteral("借"), QStringLiteral("贷")};
+}
+
+void frmVouchLr::autoFill(const QString& key, const QString& value)
+{
+    QString err;
+    clsAutoFill().AutoFillRelations(*globals().gDb.Conn, m_card->model(), key, value, err);
+}
+
+}  // namespace arap

@@ -1,0 +1,196 @@
+#include "platform/docsvc/DocRows.h"
+
+#include "platform/docsvc/DocSql.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace arap {
+
+namespace {
+
+constexpr int kMaxNumberTries = 20;
+
+QString assignments(const ColumnValues& values, SqlParams& params)
+{
+    QStringList sets;
+    for (const auto& [name, value] : values) {
+        sets << name + QStringLiteral(" = ?");
+        params.push_back(value);
+    }
+    return sets.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+QString tableName(DocTable table)
+{
+    switch (table) {
+    case DocTable::OtherHead: return QStringLiteral("Ap_Vouch");
+    case DocTable::OtherLines: return QStringLiteral("Ap_Vouchs");
+    }
+    return QString();
+}
+
+QString insertSql(DocTable table, const ColumnValues& values, const QString& returning)
+{
+    QStringList cols;
+    QStringList marks;
+    for (const auto& [name, value] : values) {
+        cols << name;
+        marks << QStringLiteral("?");
+    }
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(tableName(table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    if (!returning.isEmpty()) sql += QStringLiteral(" ON CONFLICT DO NOTHING RETURNING ") + returning;
+    return sql;
+}
+
+SqlParams paramsOf(const ColumnValues& values)
+{
+    SqlParams p;
+    for (const auto& cv : values) p.push_back(cv.second);
+    return p;
+}
+
+bool isStale(const QString& sent, qint64 stored)
+{
+    const QString t = sent.trimmed();
+    return !t.isEmpty() && t.toLongLong() != stored;
+}
+
+bool updateAtVersion(const Session& s, const HeadTable& t, const ColumnValues& values, qint64 id, qint64 version,
+                     Audited state)
+{
+    SqlParams params;
+    const QString sets = assignments(values, params);
+    params.push_back(id);
+    params.push_back(version);
+    const QString audited = state == Audited::No ? QStringLiteral("=") : QStringLiteral("<>");
+    return docWrite(s,
+                    QStringLiteral("UPDATE %1 SET %2, %3 = %3 + 1 WHERE %4 = ? AND %3 = ? AND COALESCE(%5, '') %6 ''")
+                        .arg(tableName(t.table), sets, t.version, t.id, t.checker, audited),
+                    params)
+           == 1;
+}
+
+bool isAtVersion(const Session& s, const HeadTable& t, qint64 id, qint64 version)
+{
+    return s.db
+        ->scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 = ?").arg(tableName(t.table), t.id, t.version),
+                 {id, version})
+        .isValid();
+}
+
+bool deleteAtVersion(const Session& s, const HeadTable& t, qint64 id, qint64 version)
+{
+    return docWrite(s,
+                    QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ? AND COALESCE(%4, '') = ''")
+                        .arg(tableName(t.table), t.id, t.version, t.checker),
+                    {id, version})
+           == 1;
+}
+
+std::optional<QVariant> insertNumbered(const Session& s, const HeadTable& t, ColumnValues& values, const NumberRule& rule,
+                                       QString number, bool typed, const NumberInUse& inUse,
+                                       const std::function<void(ColumnValues&, const QString& number)>& place)
+{
+    if (!typed) number = drawNumber(*s.db, rule, s.sysId(), inUse);
+    for (int attempt = 0; attempt < kMaxNumberTries; ++attempt) {
+        place(values, number);
+        const QVariant id = docWriteScalar(s, insertSql(t.table, values, t.id), paramsOf(values));
+        if (id.isValid() && !id.isNull()) return id;
+        // The number is taken: retake it, or refuse a typed one.
+        if (typed && !rule.retake) return std::nullopt;
+        number = drawNumber(*s.db, rule, s.sysId(), inUse);
+    }
+    return std::nullopt;
+}
+
+DocRows readRows(const QDomDocument& head, const QDomDocument& body)
+{
+    DocRows d;
+    const QList<RowValues> heads = rowsetValues(head);
+    if (!heads.isEmpty()) d.head = heads.first();
+    d.lines = rowsetValues(body);
+    return d;
+}
+
+void writeRows(const DocRows& rows, const QStringList& headFields, const QStringList& bodyFields, QDomDocument& head,
+               QDomDocument& body)
+{
+    head = makeRowset(headFields, {rows.head});
+    body = makeRowset(bodyFields, rows.lines);
+}
+
+bool isDeletedLine(const RowValues& line)
+{
+    return line.value(QStringLiteral("editprop")).trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
+}
+
+bool LineDiff::changed() const
+{
+    if (!added.isEmpty() || !removed.isEmpty()) return true;
+    for (const Kept& k : kept)
+        if (k.changed) return true;
+    return false;
+}
+
+LineDiff diffLines(const QList<RowValues>& lines, const RecordSet& stored, const LineTable& t)
+{
+    QHash<qint64, int> storedRow;
+    for (int r = 0; r < stored.recordCount(); ++r) storedRow.insert(stored.at(r, t.id).toInt64(), r);
+    LineDiff diff;
+    QSet<qint64> kept;
+    for (int i = 0; i < lines.size(); ++i) {
+        const RowValues& l = lines.at(i);
+        if (isDeletedLine(l)) continue;
+        const qint64 id = l.value(t.id).toLongLong();
+        if (!storedRow.contains(id) || kept.contains(id)) {
+            diff.added << i;
+            continue;
+        }
+        kept.insert(id);
+        const bool same = sameAsStored(editableValues(l, *t.columns), stored, storedRow.value(id), {t.columns});
+        diff.kept << LineDiff::Kept{i, id, !same};
+    }
+    for (int r = 0; r < stored.recordCount(); ++r) {
+        const qint64 id = stored.at(r, t.id).toInt64();
+        if (!kept.contains(id)) diff.removed << id;
+    }
+    return diff;
+}
+
+void writeLines(const Session& s, const LineTable& t, const QList<RowValues>& lines, const LineDiff& diff,
+                const QString& link, const QString& storedLink)
+{
+    const bool relinked = link != storedLink;
+    QHash<int, LineDiff::Kept> kept;
+    for (const LineDiff::Kept& k : diff.kept) kept.insert(k.index, k);
+    const QString table = tableName(t.table);
+    for (int i = 0; i < lines.size(); ++i) {
+        const bool isKept = kept.contains(i);
+        if (!isKept && !diff.added.contains(i)) continue;
+        if (isKept && !kept.value(i).changed && !relinked) continue;
+        ColumnValues values = editableValues(lines.at(i), *t.columns);
+        values.emplace_back(t.link, link);
+        if (!isKept) {
+            docWrite(s, insertSql(t.table, values), paramsOf(values));
+            continue;
+        }
+        SqlParams params;
+        const QString sets = assignments(values, params);
+        params.push_back(kept.value(i).id);
+        params.push_back(storedLink);
+        docWrite(s, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4 = ?").arg(table, sets, t.id, t.link), params);
+    }
+    for (const qint64 id : diff.removed)
+        docWrite(s, QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?").arg(table, t.id, t.link), {id, storedLink});
+}
+
+void deleteLines(const Session& s, const LineTable& t, const QString& link)
+{
+    docWrite(s, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(tableName(t.table), t.link), {link});
+}
+
+}  // namespace arap

@@ -1,0 +1,112 @@
+#pragma once
+// The rows of a document as the services keep them: the head and body
+// rowsets a card sends, the tables they are stored in (named from a fixed
+// list), the version-checked writes of a head, the diff and write of its
+// lines, and a new head stored under a number drawn again while another
+// session takes it first.
+#include "platform/docsvc/DocNumbering.h"
+#include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/RowColumns.h"
+#include "platform/session/Session.h"
+
+#include <QDomDocument>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace arap {
+
+// The tables the document services write; no other name reaches the SQL.
+// Ledger rows go through the ledger's writers (platform/ledger).
+enum class DocTable { OtherHead, OtherLines };
+QString tableName(DocTable table);
+
+// INSERT of the values, with " ON CONFLICT DO NOTHING RETURNING <column>"
+// when a returning column is given.
+QString insertSql(DocTable table, const ColumnValues& values, const QString& returning = QString());
+SqlParams paramsOf(const ColumnValues& values);
+
+// A head table: its key, row version (raised by every write) and checker
+// (empty while the document is not audited).
+struct HeadTable {
+    DocTable table;
+    QString id;
+    QString version;
+    QString checker;
+};
+
+// A line table: its key, the column linking a line to its head, the
+// columns the card edits.
+struct LineTable {
+    DocTable table;
+    QString id;
+    QString link;
+    const Columns* columns;
+};
+
+// The refusals of a request read from a version that is no longer stored.
+inline const QString kGone = QStringLiteral("可能其他人已经将当前单据删除，请执行刷新功能后再试。");
+inline const QString kStale = QStringLiteral("该单据已被其他人修改，请执行刷新功能后再试。");
+
+// Whether a request that carries version `sent` ("" when it carries none)
+// was read from another version than the stored one.
+bool isStale(const QString& sent, qint64 stored);
+
+// The state the checker must be in for a write at a version.
+enum class Audited { No, Yes };
+
+// Writes the values into head row `id` while it still has `version` and
+// the audit state, raising the version; false (nothing written) when
+// another write came first.
+bool updateAtVersion(const Session& s, const HeadTable& t, const ColumnValues& values, qint64 id, qint64 version,
+                     Audited state = Audited::No);
+// Whether head row `id` is still stored at `version`.
+bool isAtVersion(const Session& s, const HeadTable& t, qint64 id, qint64 version);
+// Deletes head row `id` while it still has `version` and is not audited.
+bool deleteAtVersion(const Session& s, const HeadTable& t, qint64 id, qint64 version);
+
+// Inserts a new head under a number: the typed one (typed set), else a
+// drawn one. A number taken meanwhile is drawn again, up to 20 times; a
+// typed number that is taken is refused unless the rule retakes numbers.
+// `place` puts the number, and what is made of it, into the values. The
+// new row's id; nullopt when the number is a duplicate.
+std::optional<QVariant> insertNumbered(const Session& s, const HeadTable& t, ColumnValues& values, const NumberRule& rule,
+                                       QString number, bool typed, const NumberInUse& inUse,
+                                       const std::function<void(ColumnValues&, const QString& number)>& place);
+
+// The rowsets of a card: the head row and every body row, those marked
+// "D" (deleted on the card) included.
+struct DocRows {
+    RowValues head;
+    QList<RowValues> lines;
+};
+DocRows readRows(const QDomDocument& head, const QDomDocument& body);
+void writeRows(const DocRows& rows, const QStringList& headFields, const QStringList& bodyFields, QDomDocument& head,
+               QDomDocument& body);
+// A body row deleted on the card (editprop "D").
+bool isDeletedLine(const RowValues& line);
+
+// What the body rows do to the stored lines of a document.
+struct LineDiff {
+    struct Kept {
+        int index;  // in the body rows
+        qint64 id;
+        bool changed;
+    };
+    QList<int> added;     // rows without a stored line (or naming one twice)
+    QList<Kept> kept;     // rows of stored lines
+    QList<qint64> removed;  // stored lines no row keeps (marked "D" or left out)
+
+    bool changed() const;
+};
+LineDiff diffLines(const QList<RowValues>& lines, const RecordSet& stored, const LineTable& t);
+// Writes the diff: kept lines that changed (all of them when the head's
+// link changes from storedLink to link) are updated, added ones inserted
+// under the link, removed ones deleted.
+void writeLines(const Session& s, const LineTable& t, const QList<RowValues>& lines, const LineDiff& diff,
+                const QString& link, const QString& storedLink);
+// Deletes every line of the head's link.
+void deleteLines(const Session& s, const LineTable& t, const QString& link);
+
+}  // namespace arap

@@ -1,0 +1,153 @@
+#include "platform/docsvc/RowColumns.h"
+
+#include "platform/docsvc/DocXml.h"
+#include "platform/text/AmountText.h"
+#include "platform/text/DateText.h"
+#include "platform/text/FieldRules.h"
+
+namespace arap {
+
+QString flagText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+
+QString columnText(const Field& stored, ColumnKind kind)
+{
+    if (stored.isNull()) return QString();
+    switch (kind) {
+    case ColumnKind::Amount: return rowAmountText(stored.toMoney());
+    case ColumnKind::Real: return QString::number(stored.toDouble(), 'g', 15);
+    case ColumnKind::Int: return QString::number(stored.toInt64());
+    case ColumnKind::Flag: return flagText(stored.toBool());
+    case ColumnKind::Date: return dateText(readDate(stored.toString()));
+    case ColumnKind::Code:
+    case ColumnKind::Text: return stored.toString();
+    }
+    return stored.toString();
+}
+
+std::optional<SqlValue> storedValue(const QString& text, ColumnKind kind)
+{
+    const QString t = text.trimmed();
+    switch (kind) {
+    case ColumnKind::Code: return t.isEmpty() ? SqlValue(kNull) : SqlValue(t);
+    case ColumnKind::Text: return text.isEmpty() ? SqlValue(kNull) : SqlValue(text);
+    case ColumnKind::Date: {
+        if (t.isEmpty()) return SqlValue(kNull);
+        const QDate d = readDate(t);
+        if (!d.isValid()) return std::nullopt;
+        return SqlValue(d);
+    }
+    case ColumnKind::Amount: {
+        const auto m = readAmount(t);
+        if (!m) return std::nullopt;
+        return SqlValue(*m);
+    }
+    case ColumnKind::Real: {
+        if (t.isEmpty()) return SqlValue(kNull);
+        const auto v = readNumber(t);
+        if (!v) return std::nullopt;
+        return SqlValue(*v);
+    }
+    case ColumnKind::Int: {
+        if (t.isEmpty()) return SqlValue(kNull);
+        bool ok = false;
+        const qlonglong v = t.toLongLong(&ok);
+        if (!ok) return std::nullopt;
+        return SqlValue(v);
+    }
+    case ColumnKind::Flag: return SqlValue(xmlFlag(t));
+    }
+    return std::nullopt;
+}
+
+QString canonical(const QVariant& value, ColumnKind kind)
+{
+    if (value.isNull() || !value.isValid()) return QString();
+    switch (kind) {
+    case ColumnKind::Amount: return QString::number(Money::fromVariant(value).units());
+    case ColumnKind::Real: return QString::number(value.toDouble(), 'g', 15);
+    case ColumnKind::Int:
+    case ColumnKind::Flag: return QString::number(value.toLongLong());
+    default: return value.toString();
+    }
+}
+
+const Column* findColumn(const Columns& columns, const QString& name)
+{
+    for (const Column& c : columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0) return &c;
+    return nullptr;
+}
+
+ColumnKind kindOf(std::initializer_list<const Columns*> tables, const QString& name)
+{
+    for (const Columns* t : tables)
+        if (const Column* c = findColumn(*t, name)) return c->kind;
+    return ColumnKind::Text;
+}
+
+void readColumns(RowValues& row, const RecordSet& stored, int r, const Columns& columns)
+{
+    for (const Column& c : columns) row.set(c.name, columnText(stored.at(r, c.name), c.kind));
+}
+
+ColumnValues editableValues(const RowValues& row, const Columns& columns)
+{
+    ColumnValues out;
+    for (const Column& c : columns)
+        if (c.editable) out.emplace_back(c.name, storedValue(row.value(c.name), c.kind).value_or(SqlValue(kNull)));
+    return out;
+}
+
+void setColumnValue(ColumnValues& values, const QString& name, const SqlValue& value)
+{
+    for (auto& cv : values)
+        if (cv.first.compare(name, Qt::CaseInsensitive) == 0) {
+            cv.second = value;
+            return;
+        }
+    values.emplace_back(name, value);
+}
+
+QString valueRefusal(const RowValues& row, const Columns& columns)
+{
+    for (const Column& c : columns) {
+        if (!c.editable) continue;
+        const QString text = row.value(c.name);
+        const QString caption = c.caption.isEmpty() ? c.name : c.caption;
+        const std::optional<SqlValue> v = storedValue(text, c.kind);
+        if (!v) return caption + QStringLiteral("[") + text.trimmed() + QStringLiteral("]不正确！");
+        QString refused;
+        switch (c.kind) {
+        case ColumnKind::Code: refused = textRefusal(caption, text.trimmed(), c.maxBytes); break;
+        case ColumnKind::Text: refused = textRefusal(caption, text, c.maxBytes); break;
+        case ColumnKind::Amount: refused = amountRefusal(caption, Money::fromVariant(v->variant())); break;
+        default: break;
+        }
+        if (!refused.isEmpty()) return refused;
+    }
+    return QString();
+}
+
+QDate lastDocumentDate(const AccountCalendar& calendar)
+{
+    return calendar.year() > 0 ? QDate(calendar.year() + 1, 12, 31) : QDate(9999, 12, 31);
+}
+
+QString missingRefusal(const RowValues& row, const Columns& columns)
+{
+    for (const Column& c : columns)
+        if (c.required && row.value(c.name).trimmed().isEmpty())
+            return (c.caption.isEmpty() ? c.name : c.caption) + QStringLiteral("不能为空！");
+    return QString();
+}
+
+bool sameAsStored(const ColumnValues& values, const RecordSet& stored, int r, std::initializer_list<const Columns*> tables)
+{
+    for (const auto& [name, value] : values) {
+        const ColumnKind kind = kindOf(tables, name);
+        if (canonical(value.variant(), kind) != canonical(stored.at(r, name).value(), kind)) return false;
+    }
+    return true;
+}
+
+}  // namespace arap

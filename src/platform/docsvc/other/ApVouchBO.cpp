@@ -1,0 +1,599 @@
+#include "platform/docsvc/other/ApVouchBO.h"
+
+#include "platform/db/Db.h"
+#include "platform/db/Error.h"
+#include "platform/docsvc/DocGuards.h"
+#include "platform/docsvc/DocNumbering.h"
+#include "platform/docsvc/OwnPosting.h"
+#include "platform/docsvc/SessionOfLogin.h"
+#include "platform/docsvc/WriteRunner.h"
+#include "platform/lookups/ArchiveLookups.h"
+#include "platform/session/Direction.h"
+#include "platform/suite/Login.h"
+#include "platform/suite/SysInfo.h"
+#include "platform/text/AmountText.h"
+
+namespace arap {
+
+using otherdoc::Located;
+
+namespace {
+
+const QString kAuditedNoModify = QStringLiteral("该单据已审核，不能修改。");
+const QString kAuditedNoDelete = QStringLiteral("该单据已审核，不能删除。");
+const QString kAdvanceExpenseNoDelete = QStringLiteral("代垫费用生成的应收单不能删除。");
+const QString kAttachmentsFirst = QStringLiteral("请先请删除单据附件！");
+const QString kBadCondition = QStringLiteral("单据条件格式不正确。");
+const QString kNoReadRight = QStringLiteral("您没有查看该单据的权限。");
+
+}  // namespace
+
+ApVouchBO::ApVouchBO() = default;
+ApVouchBO::~ApVouchBO() = default;
+
+bool ApVouchBO::init(Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<SysInfo>& sysInfo, QString& errText)
+{
+    errText.clear();
+    if (!login.isLoggedIn()) {
+        errText = QStringLiteral("尚未登录。");
+        return false;
+    }
+    if (!conn) conn = login.accountDb();
+    if (!sysInfo) {
+        sysInfo = std::make_shared<SysInfo>();
+        if (!sysInfo->Init(login)) {
+            errText = sysInfo->LastError();
+            return false;
+        }
+    }
+    std::optional<Session> s = SessionOfLogin(login, conn, *sysInfo, errText);
+    if (!s) return false;
+    init(std::move(*s));
+    return true;
+}
+
+void ApVouchBO::init(Session session)
+{
+    m_s = std::move(session);
+    m_readable.clear();
+    m_provisional.clear();
+}
+
+QStringList ApVouchBO::headFields() const { return otherdoc::headFields(m_s.side); }
+
+QStringList ApVouchBO::bodyFields() { return otherdoc::bodyFields(); }
+
+// ---------------------------------------------------------------- reading
+
+void ApVouchBO::writeDoc(const DocRows& d, QDomDocument& head, QDomDocument& body) const
+{
+    writeRows(d, headFields(), bodyFields(), head, body);
+}
+
+bool ApVouchBO::loadStored(const QString& cLink, DocRows& d) const
+{
+    Db& db = *m_s.db;
+    const PartnerColumns p = partnerColumns(m_s.isAp());
+    const RecordSet rs = db.query(
+        QStringLiteral("SELECT v.*, w.%1 AS partnerName, w.%2 AS partnerAbbr, d.cDepName, s.cPersonName "
+                       "FROM Ap_Vouch v LEFT JOIN %3 w ON w.%4 = v.cDwCode "
+                       "LEFT JOIN Department d ON d.cDepCode = v.cDeptCode "
+                       "LEFT JOIN Person s ON s.cPersonCode = v.cPerson "
+                       "WHERE v.cLink = ? AND v.cFlag = ?")
+            .arg(p.name, p.abbr, p.table, p.code),
+        {cLink, m_s.sysId()});
+    if (rs.isEmpty()) return false;
+    RowValues& head = d.head;
+    head = RowValues();
+    head.set(QStringLiteral("auto_id"), rs[QStringLiteral("Auto_ID")].toString());
+    readColumns(head, rs, 0, otherdoc::headColumns(m_s.side));
+    head.set(p.name, rs[QStringLiteral("partnerName")].toString());
+    head.set(p.abbr, rs[QStringLiteral("partnerAbbr")].toString());
+    head.set(QStringLiteral("cDepName"), rs[QStringLiteral("cDepName")].toString());
+    head.set(QStringLiteral("cPersonName"), rs[QStringLiteral("cPersonName")].toString());
+
+    d.lines.clear();
+    const RecordSet ls = db.query(QStringLiteral("SELECT * FROM Ap_Vouchs WHERE cLink = ? ORDER BY Auto_id"), {cLink});
+    for (int r = 0; r < ls.recordCount(); ++r) {
+        RowValues l;
+        l.set(QStringLiteral("Auto_id"), ls.at(r, QStringLiteral("Auto_id")).toString());
+        l.set(QStringLiteral("cLink"), cLink);
+        readColumns(l, ls, r, otherdoc::lineColumns());
+        l.set(QStringLiteral("cDirection"),
+              ls.at(r, QStringLiteral("bd_c")).toBool() ? QStringLiteral("借") : QStringLiteral("贷"));
+        d.lines << l;
+    }
+    return true;
+}
+
+bool ApVouchBO::mayRead(const QString& partner, const QString& department) const
+{
+    if (!m_s.rights) return true;
+    const QString key = partner + QChar(0x1f) + department;
+    auto it = m_readable.constFind(key);
+    if (it != m_readable.constEnd()) return *it;
+    const bool ok = m_s.rights->partner(partner, false) && m_s.rights->department(department, false);
+    m_readable.insert(key, ok);
+    return ok;
+}
+
+QString ApVouchBO::neighbour(const QString& type, int direction, const QString& fromNumber, bool forward,
+                             bool fromEdge) const
+{
+    QString sql = QStringLiteral("SELECT cLink, cDwCode, cDeptCode FROM Ap_Vouch WHERE cFlag = ? AND cVouchType = ?");
+    SqlParams params{m_s.sysId(), type};
+    if (direction >= 0) {
+        sql += QStringLiteral(" AND bd_c = ?");
+        params.push_back(direction);
+    }
+    if (!fromEdge) {
+        sql += forward ? QStringLiteral(" AND cVouchID > ?") : QStringLiteral(" AND cVouchID < ?");
+        params.push_back(fromNumber);
+    }
+    sql += forward ? QStringLiteral(" ORDER BY cVouchID ASC") : QStringLiteral(" ORDER BY cVouchID DESC");
+    sql += QStringLiteral(" LIMIT 64 OFFSET ?");
+    // Documents the operator may not read are passed over, a page at a time.
+    for (int offset = 0;; offset += 64) {
+        SqlParams p = params;
+        p.push_back(offset);
+        const RecordSet rs = m_s.db->query(sql, p);
+        for (int r = 0; r < rs.recordCount(); ++r)
+            if (mayRead(rs.at(r, QStringLiteral("cDwCode")).toString(), rs.at(r, QStringLiteral("cDeptCode")).toString()))
+                return rs.at(r, QStringLiteral("cLink")).toString();
+        if (rs.recordCount() < 64) return QString();
+    }
+}
+
+// ---------------------------------------------------------------- templates
+
+bool ApVouchBO::newCardTemplate(const QString& cardNum, int& vtId, QString& errText)
+{
+    errText.clear();
+    try {
+        vtId = m_s.templates ? m_s.templates->newCardTemplate(cardNum) : 0;
+        return true;
+    } catch (const Error& e) {
+        errText = e.description();
+        vtId = 0;
+        return false;
+    }
+}
+
+RecordSet ApVouchBO::cardTemplate(const QString& cardNum, int& vtId)
+{
+    if (!m_s.templates || vtId == 0) return RecordSet();
+    return m_s.templates->cardTemplate(cardNum, vtId);
+}
+
+// ---------------------------------------------------------------- load
+
+bool ApVouchBO::load(const QString& condition, QDomDocument& head, QDomDocument& body, int& vtId, QString& errText)
+{
+    errText.clear();
+    QDomDocument holder;
+    const QDomElement e = messageElement(condition, holder);
+    if (e.isNull()) {
+        errText = kBadCondition;
+        writeDoc(DocRows(), head, body);
+        return false;
+    }
+    const RowValues c = RowValues::fromElement(e);
+    const QString type = c.value(QStringLiteral("cVouchType")).trimmed();
+    const int keyType = c.value(QStringLiteral("keytype")).trimmed().toInt();
+    const int location = c.value(QStringLiteral("location")).trimmed().toInt();
+    try {
+        if (keyType == 0) {
+            RowValues h = otherdoc::blankHead(m_s, c);
+            if (vtId != 0) h.set(QStringLiteral("VT_ID"), QString::number(vtId));
+            writeDoc(DocRows{h, {}}, head, body);
+            return true;
+        }
+        const QString key = c.value(QStringLiteral("cLink")).trimmed();
+        int direction = -1;
+        const QString bplus = c.value(QStringLiteral("bplus")).trimmed();
+        if (location != 0 && !bplus.isEmpty()) direction = debitOf(xmlFlag(bplus), m_s.side) ? 1 : 0;
+        const QString keyNumber = key.startsWith(type) ? key.mid(type.size()) : key;
+
+        QString target;
+        switch (location) {
+        case 1: target = neighbour(type, direction, QString(), true, true); break;
+        case 4: target = neighbour(type, direction, QString(), false, true); break;
+        case 2:
+        case 3:
+            target = neighbour(type, direction, keyNumber, location == 3, false);
+            if (target.isEmpty()) target = key;
+            break;
+        default: target = key; break;
+        }
+
+        DocRows d;
+        bool found = !target.isEmpty() && loadStored(target, d);
+        const QString partner = d.head.value(QStringLiteral("cDwCode"));
+        const QString department = d.head.value(QStringLiteral("cDeptCode"));
+        // The refusal names neither partner nor department: the document
+        // is one the operator may not read, so is what it names.
+        if (found && !mayRead(partner, department)) {
+            errText = kNoReadRight;
+            found = false;
+        }
+        if (!found) {
+            vtId = 0;
+            m_atFirst = m_atLast = true;
+            writeDoc(DocRows(), head, body);
+            return errText.isEmpty();
+        }
+        vtId = d.head.value(QStringLiteral("VT_ID")).toInt();
+        const int flagDirection = location != 0 ? direction : (xmlFlag(d.head.value(QStringLiteral("bd_c"))) ? 1 : 0);
+        const QString number = d.head.value(QStringLiteral("cVouchID"));
+        m_atFirst = neighbour(type, flagDirection, number, false, false).isEmpty();
+        m_atLast = neighbour(type, flagDirection, number, true, false).isEmpty();
+        writeDoc(d, head, body);
+        return true;
+    } catch (const Error& ex) {
+        errText = ex.description();
+        writeDoc(DocRows(), head, body);
+        return false;
+    }
+}
+
+bool ApVouchBO::GetVouchData(const QString& condition, QDomDocument& head, QDomDocument& body, int, QString& errText)
+{
+    int vtId = 0;
+    return load(condition, head, body, vtId, errText);
+}
+
+// ---------------------------------------------------------------- numbers
+
+namespace {
+
+NumberInUse numberInUse(Db& db, const QString& type)
+{
+    return [&db, type](const QString& n) {
+        return db.scalar(QStringLiteral("SELECT 1 FROM Ap_Vouch WHERE cVouchType = ? AND cVouchID = ?"), {type, n}).isValid();
+    };
+}
+
+}  // namespace
+
+QString ApVouchBO::provisionalNumber(const QString& vouchType, const QDomDocument&, const QString&)
+{
+    const QString type = vouchType.trimmed();
+    Db& db = *m_s.db;
+    const QString number = peekNumber(db, readNumberRule(db, type), m_s.sysId(), numberInUse(db, type));
+    m_provisional.insert(type, number);
+    return number;
+}
+
+bool ApVouchBO::allowManualNumber(const QString& vouchType)
+{
+    return readNumberRule(*m_s.db, vouchType.trimmed()).allowsTyping();
+}
+
+bool ApVouchBO::retakeNumber(const QString& vouchType) { return readNumberRule(*m_s.db, vouchType.trimmed()).retake; }
+
+// ---------------------------------------------------------------- field change
+
+bool ApVouchBO::fieldChange(const QString& cell, QDomDocument& head, QDomDocument& body, QString& errText)
+{
+    errText.clear();
+    QDomDocument holder;
+    const QDomElement e = messageElement(cell, holder);
+    if (e.isNull() || e.tagName() != QLatin1String("cell")) {
+        errText = QStringLiteral("字段变化格式不正确。");
+        return false;
+    }
+    const RowValues c = RowValues::fromElement(e);
+    const QString key = c.value(QStringLiteral("key")).trimmed();
+    if (!Db::isPlainIdentifier(key)) {
+        errText = QStringLiteral("字段[") + key + QStringLiteral("]不正确。");
+        return false;
+    }
+    try {
+        DocRows d = readRows(head, body);
+        const QString value = c.value(QStringLiteral("value"));
+        const bool ok = c.value(QStringLiteral("location")).trimmed().toInt() == 1
+                            ? otherdoc::applyBodyField(m_s, d, c.value(QStringLiteral("row")).trimmed().toInt(), key, value, errText)
+                            : otherdoc::applyHeadField(m_s, d, key, value, errText);
+        if (ok) writeDoc(d, head, body);
+        return ok;
+    } catch (const Error& ex) {
+        errText = ex.description();
+        return false;
+    }
+}
+
+bool ApVouchBO::CellCheck(const QString& cell, QDomDocument& head, QString& errText)
+{
+    QDomDocument body = makeRowset(bodyFields(), {});
+    return fieldChange(cell, head, body, errText);
+}
+
+void ApVouchBO::newBodyLine(QDomDocument& head, QDomDocument& body, int& line)
+{
+    DocRows d = readRows(head, body);
+    if (line < 1) line = int(d.lines.size()) + 1;
+    while (d.lines.size() < line) d.lines << RowValues();
+    otherdoc::fillLineDefaults(d, line);
+    writeDoc(d, head, body);
+}
+
+// ---------------------------------------------------------------- check and save
+
+QString ApVouchBO::modifyRefusal(const RowValues& head) const
+{
+    const RecordSet rs = m_s.db->query(QStringLiteral("SELECT cCheckMan FROM Ap_Vouch WHERE cLink = ? AND cFlag = ?"),
+                                       {head.value(QStringLiteral("cLink")).trimmed(), m_s.sysId()});
+    if (rs.isEmpty()) return kGone;
+    if (!rs[QStringLiteral("cCheckMan")].toString().trimmed().isEmpty()) return kAuditedNoModify;
+    return QString();
+}
+
+QString ApVouchBO::checkDoc(DocRows& d, bool isNew) const
+{
+    return otherdoc::checkDoc(m_s, d, isNew, m_provisional.value(d.head.value(QStringLiteral("cVouchType")).trimmed()));
+}
+
+bool ApVouchBO::check(QDomDocument& head, QDomDocument& body, QString& errText, bool isNew)
+{
+    return answerText(
+        [&] {
+            DocRows d = readRows(head, body);
+            // Modify: the stored document's state decides before the fields do.
+            QString refusal = isNew ? QString() : modifyRefusal(d.head);
+            if (refusal.isEmpty()) refusal = checkDoc(d, isNew);
+            if (!refusal.isEmpty()) return DocAnswer::refused(refusal);
+            body = makeRowset(bodyFields(), d.lines);
+            return DocAnswer::done();
+        },
+        errText);
+}
+
+bool ApVouchBO::save(QDomDocument& head, QDomDocument& body, QString& errText, bool isNew)
+{
+    return answerText(
+        [&] {
+            DocRows d = readRows(head, body);
+            const DocAnswer a = runWrite(m_s, [&] {
+                QString refusal = isNew ? QString() : modifyRefusal(d.head);
+                if (refusal.isEmpty()) refusal = checkDoc(d, isNew);
+                if (!refusal.isEmpty()) return DocAnswer::refused(refusal);
+                return saveDoc(d, isNew);
+            });
+            if (a.ok) writeDoc(d, head, body);
+            return a;
+        },
+        errText);
+}
+
+DocAnswer ApVouchBO::saveDoc(DocRows& d, bool isNew)
+{
+    const DocAnswer a = isNew ? insertDoc(d) : updateDoc(d);
+    if (!a.ok) return a;
+    // The card goes on with the document as stored.
+    const QString link = d.head.value(QStringLiteral("cLink"));
+    if (!loadStored(link, d)) return DocAnswer::refused(kGone);
+    return a;
+}
+
+namespace {
+
+// The head's values as stored, with what only the service writes.
+ColumnValues storedHead(const Session& s, const RowValues& h)
+{
+    ColumnValues values = editableValues(h, otherdoc::headColumns(s.side));
+    const QString quantity = h.value(QStringLiteral("iAmount_s"));
+    setColumnValue(values, QStringLiteral("iRAmount"), readAmount(h.value(QStringLiteral("iAmount"))).value_or(Money()));
+    setColumnValue(values, QStringLiteral("iRAmount_f"), readAmount(h.value(QStringLiteral("iAmount_f"))).value_or(Money()));
+    setColumnValue(values, QStringLiteral("iRAmount_s"),
+                   quantity.trimmed().isEmpty() ? SqlValue(kNull) : SqlValue(readNumber(quantity).value_or(0)));
+    setColumnValue(values, QStringLiteral("cFlag"), s.sysId());
+    return values;
+}
+
+void placeNumber(ColumnValues& values, const QString& type, const QString& number)
+{
+    setColumnValue(values, QStringLiteral("cVouchID"), number);
+    setColumnValue(values, QStringLiteral("cLink"), type + number);
+}
+
+}  // namespace
+
+DocAnswer ApVouchBO::insertDoc(DocRows& d)
+{
+    Db& db = *m_s.db;
+    RowValues& h = d.head;
+    const QString type = h.value(QStringLiteral("cVouchType")).trimmed();
+    const NumberRule rule = readNumberRule(db, type);
+    ColumnValues values = storedHead(m_s, h);
+    setColumnValue(values, QStringLiteral("cOperator"), m_s.operatorName.isEmpty() ? SqlValue(kNull) : SqlValue(m_s.operatorName));
+    setColumnValue(values, QStringLiteral("bStartFlag"), false);
+    setColumnValue(values, QStringLiteral("bPerform"), false);
+    setColumnValue(values, QStringLiteral("Zorvts"), 0);
+
+    const QString number = h.value(QStringLiteral("cVouchID")).trimmed();
+    const bool typed = rule.allowsTyping() && !number.isEmpty() && number != m_provisional.value(type);
+    QString link;
+    const auto id = insertNumbered(m_s, otherdoc::kHead, values, rule, number, typed, numberInUse(db, type),
+                                   [&](ColumnValues& v, const QString& n) {
+                                       placeNumber(v, type, n);
+                                       link = type + n;
+                                   });
+    if (!id) return DocAnswer::refused(otherdoc::kDuplicateNumber);
+    writeLines(m_s, otherdoc::lineTable(), d.lines, diffLines(d.lines, RecordSet(), otherdoc::lineTable()), link, link);
+    h.set(QStringLiteral("cLink"), link);
+    return DocAnswer::done();
+}
+
+DocAnswer ApVouchBO::updateDoc(DocRows& d)
+{
+    Db& db = *m_s.db;
+    RowValues& h = d.head;
+    const QString oldLink = h.value(QStringLiteral("cLink")).trimmed();
+    const RecordSet stored = db.query(QStringLiteral("SELECT * FROM Ap_Vouch WHERE cLink = ? AND cFlag = ?"), {oldLink, m_s.sysId()});
+    if (stored.isEmpty()) return DocAnswer::refused(kGone);
+    const qint64 version = stored[QStringLiteral("Zorvts")].toInt64();
+    if (isStale(h.value(QStringLiteral("Zorvts")), version)) return DocAnswer::refused(kStale);
+    if (!stored[QStringLiteral("cCheckMan")].toString().trimmed().isEmpty()) return DocAnswer::refused(kAuditedNoModify);
+    const QString rights =
+        writeRightRefusal(m_s, stored[QStringLiteral("cDwCode")].toString(), stored[QStringLiteral("cDeptCode")].toString());
+    if (!rights.isEmpty()) return DocAnswer::refused(rights);
+
+    // A typed number may change while the type stays; the type never does.
+    const QString type = h.value(QStringLiteral("cVouchType")).trimmed();
+    const NumberRule rule = readNumberRule(db, type);
+    const QString oldNumber = stored[QStringLiteral("cVouchID")].toString();
+    const QString storedType = stored[QStringLiteral("cVouchType")].toString();
+    QString number = h.value(QStringLiteral("cVouchID")).trimmed();
+    if (number.isEmpty() || !rule.allowsTyping() || type != storedType) number = oldNumber;
+    if (number != oldNumber && numberInUse(db, type)(number)) return DocAnswer::refused(otherdoc::kDuplicateNumber);
+    const QString link = type + number;
+    ColumnValues values = storedHead(m_s, h);
+    setColumnValue(values, QStringLiteral("cVouchType"), storedType);
+    placeNumber(values, type, number);
+
+    const LineTable lines = otherdoc::lineTable();
+    const RecordSet storedLines =
+        db.query(QStringLiteral("SELECT * FROM Ap_Vouchs WHERE cLink = ? ORDER BY Auto_id"), {oldLink});
+    const LineDiff diff = diffLines(d.lines, storedLines, lines);
+    h.set(QStringLiteral("cLink"), link);
+    // Nothing changed: nothing is written and the version stays.
+    if (sameAsStored(values, stored, 0, {&otherdoc::headColumns(m_s.side)}) && !diff.changed()) return DocAnswer::done();
+
+    if (!updateAtVersion(m_s, otherdoc::kHead, values, stored[QStringLiteral("Auto_ID")].toInt64(), version))
+        return DocAnswer::refused(kStale);
+    writeLines(m_s, lines, d.lines, diff, link, oldLink);
+    return DocAnswer::done();
+}
+
+// ---------------------------------------------------------------- lists
+
+QStringList ApVouchBO::sideAccounts() const
+{
+    QStringList items;
+    if (!m_s.db) return items;
+    const RecordSet rs = m_s.db->query(
+        QStringLiteral("SELECT cCode, cCode_name FROM Code WHERE cOther = ? AND bend = 1 ORDER BY cCode"), {m_s.sysId()});
+    for (int r = 0; r < rs.recordCount(); ++r)
+        items << rs.at(r, QStringLiteral("cCode")).toString() + QLatin1Char(' ') + rs.at(r, QStringLiteral("cCode_name")).toString();
+    return items;
+}
+
+// ---------------------------------------------------------------- locate
+
+std::optional<Located> ApVouchBO::locate(const RowValues& c) const
+{
+    Db& db = *m_s.db;
+    const QString link = c.value(QStringLiteral("cLink")).trimmed();
+    const QString type = c.value(QStringLiteral("cVouchType")).trimmed();
+    const QString number = c.value(QStringLiteral("cVouchID")).trimmed();
+    // The key first; a batch list may send the number as key or the key as
+    // number, so each is tried as the other too.
+    const QList<QPair<QString, SqlParams>> tries{
+        {QStringLiteral("cLink = ?"), {link}},
+        {QStringLiteral("cVouchType = ? AND cVouchID = ?"), {type, number}},
+        {QStringLiteral("cVouchType = ? AND cVouchID = ?"), {type, link}},
+        {QStringLiteral("cLink = ?"), {number}},
+    };
+    for (const auto& [where, params] : tries) {
+        bool empty = false;
+        for (const SqlValue& v : params) empty = empty || v.variant().toString().isEmpty();
+        if (empty) continue;
+        SqlParams p = params;
+        p.push_back(m_s.sysId());
+        const RecordSet rs = db.query(QStringLiteral("SELECT * FROM Ap_Vouch WHERE %1 AND cFlag = ?").arg(where), p);
+        if (rs.isEmpty()) continue;
+        Located l;
+        l.row = rs;
+        l.autoId = rs[QStringLiteral("Auto_ID")].toInt64();
+        l.cLink = rs[QStringLiteral("cLink")].toString();
+        l.type = rs[QStringLiteral("cVouchType")].toString();
+        l.number = rs[QStringLiteral("cVouchID")].toString();
+        l.version = rs[QStringLiteral("Zorvts")].toInt64();
+        l.checker = rs[QStringLiteral("cCheckMan")].toString().trimmed();
+        l.partner = rs[QStringLiteral("cDwCode")].toString();
+        l.department = rs[QStringLiteral("cDeptCode")].toString();
+        return l;
+    }
+    return std::nullopt;
+}
+
+// The document an audit condition names, as long as it is still the
+// version the condition was read from.
+std::optional<Located> ApVouchBO::auditTarget(const QString& condition) const
+{
+    QDomDocument holder;
+    const QDomElement e = messageElement(condition, holder);
+    if (e.isNull()) return std::nullopt;
+    const RowValues c = RowValues::fromElement(e);
+    auto loc = locate(c);
+    if (!loc || isStale(c.value(QStringLiteral("Zorvts")), loc->version)) return std::nullopt;
+    return loc;
+}
+
+// ---------------------------------------------------------------- delete, audit
+
+bool ApVouchBO::deleteVouch(const QString& condition, QString& errText, const QString& zorvts)
+{
+    QDomDocument holder;
+    const QDomElement e = messageElement(condition, holder);
+    if (e.isNull()) {
+        errText = kBadCondition;
+        return false;
+    }
+    return answerText(
+        [&] {
+            return runWrite(m_s, [&] {
+                const auto loc = locate(RowValues::fromElement(e));
+                if (!loc) return DocAnswer::refused(kGone);
+                if (isStale(zorvts, loc->version)) return DocAnswer::refused(kStale);
+                if (!loc->checker.isEmpty()) return DocAnswer::refused(kAuditedNoDelete);
+                if (loc->row[QStringLiteral("cCoVouchType")].toString().trimmed() == QLatin1String("ZZ"))
+                    return DocAnswer::refused(kAdvanceExpenseNoDelete);
+                if (m_s.db->scalar(QStringLiteral("SELECT COUNT(*) FROM arap_Attachment WHERE cardnum = ? AND iKeyID = ?"),
+                                   {cardNumber(), loc->autoId})
+                        .toInt()
+                    > 0)
+                    return DocAnswer::refused(kAttachmentsFirst);
+                const QString rights = writeRightRefusal(m_s, loc->partner, loc->department);
+                if (!rights.isEmpty()) return DocAnswer::refused(rights);
+                if (!deleteAtVersion(m_s, otherdoc::kHead, loc->autoId, loc->version)) return DocAnswer::refused(kStale);
+                deleteLines(m_s, otherdoc::lineTable(), loc->cLink);
+                return DocAnswer::done();
+            });
+        },
+        errText);
+}
+
+bool ApVouchBO::audit(const QString& condition, QString& text)
+{
+    return answerText(
+        [&] {
+            return runWrite(m_s, [&] {
+                const auto loc = auditTarget(condition);
+                // A stale, missing or audited document: the card's own words.
+                if (!loc || !loc->checker.isEmpty()) return DocAnswer::refused();
+                const QString rights = writeRightRefusal(m_s, loc->partner, loc->department);
+                if (!rights.isEmpty()) return DocAnswer::refused(rights);
+                return otherdoc::auditDoc(m_s, *loc);
+            });
+        },
+        text);
+}
+
+bool ApVouchBO::cancelAudit(const QString& condition, QString& text)
+{
+    return answerText(
+        [&] {
+            return runWrite(m_s, [&] {
+                const auto loc = auditTarget(condition);
+                if (!loc) return DocAnswer::refused();
+                if (loc->checker.isEmpty()) return DocAnswer::refused(kNotAudited);
+                const QString rights = writeRightRefusal(m_s, loc->partner, loc->department);
+                if (!rights.isEmpty()) return DocAnswer::refused(rights);
+                return otherdoc::cancelAuditDoc(m_s, *loc);
+            });
+        },
+        text);
+}
+
+}  // namespace arap

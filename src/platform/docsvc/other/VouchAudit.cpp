@@ -1,0 +1,51 @@
+// What auditing an other document writes: the checker on the head and the
+// document's own detail-ledger row (processing code = type, number "JZ" +
+// type + number), posted in the side's natural column on the login date or
+// the document date as RegDateRefer says; and its undo through the common
+// cancel-audit routine.
+#include "platform/docsvc/DocSql.h"
+#include "platform/docsvc/OwnPosting.h"
+#include "platform/docsvc/other/VouchRules.h"
+
+namespace arap::otherdoc {
+
+namespace {
+
+const QString kNextYear = QStringLiteral("下年度单据不能在本年度审核，若想审核请修改选项中的[单据审核日期依据]。");
+const QString kPeriodClosedSuffix = QStringLiteral("月份已结账，请修改选项中的[单据审核日期依据]。");
+const QString kNoLocks = QStringLiteral("没有记录锁服务，不能弃审。");
+
+}  // namespace
+
+DocAnswer auditDoc(const Session& s, const Located& loc)
+{
+    const QDate docDate = loc.row[QStringLiteral("dVouchDate")].toDate();
+    const QDate regDate = s.regDateRefer == 1 ? s.loginDate : docDate;
+    const int period = s.calendar.periodOf(regDate);
+    if (period == 0) return DocAnswer::refused(kNextYear);
+    if (period <= s.lastClosedPeriod) return DocAnswer::refused(QString::number(period) + kPeriodClosedSuffix);
+
+    const QString checker = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
+    if (!updateAtVersion(s, kHead, {{QStringLiteral("cCheckMan"), checker}}, loc.autoId, loc.version)) return DocAnswer::refused();
+    WriteOwnRows(s, OwnBillOfOtherDocument(s, loc.row, period, regDate));
+    return DocAnswer::done();
+}
+
+DocAnswer cancelAuditDoc(const Session& s, const Located& loc)
+{
+    if (!s.locks) return DocAnswer::refused(kNoLocks);
+    CancelAuditRequest r;
+    r.posting = OwnPosting{s.side, loc.type, loc.number};
+    r.checker = loc.checker;
+    r.voucherMark = loc.row[QStringLiteral("cPZID")].toString();
+    r.partner = loc.partner;
+    const qint64 autoId = loc.autoId;
+    const qint64 version = loc.version;
+    r.clearMarks = [&s, autoId, version] {
+        return updateAtVersion(s, kHead, {{QStringLiteral("cCheckMan"), SqlValue(kNull)}}, autoId, version, Audited::Yes);
+    };
+    r.stillAsLocated = [&s, autoId, version] { return isAtVersion(s, kHead, autoId, version); };
+    return CancelOwnPosting(s, r);
+}
+
+}  // namespace arap::otherdoc

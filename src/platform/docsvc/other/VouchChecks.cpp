@@ -1,0 +1,182 @@
+// What an other document must be before it is saved: its type is one of
+// the side's, its fields hold values of their kinds, its month is open,
+// the archives it names exist and the operator may write them, its
+// accounts are leaves (the head's one of the side's own), a foreign
+// currency has a rate, and its lines balance the head.
+#include "platform/docsvc/DocGuards.h"
+#include "platform/docsvc/other/VouchRules.h"
+#include "platform/lookups/ArchiveLookups.h"
+#include "platform/lookups/CurrencyLookups.h"
+#include "platform/text/AmountText.h"
+#include "platform/text/DateText.h"
+
+#include <QHash>
+
+namespace arap::otherdoc {
+
+namespace {
+
+const QString kUnbalanced = QStringLiteral("表头金额与表体金额不平衡。");
+const QString kDateMonthClosed = QStringLiteral("单据日期所在月已结账，请重新输入日期");
+
+struct AccountInfo {
+    bool leaf = false;
+    QString controlledBy;
+};
+
+// The accounts of the head and the lines, read at once.
+QHash<QString, AccountInfo> readAccounts(Db& db, const DocRows& d)
+{
+    QStringList codes;
+    const QString headAccount = d.head.value(QStringLiteral("cCode")).trimmed();
+    if (!headAccount.isEmpty()) codes << headAccount;
+    for (const RowValues& l : d.lines) {
+        const QString c = l.value(QStringLiteral("cCode")).trimmed();
+        if (!isDeletedLine(l) && !c.isEmpty() && !codes.contains(c)) codes << c;
+    }
+    QHash<QString, AccountInfo> accounts;
+    if (codes.isEmpty()) return accounts;
+    SqlParams params;
+    QStringList marks;
+    for (const QString& c : codes) {
+        params.push_back(c);
+        marks << QStringLiteral("?");
+    }
+    const RecordSet a = db.query(
+        QStringLiteral("SELECT ccode, bend, cother FROM code WHERE ccode IN (%1)").arg(marks.join(QStringLiteral(", "))), params);
+    for (int r = 0; r < a.recordCount(); ++r)
+        accounts.insert(a.at(r, QStringLiteral("ccode")).toString(),
+                        {a.at(r, QStringLiteral("bend")).toBool(), a.at(r, QStringLiteral("cother")).toString()});
+    return accounts;
+}
+
+// "" when the account is a known leaf; at names the line.
+QString accountRefusal(const QHash<QString, AccountInfo>& accounts, const QString& account, const QString& at)
+{
+    if (!accounts.contains(account)) return at + QStringLiteral("科目[") + account + QStringLiteral("]不存在！");
+    if (!accounts.value(account).leaf) return at + QStringLiteral("科目[") + account + QStringLiteral("]不是末级科目！");
+    return QString();
+}
+
+// The head's archives, its month and its own rights.
+QString headRefusal(const Session& s, const RowValues& h)
+{
+    Db& db = *s.db;
+    const PartnerColumns p = partnerColumns(s.isAp());
+    const QString type = h.value(QStringLiteral("cVouchType")).trimmed();
+    const QString partner = h.value(QStringLiteral("cDwCode")).trimmed();
+    const QString dept = h.value(QStringLiteral("cDeptCode")).trimmed();
+    const QString person = h.value(QStringLiteral("cPerson")).trimmed();
+    // One look at the archives the head names.
+    const RecordSet known = db.query(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM Ap_VouchType WHERE cTypeCode = ?) AS nType, "
+                       "(SELECT COUNT(*) FROM %1 WHERE %2 = ?) AS nPartner, "
+                       "(SELECT COUNT(*) FROM Department WHERE cDepCode = ?) AS nDept, "
+                       "(SELECT COUNT(*) FROM Person WHERE cPersonCode = ?) AS nPerson")
+            .arg(p.table, p.code),
+        {type, partner, dept, person});
+    if (!isOwnType(type, s.letter()) || known[QStringLiteral("nType")].toInt() == 0)
+        return QStringLiteral("单据类型[") + type + QStringLiteral("]不正确！");
+    const Columns& columns = headColumns(s.side);
+    if (const QString missing = missingRefusal(h, columns); !missing.isEmpty()) return missing;
+
+    const QString dateText_ = h.value(QStringLiteral("dVouchDate")).trimmed();
+    const QDate date = readDate(dateText_);
+    if (!date.isValid() || date > lastDocumentDate(s.calendar))
+        return QStringLiteral("单据日期[") + dateText_ + QStringLiteral("]不正确！");
+    if (const QString bad = valueRefusal(h, columns); !bad.isEmpty()) return bad;
+    if (s.regDateRefer == 0) {
+        const int period = s.calendar.periodOf(date);
+        if (period > 0 && period <= s.lastClosedPeriod) return kDateMonthClosed;
+    }
+    if (h.value(QStringLiteral("cVouchID")).trimmed().size() > 30) return QStringLiteral("单据编号不能超过30个字符！");
+
+    if (known[QStringLiteral("nPartner")].toInt() == 0)
+        return (s.isAp() ? QStringLiteral("供应商[") : QStringLiteral("客户[")) + partner + QStringLiteral("]不存在！");
+    if (!dept.isEmpty() && known[QStringLiteral("nDept")].toInt() == 0) return QStringLiteral("部门[") + dept + QStringLiteral("]不存在！");
+    if (!person.isEmpty() && known[QStringLiteral("nPerson")].toInt() == 0)
+        return QStringLiteral("业务员[") + person + QStringLiteral("]不存在！");
+    return writeRightRefusal(s, partner, dept);
+}
+
+// The currency and its rate; a local document's rate is set to 1.
+QString currencyRefusal(const Session& s, RowValues& h)
+{
+    const QString currency = h.value(QStringLiteral("cexch_name")).trimmed();
+    if (!isLocalCurrency(s, currency) && !foreignCurrencyExists(*s.db, currency))
+        return QStringLiteral("币种[") + currency + QStringLiteral("]不存在！");
+    const double rate = readNumber(h.value(QStringLiteral("iExchRate"))).value_or(0);
+    if (isLocalCurrency(s, currency)) h.set(QStringLiteral("iExchRate"), QStringLiteral("1"));
+    else if (rate <= 0) return QStringLiteral("外币单据必须输入汇率！");
+    return QString();
+}
+
+// The lines, each tidied (direction, currency), and their balance.
+QString linesRefusal(DocRows& d, const QHash<QString, AccountInfo>& accounts)
+{
+    RowValues& h = d.head;
+    const QString currency = h.value(QStringLiteral("cexch_name")).trimmed();
+    int lineNo = 0;
+    Money sum = signedByDirection(h, QStringLiteral("iAmount"));
+    Money sumF = signedByDirection(h, QStringLiteral("iAmount_f"));
+    for (RowValues& l : d.lines) {
+        if (isDeletedLine(l)) continue;
+        ++lineNo;
+        const QString at = QStringLiteral("第") + QString::number(lineNo) + QStringLiteral("行");
+        if (const QString bad = valueRefusal(l, lineColumns()); !bad.isEmpty()) return at + bad;
+        if (l.value(QStringLiteral("bd_c")).isEmpty())
+            l.set(QStringLiteral("bd_c"), flagText(!xmlFlag(h.value(QStringLiteral("bd_c")))));
+        l.set(QStringLiteral("cDirection"), xmlFlag(l.value(QStringLiteral("bd_c"))) ? QStringLiteral("借") : QStringLiteral("贷"));
+        if (l.value(QStringLiteral("cExch_Name")).trimmed().isEmpty()) {
+            l.set(QStringLiteral("cExch_Name"), currency);
+            l.set(QStringLiteral("iExchRate"), h.value(QStringLiteral("iExchRate")));
+        }
+        const QString account = l.value(QStringLiteral("cCode")).trimmed();
+        if (!account.isEmpty())
+            if (const QString bad = accountRefusal(accounts, account, at); !bad.isEmpty()) return bad;
+        const Money lm = readAmount(l.value(QStringLiteral("iAmount"))).value_or(Money());
+        const Money lf = readAmount(l.value(QStringLiteral("iAmount_f"))).value_or(Money());
+        if (lm.isZero() && lf.isZero()) return at + QStringLiteral("金额不能为零！");
+        sum += signedByDirection(l, QStringLiteral("iAmount"));
+        sumF += signedByDirection(l, QStringLiteral("iAmount_f"));
+    }
+    if (lineNo > 0 && (!sum.isZero() || !sumF.isZero())) return kUnbalanced;
+    return QString();
+}
+
+}  // namespace
+
+QString checkDoc(const Session& s, DocRows& d, bool isNew, const QString& provisional)
+{
+    Db& db = *s.db;
+    RowValues& h = d.head;
+    if (const QString r = headRefusal(s, h); !r.isEmpty()) return r;
+
+    const QHash<QString, AccountInfo> accounts = readAccounts(db, d);
+    const QString account = h.value(QStringLiteral("cCode")).trimmed();
+    if (!account.isEmpty()) {
+        if (const QString bad = accountRefusal(accounts, account, QString()); !bad.isEmpty()) return bad;
+        if (!accounts.value(account).controlledBy.contains(s.sysId(), Qt::CaseInsensitive))
+            return QStringLiteral("科目[") + account + QStringLiteral("]不是本系统的受控科目！");
+    }
+    if (const QString r = currencyRefusal(s, h); !r.isEmpty()) return r;
+
+    const Money amount = readAmount(h.value(QStringLiteral("iAmount"))).value_or(Money());
+    const Money amountF = readAmount(h.value(QStringLiteral("iAmount_f"))).value_or(Money());
+    if (amount.isZero() || amountF.isZero()) return QStringLiteral("金额不能为零！");
+    if (amount < Money() || amountF < Money()) return QStringLiteral("金额不能为负数！");
+    if (const QString r = linesRefusal(d, accounts); !r.isEmpty()) return r;
+
+    const QString type = h.value(QStringLiteral("cVouchType")).trimmed();
+    const QString number = h.value(QStringLiteral("cVouchID")).trimmed();
+    if (isNew && !number.isEmpty()) {
+        const NumberRule rule = readNumberRule(db, type);
+        const bool typed = rule.allowsTyping() && number != provisional;
+        if (typed && !rule.retake
+            && db.scalar(QStringLiteral("SELECT 1 FROM Ap_Vouch WHERE cVouchType = ? AND cVouchID = ?"), {type, number}).isValid())
+            return kDuplicateNumber;
+    }
+    return QString();
+}
+
+}  // namespace arap::otherdoc

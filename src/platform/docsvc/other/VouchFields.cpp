@@ -1,0 +1,546 @@
+// The fields of an other document as the card edits them: each edited
+// field has a rule that checks the value and fills what it derives (a
+// partner's department, person and payment condition; a currency's rate;
+// local amounts; the due date). A field without a rule is kept as typed.
+#include "platform/db/Error.h"
+#include "platform/docsvc/DocGuards.h"
+#include "platform/docsvc/DueDateSvc.h"
+#include "platform/docsvc/other/VouchRules.h"
+#include "platform/lookups/ArchiveLookups.h"
+#include "platform/lookups/CurrencyLookups.h"
+#include "platform/session/Direction.h"
+#include "platform/suite/ItemClass.h"
+#include "platform/text/AmountText.h"
+#include "platform/text/ByteText.h"
+#include "platform/text/DateText.h"
+#include "platform/text/FieldRules.h"
+
+#include <QHash>
+
+namespace arap::otherdoc {
+
+namespace {
+
+const QString kHeadCurrency = QStringLiteral("cexch_name");
+const QString kLineCurrency = QStringLiteral("cExch_Name");
+const QString kRate = QStringLiteral("iExchRate");
+// A local amount that a conversion carried beyond the range.
+constexpr int kAmountRangeError = 50202;
+
+QString partnerWord(const Session& s) { return s.isAp() ? QStringLiteral("供应商") : QStringLiteral("客户"); }
+
+QString rateText(double rate) { return QString::number(rate, 'g', 15); }
+
+bool isLocal(const Session& s, const QString& currency)
+{
+    const QString c = currency.trimmed();
+    return c.isEmpty() || c == s.localCurrency;
+}
+
+// The rate of the currency on the date: the period's under period rates,
+// else the latest daily one; 1 for the local currency, 0 when none is kept.
+double currentRate(const Session& s, const QString& currency, const QString& date)
+{
+    if (isLocal(s, currency)) return 1.0;
+    const QDate d = readDate(date);
+    return s.fixedExch ? periodRate(*s.db, currency, s.calendar.periodOf(d)) : dailyRate(*s.db, currency, d);
+}
+
+// The local amount of the row from its foreign amount.
+void toLocal(const Session& s, RowValues& r, const QString& currency, const QString& rate)
+{
+    const auto f = readAmount(r.value(QStringLiteral("iAmount_f")));
+    if (!f) return;
+    if (isLocal(s, currency)) {
+        r.set(QStringLiteral("iAmount"), rowAmountText(*f));
+        return;
+    }
+    // Without a rate the local amount stays as it is; the check asks for one.
+    const auto r_ = readNumber(rate);
+    if (!r_ || *r_ <= 0) return;
+    // A local amount beyond the range refuses the change that made it.
+    const QString beyond = amountRangeText(QStringLiteral("本币金额"));
+    Money local;
+    try {
+        local = multipliesRate(*s.db, currency.trimmed()) ? f->multipliedBy(*r_, s.amountDecimals)
+                                                          : f->dividedBy(*r_, s.amountDecimals);
+    } catch (const Error&) {
+        throw Error(kAmountRangeError, QStringLiteral("ApVouchBO"), beyond);
+    }
+    if (!amountInRange(local)) throw Error(kAmountRangeError, QStringLiteral("ApVouchBO"), beyond);
+    r.set(QStringLiteral("iAmount"), rowAmountText(local));
+}
+
+// A line's currency and rate: its own, else the head's.
+QString lineCurrency(const RowValues& h, const RowValues& l)
+{
+    return l.value(kLineCurrency).isEmpty() ? h.value(kHeadCurrency) : l.value(kLineCurrency);
+}
+
+QString lineRate(const RowValues& h, const RowValues& l) { return l.value(kRate).isEmpty() ? h.value(kRate) : l.value(kRate); }
+
+void recomputeLocal(const Session& s, DocRows& d)
+{
+    RowValues& h = d.head;
+    toLocal(s, h, h.value(kHeadCurrency), h.value(kRate));
+    for (RowValues& l : d.lines)
+        if (!isDeletedLine(l)) toLocal(s, l, lineCurrency(h, l), lineRate(h, l));
+}
+
+// The account period of the head and its name.
+void setAccountPeriod(Db& db, RowValues& h, const QString& pid)
+{
+    h.set(QStringLiteral("caccountpid"), pid);
+    h.set(QStringLiteral("caccountpname"), pid.isEmpty() ? QString() : archiveName(db, Archive::AccountPeriod, pid));
+}
+
+void setPayCondition(Db& db, RowValues& h, const PayConditionRecord& pc)
+{
+    h.set(QStringLiteral("cPayCode"), pc.code);
+    h.set(QStringLiteral("cPayName"), pc.name);
+    setAccountPeriod(db, h, pc.accountPeriod);
+}
+
+void setDepartment(const Session& s, RowValues& h, const QString& code)
+{
+    h.set(QStringLiteral("cDeptCode"), code);
+    h.set(QStringLiteral("cDepName"), archiveName(*s.db, Archive::Department, code));
+}
+
+bool mayWriteDepartment(const Session& s, const QString& code) { return !s.rights || s.rights->department(code, true); }
+
+// The partner and what the head takes over from it.
+void fillPartner(const Session& s, RowValues& h, const QString& code)
+{
+    Db& db = *s.db;
+    const PartnerColumns p = partnerColumns(s.isAp());
+    const auto partner = readPartner(db, s.isAp(), code);
+    h.set(QStringLiteral("cDwCode"), code);
+    if (!partner) return;
+    h.set(p.name, partner->name);
+    h.set(p.abbr, partner->abbr);
+    if (!partner->department.isEmpty() && mayWriteDepartment(s, partner->department)) setDepartment(s, h, partner->department);
+    if (!partner->person.isEmpty()) {
+        h.set(QStringLiteral("cPerson"), partner->person);
+        h.set(QStringLiteral("cPersonName"), archiveName(db, Archive::Person, partner->person));
+    }
+    if (!partner->payCondition.isEmpty())
+        if (const auto pc = readPayCondition(db, partner->payCondition)) setPayCondition(db, h, *pc);
+    refreshDueDate(s, h);
+}
+
+// ---------------------------------------------------------------- rules
+
+// One edited field: the row it is in (the head or a line) and the value.
+struct Edit {
+    const Session& s;
+    DocRows& d;
+    RowValues& row;
+    bool line;
+    const QString& key;
+    const QString& value;
+    QString t;  // the value without blanks around it
+    QString& errText;
+
+    Db& db() const { return *s.db; }
+    bool refuse(const QString& text)
+    {
+        errText = text;
+        return false;
+    }
+    bool notFound(const QString& what, const QString& text) { return refuse(what + u'[' + text + QStringLiteral("]不存在！")); }
+    bool wrong(const QString& what) { return refuse(what + u'[' + t + QStringLiteral("]不正确！")); }
+    QString currency() const { return line ? lineCurrency(d.head, row) : row.value(kHeadCurrency); }
+    // Local amounts after a change: the line's, or the head's and every line's.
+    void recompute() const
+    {
+        if (line) toLocal(s, row, currency(), lineRate(d.head, row));
+        else recomputeLocal(s, d);
+    }
+};
+
+using Rule = bool (*)(Edit&);
+
+// An archive code typed as code or name; "" for a blank value, none (with
+// the refusal) when nothing matches.
+std::optional<QString> archiveCode(Edit& e, Archive archive, const QString& what)
+{
+    if (e.t.isEmpty()) return QString();
+    const QString code = findArchiveCode(e.db(), archive, e.t);
+    if (code.isEmpty()) {
+        e.notFound(what, e.t);
+        return std::nullopt;
+    }
+    return code;
+}
+
+bool headPartner(Edit& e)
+{
+    const PartnerColumns p = partnerColumns(e.s.isAp());
+    const auto code = archiveCode(e, partnerArchive(e.s.isAp()), partnerWord(e.s));
+    if (!code) return false;
+    if (code->isEmpty()) {
+        for (const QString& f : {QStringLiteral("cDwCode"), p.abbr, p.name}) e.row.set(f, QString());
+        return true;
+    }
+    if (e.s.rights && !e.s.rights->partner(*code, true)) return e.refuse(partnerRightRefusal(e.db(), e.s.isAp(), *code, true));
+    fillPartner(e.s, e.row, *code);
+    return true;
+}
+
+bool headDepartment(Edit& e)
+{
+    const auto code = archiveCode(e, Archive::Department, QStringLiteral("部门"));
+    if (!code) return false;
+    if (code->isEmpty()) {
+        e.row.set(QStringLiteral("cDeptCode"), QString());
+        e.row.set(QStringLiteral("cDepName"), QString());
+        return true;
+    }
+    if (!mayWriteDepartment(e.s, *code)) return e.refuse(departmentRightRefusal(e.db(), *code, true));
+    setDepartment(e.s, e.row, *code);
+    return true;
+}
+
+bool headPerson(Edit& e)
+{
+    const auto code = archiveCode(e, Archive::Person, QStringLiteral("业务员"));
+    if (!code) return false;
+    if (code->isEmpty()) {
+        e.row.set(QStringLiteral("cPerson"), QString());
+        e.row.set(QStringLiteral("cPersonName"), QString());
+        return true;
+    }
+    const RecordSet ps = e.db().query(QStringLiteral("SELECT cPersonName, cDepCode FROM Person WHERE cPersonCode = ?"), {*code});
+    e.row.set(QStringLiteral("cPerson"), *code);
+    e.row.set(QStringLiteral("cPersonName"), ps[QStringLiteral("cPersonName")].toString());
+    // The person's department when the head names none yet.
+    const QString dept = ps[QStringLiteral("cDepCode")].toString();
+    if (e.row.value(QStringLiteral("cDeptCode")).isEmpty() && !dept.isEmpty() && mayWriteDepartment(e.s, dept))
+        setDepartment(e.s, e.row, dept);
+    return true;
+}
+
+// A currency, typed as name or code, and its current rate; lines of the
+// head's currency follow a head's change.
+bool currency(Edit& e)
+{
+    QString name = e.t;
+    if (!isLocal(e.s, e.t)) {
+        name = findArchiveCode(e.db(), Archive::Currency, e.t);
+        if (name.isEmpty()) return e.notFound(QStringLiteral("币种"), e.t);
+    }
+    if (name.isEmpty()) name = e.s.localCurrency;
+    const QString old = e.row.value(kHeadCurrency);
+    const double rate = currentRate(e.s, name, e.d.head.value(QStringLiteral("dVouchDate")));
+    const QString text = rate > 0 ? rateText(rate) : QString();
+    e.row.set(e.line ? kLineCurrency : kHeadCurrency, name);
+    e.row.set(kRate, text);
+    if (!e.line)
+        for (RowValues& l : e.d.lines) {
+            const QString lc = l.value(kLineCurrency);
+            if (lc.isEmpty() || lc == old) {
+                l.set(kLineCurrency, name);
+                l.set(kRate, text);
+            }
+        }
+    e.recompute();
+    return true;
+}
+
+bool rate(Edit& e)
+{
+    const auto r = readNumber(e.t);
+    if (!r || *r < 0) return e.wrong(QStringLiteral("汇率"));
+    const QString text = e.t.isEmpty() ? QString() : rateText(*r);
+    e.row.set(kRate, text);
+    if (!e.line)
+        for (RowValues& l : e.d.lines)
+            if (l.value(kLineCurrency).isEmpty() || l.value(kLineCurrency) == e.row.value(kHeadCurrency)) l.set(kRate, text);
+    e.recompute();
+    return true;
+}
+
+std::optional<Money> amount(Edit& e)
+{
+    const auto m = readAmount(e.t);
+    if (!m) e.wrong(QStringLiteral("金额"));
+    return m;
+}
+
+bool foreignAmount(Edit& e)
+{
+    const auto m = amount(e);
+    if (!m) return false;
+    e.row.set(QStringLiteral("iAmount_f"), rowAmountText(*m));
+    e.recompute();
+    return true;
+}
+
+bool localAmount(Edit& e)
+{
+    const auto m = amount(e);
+    if (!m) return false;
+    e.row.set(QStringLiteral("iAmount"), rowAmountText(*m));
+    if (isLocal(e.s, e.currency())) e.row.set(QStringLiteral("iAmount_f"), rowAmountText(*m));
+    return true;
+}
+
+// A date the field takes; the refusal names the field by its caption.
+std::optional<QDate> date(Edit& e, const QString& caption)
+{
+    const QDate d = readDate(e.t);
+    if (!d.isValid()) {
+        e.wrong(caption);
+        return std::nullopt;
+    }
+    return d;
+}
+
+bool documentDate(Edit& e)
+{
+    const auto d = date(e, QStringLiteral("单据日期"));
+    if (!d) return false;
+    if (*d > lastDocumentDate(e.s.calendar)) return e.wrong(QStringLiteral("单据日期"));
+    e.row.set(QStringLiteral("dVouchDate"), dateText(*d));
+    refreshDueDate(e.s, e.row);
+    return true;
+}
+
+bool dueDate(Edit& e)
+{
+    const auto d = date(e, QStringLiteral("到期日"));
+    if (!d) return false;
+    e.row.set(QStringLiteral("caccountpdate"), dateText(*d));
+    return true;
+}
+
+bool payCondition(Edit& e)
+{
+    const auto code = archiveCode(e, Archive::PayCondition, QStringLiteral("付款条件"));
+    if (!code) return false;
+    if (code->isEmpty()) {
+        for (const char* f : {"cPayCode", "cPayName", "caccountpid", "caccountpname"}) e.row.set(QString::fromLatin1(f), QString());
+    } else {
+        setPayCondition(e.db(), e.row, readPayCondition(e.db(), *code).value_or(PayConditionRecord{*code, {}, {}}));
+    }
+    refreshDueDate(e.s, e.row);
+    return true;
+}
+
+bool accountPeriod(Edit& e)
+{
+    const auto pid = archiveCode(e, Archive::AccountPeriod, QStringLiteral("账期"));
+    if (!pid) return false;
+    setAccountPeriod(e.db(), e.row, *pid);
+    refreshDueDate(e.s, e.row);
+    return true;
+}
+
+// An account, also picked from the "code name" list.
+bool account(Edit& e)
+{
+    const QString code = GetCodePart(e.value.trimmed());
+    if (!code.isEmpty() && !archiveHas(e.db(), Archive::Account, code)) return e.notFound(QStringLiteral("科目"), code);
+    e.row.set(QStringLiteral("cCode"), code);
+    return true;
+}
+
+bool itemClass(Edit& e)
+{
+    if (e.t != e.row.value(QStringLiteral("cItem_Class"))) {
+        e.row.set(QStringLiteral("cItemCode"), QString());
+        e.row.set(QStringLiteral("cItemName"), QString());
+    }
+    e.row.set(QStringLiteral("cItem_Class"), e.t);
+    return true;
+}
+
+bool itemCode(Edit& e)
+{
+    const QString cls = e.row.value(QStringLiteral("cItem_Class")).trimmed();
+    e.row.set(QStringLiteral("cItemCode"), e.t);
+    if (!e.t.isEmpty() && isValidItemClass(cls) && e.db().tableExists(itemTableName(cls)))
+        e.row.set(QStringLiteral("cItemName"),
+                  e.db().scalar(QStringLiteral("SELECT citemname FROM %1 WHERE citemcode = ?").arg(itemTableName(cls)), {e.t})
+                      .toString());
+    return true;
+}
+
+bool headDirection(Edit& e)
+{
+    e.row.set(QStringLiteral("bd_c"), flagText(xmlFlag(e.t)));
+    return true;
+}
+
+bool lineDirection(Edit& e)
+{
+    bool debit = false;
+    if (e.key.compare(QLatin1String("bd_c"), Qt::CaseInsensitive) == 0) debit = xmlFlag(e.t);
+    else if (e.t == QStringLiteral("借")) debit = true;
+    else if (e.t != QStringLiteral("贷")) return e.wrong(QStringLiteral("方向"));
+    e.row.set(QStringLiteral("bd_c"), flagText(debit));
+    e.row.set(QStringLiteral("cDirection"), debit ? QStringLiteral("借") : QStringLiteral("贷"));
+    return true;
+}
+
+// A line's partner, department or person: the code only.
+bool lineArchive(Edit& e, Archive archive, const QString& what, const QString& column)
+{
+    const auto code = archiveCode(e, archive, what);
+    if (!code) return false;
+    e.row.set(column, *code);
+    return true;
+}
+
+bool linePartner(Edit& e) { return lineArchive(e, partnerArchive(e.s.isAp()), partnerWord(e.s), QStringLiteral("cDwCode")); }
+bool lineDepartment(Edit& e) { return lineArchive(e, Archive::Department, QStringLiteral("部门"), QStringLiteral("cDeptCode")); }
+bool linePerson(Edit& e) { return lineArchive(e, Archive::Person, QStringLiteral("业务员"), QStringLiteral("cPerson")); }
+
+using RuleTable = QHash<QString, Rule>;
+
+void add(RuleTable& t, std::initializer_list<QString> keys, Rule rule)
+{
+    for (const QString& k : keys) t.insert(k.toLower(), rule);
+}
+
+RuleTable makeHeadRules(Side side)
+{
+    const PartnerColumns p = partnerColumns(side == Side::AP);
+    RuleTable t;
+    add(t, {QStringLiteral("cDwCode"), p.abbr, p.name, QStringLiteral("cDwName")}, headPartner);
+    add(t, {QStringLiteral("cDeptCode"), QStringLiteral("cDepName")}, headDepartment);
+    add(t, {QStringLiteral("cPerson"), QStringLiteral("cPersonName")}, headPerson);
+    add(t, {kHeadCurrency}, currency);
+    add(t, {kRate}, rate);
+    add(t, {QStringLiteral("iAmount_f")}, foreignAmount);
+    add(t, {QStringLiteral("iAmount")}, localAmount);
+    add(t, {QStringLiteral("dVouchDate")}, documentDate);
+    add(t, {QStringLiteral("caccountpdate")}, dueDate);
+    add(t, {QStringLiteral("cPayCode"), QStringLiteral("cPayName")}, payCondition);
+    add(t, {QStringLiteral("caccountpid"), QStringLiteral("caccountpname")}, accountPeriod);
+    add(t, {QStringLiteral("cCode")}, account);
+    add(t, {QStringLiteral("cItem_Class")}, itemClass);
+    add(t, {QStringLiteral("cItemCode")}, itemCode);
+    add(t, {QStringLiteral("bd_c")}, headDirection);
+    return t;
+}
+
+const RuleTable& headRules(Side side)
+{
+    static const RuleTable ar = makeHeadRules(Side::AR);
+    static const RuleTable ap = makeHeadRules(Side::AP);
+    return side == Side::AP ? ap : ar;
+}
+
+const RuleTable& lineRules()
+{
+    static const RuleTable t = [] {
+        RuleTable r;
+        add(r, {QStringLiteral("cDirection"), QStringLiteral("bd_c")}, lineDirection);
+        add(r, {QStringLiteral("cCode")}, account);
+        add(r, {QStringLiteral("iAmount_f")}, foreignAmount);
+        add(r, {QStringLiteral("iAmount")}, localAmount);
+        add(r, {kLineCurrency}, currency);
+        add(r, {kRate}, rate);
+        add(r, {QStringLiteral("cDwCode")}, linePartner);
+        add(r, {QStringLiteral("cDeptCode")}, lineDepartment);
+        add(r, {QStringLiteral("cPerson")}, linePerson);
+        return r;
+    }();
+    return t;
+}
+
+bool apply(const RuleTable& rules, Edit& e)
+{
+    if (const Rule rule = rules.value(e.key.toLower())) return rule(e);
+    // Any other field is kept as typed.
+    e.row.set(e.key, e.value);
+    return true;
+}
+
+}  // namespace
+
+void refreshDueDate(const Session& s, RowValues& head)
+{
+    const QDate date = readDate(head.value(QStringLiteral("dVouchDate")));
+    if (!date.isValid()) return;
+    const QDate due =
+        DueDateSvc(*s.db).DueDate(head.value(QStringLiteral("caccountpid")), date, head.value(QStringLiteral("cPayName")));
+    head.set(QStringLiteral("caccountpdate"), dateText(due));
+}
+
+RowValues blankHead(const Session& s, const RowValues& condition)
+{
+    RowValues h;
+    const QString bplus = condition.value(QStringLiteral("bplus"));
+    const bool blue = bplus.trimmed().isEmpty() || xmlFlag(bplus);
+    h.set(QStringLiteral("cFlag"), s.sysId());
+    h.set(QStringLiteral("cVouchType"), condition.value(QStringLiteral("cVouchType")).trimmed());
+    h.set(QStringLiteral("bd_c"), flagText(debitOf(blue, s.side)));
+    h.set(QStringLiteral("dVouchDate"), dateText(s.loginDate));
+    h.set(QStringLiteral("cOperator"), s.operatorName);
+    h.set(kHeadCurrency, s.localCurrency);
+    h.set(kRate, QStringLiteral("1"));
+    h.set(QStringLiteral("bStartFlag"), flagText(false));
+    h.set(QStringLiteral("bChecked"), flagText(false));
+    refreshDueDate(s, h);
+    return h;
+}
+
+bool applyHeadField(const Session& s, DocRows& d, const QString& key, const QString& value, QString& errText)
+{
+    Edit e{s, d, d.head, false, key, value, value.trimmed(), errText};
+    return apply(headRules(s.side), e);
+}
+
+bool applyBodyField(const Session& s, DocRows& d, int row, const QString& key, const QString& value, QString& errText)
+{
+    if (row < 1 || row > 100000) {
+        errText = QStringLiteral("行号[") + QString::number(row) + QStringLiteral("]不正确！");
+        return false;
+    }
+    while (d.lines.size() < row) d.lines << RowValues();
+    Edit e{s, d, d.lines[row - 1], true, key, value, value.trimmed(), errText};
+    return apply(lineRules(), e);
+}
+
+Money signedByDirection(const RowValues& row, const QString& field)
+{
+    const Money m = readAmount(row.value(field)).value_or(Money());
+    return xmlFlag(row.value(QStringLiteral("bd_c"))) ? m : -m;
+}
+
+void fillLineDefaults(DocRows& d, int row)
+{
+    RowValues& l = d.lines[row - 1];
+    const RowValues& h = d.head;
+    const auto fill = [&l](const QString& field, const QString& value) {
+        if (l.value(field).isEmpty() && !value.isEmpty()) l.set(field, value);
+    };
+    const bool headDebit = xmlFlag(h.value(QStringLiteral("bd_c")));
+    if (l.value(QStringLiteral("bd_c")).isEmpty()) l.set(QStringLiteral("bd_c"), flagText(!headDebit));
+    const bool debit = xmlFlag(l.value(QStringLiteral("bd_c")));
+    l.set(QStringLiteral("cDirection"), debit ? QStringLiteral("借") : QStringLiteral("贷"));
+    fill(QStringLiteral("cDigest"), h.value(QStringLiteral("cDigest")));
+    fill(kLineCurrency, h.value(kHeadCurrency));
+    fill(kRate, h.value(kRate));
+    fill(QStringLiteral("cDeptCode"), h.value(QStringLiteral("cDeptCode")));
+    fill(QStringLiteral("cPerson"), h.value(QStringLiteral("cPerson")));
+    fill(QStringLiteral("cItem_Class"), h.value(QStringLiteral("cItem_Class")));
+    fill(QStringLiteral("cItemCode"), h.value(QStringLiteral("cItemCode")));
+    fill(QStringLiteral("cItemName"), h.value(QStringLiteral("cItemName")));
+    // The amount that balances the lines against the head.
+    for (const QString& field : {QStringLiteral("iAmount"), QStringLiteral("iAmount_f")}) {
+        if (!l.value(field).isEmpty()) continue;
+        Money sum = signedByDirection(h, field);
+        for (int i = 0; i < d.lines.size(); ++i)
+            if (i != row - 1 && !isDeletedLine(d.lines.at(i))) sum += signedByDirection(d.lines.at(i), field);
+        const Money rest = debit ? -sum : sum;
+        l.set(field, rowAmountText(rest > Money() ? rest : Money()));
+    }
+}
+
+bool isLocalCurrency(const Session& s, const QString& currency) { return isLocal(s, currency); }
+
+}  // namespace arap::otherdoc

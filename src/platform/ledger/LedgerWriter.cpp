@@ -1,0 +1,308 @@
+#include "platform/ledger/LedgerWriter.h"
+
+#include "platform/db/Db.h"
+#include "platform/ledger/PostingLookups.h"
+#include "platform/session/Session.h"
+#include "platform/session/Writes.h"
+#include "platform/text/AmountText.h"
+
+#include <QHash>
+#include <array>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+namespace arap {
+
+namespace {
+
+// Every column a writer fills, in the order of the one INSERT. A column a
+// row does not set is bound with the column's default (blankRow).
+constexpr std::string_view kColumns[] = {
+    "iPeriod",     "cVouchType",   "cVouchSType", "cVouchID",     "dVouchDate",  "cAccountPDate", "dRegDate",
+    "dPZDate",     "cDigest",      "cDwCode",     "cDeptCode",    "cPerson",     "cInvCode",      "cExch_Name",
+    "iExchRate",   "iPrice",       "iDAmount",    "iDAmount_f",   "iDAmount_s",  "iCAmount",      "iCAmount_f",
+    "iCAmount_s",  "cFlag",        "cOrderNo",    "cPayCode",     "cProcStyle",  "cCancelNo",     "bPrePay",
+    "iFlag",       "cSSCode",      "cCoVouchType", "cCoVouchID",  "cSign",       "cCode",         "cItem_Class",
+    "cItemCode",   "cItemName",    "cDefine1",    "cDefine2",     "cDefine3",    "cDefine4",      "cDefine5",
+    "cDefine6",    "cDefine7",     "cDefine8",    "cDefine9",     "cDefine10",   "cDefine11",     "cDefine12",
+    "cDefine13",   "cDefine14",    "cDefine15",   "cDefine16",    "iClosesID",   "iCoClosesID",   "cContractType",
+    "cContractID", "BalancesGUID", "iBVid",       "ino_id",
+};
+constexpr int kColumnCount = int(std::size(kColumns));
+
+// The position of a column; a misspelt name does not compile.
+consteval int col(std::string_view name)
+{
+    for (int i = 0; i < kColumnCount; ++i)
+        if (kColumns[i] == name) return i;
+    throw "not a ledger column";
+}
+
+using Row = std::array<QVariant, kColumnCount>;
+
+// The columns' defaults: amounts, bPrePay and iFlag 0, everything else Null.
+Row blankRow()
+{
+    Row r;
+    for (int c : {col("iDAmount"), col("iDAmount_f"), col("iCAmount"), col("iCAmount_f"), col("bPrePay"), col("iFlag")})
+        r[size_t(c)] = 0;
+    return r;
+}
+
+QString insertSql()
+{
+    QStringList names, marks;
+    for (std::string_view c : kColumns) {
+        names << QString::fromLatin1(c.data(), qsizetype(c.size()));
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO Ap_Detail (%1) VALUES (%2)")
+        .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+// A text as it is (an unset text is empty, not Null).
+QVariant asIs(const QString& s) { return s.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(s); }
+// Empty → Null.
+QVariant orNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+QVariant orNull(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return QVariant();
+    if (v.metaType() == QMetaType::fromType<QString>() && v.toString().isEmpty()) return QVariant();
+    return v;
+}
+// Blanks around removed, then empty → Null.
+QVariant trimmedOrNull(const QVariant& v)
+{
+    if (v.metaType() == QMetaType::fromType<QString>()) return orNull(v.toString().trimmed());
+    return orNull(v);
+}
+
+QVariant amount(Money m) { return qlonglong(m.rounded(2).units()); }
+
+// A head row's quantity as the quantity decimals show it, rounded half away
+// from zero on the decimal the double stands for (4.0005 gives 4.001).
+double roundedQuantity(double q, int decimals) { return FormatNum(q, decimals, true).toDouble(); }
+
+// Both amounts below half a cent: no row.
+bool belowHalfCent(Money local, Money foreign)
+{
+    constexpr int64_t kHalfCent = Money::kScale / 200;
+    return std::llabs(local.units()) < kHalfCent && std::llabs(foreign.units()) < kHalfCent;
+}
+
+enum class BillWriter {
+    Single,  // WriteBillDetail
+    List,    // SaveBillListDetail
+    Own,     // a document's own posting: WriteBillDetail without the filter
+};
+
+// One writer call: checks the transaction, prepares the insert once and
+// looks each type class up once.
+class RowWriter {
+public:
+    RowWriter(const Session& s, const char* routine) : m_s(s)
+    {
+        if (!s.db->inTransaction())
+            throw Error(kLedgerError, QString::fromLatin1(routine), QStringLiteral("明细账只能在事务中写入。"));
+    }
+
+    void write(const Row& r)
+    {
+        if (!m_insert) m_insert.emplace(m_s.db->prepare(insertSql()));
+        SqlParams params;
+        params.reserve(r.size());
+        for (const QVariant& v : r) params.emplace_back(v);
+        docWrite(m_s, *m_insert, params);
+    }
+
+    QString typeClass(const QString& type)
+    {
+        const auto it = m_typeClass.constFind(type);
+        if (it != m_typeClass.constEnd()) return *it;
+        return *m_typeClass.insert(type, GetTypeClass(m_s, type));
+    }
+
+    int quantityDecimals() const { return m_s.quantityDecimals; }
+
+private:
+    const Session& m_s;
+    std::optional<Statement> m_insert;
+    QHash<QString, QString> m_typeClass;
+};
+
+// A ledger row being filled; a column left alone keeps its default.
+struct RowImage {
+    Row r = blankRow();
+    void set(int c, QVariant v) { r[size_t(c)] = std::move(v); }
+};
+
+// The columns whose rule is the same for a bill (head or line rows) and for
+// a ledger-row image: the record's fields, its own document as counter
+// document when it names none.
+template <typename Record>
+void setShared(RowImage& row, const Record& rec)
+{
+    row.set(col("iPeriod"), rec.iPeriod);
+    row.set(col("cVouchType"), asIs(rec.cVouchType));
+    row.set(col("cVouchID"), asIs(rec.cVouchID));
+    row.set(col("dVouchDate"), rec.dVouchDate);
+    row.set(col("cAccountPDate"), rec.cAccountPDate);
+    row.set(col("dRegDate"), rec.dRegDate);
+    row.set(col("dPZDate"), rec.dRegDate);
+    row.set(col("cDigest"), orNull(rec.cDigest));
+    row.set(col("cDeptCode"), orNull(rec.cDeptCode));
+    row.set(col("cPerson"), orNull(rec.cPerson));
+    row.set(col("cExch_Name"), asIs(rec.cExch_Name));
+    row.set(col("iExchRate"), rec.iExchRate);
+    row.set(col("cFlag"), asIs(rec.cFlag));
+    row.set(col("cPayCode"), orNull(rec.cPayCode));
+    row.set(col("cProcStyle"), asIs(rec.cProcStyle));
+    row.set(col("cCancelNo"), asIs(rec.cCancelNo));
+    row.set(col("cSSCode"), orNull(rec.cSSCode));
+    row.set(col("cCoVouchType"), asIs(rec.cCoVouchType.isEmpty() ? rec.cVouchType : rec.cCoVouchType));
+    row.set(col("cCoVouchID"), asIs(rec.cCoVouchID.isEmpty() ? rec.cVouchID : rec.cCoVouchID));
+    row.set(col("cSign"), orNull(rec.cSign));
+    for (int i = 0; i < 16; ++i) row.set(col("cDefine1") + i, orNull(rec.cDefine[i]));
+    row.set(col("iClosesID"), rec.iClosesID);
+}
+
+// The row of a bill's head (line null) or of one of its lines.
+Row billRow(RowWriter& w, BillWriter kind, const clsBill& b, const clsBillInv* line)
+{
+    RowImage row;
+    setShared(row, b);
+    const bool head = line == nullptr;
+    const QString coType = b.cCoVouchType.isEmpty() ? b.cVouchType : b.cCoVouchType;
+
+    if (kind != BillWriter::List) row.set(col("cVouchSType"), asIs(w.typeClass(b.cVouchType)));
+    row.set(col("cDwCode"), head ? orNull(b.cDwCode) : asIs(b.cDwCode));
+    const QVariant quantity = head ? roundedQuantity(b.iAmount_s, w.quantityDecimals()) : line->iAmount_s;
+    row.set(b.bd_c ? col("iDAmount") : col("iCAmount"), amount(head ? b.iAmount : line->iAmount));
+    row.set(b.bd_c ? col("iDAmount_f") : col("iCAmount_f"), amount(head ? b.iAmount_f : line->iAmount_f));
+    row.set(b.bd_c ? col("iDAmount_s") : col("iCAmount_s"), quantity);
+    if (head) row.set(col("cOrderNo"), orNull(b.cOrderNo));
+    else if (kind == BillWriter::List) row.set(col("cOrderNo"), orNull(line->cOrderNo.isEmpty() ? b.cOrderNo : line->cOrderNo));
+    else row.set(col("cOrderNo"), asIs(b.cOrderNo));
+    if (head && b.bPrePay) row.set(col("bPrePay"), 1);
+    if (head || (kind == BillWriter::List && b.cVouchType == QLatin1String("9O"))) row.set(col("iFlag"), b.iFlag);
+    else row.set(col("iFlag"), qlonglong(line->iFlag));
+    row.set(col("cCode"), orNull(head ? b.cCode : line->cCode));
+    row.set(col("cItem_Class"), trimmedOrNull(head ? b.cItem_Class : line->cItem_Class));
+    row.set(col("cItemCode"), trimmedOrNull(head ? b.cItemCode : line->cItemCode));
+    row.set(col("cItemName"), orNull(head ? b.cItemName : line->cItemName));
+    if (kind != BillWriter::List) row.set(col("iCoClosesID"), b.iCoClosesID);
+    else if (coType.startsWith(u'4')) row.set(col("iCoClosesID"), b.iCoClosesID != 0 ? b.iCoClosesID : b.iClosesID);
+    else row.set(col("iCoClosesID"), 0);
+    row.set(col("cContractType"), orNull(head ? b.cContractType : line->cContractType));
+    row.set(col("cContractID"), orNull(head ? b.cContractID : line->cContractID));
+    if (!head) {
+        row.set(col("cInvCode"), orNull(line->cInvCode));
+        row.set(col("iPrice"), double(line->iPrice.units()) / Money::kScale);
+        row.set(col("iBVid"), line->iInvID);
+        if (b.cCoVouchType == QLatin1String("60")) row.set(col("BalancesGUID"), orNull(line->GUID));
+    }
+    return row.r;
+}
+
+void writeBill(RowWriter& w, BillWriter kind, const clsBill& b)
+{
+    const bool filtered = kind != BillWriter::Own;
+    const long lines = b.InvList ? b.InvList->count() : 0;
+    if (lines == 0) {
+        if (!filtered || !belowHalfCent(b.iAmount, b.iAmount_f)) w.write(billRow(w, kind, b, nullptr));
+        return;
+    }
+    for (long i = 1; i <= lines; ++i) {
+        const std::shared_ptr<clsBillInv> line = b.InvList->item(i);
+        if (!filtered || !belowHalfCent(line->iAmount, line->iAmount_f)) w.write(billRow(w, kind, b, line.get()));
+    }
+}
+
+// The row of a ledger-row image: every amount and quantity as it is
+// (amounts rounded to cents), no filter.
+Row detailRow(RowWriter& w, const ClsDetail& d)
+{
+    RowImage row;
+    setShared(row, d);
+    const QString coType = d.cCoVouchType.isEmpty() ? d.cVouchType : d.cCoVouchType;
+
+    row.set(col("cVouchSType"), asIs(w.typeClass(d.cVouchType)));
+    row.set(col("cDwCode"), asIs(d.cDwCode));
+    row.set(col("cInvCode"), orNull(d.cInvCode));
+    row.set(col("cCode"), orNull(d.cCode));
+    row.set(col("cItem_Class"), orNull(d.cItem_Class.trimmed()));
+    row.set(col("cItemCode"), orNull(d.cItemCode.trimmed()));
+    row.set(col("cItemName"), orNull(d.cItemName));
+    row.set(col("iPrice"), d.iPrice);
+    row.set(col("iDAmount"), amount(d.iDAmount));
+    row.set(col("iDAmount_f"), amount(d.iDAmount_f));
+    row.set(col("iDAmount_s"), d.iDAmount_s);
+    row.set(col("iCAmount"), amount(d.iCAmount));
+    row.set(col("iCAmount_f"), amount(d.iCAmount_f));
+    row.set(col("iCAmount_s"), d.iCAmount_s);
+    row.set(col("iBVid"), d.iBVid);
+    row.set(col("cOrderNo"), orNull(d.cOrderNo));
+    if (coType.startsWith(u'4')) row.set(col("iCoClosesID"), d.iClosesID);
+    if (coType == QLatin1String("60")) row.set(col("BalancesGUID"), orNull(d.GUID));
+    row.set(col("cContractType"), orNull(d.cContractType));
+    row.set(col("cContractID"), orNull(d.cContractID));
+    row.set(col("ino_id"), d.ino_id);
+    if (d.bPrePay) row.set(col("bPrePay"), 1);
+    row.set(col("iFlag"), d.iFlag);
+    return row.r;
+}
+
+}  // namespace
+
+bool WriteBillDetail(const Session& s, const clsBill& bill)
+{
+    RowWriter w(s, "WriteBillDetail");
+    writeBill(w, BillWriter::Single, bill);
+    return true;
+}
+
+bool SaveBillListDetail(const Session& s, const clsBillList& bills, QString& errText)
+{
+    RowWriter w(s, "SaveBillListDetail");
+    try {
+        for (long i = 1; i <= bills.count(); ++i) writeBill(w, BillWriter::List, *bills.item(i));
+        return true;
+    } catch (const Error& e) {
+        errText = e.description();
+        return false;
+    }
+}
+
+bool WriteDetails(const Session& s, const ClsDetailList& rows)
+{
+    RowWriter w(s, "WriteDetails");
+    for (long i = 1; i <= rows.count(); ++i) w.write(detailRow(w, *rows.item(i)));
+    return true;
+}
+
+bool OwnRowsExist(const Session& s, const OwnPosting& p)
+{
+    return s.db
+               ->scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ?"),
+                        {sideText(p.side), p.type, p.cancelNo()})
+               .toInt()
+           > 0;
+}
+
+void WriteOwnRows(const Session& s, const clsBill& bill)
+{
+    RowWriter w(s, "WriteOwnRows");
+    const std::optional<Side> side = sideFromText(bill.cFlag);
+    const OwnPosting own{side.value_or(Side::AR), bill.cVouchType, bill.cVouchID};
+    if (!side || bill.cFlag != sideText(*side) || bill.cProcStyle != bill.cVouchType || bill.cCancelNo != own.cancelNo())
+        throw Error(kLedgerError, QStringLiteral("WriteOwnRows"),
+                    QStringLiteral("单据%1%2的记账不是它自身的记账（%3 %4）。")
+                        .arg(bill.cVouchType, bill.cVouchID, bill.cProcStyle, bill.cCancelNo));
+    if (OwnRowsExist(s, own))
+        throw Error(kLedgerError, QStringLiteral("WriteOwnRows"),
+                    QStringLiteral("单据%1%2已经记账。").arg(bill.cVouchType, bill.cVouchID));
+    writeBill(w, BillWriter::Own, bill);
+}
+
+}  // namespace arap

@@ -1,0 +1,65 @@
+#pragma once
+// The one writer of detail-ledger rows (Ap_Detail): the single-bill writer,
+// the two batch writers and the own posting of a document. Nothing else
+// inserts into Ap_Detail.
+//
+// Every writer runs inside the caller's open transaction on the session's
+// connection and raises an Error when none is open, so no caller can store
+// half a posting; commit and rollback are the caller's. Rows are stored in
+// the order of the bills and their lines, each write going through the
+// session's write hook.
+//
+// Row rules shared by the bill writers: the bill's bd_c alone picks the
+// debit or the credit columns and a negative (red) amount stays negative
+// there; amounts are rounded half away from zero to two decimals; a head
+// row's quantity is rounded to the session's quantity decimals, a line's is
+// stored as it is; empty texts of the optional columns become Null; an
+// empty counter document is the row's own; a head row carries no line
+// columns (cInvCode, iPrice, iBVid, BalancesGUID).
+#include "platform/ledger/PostingRecords.h"
+#include "platform/session/Side.h"
+
+#include <QString>
+
+namespace arap {
+
+class Session;
+
+// Writes one bill: one head row when it has no lines, else one row per
+// line; a head or line whose local and foreign amounts are both below 0.005
+// in absolute value yields no row. Returns true; a failure raises.
+bool WriteBillDetail(const Session& s, const clsBill& bill);
+
+// Writes every bill of the list like WriteBillDetail, with the list's own
+// rules: no type class, a line's own order number before the bill's, the
+// bill's iFlag on the lines of a cash-discount bill ("9O"), and the counter
+// receipt line (iCoClosesID) only on rows whose counter type begins with
+// "4". A failure ends the list: false, with the database's text in
+// errText; rows already stored stay in the caller's transaction.
+bool SaveBillListDetail(const Session& s, const clsBillList& bills, QString& errText);
+
+// Writes every record as it is, one row each, all-zero records included;
+// ino_id is the record's. Returns true; a failure raises.
+bool WriteDetails(const Session& s, const ClsDetailList& rows);
+
+// The key of a document's own posting: processing code = the document type,
+// processing number "JZ" + type + number, always taken with the side.
+struct OwnPosting {
+    Side side = Side::AR;  // cFlag
+    QString type;    // cVouchType = cProcStyle
+    QString number;  // cVouchID
+
+    QString cancelNo() const { return QStringLiteral("JZ") + type + number; }
+};
+
+// Whether rows of the own posting exist.
+bool OwnRowsExist(const Session& s, const OwnPosting& p);
+
+// Writes a document's own posting with WriteBillDetail's rules but without
+// the 0.005 filter, so every audited document has its rows. Raises unless
+// the bill is an own posting (cProcStyle = cVouchType, cCancelNo = "JZ" +
+// type + number, cFlag a side) and no row of that posting exists yet for
+// its side.
+void WriteOwnRows(const Session& s, const clsBill& bill);
+
+}  // namespace arap

@@ -1,0 +1,365 @@
+// The row layer every document service writes through: values compared in
+// their stored form, line diffs that write only what changed, numbered
+// inserts that draw again, version-checked head writes and the one write
+// runner that commits a done answer and undoes a refusal or a fault.
+#include "platform/db/Error.h"
+#include "platform/docsvc/DocRows.h"
+#include "platform/docsvc/DocSql.h"
+#include "platform/docsvc/WriteRunner.h"
+#include "platform/docsvc/other/VouchRules.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace arap;
+using namespace arap::test;
+
+namespace {
+
+// ------------------------------------------------------------ columns
+
+TEST(RowColumns, ValuesCompareInTheirStoredForm)
+{
+    struct Case {
+        const char* name;
+        ColumnKind kind;
+        QString text;  // as a rowset carries it
+        QVariant stored;
+        bool same;
+    };
+    const Case cases[] = {
+        {"amount with fewer decimals", ColumnKind::Amount, "12.5", qlonglong(125000), true},
+        {"amount of another value", ColumnKind::Amount, "12.51", qlonglong(125000), false},
+        {"blank amount is zero", ColumnKind::Amount, "", qlonglong(0), true},
+        {"blank amount is not Null", ColumnKind::Amount, "", QVariant(), false},
+        {"rate with a trailing zero", ColumnKind::Real, "7.10", 7.1, true},
+        {"date with slashes", ColumnKind::Date, "2024/3/5", "2024-03-05", true},
+        {"code with blanks", ColumnKind::Code, " C1 ", "C1", true},
+        {"free text keeps its blanks", ColumnKind::Text, " a", "a", false},
+        {"blank text is Null", ColumnKind::Text, "", QVariant(), true},
+        {"flag as a word", ColumnKind::Flag, "true", 1, true},
+        {"blank number is Null", ColumnKind::Int, "", QVariant(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Columns columns{{QStringLiteral("x"), c.kind}};
+        const auto value = storedValue(c.text, c.kind);
+        ASSERT_TRUE(value.has_value());
+        const RecordSet stored({QStringLiteral("X")}, {{c.stored}});
+        EXPECT_EQ(sameAsStored({{QStringLiteral("x"), *value}}, stored, 0, {&columns}), c.same);
+    }
+}
+
+TEST(RowColumns, RefusalsNameTheFirstColumnInTableOrder)
+{
+    Columns columns{{QStringLiteral("dDate"), ColumnKind::Date, true, true, QStringLiteral("日期")},
+                    {QStringLiteral("cCode"), ColumnKind::Code, true, true},
+                    {QStringLiteral("iAmount"), ColumnKind::Amount},
+                    {QStringLiteral("iDone"), ColumnKind::Int, false}};
+    RowValues row;
+    row.set(QStringLiteral("iAmount"), QStringLiteral("12x"));
+    row.set(QStringLiteral("iDone"), QStringLiteral("not a number"));
+    EXPECT_EQ(missingRefusal(row, columns), QStringLiteral("日期不能为空！"));
+    row.set(QStringLiteral("dDate"), QStringLiteral("2024-02-30"));
+    // Without a caption the column's own name says it.
+    EXPECT_EQ(missingRefusal(row, columns), QStringLiteral("cCode不能为空！"));
+    row.set(QStringLiteral("cCode"), QStringLiteral("A"));
+    EXPECT_EQ(missingRefusal(row, columns), QString());
+    EXPECT_EQ(valueRefusal(row, columns), QStringLiteral("日期[2024-02-30]不正确！"));
+    row.set(QStringLiteral("dDate"), QStringLiteral("2024-02-29"));
+    // What only the service writes is not the card's to get right.
+    EXPECT_EQ(valueRefusal(row, columns), QStringLiteral("iAmount[12x]不正确！"));
+}
+
+// The field rules every service inherits through its column table.
+TEST(RowColumns, ValuesBeyondWhatTheColumnsHoldAreRefusedByCaption)
+{
+    Column text{QStringLiteral("cDigest"), ColumnKind::Text};
+    text.caption = QStringLiteral("摘要");
+    text.maxBytes = 6;
+    Column code{QStringLiteral("cCode"), ColumnKind::Code};
+    code.caption = QStringLiteral("科目");
+    code.maxBytes = 4;
+    Column amount{QStringLiteral("iAmount"), ColumnKind::Amount};
+    amount.caption = QStringLiteral("金额");
+    Column real{QStringLiteral("nRate"), ColumnKind::Real};
+    real.caption = QStringLiteral("汇率");
+    const Columns columns{text, code, amount, real};
+    struct Case {
+        const char* name;
+        const char* column;
+        QString value;
+        QString refusal;
+    };
+    const QString range = QStringLiteral("金额超出金额范围，绝对值不能超过999,999,999,999.99！");
+    const Case cases[] = {
+        {"text of exactly its bytes", "cDigest", QStringLiteral("汉字ab"), QString()},
+        {"text a byte over", "cDigest", QStringLiteral("汉字abc"), QStringLiteral("摘要不能超过6个字节(一个汉字占两个字节)！")},
+        {"an emoji counts as one wide character", "cDigest", QStringLiteral("😀😀😀"), QString()},
+        {"blanks around a code do not count", "cCode", QStringLiteral("  1122  "), QString()},
+        {"code a byte over", "cCode", QStringLiteral("11220"), QStringLiteral("科目不能超过4个字节(一个汉字占两个字节)！")},
+        {"NUL in a text", "cDigest", QStringLiteral("a") + QChar(0), QStringLiteral("摘要中不能含有空字符！")},
+        {"largest amount", "iAmount", QStringLiteral("-999999999999.99"), QString()},
+        {"amount a cent over", "iAmount", QStringLiteral("1000000000000.00"), range},
+        {"not a number", "nRate", QStringLiteral("nan"), QStringLiteral("汇率[nan]不正确！")},
+        {"infinity", "nRate", QStringLiteral("-inf"), QStringLiteral("汇率[-inf]不正确！")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowValues row;
+        row.set(QLatin1String(c.column), c.value);
+        EXPECT_EQ(valueRefusal(row, columns), c.refusal);
+    }
+}
+
+// ------------------------------------------------------------ writes
+
+class RowLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        account = std::make_unique<TestDatabase>(SchemaKind::Account);
+        conn = std::shared_ptr<Db>(account->connect());
+        s.db = conn;
+        s.beforeWrite = [this](const QString& sql) {
+            writes << sql.section(QLatin1Char(' '), 0, 0);
+            if (writes.size() == failAt) throw DbError(sql, QStringLiteral("injected failure"), QStringLiteral("XX000"));
+        };
+    }
+
+    qint64 head(const QString& number, qint64 version = 0, const QString& checker = QString())
+    {
+        conn->insertRow(QStringLiteral("Ap_Vouch"), {{QStringLiteral("cLink"), QStringLiteral("R0") + number},
+                                                     {QStringLiteral("cFlag"), QStringLiteral("AR")},
+                                                     {QStringLiteral("cVouchType"), QStringLiteral("R0")},
+                                                     {QStringLiteral("cVouchID"), number},
+                                                     {QStringLiteral("Zorvts"), version},
+                                                     {QStringLiteral("cCheckMan"), checker.isEmpty() ? SqlValue(kNull) : SqlValue(checker)}});
+        return conn->scalar(QStringLiteral("SELECT Auto_ID FROM Ap_Vouch WHERE cVouchID = ?"), {number}).toLongLong();
+    }
+    qint64 line(const QString& link, const QString& digest, qint64 amount)
+    {
+        conn->insertRow(QStringLiteral("Ap_Vouchs"), {{QStringLiteral("cLink"), link},
+                                                      {QStringLiteral("cDigest"), digest},
+                                                      {QStringLiteral("bd_c"), 0},
+                                                      {QStringLiteral("iAmount"), Money::fromWhole(amount)},
+                                                      {QStringLiteral("iAmount_f"), Money::fromWhole(amount)}});
+        return conn->scalar(QStringLiteral("SELECT MAX(Auto_id) FROM Ap_Vouchs")).toLongLong();
+    }
+    // A body row as the card sends it back.
+    static RowValues row(qint64 id, const QString& digest, const QString& amount, bool deleted = false)
+    {
+        RowValues r;
+        if (id) r.set(QStringLiteral("Auto_id"), QString::number(id));
+        r.set(QStringLiteral("bd_c"), QStringLiteral("0"));
+        r.set(QStringLiteral("cDigest"), digest);
+        r.set(QStringLiteral("iAmount"), amount);
+        r.set(QStringLiteral("iAmount_f"), amount);
+        if (deleted) r.set(QStringLiteral("editprop"), QStringLiteral("D"));
+        return r;
+    }
+    RecordSet storedLines(const QString& link)
+    {
+        return conn->query(QStringLiteral("SELECT * FROM Ap_Vouchs WHERE cLink = ? ORDER BY Auto_id"), {link});
+    }
+    // "digest amount" of each line of the link, in key order.
+    QStringList linesOf(const QString& link)
+    {
+        QStringList out;
+        const RecordSet rs = storedLines(link);
+        for (int r = 0; r < rs.recordCount(); ++r)
+            out << rs.at(r, QStringLiteral("cDigest")).toString() + u' ' + rs.at(r, QStringLiteral("iAmount")).toMoney().toString(2);
+        return out;
+    }
+    int count(const QString& verb) const { return int(writes.count(verb)); }
+
+    std::unique_ptr<TestDatabase> account;
+    std::shared_ptr<Db> conn;
+    Session s;
+    QStringList writes;  // the verb of each statement written
+    int failAt = 0;
+};
+
+TEST_F(RowLayerTest, TheLineDiffWritesOnlyWhatChanged)
+{
+    head(QStringLiteral("1"));
+    const QString link = QStringLiteral("R01");
+    const qint64 a = line(link, QStringLiteral("a"), 10);
+    const qint64 b = line(link, QStringLiteral("b"), 20);
+    const qint64 c = line(link, QStringLiteral("c"), 30);
+    const QList<RowValues> body{
+        row(a, QStringLiteral("a"), QStringLiteral("10.00")),  // as stored
+        row(b, QStringLiteral("b"), QStringLiteral("25")),     // changed
+        row(c, QStringLiteral("c"), QStringLiteral("30"), true),  // deleted on the card
+        row(0, QStringLiteral("new"), QStringLiteral("5")),
+        row(b, QStringLiteral("b again"), QStringLiteral("1")),  // a key given twice is a new line
+    };
+    const LineTable t = otherdoc::lineTable();
+    const LineDiff diff = diffLines(body, storedLines(link), t);
+    EXPECT_EQ(diff.added, (QList<int>{3, 4}));
+    ASSERT_EQ(diff.kept.size(), 2);
+    EXPECT_FALSE(diff.kept[0].changed);
+    EXPECT_TRUE(diff.kept[1].changed);
+    EXPECT_EQ(diff.removed, (QList<qint64>{c}));
+    EXPECT_TRUE(diff.changed());
+
+    writeLines(s, t, body, diff, link, link);
+    EXPECT_EQ(count(QStringLiteral("UPDATE")), 1);
+    EXPECT_EQ(count(QStringLiteral("INSERT")), 2);
+    EXPECT_EQ(count(QStringLiteral("DELETE")), 1);
+    EXPECT_EQ(linesOf(link), (QStringList{"a 10.00", "b 25.00", "new 5.00", "b again 1.00"}));
+
+    // Read back unchanged, the rowset changes nothing.
+    QList<RowValues> again;
+    const RecordSet stored = storedLines(link);
+    for (int r = 0; r < stored.recordCount(); ++r) {
+        RowValues l;
+        l.set(QStringLiteral("Auto_id"), stored.at(r, QStringLiteral("Auto_id")).toString());
+        readColumns(l, stored, r, otherdoc::lineColumns());
+        again << l;
+    }
+    EXPECT_FALSE(diffLines(again, stored, t).changed());
+}
+
+TEST_F(RowLayerTest, ANewLinkMovesEveryKeptLine)
+{
+    head(QStringLiteral("1"));
+    const qint64 a = line(QStringLiteral("R01"), QStringLiteral("a"), 10);
+    const qint64 b = line(QStringLiteral("R01"), QStringLiteral("b"), 20);
+    const QList<RowValues> body{row(a, QStringLiteral("a"), QStringLiteral("10")), row(b, QStringLiteral("b"), QStringLiteral("20"))};
+    const LineTable t = otherdoc::lineTable();
+    const LineDiff diff = diffLines(body, storedLines(QStringLiteral("R01")), t);
+    EXPECT_FALSE(diff.changed());
+    writeLines(s, t, body, diff, QStringLiteral("R02"), QStringLiteral("R01"));
+    EXPECT_EQ(count(QStringLiteral("UPDATE")), 2);
+    EXPECT_TRUE(linesOf(QStringLiteral("R01")).isEmpty());
+    EXPECT_EQ(linesOf(QStringLiteral("R02")), (QStringList{"a 10.00", "b 20.00"}));
+}
+
+TEST_F(RowLayerTest, HeadWritesNeedTheVersionAndTheAuditState)
+{
+    struct Case {
+        const char* name;
+        qint64 version;
+        Audited state;
+        QString checker;  // stored
+        bool written;
+    };
+    const Case cases[] = {
+        {"current version", 3, Audited::No, QString(), true},
+        {"older version", 2, Audited::No, QString(), false},
+        {"audited meanwhile", 3, Audited::No, QStringLiteral("张会计"), false},
+        {"cancel of an audited one", 3, Audited::Yes, QStringLiteral("张会计"), true},
+        {"cancel of one not audited", 3, Audited::Yes, QString(), false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString number = QString::number(++n);
+        const qint64 id = head(number, 3, c.checker);
+        EXPECT_EQ(updateAtVersion(s, otherdoc::kHead, {{QStringLiteral("cDigest"), QStringLiteral("改")}}, id, c.version, c.state),
+                  c.written);
+        const RecordSet rs = conn->query(QStringLiteral("SELECT cDigest, Zorvts FROM Ap_Vouch WHERE Auto_ID = ?"), {id});
+        EXPECT_EQ(rs[QStringLiteral("cDigest")].toString(), c.written ? QStringLiteral("改") : QString());
+        EXPECT_EQ(rs[QStringLiteral("Zorvts")].toInt64(), c.written ? 4 : 3);
+    }
+    const qint64 audited = head(QStringLiteral("9"), 0, QStringLiteral("张会计"));
+    EXPECT_FALSE(deleteAtVersion(s, otherdoc::kHead, audited, 0));
+    const qint64 open = head(QStringLiteral("10"), 5);
+    EXPECT_FALSE(deleteAtVersion(s, otherdoc::kHead, open, 4));
+    EXPECT_TRUE(deleteAtVersion(s, otherdoc::kHead, open, 5));
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Vouch WHERE Auto_ID = ?"), {open}).toInt(), 0);
+}
+
+TEST_F(RowLayerTest, ANumberTakenMeanwhileIsDrawnAgainUnlessItWasTyped)
+{
+    NumberRule rule;
+    rule.type = QStringLiteral("R0");
+    const NumberInUse nothingInUse = [](const QString&) { return false; };
+    // Another session stores the number the next draw gives.
+    const QString next = peekNumber(*conn, rule, s.sysId(), nothingInUse);
+    head(next);
+
+    struct Case {
+        const char* name;
+        bool retake;
+        bool typed;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"drawn", false, false, true},
+        {"typed", false, true, false},
+        {"typed, duplicates retaken", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rule.retake = c.retake;
+        ColumnValues values{{QStringLiteral("cFlag"), QStringLiteral("AR")}, {QStringLiteral("cVouchType"), QStringLiteral("R0")}};
+        QString placed;
+        const auto id = insertNumbered(s, otherdoc::kHead, values, rule, next, c.typed, nothingInUse,
+                                       [&](ColumnValues& v, const QString& number) {
+                                           setColumnValue(v, QStringLiteral("cVouchID"), number);
+                                           setColumnValue(v, QStringLiteral("cLink"), QStringLiteral("R0") + number);
+                                           placed = number;
+                                       });
+        EXPECT_EQ(id.has_value(), c.stored);
+        if (!id) continue;
+        EXPECT_NE(placed, next);
+        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT cVouchID FROM Ap_Vouch WHERE Auto_ID = ?"), {*id}).toString(), placed);
+    }
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Vouch")).toInt(), 3);
+}
+
+// ------------------------------------------------------------ runner
+
+TEST_F(RowLayerTest, TheRunnerCommitsDoneAndUndoesRefusalsAndFaults)
+{
+    struct Case {
+        const char* name;
+        bool refuse;
+        int failAt;  // 0: no fault
+        bool kept;
+        QString text;  // what a true/false entry point says
+    };
+    const Case cases[] = {
+        {"done", false, 0, true, QString()},
+        {"refused after writing", true, 0, false, QStringLiteral("不行")},
+        {"fault at the second write", false, 2, false, QStringLiteral("injected failure")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn->exec(QStringLiteral("DELETE FROM Ap_Vouchs"));
+        writes.clear();
+        failAt = c.failAt;
+        const auto operation = [&] {
+            docWrite(s, QStringLiteral("INSERT INTO Ap_Vouchs (cLink, cDigest) VALUES ('R01', 'one')"));
+            docWrite(s, QStringLiteral("INSERT INTO Ap_Vouchs (cLink, cDigest) VALUES ('R01', 'two')"));
+            return c.refuse ? DocAnswer::refused(QStringLiteral("不行")) : DocAnswer::done();
+        };
+        if (c.failAt) EXPECT_THROW(runWrite(s, operation), DbError);
+        else EXPECT_EQ(runWrite(s, operation).ok, !c.refuse);
+        EXPECT_EQ(linesOf(QStringLiteral("R01")).size(), c.kept ? 2 : 0);
+
+        conn->exec(QStringLiteral("DELETE FROM Ap_Vouchs"));
+        writes.clear();
+        QString text;
+        EXPECT_EQ(answerText([&] { return runWrite(s, operation); }, text), c.kept);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(linesOf(QStringLiteral("R01")).size(), c.kept ? 2 : 0);
+    }
+}
+
+TEST_F(RowLayerTest, ARefusalInsideTheCallersTransactionUndoesItAll)
+{
+    Transaction outer(*conn);
+    conn->exec(QStringLiteral("INSERT INTO Ap_Vouchs (cLink, cDigest) VALUES ('R01', 'caller')"));
+    const DocAnswer a = runWrite(s, [&] {
+        docWrite(s, QStringLiteral("INSERT INTO Ap_Vouchs (cLink, cDigest) VALUES ('R01', 'service')"));
+        return DocAnswer::refused();
+    });
+    EXPECT_FALSE(a.ok);
+    EXPECT_THROW(outer.commit(), Error);
+    EXPECT_TRUE(linesOf(QStringLiteral("R01")).isEmpty());
+}
+
+}  // namespace
