@@ -201,6 +201,7 @@ QList<ArchiveDef> buildCatalog()
     currency.fields << typed(FieldKind::Flag, "bcal", "折算方式：外币×汇率=本位币", true)
                     << typed(FieldKind::Integer, "idec", "汇率小数位", true)
                     << typed(FieldKind::Number, "nerror", "最大误差", true);
+    currency.fields.last().decimalsFrom = QStringLiteral("idec");
     currency.usages << use("应收应付单", "Ap_Vouch", "cexch_name") << use("应收应付单", "Ap_Vouchs", "cExch_Name")
                     << use("收付款单", "Ap_CloseBill", "cexch_name") << use("销售发票", "SaleBillVouch", "cexch_name")
                     << use("采购发票", "PurBillVouch", "cExch_Name") << use("委外发票", "OM_PurBillVouch", "cExch_Name")
@@ -229,6 +230,8 @@ QList<ArchiveDef> buildCatalog()
                      << text("cInvAddCode", "存货代码") << typed(FieldKind::Flag, "bsale", "销售", true)
                      << typed(FieldKind::Number, "iInvSCost", "参考成本") << typed(FieldKind::Number, "iInvSPrice", "参考售价")
                      << typed(FieldKind::Date, "dEDate", "停用日期");
+    for (ArchiveField& f : inventory.fields)
+        if (f.kind == FieldKind::Number) f.decimalsFrom = QStringLiteral("iStrsPriDecDgt");
     inventory.usages << use("销售发票", "SaleBillVouchs", "cInvCode") << use("采购发票", "PurBillVouchs", "cInvCode")
                      << use("委外发票", "OM_PurBillVouchs", "cInvCode") << use("明细账", "Ap_Detail", "cInvCode");
     c << inventory;
@@ -530,7 +533,9 @@ QString ArchiveStore::check(const ArchiveValues& values, bool adding, QMap<QStri
             if (!ok) return QStringLiteral("%1必须是整数！").arg(f.caption);
             break;
         case FieldKind::Number:
-            v = t.toDouble(&ok);
+            // "1,234.5" as people write it, or a plain "1234.5".
+            v = QLocale(QLocale::Chinese, QLocale::China).toDouble(t, &ok);
+            if (!ok) v = t.toDouble(&ok);
             if (!ok) return QStringLiteral("%1必须是数字！").arg(f.caption);
             break;
         case FieldKind::Money: {

@@ -101,6 +101,18 @@ QString FormatNum(double value, int decimals, bool zeroPad)
 
 QString FormatNum(Money value, int decimals, bool zeroPad) { return format(fromMoney(value), decimals, zeroPad); }
 
+QString GroupThousands(const QString& number)
+{
+    const qsizetype sign = number.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype end = number.indexOf(QLatin1Char('.'));
+    if (end < 0) end = number.size();
+    for (qsizetype i = sign; i < end; ++i)
+        if (!number.at(i).isDigit()) return number;
+    QString out = number;
+    for (qsizetype at = end - 3; at > sign; at -= 3) out.insert(at, QLatin1Char(','));
+    return out;
+}
+
 Money ConvertToNat(Money amount, bool multiply, double rate, int decimals)
 {
     if (rate == 0.0) rate = 1.0;

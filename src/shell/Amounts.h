@@ -14,6 +14,10 @@ namespace arap {
 QString FormatNum(double value, int decimals, bool zeroPad);
 QString FormatNum(Money value, int decimals, bool zeroPad);
 
+// A number text of FormatNum with thousands separators in its whole part:
+// "-2000000.00" gives "-2,000,000.00". Other texts stay as they are.
+QString GroupThousands(const QString& number);
+
 // The local-currency amount of a foreign amount: multiplied by the rate
 // when the currency's bCal flag is set, else divided by it, then rounded to
 // n decimals (0..4). A rate of 0 counts as 1.

@@ -391,6 +391,7 @@ void frmVouchLr::Add()
         LoadVoucher(0);
         enableNumberField();
         SetVoucherNo();
+        m_card->focusFirstField();
     } else {
         if (cboShowTemplate->currentIndex() >= 0 && iVoucherState != 2) return;
         iVoucherState = 0;
@@ -428,6 +429,7 @@ void frmVouchLr::Copy()
         }
     }
     SetVoucherNo();
+    m_card->focusFirstField();
 }
 
 void frmVouchLr::Modify()

@@ -9,6 +9,7 @@
 #include "documents/windows/frmVouchLr.h"
 #include "shell/windows/CardTemplatePrint.h"
 #include "shell/windows/Notes.h"
+#include "shell/windows/frmNumberRule.h"
 #include "platform/suite/Login.h"
 
 namespace arap {
@@ -52,9 +53,9 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterShellWindows(registry);
     RegisterArchiveWindows(registry);
     RegisterDocumentWindows(registry);
-    // The bill design (templates of the cards) and the bill set-up, which
-    // edits the same templates; a card number among the members opens its
-    // templates of the kind given.
+    // The bill design (templates of the cards; a card number among the
+    // members opens its templates of the kind given) and the bill number
+    // set-up.
     const WindowOpener billDesign = [](const WindowRequest& r) {
         if (!globals().gDb.Conn) return 0;
         const int result = OpenBillDesign(r.members.value(QStringLiteral("cardNum")).toString(),
@@ -63,7 +64,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
         return result;
     };
     registry.add(kBillDesignWindow, billDesign);
-    registry.add(kBillSetupWindow, billDesign);
+    registry.add(kBillSetupWindow, OpenNumberRules);
 }
 
 }  // namespace arap
