@@ -253,8 +253,8 @@ bool clsProductFacade::StartModule()
         const bool second = ok && !m_instanceLock && !takeInstanceLock(g.gLogin->UserId());
         if (second) {
             qCInfo(lcFacade) << "the module runs already for this user and side";
-            SysMsgBox(AlreadyRunningText(g.appTitle, g.gLogin->UserId(), g.gLogin->UserName()), mb::Information);
             callRunningInstance();
+            SysMsgBox(AlreadyRunningText(g.appTitle, g.gLogin->UserId(), g.gLogin->UserName()), mb::Information);
         }
         // 7. Refused or cancelled.
         if (!ok || second) {
