@@ -1,8 +1,10 @@
 #include "platform/db/Db.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/PrivateFiles.h"
 
 #include <QAtomicInteger>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -105,6 +107,22 @@ std::unique_ptr<Db> Db::open(const QString& url)
     return db;
 }
 
+QString Db::missingText(const QString& url, SchemaKind kind)
+{
+    const DbUrl u = DbUrl::parse(url);
+    if (u.backend != Backend::Sqlite || QFileInfo::exists(u.path)) return QString();
+    const QString path = QDir::toNativeSeparators(QFileInfo(u.path).absoluteFilePath());
+    return (kind == SchemaKind::System ? QStringLiteral("系统数据库不存在：") : QStringLiteral("账套数据库不存在："))
+        + path;
+}
+
+std::unique_ptr<Db> Db::openExisting(const QString& url, SchemaKind kind)
+{
+    const QString missing = missingText(url, kind);
+    if (!missing.isEmpty()) throw MissingDatabaseError(kDbErrorNumber, QStringLiteral("Db"), missing);
+    return open(url);
+}
+
 Db::Db(DbUrl url, QString connectionName)
     : m_url(std::move(url)), m_name(std::move(connectionName)), m_dialect(m_url.backend)
 {
@@ -124,6 +142,11 @@ Db::~Db()
 void Db::openConnection()
 {
     if (m_url.backend == Backend::Sqlite) {
+        // A new file is the user's alone; SQLite gives its journal files
+        // the same mode.
+        if (!m_url.path.isEmpty() && m_url.path != QLatin1String(":memory:") && !CreatePrivateFile(m_url.path))
+            throw DbError(QStringLiteral("connect ") + m_url.display(), QStringLiteral("无法创建数据库文件"), QString(),
+                          m_url.display());
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         m_db.setDatabaseName(m_url.path);
         m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
@@ -141,7 +164,7 @@ void Db::openConnection()
     if (!m_db.open()) {
         const QSqlError e = m_db.lastError();
         throw DbError(QStringLiteral("connect ") + m_url.display(), e.driverText() + QLatin1Char(' ') + e.databaseText(),
-                      e.nativeErrorCode());
+                      e.nativeErrorCode(), m_url.display());
     }
     configure();
 }
@@ -175,7 +198,7 @@ void Db::fail(const QString& sql, const QSqlQuery* q)
     QString text = e.databaseText();
     if (!e.driverText().isEmpty() && !text.contains(e.driverText())) text = e.driverText() + QStringLiteral(": ") + text;
     qCWarning(lcDb).noquote() << "statement failed:" << sql << "|" << text << "| code" << e.nativeErrorCode();
-    throw DbError(sql, text.trimmed(), e.nativeErrorCode());
+    throw DbError(sql, text, e.nativeErrorCode(), m_url.display());
 }
 
 QSqlQuery Db::run(const QString& sql, const SqlParams& params)

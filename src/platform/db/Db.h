@@ -4,6 +4,7 @@
 // Every statement is prepared with '?' placeholders and bound values;
 // every failure throws DbError.
 #include "platform/db/Dialect.h"
+#include "platform/db/Migrations.h"
 #include "platform/db/RecordSet.h"
 #include "platform/db/SqlValue.h"
 
@@ -62,7 +63,16 @@ private:
 
 class Db {
 public:
+    // Opens the database; a SQLite file that does not exist is created
+    // private to the user (0600, new folders 0700).
     static std::unique_ptr<Db> open(const QString& url);
+    // Opens a database that must already exist: a missing SQLite file
+    // throws MissingDatabaseError "系统数据库不存在：" / "账套数据库不存在："
+    // + its path, and nothing is created.
+    static std::unique_ptr<Db> openExisting(const QString& url, SchemaKind kind);
+    // The refusal text of a missing database, empty when the URL names a
+    // server database or a file that exists.
+    static QString missingText(const QString& url, SchemaKind kind);
     ~Db();
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
