@@ -10,6 +10,7 @@
 #include "platform/host/LoginDialog.h"
 #include "platform/host/ScriptedLogin.h"
 #include "platform/suite/Login.h"
+#include "platform/suite/ProgramStart.h"
 #include "platform/suite/Secrets.h"
 #include "platform/suite/SysInfo.h"
 #include "shell/MessageBox.h"
@@ -75,6 +76,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    startProgram();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("arap-desk"));
     QApplication::setOrganizationName(QStringLiteral("arap"));

@@ -136,8 +136,9 @@ std::optional<double> parseReal(const QString& text)
 // left out.
 QDate parseDate(const QString& text)
 {
+    static const QRegularExpression timePart(QStringLiteral("[T ]"));
     QString t = text.trimmed();
-    const int cut = t.indexOf(QRegularExpression(QStringLiteral("[T ]")));
+    const int cut = t.indexOf(timePart);
     if (cut > 0) t = t.left(cut);
     t.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('.'), QLatin1Char('-'));
     QDate d = QDate::fromString(t, QStringLiteral("yyyy-M-d"));

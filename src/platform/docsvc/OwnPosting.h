@@ -3,6 +3,7 @@
 // document type, processing number "JZ" + type + number, always with the
 // side) and the one cancel-audit routine every family goes through: the
 // cards, the batch lists and the undo of a document's own posting.
+#include "platform/db/SqlValue.h"
 #include "platform/docsvc/DocSession.h"
 
 #include <QString>
@@ -61,6 +62,18 @@ struct CancelAuditRequest {
 // number), checks again, clears the marks and deletes the own rows. The
 // locks are released before it returns. Database failures throw.
 DocAnswer CancelOwnPosting(const DocSession& s, const CancelAuditRequest& r);
+
+// A statement over the ledger with its values.
+struct LedgerSearch {
+    QString sql;
+    SqlParams params;
+};
+
+// The earliest row of the side, other than the document's own posting,
+// that names the document as its own number or as the document it
+// processes (column cProcStyle). Two indexed searches: it never reads a
+// side's whole ledger.
+LedgerSearch LaterPostingSearch(const OwnPosting& p);
 
 // Whether own rows of the posting exist.
 bool OwnRowsExist(const DocSession& s, const OwnPosting& p);

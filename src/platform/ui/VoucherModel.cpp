@@ -94,8 +94,9 @@ std::optional<double> parseNumber(const QString& text)
 
 QDate parseDate(const QString& text)
 {
+    static const QRegularExpression timePart(QStringLiteral("[T ]"));
     QString t = text.trimmed();
-    const int cut = t.indexOf(QRegularExpression(QStringLiteral("[T ]")));
+    const int cut = t.indexOf(timePart);
     if (cut > 0) t = t.left(cut);
     if (t.size() == 8 && !t.contains(QLatin1Char('-')) && !t.contains(QLatin1Char('/')) && !t.contains(QLatin1Char('.')))
         return QDate::fromString(t, QStringLiteral("yyyyMMdd"));
