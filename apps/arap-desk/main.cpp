@@ -14,6 +14,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/PrivateFiles.h"
 #include "platform/suite/Login.h"
+#include "platform/suite/ProgramStart.h"
 #include "platform/suite/Secrets.h"
 #include "platform/suite/SysInfo.h"
 #include "shell/CommandTable.h"
@@ -90,6 +91,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    startProgram();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("arap-desk"));
     QApplication::setOrganizationName(QStringLiteral("arap"));

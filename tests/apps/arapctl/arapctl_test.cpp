@@ -23,9 +23,11 @@ struct Outcome {
     QString out;
 };
 
-Outcome arapctl(const QStringList& args, const QByteArray& input = QByteArray())
+Outcome arapctl(const QStringList& args, const QByteArray& input = QByteArray(),
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(ARAPCTL_PATH), args);
     if (!p.waitForStarted()) return {};
     p.write(input);
@@ -113,6 +115,22 @@ TEST(Arapctl, AdministersAccountSetsUsersAndRights)
     EXPECT_EQ(arapctl({QStringLiteral("ticket"), sys, QStringLiteral("007"), QStringLiteral("2025"),
                        QStringLiteral("nobody")}).code,
               1);
+}
+
+// The test run's setting for cheap password hashes is no setting of
+// arapctl: with it in the environment, passwords are still hashed at the
+// interactive cost.
+TEST(Arapctl, PasswordsKeepTheirCostWhateverTheEnvironmentSays)
+{
+    test::TestDatabase system(SchemaKind::System);
+    auto db = system.connect();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ARAP_TEST_HASH_COST"), QStringLiteral("minimum"));
+    ASSERT_EQ(arapctl({QStringLiteral("add-user"), system.url(), QStringLiteral("wang")}, {}, env).code, 0);
+    const Outcome r = arapctl({QStringLiteral("set-password"), system.url(), QStringLiteral("wang")}, "pw-of-wang\n", env);
+    ASSERT_EQ(r.code, 0) << r.out.toStdString();
+    const QString hash = hashOf(*db, QStringLiteral("wang"));
+    EXPECT_TRUE(hash.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,"))) << hash.toStdString();
 }
 
 TEST(Arapctl, DemoBuildsTheCompanyAndItsUsers)
