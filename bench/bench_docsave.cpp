@@ -166,7 +166,7 @@ private:
     QSet<QString> m_held;
 };
 
-DocSession sessionOf(const std::shared_ptr<Db>& conn)
+Session sessionOf(const std::shared_ptr<Db>& conn)
 {
     Session s;
     s.db = conn;

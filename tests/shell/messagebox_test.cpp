@@ -2,7 +2,7 @@
 #include "shell/ErrorLog.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
-#include "shell/UserSettings.h"
+#include "shell/windows/UserSettings.h"
 #include "support/ScriptedSink.h"
 
 #include <QFile>

@@ -13,13 +13,6 @@ QDate dateFromText(const QString& s)
     return QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
-QDate typedDate(const QString& s)
-{
-    static const QRegularExpression form(QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$"));
-    const QRegularExpressionMatch m = form.match(s.trimmed());
-    return m.hasMatch() ? QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) : QDate();
-}
-
 SqlValue::SqlValue(const QDate& d)
     : m_value(d.isValid() ? QVariant(dateText(d)) : QVariant(QMetaType::fromType<QString>()))
 {

@@ -83,7 +83,8 @@ LedgerSearch LaterPostingSearch(const OwnPosting& p)
                            "SELECT Auto_ID, cProcStyle FROM Ap_Detail WHERE cFlag = ? AND cVouchType = ? AND cVouchID = ? %1"
                            ") later ORDER BY Auto_ID LIMIT 1")
                 .arg(notOwn),
-            {p.side, p.type, p.number, p.type, p.cancelNo(), p.side, p.type, p.number, p.type, p.cancelNo()}};
+            {sideText(p.side), p.type, p.number, p.type, p.cancelNo(), sideText(p.side), p.type, p.number, p.type,
+             p.cancelNo()}};
 }
 
 QString LaterPostingRefusal(const QString& procStyle)

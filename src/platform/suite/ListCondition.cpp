@@ -1,3 +1,4 @@
+#include "platform/text/DateText.h"
 #include "platform/suite/ListCondition.h"
 
 #include "platform/db/Error.h"

@@ -1,3 +1,4 @@
+#include "platform/text/DateText.h"
 #include "platform/ui/DateRef.h"
 
 #include "platform/db/SqlValue.h"

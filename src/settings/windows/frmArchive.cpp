@@ -7,7 +7,7 @@
 #include "shell/GridSheet.h"
 #include "shell/MessageBox.h"
 #include "shell/PrnFormat.h"
-#include "shell/UserSettings.h"
+#include "shell/windows/UserSettings.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/GridPrinting.h"
 #include "shell/windows/WindowHelpers.h"
