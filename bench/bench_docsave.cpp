@@ -1,28 +1,89 @@
 // Saves and audits N other receivable documents through the document
-// service, each in its own transaction as the card does, and compares with
-// plain INSERTs of the same head, line and ledger rows on the same
-// connection.
+// service, each in its own transaction as the card does, against the least
+// work the same rows need: the head, line, ledger and number rows written
+// by statements prepared once, one transaction per document.
 //
-//   bench_docsave [--size N] [--db URL]     (default 10000, a SQLite file)
+// With --cancel, a ledger of N audited documents is laid down first and the
+// audit of some of them is cancelled through the service, against deleting
+// their ledger rows and clearing their checker with kept statements.
+//
+//   bench_docsave [--size N] [--db URL]              (default 10000, a SQLite file)
+//   bench_docsave --cancel [--size N] [--db URL]     (default 50000)
 #include "platform/db/Db.h"
 #include "platform/db/Migrations.h"
-#include "platform/docsvc/other/ApVouchBO.h"
-#include "platform/docsvc/DocXml.h"
 #include "platform/db/AccountCalendar.h"
+#include "platform/docsvc/DocGuards.h"
+#include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/other/ApVouchBO.h"
+#include "platform/suite/ProgramStart.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
+#include <ctime>
+#include <optional>
 
 using namespace arap;
 
 namespace {
 
 constexpr int kYear = 2024;
+// Documents whose audit --cancel cancels, spread over the ledger.
+constexpr int kCancels = 200;
 const QString kPartners[] = {QStringLiteral("BC01"), QStringLiteral("BC02"), QStringLiteral("BC03"), QStringLiteral("BC04")};
+
+[[noreturn]] void die(const QString& what)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(what));
+    std::exit(1);
+}
+
+// Wall time and this process's CPU time. On PostgreSQL the server's CPU
+// is in the wall time only.
+class Stopwatch {
+public:
+    Stopwatch()
+    {
+        m_wall.start();
+        m_cpu = cpuNow();
+    }
+    double wall() const { return m_wall.nsecsElapsed() / 1e9; }
+    double cpu() const { return cpuNow() - m_cpu; }
+
+private:
+    static double cpuNow()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+    }
+    QElapsedTimer m_wall;
+    double m_cpu = 0;
+};
+
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+    StatementCounts counts;
+};
+
+StatementCounts operator-(const StatementCounts& a, const StatementCounts& b)
+{
+    return {a.runs - b.runs, a.prepares - b.prepares, a.releases - b.releases};
+}
+
+StatementCounts operator+(const StatementCounts& a, const StatementCounts& b)
+{
+    return {a.runs + b.runs, a.prepares + b.prepares, a.releases + b.releases};
+}
+
+StatementCounts countsOf(Db& db) { return db.statementCounts() + db.counterConnection().statementCounts(); }
 
 void seed(Db& db)
 {
@@ -44,21 +105,35 @@ void seed(Db& db)
     t.commit();
 }
 
+// Leaves a database used before as it was.
+void cleanUp(Db& db)
+{
+    Transaction t(db);
+    db.exec(QStringLiteral("DELETE FROM Ap_Detail WHERE cFlag = 'AR' AND cDwCode IN ('BC01', 'BC02', 'BC03', 'BC04')"));
+    db.exec(QStringLiteral("DELETE FROM Ap_Vouchs WHERE cLink IN (SELECT cLink FROM Ap_Vouch WHERE cFlag = 'AR' "
+                           "AND cDwCode IN ('BC01', 'BC02', 'BC03', 'BC04'))"));
+    db.exec(QStringLiteral("DELETE FROM Ap_Vouch WHERE cFlag = 'AR' AND cDwCode IN ('BC01', 'BC02', 'BC03', 'BC04')"));
+    t.commit();
+}
+
+Money amountOf(int i) { return Money::fromCents((100 + i % 900) * 100 + i % 100); }
+QDate dateOf(int i) { return QDate(kYear, 1 + i % 12, 1 + i % 28); }
+QString digestOf(int i) { return QStringLiteral("货款 %1").arg(i); }
+
 // The head and body a card hands over for document i.
 void card(int i, QDomDocument& head, QDomDocument& body, const QStringList& headFields)
 {
-    const QString amount = QString::number(100 + i % 900) + QStringLiteral(".") +
-                           QString::number(i % 100).rightJustified(2, QLatin1Char('0'));
+    const QString amount = amountOf(i).toString(2);
     RowValues h;
     h.set(QStringLiteral("cFlag"), QStringLiteral("AR"));
     h.set(QStringLiteral("cVouchType"), QStringLiteral("R0"));
     h.set(QStringLiteral("bd_c"), QStringLiteral("1"));
-    h.set(QStringLiteral("dVouchDate"), QDate(kYear, 1 + i % 12, 1 + i % 28).toString(Qt::ISODate));
+    h.set(QStringLiteral("dVouchDate"), dateOf(i).toString(Qt::ISODate));
     h.set(QStringLiteral("cDwCode"), kPartners[i % 4]);
     h.set(QStringLiteral("cDeptCode"), QStringLiteral("B1"));
     h.set(QStringLiteral("cPerson"), QStringLiteral("BP1"));
     h.set(QStringLiteral("cCode"), QStringLiteral("1122"));
-    h.set(QStringLiteral("cDigest"), QStringLiteral("货款 %1").arg(i));
+    h.set(QStringLiteral("cDigest"), digestOf(i));
     h.set(QStringLiteral("cexch_name"), QStringLiteral("人民币"));
     h.set(QStringLiteral("iExchRate"), QStringLiteral("1"));
     h.set(QStringLiteral("iAmount"), amount);
@@ -68,7 +143,7 @@ void card(int i, QDomDocument& head, QDomDocument& body, const QStringList& head
     RowValues l;
     l.set(QStringLiteral("bd_c"), QStringLiteral("0"));
     l.set(QStringLiteral("cCode"), QStringLiteral("6001"));
-    l.set(QStringLiteral("cDigest"), QStringLiteral("货款 %1").arg(i));
+    l.set(QStringLiteral("cDigest"), digestOf(i));
     l.set(QStringLiteral("iAmount"), amount);
     l.set(QStringLiteral("iAmount_f"), amount);
     l.set(QStringLiteral("cExch_Name"), QStringLiteral("人民币"));
@@ -77,93 +152,230 @@ void card(int i, QDomDocument& head, QDomDocument& body, const QStringList& head
     body = makeRowset(ApVouchBO::bodyFields(), {l});
 }
 
-double runOurs(Db& db, const std::shared_ptr<Db>& conn, int size)
+// Locks of the one session this benchmark is.
+class SoleLocks : public DocLocks {
+public:
+    bool lock(const QString& type, const QString&, const QString&, const QString&, const QString& key) override
+    {
+        m_held.insert(type + QLatin1Char('|') + key);
+        return true;
+    }
+    bool unlock(const QString& type, const QString& key) override { return m_held.remove(type + QLatin1Char('|') + key); }
+
+private:
+    QSet<QString> m_held;
+};
+
+Session sessionOf(const std::shared_ptr<Db>& conn)
 {
     Session s;
     s.db = conn;
     s.side = Side::AR;
     s.operatorName = QStringLiteral("基准");
     s.loginDate = QDate(kYear, 12, 31);
-    s.calendar = AccountCalendar::load(db, kYear);
+    s.calendar = AccountCalendar::load(*conn, kYear);
+    s.locks = std::make_shared<SoleLocks>();
+    return s;
+}
+
+// Saves and audits the documents first..first+count-1 through the service;
+// the links of the saved documents go to links.
+Timing runOurs(const std::shared_ptr<Db>& conn, int first, int count, QStringList* links = nullptr)
+{
+    Db& db = *conn;
     ApVouchBO bo;
-    bo.init(s);
+    bo.init(sessionOf(conn));
     const QStringList fields = bo.headFields();
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < size; ++i) {
+    const StatementCounts before = countsOf(db);
+    Stopwatch watch;
+    for (int i = first; i < first + count; ++i) {
         QDomDocument head, body;
         card(i, head, body, fields);
         QString err;
         Transaction t(db);
-        if (!bo.check(head, body, err, true) || !bo.save(head, body, err, true)) {
-            std::fprintf(stderr, "save %d: %s\n", i, qPrintable(err));
-            std::exit(1);
-        }
+        if (!bo.check(head, body, err, true) || !bo.save(head, body, err, true))
+            die(QStringLiteral("save %1: %2").arg(i).arg(err));
         const RowValues saved = rowsetValues(head).first();
         const QString link = saved.value(QStringLiteral("cLink"));
         if (!bo.audit(auditCondition(link, saved.value(QStringLiteral("Zorvts")), QStringLiteral("R0"),
                                      saved.value(QStringLiteral("cVouchID"))),
-                      err)) {
-            std::fprintf(stderr, "audit %d: %s\n", i, qPrintable(err));
-            std::exit(1);
-        }
+                      err))
+            die(QStringLiteral("audit %1: %2").arg(i).arg(err));
         t.commit();
+        if (links) links->append(link);
     }
-    return timer.elapsed() / 1000.0;
+    return {watch.wall(), watch.cpu(), countsOf(db) - before};
 }
 
-// The same rows written by prepared INSERTs, one transaction per document.
-double runBaseline(Db& db, int size)
+// A statement of the baseline, prepared once.
+class Kept {
+public:
+    Kept(QSqlDatabase& db, const QString& sql) : m_q(db)
+    {
+        m_q.setForwardOnly(true);
+        if (!m_q.prepare(sql)) die(sql + QStringLiteral(": ") + m_q.lastError().text());
+    }
+    QSqlQuery& run(const QVariantList& values)
+    {
+        for (int i = 0; i < values.size(); ++i) m_q.bindValue(i, values[i]);
+        if (!m_q.exec()) die(m_q.lastQuery() + QStringLiteral(": ") + m_q.lastError().text());
+        return m_q;
+    }
+
+private:
+    QSqlQuery m_q;
+};
+
+// BEGIN and COMMIT: kept on SQLite, plain queries on PostgreSQL (which
+// cannot prepare them).
+class TransactionStatements {
+public:
+    explicit TransactionStatements(Db& db) : m_db(db.connection()), m_sqlite(db.isSqlite())
+    {
+        if (m_sqlite) {
+            m_begin.emplace(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+            m_commit.emplace(m_db, QStringLiteral("COMMIT"));
+        }
+    }
+    void begin() { m_sqlite ? void(m_begin->run({}).finish()) : plain(QStringLiteral("BEGIN")); }
+    void commit() { m_sqlite ? void(m_commit->run({}).finish()) : plain(QStringLiteral("COMMIT")); }
+
+private:
+    void plain(const QString& sql)
+    {
+        QSqlQuery q(m_db);
+        if (!q.exec(sql)) die(sql + QStringLiteral(": ") + q.lastError().text());
+    }
+    QSqlDatabase& m_db;
+    bool m_sqlite;
+    std::optional<Kept> m_begin, m_commit;
+};
+
+// The same rows written by kept statements, one transaction per document,
+// the number drawn from the counter as the service draws it. Documents
+// first..first+count-1, audited (checker set, own ledger row written).
+Timing runBaseline(Db& db, int first, int count, int perTransaction = 1)
 {
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < size; ++i) {
-        const QString number = QStringLiteral("B") + QString::number(i + 1).rightJustified(8, QLatin1Char('0'));
-        const QString link = QStringLiteral("R0") + number;
-        const Money amount = Money::fromCents((100 + i % 900) * 100 + i % 100);
-        const QDate date(kYear, 1 + i % 12, 1 + i % 28);
-        const QString digest = QStringLiteral("货款 %1").arg(i);
-        const QString partner = kPartners[i % 4];
+    QSqlDatabase& conn = db.connection();
+    TransactionStatements tx(db);
+    Kept number(db.counterConnection().connection(),
+                QStringLiteral("INSERT INTO Ap_CancelNo (cType, cFlag, cID, iCancelNo) VALUES ('RB', 'AR', '', 1) "
+                               "ON CONFLICT (cType, cFlag, cID) DO UPDATE SET iCancelNo = Ap_CancelNo.iCancelNo + 1 "
+                               "RETURNING iCancelNo"));
+    Kept head(conn, QStringLiteral("INSERT INTO Ap_Vouch (cLink, cFlag, cVouchType, cVouchID, dVouchDate, cDwCode, cDeptCode, "
+                                   "cPerson, cCode, cDigest, bd_c, cexch_name, iExchRate, iAmount, iAmount_f, iRAmount, "
+                                   "iRAmount_f, cOperator, cCheckMan, bChecked, Zorvts) "
+                                   "VALUES (?, 'AR', 'R0', ?, ?, ?, 'B1', 'BP1', '1122', ?, 1, '人民币', 1, ?, ?, ?, ?, "
+                                   "'基准', '基准', 1, 1)"));
+    Kept line(conn, QStringLiteral("INSERT INTO Ap_Vouchs (cLink, bd_c, cCode, cDigest, iAmount, iAmount_f, cExch_Name, "
+                                   "iExchRate) VALUES (?, 0, '6001', ?, ?, ?, '人民币', 1)"));
+    Kept ledger(conn, QStringLiteral("INSERT INTO Ap_Detail (cFlag, iPeriod, cVouchType, cVouchSType, cVouchID, dVouchDate, "
+                                     "dRegDate, dPZDate, cDigest, cDwCode, cDeptCode, cPerson, cExch_Name, iExchRate, "
+                                     "iDAmount, iDAmount_f, cProcStyle, cCancelNo, bPrePay, iFlag, cCoVouchType, cCoVouchID, "
+                                     "cSign, cCode, iClosesID, iCoClosesID) "
+                                     "VALUES ('AR', ?, 'R0', '2', ?, ?, ?, ?, ?, ?, 'B1', 'BP1', '人民币', 1, ?, ?, 'R0', ?, "
+                                     "0, 0, 'R0', ?, 'Z', '1122', 0, 0)"));
+    Stopwatch watch;
+    for (int i = first; i < first + count; ++i) {
+        QSqlQuery& drawn = number.run({});
+        if (!drawn.next()) die(QStringLiteral("no number drawn"));
+        const QString serial = QStringLiteral("B") + QString::number(drawn.value(0).toLongLong()).rightJustified(8, QLatin1Char('0'));
+        drawn.finish();
+        const QString link = QStringLiteral("R0") + serial;
+        const qlonglong amount = amountOf(i).units();
+        const QString date = dateText(dateOf(i));
+        if ((i - first) % perTransaction == 0) tx.begin();
+        head.run({link, serial, date, kPartners[i % 4], digestOf(i), amount, amount, amount, amount});
+        line.run({link, digestOf(i), amount, amount});
+        ledger.run({dateOf(i).month(), serial, date, date, date, digestOf(i), kPartners[i % 4], amount, amount,
+                    QStringLiteral("JZ") + link, serial});
+        if ((i - first + 1) % perTransaction == 0 || i == first + count - 1) tx.commit();
+    }
+    // Statements per document: the number, BEGIN, three rows and COMMIT.
+    const qint64 runs = qint64(count) * 4 + 2 * ((count + perTransaction - 1) / perTransaction);
+    return {watch.wall(), watch.cpu(), {runs, 4, 0}};
+}
+
+// Cancels the audit of the documents through the service.
+Timing cancelOurs(const std::shared_ptr<Db>& conn, const QStringList& links)
+{
+    Db& db = *conn;
+    ApVouchBO bo;
+    bo.init(sessionOf(conn));
+    // The card knows the version it shows.
+    QStringList versions;
+    for (const QString& link : links)
+        versions << db.scalar(QStringLiteral("SELECT Zorvts FROM Ap_Vouch WHERE cLink = ?"), {link}).toString();
+    const StatementCounts before = countsOf(db);
+    Stopwatch watch;
+    for (int i = 0; i < links.size(); ++i) {
+        const QString& link = links[i];
+        QString err;
         Transaction t(db);
-        db.exec(QStringLiteral("INSERT INTO Ap_Vouch (cLink, cFlag, cVouchType, cVouchID, dVouchDate, cDwCode, cDeptCode, "
-                               "cPerson, cCode, cDigest, bd_c, cexch_name, iExchRate, iAmount, iAmount_f, iRAmount, iRAmount_f, "
-                               "cOperator, cCheckMan, bChecked, Zorvts) "
-                               "VALUES (?, 'AR', 'R0', ?, ?, ?, 'B1', 'BP1', '1122', ?, 1, '人民币', 1, ?, ?, ?, ?, "
-                               "'基准', '基准', 1, 1)"),
-                {link, number, date, partner, digest, amount, amount, amount, amount});
-        db.exec(QStringLiteral("INSERT INTO Ap_Vouchs (cLink, bd_c, cCode, cDigest, iAmount, iAmount_f, cExch_Name, iExchRate) "
-                               "VALUES (?, 0, '6001', ?, ?, ?, '人民币', 1)"),
-                {link, digest, amount, amount});
-        db.exec(QStringLiteral("INSERT INTO Ap_Detail (cFlag, iPeriod, cVouchType, cVouchSType, cVouchID, dVouchDate, "
-                               "dRegDate, dPZDate, cDigest, cDwCode, cDeptCode, cPerson, cExch_Name, iExchRate, "
-                               "iDAmount, iDAmount_f, cProcStyle, cCancelNo, bPrePay, iFlag, cCoVouchType, cCoVouchID, cSign, "
-                               "cCode, iClosesID, iCoClosesID) "
-                               "VALUES ('AR', ?, 'R0', '2', ?, ?, ?, ?, ?, ?, 'B1', 'BP1', '人民币', 1, ?, ?, 'R0', ?, 0, 0, "
-                               "'R0', ?, 'Z', '1122', 0, 0)"),
-                {date.month(), number, date, date, date, digest, partner, amount, amount, QStringLiteral("JZ") + link,
-                 number});
+        if (!bo.cancelAudit(auditCondition(link, versions[i], link.left(2), link.mid(2)), err))
+            die(QStringLiteral("cancel audit %1: %2").arg(link, err));
         t.commit();
     }
-    return timer.elapsed() / 1000.0;
+    return {watch.wall(), watch.cpu(), countsOf(db) - before};
+}
+
+// The least a cancel audit writes: the own ledger rows go and the checker
+// is cleared, by kept statements, one transaction per document.
+Timing cancelBaseline(Db& db, const QStringList& links)
+{
+    QSqlDatabase& conn = db.connection();
+    TransactionStatements tx(db);
+    Kept rows(conn, QStringLiteral("DELETE FROM Ap_Detail WHERE cFlag = 'AR' AND cProcStyle = 'R0' AND cCancelNo = ?"));
+    Kept checker(conn, QStringLiteral("UPDATE Ap_Vouch SET cCheckMan = NULL, bChecked = 0, Zorvts = Zorvts + 1 "
+                                      "WHERE cLink = ?"));
+    Stopwatch watch;
+    for (const QString& link : links) {
+        tx.begin();
+        rows.run({QStringLiteral("JZ") + link});
+        checker.run({link});
+        tx.commit();
+    }
+    return {watch.wall(), watch.cpu(), {qint64(links.size()) * 4, 2, 0}};
+}
+
+void report(QTextStream& out, const QString& what, const Timing& t, int count, bool postgres)
+{
+    const double n = count;
+    out << QStringLiteral("%1: %2 s, %3 ms per document (CPU %4 ms); per document %5 statements, %6 preparations, "
+                          "%7 releases")
+               .arg(what)
+               .arg(t.wall, 0, 'f', 3)
+               .arg(t.wall * 1000 / n, 0, 'f', 3)
+               .arg(t.cpu * 1000 / n, 0, 'f', 3)
+               .arg(t.counts.runs / n, 0, 'f', 2)
+               .arg(t.counts.prepares / n, 0, 'f', 3)
+               .arg(t.counts.releases / n, 0, 'f', 3);
+    if (postgres)
+        out << QStringLiteral(", %1 round trips")
+                   .arg((t.counts.runs + t.counts.prepares + t.counts.releases) / n, 0, 'f', 2);
+    out << "\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    startProgram();
     QCoreApplication app(argc, argv);
-    int size = 10000;
+    int size = 0;
+    bool cancel = false;
     QString url;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--size") && i + 1 < args.size()) size = args[++i].toInt();
         else if (args[i] == QLatin1String("--db") && i + 1 < args.size()) url = args[++i];
+        else if (args[i] == QLatin1String("--cancel")) cancel = true;
         else {
-            std::fprintf(stderr, "usage: bench_docsave [--size N] [--db URL]\n");
+            std::fprintf(stderr, "usage: bench_docsave [--cancel] [--size N] [--db URL]\n");
             return 2;
         }
     }
-    if (size <= 0) size = 1;
+    if (size <= 0) size = cancel ? 50000 : 10000;
     QTemporaryDir dir;
     if (url.isEmpty()) url = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("docsave.db"));
 
@@ -171,32 +383,62 @@ int main(int argc, char** argv)
     Db& db = *conn;
     migrate(db, SchemaKind::Account);
     seed(db);
-    // A database used before keeps its documents; only this run's are counted.
-    const qint64 rowsBefore = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = 'AR'")).toLongLong();
-
-    const double ours = runOurs(db, conn, size);
-    const qint64 posted = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = 'AR'")).toLongLong() - rowsBefore;
-    if (posted != size) {
-        std::fprintf(stderr, "expected %d ledger rows, found %lld\n", size, posted);
-        return 1;
-    }
-    const double baseline = runBaseline(db, size);
-
-    // Leave a reused database as it was.
-    {
-        Transaction t(db);
-        db.exec(QStringLiteral("DELETE FROM Ap_Detail WHERE cFlag = 'AR' AND cDwCode IN ('BC01', 'BC02', 'BC03', 'BC04')"));
-        db.exec(QStringLiteral("DELETE FROM Ap_Vouchs WHERE cLink IN (SELECT cLink FROM Ap_Vouch WHERE cFlag = 'AR' "
-                               "AND cDwCode IN ('BC01', 'BC02', 'BC03', 'BC04'))"));
-        db.exec(QStringLiteral("DELETE FROM Ap_Vouch WHERE cFlag = 'AR' AND cDwCode IN ('BC01', 'BC02', 'BC03', 'BC04')"));
-        t.commit();
-    }
-
+    const bool postgres = !db.isSqlite();
     QTextStream out(stdout);
-    out << "documents: " << size << ", database: " << conn->displayUrl() << "\n";
-    out << QStringLiteral("docsave: ours %1 s, baseline %2 s, ratio %3\n")
-               .arg(ours, 0, 'f', 3)
-               .arg(baseline, 0, 'f', 3)
-               .arg(baseline > 0 ? ours / baseline : 0.0, 0, 'f', 2);
+
+    if (!cancel) {
+        // A database used before keeps its documents; only this run's are counted.
+        const qint64 rowsBefore =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = 'AR'")).toLongLong();
+        const Timing ours = runOurs(conn, 0, size);
+        const qint64 posted =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = 'AR'")).toLongLong() - rowsBefore;
+        if (posted != size) die(QStringLiteral("expected %1 ledger rows, found %2").arg(size).arg(posted));
+        const Timing baseline = runBaseline(db, size, size);
+        cleanUp(db);
+        out << "documents: " << size << ", database: " << conn->displayUrl() << "\n";
+        report(out, QStringLiteral("ours"), ours, size, postgres);
+        report(out, QStringLiteral("baseline"), baseline, size, postgres);
+        out << QStringLiteral("docsave: ours %1 s, baseline %2 s, ratio %3\n")
+                   .arg(ours.wall, 0, 'f', 3)
+                   .arg(baseline.wall, 0, 'f', 3)
+                   .arg(baseline.wall > 0 ? ours.wall / baseline.wall : 0.0, 0, 'f', 2);
+        return 0;
+    }
+
+    // The ledger: audited documents written in bulk, with the ones to
+    // cancel saved and audited through the service spread among them.
+    const int cancels = qMin(kCancels, size / 2);
+    const int stretch = (size - 2 * cancels) / (2 * cancels);
+    QStringList serviceLinks;
+    QStringList baselineLinks;
+    int next = 0;
+    for (int k = 0; k < 2 * cancels; ++k) {
+        runBaseline(db, next, stretch, 1000);
+        next += stretch;
+        if (k % 2 == 0) {
+            runOurs(conn, next, 1, &serviceLinks);
+        } else {
+            runBaseline(db, next, 1);
+            baselineLinks << QStringLiteral("R0B") +
+                                 db.counterConnection()
+                                     .scalar(QStringLiteral("SELECT iCancelNo FROM Ap_CancelNo WHERE cType = 'RB' AND cFlag = 'AR'"))
+                                     .toString()
+                                     .rightJustified(8, QLatin1Char('0'));
+        }
+        ++next;
+    }
+    const qint64 ledgerRows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = 'AR'")).toLongLong();
+    const Timing ours = cancelOurs(conn, serviceLinks);
+    const Timing baseline = cancelBaseline(db, baselineLinks);
+    cleanUp(db);
+    out << "ledger rows of the side: " << ledgerRows << ", cancels: " << cancels << ", database: " << conn->displayUrl()
+        << "\n";
+    report(out, QStringLiteral("ours"), ours, cancels, postgres);
+    report(out, QStringLiteral("baseline"), baseline, cancels, postgres);
+    out << QStringLiteral("docsave-cancel: ours %1 s, baseline %2 s, ratio %3\n")
+               .arg(ours.wall, 0, 'f', 3)
+               .arg(baseline.wall, 0, 'f', 3)
+               .arg(baseline.wall > 0 ? ours.wall / baseline.wall : 0.0, 0, 'f', 2);
     return 0;
 }

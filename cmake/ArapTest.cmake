@@ -18,4 +18,26 @@ function(arap_add_test)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  set_property(GLOBAL APPEND PROPERTY ARAP_TEST_TARGETS ${T_NAME})
+endfunction()
+
+# arap_finish_tests(): after every arap_add_test of the folder. Every test
+# of a run shares the run's migrated SQLite templates (the run's first step
+# empties their folder) and hashes passwords at the least cost. The
+# settings are applied once the tests are discovered, since discovery
+# cannot carry several variables in one test's environment.
+function(arap_finish_tests)
+  set(templates ${CMAKE_BINARY_DIR}/test-templates)
+  add_test(NAME arap_test_templates_reset COMMAND ${CMAKE_COMMAND} -E rm -rf ${templates})
+  set_tests_properties(arap_test_templates_reset PROPERTIES FIXTURES_SETUP arap_test_templates)
+  get_property(targets GLOBAL PROPERTY ARAP_TEST_TARGETS)
+  set(script "")
+  foreach(target IN LISTS targets)
+    string(APPEND script "foreach(t IN LISTS ${target}_TESTS)\n"
+      "  set_tests_properties(\"\${t}\" PROPERTIES FIXTURES_REQUIRED arap_test_templates ENVIRONMENT "
+      "\"QT_QPA_PLATFORM=offscreen;ARAP_TEST_HASH_COST=minimum;ARAP_TEST_TEMPLATE_DIR=${templates}\")\n"
+      "endforeach()\n")
+  endforeach()
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/arap_test_settings.cmake "${script}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/arap_test_settings.cmake)
 endfunction()

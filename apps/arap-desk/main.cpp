@@ -10,9 +10,14 @@
 #include "platform/host/HostReports.h"
 #include "platform/host/LoginDialog.h"
 #include "platform/host/ScriptedLogin.h"
+#include "platform/host/Translations.h"
+#include "platform/db/Db.h"
+#include "platform/db/PrivateFiles.h"
 #include "platform/suite/Login.h"
+#include "platform/suite/ProgramStart.h"
 #include "platform/suite/Secrets.h"
 #include "platform/suite/SysInfo.h"
+#include "shell/CommandTable.h"
 #include "shell/MessageBox.h"
 #include "shell/windows/UserSettings.h"
 #include "shell/windows/Forms.h"
@@ -26,6 +31,8 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QPalette>
 #include <QStatusBar>
 #include <QStyleFactory>
@@ -64,6 +71,14 @@ void applyLook(QApplication& app)
         "QMenuBar { background: #f7f9fb; border-bottom: 1px solid #d5dde6; }"));
 }
 
+// Where nobody can answer a window (no display, a picture run), a refusal
+// goes to the terminal only.
+bool canShowWindows(const arapdesk::DeskOptions& o)
+{
+    const QString platform = QGuiApplication::platformName();
+    return o.screenshot.isEmpty() && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 // Answers every question with the answer that changes nothing and shows no
 // window: once the picture is taken nobody is there to look.
 class NobodyThere : public MessageSink, public ModalRunner {
@@ -76,6 +91,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    startProgram();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("arap-desk"));
     QApplication::setOrganizationName(QStringLiteral("arap"));
@@ -87,7 +103,14 @@ int main(int argc, char** argv)
         return error.contains(QLatin1String("Usage:")) ? 0 : 2;
     }
     applyLook(app);
-    QDir().mkpath(o.dataDir);
+    InstallChineseTranslations(app);
+    // A system database that is not there is never created by accident.
+    if (const QString missing = Db::missingText(o.dbUrl, SchemaKind::System); !missing.isEmpty()) {
+        std::fprintf(stderr, "arap-desk: %s\n", qPrintable(missing));
+        if (canShowWindows(o)) QMessageBox::critical(nullptr, appTitleFor(o.side), missing);
+        return 1;
+    }
+    MakePrivateDir(o.dataDir);
 
     Desktop desk;
     FacadeEnvironment env;
@@ -208,6 +231,12 @@ int main(int argc, char** argv)
         if (!o.screenshot.isEmpty()) shot.start(1500);
         for (const QString& id : o.open) {
             if (shotWritten || loggedOff) break;
+            if (!FindCommand(id)) {
+                const QString text = QStringLiteral("没有编号为[%1]的命令。").arg(id);
+                std::fprintf(stderr, "arap-desk: %s\n", qPrintable(text));
+                SysMsgBox(text, mb::Exclamation);
+                continue;
+            }
             QTreeWidgetItem* item = desk.commandTree()->findCommand(id);
             facade.CallFunction(id.toUpper(), item ? item->text(0) : QString(), id.toUpper(), QString());
         }

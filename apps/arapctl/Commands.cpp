@@ -30,9 +30,9 @@ QTextStream& err()
     return s;
 }
 
-void usage()
+void usage(QTextStream& to)
 {
-    err() << "usage: arapctl VERB ARGS\n"
+    to << "usage: arapctl VERB ARGS\n"
              "  create-system URL     create a system database at the current schema version\n"
              "  create-account URL    create an account database at the current schema version\n"
              "  migrate system|account URL\n"
@@ -58,9 +58,13 @@ void usage()
              "                        prints a one-time login ticket (valid a short while) for\n"
              "                        arap-desk --portal TICKET --account ACC --user USER --date DATE\n"
              "URL: a SQLite file path (or sqlite:PATH) or postgresql://user@host:port/db;\n"
-             "a PostgreSQL password comes from PGPASSWORD or ~/.pgpass, never the command line.\n";
-    err().flush();
+             "a PostgreSQL password comes from PGPASSWORD or ~/.pgpass, never the command line.\n"
+             "Every verb but create-system, create-account, create-account-set and demo refuses a\n"
+             "SQLite file that does not exist. Files and folders it creates are private (0600, 0700).\n";
+    to.flush();
 }
+
+void usage() { usage(err()); }
 
 class UsageError {};
 
@@ -95,16 +99,18 @@ struct Args {
     bool has(const QString& name) const { return options.count(name) > 0; }
 };
 
-std::unique_ptr<arap::Db> openSystem(const QString& url)
+// The system database; created when the verb may create it, else it must
+// exist.
+std::unique_ptr<arap::Db> openSystem(const QString& url, bool mayCreate = false)
 {
-    auto db = arap::Db::open(url);
+    auto db = mayCreate ? arap::Db::open(url) : arap::Db::openExisting(url, arap::SchemaKind::System);
     arap::migrate(*db, arap::SchemaKind::System);
     return db;
 }
 
 int createOrMigrate(arap::SchemaKind kind, const QString& url, bool mustBeNew)
 {
-    auto db = arap::Db::open(url);
+    auto db = mustBeNew ? arap::Db::open(url) : arap::Db::openExisting(url, kind);
     const auto applied = arap::appliedMigrations(*db);
     if (mustBeNew && !applied.isEmpty()) {
         err() << "database already holds a schema (version " << applied.last() << "): " << db->displayUrl() << "\n";
@@ -135,7 +141,7 @@ int createAccountSet(const QStringList& rest)
                         QStringLiteral("db"), QStringLiteral("start")},
                  {});
     if (a.positional.size() != 3) throw UsageError{};
-    auto sys = openSystem(a.positional[0]);
+    auto sys = openSystem(a.positional[0], true);
     arap::admin::AccountSetSpec spec;
     spec.accId = a.positional[1];
     spec.year = yearOf(a.positional[2]);
@@ -173,6 +179,11 @@ int setPassword(const QStringList& rest)
     }
     SecretReader reader;
     QString password = reader.read(QStringLiteral("password for %1").arg(a.positional[1]));
+    if (password.size() < arap::admin::kMinPasswordLength) {
+        wipe(password);
+        err() << "arapctl: a password needs at least " << arap::admin::kMinPasswordLength << " characters\n";
+        return 1;
+    }
     arap::admin::setPassword(*sys, a.positional[1], password);
     wipe(password);
     out() << "password of " << a.positional[1] << " set\n";
@@ -221,7 +232,8 @@ int grantData(const QStringList& rest)
             err() << "arapctl: no account set " << acc << "\n";
             return 1;
         }
-        auto account = arap::Db::open(arap::admin::resolveAccountUrl(systemUrl, stored));
+        auto account =
+            arap::Db::openExisting(arap::admin::resolveAccountUrl(systemUrl, stored), arap::SchemaKind::Account);
         keys.clear();
         const QString sql = archive == QLatin1String("Customer")
             ? QStringLiteral("SELECT iid FROM Customer WHERE cCusCode = ?")
@@ -249,7 +261,7 @@ int demo(const QStringList& rest)
     const Args a(rest, {QStringLiteral("year")}, {});
     if (a.positional.size() != 1) throw UsageError{};
     const int year = a.has(QStringLiteral("year")) ? yearOf(a.option(QStringLiteral("year"))) : QDate::currentDate().year();
-    auto sys = openSystem(a.positional[0]);
+    auto sys = openSystem(a.positional[0], true);
     if (sys->scalar(QStringLiteral("SELECT count(*) FROM arap_AccountSet WHERE cAcc_Id = ? AND iYear = ?"),
                     {arap::demo::kAccId, year})
             .toInt()
@@ -303,6 +315,10 @@ int run(const QStringList& args)
     }
     const QString verb = args.first();
     const QStringList rest = args.mid(1);
+    if (verb == QLatin1String("--help") || verb == QLatin1String("-h") || verb == QLatin1String("help")) {
+        usage(out());
+        return 0;
+    }
     try {
         if (verb == QLatin1String("create-system") && args.size() == 2)
             return createOrMigrate(arap::SchemaKind::System, args.at(1), true);
@@ -332,6 +348,13 @@ int run(const QStringList& args)
             {QStringLiteral("ticket"), ticket},
         };
         if (const auto it = verbs.find(verb); it != verbs.end()) return it->second(rest);
+        static const QStringList fixedVerbs{QStringLiteral("create-system"), QStringLiteral("create-account"),
+                                            QStringLiteral("migrate"), QStringLiteral("version")};
+        if (!fixedVerbs.contains(verb)) {
+            err() << "arapctl: unknown verb '" << verb << "'\n";
+            usage();
+            return 2;
+        }
     } catch (const UsageError&) {
         usage();
         return 2;

@@ -204,6 +204,7 @@ QList<ArchiveDef> buildCatalog()
     currency.fields << typed(FieldKind::Flag, "bcal", "折算方式：外币×汇率=本位币", true)
                     << typed(FieldKind::Integer, "idec", "汇率小数位", true)
                     << typed(FieldKind::Number, "nerror", "最大误差", true);
+    currency.fields.last().decimalsFrom = QStringLiteral("idec");
     currency.usages << use("应收应付单", "Ap_Vouch", "cexch_name") << use("应收应付单", "Ap_Vouchs", "cExch_Name")
                     << use("收付款单", "Ap_CloseBill", "cexch_name") << use("销售发票", "SaleBillVouch", "cexch_name")
                     << use("采购发票", "PurBillVouch", "cExch_Name") << use("委外发票", "OM_PurBillVouch", "cExch_Name")
@@ -232,6 +233,8 @@ QList<ArchiveDef> buildCatalog()
                      << text("cInvAddCode", "存货代码") << typed(FieldKind::Flag, "bsale", "销售", true)
                      << typed(FieldKind::Number, "iInvSCost", "参考成本") << typed(FieldKind::Number, "iInvSPrice", "参考售价")
                      << typed(FieldKind::Date, "dEDate", "停用日期");
+    for (ArchiveField& f : inventory.fields)
+        if (f.kind == FieldKind::Number) f.decimalsFrom = QStringLiteral("iStrsPriDecDgt");
     inventory.usages << use("销售发票", "SaleBillVouchs", "cInvCode") << use("采购发票", "PurBillVouchs", "cInvCode")
                      << use("委外发票", "OM_PurBillVouchs", "cInvCode") << use("明细账", "Ap_Detail", "cInvCode");
     c << inventory;
@@ -283,7 +286,7 @@ QList<ArchiveDef> buildCatalog()
             p.fields << text("cCusAbbName", "客户简称", true, true) << ref("cCCCode", "所属分类", "CustomerClass", true)
                      << ref("cDCCode", "所属地区", "DistrictClass", true) << ref("cCusDepart", "分管部门", "Department")
                      << ref("cCusPPerson", "专管业务员", "Person") << ref("cCusPayCond", "付款条件", "PayCondition")
-                     << text("cCusCreGrade", "信用等级") << typed(FieldKind::Money, "iCusCreLine", "信用额度")
+                     << text("cCusCreGrade", "信用等级") << typed(FieldKind::Money, "iCusCreLine", "信用额度", true)
                      << typed(FieldKind::Integer, "iCusCreDate", "信用期限") << text("cCusRegCode", "税号")
                      << text("cCusBank", "开户银行") << text("cCusAccount", "银行账号") << text("cCusAddress", "地址")
                      << text("cCusPerson", "联系人") << text("cCusPhone", "电话", true)
@@ -292,7 +295,7 @@ QList<ArchiveDef> buildCatalog()
             p.fields << text("cVenAbbName", "供应商简称", true, true) << ref("cVCCode", "所属分类", "VendorClass", true)
                      << ref("cDCCode", "所属地区", "DistrictClass", true) << ref("cVenDepart", "分管部门", "Department")
                      << ref("cVenPPerson", "专营业务员", "Person") << ref("cVenPayCond", "付款条件", "PayCondition")
-                     << text("iVenCreGrade", "信用等级") << typed(FieldKind::Money, "iVenCreLine", "信用额度")
+                     << text("iVenCreGrade", "信用等级") << typed(FieldKind::Money, "iVenCreLine", "信用额度", true)
                      << typed(FieldKind::Integer, "iVenCreDate", "信用期限") << text("cVenRegCode", "税号")
                      << text("cVenBank", "开户银行") << text("cVenAccount", "银行账号") << text("cVenAddress", "地址")
                      << text("cVenPerson", "联系人") << text("cVenPhone", "电话", true)
@@ -548,8 +551,9 @@ QString ArchiveStore::check(const ArchiveValues& values, bool adding, QMap<QStri
             if (!ok) return QStringLiteral("%1必须是整数！").arg(f.caption);
             break;
         case FieldKind::Number: {
-            // "nan" and "inf" read as numbers but are none.
-            const auto n = readNumber(t);
+            // "1,234.5" as people write it, or a plain "1234.5"; "nan" and
+            // "inf" read as numbers but are none.
+            const auto n = readNumber(plainNumberText(t));
             if (!n) return QStringLiteral("%1必须是数字！").arg(f.caption);
             v = *n;
             break;

@@ -65,6 +65,10 @@ struct ArchiveField {
     bool inList = false;
     // A second column that always takes the same value.
     QString copyTo;
+    // Number: where its decimals come from, a column of the same record (a
+    // currency's "idec") or an 'AA' option of AccInformation (prices:
+    // "iStrsPriDecDgt"); empty: as entered.
+    QString decimalsFrom;
 };
 
 // A statement telling whether a code is in use: one '?' for the code. The

@@ -1,6 +1,7 @@
 #include "shell/ErrorLog.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/PrivateFiles.h"
 #include "shell/CurrentSession.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,7 @@ void WriteErrLogTo(const QString& folder, const QString& functionName, const std
     QFileInfo info(path);
     if (info.exists() && info.size() > kErrLogMaxBytes) QFile::remove(path);
 
+    CreatePrivateFile(path);
     QFile f(path);
     if (!f.open(QIODevice::Append))
         throw Error(75, QStringLiteral("WriteErrLog"), QStringLiteral("无法写入 %1: %2").arg(path, f.errorString()));
@@ -63,7 +65,7 @@ void WriteErrLog(const QString& functionName, bool write, const std::exception& 
 {
     if (!write) return;
     const QString folder = HasCurrentSession() ? CurrentSession().dataDir : QString();
-    if (!folder.isEmpty()) QDir().mkpath(folder);
+    if (!folder.isEmpty()) MakePrivateDir(folder);
     WriteErrLogTo(folder, functionName, error);
 }
 

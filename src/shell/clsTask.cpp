@@ -3,7 +3,6 @@
 #include "platform/db/Error.h"
 #include "platform/suite/Login.h"
 #include "shell/CurrentSession.h"
-#include "shell/Globals.h"
 #include "shell/MessageBox.h"
 
 namespace arap {
@@ -77,7 +76,7 @@ TaskClaim TaskClaim::adopt(const QString& name)
 void TaskClaim::release()
 {
     const QString name = std::exchange(m_name, QString());
-    if (!name.isEmpty() && hasGlobals() && globals().gLogin) clsTask().TaskEnd(name);
+    if (!name.isEmpty() && HasCurrentSession() && CurrentSession().login) clsTask().TaskEnd(name);
 }
 
 }  // namespace arap

@@ -103,3 +103,21 @@ TEST(ToCapitalDigits, WritesAmountsInCapitalFigures)
 }
 
 }  // namespace
+
+TEST(GroupThousands, SeparatesTheWholePartOnly)
+{
+    struct Case {
+        const char* in;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"2000000.00", "2,000,000.00"}, {"-2000000.00", "-2,000,000.00"}, {"999.99", "999.99"},
+        {"1000", "1,000"},               {"-100", "-100"},                 {"123456.1234567", "123,456.1234567"},
+        {"0.5", "0.5"},                  {"", ""},                         {"abc", "abc"},
+        {"1,000.00", "1,000.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(GroupThousands(QString::fromLatin1(c.in)), QString::fromLatin1(c.want));
+    }
+}

@@ -2,11 +2,14 @@
 #include "shell/ErrorLog.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
+#include "shell/windows/UserSettings.h"
 #include "support/ScriptedSink.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace arap;
 
@@ -149,6 +152,41 @@ TEST(ErrorLog, UnwritableFolderRaisesToTheCaller)
     EXPECT_THROW(WriteErrLogTo(QStringLiteral("/proc/no-such-folder"), QStringLiteral("f"),
                                Error(1, QStringLiteral("s"), QStringLiteral("d"))),
                  Error);
+}
+
+}  // namespace
+
+namespace {
+
+// What the session writes for the user — the error log, its folder, the
+// settings file — is the user's alone, whatever the umask says.
+TEST(PrivateFiles, TheErrorLogAndTheSettingsFileAreTheUsersAlone)
+{
+    QTemporaryDir dir;
+    Globals g;
+    g.dataDir = dir.filePath(QStringLiteral("data/arap"));
+    g.settingsDir = dir.filePath(QStringLiteral("config/arap"));
+    GlobalsScope scope(g);
+    const mode_t old = umask(0);
+    WriteErrLog(QStringLiteral("f"), true, Error(1, QStringLiteral("s"), QStringLiteral("d")));
+    {
+        auto s = OpenUserSettings();
+        s->setValue(QStringLiteral("Settings/MainLeft"), QStringLiteral("450"));
+        s->sync();
+    }
+    umask(old);
+    const auto mode = [](const QString& path) {
+        return QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    };
+    for (const QString& folder : {dir.filePath(QStringLiteral("data")), g.dataDir, g.settingsDir}) {
+        SCOPED_TRACE(folder.toStdString());
+        EXPECT_EQ(mode(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    for (const QString& file : {ErrorLogPath(g.dataDir), UserSettingsPath()}) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_TRUE(QFileInfo::exists(file));
+        EXPECT_EQ(mode(file), QFile::ReadOwner | QFile::WriteOwner);
+    }
 }
 
 }  // namespace

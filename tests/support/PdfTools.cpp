@@ -56,6 +56,14 @@ int pdfPageCount(const QString& path)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+QString pdfTitle(const QString& path)
+{
+    const QString info = run(QStringLiteral("pdfinfo"), {path});
+    static const QRegularExpression title(QStringLiteral("^Title:\\s+(.*)$"), QRegularExpression::MultilineOption);
+    const auto m = title.match(info);
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
 QString foldCjk(const QString& text)
 {
     QString out;

@@ -6,6 +6,8 @@ namespace arap::test {
 
 // Page count of the file (pdfinfo); -1 when it cannot be read.
 int pdfPageCount(const QString& path);
+// The title in the file's properties (pdfinfo); empty when none.
+QString pdfTitle(const QString& path);
 // The text of the pages first..last (1-based; 0 = all), folded with
 // foldCjk so it compares with the strings that were printed.
 QString pdfText(const QString& path, int first = 0, int last = 0);

@@ -9,6 +9,7 @@ void SessionFixture::SetUp()
     account = std::make_unique<TestDatabase>(SchemaKind::Account);
     g.gDb.Conn = std::shared_ptr<Db>(account->connect());
     g.dataDir = dataDir.path();
+    g.settingsDir = dataDir.path();
     m_sink = std::make_shared<ScriptedSink>();
     g.messageSink = m_sink;
     m_modals = std::make_shared<ScriptedModal>();

@@ -2,7 +2,9 @@
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <stdexcept>
 
 namespace arap::test {
@@ -46,6 +48,37 @@ void ensureTemplate(Db& admin, const DbUrl& base, SchemaKind kind)
     admin.scalar(QStringLiteral("SELECT pg_advisory_unlock(770042)"));
 }
 
+// SQLite: the migrated template file of the schema, built by the first test
+// that needs it. The test run names a folder it empties before its first
+// test (ARAP_TEST_TEMPLATE_DIR), so every run migrates afresh once; a test
+// program started by hand keeps its templates in a folder of its own.
+QString sqliteTemplate(SchemaKind kind)
+{
+    static QTemporaryDir ownFolder;
+    QString folder = qEnvironmentVariable("ARAP_TEST_TEMPLATE_DIR");
+    if (folder.isEmpty()) {
+        if (!ownFolder.isValid()) throw std::runtime_error("no temporary folder");
+        folder = ownFolder.path();
+    }
+    if (!QDir().mkpath(folder)) throw std::runtime_error("cannot create the template folder");
+    const QString file = QDir(folder).filePath(templateName(kind) + QStringLiteral(".db"));
+    if (QFile::exists(file)) return file;
+    // Test programs running side by side build it once; a holder that died
+    // leaves a lock the next one takes over.
+    QLockFile lock(file + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.lock()) throw std::runtime_error("cannot lock the template folder");
+    if (QFile::exists(file)) return file;
+    const QString building = file + QStringLiteral(".building");
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(building + suffix);
+    {
+        auto db = Db::open(QStringLiteral("sqlite:") + building);
+        migrate(*db, kind);
+    }
+    if (!QFile::rename(building, file)) throw std::runtime_error("cannot keep the template");
+    return file;
+}
+
 }  // namespace
 
 bool usingPostgres() { return !pgUrl().isEmpty(); }
@@ -57,10 +90,10 @@ TestDatabase::TestDatabase(SchemaKind kind)
     if (!usingPostgres()) {
         m_dir = std::make_unique<QTemporaryDir>();
         if (!m_dir->isValid()) throw std::runtime_error("no temporary folder");
-        m_url = QStringLiteral("sqlite:") + m_dir->filePath(kind == SchemaKind::System ? QStringLiteral("system.db")
-                                                                                      : QStringLiteral("account.db"));
-        auto db = Db::open(m_url);
-        migrate(*db, kind);
+        const QString file =
+            m_dir->filePath(kind == SchemaKind::System ? QStringLiteral("system.db") : QStringLiteral("account.db"));
+        if (!QFile::copy(sqliteTemplate(kind), file)) throw std::runtime_error("cannot copy the template database");
+        m_url = QStringLiteral("sqlite:") + file;
         return;
     }
     const DbUrl base = DbUrl::parse(pgUrl());

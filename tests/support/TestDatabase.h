@@ -1,7 +1,7 @@
 #pragma once
-// Fresh databases for tests, on the backend under test: SQLite files in a
-// temporary folder, or, when ARAP_TEST_PG_URL names a PostgreSQL server, a
-// database per test copied from a migrated template.
+// Fresh databases for tests, on the backend under test, each copied from a
+// migrated template: SQLite files in a temporary folder, or, when
+// ARAP_TEST_PG_URL names a PostgreSQL server, a database per test.
 #include "platform/db/Db.h"
 #include "platform/db/Migrations.h"
 

@@ -376,6 +376,7 @@ void frmVouchLr::Add()
         LoadVoucher(0);
         enableNumberField();
         SetVoucherNo();
+        m_card->focusFirstField();
     } else {
         if (cboShowTemplate->currentIndex() >= 0 && iVoucherState != 2) return;
         iVoucherState = 0;
@@ -413,6 +414,7 @@ void frmVouchLr::Copy()
         }
     }
     SetVoucherNo();
+    m_card->focusFirstField();
 }
 
 void frmVouchLr::Modify()

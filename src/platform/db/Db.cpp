@@ -1,8 +1,10 @@
 #include "platform/db/Db.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/PrivateFiles.h"
 
 #include <QAtomicInteger>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -15,6 +17,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <optional>
+
 Q_LOGGING_CATEGORY(lcDb, "arap.db")
 
 namespace arap {
@@ -24,6 +28,44 @@ namespace {
 QAtomicInteger<int> g_connectionSeq;  // only makes connection names unique
 
 constexpr int kBusyTimeoutMs = 15000;
+
+// Kept statements per connection; the least recently used goes first.
+constexpr std::size_t kMaxKeptStatements = 256;
+
+enum class StatementKind : int { Data, Transaction, Schema, Other };
+
+// Told by the statement's first word, past blanks and comments.
+StatementKind kindOf(const QString& sql)
+{
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    for (;;) {
+        while (i < n && sql[i].isSpace()) ++i;
+        if (sql.mid(i, 2) == QLatin1String("--")) {
+            i = sql.indexOf(QLatin1Char('\n'), i);
+            if (i < 0) return StatementKind::Other;
+        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
+            i = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (i < 0) return StatementKind::Other;
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype j = i;
+    while (j < n && sql[j].isLetter()) ++j;
+    const QString word = sql.mid(i, j - i).toUpper();
+    static const QStringList data = {QStringLiteral("SELECT"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+                                     QStringLiteral("DELETE"), QStringLiteral("WITH"),   QStringLiteral("VALUES")};
+    static const QStringList transaction = {QStringLiteral("BEGIN"), QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK")};
+    static const QStringList schema = {QStringLiteral("CREATE"),  QStringLiteral("DROP"),    QStringLiteral("ALTER"),
+                                       QStringLiteral("ANALYZE"), QStringLiteral("VACUUM"),  QStringLiteral("REINDEX"),
+                                       QStringLiteral("ATTACH"),  QStringLiteral("DETACH"), QStringLiteral("TRUNCATE")};
+    if (data.contains(word)) return StatementKind::Data;
+    if (transaction.contains(word)) return StatementKind::Transaction;
+    if (schema.contains(word)) return StatementKind::Schema;
+    return StatementKind::Other;
+}
 
 QString counterFileFor(const QString& path)
 {
@@ -105,6 +147,22 @@ std::unique_ptr<Db> Db::open(const QString& url)
     return db;
 }
 
+QString Db::missingText(const QString& url, SchemaKind kind)
+{
+    const DbUrl u = DbUrl::parse(url);
+    if (u.backend != Backend::Sqlite || QFileInfo::exists(u.path)) return QString();
+    const QString path = QDir::toNativeSeparators(QFileInfo(u.path).absoluteFilePath());
+    return (kind == SchemaKind::System ? QStringLiteral("系统数据库不存在：") : QStringLiteral("账套数据库不存在："))
+        + path;
+}
+
+std::unique_ptr<Db> Db::openExisting(const QString& url, SchemaKind kind)
+{
+    const QString missing = missingText(url, kind);
+    if (!missing.isEmpty()) throw MissingDatabaseError(kDbErrorNumber, QStringLiteral("Db"), missing);
+    return open(url);
+}
+
 Db::Db(DbUrl url, QString connectionName)
     : m_url(std::move(url)), m_name(std::move(connectionName)), m_dialect(m_url.backend)
 {
@@ -115,6 +173,10 @@ Db::~Db()
     m_counter.reset();
     if (m_db.isValid()) {
         if (m_depth > 0) m_db.rollback();
+        m_depth = 0;
+        if (isSqlite() && m_db.isOpen()) optimizeOnClose();
+        m_kept.clear();
+        m_released.clear();
         m_db.close();
     }
     m_db = QSqlDatabase();
@@ -124,6 +186,11 @@ Db::~Db()
 void Db::openConnection()
 {
     if (m_url.backend == Backend::Sqlite) {
+        // A new file is the user's alone; SQLite gives its journal files
+        // the same mode.
+        if (!m_url.path.isEmpty() && m_url.path != QLatin1String(":memory:") && !CreatePrivateFile(m_url.path))
+            throw DbError(QStringLiteral("connect ") + m_url.display(), QStringLiteral("无法创建数据库文件"), QString(),
+                          m_url.display());
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         m_db.setDatabaseName(m_url.path);
         m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
@@ -141,7 +208,7 @@ void Db::openConnection()
     if (!m_db.open()) {
         const QSqlError e = m_db.lastError();
         throw DbError(QStringLiteral("connect ") + m_url.display(), e.driverText() + QLatin1Char(' ') + e.databaseText(),
-                      e.nativeErrorCode());
+                      e.nativeErrorCode(), m_url.display());
     }
     configure();
 }
@@ -164,43 +231,185 @@ void Db::configure()
             }
         }
         exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // ANALYZE samples instead of reading whole large tables.
+        exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
     } else {
         exec(QStringLiteral("SET client_min_messages = warning"));
     }
 }
 
-void Db::fail(const QString& sql, const QSqlQuery* q)
+// Statistics for the tables this connection searched and that have grown
+// since; a writer holding the file does not keep the close waiting.
+void Db::optimizeOnClose()
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("PRAGMA busy_timeout = 100")) || !q.exec(QStringLiteral("PRAGMA optimize")))
+        qCInfo(lcDb).noquote() << "optimize on close skipped:" << q.lastError().text();
+}
+
+DbError Db::errorOf(const QString& sql, const QSqlQuery* q)
 {
     const QSqlError e = q ? q->lastError() : m_db.lastError();
     QString text = e.databaseText();
     if (!e.driverText().isEmpty() && !text.contains(e.driverText())) text = e.driverText() + QStringLiteral(": ") + text;
     qCWarning(lcDb).noquote() << "statement failed:" << sql << "|" << text << "| code" << e.nativeErrorCode();
-    throw DbError(sql, text.trimmed(), e.nativeErrorCode());
+    return DbError(sql, text.trimmed(), e.nativeErrorCode(), m_url.display());
 }
 
-QSqlQuery Db::run(const QString& sql, const SqlParams& params)
+void Db::fail(const QString& sql, const QSqlQuery* q)
 {
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (params.empty()) {
-        if (!q.exec(sql)) fail(sql, &q);
-        return q;
+    throw errorOf(sql, q);
+}
+
+struct Db::KeptStatement {
+    explicit KeptStatement(const QSqlDatabase& db) : query(db) { query.setForwardOnly(true); }
+    QSqlQuery query;
+    quint64 lastUse = 0;
+    bool busy = false;
+    bool stale = false;  // the schema changed while it ran: released after the run
+};
+
+// One run of a statement: the kept one when it is free, otherwise one
+// prepared for this run alone. The kept one is left finished, so its result
+// holds no lock and it can be run again.
+class Db::Run {
+public:
+    Run(Db& db, const QString& sql, const SqlParams& params);
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    QSqlQuery& query() { return m_kept ? m_kept->query : *m_own; }
+    [[noreturn]] void fail();
+
+private:
+    Db& m_db;
+    const QString& m_sql;
+    KeptStatement* m_kept = nullptr;
+    std::optional<QSqlQuery> m_own;
+    bool m_ownPrepared = false;
+};
+
+Db::Run::Run(Db& db, const QString& sql, const SqlParams& params) : m_db(db), m_sql(sql)
+{
+    const StatementKind kind = kindOf(sql);
+    if (kind == StatementKind::Schema) m_db.dropKeptStatements();
+    if (m_db.keeps(int(kind), params)) m_kept = m_db.keptFor(sql);
+    ++m_db.m_counts.runs;
+    if (m_kept) {
+        m_kept->busy = true;
+        for (std::size_t i = 0; i < params.size(); ++i) m_kept->query.bindValue(int(i), params[i].variant());
+        if (!m_kept->query.exec()) fail();
+        return;
     }
-    if (!q.prepare(sql)) fail(sql, &q);
-    for (const SqlValue& v : params) q.addBindValue(v.variant());
-    if (!q.exec()) fail(sql, &q);
-    return q;
+    m_own.emplace(m_db.m_db);
+    m_own->setForwardOnly(true);
+    if (params.empty()) {
+        if (!m_own->exec(sql)) fail();
+        return;
+    }
+    ++m_db.m_counts.prepares;
+    m_ownPrepared = true;
+    if (!m_own->prepare(sql)) fail();
+    for (const SqlValue& v : params) m_own->addBindValue(v.variant());
+    if (!m_own->exec()) fail();
+}
+
+Db::Run::~Run()
+{
+    if (m_kept) {
+        m_kept->query.finish();
+        m_kept->busy = false;
+        m_kept->lastUse = ++m_db.m_useTick;
+        if (m_kept->stale) m_db.releaseKept(m_sql);
+    } else if (m_ownPrepared) {
+        ++m_db.m_counts.releases;
+    }
+}
+
+void Db::Run::fail()
+{
+    DbError error = m_db.errorOf(m_sql, &query());
+    if (m_kept) {
+        // A statement the server refused may be out of date (a table
+        // changed under it): the next run prepares it again.
+        m_kept->query.finish();
+        m_kept->busy = false;
+        m_db.releaseKept(m_sql);
+        m_kept = nullptr;
+    } else if (m_ownPrepared) {
+        ++m_db.m_counts.releases;
+        m_ownPrepared = false;
+    }
+    throw error;
+}
+
+bool Db::keeps(int kind, const SqlParams& params) const
+{
+    // PostgreSQL cannot prepare transaction control, and a text without
+    // values is mostly run once: there it goes as one plain query instead
+    // of a preparation, a run and a release.
+    if (isSqlite()) return kind == int(StatementKind::Data) || kind == int(StatementKind::Transaction);
+    return kind == int(StatementKind::Data) && !params.empty();
+}
+
+Db::KeptStatement* Db::keptFor(const QString& sql)
+{
+    const auto found = m_kept.find(sql);
+    if (found != m_kept.end()) return found->second->busy ? nullptr : found->second.get();
+    if (m_kept.size() >= kMaxKeptStatements) {
+        auto oldest = m_kept.end();
+        for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
+            if (!it->second->busy && (oldest == m_kept.end() || it->second->lastUse < oldest->second->lastUse)) oldest = it;
+        if (oldest != m_kept.end()) releaseKept(oldest->first);
+    }
+    auto statement = std::make_unique<KeptStatement>(m_db);
+    ++m_counts.prepares;
+    if (!statement->query.prepare(sql)) fail(sql, &statement->query);
+    return m_kept.emplace(sql, std::move(statement)).first->second.get();
+}
+
+void Db::releaseKept(const QString& sql)
+{
+    const auto found = m_kept.find(sql);
+    if (found == m_kept.end()) return;
+    std::unique_ptr<KeptStatement> statement = std::move(found->second);
+    m_kept.erase(found);
+    if (m_depth > 0) {
+        m_released.push_back(std::move(statement));
+    } else {
+        statement.reset();
+        ++m_counts.releases;
+    }
+}
+
+void Db::dropKeptStatements()
+{
+    std::vector<QString> texts;
+    texts.reserve(m_kept.size());
+    for (const auto& [sql, statement] : m_kept) {
+        if (statement->busy) statement->stale = true;
+        else texts.push_back(sql);
+    }
+    for (const QString& sql : texts) releaseKept(sql);
+}
+
+void Db::endOfTransaction()
+{
+    m_counts.releases += qint64(m_released.size());
+    m_released.clear();
 }
 
 int Db::exec(const QString& sql, const SqlParams& params)
 {
-    QSqlQuery q = run(sql, params);
-    return q.numRowsAffected();
+    Run run(*this, sql, params);
+    return run.query().numRowsAffected();
 }
 
 RecordSet Db::query(const QString& sql, const SqlParams& params)
 {
-    QSqlQuery q = run(sql, params);
+    Run run(*this, sql, params);
+    QSqlQuery& q = run.query();
     QStringList names;
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i) names << rec.fieldName(i);
@@ -211,13 +420,14 @@ RecordSet Db::query(const QString& sql, const SqlParams& params)
         for (int i = 0; i < rec.count(); ++i) row << q.value(i);
         rows << row;
     }
-    if (q.lastError().isValid()) fail(sql, &q);
+    if (q.lastError().isValid()) run.fail();
     return RecordSet(names, rows);
 }
 
 QVariant Db::scalar(const QString& sql, const SqlParams& params)
 {
-    QSqlQuery q = run(sql, params);
+    Run run(*this, sql, params);
+    QSqlQuery& q = run.query();
     if (!q.next()) return QVariant();
     return q.value(0);
 }
@@ -352,6 +562,7 @@ void Db::begin()
 void Db::commitOuter()
 {
     exec(QStringLiteral("COMMIT"));
+    endOfTransaction();
 }
 
 void Db::rollbackOuter()
@@ -362,6 +573,7 @@ void Db::rollbackOuter()
         // A failed statement may already have ended the transaction.
         qCWarning(lcDb) << "rollback:" << e.description();
     }
+    endOfTransaction();
 }
 
 Transaction::Transaction(Db& db) : m_db(db), m_outer(db.m_depth == 0)

@@ -2,14 +2,19 @@
 // One database connection of a session over QtSql: SQLite (a file path,
 // or "sqlite:" + path) or PostgreSQL ("postgresql://user@host:port/db").
 // Every statement is prepared with '?' placeholders and bound values;
-// every failure throws DbError.
+// every failure throws DbError. A statement text is prepared once per
+// connection and kept for its next use (on PostgreSQL as a server-side
+// prepared statement); schema changes made through Db drop the kept ones.
 #include "platform/db/Dialect.h"
+#include "platform/db/Migrations.h"
+#include "platform/db/Error.h"
 #include "platform/db/RecordSet.h"
 #include "platform/db/SqlValue.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -60,9 +65,27 @@ private:
     std::unique_ptr<QSqlQuery> m_query;
 };
 
+// What a connection has sent so far. On PostgreSQL each of them is one
+// round trip: a preparation (PREPARE), a run (EXECUTE or a plain query)
+// and a release (DEALLOCATE).
+struct StatementCounts {
+    qint64 runs = 0;
+    qint64 prepares = 0;
+    qint64 releases = 0;
+};
+
 class Db {
 public:
+    // Opens the database; a SQLite file that does not exist is created
+    // private to the user (0600, new folders 0700).
     static std::unique_ptr<Db> open(const QString& url);
+    // Opens a database that must already exist: a missing SQLite file
+    // throws MissingDatabaseError "系统数据库不存在：" / "账套数据库不存在："
+    // + its path, and nothing is created.
+    static std::unique_ptr<Db> openExisting(const QString& url, SchemaKind kind);
+    // The refusal text of a missing database, empty when the URL names a
+    // server database or a file that exists.
+    static QString missingText(const QString& url, SchemaKind kind);
     ~Db();
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
@@ -102,12 +125,26 @@ public:
 
     static bool isPlainIdentifier(const QString& name);
 
+    const StatementCounts& statementCounts() const { return m_counts; }
+    // Statements kept prepared right now.
+    int keptStatements() const { return int(m_kept.size()); }
+
 private:
+    struct KeptStatement;
+    class Run;
+    friend class Run;
+
     Db(DbUrl url, QString connectionName);
     void openConnection();
     void configure();
-    QSqlQuery run(const QString& sql, const SqlParams& params);
+    void optimizeOnClose();
+    DbError errorOf(const QString& sql, const QSqlQuery* q);
     [[noreturn]] void fail(const QString& sql, const QSqlQuery* q);
+    bool keeps(int kind, const SqlParams& params) const;
+    KeptStatement* keptFor(const QString& sql);
+    void releaseKept(const QString& sql);
+    void dropKeptStatements();
+    void endOfTransaction();
 
     friend class Transaction;
     friend class Statement;
@@ -122,6 +159,12 @@ private:
     int m_depth = 0;
     bool m_doomed = false;
     std::unique_ptr<Db> m_counter;
+    std::unordered_map<QString, std::unique_ptr<KeptStatement>> m_kept;
+    // Released inside a transaction PostgreSQL may have aborted, where
+    // DEALLOCATE would fail: they go when the transaction ends.
+    std::vector<std::unique_ptr<KeptStatement>> m_released;
+    quint64 m_useTick = 0;
+    StatementCounts m_counts;
 };
 
 // A transaction scope. The outermost scope begins (BEGIN IMMEDIATE on

@@ -10,11 +10,22 @@ Error::Error(int number, QString source, QString description)
 {
 }
 
-DbError::DbError(QString statement, QString driverText, QString nativeCode)
-    : Error(kDbErrorNumber, QStringLiteral("Db"), driverText),
+namespace {
+
+QString describe(const QString& database, const QString& driverText)
+{
+    if (database.isEmpty()) return driverText.trimmed();
+    return QStringLiteral("数据库[%1]：%2").arg(database, driverText.trimmed());
+}
+
+}  // namespace
+
+DbError::DbError(QString statement, QString driverText, QString nativeCode, QString database)
+    : Error(kDbErrorNumber, QStringLiteral("Db"), describe(database, driverText)),
       m_statement(std::move(statement)),
-      m_driverText(std::move(driverText)),
-      m_nativeCode(std::move(nativeCode))
+      m_driverText(driverText.trimmed()),
+      m_nativeCode(std::move(nativeCode)),
+      m_database(std::move(database))
 {
 }
 

@@ -20,16 +20,18 @@ private:
     QString m_description;
 };
 
-// A statement the database refused. The description holds the driver's
-// text; the statement and native code are kept for the log. Connection
+// A statement the database refused. The description names the database
+// (its path, or its URL without password) and gives the driver's text,
+// trimmed; the statement and native code are kept for the log. Connection
 // passwords never reach any of them.
 class DbError : public Error {
 public:
-    DbError(QString statement, QString driverText, QString nativeCode);
+    DbError(QString statement, QString driverText, QString nativeCode, QString database = QString());
 
     const QString& statement() const { return m_statement; }
     const QString& driverText() const { return m_driverText; }
     const QString& nativeCode() const { return m_nativeCode; }
+    const QString& database() const { return m_database; }
     // Lock or serialization conflicts the caller may retry.
     bool isBusy() const;
 
@@ -37,6 +39,14 @@ private:
     QString m_statement;
     QString m_driverText;
     QString m_nativeCode;
+    QString m_database;
+};
+
+// A database that must exist and does not: a missing SQLite file is
+// refused instead of being created empty.
+class MissingDatabaseError : public Error {
+public:
+    using Error::Error;
 };
 
 // Number carried by every database error.

@@ -38,6 +38,23 @@ void ensureVersionTable(Db& db)
                            "cName TEXT NOT NULL, dApplied TEXT NOT NULL)"));
 }
 
+// Statistics for the planner once the tables are there: without them it
+// guesses, and may read a whole ledger where an index would find two rows.
+void analyze(Db& db)
+{
+    if (db.isSqlite()) {
+        db.exec(QStringLiteral("ANALYZE"));
+        return;
+    }
+    // Only the schema's own tables: the system catalogues are not ours.
+    const RecordSet rs = db.query(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() "
+                                                 "ORDER BY tablename"));
+    QStringList tables;
+    for (const QVariantList& row : rs.rows())
+        if (Db::isPlainIdentifier(row.value(0).toString())) tables << row.value(0).toString();
+    if (!tables.isEmpty()) db.exec(QStringLiteral("ANALYZE ") + tables.join(QStringLiteral(", ")));
+}
+
 }  // namespace
 
 QList<Migration> availableMigrations(SchemaKind kind)
@@ -93,6 +110,7 @@ int migrate(Db& db, SchemaKind kind)
         t.commit();
         ++applied;
     }
+    if (applied > 0) analyze(db);
     return applied;
 }
 

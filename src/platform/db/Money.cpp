@@ -137,13 +137,18 @@ QString Money::toString(int decimals) const
     return neg ? u'-' + s : s;
 }
 
-QString Money::toGroupedString(int decimals) const
+QString Money::toGroupedString(int decimals) const { return GroupThousands(toString(decimals)); }
+
+QString GroupThousands(const QString& number)
 {
-    QString s = toString(decimals);
-    const qsizetype digits = s.startsWith(u'-') ? 1 : 0;
-    const qsizetype dot = s.indexOf(u'.');
-    for (qsizetype i = (dot < 0 ? s.size() : dot) - 3; i > digits; i -= 3) s.insert(i, u',');
-    return s;
+    const qsizetype sign = number.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype end = number.indexOf(QLatin1Char('.'));
+    if (end < 0) end = number.size();
+    for (qsizetype i = sign; i < end; ++i)
+        if (!number.at(i).isDigit()) return number;
+    QString out = number;
+    for (qsizetype at = end - 3; at > sign; at -= 3) out.insert(at, QLatin1Char(','));
+    return out;
 }
 
 Money Money::rounded(int decimals) const

@@ -62,6 +62,10 @@ private:
     int64_t m_units = 0;
 };
 
+// A number text with thousands separators in its whole part:
+// "-2000000.00" gives "-2,000,000.00". Other texts stay as they are.
+QString GroupThousands(const QString& number);
+
 }  // namespace arap
 
 Q_DECLARE_METATYPE(arap::Money)

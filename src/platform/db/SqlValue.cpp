@@ -1,5 +1,7 @@
 #include "platform/db/SqlValue.h"
 
+#include <QRegularExpression>
+
 namespace arap {
 
 QString dateText(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }

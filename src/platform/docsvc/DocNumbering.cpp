@@ -37,20 +37,52 @@ QString NumberRule::format(qint64 serial) const
     return prefix + QString::number(serial).rightJustified(qMax(serialLen, 1), QLatin1Char('0'));
 }
 
-NumberRule readNumberRule(Db& db, const QString& type)
+namespace {
+
+NumberRule ruleOf(const RecordSet& rs)
 {
     NumberRule rule;
-    rule.type = type;
-    const RecordSet rs = db.query(
-        QStringLiteral("SELECT CardName, bManual, bRetake, cPrefix, iSerialLen FROM arap_NumberRule WHERE CardNumber = ?"),
-        {type});
-    if (rs.isEmpty()) return rule;
+    rule.type = rs[QStringLiteral("CardNumber")].toString();
     rule.name = rs[QStringLiteral("CardName")].toString();
     rule.manual = rs[QStringLiteral("bManual")].toBool();
     rule.retake = rs[QStringLiteral("bRetake")].toBool();
     rule.prefix = rs[QStringLiteral("cPrefix")].toString();
     rule.serialLen = rs[QStringLiteral("iSerialLen")].isNull() ? 8 : rs[QStringLiteral("iSerialLen")].toInt();
     return rule;
+}
+
+const QString kRuleColumns = QStringLiteral("SELECT CardNumber, CardName, bManual, bRetake, cPrefix, iSerialLen FROM arap_NumberRule");
+
+}  // namespace
+
+NumberRule readNumberRule(Db& db, const QString& type)
+{
+    const RecordSet rs = db.query(kRuleColumns + QStringLiteral(" WHERE CardNumber = ?"), {type});
+    if (rs.isEmpty()) {
+        NumberRule rule;
+        rule.type = type;
+        return rule;
+    }
+    return ruleOf(rs);
+}
+
+QList<NumberRule> readNumberRules(Db& db)
+{
+    QList<NumberRule> out;
+    for (RecordSet rs = db.query(kRuleColumns + QStringLiteral(" ORDER BY CardNumber")); !rs.eof(); rs.moveNext())
+        out << ruleOf(rs);
+    return out;
+}
+
+QString saveNumberRule(Db& db, const NumberRule& rule)
+{
+    const QString name = rule.name.isEmpty() ? rule.type : rule.name;
+    if (rule.prefix.size() > 10) return QStringLiteral("[%1]的编号前缀不能超过10个字符。").arg(name);
+    if (rule.serialLen < 1 || rule.serialLen > 12) return QStringLiteral("[%1]的流水号长度必须在1到12之间。").arg(name);
+    const int n = db.exec(QStringLiteral("UPDATE arap_NumberRule SET bManual = ?, bRetake = ?, cPrefix = ?, iSerialLen = ? "
+                                         "WHERE CardNumber = ?"),
+                          {rule.manual ? 1 : 0, rule.retake ? 1 : 0, rule.prefix, rule.serialLen, rule.type});
+    return n == 1 ? QString() : QStringLiteral("单据类型[%1]没有编号规则。").arg(rule.type);
 }
 
 QString peekNumber(Db& db, const NumberRule& rule, const QString& side, const NumberInUse& inUse)

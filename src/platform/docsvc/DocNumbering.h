@@ -4,6 +4,7 @@
 // the type and side (Ap_CancelNo, kind = type code) on a connection that
 // commits at once, so a number once drawn is never drawn again, whatever
 // the caller's transaction does and however many sessions draw at once.
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -28,6 +29,13 @@ inline constexpr int kNumberingError = 50201;
 
 // The rule of the type; a type without a row numbers automatically.
 NumberRule readNumberRule(Db& db, const QString& type);
+
+// Every rule, by type code.
+QList<NumberRule> readNumberRules(Db& db);
+// Stores the prefix, serial length and flags of an existing rule; the
+// refusal's text, empty when stored. A prefix holds at most 10 characters,
+// a serial 1 to 12 digits.
+QString saveNumberRule(Db& db, const NumberRule& rule);
 
 using NumberInUse = std::function<bool(const QString& number)>;
 

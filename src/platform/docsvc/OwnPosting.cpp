@@ -59,12 +59,8 @@ QString ledgerRefusal(const Session& s, const CancelAuditRequest& r)
     if (own[QStringLiteral("n")].toInt() == 0) return kAuditedByProcessing;
     if (own[QStringLiteral("vouchered")].toInt() > 0 || !r.voucherMark.trimmed().isEmpty()) return kVouchered;
 
-    const RecordSet later = s.db->query(
-        QStringLiteral("SELECT cProcStyle FROM Ap_Detail WHERE cFlag = ? "
-                       "AND ((cCoVouchType = ? AND cCoVouchID = ?) OR (cVouchType = ? AND cVouchID = ?)) "
-                       "AND NOT (COALESCE(cProcStyle, '') = ? AND COALESCE(cCancelNo, '') = ?) "
-                       "ORDER BY Auto_ID LIMIT 1"),
-        {sideText(p.side), p.type, p.number, p.type, p.number, p.type, p.cancelNo()});
+    const LedgerSearch search = LaterPostingSearch(p);
+    const RecordSet later = s.db->query(search.sql, search.params);
     if (!later.isEmpty()) return LaterPostingRefusal(later[QStringLiteral("cProcStyle")].toString());
     if (r.familyChecks) {
         const QString family = r.familyChecks();
@@ -84,6 +80,21 @@ QString refusalAsLocated(const Session& s, const CancelAuditRequest& r)
 }
 
 }  // namespace
+
+LedgerSearch LaterPostingSearch(const OwnPosting& p)
+{
+    // One search per index (rows processing the document, rows numbered as
+    // it): an OR of the two would read the side's ledger in key order.
+    const QString notOwn = QStringLiteral("AND NOT (COALESCE(cProcStyle, '') = ? AND COALESCE(cCancelNo, '') = ?)");
+    return {QStringLiteral("SELECT cProcStyle FROM ("
+                           "SELECT Auto_ID, cProcStyle FROM Ap_Detail WHERE cFlag = ? AND cCoVouchType = ? AND cCoVouchID = ? %1 "
+                           "UNION ALL "
+                           "SELECT Auto_ID, cProcStyle FROM Ap_Detail WHERE cFlag = ? AND cVouchType = ? AND cVouchID = ? %1"
+                           ") later ORDER BY Auto_ID LIMIT 1")
+                .arg(notOwn),
+            {sideText(p.side), p.type, p.number, p.type, p.cancelNo(), sideText(p.side), p.type, p.number, p.type,
+             p.cancelNo()}};
+}
 
 QString LaterPostingRefusal(const QString& procStyle)
 {

@@ -9,6 +9,7 @@
 // audit's transaction; CancelOwnPosting is the one routine that removes
 // own rows.
 #include "platform/db/RecordSet.h"
+#include "platform/db/SqlValue.h"
 #include "platform/docsvc/DocAnswer.h"
 #include "platform/ledger/LedgerWriter.h"
 #include "platform/session/Session.h"
@@ -61,6 +62,18 @@ DocAnswer CancelOwnPosting(const Session& s, const CancelAuditRequest& r);
 // on the side's natural column, negative when the document is red, posted
 // in the period and on the date the audit chose.
 clsBill OwnBillOfOtherDocument(const Session& s, const RecordSet& head, int period, const QDate& regDate);
+
+// A statement over the ledger with its values.
+struct LedgerSearch {
+    QString sql;
+    SqlParams params;
+};
+
+// The earliest row of the side, other than the document's own posting,
+// that names the document as its own number or as the document it
+// processes (column cProcStyle). Two indexed searches: it never reads a
+// side's whole ledger.
+LedgerSearch LaterPostingSearch(const OwnPosting& p);
 
 // The refusal for a later posting of the code, worded as the undo words
 // it; "已做过后续处理，不能弃审。" for any other code.

@@ -1,6 +1,7 @@
 #include "platform/print/GridFormat.h"
 
 #include <QFontMetricsF>
+#include <QSaveFile>
 #include <QPainter>
 #include <QTextStream>
 
@@ -349,23 +350,36 @@ QString csvField(const QString& text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QByteArray gridCsv(const QDomDocument& data)
+QByteArray csvText(const QList<QStringList>& lines)
 {
     QString out;
-    auto line = [&](const QStringList& fields) {
+    for (const QStringList& fields : lines) {
         QStringList quoted;
         for (const QString& f : fields) quoted.append(csvField(f));
         out += quoted.join(QLatin1Char(',')) + QLatin1String("\r\n");
-    };
+    }
+    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+}
+
+bool writeCsvFile(const QString& path, const QByteArray& csv)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(csv);
+    return file.commit();
+}
+
+QByteArray gridCsv(const QDomDocument& data)
+{
     QStringList header;
     for (const DataColumn& c : dataColumns(data))
         header.append(c.group.isEmpty() || c.caption.startsWith(c.group) ? c.caption : c.group + c.caption);
-    line(header);
+    QList<QStringList> lines{header};
     for (QStringList row : dataRows(data)) {
         while (row.size() < header.size()) row.append(QString());
-        line(row.mid(0, header.size()));
+        lines.append(row.mid(0, header.size()));
     }
-    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+    return csvText(lines);
 }
 
 QString formatContent(const QDomDocument& format)

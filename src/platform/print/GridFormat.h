@@ -40,6 +40,10 @@ ReportSpec gridReportSpec(const QDomDocument& format, const QDomDocument& data);
 // two-level header reads top caption + caption), then the rows. UTF-8 with a
 // byte-order mark, CRLF line ends, fields quoted where they need it.
 QByteArray gridCsv(const QDomDocument& data);
+// Lines of fields as CSV (UTF-8 with its byte-order mark, CRLF), as
+// spreadsheets open it.
+QByteArray csvText(const QList<QStringList>& lines);
+bool writeCsvFile(const QString& path, const QByteArray& csv);
 QString csvField(const QString& text);
 
 // The content of the format's root element, as it is stored.

@@ -12,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace arap::print {
 
@@ -28,6 +29,28 @@ const QString kPdfFilter = QStringLiteral("PDF 文件 (*.pdf)");
 const QString kCsvFilter = QStringLiteral("CSV 文件 (*.csv)");
 
 }  // namespace
+
+QString AskOutputFile(QWidget* owner)
+{
+    QFileDialog dialog(owner, QStringLiteral("输出"));
+    dialog.setObjectName(QStringLiteral("dlgOutput"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters({kPdfFilter, kCsvFilter});
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(folder).isDir()) folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    dialog.setDirectory(folder);
+    if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    QString path = dialog.selectedFiles().constFirst();
+    if (QFileInfo(path).suffix().isEmpty())
+        path += dialog.selectedNameFilter() == kCsvFilter ? QStringLiteral(".csv") : QStringLiteral(".pdf");
+    return path;
+}
+
+bool IsCsvPath(const QString& path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
+}
 
 PrintControl::PrintControl(QObject* parent) : QObject(parent), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
@@ -113,19 +136,9 @@ void PrintControl::FormatSetup()
 
 bool PrintControl::exportPdf(const QString& path) const { return document().writePdf(path); }
 
-bool PrintControl::exportCsv(const QString& path) const
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(gridCsv(m_data));
-    return file.commit();
-}
+bool PrintControl::exportCsv(const QString& path) const { return writeCsvFile(path, gridCsv(m_data)); }
 
-bool PrintControl::writeFile(const QString& path) const
-{
-    return QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0 ? exportCsv(path)
-                                                                                            : exportPdf(path);
-}
+bool PrintControl::writeFile(const QString& path) const { return IsCsvPath(path) ? exportCsv(path) : exportPdf(path); }
 
 void PrintControl::ExportToFile(int& answer, const QString& kind, const QString& size, const QString& unused1,
                                 const QString& unused2)
@@ -134,17 +147,11 @@ void PrintControl::ExportToFile(int& answer, const QString& kind, const QString&
     Q_UNUSED(size);
     Q_UNUSED(unused1);
     Q_UNUSED(unused2);
-    QFileDialog dialog(m_owner, QStringLiteral("输出"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilters({kPdfFilter, kCsvFilter});
-    if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    const QString path = AskOutputFile(m_owner);
+    if (path.isEmpty()) {
         answer = 1002;
         return;
     }
-    QString path = dialog.selectedFiles().constFirst();
-    if (QFileInfo(path).suffix().isEmpty())
-        path += dialog.selectedNameFilter() == kCsvFilter ? QStringLiteral(".csv") : QStringLiteral(".pdf");
     answer = writeFile(path) ? 0 : -1;
 }
 

@@ -15,6 +15,13 @@ class QWidget;
 
 namespace arap::print {
 
+// The save dialog of output: the formats printing writes (PDF, CSV), opened
+// in the user's documents folder. The chosen path, with the format's ending
+// when the user typed none; empty when cancelled.
+QString AskOutputFile(QWidget* owner);
+// True when the path names a CSV file, else it is written as PDF.
+bool IsCsvPath(const QString& path);
+
 class PrintControl : public QObject {
     Q_OBJECT
 public:

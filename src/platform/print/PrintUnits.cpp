@@ -55,8 +55,11 @@ QStringList fontFamiliesFor(const QString& family)
 {
     const QString f = family.trimmed();
     const QString lower = f.toLower();
-    const QStringList serif = {QStringLiteral("DejaVu Serif"), QStringLiteral("Noto Serif CJK SC")};
-    const QStringList sans = {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")};
+    // The CJK face first: it has digits and Latin letters too, so a line of
+    // Chinese and numbers is set in one face on one baseline. The Latin
+    // face only fills what the CJK face lacks.
+    const QStringList serif = {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("DejaVu Serif")};
+    const QStringList sans = {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")};
     if (f.contains(QStringLiteral("宋")) || f.contains(QStringLiteral("楷")) || lower.contains(QLatin1String("simsun"))
         || lower.contains(QLatin1String("kai")) || lower.contains(QLatin1String("fangsong")) || lower.contains(QLatin1String("song")))
         return serif;

@@ -237,6 +237,7 @@ bool ReportDocument::writePdf(const QString& path) const
 {
     QPdfWriter pdf(path);
     pdf.setCreator(QStringLiteral("arap"));
+    pdf.setTitle(m_spec.title);
     return print(pdf);
 }
 

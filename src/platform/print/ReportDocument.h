@@ -55,6 +55,8 @@ struct TableSpec {
 };
 
 struct ReportSpec {
+    // The document's title (a PDF carries it in its properties).
+    QString title;
     QPageLayout layout{QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 20, 18, 18), QPageLayout::Millimeter};
     QList<Band> top;     // every page, above the table
     QList<Band> bottom;  // every page, right below the table

@@ -49,6 +49,8 @@ QString issueTicket(Db& sys, const QString& userId, const QString& accId, int ye
 void addUser(Db& sys, const QString& userId, const QString& userName, bool supervisor);
 // Stores the argon2id hash of the password; the text itself goes nowhere.
 void setPassword(Db& sys, const QString& userId, const QString& password);
+// The shortest password an administrator may give a user.
+inline constexpr int kMinPasswordLength = 8;
 void setDisabled(Db& sys, const QString& userId, bool disabled);
 // Lets the user enter the account set.
 void allowAccountSet(Db& sys, const QString& userId, const QString& accId);

@@ -1,7 +1,8 @@
+#include "platform/text/DateText.h"
 #include "platform/suite/ListCondition.h"
 
 #include "platform/db/Error.h"
-#include "platform/text/DateText.h"
+
 
 namespace arap {
 

@@ -77,10 +77,13 @@ std::shared_ptr<Db> Login::openSystemDb()
 {
     if (m_sys) return m_sys;
     try {
-        std::shared_ptr<Db> sys(Db::open(m_systemUrl));
+        std::shared_ptr<Db> sys(Db::openExisting(m_systemUrl, SchemaKind::System));
         ensureSchema(*sys, SchemaKind::System);
         m_sys = sys;
         m_claims = std::make_unique<ClaimBook>(*m_sys);
+    } catch (const MissingDatabaseError& e) {
+        fail(loginerr::SystemDatabase, e.description());
+        return nullptr;
     } catch (const Error& e) {
         fail(loginerr::SystemDatabase, QStringLiteral("无法打开系统数据库：%1").arg(e.description()));
         return nullptr;
@@ -228,8 +231,10 @@ bool Login::verifyAndOpen(const QString& sysId, LoginFields& fields, bool checkP
         const QString accountUrl = admin::resolveAccountUrl(m_systemUrl, set[QStringLiteral("cDbUrl")].toString());
         std::shared_ptr<Db> acc;
         try {
-            acc = std::shared_ptr<Db>(Db::open(accountUrl));
+            acc = std::shared_ptr<Db>(Db::openExisting(accountUrl, SchemaKind::Account));
             ensureSchema(*acc, SchemaKind::Account);
+        } catch (const MissingDatabaseError& e) {
+            return fail(loginerr::AccountDatabase, e.description());
         } catch (const Error& e) {
             return fail(loginerr::AccountDatabase,
                         QStringLiteral("无法打开账套[%1]的数据库：%2").arg(fields.accId, e.description()));

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <atomic>
 #include <sodium.h>
 
 namespace arap::secrets {
@@ -11,6 +12,8 @@ namespace arap::secrets {
 namespace {
 
 constexpr int kSecretsError = 50200;
+
+std::atomic<HashCost> g_hashCost{HashCost::Interactive};
 
 void ensureSodium()
 {
@@ -33,13 +36,17 @@ private:
 
 }  // namespace
 
+void setHashCost(HashCost cost) { g_hashCost = cost; }
+
 QString hashPassword(const QString& password)
 {
     ensureSodium();
     const Utf8 pw(password);
+    const bool minimum = g_hashCost == HashCost::Minimum;
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, pw.data(), pw.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (crypto_pwhash_str(out, pw.data(), pw.size(),
+                          minimum ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          minimum ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw Error(kSecretsError, QStringLiteral("hashPassword"), QStringLiteral("内存不足，无法计算口令散列"));
     return QString::fromLatin1(out);
 }

@@ -5,6 +5,13 @@
 
 namespace arap::secrets {
 
+// The cost of new password hashes. Every program users run keeps the
+// interactive cost; only the test programs choose the least cost argon2id
+// accepts, so that their many logins stay cheap. Verification always uses
+// the cost the hash itself carries.
+enum class HashCost { Interactive, Minimum };
+void setHashCost(HashCost cost);
+
 // An argon2id hash in the encoded form that carries its own salt and cost.
 QString hashPassword(const QString& password);
 // True when the password matches the encoded hash; false for any other

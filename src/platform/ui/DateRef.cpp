@@ -1,7 +1,7 @@
+#include "platform/text/DateText.h"
 #include "platform/ui/DateRef.h"
 
 #include "platform/db/SqlValue.h"
-#include "platform/text/DateText.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>

@@ -135,9 +135,16 @@ print::ReportSpec VoucherPrintSpec(const VoucherModel& card, const RecordSet& te
         ReportDocument::drawText(p, r, titleText, titleFont, HAlign::Center);
         p.restore();
     };
+    spec.title = titleText;
     spec.top.append(title);
     Band head = fieldLines(texts.head, page.headColumns, width);
-    if (head.height > 0) spec.top.append(head);
+    if (head.height > 0) {
+        spec.top.append(head);
+        // The lines' table starts below the head, not against its last line.
+        Band gap;
+        gap.height = print::lineHeight({QStringLiteral("宋体"), 10, false, false}) * 0.8;
+        spec.top.append(gap);
+    }
 
     print::TableSpec& table = spec.table;
     const QList<VoucherField> cols = printedFields(templateData, 1);

@@ -1,6 +1,8 @@
 #include "platform/ui/ctlVoucher.h"
 
+#include "platform/print/GridFormat.h"
 #include "platform/print/PreviewDialog.h"
+#include "platform/print/PrintControl.h"
 #include "platform/print/PrintUnits.h"
 #include "platform/modal/ExecModal.h"
 #include "platform/ui/VoucherPrint.h"
@@ -661,27 +663,47 @@ void ctlVoucher::referHead(const QString& key)
     if (!editor || !m_model->canEdit(f)) return;
     const QString typed = editorText(editor);
     const QString chosen = m_model->referHead(f.key, typed);
-    if (chosen == typed) return;
-    QString why;
-    m_committing = true;
-    const bool ok = m_model->editHead(f.key, chosen, &why, false);
-    m_committing = false;
-    refreshEditor(key);
-    if (!ok && !why.isEmpty()) showRefusal(editor, why);
-    editor->setFocus();
+    const QPointer<QWidget> back(editor);
+    if (chosen != typed) {
+        QString why;
+        m_committing = true;
+        const bool ok = m_model->editHead(f.key, chosen, &why, false);
+        m_committing = false;
+        refreshEditor(key);
+        if (!ok && !why.isEmpty()) showRefusal(editor, why);
+    }
+    // Whatever the reference dialog did with the focus, entry goes on in
+    // the field it was opened from.
+    if (!back) return;
+    back->activateWindow();
+    back->setFocus(Qt::OtherFocusReason);
 }
+
+bool ctlVoucher::focusHeadFrom(int from, int step)
+{
+    for (int i = from; i >= 0 && i < m_headOrder.size(); i += step) {
+        QWidget* editor = headEditor(m_headOrder.at(i));
+        if (editor && m_model->canEdit(m_model->voucherField(m_headOrder.at(i)))) {
+            editor->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            if (QLineEdit* line = lineOf(editor)) line->selectAll();
+            return true;
+        }
+    }
+    return false;
+}
+
+void ctlVoucher::focusFirstField()
+{
+    if (focusHeadFrom(0, 1)) return;
+    focusAfterHead(QString());
+}
+
+void ctlVoucher::focusBeforeHead(const QString& key) { focusHeadFrom(int(m_headOrder.indexOf(key)) - 1, -1); }
 
 void ctlVoucher::focusAfterHead(const QString& key)
 {
-    const int at = int(m_headOrder.indexOf(key));
-    for (int i = at + 1; i < m_headOrder.size(); ++i) {
-        QWidget* editor = headEditor(m_headOrder.at(i));
-        if (editor && m_model->canEdit(m_model->voucherField(m_headOrder.at(i)))) {
-            editor->setFocus();
-            if (QLineEdit* line = lineOf(editor)) line->selectAll();
-            return;
-        }
-    }
+    // The head's fields in the template's order, then the lines.
+    if (focusHeadFrom(int(m_headOrder.indexOf(key)) + 1, 1)) return;
     // Past the head: the first cell of the lines (a first line when none).
     if (!m_model->isEditing()) return;
     if (m_model->rowCount() == 0 && m_model->addLine() == 0) return;
@@ -706,8 +728,14 @@ bool ctlVoucher::eventFilter(QObject* watched, QEvent* event)
     if (!key.isEmpty() && m_editors.contains(key.toLower())) {
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
-            if (isEnter(k)) {
+            // Enter and Tab go on to the next field open to entry, Shift+Tab
+            // back; a refused entry keeps the cursor where it is.
+            if (isEnter(k) || (k->key() == Qt::Key_Tab && !(k->modifiers() & ~Qt::KeypadModifier))) {
                 if (commitHead(key)) focusAfterHead(key);
+                return true;
+            }
+            if (k->key() == Qt::Key_Backtab) {
+                if (commitHead(key)) focusBeforeHead(key);
                 return true;
             }
             if (k->key() == Qt::Key_F4) {
@@ -719,7 +747,10 @@ bool ctlVoucher::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
-            commitHead(key);
+            // A dialog over the card (a reference, a message) leaves the
+            // entry open: the cursor comes back to it.
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+            if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) commitHead(key);
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -795,9 +826,19 @@ bool ctlVoucher::print(const RecordSet& templateData, const RecordSet& fixedData
     printer.setPageLayout(doc.spec().layout);
     if (preview) {
         print::PreviewDialog dialog(printer, [&doc](QPrinter& p) { doc.print(p, true); }, this);
+        // Printing from the preview, as the grid preview offers; the print
+        // audit decides as for any print.
+        dialog.addButton(QStringLiteral("Print"), QStringLiteral("打印"), [this, &doc, &printer] {
+            if (printAudit()) printOn(doc, printer);
+        });
         ExecModal(dialog);
         return true;
     }
+    return printOn(doc, printer);
+}
+
+bool ctlVoucher::printOn(const print::ReportDocument& doc, QPrinter& printer)
+{
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("打印"));
     if (ExecModal(dialog) != QDialog::Accepted) return false;
@@ -818,17 +859,21 @@ bool ctlVoucher::print(const RecordSet& templateData, const RecordSet& fixedData
 bool ctlVoucher::output(const RecordSet& templateData, const RecordSet& fixedData, const QString& path)
 {
     if (!printAudit()) return false;
-    QString file = path;
-    if (file.isEmpty()) {
-        QFileDialog dialog(this, QStringLiteral("输出"), QString(), QStringLiteral("PDF 文件 (*.pdf)"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("pdf"));
-        if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-        file = dialog.selectedFiles().first();
-    }
+    const QString file = path.isEmpty() ? print::AskOutputFile(this) : path;
+    if (file.isEmpty()) return false;
     VoucherPrintPage page = VoucherPrintPage::fromFixedData(fixedData);
     page.title = printTitle(fixedData);
-    return print::ReportDocument(VoucherPrintSpec(*m_model, templateData, page)).writePdf(file);
+    if (!print::IsCsvPath(file))
+        return print::ReportDocument(VoucherPrintSpec(*m_model, templateData, page)).writePdf(file);
+    // The same texts as printed: the title, the head fields, the lines with
+    // their totals, the fields below them.
+    const VoucherPrintTexts texts = VoucherPrintContent(*m_model, templateData);
+    QList<QStringList> lines{{page.title}};
+    for (const auto& [caption, value] : texts.head) lines.append({caption, value});
+    lines.append(texts.columns);
+    lines.append(texts.rows);
+    for (const auto& [caption, value] : texts.tail) lines.append({caption, value});
+    return print::writeCsvFile(file, print::csvText(lines));
 }
 
 }  // namespace arap

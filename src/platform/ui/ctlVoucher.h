@@ -19,12 +19,16 @@
 
 class QGridLayout;
 class QLabel;
+class QPrinter;
 class QLineEdit;
 class QTableView;
 class QVBoxLayout;
 
 namespace arap {
 
+namespace print {
+class ReportDocument;
+}
 class VoucherGrid;
 class VoucherTotalsBar;
 
@@ -74,6 +78,10 @@ public:
     void setEvents(VoucherEvents* events) { m_model->setEvents(events); }
     void setDataSource(std::shared_ptr<DefaultDataSource> source) { m_model->setDataSource(std::move(source)); }
 
+    // Puts the cursor in the first head field open to entry (a new or
+    // copied card); the lines when the head has none.
+    void focusFirstField();
+
     // Whether a cell of the lines is being entered.
     bool isEditingCell() const;
     // The current line (1-based; 0 when none).
@@ -82,8 +90,9 @@ public:
 
     // Prints or previews the shown document with a print template and its
     // fixed data (clsVoucherTemplate); false when the print audit refused
-    // or the user cancelled. Output writes it to a PDF file (the path, or
-    // one the user chooses).
+    // or the user cancelled; the preview prints too. Output writes it to a
+    // PDF or CSV file by the path's ending (the path, or one the user
+    // chooses in the output dialog).
     bool print(const RecordSet& templateData, const RecordSet& fixedData, bool preview);
     bool output(const RecordSet& templateData, const RecordSet& fixedData, const QString& path = QString());
 
@@ -112,12 +121,16 @@ private:
     bool commitHead(const QString& key);
     void referHead(const QString& key);
     void focusAfterHead(const QString& key);
+    void focusBeforeHead(const QString& key);
+    bool focusHeadFrom(int from, int step);
     void showRefusal(QWidget* at, const QString& message);
     QString editorText(QWidget* editor) const;
     void setEditorText(QWidget* editor, const QString& text);
     // The title the print carries, after the card's answer to its XML.
     QString printTitle(const RecordSet& fixedData);
     bool printAudit();
+    // The print dialog, then the document on the chosen printer.
+    bool printOn(const print::ReportDocument& doc, QPrinter& printer);
 
     VoucherModel* m_model = nullptr;
     QLabel* m_title = nullptr;

@@ -1,9 +1,15 @@
 #include "settings/windows/frmArchive.h"
 
 #include "platform/db/Db.h"
+#include "platform/print/PrintControl.h"
+#include "shell/Amounts.h"
 #include "shell/Globals.h"
+#include "shell/GridSheet.h"
 #include "shell/MessageBox.h"
+#include "shell/PrnFormat.h"
+#include "shell/windows/UserSettings.h"
 #include "shell/windows/Forms.h"
+#include "shell/windows/GridPrinting.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
 
@@ -17,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
@@ -34,6 +41,13 @@ QTableWidgetItem* cell(const QString& text, bool editable = false)
     if (!editable) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     return item;
 }
+
+bool isNumeric(FieldKind kind)
+{
+    return kind == FieldKind::Money || kind == FieldKind::Number || kind == FieldKind::Integer;
+}
+
+constexpr Qt::Alignment kNumberAlign = Qt::AlignRight | Qt::AlignVCenter;
 
 // The account set's rate basis: period rates unless it says "False".
 bool periodRates(Db& db)
@@ -73,6 +87,17 @@ frmArchive::frmArchive(Db& db, const ArchiveDef& def, QWidget* parent) : QDialog
     tbCancel = addAction("tbCancel", "放弃", &frmArchive::Cancel);
     Toolbar1->addSeparator();
     tbRefresh = addAction("tbRefresh", "刷新", &frmArchive::Refresh);
+    Toolbar1->addSeparator();
+    const auto printAction = [this](const char* name, const char* text, int mode) {
+        QAction* a = Toolbar1->addAction(QString::fromUtf8(text));
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [this, mode] { PrintList(mode); });
+        return a;
+    };
+    tbPrint = printAction("tbPrint", "打印", 0);
+    tbPreview = printAction("tbPreview", "预览", 1);
+    tbOutput = printAction("tbOutput", "输出", 2);
+    Toolbar1->addSeparator();
     tbQuit = Toolbar1->addAction(QStringLiteral("退出"));
     tbQuit->setObjectName(QStringLiteral("tbQuit"));
     connect(tbQuit, &QAction::triggered, this, &QWidget::close);
@@ -92,6 +117,17 @@ frmArchive::frmArchive(Db& db, const ArchiveDef& def, QWidget* parent) : QDialog
     lblScheme->setObjectName(QStringLiteral("lblScheme"));
     head->addWidget(lblScheme);
     head->addStretch(1);
+    auto* lblFind = new QLabel(QStringLiteral("查找："), this);
+    txtFind = new QLineEdit(this);
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    txtFind->setPlaceholderText(QStringLiteral("输入内容后回车，找下一条"));
+    txtFind->setClearButtonEnabled(true);
+    txtFind->setMinimumWidth(200);
+    lblFind->setBuddy(txtFind);
+    connect(txtFind, &QLineEdit::returnPressed, this, [this] { FindNext(); });
+    head->addWidget(lblFind);
+    head->addWidget(txtFind);
+    head->addSpacing(12);
     lblCount = new QLabel(this);
     lblCount->setObjectName(QStringLiteral("lblCount"));
     head->addWidget(lblCount);
@@ -111,7 +147,8 @@ frmArchive::frmArchive(Db& db, const ArchiveDef& def, QWidget* parent) : QDialog
         if (f.inList) headers << f.caption;
     grdList->setColumnCount(int(headers.size()));
     grdList->setHorizontalHeaderLabels(headers);
-    grdList->horizontalHeader()->setStretchLastSection(true);
+    // The last column keeps its width: the space beyond stays empty.
+    grdList->horizontalHeader()->setStretchLastSection(false);
     connect(grdList, &QTableWidget::itemSelectionChanged, this, [this] {
         if (!m_filling && m_mode == Mode::Browse) showCurrent();
     });
@@ -129,9 +166,10 @@ frmArchive::frmArchive(Db& db, const ArchiveDef& def, QWidget* parent) : QDialog
     rightLay->addWidget(scroll, 3);
     auto* form = new QFormLayout(card);
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
-    const auto line = [this, card, form](const QString& column, const QString& caption) {
+    const auto line = [this, card, form](const QString& column, const QString& caption, bool number = false) {
         auto* e = new QLineEdit(card);
         e->setObjectName(QStringLiteral("txt") + column);
+        if (number) e->setAlignment(kNumberAlign);
         form->addRow(caption + QStringLiteral("："), e);
         m_editors.insert(column.toLower(), e);
     };
@@ -156,7 +194,7 @@ frmArchive::frmArchive(Db& db, const ArchiveDef& def, QWidget* parent) : QDialog
             break;
         }
         default:
-            line(f.column, f.caption);
+            line(f.column, f.caption, isNumeric(f.kind));
             break;
         }
     }
@@ -178,6 +216,7 @@ frmArchive::frmArchive(Db& db, const ArchiveDef& def, QWidget* parent) : QDialog
     loadList();
     setMode(Mode::Browse);
     resize(def.fields.size() > 8 ? 980 : 820, 560);
+    restoreLayout();
 }
 
 frmArchive::~frmArchive() = default;
@@ -254,13 +293,16 @@ void frmArchive::loadList(const QString& select)
         int col = 2;
         for (const ArchiveField& f : s.fields) {
             if (!f.inList) continue;
-            QString text = v.value(f.column);
-            if (f.kind == FieldKind::Flag) text = text == QLatin1String("1") ? QStringLiteral("是") : QString();
-            else if (f.kind == FieldKind::Reference) text = referenceText(f.column, text);
-            grdList->setItem(row, col++, cell(text));
+            QTableWidgetItem* item = cell(listText(f, v));
+            if (isNumeric(f.kind)) item->setTextAlignment(kNumberAlign);
+            grdList->setItem(row, col++, item);
         }
     }
-    grdList->resizeColumnsToContents();
+    // Widths the user set (or remembered ones) stay; the first fill fits them.
+    if (!m_layoutRestored) {
+        grdList->resizeColumnsToContents();
+        m_layoutRestored = true;
+    }
     m_filling = false;
     lblCount->setText(QStringLiteral("共 %1 条").arg(m_rows.size()));
     if (!keep.isEmpty() && selectCode(keep)) return;
@@ -307,7 +349,9 @@ void frmArchive::showRecord(const ArchiveValues& values)
 {
     setFieldText(def().codeColumn, values.value(def().codeColumn));
     setFieldText(def().nameColumn, values.value(def().nameColumn));
-    for (const ArchiveField& f : def().fields) setFieldText(f.column, values.value(f.column));
+    for (const ArchiveField& f : def().fields)
+        setFieldText(f.column, f.kind == FieldKind::Money || f.kind == FieldKind::Number ? listText(f, values)
+                                                                                          : values.value(f.column));
     if (def().hasRates) showRates(values.value(def().codeColumn));
 }
 
@@ -366,16 +410,25 @@ void frmArchive::showRates(const QString& currency)
     }
     grdDayRates->setRowCount(0);
     if (!currency.isEmpty()) {
+        // Rates show the currency's own decimals.
+        int decimals = -1;
+        for (const ArchiveValues& v : std::as_const(m_rows))
+            if (v.value(def().codeColumn) == currency && !v.value(QStringLiteral("idec")).isEmpty())
+                decimals = v.value(QStringLiteral("idec")).toInt();
         for (const ExchRate& r : m_store.rates(currency)) {
-            const QString text = QString::number(r.rate, 'g', 12);
+            const QString text = decimals >= 0 ? FormatNum(r.rate, decimals, true) : FormatNum(r.rate, 10, false);
             if (r.type == 1) {
                 const int row = grdDayRates->rowCount();
                 grdDayRates->insertRow(row);
                 grdDayRates->setItem(row, 0, cell(r.date, true));
                 grdDayRates->setItem(row, 1, cell(text, true));
+                grdDayRates->item(row, 1)->setTextAlignment(kNumberAlign);
             } else {
                 const int p = r.date.toInt();
-                if (p >= 1 && p <= 12) grdRates->setItem(p - 1, r.type == 2 ? 1 : 2, cell(text, true));
+                if (p < 1 || p > 12) continue;
+                const int col = r.type == 2 ? 1 : 2;
+                grdRates->setItem(p - 1, col, cell(text, true));
+                grdRates->item(p - 1, col)->setTextAlignment(kNumberAlign);
             }
         }
     }
@@ -390,7 +443,10 @@ QList<ExchRate> frmArchive::cardRates() const
 {
     QList<ExchRate> out;
     const auto number = [](const QTableWidgetItem* item) {
-        return item ? item->text().trimmed().toDouble() : 0.0;
+        if (!item) return 0.0;
+        bool ok = false;
+        const double v = QLocale(QLocale::Chinese, QLocale::China).toDouble(item->text().trimmed(), &ok);
+        return ok ? v : item->text().trimmed().toDouble();
     };
     for (int p = 0; p < 12; ++p) {
         out.append({2, QString::number(p + 1), number(grdRates->item(p, 1))});
@@ -521,6 +577,163 @@ void frmArchive::reject()
         return;
     setMode(Mode::Browse);
     QDialog::reject();
+}
+
+int frmArchive::optionNumber(const QString& name, int fallback) const
+{
+    bool ok = false;
+    const int n = m_store.database()
+                      .scalar(QStringLiteral("SELECT cValue FROM AccInformation WHERE cSysID = 'AA' AND cName = ?"), {name})
+                      .toString()
+                      .trimmed()
+                      .toInt(&ok);
+    return ok ? n : fallback;
+}
+
+int frmArchive::decimalsOf(const ArchiveField& f, const ArchiveValues& row) const
+{
+    if (f.kind == FieldKind::Money) return hasGlobals() ? globals().gDb.AmtDecimals : 2;
+    if (f.decimalsFrom.isEmpty()) return -1;
+    if (def().field(f.decimalsFrom)) {
+        bool ok = false;
+        const int n = row.value(f.decimalsFrom).toInt(&ok);
+        return ok ? n : -1;
+    }
+    return optionNumber(f.decimalsFrom, 2);
+}
+
+QString frmArchive::listText(const ArchiveField& f, const ArchiveValues& row) const
+{
+    const QString text = row.value(f.column);
+    switch (f.kind) {
+    case FieldKind::Flag:
+        return text == QLatin1String("1") ? QStringLiteral("是") : QString();
+    case FieldKind::Reference:
+        return referenceText(f.column, text);
+    case FieldKind::Money: {
+        const auto m = Money::parse(text);
+        return m ? GroupThousands(FormatNum(*m, decimalsOf(f, row), true)) : text;
+    }
+    case FieldKind::Number: {
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        if (!ok) return text;
+        const int n = decimalsOf(f, row);
+        return GroupThousands(n >= 0 ? FormatNum(v, n, true) : FormatNum(v, 10, false));
+    }
+    default:
+        return text;
+    }
+}
+
+bool frmArchive::FindNext()
+{
+    const QString wanted = txtFind->text().trimmed();
+    const int rows = grdList->rowCount();
+    if (wanted.isEmpty() || rows == 0 || m_mode != Mode::Browse) return false;
+    const QList<QTableWidgetItem*> sel = grdList->selectedItems();
+    const int from = sel.isEmpty() ? -1 : sel.first()->row();
+    for (int step = 1; step <= rows; ++step) {
+        const int row = (from + step) % rows;
+        for (int c = 0; c < grdList->columnCount(); ++c) {
+            const QTableWidgetItem* item = grdList->item(row, c);
+            if (item && item->text().contains(wanted, Qt::CaseInsensitive)) {
+                grdList->selectRow(row);
+                grdList->scrollToItem(grdList->item(row, 0));
+                showCurrent();
+                return true;
+            }
+        }
+    }
+    SysMsgBox(QStringLiteral("没有找到含有[%1]的记录。").arg(wanted), mb::Information);
+    return false;
+}
+
+QString frmArchive::listKey() const { return QStringLiteral("Archive") + def().key; }
+
+QString frmArchive::operatorKey() const
+{
+    return listKey() + QStringLiteral("_") + (hasGlobals() ? globals().userId : QString());
+}
+
+void frmArchive::PrintList(int mode)
+{
+    // The list as the grid printing takes it: a header row, the widths
+    // and alignments of the columns on the screen.
+    GridSheet sheet;
+    sheet.setTypeName(GridSheet::kZorvGrid);
+    const int cols = grdList->columnCount();
+    sheet.setRows(grdList->rowCount() + 1);
+    sheet.setCols(cols);
+    sheet.setFixedRows(1);
+    for (int c = 0; c < cols; ++c) {
+        const QTableWidgetItem* head = grdList->horizontalHeaderItem(c);
+        sheet.setText(0, c, head ? head->text() : QString());
+        sheet.setColWidth(c, grdList->isColumnHidden(c) ? 0 : grdList->columnWidth(c) * 15);
+        const QTableWidgetItem* first = grdList->item(0, c);
+        sheet.setColAlignment(c, first && (first->textAlignment() & Qt::AlignRight) ? 1 : 0);
+        for (int r = 0; r < grdList->rowCount(); ++r) {
+            const QTableWidgetItem* item = grdList->item(r, c);
+            sheet.setText(r + 1, c, item ? item->text().trimmed() : QString());
+        }
+    }
+    const QString moduleId = operatorKey();
+    if (!m_print) {
+        m_print = std::make_unique<print::PrintControl>();
+        // A format the user changes is kept for the next print.
+        StorePrnFormatOnChange(*m_print, moduleId);
+    }
+    Guarded(QStringLiteral("打印"), [&] {
+
+        PrintGrid(mode, sheet, *m_print, def().caption, this, QVariant(), QVariant(), LoadPrnFormat(moduleId));
+    });
+}
+
+void frmArchive::restoreLayout()
+{
+    auto s = OpenUserSettings();
+    s->beginGroup(operatorKey());
+    const QSize size = s->value(QStringLiteral("Size")).toSize();
+    if (size.isValid()) resize(size);
+    const QStringList widths = s->value(QStringLiteral("ColumnWidths")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (widths.size() == grdList->columnCount()) {
+        for (int c = 0; c < widths.size(); ++c)
+            if (const int w = widths.at(c).toInt(); w > 0) grdList->setColumnWidth(c, w);
+    }
+    s->endGroup();
+}
+
+void frmArchive::saveLayout() const
+{
+    const QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    auto s = OpenUserSettings();
+    s->beginGroup(operatorKey());
+    s->setValue(QStringLiteral("Size"), size());
+    s->setValue(QStringLiteral("Position"), frame->pos());
+    QStringList widths;
+    for (int c = 0; c < grdList->columnCount(); ++c) widths << QString::number(grdList->columnWidth(c));
+    s->setValue(QStringLiteral("ColumnWidths"), widths.join(QLatin1Char(',')));
+    s->endGroup();
+}
+
+void frmArchive::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_placed) return;
+    m_placed = true;
+    auto s = OpenUserSettings();
+    s->beginGroup(operatorKey());
+    const QVariant pos = s->value(QStringLiteral("Position"));
+    s->endGroup();
+    if (!pos.isValid()) return;
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    frame->move(pos.toPoint());
+}
+
+void frmArchive::done(int r)
+{
+    saveLayout();
+    QDialog::done(r);
 }
 
 void RegisterArchiveWindows(WindowRegistry& registry)

@@ -21,6 +21,10 @@ class QToolBar;
 
 namespace arap {
 
+namespace print {
+class PrintControl;
+}
+
 class frmArchive : public QDialog {
     Q_OBJECT
 public:
@@ -44,6 +48,15 @@ public:
     bool Save();
     void Cancel();
     void Refresh();
+    // Selects the next record below the current one (from the top again at
+    // the end) holding the find box's text in any column; false when none.
+    bool FindNext();
+    // The list through the grid printing: 0 print, 1 preview, 2 output.
+    void PrintList(int mode);
+    // The list's key, and with the operator's id the key of its print
+    // format and remembered layout.
+    QString listKey() const;
+    QString operatorKey() const;
 
     // The card's editor of a column: a QLineEdit, QCheckBox or QComboBox.
     QWidget* editor(const QString& column) const;
@@ -54,7 +67,17 @@ public:
 
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int r) override;
+
 private:
+    void restoreLayout();
+    void saveLayout() const;
+    // The list's text of a field and the decimals of a number.
+    QString listText(const ArchiveField& f, const ArchiveValues& row) const;
+    int decimalsOf(const ArchiveField& f, const ArchiveValues& row) const;
+    int optionNumber(const QString& name, int fallback) const;
     void buildCard();
     void buildRates();
     void loadList(const QString& select = QString());
@@ -81,6 +104,10 @@ private:
     QAction* tbSave = nullptr;
     QAction* tbCancel = nullptr;
     QAction* tbRefresh = nullptr;
+    QAction* tbPrint = nullptr;
+    QAction* tbPreview = nullptr;
+    QAction* tbOutput = nullptr;
+    QLineEdit* txtFind = nullptr;
     QAction* tbQuit = nullptr;
     QComboBox* cboGroup = nullptr;
     QLabel* lblScheme = nullptr;
@@ -90,6 +117,9 @@ private:
     QTableWidget* grdRates = nullptr;
     QTableWidget* grdDayRates = nullptr;
     bool m_filling = false;
+    bool m_layoutRestored = false;
+    bool m_placed = false;
+    std::unique_ptr<print::PrintControl> m_print;
 };
 
 // Enters every archive editor into the window openers under its component

@@ -21,12 +21,17 @@
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/frmMain.h"
 
+#include "platform/db/PrivateFiles.h"
+
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QStandardPaths>
@@ -95,6 +100,12 @@ QString DatabaseInUseText(const QString& url)
     return QStringLiteral("数据库：PostgreSQL ") + u.display();
 }
 
+QString AlreadyRunningText(const QString& appTitle, const QString& userId, const QString& userName)
+{
+    const QString who = userName.isEmpty() || userName == userId ? userId : userId + QStringLiteral(" ") + userName;
+    return QStringLiteral("操作员[%1]的%2已经在运行，不能重复启动。已切换到正在运行的窗口。").arg(who, appTitle);
+}
+
 clsProductFacade::clsProductFacade(FacadeEnvironment env)
     : m_env(std::move(env)), m_scope(m_g), m_modalRoute([](QDialog& d) { return ShowModal(&d); })
 {
@@ -129,21 +140,62 @@ bool clsProductFacade::SetCommandLine(const QString& cCmd)
     return StartModule();
 }
 
-bool clsProductFacade::takeInstanceLock()
+bool clsProductFacade::takeInstanceLock(const QString& userId)
 {
     QString dir = m_env.lockDir;
     if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty()) dir = QDir::tempPath();
-    QDir().mkpath(dir);
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty()) user = qEnvironmentVariable("USERNAME");
-    m_instanceLock = std::make_unique<QLockFile>(
-        QDir(dir).filePath(QStringLiteral("arap-%1-%2.lock").arg(user, m_env.sysId.toUpper())));
+    MakePrivateDir(dir);
+    // One lock per module user and side: two operators sharing a computer
+    // account each run their own. The user id is hashed into the name so no
+    // id makes an odd path, and the socket path stays short.
+    const QByteArray key = QCryptographicHash::hash(userId.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    m_instanceName = QDir(dir).filePath(QStringLiteral("arap-%1-%2").arg(m_g.sysId, QString::fromLatin1(key)));
+    m_instanceLock = std::make_unique<QLockFile>(m_instanceName + QStringLiteral(".lock"));
     // A lock left by a crashed instance is taken over.
     m_instanceLock->setStaleLockTime(0);
-    if (m_instanceLock->tryLock(0)) return true;
-    m_instanceLock.reset();
-    return false;
+    if (!m_instanceLock->tryLock(0)) {
+        m_instanceLock.reset();
+        return false;
+    }
+    // A later start of the same user and side calls here to bring this
+    // instance's window forward.
+    const QString socket = m_instanceName + QStringLiteral(".sock");
+    QLocalServer::removeServer(socket);
+    m_instanceServer = std::make_unique<QLocalServer>();
+    m_instanceServer->setSocketOptions(QLocalServer::UserAccessOption);
+    if (m_instanceServer->listen(socket)) {
+        QObject::connect(m_instanceServer.get(), &QLocalServer::newConnection, m_instanceServer.get(), [this] {
+            while (QLocalSocket* peer = m_instanceServer->nextPendingConnection()) {
+                QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+                peer->close();
+                bringForward();
+            }
+        });
+    } else {
+        qCInfo(lcFacade) << "no call-back for a second start:" << m_instanceServer->errorString();
+        m_instanceServer.reset();
+    }
+    return true;
+}
+
+void clsProductFacade::callRunningInstance() const
+{
+    if (m_instanceName.isEmpty()) return;
+    QLocalSocket socket;
+    socket.connectToServer(m_instanceName + QStringLiteral(".sock"));
+    if (socket.waitForConnected(500)) socket.disconnectFromServer();
+}
+
+void clsProductFacade::bringForward()
+{
+    QWidget* w = m_g.gFrmProxy ? m_g.gFrmProxy->frameWindow() : nullptr;
+    if (!w) w = qobject_cast<QWidget*>(m_g.gMainForm.data());
+    if (!w || !w->isVisible()) return;
+    if (w->isMinimized()) w->showNormal();
+    w->raise();
+    // Where the window system lets a program take the focus.
+    w->activateWindow();
 }
 
 void clsProductFacade::abandonStart()
@@ -155,16 +207,14 @@ void clsProductFacade::abandonStart()
     QCoreApplication::processEvents();
     if (m_g.gLogin) m_g.gLogin->LogOut();
     m_g.gLogin.reset();
+    // The module did not start: a later start of the user may.
+    m_instanceServer.reset();
+    m_instanceLock.reset();
 }
 
 bool clsProductFacade::StartModule()
 {
     Globals& g = m_g;
-    // 1. One instance per user and side.
-    if (!m_instanceLock && !takeInstanceLock()) {
-        qCInfo(lcFacade) << "another instance of the module runs for this user";
-        return false;
-    }
     try {
         // 2-3. Side, title and version.
         g.sysId = m_env.sysId.trimmed().toUpper() == QLatin1String("AP") ? QStringLiteral("AP") : QStringLiteral("AR");
@@ -197,9 +247,19 @@ bool clsProductFacade::StartModule()
             g.gPortal = false;
             ok = g.gLogin->LogIn(g.sysId, QString(), QString(), QString(), QString(), QString(), QString(), QString());
         }
+        // 1. One instance per module user and side. The user is known only
+        // once logged in: a second start says so, brings the running window
+        // forward and ends like a refused login.
+        const bool second = ok && !m_instanceLock && !takeInstanceLock(g.gLogin->UserId());
+        if (second) {
+            qCInfo(lcFacade) << "the module runs already for this user and side";
+            callRunningInstance();
+            SysMsgBox(AlreadyRunningText(g.appTitle, g.gLogin->UserId(), g.gLogin->UserName()), mb::Information);
+        }
         // 7. Refused or cancelled.
-        if (!ok) {
-            if (g.gLogin->LastErrorNumber() != loginerr::Cancelled) SysMsgBox(g.gLogin->LastErrorText(), mb::Exclamation);
+        if (!ok || second) {
+            if (!ok && g.gLogin->LastErrorNumber() != loginerr::Cancelled)
+                SysMsgBox(g.gLogin->LastErrorText(), mb::Exclamation);
             g.gLogin->ClearError();
             g.gLogin->LogOut();
             g.gLogin.reset();

@@ -11,6 +11,7 @@
 #include <QString>
 #include <memory>
 
+class QLocalServer;
 class QWidget;
 
 namespace arap {
@@ -27,8 +28,8 @@ struct FacadeEnvironment {
     QString sysId = QStringLiteral("AR");
     // The interactive login dialog.
     std::shared_ptr<ILoginPrompt> loginPrompt;
-    // Folder of the per-user lock that marks a running instance (default:
-    // the user's runtime folder).
+    // Folder of the locks that mark a running instance per module user and
+    // side (default: the user's runtime folder).
     QString lockDir;
     // Parent folder of the temporary local database's private folder
     // (default: the system's temporary folder).
@@ -68,13 +69,19 @@ public:
 
 private:
     bool StartModule();
-    bool takeInstanceLock();
+    bool takeInstanceLock(const QString& userId);
+    // Asks the running instance of the same lock to bring its window forward.
+    void callRunningInstance() const;
+    void bringForward();
     void abandonStart();
 
     FacadeEnvironment m_env;
     Globals m_g;
     GlobalsScope m_scope;
     std::unique_ptr<QLockFile> m_instanceLock;
+    QString m_instanceName;  // the lock's path without ".lock"
+    // Listens for a second start of the same user and side.
+    std::unique_ptr<QLocalServer> m_instanceServer;
     QPointer<QObject> m_hostSys;
     QPointer<QWidget> m_splash;
     // Modal windows of the platform layers (print, format dialogs) open
@@ -88,5 +95,9 @@ void ReleaseSession(Globals& g);
 
 // The text the splash and the About box show for the database in use.
 QString DatabaseInUseText(const QString& url);
+
+// The message of a second start while the module runs for the same
+// operator and side.
+QString AlreadyRunningText(const QString& appTitle, const QString& userId, const QString& userName);
 
 }  // namespace arap

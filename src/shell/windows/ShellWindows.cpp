@@ -12,6 +12,7 @@
 #include "shell/windows/frmAbout.h"
 #include "shell/windows/frmBrowser.h"
 #include "shell/windows/frmKJYL.h"
+#include "shell/windows/frmNumberRule.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -67,9 +68,9 @@ void RegisterShellWindows(WindowRegistry& registry)
         NoteTool(*g.gLogin->systemDb(), g.gLogin->UserId(), g.gLogin->LoginDate());
         return 1;
     });
-    // The bill design (templates of the cards) and the bill set-up, which
-    // edits the same templates; a card number among the members opens its
-    // templates of the kind given.
+    // The bill design (templates of the cards; a card number among the
+    // members opens its templates of the kind given) and the bill number
+    // set-up (the numbering rules).
     const WindowOpener billDesign = [](const WindowRequest& r) {
         if (!globals().gDb.Conn) return 0;
         const int result = OpenBillDesign(r.members.value(QStringLiteral("cardNum")).toString(),
@@ -78,7 +79,7 @@ void RegisterShellWindows(WindowRegistry& registry)
         return result;
     };
     registry.add(kBillDesignWindow, billDesign);
-    registry.add(kBillSetupWindow, billDesign);
+    registry.add(kBillSetupWindow, OpenNumberRules);
 }
 
 }  // namespace arap

@@ -1,5 +1,6 @@
 #include "shell/windows/UserSettings.h"
 
+#include "platform/db/PrivateFiles.h"
 #include "shell/Globals.h"
 
 #include <QDir>
@@ -23,7 +24,10 @@ QString UserSettingsPath(const QString& application)
 
 std::unique_ptr<QSettings> OpenUserSettings(const QString& application)
 {
-    return std::make_unique<QSettings>(UserSettingsPath(application), QSettings::IniFormat);
+    // The file is the user's alone; rewriting it keeps its mode.
+    const QString path = UserSettingsPath(application);
+    CreatePrivateFile(path);
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
 }  // namespace arap

@@ -13,11 +13,14 @@
 #include "shell/windows/WindowRegistry.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QVBoxLayout>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QUrl>
@@ -30,14 +33,35 @@ QString NoHelpText() { return QStringLiteral("无法显示帮助目录，该工�
 
 bool ShowHelp(QWidget* window, const QString& helpFile, qint64 contextId)
 {
-    (void)window;
     if (helpFile.isEmpty() || !QFileInfo(helpFile).isFile()) {
         SysMsgBox(NoHelpText(), mb::Exclamation);
         return false;
     }
+    // The module's own help window: the pages are plain HTML beside the
+    // program, and a topic is the anchor of its context id.
+    static QPointer<QDialog> viewer;
+    if (!viewer) {
+        viewer = new QDialog(window ? window->window() : nullptr, Qt::Window);
+        viewer->setObjectName(QStringLiteral("frmHelp"));
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        auto* lay = new QVBoxLayout(viewer);
+        lay->setContentsMargins(0, 0, 0, 0);
+        auto* browser = new QTextBrowser(viewer);
+        browser->setObjectName(QStringLiteral("brwHelp"));
+        browser->setOpenExternalLinks(true);
+        lay->addWidget(browser);
+        viewer->resize(720, 640);
+    }
+    auto* browser = viewer->findChild<QTextBrowser*>(QStringLiteral("brwHelp"));
     QUrl url = QUrl::fromLocalFile(QFileInfo(helpFile).absoluteFilePath());
-    url.setFragment(QString::number(contextId));
-    return QDesktopServices::openUrl(url);
+    if (contextId != 0) url.setFragment(QString::number(contextId));
+    browser->setSource(url);
+    if (contextId != 0) browser->scrollToAnchor(QString::number(contextId));
+    viewer->setWindowTitle(browser->documentTitle());
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+    return true;
 }
 
 bool ReferDate(QLineEdit* box)

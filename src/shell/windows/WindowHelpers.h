@@ -14,8 +14,9 @@ void LoadDecDigits();
 
 // The message when there is no help file.
 QString NoHelpText();
-// Opens the help file at the topic of the context id; without a help file
-// (none set, or missing) shows NoHelpText() and returns false.
+// Opens the help file at the topic of the context id in the help window
+// ("frmHelp", one for the module, kept open); without a help file (none
+// set, or missing) shows NoHelpText() and returns false.
 bool ShowHelp(QWidget* window, const QString& helpFile, qint64 contextId);
 // The same with the session's help file.
 bool ShowHelp(QWidget* window, qint64 contextId);

@@ -46,8 +46,9 @@ Db& conn()
 
 // ------------------------------------------------------------------ items
 
-void BillDesignItems::setItems(QList<CardTemplateItem> items)
+void BillDesignItems::setItems(QList<CardTemplateItem> items, bool printTemplate)
 {
+    m_printTemplate = printTemplate;
     beginResetModel();
     std::stable_sort(items.begin(), items.end(), [](const CardTemplateItem& a, const CardTemplateItem& b) {
         return a.section != b.section ? a.section < b.section : a.pos < b.pos;
@@ -100,6 +101,10 @@ QVariant BillDesignItems::data(const QModelIndex& index, int role) const
         default: return QVariant();
         }
     }
+    // The users see captions; the column behind one is there on demand.
+    if (role == Qt::ToolTipRole && (index.column() == ItemName || index.column() == Caption))
+        return QStringLiteral("字段：") + i.fieldName;
+    if (role == Qt::TextAlignmentRole && index.column() == Width) return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::ForegroundRole && !i.visible) return QColor(0x90, 0x90, 0x90);
     return QVariant();
 }
@@ -108,6 +113,7 @@ QVariant BillDesignItems::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
     static const char* const names[] = {"显示", "区域", "字段", "项目名称", "显示名称", "宽度", "必输"};
+    if (section == Width) return m_printTemplate ? QStringLiteral("宽度(0.1毫米)") : QStringLiteral("宽度(像素)");
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(names[section]) : QVariant();
 }
 
@@ -196,10 +202,11 @@ frmBillDesign::frmBillDesign(QWidget* parent) : QDialog(parent)
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setColumnWidth(BillDesignItems::Shown, 48);
     m_grid->setColumnWidth(BillDesignItems::Section, 56);
-    m_grid->setColumnWidth(BillDesignItems::Field, 120);
+    // Column names mean nothing to the user: the field shows by its caption.
+    m_grid->setColumnHidden(BillDesignItems::Field, true);
     m_grid->setColumnWidth(BillDesignItems::ItemName, 150);
     m_grid->setColumnWidth(BillDesignItems::Caption, 150);
-    m_grid->setColumnWidth(BillDesignItems::Width, 64);
+    m_grid->setColumnWidth(BillDesignItems::Width, 96);
 
     auto* up = new QPushButton(QStringLiteral("上移"), this);
     up->setObjectName(QStringLiteral("cmdUp"));
@@ -356,7 +363,7 @@ void frmBillDesign::showTemplate(int vtId)
     const std::optional<CardTemplateInfo> info = vtId ? store().info(vtId) : std::nullopt;
     m_name->setText(info ? info->name : QString());
     m_title->setText(info ? info->title : QString());
-    m_items->setItems(info ? store().items(vtId) : QList<CardTemplateItem>());
+    m_items->setItems(info ? store().items(vtId) : QList<CardTemplateItem>(), info && info->kind != kDisplayTemplate);
     for (int r = 0; r < m_templates->count(); ++r)
         if (m_templates->item(r)->data(Qt::UserRole).toInt() == vtId) m_templates->setCurrentRow(r);
     m_loading = false;

@@ -23,7 +23,9 @@ class BillDesignItems : public QAbstractTableModel {
 public:
     enum Column { Shown, Section, Field, ItemName, Caption, Width, Required, ColumnCount };
 
-    void setItems(QList<CardTemplateItem> items);
+    // Widths are pixels on display templates, tenths of a millimetre on
+    // print templates.
+    void setItems(QList<CardTemplateItem> items, bool printTemplate = false);
     // The fields with their order renumbered per section.
     QList<CardTemplateItem> items() const;
     bool isDirty() const { return m_dirty; }
@@ -42,6 +44,7 @@ public:
 private:
     QList<CardTemplateItem> m_items;
     bool m_dirty = false;
+    bool m_printTemplate = false;
 };
 
 class frmBillDesign : public QDialog {

@@ -6,8 +6,12 @@
 #include "platform/suite/SysInfo.h"
 #include "support/TestDatabase.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using namespace arap;
@@ -19,9 +23,11 @@ struct Outcome {
     QString out;
 };
 
-Outcome arapctl(const QStringList& args, const QByteArray& input = QByteArray())
+Outcome arapctl(const QStringList& args, const QByteArray& input = QByteArray(),
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(ARAPCTL_PATH), args);
     if (!p.waitForStarted()) return {};
     p.write(input);
@@ -111,6 +117,22 @@ TEST(Arapctl, AdministersAccountSetsUsersAndRights)
               1);
 }
 
+// The test run's setting for cheap password hashes is no setting of
+// arapctl: with it in the environment, passwords are still hashed at the
+// interactive cost.
+TEST(Arapctl, PasswordsKeepTheirCostWhateverTheEnvironmentSays)
+{
+    test::TestDatabase system(SchemaKind::System);
+    auto db = system.connect();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ARAP_TEST_HASH_COST"), QStringLiteral("minimum"));
+    ASSERT_EQ(arapctl({QStringLiteral("add-user"), system.url(), QStringLiteral("wang")}, {}, env).code, 0);
+    const Outcome r = arapctl({QStringLiteral("set-password"), system.url(), QStringLiteral("wang")}, "pw-of-wang\n", env);
+    ASSERT_EQ(r.code, 0) << r.out.toStdString();
+    const QString hash = hashOf(*db, QStringLiteral("wang"));
+    EXPECT_TRUE(hash.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,"))) << hash.toStdString();
+}
+
 TEST(Arapctl, DemoBuildsTheCompanyAndItsUsers)
 {
     test::TestDatabase system(SchemaKind::System);
@@ -149,6 +171,125 @@ TEST(Arapctl, DemoBuildsTheCompanyAndItsUsers)
         auto admin = Db::open(qEnvironmentVariable("ARAP_TEST_PG_URL"));
         admin->exec(QStringLiteral("DROP DATABASE IF EXISTS arap_001_%1 WITH (FORCE)").arg(year));
     }
+}
+
+}  // namespace
+
+namespace {
+
+QFile::Permissions modeOf(const QString& path)
+{
+    return QFileInfo(path).permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                             | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                                             | QFile::ExeOther);
+}
+
+constexpr QFile::Permissions kFileMode = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kDirMode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+TEST(Arapctl, AMissingDatabaseIsRefusedAndNotCreated)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("nowhere/system.db"));
+    struct Case {
+        const char* name;
+        QStringList args;
+        QString says;
+    };
+    const QString sys = QStringLiteral("系统数据库不存在：");
+    const QList<Case> cases = {
+        {"add-user", {QStringLiteral("add-user"), missing, QStringLiteral("wang")}, sys},
+        {"set-password", {QStringLiteral("set-password"), missing, QStringLiteral("wang")}, sys},
+        {"grant", {QStringLiteral("grant"), missing, QStringLiteral("wang"), QStringLiteral("001"), QStringLiteral("AR102")}, sys},
+        {"grant-data",
+         {QStringLiteral("grant-data"), missing, QStringLiteral("wang"), QStringLiteral("001"), QStringLiteral("customer"),
+          QStringLiteral("C001")},
+         sys},
+        {"ticket", {QStringLiteral("ticket"), missing, QStringLiteral("001"), QStringLiteral("2025"), QStringLiteral("wang")}, sys},
+        {"migrate system", {QStringLiteral("migrate"), QStringLiteral("system"), missing}, sys},
+        {"migrate account", {QStringLiteral("migrate"), QStringLiteral("account"), missing},
+         QStringLiteral("账套数据库不存在：")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = arapctl(c.args, "long enough secret\n");
+        EXPECT_NE(r.code, 0);
+        EXPECT_TRUE(r.out.contains(c.says + QDir::toNativeSeparators(missing))) << r.out.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(missing));
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(missing).absolutePath()));
+    }
+
+    // An account set whose file went missing is not made again empty.
+    test::TestDatabase system(SchemaKind::System);
+    if (test::usingPostgres()) return;
+    const QString account = dir.filePath(QStringLiteral("acc.db"));
+    ASSERT_EQ(arapctl({QStringLiteral("create-account-set"), system.url(), QStringLiteral("009"), QStringLiteral("2025"),
+                       QStringLiteral("--db"), account})
+                  .code,
+              0);
+    ASSERT_TRUE(QFile::remove(account));
+    const Outcome r = arapctl({QStringLiteral("grant-data"), system.url(), QStringLiteral("wang"), QStringLiteral("009"),
+                               QStringLiteral("customer"), QStringLiteral("C001")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("账套数据库不存在："))) << r.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(account));
+}
+
+TEST(Arapctl, HelpUnknownVerbsAndShortPasswords)
+{
+    for (const QString& help : {QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("help")}) {
+        SCOPED_TRACE(help.toStdString());
+        QProcess p;
+        p.start(QStringLiteral(ARAPCTL_PATH), {help});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_TRUE(p.readAllStandardOutput().contains("usage: arapctl"));
+        EXPECT_TRUE(p.readAllStandardError().isEmpty());
+    }
+    const Outcome unknown = arapctl({QStringLiteral("frobnicate"), QStringLiteral("x")});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_TRUE(unknown.out.contains(QStringLiteral("unknown verb 'frobnicate'"))) << unknown.out.toStdString();
+
+    test::TestDatabase system(SchemaKind::System);
+    ASSERT_EQ(arapctl({QStringLiteral("add-user"), system.url(), QStringLiteral("wang")}).code, 0);
+    auto db = system.connect();
+    struct Case {
+        const char* password;
+        bool stored;
+    };
+    for (const Case c : {Case{"short12", false}, Case{"", false}, Case{"exactly8", true}}) {
+        SCOPED_TRACE(c.password);
+        db->exec(QStringLiteral("UPDATE UA_User SET cPassHash = '' WHERE cUser_Id = 'wang'"));
+        const Outcome r = arapctl({QStringLiteral("set-password"), system.url(), QStringLiteral("wang")},
+                                  QByteArray(c.password) + "\n");
+        EXPECT_EQ(r.code == 0, c.stored) << r.out.toStdString();
+        EXPECT_EQ(!hashOf(*db, QStringLiteral("wang")).isEmpty(), c.stored);
+    }
+}
+
+TEST(Arapctl, WhatItCreatesIsPrivateWhateverTheUmask)
+{
+    if (test::usingPostgres()) GTEST_SKIP() << "files are SQLite's";
+    QTemporaryDir dir;
+    const mode_t old = umask(022);
+    const QString data = dir.filePath(QStringLiteral("new/data"));
+    const QString sys = data + QStringLiteral("/system.db");
+    const Outcome made = arapctl({QStringLiteral("create-system"), sys});
+    const Outcome demo = arapctl({QStringLiteral("demo"), sys, QStringLiteral("--year"), QStringLiteral("2024")},
+                                 "first pass phrase\nsecond pass phrase\n");
+    umask(old);
+    ASSERT_EQ(made.code, 0) << made.out.toStdString();
+    ASSERT_EQ(demo.code, 0) << demo.out.toStdString();
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("new"))), kDirMode);
+    EXPECT_EQ(modeOf(data), kDirMode);
+    int files = 0;
+    for (QDirIterator it(data, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(modeOf(path), it.fileInfo().isDir() ? kDirMode : kFileMode);
+        ++files;
+    }
+    EXPECT_GE(files, 2);  // the system and the demo's account database at least
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTableView>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -111,6 +112,31 @@ TEST_F(VouchLrTest, AddSaveReloadCopyChangeAndSaveAgain)
     click("Save");
     ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(lineCount(w->LinkID), 1);
+}
+
+TEST_F(VouchLrTest, ANewOrCopiedCardPutsTheCursorInItsFirstOpenHeadField)
+{
+    const auto firstOpen = [this] {
+        for (const VoucherField& f : w->card()->model().headFields())
+            if (w->card()->model().canEdit(f)) return f.key;
+        return QString();
+    };
+    // The window's focus: where the cursor is whenever the window is active.
+    const auto focused = [this] {
+        for (QWidget* at = w->focusWidget(); at; at = at->parentWidget())
+            if (at->property("voucherField").toBool()) return at->objectName();
+        return QString();
+    };
+    open(2);
+    ASSERT_FALSE(firstOpen().isEmpty());
+    EXPECT_EQ(focused(), firstOpen());
+
+    enterTwoLines();
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join(QLatin1Char('|')).toStdString();
+    w->card()->grid()->setFocus();
+    click("Copy");
+    EXPECT_EQ(focused(), firstOpen());
 }
 
 TEST_F(VouchLrTest, ToolBarFollowsTheStateAndLocateOpensItsDialog)

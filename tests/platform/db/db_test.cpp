@@ -146,6 +146,126 @@ TEST_F(DbTest, SecondWriterWaitsForTheFirstAndIsNotCorrupted)
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT iAmount FROM t_probe")).toInt(), 2);
 }
 
+// ------------------------------------------------------- kept statements
+
+// Prepared statements the server holds for this connection; SQLite has no
+// server, so what the connection keeps is all there is.
+int serverStatements(Db& db)
+{
+    if (db.isSqlite()) return db.keptStatements();
+    return db.scalar(QStringLiteral("SELECT count(*) FROM pg_prepared_statements")).toInt();
+}
+
+QStringList lowerColumns(const RecordSet& rs)
+{
+    QStringList out;
+    for (const QString& name : rs.fieldNames()) out << name.toLower();
+    return out;
+}
+
+TEST_F(DbTest, AStatementIsPreparedOnceAndRunAgainWithNewValues)
+{
+    const StatementCounts before = db->statementCounts();
+    for (int i = 0; i < 5; ++i)
+        db->exec(QStringLiteral("INSERT INTO t_probe (cCode, iAmount) VALUES (?, ?)"), {QStringLiteral("K%1").arg(i), i * 10});
+    for (int i = 4; i >= 0; --i)
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT iAmount FROM t_probe WHERE cCode = ?"), {QStringLiteral("K%1").arg(i)})
+                      .toInt(),
+                  i * 10);
+    const RecordSet none = db->query(QStringLiteral("SELECT iAmount FROM t_probe WHERE cCode = ?"), {"K9"});
+    EXPECT_TRUE(none.isEmpty());
+    const StatementCounts after = db->statementCounts();
+    EXPECT_EQ(after.runs - before.runs, 11);
+    EXPECT_EQ(after.prepares - before.prepares, 2);
+    EXPECT_EQ(serverStatements(*db), db->keptStatements());
+}
+
+// A kept text run after the table under it changed reads the table as it
+// is now, never as it was when the text was prepared.
+TEST_F(DbTest, ASchemaChangeThroughDbIsSeenByTheNextRunOfAKeptText)
+{
+    struct Case {
+        const char* name;
+        QStringList change;  // %1: the case's table
+        QStringList columns;
+        int rows;
+    };
+    const Case cases[] = {
+        {"a column added", {"ALTER TABLE %1 ADD COLUMN cNote TEXT"}, {"ccode", "cname", "cnote"}, 1},
+        {"dropped and made again with other columns",
+         {"DROP TABLE %1", "CREATE TABLE %1 (cCode TEXT PRIMARY KEY, iOther INTEGER)"},
+         {"ccode", "iother"},
+         0},
+        {"a temporary table of the same name in front",
+         {"CREATE TEMP TABLE %1 (cCode TEXT, cTemp TEXT)", "INSERT INTO %1 VALUES ('A', 't1'), ('A', 't2')"},
+         {"ccode", "ctemp"},
+         2},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString table = QStringLiteral("t_change%1").arg(++n);
+        db->exec(QStringLiteral("CREATE TABLE %1 (cCode TEXT PRIMARY KEY, cName TEXT)").arg(table));
+        db->exec(QStringLiteral("INSERT INTO %1 (cCode, cName) VALUES (?, ?)").arg(table), {"A", "a"});
+        const QString select = QStringLiteral("SELECT * FROM %1 WHERE cCode = ?").arg(table);
+        ASSERT_EQ(lowerColumns(db->query(select, {"A"})), QStringList({"ccode", "cname"}));
+        for (const QString& sql : c.change) db->exec(sql.arg(table));
+        const RecordSet after = db->query(select, {"A"});
+        EXPECT_EQ(lowerColumns(after), c.columns);
+        EXPECT_EQ(after.recordCount(), c.rows);
+    }
+    EXPECT_EQ(serverStatements(*db), db->keptStatements());
+}
+
+// A result read only in part is finished at once: the connection holds no
+// read open that would keep it on an old state of the database.
+TEST_F(DbTest, AResultReadInPartHoldsNothingOpen)
+{
+    for (const char* code : {"A", "B", "C"}) db->exec(QStringLiteral("INSERT INTO t_probe (cCode, iAmount) VALUES (?, 1)"), {code});
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT cCode FROM t_probe WHERE iAmount = ? ORDER BY cCode"), {1}).toString(),
+              QStringLiteral("A"));
+    auto other = account->connect();
+    other->exec(QStringLiteral("INSERT INTO t_probe (cCode, iAmount) VALUES (?, 1)"), {"D"});
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM t_probe WHERE iAmount = ?"), {1}).toInt(), 4);
+    Transaction t(*db);
+    EXPECT_EQ(db->exec(QStringLiteral("UPDATE t_probe SET iAmount = ? WHERE iAmount = ?"), {2, 1}), 4);
+    t.commit();
+}
+
+// A statement that failed inside a transaction (which PostgreSQL then
+// refuses everything but its end) is prepared again afterwards, and the
+// server is left holding nothing the connection no longer keeps.
+TEST_F(DbTest, AFailedRunLeavesItsTextUsableAndNothingBehindOnTheServer)
+{
+    const QString insert = QStringLiteral("INSERT INTO t_probe (cCode, iAmount) VALUES (?, ?)");
+    db->exec(insert, {"A", 1});
+    {
+        Transaction t(*db);
+        db->exec(insert, {"B", 2});
+        EXPECT_THROW(db->exec(insert, {"A", 3}), DbError);
+        if (!db->isSqlite()) {
+            EXPECT_THROW(db->exec(insert, {"C", 4}), DbError);
+        }
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM t_probe")).toInt(), 1);
+    db->exec(insert, {"B", 2});
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT SUM(iAmount) FROM t_probe")).toInt(), 3);
+    EXPECT_EQ(serverStatements(*db), db->keptStatements());
+}
+
+TEST_F(DbTest, KeptStatementsStayBoundedAndTheServerHoldsNoMoreThanThem)
+{
+    constexpr int kTexts = 600;
+    for (int i = 0; i < kTexts; ++i)
+        ASSERT_EQ(db->scalar(QStringLiteral("SELECT iAmount + %1 FROM t_probe WHERE cCode = ?").arg(i), {"none"}).isValid(),
+                  false);
+    db->exec(QStringLiteral("INSERT INTO t_probe (cCode, iAmount) VALUES (?, ?)"), {"A", 1});
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT iAmount + %1 FROM t_probe WHERE cCode = ?").arg(7), {"A"}).toInt(), 8);
+    EXPECT_GT(db->keptStatements(), 0);
+    EXPECT_LT(db->keptStatements(), kTexts);
+    EXPECT_EQ(serverStatements(*db), db->keptStatements());
+}
+
 // Sessions that open a new SQLite file at the same moment (the number
 // counter beside an account file, say) all get a working connection.
 TEST(DbOpenTest, SessionsOpeningANewFileAtOnceAllSucceed)
@@ -203,6 +323,42 @@ TEST(MigrationsTest, FreshDatabaseIsAtLatestVersionAndMigrateAgainDoesNothing)
     EXPECT_EQ(applied.size(), availableMigrations(SchemaKind::Account).size());
     EXPECT_EQ(migrate(*db, SchemaKind::Account), 0);
     EXPECT_TRUE(db->tableExists(QStringLiteral("Ap_CancelNo")));
+}
+
+// The planner has statistics from the start: migrations leave them.
+TEST(DbStatisticsTest, AMigratedDatabaseHasStatisticsForThePlanner)
+{
+    test::TestDatabase account(SchemaKind::Account);
+    auto db = account.connect();
+    if (db->isSqlite()) {
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_stat1'")).toInt(), 1);
+    } else {
+        // -1: never analysed; an analysed empty table has 0.
+        for (const char* table : {"ap_detail", "ap_vouch", "customer"})
+            EXPECT_GE(db->scalar(QStringLiteral("SELECT reltuples FROM pg_class WHERE relname = ?"), {table}).toDouble(), 0)
+                << table;
+    }
+}
+
+// A SQLite connection that searched a table which has grown since its
+// statistics were taken leaves fresh ones when it closes.
+TEST(DbStatisticsTest, AClosingSqliteConnectionRenewsStatisticsOfTablesThatGrew)
+{
+    test::TestDatabase account(SchemaKind::Account);
+    auto db = account.connect();
+    if (!db->isSqlite()) GTEST_SKIP() << "PostgreSQL keeps its statistics itself";
+    const QString count = QStringLiteral("SELECT count(*) FROM sqlite_stat1 WHERE tbl = 'Ap_Detail'");
+    ASSERT_EQ(db->scalar(count).toInt(), 0);
+    db->exec(QStringLiteral("INSERT INTO Ap_Detail (cFlag, iPeriod, cVouchType, cVouchID) "
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                            "SELECT 'AR', 1, 'R0', CAST(i AS VARCHAR(20)) FROM n"),
+             {2000});
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM Ap_Detail WHERE cFlag = ? AND cVouchType = ? AND cVouchID = ?"),
+                         {"AR", "R0", "42"})
+                  .toInt(),
+              1);
+    db.reset();
+    EXPECT_GT(account.connect()->scalar(count).toInt(), 0);
 }
 
 }  // namespace

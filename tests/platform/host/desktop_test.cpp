@@ -1,5 +1,6 @@
 #include "platform/host/CommandTree.h"
 #include "platform/host/Desktop.h"
+#include "platform/host/Translations.h"
 #include "shell/Globals.h"
 #include "shell/windows/UserSettings.h"
 #include "shell/windows/Forms.h"
@@ -8,6 +9,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -176,6 +179,15 @@ TEST_F(DesktopTest, TheScreenshotShowsAnOpenModalWindowOnTop)
     // The dialog stands over the desktop's middle.
     const QColor mid = shot.pixelColor(shot.width() / 2, shot.height() / 2);
     EXPECT_EQ(mid, QColor(200, 30, 30));
+}
+
+TEST(Translations, QtsOwnButtonsSpeakChinese)
+{
+    ASSERT_TRUE(InstallChineseTranslations(*qApp));
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+    EXPECT_EQ(box.button(QDialogButtonBox::Ok)->text().remove(QLatin1Char('&')), QStringLiteral("确定"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')).left(2), QStringLiteral("取消"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Save)->text().remove(QLatin1Char('&')).left(2), QStringLiteral("保存"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
 namespace arap::print {
@@ -30,14 +31,21 @@ TEST(PrintUnits, FontSizesReadNumbersAndChineseSizeNames)
     }
 }
 
-TEST(PrintUnits, ChineseFamiliesUseInstalledFacesBehindALatinFace)
+TEST(PrintUnits, ChineseFamiliesSetDigitsAndChineseInOneInstalledCjkFace)
 {
     for (const QString& family : {QStringLiteral("宋体"), QStringLiteral("楷体_GB2312"), QStringLiteral("黑体")}) {
         SCOPED_TRACE(family.toStdString());
         const QStringList faces = fontFamiliesFor(family);
         ASSERT_EQ(faces.size(), 2);
-        EXPECT_TRUE(faces.at(1).contains(QStringLiteral("CJK")));
+        // The CJK face comes first and has the digits itself: a line of
+        // Chinese and numbers stays in one face, on one baseline.
+        EXPECT_TRUE(faces.at(0).contains(QStringLiteral("CJK")));
         for (const QString& face : faces) EXPECT_TRUE(QFontDatabase::hasFamily(face)) << face.toStdString();
+        QFont first;
+        first.setFamily(faces.at(0));
+        const QFontMetricsF fm(first);
+        for (const QChar c : QStringLiteral("0123456789,.-应收单"))
+            EXPECT_TRUE(fm.inFont(c)) << QString(c).toStdString();
     }
     EXPECT_EQ(fontFamiliesFor(QStringLiteral("Courier")).first(), QStringLiteral("Courier"));
     // A line of Chinese and digits keeps one height: the taller of both faces.

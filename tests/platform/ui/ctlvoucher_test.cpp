@@ -25,6 +25,10 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <functional>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -80,6 +84,11 @@ public:
         if (refusePrint) cancel = -1;
     }
     void deviceCapabilities(const QString& caps) override { devices << caps; }
+    void headReference(const QString& key, QString& text) override
+    {
+        references << key;
+        if (referenceDialog) referenceDialog(text);
+    }
 
     QStringList refuse;
     QStringList heads, bodies, devices;
@@ -87,6 +96,8 @@ public:
     bool red = false;
     bool refusePrint = false;
     int audits = 0;
+    QStringList references;
+    std::function<void(QString&)> referenceDialog;
 };
 
 // The other-document card of the demo company: the seeded display and
@@ -376,6 +387,138 @@ TEST_F(CtlVoucherTest, PrintingReportsThePrinterAndPreviewShowsThePages)
     EXPECT_EQ(pages, 1);
     EXPECT_EQ(answers.audits, 1);  // a preview prints nothing
     modal.verifyPlanUsed();
+}
+
+// The head fields open to entry, in the template's order, by their editor.
+QStringList editableHead(const ctlVoucher& card)
+{
+    QStringList out;
+    for (const VoucherField& f : card.model().headFields())
+        if (card.model().canEdit(f)) out << f.key;
+    return out;
+}
+
+QString focusedField(const ctlVoucher& card)
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (w == card.grid()) return QStringLiteral("<lines>");
+        if (w->property("voucherField").toBool()) return w->objectName();
+    }
+    return QString();
+}
+
+TEST_F(CtlVoucherTest, TabAndEnterFollowTheHeadInTemplateOrderThenTheLines)
+{
+    showEditing();
+    const QStringList order = editableHead(card);
+    ASSERT_GE(order.size(), 3);
+    // A read-only field in the middle is passed over.
+    card.enableField(order.at(1), false);
+    const QStringList open = editableHead(card);
+    ASSERT_EQ(open.size(), order.size() - 1);
+
+    card.focusFirstField();
+    QStringList visited{focusedField(card)};
+    for (int i = 0; i < open.size() && visited.last() != QLatin1String("<lines>"); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), i % 2 ? Qt::Key_Return : Qt::Key_Tab);
+        visited << focusedField(card);
+    }
+    EXPECT_EQ(visited, open + QStringList{QStringLiteral("<lines>")});
+    EXPECT_EQ(card.grid()->currentIndex().row(), 0);
+
+    // Shift+Tab goes back one field; at the first it stays.
+    headLine(open.at(2).toUtf8().constData())->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusedField(card), open.at(1));
+    card.focusFirstField();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusedField(card), open.at(0));
+}
+
+TEST_F(CtlVoucherTest, AfterAReferenceTheCursorIsBackInItsField)
+{
+    showEditing();
+    QLineEdit* digest = headLine("cDigest");
+    ASSERT_TRUE(digest);
+    ASSERT_FALSE(digest->isReadOnly());
+    // The reference dialog takes the focus while it is open, chosen or not.
+    for (const QString& chosen : {QString(), QStringLiteral("代垫运费")}) {
+        SCOPED_TRACE(chosen.toStdString());
+        answers.referenceDialog = [&chosen](QString& text) {
+            QWidget other;
+            auto* box = new QLineEdit(&other);
+            other.show();
+            other.activateWindow();
+            box->setFocus();
+            QApplication::processEvents();
+            if (!chosen.isEmpty()) text = chosen;
+        };
+        digest->setFocus();
+        QTest::keyClick(digest, Qt::Key_F4);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), digest);
+    }
+    EXPECT_EQ(answers.references, QStringList(2, QStringLiteral("cDigest")));
+    EXPECT_EQ(card.headText(QStringLiteral("cDigest")), QStringLiteral("代垫运费"));
+}
+
+TEST_F(CtlVoucherTest, ThePreviewPrintsAndOutputWritesTheChosenFormat)
+{
+    card.setEvents(&answers);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("from-preview.pdf"));
+    test::ModalScript modal;
+    modal.expect(QStringLiteral("frmPrintPreview"), [](QDialog& d) {
+        // A picture of the preview for a look without a display.
+        if (const QString shots = qEnvironmentVariable("ARAP_SCREENSHOT_DIR"); !shots.isEmpty()) {
+            d.resize(900, 700);
+            static_cast<print::PreviewDialog&>(d).previewWidget()->updatePreview();
+            d.grab().save(QDir(shots).filePath(QStringLiteral("card-preview-print.png")));
+        }
+        QAction* print = d.findChild<QAction*>(QStringLiteral("Print"));
+        EXPECT_TRUE(print);
+        if (print) {
+            EXPECT_EQ(print->text(), QStringLiteral("打印"));
+            print->trigger();
+        }
+        return int(QDialog::Accepted);
+    });
+    modal.expect(QStringLiteral("QPrintDialog"), [pdf](QDialog& d) {
+        QPrinter* p = static_cast<QPrintDialog&>(d).printer();
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(card.print(printTemplate(), fixedData(), true));
+    EXPECT_EQ(test::pdfPageCount(pdf), 1);
+    EXPECT_EQ(answers.audits, 1);  // printing from the preview is a print
+
+    // Output offers PDF and CSV from the documents folder and writes the one chosen.
+    const QString csv = dir.filePath(QStringLiteral("card.csv"));
+    modal.expect(QStringLiteral("dlgOutput"), [csv](QDialog& d) {
+        auto& files = static_cast<QFileDialog&>(d);
+        EXPECT_EQ(files.nameFilters().size(), 2);
+        EXPECT_TRUE(files.nameFilters().join(QLatin1Char(' ')).contains(QStringLiteral("*.csv")));
+        // The documents folder, or the home folder where there is none.
+        QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QFileInfo(documents).isDir()) documents = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+        EXPECT_EQ(QDir(files.directory()).absolutePath(), QDir(documents).absolutePath());
+        files.selectFile(csv);
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(card.output(printTemplate(), fixedData()));
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    for (const QString& s : {QStringLiteral("应收单"), QStringLiteral("设备安装调试费"), QStringLiteral("合计")})
+        EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.startsWith(QStringLiteral("%PDF")));
+    modal.verifyPlanUsed();
+
+    // A PDF carries the card's title.
+    const QString titled = dir.filePath(QStringLiteral("titled.pdf"));
+    ASSERT_TRUE(card.output(printTemplate(), fixedData(), titled));
+    EXPECT_EQ(test::pdfTitle(titled), QStringLiteral("应收单"));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // customer, change its name, try a code that is taken, try to delete a
 // customer a document names; and pictures of two archives.
 #include "platform/db/Db.h"
+#include "platform/print/PreviewDialog.h"
 #include "platform/suite/DemoCompany.h"
 #include "settings/windows/frmArchive.h"
+#include "support/ModalScript.h"
 #include "support/SessionFixture.h"
 
 #include <QAction>
@@ -12,7 +14,12 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QPrintPreviewWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
 
 namespace arap::test {
 namespace {
@@ -225,6 +232,128 @@ TEST_F(ArchiveEditorTest, PicturesOfTheCustomerAndAccountArchives)
     ASSERT_TRUE(accounts.selectCode(QStringLiteral("1122")));
     QApplication::processEvents();
     picture(QStringLiteral("archive-accounts.png"));
+}
+
+QTableWidgetItem* listCell(frmArchive& w, const QString& code, const QString& caption)
+{
+    auto* grid = w.findChild<QTableWidget*>(QStringLiteral("grdList"));
+    int col = -1;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->horizontalHeaderItem(c)->text() == caption) col = c;
+    for (int r = 0; r < grid->rowCount() && col >= 0; ++r)
+        if (grid->item(r, 0)->text() == code) return grid->item(r, col);
+    return nullptr;
+}
+
+TEST_F(ArchiveEditorTest, NumbersShowRightAlignedWithTheirDecimalsAndSeparators)
+{
+    frmArchive& customers = open("Customer.clsCustomer");
+    QTableWidgetItem* credit = listCell(customers, QStringLiteral("C001"), QStringLiteral("信用额度"));
+    ASSERT_TRUE(credit);
+    EXPECT_EQ(credit->text(), QStringLiteral("2,000,000.00"));
+    EXPECT_TRUE(credit->textAlignment() & Qt::AlignRight);
+    ASSERT_TRUE(customers.selectCode(QStringLiteral("C001")));
+    auto* card = customers.findChild<QLineEdit*>(QStringLiteral("txtiCusCreLine"));
+    EXPECT_EQ(card->text(), QStringLiteral("2,000,000.00"));
+    EXPECT_TRUE(card->alignment() & Qt::AlignRight);
+    // The text as shown saves back unchanged.
+    click("tbModify");
+    click("tbSave");
+    EXPECT_TRUE(sink().shown().empty()) << sink().prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(stored("SELECT iCusCreLine FROM Customer WHERE cCusCode = 'C001'"), QStringLiteral("20000000000"));
+    // The last column keeps its width instead of taking the rest.
+    EXPECT_FALSE(customers.findChild<QTableWidget*>(QStringLiteral("grdList"))->horizontalHeader()->stretchLastSection());
+
+    // Rates carry the currency's own decimals.
+    frmArchive& currencies = open("WbSet.clsWbSet");
+    ASSERT_TRUE(currencies.selectCode(QStringLiteral("美元")));
+    auto* rates = currencies.findChild<QTableWidget*>(QStringLiteral("grdRates"));
+    EXPECT_EQ(rates->item(0, 1)->text(), QStringLiteral("7.1000"));
+    EXPECT_TRUE(rates->item(0, 1)->textAlignment() & Qt::AlignRight);
+}
+
+TEST_F(ArchiveEditorTest, TheFindBoxMovesToTheNextRowHoldingTheText)
+{
+    frmArchive& w = open("Customer.clsCustomer");
+    auto* find = w.findChild<QLineEdit*>(QStringLiteral("txtFind"));
+    ASSERT_TRUE(find);
+    ASSERT_TRUE(w.selectCode(QStringLiteral("C001")));
+    // "上海" is in several names: each Enter goes one further, then round.
+    find->setText(QStringLiteral("上海"));
+    QStringList found;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(find, Qt::Key_Return);
+        found << w.currentCode();
+    }
+    EXPECT_EQ(found.at(0), QStringLiteral("C002"));
+    EXPECT_NE(found.at(1), found.at(0));
+    EXPECT_GT(found.at(1), found.at(0));
+    find->setText(QStringLiteral("苏州精机"));
+    QTest::keyClick(find, Qt::Key_Return);
+    EXPECT_EQ(w.currentCode(), QStringLiteral("C003"));
+    if (!qEnvironmentVariable("ARAP_SCREENSHOT_DIR").isEmpty()) {
+        w.resize(1180, 640);
+        QApplication::processEvents();
+        picture(QStringLiteral("archive-find.png"));
+    }
+    EXPECT_TRUE(sink().shown().empty());
+    find->setText(QStringLiteral("不存在的单位"));
+    sink().expect(QStringLiteral("没有找到含有[不存在的单位]的记录。"), mb::IdOk);
+    QTest::keyClick(find, Qt::Key_Return);
+    EXPECT_EQ(w.currentCode(), QStringLiteral("C003"));
+}
+
+TEST_F(ArchiveEditorTest, SizeAndColumnWidthsAreRememberedPerOperator)
+{
+    g.userId = QStringLiteral("demo");
+    {
+        frmArchive& w = open("Depart.IDepart");
+        w.resize(900, 610);
+        w.findChild<QTableWidget*>(QStringLiteral("grdList"))->setColumnWidth(1, 333);
+        click("tbQuit");
+    }
+    frmArchive& again = open("Depart.IDepart");
+    EXPECT_EQ(again.size(), QSize(900, 610));
+    EXPECT_EQ(again.findChild<QTableWidget*>(QStringLiteral("grdList"))->columnWidth(1), 333);
+    click("tbQuit");
+    // Another operator starts from the window's own layout.
+    g.userId = QStringLiteral("boss");
+    frmArchive& other = open("Depart.IDepart");
+    EXPECT_NE(other.findChild<QTableWidget*>(QStringLiteral("grdList"))->columnWidth(1), 333);
+}
+
+TEST_F(ArchiveEditorTest, TheListPrintsPreviewsAndGoesOutThroughTheGridPrinting)
+{
+    frmArchive& w = open("Customer.clsCustomer");
+    QTemporaryDir out;
+    const QString csv = out.filePath(QStringLiteral("customers.csv"));
+    test::ModalScript modal;
+    modal.expect(QStringLiteral("dlgOutput"), [csv](QDialog& d) {
+        static_cast<QFileDialog&>(d).selectFile(csv);
+        return int(QDialog::Accepted);
+    });
+    click("tbOutput");
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 31);  // the header and thirty customers
+    EXPECT_TRUE(lines.at(0).contains(QStringLiteral("客户编码"))) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).contains(QStringLiteral("\"2,000,000.00\""))) << lines.at(1).toStdString();
+
+    int pages = 0;
+    bool printOffered = false;
+    modal.expect(QStringLiteral("frmPrintPreview"), [&](QDialog& d) {
+        auto* preview = static_cast<print::PreviewDialog&>(d).previewWidget();
+        preview->updatePreview();
+        pages = preview->pageCount();
+        const QAction* print = d.findChild<QAction*>(QStringLiteral("Print"));
+        printOffered = print && print->text() == QStringLiteral("打印");
+        return int(QDialog::Accepted);
+    });
+    click("tbPreview");
+    EXPECT_GE(pages, 1);
+    EXPECT_TRUE(printOffered);
+    modal.verifyPlanUsed();
 }
 
 }  // namespace

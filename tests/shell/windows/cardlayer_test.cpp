@@ -268,6 +268,12 @@ TEST_F(CardLayerTest, TheBillDesignEditsFieldsCaptionsOrderWidthsAndRequiredFlag
     design.selectCard(QStringLiteral("AR04"), kDisplayTemplate);
     ASSERT_EQ(design.templateId(), displayId);
     BillDesignItems* items = design.items();
+    // The user sees captions and widths in pixels; the column names stay
+    // out of sight.
+    auto* grid = design.findChild<QTableView*>(QStringLiteral("grdItems"));
+    ASSERT_TRUE(grid);
+    EXPECT_TRUE(grid->isColumnHidden(BillDesignItems::Field));
+    EXPECT_EQ(items->headerData(BillDesignItems::Width, Qt::Horizontal).toString(), QStringLiteral("宽度(像素)"));
     const auto rowOf = [items](const char* field, int section) {
         for (int r = 0; r < items->rowCount(); ++r)
             if (items->index(r, BillDesignItems::Field).data().toString() == QLatin1String(field) &&
@@ -309,7 +315,7 @@ TEST_F(CardLayerTest, TheBillDesignEditsFieldsCaptionsOrderWidthsAndRequiredFlag
     EXPECT_EQ(card.model().bodyField(2).key, QStringLiteral("cCode"));
 
     // Operators of a template: the checked users of the list.
-    modals->expect(QStringLiteral("frmBillDesign"), 0);
+    modals->expect(QStringLiteral("frmNumberRule"), 0);
     ModalHandlerScope users([](QDialog& d) {
         if (d.objectName() != QLatin1String("frmTemplateUsers")) return int(QDialog::Rejected);
         auto* list = d.findChild<QListWidget*>(QStringLiteral("lstUsers"));
@@ -320,7 +326,7 @@ TEST_F(CardLayerTest, TheBillDesignEditsFieldsCaptionsOrderWidthsAndRequiredFlag
     design.findChild<QPushButton*>(QStringLiteral("cmdUsers"))->click();
     EXPECT_EQ(CardTemplates(db(), QString(), true).users(displayId), QStringList{QStringLiteral("demo")});
 
-    // The registry opens the same window for bill design and bill set-up.
+    // The registry opens the design, and the numbering rules for the bill set-up.
     WindowRegistry registry;
     RegisterModuleWindows(registry);
     g.gWindows = std::shared_ptr<WindowRegistry>(&registry, [](WindowRegistry*) {});

@@ -841,15 +841,15 @@ TEST_F(DispatcherTest, AFunctionNotYetProvidedSaysSoAfterItsClaimAndGivesTheClai
     dispatch(QStringLiteral("AR1010307"));
     EXPECT_TRUE(sink().shown().empty());
     EXPECT_EQ(modals().shown(), QStringList{QStringLiteral("frmArchiveCustomer")});
-    // The bill design and the bill set-up open the card templates; the
-    // design's claim ends with it.
-    for (const char* id : {"AR10104", "AR10108"}) {
+    // The bill design opens the card templates, the bill set-up the
+    // numbering rules; each one's claim ends with it.
+    for (const auto& [id, window] : {std::pair{"AR10104", "frmBillDesign"}, std::pair{"AR10108", "frmNumberRule"}}) {
         SCOPED_TRACE(id);
         reset();
-        modals().expect(QStringLiteral("frmBillDesign"), int(QDialog::Rejected));
+        modals().expect(QLatin1String(window), int(QDialog::Rejected));
         dispatch(QLatin1String(id));
         EXPECT_TRUE(sink().shown().empty());
-        EXPECT_EQ(modals().shown().last(), QStringLiteral("frmBillDesign"));
+        EXPECT_EQ(modals().shown().last(), QLatin1String(window));
         EXPECT_EQ(claimsHeld(), 0);
     }
 }

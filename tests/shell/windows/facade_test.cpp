@@ -28,6 +28,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <optional>
 
 namespace arap::test {
@@ -340,25 +341,51 @@ TEST_F(FacadeTest, AnErrorAfterTheConnectionIsOpenEndsTheStartWithAReason)
     EXPECT_TRUE(text.contains(QStringLiteral("模版表不可读")));
 }
 
-TEST_F(FacadeTest, ASecondInstanceOfTheSameUserAndSideDoesNotStart)
+TEST_F(FacadeTest, ASecondStartOfTheSameOperatorAndSideSaysSoAndBringsTheFirstForward)
 {
+    frame->window.show();
     prompt->enter(QStringLiteral("001"), QStringLiteral("demo"), QStringLiteral("pw-demo"));
     ASSERT_TRUE(start());
+    frame->window.showMinimized();
+    ASSERT_TRUE(frame->window.isMinimized());
     FacadeEnvironment env;
     env.systemUrl = sys->url();
     env.loginPrompt = prompt;
     env.lockDir = dir.filePath(QStringLiteral("locks"));
     env.tempDir = dir.path();
+    const auto sessions = [&] { return sysDb->scalar(QStringLiteral("SELECT count(*) FROM arap_Session")).toInt(); };
     {
         clsProductFacade second(env);
-        auto quiet = std::make_shared<ScriptedSink>();
-        second.session().messageSink = quiet;
-        const int asked = prompt->asked;
+        auto told = std::make_shared<ScriptedSink>();
+        told->expect(QStringLiteral("操作员[demo 张会计]的应收款管理已经在运行"), mb::IdOk);
+        second.session().messageSink = told;
+        prompt->enter(QStringLiteral("001"), QStringLiteral("demo"), QStringLiteral("pw-demo"));
         EXPECT_FALSE(second.SetCommandLine(QString()));
-        EXPECT_EQ(prompt->asked, asked);
-        EXPECT_TRUE(quiet->shown().empty());
+        ASSERT_EQ(told->shown().size(), 1u);
+        EXPECT_EQ(told->shown()[0].flags, mb::Information);
+        told->verifyPlanUsed();
+        // Its login is given back at once; the first goes on.
+        EXPECT_FALSE(second.session().gLogin);
+        EXPECT_EQ(sessions(), 1);
     }
-    // The payables side is another module.
+    // The running window comes forward once the call arrives.
+    for (int i = 0; i < 50 && frame->window.isMinimized(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    EXPECT_FALSE(frame->window.isMinimized());
+
+    // Another operator on the same computer account works beside the first.
+    {
+        clsProductFacade other(env);
+        other.session().messageSink = std::make_shared<ScriptedSink>();
+        other.session().gWindows = std::make_shared<WindowRegistry>();
+        prompt->enter(QStringLiteral("001"), QStringLiteral("boss"), QStringLiteral("pw-boss"));
+        EXPECT_TRUE(other.SetCommandLine(QString()));
+        EXPECT_EQ(sessions(), 2);
+        EXPECT_TRUE(other.LogOff());
+    }
+    // The payables side is another module for the same operator.
     env.sysId = QStringLiteral("AP");
     clsProductFacade payables(env);
     payables.session().messageSink = std::make_shared<ScriptedSink>();

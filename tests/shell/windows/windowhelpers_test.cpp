@@ -12,6 +12,9 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QDir>
+#include <QApplication>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -75,6 +78,33 @@ TEST_F(HelpersTest, HelpWithoutAHelpFileSaysSo)
         EXPECT_EQ(sink().shown()[0].prompt, QStringLiteral("无法显示帮助目录，该工程没有相关联的帮助。"));
         EXPECT_EQ(sink().shown()[0].flags, mb::Exclamation);
     }
+}
+
+TEST_F(HelpersTest, TheShippedHelpPagesOpenAtTheTopicOfTheWindow)
+{
+    struct Case {
+        const char* page;
+        qint64 topic;
+    };
+    // The document cards of both sides, and a side's options dialog.
+    for (const Case c : {Case{"应收管理帮助.html", 99350003}, Case{"应付管理帮助.html", 99300003},
+                         Case{"应收管理帮助.html", 34001001}, Case{"应付管理帮助.html", 35001001}}) {
+        SCOPED_TRACE(c.page);
+        const QString file = QDir(QStringLiteral(ARAP_HELP_DIR)).filePath(QString::fromUtf8(c.page));
+        sink().clear();
+        ASSERT_TRUE(ShowHelp(nullptr, file, c.topic));
+        EXPECT_TRUE(sink().shown().empty());
+        QWidget* help = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmHelp") && w->isVisible()) help = w;
+        ASSERT_TRUE(help);
+        auto* browser = help->findChild<QTextBrowser*>(QStringLiteral("brwHelp"));
+        EXPECT_EQ(browser->source().fragment(), QString::number(c.topic));
+        EXPECT_TRUE(browser->toHtml().contains(QStringLiteral("name=\"%1\"").arg(c.topic))) << "no such topic";
+        EXPECT_FALSE(help->windowTitle().isEmpty());
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmHelp")) w->close();
 }
 
 TEST_F(HelpersTest, FocusNextMovesToTheNextEnabledControlInTabOrder)
