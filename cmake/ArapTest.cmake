@@ -15,6 +15,9 @@ function(arap_add_test)
     target_link_libraries(${T_NAME} PRIVATE arap_test_support ${T_LIBS})
   endif()
   arap_warnings(${T_NAME})
+  if(NOT T_NAME MATCHES "_windows$" AND NOT T_NAME MATCHES "^test_platform_(modal|ui|print|host)$")
+    arap_sanitize(${T_NAME})
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

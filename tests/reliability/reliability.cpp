@@ -17,6 +17,8 @@
 #include "platform/docsvc/DocXml.h"
 #include "platform/suite/DocLockSvc.h"
 #include "platform/suite/Login.h"
+#include "platform/suite/ProgramStart.h"
+#include "platform/suite/Secrets.h"
 #include "platform/suite/SessionStore.h"
 #include "platform/suite/SysInfo.h"
 #include "support/LedgerInvariants.h"
@@ -440,6 +442,10 @@ private:
 
 int main(int argc, char** argv)
 {
+    startProgram();
+    // Set by the test run: password hashes at the least cost.
+    if (qEnvironmentVariable("ARAP_TEST_HASH_COST") == QLatin1String("minimum"))
+        secrets::setHashCost(secrets::HashCost::Minimum);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     try {
