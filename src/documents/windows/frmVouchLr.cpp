@@ -206,7 +206,7 @@ void frmVouchLr::buildToolbar()
 void frmVouchLr::Start()
 {
     Globals& g = globals();
-    const bool ar = sysId() == QLatin1String("AR");
+    const bool ar = side() == Side::AR;
     if (sCardNum.isEmpty()) sCardNum = sysId() + QStringLiteral("04");
     m_card->setRuleColors(g.gRuleColor1, g.gRuleColor2);
     setWindowTitle(ar ? QStringLiteral("应收单") : QStringLiteral("应付单"));
@@ -336,7 +336,7 @@ void frmVouchLr::LoadVoucher(int location)
     }
     if (iVoucherState != 2 && !headValue(m_head, QStringLiteral("bd_c")).isEmpty()) {
         const bool flag = xmlFlag(headValue(m_head, QStringLiteral("bd_c")));
-        bDir = blueOf(flag, sideOf(sysId()));
+        bDir = blueOf(flag, side());
     }
     if (iVoucherState != 2) {
         LinkID = headValue(m_head, QStringLiteral("cLink"));
@@ -750,7 +750,7 @@ void frmVouchLr::SetToolbarState()
                         !isLocalCurrency(m_card->headText(QStringLiteral("cexch_name"))) && s != 0);
     try {
         if (g.gLogin) {
-            const QString key = sysId() == QLatin1String("AR") ? QStringLiteral("Vou_AR_AR04") : QStringLiteral("Vou_AP_AP04");
+            const QString key = side() == Side::AR ? QStringLiteral("Vou_AR_AR04") : QStringLiteral("Vou_AP_AP04");
             for (const QString& hidden : HiddenButtons(*g.gLogin, key))
                 if (QAction* b = button(hidden)) b->setVisible(false);
         }
@@ -1159,7 +1159,7 @@ void frmVouchLr::referHead(const QString& key, QString& text)
         ReferAccount(text);
         return;
     }
-    const int kind = ReferKindOf(key, true, sysId() == QLatin1String("AR"));
+    const int kind = ReferKindOf(key, true, side() == Side::AR);
     if (kind == 0) return;
     if (kind == 2 && !m_card->headText(QStringLiteral("cDeptCode")).isEmpty()) {
         // The persons of the department filled in.
@@ -1195,7 +1195,7 @@ void frmVouchLr::referBody(int line, int column, QString& text)
         if (n >= 22 && n <= 37) ReferUserDefItem(*m_card, key, text, 1);
         return;
     }
-    const int kind = ReferKindOf(key, false, sysId() == QLatin1String("AR"));
+    const int kind = ReferKindOf(key, false, side() == Side::AR);
     if (kind != 0) text = Refer(kind, text);
 }
 
