@@ -13,7 +13,7 @@
 #include "platform/suite/Secrets.h"
 #include "platform/suite/SysInfo.h"
 #include "shell/MessageBox.h"
-#include "shell/UserSettings.h"
+#include "shell/windows/UserSettings.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ProductFacade.h"
 #include "shell/windows/QtMessageSink.h"

@@ -4,7 +4,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Procedures.h"
 #include "platform/suite/SysInfo.h"
-#include "shell/Globals.h"
+#include "shell/CurrentSession.h"
 
 namespace arap {
 
@@ -22,11 +22,11 @@ QString GetCancelNo(const QString& kind, const QString& side, const QString& sys
 
 QString GetCancelNo(const QString& kind, const QString& side)
 {
-    Globals& g = globals();
-    if (!g.gDb.Conn) throw Error(kCancelNoError, QStringLiteral("GetCancelNo"), QStringLiteral("数据库连接未打开"));
-    const QString sysId = g.gSysInfo ? g.gSysInfo->SysID() : g.sysId;
-    const QString remoteId = g.gSysInfo ? g.gSysInfo->option(QStringLiteral("RemoteID")) : QString();
-    Db& db = *g.gDb.Conn;
+    const Session s = CurrentSession();
+    if (!s.db) throw Error(kCancelNoError, QStringLiteral("GetCancelNo"), QStringLiteral("数据库连接未打开"));
+    const QString sysId = s.sysInfo ? s.sysInfo->SysID() : s.sysId();
+    const QString remoteId = s.sysInfo ? s.sysInfo->option(QStringLiteral("RemoteID")) : QString();
+    Db& db = *s.db;
     return GetCancelNo(kind, side, sysId, remoteId, [&db](const QString& t, const QString& f, const QString& id) {
         return Ap_Proc_CancelNo(db, t, f, id);
     });

@@ -5,6 +5,7 @@
 #include "platform/db/SchemaInfo.h"
 #include "platform/refer/ReferArchives.h"
 #include "platform/refer/ReferSession.h"
+#include "shell/CurrentSession.h"
 #include "shell/Globals.h"
 #include "shell/Lookups.h"
 #include "shell/Refer.h"
@@ -65,7 +66,7 @@ QString GetFreeItemName(const QString& fieldName)
 bool GetInvInfo(const QString& invCode, const QString& column)
 {
     try {
-        Db& db = *globals().gDb.Conn;
+        Db& db = *CurrentSession().db;
         const QString spelled = SchemaColumn(db, QStringLiteral("Inventory"), column);
         if (spelled.isEmpty()) return false;
         const RecordSet rs = OpenRs(QStringLiteral("SELECT %1 FROM Inventory WHERE cInvCode = ?").arg(spelled), {invCode});
@@ -117,7 +118,8 @@ QString CheckFreeItem(const QString& fieldName, const QString& value, const QStr
     // The value must be an alias or a value of the item's archive.
     const ReferSource source = UserDefineSource(FreeItemFields(field));
     SqlParams params;
-    Db& db = *globals().gDb.Conn;
+    const std::shared_ptr<Db> conn = CurrentSession().db;
+    Db& db = *conn;
     const QString sql = source.selectSql(
         BuildLikeFilter(value, QStringLiteral("cAlias"), QStringLiteral("cValue"), QString(), false), params, db);
     const RecordSet rs = db.query(sql, params);
@@ -137,7 +139,7 @@ bool IsAllowManualNo(const QDomDocument& rule)
     return flagAttribute(rule, QStringLiteral("允许手工修改")) || flagAttribute(rule, QStringLiteral("重号自动重取"));
 }
 
-void LoadDecDigits()
+void LoadDecDigits(Globals& g)
 {
     struct Digits {
         const char* id;
@@ -149,10 +151,10 @@ void LoadDecDigits()
         {"21", "iBillPrice", &Globals::gBillPriceFmt},  {"42", "iNumDecDgt", &Globals::gNumFmt},
         {"43", "iExchRateDecDgt", &Globals::gExchRateFmt}, {"48", "iRateDecDgt", &Globals::gRateFmt},
     };
-    Globals& g = globals();
     try {
+        if (!g.gDb.Conn) throw Error(50000, QStringLiteral("OpenRs"), QStringLiteral("数据库连接未打开"));
         for (const Digits& d : kDigits) {
-            const RecordSet rs = OpenRs(QStringLiteral("SELECT cValue FROM AccInformation WHERE cSysID = 'AA' "
+            const RecordSet rs = g.gDb.Conn->query(QStringLiteral("SELECT cValue FROM AccInformation WHERE cSysID = 'AA' "
                                                        "AND cID = ? AND cName = ?"),
                                         {QLatin1String(d.id), QLatin1String(d.name)});
             if (rs.eof()) {
@@ -171,7 +173,7 @@ void LoadDecDigits()
 
 void InvoiceTypeName(QString& typeName, const QString& sysId)
 {
-    const bool receivables = (sysId.isEmpty() ? SideId() : sysId) == QLatin1String("AR");
+    const bool receivables = (sysId.isEmpty() ? CurrentSession().side : sideOf(sysId)) == Side::AR;
     struct Name {
         const char* name;
         const char* code;
@@ -207,7 +209,7 @@ QString GetRefName(const QString& text)
 
 QString CheckInitInvoice(const QString& vouchType, const QString& number)
 {
-    if (SideId() != QLatin1String("AP")) {
+    if (CurrentSession().side != Side::AP) {
         if (!inRange(vouchType, "26", "29")) return QString();
         const RecordSet rs = OpenRs(QStringLiteral("SELECT COALESCE(bIAFirst, 0) AS bIAFirst FROM SaleBillVouch "
                                                    "WHERE cSBVCode = ? AND cVouchType = ?"),

@@ -13,6 +13,8 @@
 
 namespace arap {
 
+struct Globals;
+
 // The archive id (UserDefine.cID) of a card field by its name; an empty
 // text for names that have none (also cdefine17-cdefine21).
 QString FreeItemFields(const QString& fieldName);
@@ -50,10 +52,12 @@ QString CheckFreeItem(const QString& fieldName, const QString& value, const QStr
 bool IsRetakeNo(const QDomDocument& rule);
 bool IsAllowManualNo(const QDomDocument& rule);
 
-// Sets the six number formats of Globals from the account set's decimals
-// ("#,##0" and a "." with as many zeros, "#,##0.00" when the option is
-// missing). Stops at the first failure, the formats set so far kept.
-void LoadDecDigits();
+// Sets the six number formats of g from the account set's decimals on its
+// connection ("#,##0" and a "." with as many zeros, "#,##0.00" when the
+// option is missing). Stops at the first failure, the formats set so far
+// kept. The windows' LoadDecDigits() (shell/windows/WindowHelpers.h) sets
+// the installed ones.
+void LoadDecDigits(Globals& g);
 
 // Replaces an invoice type name by its type code (the special and ordinary
 // invoice by side: "26"/"27" receivables, "01"/"02" payables); any other

@@ -5,7 +5,7 @@
 #include "platform/suite/CardTemplates.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/VoucherTemplate.h"
-#include "shell/Globals.h"
+#include "shell/CurrentSession.h"
 
 namespace arap {
 
@@ -13,16 +13,17 @@ namespace {
 
 Db& conn()
 {
-    const Globals& g = globals();
-    if (!g.gDb.Conn) throw Error(50250, QStringLiteral("CardPrintStore"), QStringLiteral("数据库连接未打开"));
-    return *g.gDb.Conn;
+    // The connection stays open with the login; the session is a copy.
+    const std::shared_ptr<Db> c = CurrentSession().db;
+    if (!c) throw Error(50250, QStringLiteral("CardPrintStore"), QStringLiteral("数据库连接未打开"));
+    return *c;
 }
 
 CardTemplates templatesOfOperator()
 {
-    const Globals& g = globals();
-    const bool supervisor = g.gLogin && g.gLogin->IsSupervisor();
-    const QString user = g.gLogin ? g.gLogin->UserId() : g.userId;
+    const Session s = CurrentSession();
+    const bool supervisor = s.login && s.login->IsSupervisor();
+    const QString user = s.login ? s.login->UserId() : s.operatorId;
     return CardTemplates(conn(), user, supervisor);
 }
 

@@ -1,7 +1,7 @@
 #include "shell/ErrorLog.h"
 
 #include "platform/db/Error.h"
-#include "shell/Globals.h"
+#include "shell/CurrentSession.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,7 +62,7 @@ void WriteErrLogTo(const QString& folder, const QString& functionName, const std
 void WriteErrLog(const QString& functionName, bool write, const std::exception& error)
 {
     if (!write) return;
-    const QString folder = hasGlobals() ? globals().dataDir : QString();
+    const QString folder = HasCurrentSession() ? CurrentSession().dataDir : QString();
     if (!folder.isEmpty()) QDir().mkpath(folder);
     WriteErrLogTo(folder, functionName, error);
 }

@@ -4,6 +4,7 @@
 #include "platform/gl/ZzPub.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
+#include "shell/CurrentSession.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/Startup.h"
@@ -67,19 +68,19 @@ bool HasBadDebtAges(Db& db) { return db.scalar(QStringLiteral("SELECT 1 FROM Ar_
 
 bool SetMaxCloseMonth()
 {
-    Globals& g = globals();
-    const auto info = sessionSysInfo(g);
+    const Session s = CurrentSession();
+    const std::shared_ptr<SysInfo> info = s.sysInfo;
     bool ok = false;
-    if (info && g.gLogin) {
+    if (info && s.login) {
         QVariant value = std::max(info->LastClosedPeriod() + 1, info->FirstPeriod());
-        ok = g.gLogin->GetAccInfo(202, value);
+        ok = s.login->GetAccInfo(202, value);
     }
     if (!ok) {
         SysMsgBox(QStringLiteral("设置最大结账月失败,错误原因为[Login对象的GetAccInfo(202,vValue)方法返回False。]"),
                   mb::Information);
         return false;
     }
-    g.gSysInfo->Refresh();
+    info->Refresh();
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "shell/Globals.h"
 
 #include "platform/db/Error.h"
+#include "shell/CurrentSession.h"
+#include "shell/LoginSession.h"
 
 namespace arap {
 
@@ -16,14 +18,17 @@ Globals& globals()
 
 bool hasGlobals() { return g_current != nullptr; }
 
+Session CurrentSession() { return SessionOf(globals()); }
+
+bool HasCurrentSession() { return hasGlobals(); }
+
 GlobalsScope::GlobalsScope(Globals& g) : m_previous(g_current) { g_current = &g; }
 
 GlobalsScope::~GlobalsScope() { g_current = m_previous; }
 
 QString appTitleFor(const QString& sysId)
 {
-    return sysId.compare(QLatin1String("AP"), Qt::CaseInsensitive) == 0 ? QStringLiteral("应付款管理")
-                                                                           : QStringLiteral("应收款管理");
+    return sideOf(sysId) == Side::AP ? QStringLiteral("应付款管理") : QStringLiteral("应收款管理");
 }
 
 }  // namespace arap

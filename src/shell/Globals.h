@@ -1,6 +1,7 @@
 #pragma once
 // The module-wide objects of one login. The facade owns the one Globals of
 // the process and installs it; tests install a fresh one per test.
+#include "platform/session/Side.h"
 #include "platform/suite/ISysInfo.h"
 #include "shell/PrintCaption.h"
 
@@ -78,6 +79,7 @@ struct DesktopAppearance {
 
 struct Globals {
     QString sysId = QStringLiteral("AR");
+    Side side() const { return sideOf(sysId); }
     QString appTitle = QStringLiteral("应收款管理");
     // Folder of error.log and other per-user files.
     QString dataDir;

@@ -2,7 +2,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
-#include "shell/Globals.h"
+#include "shell/CurrentSession.h"
 #include "shell/GridSheet.h"
 #include "shell/MessageBox.h"
 #include "shell/PrintCaption.h"
@@ -22,8 +22,6 @@ void ClearPrintCaption(PrintCaption& c)
     c = PrintCaption();
     c.further.back() = keep;
 }
-
-void ClearPrintCaption() { ClearPrintCaption(globals().gPrnCaption); }
 
 namespace {
 
@@ -85,7 +83,7 @@ QStringList columnCaptions(const GridSheet& grid, bool exportMode)
 void GridToPrintXml(QString& dataXml, const GridSheet& grid, const QString& title, const QString& headerFieldsXml,
                     bool exportMode)
 {
-    const Globals& g = globals();
+    const Session s = CurrentSession();
     QDomDocument doc;
     doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version='1.0' standalone='yes'")));
     QDomElement root = doc.createElement(QStringLiteral("数据"));
@@ -120,7 +118,7 @@ void GridToPrintXml(QString& dataXml, const GridSheet& grid, const QString& titl
     QDomElement tail = doc.createElement(QStringLiteral("表尾"));
     const std::pair<QString, QString> tailFields[] = {
         {QStringLiteral("单位："), PrintUnitName()},
-        {QStringLiteral("制表："), g.userName},
+        {QStringLiteral("制表："), s.operatorName},
         {QStringLiteral("打印日期："), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))},
         {QString(), QStringLiteral("【Orvelle软件】")},
     };
@@ -216,7 +214,7 @@ QString PrintDateText(const QString& text)
 
 void FillPrintTable(Db& tmpDb, const PrintCaption& c)
 {
-    const Globals& g = globals();
+    const Session s = CurrentSession();
     tmpDb.exec(QStringLiteral("DROP TABLE IF EXISTS print"));
     tmpDb.exec(QStringLiteral("CREATE TABLE print (Caption TEXT, ItemName1 TEXT, ItemStr1 TEXT, ItemName2 TEXT, "
                               "ItemStr2 TEXT, Exch TEXT, sdate TEXT, Yyy TEXT, dw TEXT, p_n TEXT, p_date TEXT, "
@@ -231,7 +229,7 @@ void FillPrintTable(Db& tmpDb, const PrintCaption& c)
                      {QStringLiteral("sdate"), PrintDateText(c.sDate)},
                      {QStringLiteral("Yyy"), QString()},
                      {QStringLiteral("dw"), PrintUnitName()},
-                     {QStringLiteral("p_n"), g.userName},
+                     {QStringLiteral("p_n"), s.operatorName},
                      {QStringLiteral("p_date"), QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd"))},
                      {QStringLiteral("str1"), c.str1.left(70)},
                      {QStringLiteral("str2"), c.str2},
@@ -239,24 +237,20 @@ void FillPrintTable(Db& tmpDb, const PrintCaption& c)
                      {QStringLiteral("strtop"), c.strtop}});
 }
 
-QString ReportTemplateDir()
+QString ReportTemplateDir(const QString& configured)
 {
-    const QString dir = globals().reportDir;
-    return dir.isEmpty() ? QStringLiteral(":/reports") : dir;
+    return configured.isEmpty() ? QStringLiteral(":/reports") : configured;
 }
 
-std::optional<QString> TemplateFilePath(const QString& fileName)
+std::optional<QString> TemplateFilePath(const QString& dir, Side side, const QString& fileName)
 {
     const QString name = fileName.trimmed();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return std::nullopt;
     for (const QChar ch : name)
         if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch == QLatin1Char(':') || ch.unicode() < 0x20)
             return std::nullopt;
-    const QString side = globals().sysId;
-    if (side != QLatin1String("AR") && side != QLatin1String("AP")) return std::nullopt;
-    const QString dir = ReportTemplateDir();
-    const QString path = dir + (side == QLatin1String("AP") ? QStringLiteral("/ypgl/") : QStringLiteral("/ysgl/")) + side
-        + name;
+    const QString path =
+        dir + (side == Side::AP ? QStringLiteral("/ypgl/") : QStringLiteral("/ysgl/")) + sideText(side) + name;
     const QFileInfo file(path);
     if (!file.exists() || !file.isFile()) return std::nullopt;
     if (!dir.startsWith(QLatin1Char(':'))) {

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <optional>
 
+#include "platform/session/Side.h"
+
 namespace arap {
 
 class Db;
@@ -13,7 +15,6 @@ class GridSheet;
 struct PrintCaption;
 
 // Empties the caption record's fields; the last of the further texts stays.
-void ClearPrintCaption();
 void ClearPrintCaption(PrintCaption& caption);
 
 // The data document of the grid print control for the grid: title, the
@@ -45,10 +46,10 @@ void FillPrintTable(Db& tmpDb, const PrintCaption& caption);
 
 // The report printer's template folder: the configured one, else the
 // templates shipped with the program.
-QString ReportTemplateDir();
-// The path of a title or tail template of the side: folder + "ysgl"
-// (receivables) or "ypgl" (payables) + side + file name. Only a plain file
-// name of an existing file inside the folder is accepted.
-std::optional<QString> TemplateFilePath(const QString& fileName);
+QString ReportTemplateDir(const QString& configured);
+// The path of a title or tail template of the side in the folder: folder +
+// "ysgl" (receivables) or "ypgl" (payables) + side + file name. Only a plain
+// file name of an existing file inside the folder is accepted.
+std::optional<QString> TemplateFilePath(const QString& dir, Side side, const QString& fileName);
 
 }  // namespace arap

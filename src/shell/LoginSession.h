@@ -8,6 +8,8 @@
 //   auto login = std::make_shared<Login>(systemUrl);
 //   login->LogInWith("AR", {acc, year, user, password, date});
 //   InstallLogin(g, login, &reason);
+#include "platform/session/Session.h"
+
 #include <QString>
 #include <memory>
 
@@ -21,5 +23,12 @@ struct Globals;
 bool InstallLogin(Globals& g, std::shared_ptr<Login> login, QString* reason = nullptr);
 // Log-off: the login logs out and the objects are released.
 void ReleaseLogin(Globals& g);
+
+// The session of the module's login state: the login's own (SessionOfLogin)
+// when one is installed, then the side, connection, operator and work
+// station as Globals holds them, the login-time objects, and where
+// messages go (a module message closes the progress window first). Made
+// afresh on each call, so a month closed since is seen.
+Session SessionOf(const Globals& g);
 
 }  // namespace arap

@@ -7,7 +7,7 @@
 #include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/text/ByteText.h"
-#include "shell/Globals.h"
+#include "shell/CurrentSession.h"
 #include "shell/RsHelpers.h"
 
 namespace arap {
@@ -60,22 +60,22 @@ bool isSet(const std::optional<Field>& f) { return f && !f->toString().trimmed()
 
 }  // namespace
 
-QString SideId() { return globals().sysId; }
+QString SideId() { return CurrentSession().sysId(); }
 
-QString SideLetter() { return SideId().right(1).toUpper(); }
+QString SideLetter() { return CurrentSession().letter(); }
 
 QString LocalCurrencyName()
 {
-    const Globals& g = globals();
-    if (g.gSysInfo && !g.gSysInfo->LocalCurrency().isEmpty()) return g.gSysInfo->LocalCurrency();
+    const Session s = CurrentSession();
+    if (s.sysInfo && !s.sysInfo->LocalCurrency().isEmpty()) return s.sysInfo->LocalCurrency();
     return storedLocalCurrency(OpenDb());
 }
 
 bool OptionOn(const QString& name)
 {
-    const Globals& g = globals();
-    if (!g.gSysInfo) return false;
-    const QString v = g.gSysInfo->option(name).trimmed();
+    const Session s = CurrentSession();
+    if (!s.sysInfo) return false;
+    const QString v = s.sysInfo->option(name).trimmed();
     return v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1")
            || v == QLatin1String("-1");
 }
@@ -191,7 +191,7 @@ QDate GetInvEndDate(const QString& code)
 
 double GetInvRefCost(const QString& code)
 {
-    const QString column = SideId() == QLatin1String("AP") ? QStringLiteral("iInvSPrice") : QStringLiteral("iInvSCost");
+    const QString column = CurrentSession().side == Side::AP ? QStringLiteral("iInvSPrice") : QStringLiteral("iInvSCost");
     const auto f =
         first(QStringLiteral("SELECT %1 FROM Inventory WHERE cInvCode = ? LIMIT 1").arg(column), {code}, column);
     return f ? f->toDouble() : 0.0;
@@ -211,7 +211,7 @@ QString GetVenClass(const QString& value, int flag)
 
 QString GetDwClass(const QString& value, int flag)
 {
-    return SideId() == QLatin1String("AP") ? GetVenClass(value, flag) : GetCusClass(value, flag);
+    return CurrentSession().side == Side::AP ? GetVenClass(value, flag) : GetCusClass(value, flag);
 }
 
 QString GetDistrictClass(const QString& value, int flag)
@@ -278,7 +278,7 @@ QString GetVenDistrict(const QString& code)
 
 bool GetDwDeptPerson(const QString& code, QString& department, QString& person)
 {
-    const auto partner = readPartner(OpenDb(), SideId() == QLatin1String("AP"), code);
+    const auto partner = readPartner(OpenDb(), CurrentSession().side == Side::AP, code);
     department = partner ? partner->department : QString();
     person = partner ? partner->person : QString();
     return partner.has_value();
@@ -434,10 +434,10 @@ bool IsEndCode(const QString& code, int kind)
 
 QString GetAuthName(const QString& authId)
 {
-    const Globals& g = globals();
-    if (!g.gLogin || !g.gLogin->systemDb())
+    const std::shared_ptr<Login> login = CurrentSession().login;
+    if (!login || !login->systemDb())
         throw Error(50201, QStringLiteral("GetAuthName"), QStringLiteral("尚未登录"));
-    const QString name = g.gLogin->systemDb()
+    const QString name = login->systemDb()
                              ->scalar(QStringLiteral("SELECT cAuth_Name FROM UA_Auth WHERE cAuth_ID = ?"), {authId})
                              .toString();
     return name.isEmpty() ? QStringLiteral("此项功能") : name;
@@ -569,9 +569,9 @@ QStringList ArApAccountComboEntries()
 
 QStringList AccInfoListEntries()
 {
-    const Globals& g = globals();
+    const std::shared_ptr<Login> login = CurrentSession().login;
     QVariant info;
-    if (!g.gLogin || !g.gLogin->GetAccInfo(120, info)) return {};
+    if (!login || !login->GetAccInfo(120, info)) return {};
     // A count, then the rows: number, name, year, company.
     const QVariantList parts = info.toList();
     QStringList entries;

@@ -1,6 +1,7 @@
 #include "shell/MessageBox.h"
 
 #include "platform/db/Error.h"
+#include "shell/CurrentSession.h"
 #include "shell/Globals.h"
 
 #include <QLoggingCategory>
@@ -21,31 +22,42 @@ int mb::safeAnswer(int flags)
     }
 }
 
-namespace {
-
-int deliver(const QString& prompt, int flags, const QString& caption, bool plain)
+int UnansweredMessage(const QString& prompt, int flags)
 {
-    if (!hasGlobals() || !globals().messageSink) {
-        // No one to ask: record it and take the answer that changes nothing.
-        qCWarning(lcShell).noquote() << "message without a sink:" << prompt;
-        return mb::safeAnswer(flags);
-    }
-    return globals().messageSink->show(prompt, flags, caption, plain);
+    // No one to ask: record it and take the answer that changes nothing.
+    qCWarning(lcShell).noquote() << "message without a sink:" << prompt;
+    return mb::safeAnswer(flags);
 }
 
-QString title() { return hasGlobals() ? globals().appTitle : QStringLiteral("应收款管理"); }
+namespace {
+
+int deliver(const Session& s, const QString& prompt, int flags, const QString& caption, bool plain)
+{
+    if (!s.messages) return UnansweredMessage(prompt, flags);
+    return s.messages->show(prompt, flags, caption, plain);
+}
+
+QString title(const Session& s) { return s.appTitle.isEmpty() ? appTitleFor(s.sysId()) : s.appTitle; }
 
 }  // namespace
 
+int SysMsgBox(const Session& s, const QString& prompt, int flags) { return deliver(s, prompt, flags, title(s), false); }
+
 int SysMsgBox(const QString& prompt, int flags)
 {
-    if (hasGlobals() && globals().gWait && globals().gWait->isOpen()) globals().gWait->CloseWait();
-    return deliver(prompt, flags, title(), false);
+    if (!HasCurrentSession()) return UnansweredMessage(prompt, flags);
+    return SysMsgBox(CurrentSession(), prompt, flags);
+}
+
+int PlainMsgBox(const Session& s, const QString& prompt, const QString& caption, int flags)
+{
+    return deliver(s, prompt, flags, caption.isEmpty() ? title(s) : caption, true);
 }
 
 int PlainMsgBox(const QString& prompt, const QString& caption, int flags)
 {
-    return deliver(prompt, flags, caption.isEmpty() ? title() : caption, true);
+    if (!HasCurrentSession()) return UnansweredMessage(prompt, flags);
+    return PlainMsgBox(CurrentSession(), prompt, caption, flags);
 }
 
 QString GetResStr(const QString& message, int resourceNumber)

@@ -1,13 +1,16 @@
 #pragma once
 // The module's message box. Every message goes through SysMsgBox (caption:
-// the application title) into the installed MessageSink: QMessageBox in the
+// the application title) into the session's MessageSink: QMessageBox in the
 // desktop, a scripted sink in tests.
+#include "platform/session/MessageSink.h"
+
 #include <QString>
 #include <exception>
 
 namespace arap {
 
 class Error;
+struct Session;
 
 // Standard message-box flags and answers.
 namespace mb {
@@ -37,17 +40,15 @@ inline int buttons(int flags) { return flags & 0x7; }
 int safeAnswer(int flags);
 }  // namespace mb
 
-class MessageSink {
-public:
-    virtual ~MessageSink() = default;
-    // Shows the prompt and returns the answer. A plain box carries no icon
-    // flags of the module's own.
-    virtual int show(const QString& prompt, int flags, const QString& caption, bool plain) = 0;
-};
-
 int SysMsgBox(const QString& prompt, int flags = mb::OkOnly);
 // The plain box: the application title unless the caller names a caption.
 int PlainMsgBox(const QString& prompt, const QString& caption = QString(), int flags = mb::OkOnly);
+// The same through a given session's sink (engines, tests).
+int SysMsgBox(const Session& s, const QString& prompt, int flags = mb::OkOnly);
+int PlainMsgBox(const Session& s, const QString& prompt, const QString& caption = QString(), int flags = mb::OkOnly);
+// The answer when no sink is there: logged, and the answer that changes
+// nothing.
+int UnansweredMessage(const QString& prompt, int flags);
 
 // Returns the message unchanged; callers pair it with a positive resource
 // number of their own. A non-positive number is a programming error.

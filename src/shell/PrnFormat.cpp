@@ -3,7 +3,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/suite/SysInfo.h"
-#include "shell/Globals.h"
+#include "shell/CurrentSession.h"
 #include "shell/GridSheet.h"
 
 #include <QDomDocument>
@@ -15,7 +15,7 @@ namespace {
 
 Db& conn()
 {
-    auto& c = globals().gDb.Conn;
+    const std::shared_ptr<Db> c = CurrentSession().db;
     if (!c) throw Error(50000, QStringLiteral("PrnFormat"), QStringLiteral("数据库连接未打开"));
     return *c;
 }
@@ -55,13 +55,13 @@ QString xmlDeclaration() { return QStringLiteral("version='1.0' standalone='yes'
 
 QString PrintUnitName()
 {
-    const auto& info = globals().gSysInfo;
+    const auto info = CurrentSession().sysInfo;
     return info ? info->CompanyName() : QString();
 }
 
 QDate PrintLoginDate()
 {
-    const auto& info = globals().gSysInfo;
+    const auto info = CurrentSession().sysInfo;
     return info ? info->LoginDate() : QDate();
 }
 
@@ -78,7 +78,11 @@ void SavePrnFormat(const QString& moduleId, const QString& formatText)
                 {moduleId, formatText});
 }
 
-QString PrnModuleId(const QString& windowKey) { return globals().sysId + windowKey + globals().userId; }
+QString PrnModuleId(const QString& windowKey)
+{
+    const Session s = CurrentSession();
+    return s.sysId() + windowKey + s.operatorId;
+}
 
 QString ColWidthList(const GridSheet& grid)
 {
@@ -235,11 +239,11 @@ bool FormatFromWidths(const QString& storedText, const GridSheet& grid, QString&
 
 QString BuildPrnTail()
 {
-    const Globals& g = globals();
+    const Session s = CurrentSession();
     QDomDocument doc;
     QDomElement tail = doc.createElement(QStringLiteral("表尾"));
     doc.appendChild(tail);
-    const QString texts[] = {QStringLiteral("单位：") + PrintUnitName(), QStringLiteral("制表：") + g.userName,
+    const QString texts[] = {QStringLiteral("单位：") + PrintUnitName(), QStringLiteral("制表：") + s.operatorName,
                              QStringLiteral("打印日期：") + dateText(PrintLoginDate())};
     for (const QString& t : texts) {
         QDomElement f = doc.createElement(QStringLiteral("字段"));
@@ -249,9 +253,8 @@ QString BuildPrnTail()
     return doc.toString(-1).trimmed();
 }
 
-QString CardKeyInfo(const QString& cardNum)
+QString CardKeyColumn(const QString& cardNum)
 {
-    globals().gPrnCardNum = cardNum;
     if (cardNum == QLatin1String("AR04") || cardNum == QLatin1String("AP04")) return QStringLiteral("cLink");
     if (cardNum == QLatin1String("AR_R") || cardNum == QLatin1String("AR_P") || cardNum == QLatin1String("AP_R")
         || cardNum == QLatin1String("AP_P"))
@@ -274,7 +277,7 @@ std::optional<PrintExRow> ReadPrintEx(int tableNum)
     RecordSet rs = conn().query(QStringLiteral("SELECT ntablenum, ititleres, crespathhead, crespathtail, cpapertype, "
                                                "iselfdefwidth, iselfdefheight, borientation, ileftmargin, irightmargin "
                                                "FROM PrintEx WHERE csystemname = ? AND ntablenum = ?"),
-                                {globals().sysId, tableNum});
+                                {CurrentSession().sysId(), tableNum});
     if (rs.eof()) return std::nullopt;
     PrintExRow row;
     row.ntablenum = rs["ntablenum"].toInt();
@@ -293,7 +296,7 @@ std::optional<PrintExRow> ReadPrintEx(int tableNum)
 void SavePrintExMargins(int tableNum, int left, int right)
 {
     conn().exec(QStringLiteral("UPDATE PrintEx SET ileftmargin = ?, irightmargin = ? WHERE csystemname = ? AND ntablenum = ?"),
-                {left, right, globals().sysId, tableNum});
+                {left, right, CurrentSession().sysId(), tableNum});
 }
 
 bool StorePrintExPage(const PrintExRow& row, int answer, int customWidth, int customHeight)
@@ -309,12 +312,12 @@ bool StorePrintExPage(const PrintExRow& row, int answer, int customWidth, int cu
         conn().exec(QStringLiteral("UPDATE PrintEx SET cpapertype = ?, iselfdefwidth = ?, iselfdefheight = ? "
                                    "WHERE csystemname = ? AND ntablenum = ?"),
                     {QString::number(paper), custom ? SqlValue(customWidth) : SqlValue(kNull),
-                     custom ? SqlValue(customHeight) : SqlValue(kNull), globals().sysId, row.ntablenum});
+                     custom ? SqlValue(customHeight) : SqlValue(kNull), CurrentSession().sysId(), row.ntablenum});
         written = true;
     }
     if (orientation != (row.borientation != 0 ? 1 : 0)) {
         conn().exec(QStringLiteral("UPDATE PrintEx SET borientation = ? WHERE csystemname = ? AND ntablenum = ?"),
-                    {orientation, globals().sysId, row.ntablenum});
+                    {orientation, CurrentSession().sysId(), row.ntablenum});
         written = true;
     }
     tx.commit();

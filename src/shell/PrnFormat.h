@@ -35,9 +35,9 @@ QString ColWidthList(const GridSheet& grid);
 QString ColAlignList(const GridSheet& grid);
 // The footer of list windows: unit, operator and login date.
 QString BuildPrnTail();
-// The key field of a card's document ("cLink", "iid" or ""); remembers the
-// card number for PrintCard.
-QString CardKeyInfo(const QString& cardNum);
+// The key field of a card's document: "cLink", "iid" or "" (CardKeyInfo,
+// shell/windows/CardPrinting.h, also remembers the card for printing).
+QString CardKeyColumn(const QString& cardNum);
 
 // A template row of PrintEx.
 struct PrintExRow {

@@ -2,7 +2,7 @@
 
 #include "platform/db/Error.h"
 #include "platform/suite/DocLockSvc.h"
-#include "shell/Globals.h"
+#include "shell/CurrentSession.h"
 
 namespace arap {
 
@@ -10,9 +10,9 @@ namespace {
 
 DocLockSvc& service()
 {
-    Globals& g = globals();
-    if (!g.gDocLockSvc) throw Error(kLockSessionLost, QStringLiteral("LockDoc"), QStringLiteral("记录锁服务未启动"));
-    return *g.gDocLockSvc;
+    const std::shared_ptr<DocLockSvc> locks = CurrentSession().lockService;
+    if (!locks) throw Error(kLockSessionLost, QStringLiteral("LockDoc"), QStringLiteral("记录锁服务未启动"));
+    return *locks;
 }
 
 }  // namespace
@@ -62,8 +62,8 @@ bool UnlockDocList(const QString& type, const QStringList& keys)
 
 QString LastLockRefusal()
 {
-    const Globals& g = globals();
-    return g.gDocLockSvc ? g.gDocLockSvc->lastRefusal() : QString();
+    const std::shared_ptr<DocLockSvc> locks = CurrentSession().lockService;
+    return locks ? locks->lastRefusal() : QString();
 }
 
 }  // namespace arap

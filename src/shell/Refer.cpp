@@ -7,7 +7,7 @@
 #include "platform/suite/DefPro.h"
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/UserDefRefSvc.h"
-#include "shell/Globals.h"
+#include "shell/CurrentSession.h"
 #include "shell/Lookups.h"
 #include "shell/MessageBox.h"
 
@@ -52,12 +52,13 @@ void splitSource(const QString& source, QString& before, QString& after)
 
 ReferContext CurrentReferContext()
 {
-    const Globals& g = globals();
+    const Session s = CurrentSession();
     ReferContext ctx;
-    ctx.account = g.gDb.Conn.get();
-    ctx.runner = g.gReferRunner;
-    if (std::shared_ptr<PubSvc> pub = g.gPubSvc) {
-        const QString partner = g.sysId == QLatin1String("AP") ? QStringLiteral("Vendor") : QStringLiteral("Customer");
+    // The connection stays open with the login; the session is a copy.
+    ctx.account = s.db.get();
+    ctx.runner = s.referRunner;
+    if (std::shared_ptr<PubSvc> pub = s.pub) {
+        const QString partner = s.side == Side::AP ? QStringLiteral("Vendor") : QStringLiteral("Customer");
         ctx.rightsCondition = [pub, partner](const QString& archive, const QString& column) -> std::optional<QString> {
             if (archive == QLatin1String("Department")) return pub->AuthCondition(QString(), column);
             if (archive == partner) return pub->AuthCondition(column, QString());
@@ -173,7 +174,7 @@ bool ReferItem(const QString& itemClass, QString& text)
 bool ReferDefine(const QString& fieldName, QString& value, int dataSource, const QString& sourceText)
 {
     UserDefRefSvc svc;
-    svc.init(0, CurrentReferContext(), globals().userId);
+    svc.init(0, CurrentReferContext(), CurrentSession().operatorId);
     QString table;
     QString column;
     QString sourceName;
@@ -203,7 +204,7 @@ bool ReferDefine(const QString& fieldName, QString& value, int dataSource, const
 bool GetUserDefRefVal(const QString& itemName, QString& value)
 {
     clsDefPro pro;
-    if (!pro.init(false, CurrentReferContext(), globals().userId)) {
+    if (!pro.init(false, CurrentReferContext(), CurrentSession().operatorId)) {
         SysMsgBox(QStringLiteral("Init Failed in (JorbDefPro.clsDefPro)"), mb::Critical);
         return false;
     }

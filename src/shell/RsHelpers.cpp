@@ -2,7 +2,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
-#include "shell/Globals.h"
+#include "shell/CurrentSession.h"
 #include "shell/GridModel.h"
 
 #include <QLoggingCategory>
@@ -23,7 +23,7 @@ QString cellText(const QVariant& v)
 
 Db& OpenDb()
 {
-    auto& conn = globals().gDb.Conn;
+    const std::shared_ptr<Db> conn = CurrentSession().db;
     if (!conn) throw Error(50000, QStringLiteral("OpenRs"), QStringLiteral("数据库连接未打开"));
     return *conn;
 }

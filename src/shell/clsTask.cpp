@@ -2,7 +2,7 @@
 
 #include "platform/db/Error.h"
 #include "platform/suite/Login.h"
-#include "shell/Globals.h"
+#include "shell/CurrentSession.h"
 #include "shell/MessageBox.h"
 
 namespace arap {
@@ -10,9 +10,9 @@ namespace arap {
 Login& clsTask::login() const
 {
     if (m_login) return *m_login;
-    Globals& g = globals();
-    if (!g.gLogin) throw Error(50000, QStringLiteral("clsTask"), QStringLiteral("尚未登录"));
-    return *g.gLogin;
+    const std::shared_ptr<Login> login = CurrentSession().login;
+    if (!login) throw Error(50000, QStringLiteral("clsTask"), QStringLiteral("尚未登录"));
+    return *login;
 }
 
 bool clsTask::TaskBegin(const QString& name, QString* message, bool show)
@@ -76,7 +76,7 @@ TaskClaim TaskClaim::adopt(const QString& name)
 void TaskClaim::release()
 {
     const QString name = std::exchange(m_name, QString());
-    if (!name.isEmpty() && hasGlobals() && globals().gLogin) clsTask().TaskEnd(name);
+    if (!name.isEmpty() && HasCurrentSession() && CurrentSession().login) clsTask().TaskEnd(name);
 }
 
 }  // namespace arap

@@ -2,7 +2,7 @@
 
 #include "platform/db/Db.h"
 #include "shell/DateText.h"
-#include "shell/Globals.h"
+#include "shell/CurrentSession.h"
 #include "shell/MessageBox.h"
 
 namespace arap {
@@ -21,23 +21,27 @@ bool CheckZDDate(const QString& voucherDate, const QString& documentDate, QStrin
     return true;
 }
 
-bool MakeProcPZ(const QString& cProcStyle, const QString& cCancelNo, const QString& cVouchID)
+bool MakeProcPZ(const Session& s, const QString& cProcStyle, const QString& cCancelNo, const QString& cVouchID)
 {
     (void)cVouchID;
-    Globals& g = globals();
-    if (!g.gDb.Conn) return false;
-    const QVariant made = g.gDb.Conn->scalar(
+    if (!s.db) return false;
+    const QVariant made = s.db->scalar(
         QStringLiteral("SELECT cPZID FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ? "
                        "AND cPZID IS NOT NULL LIMIT 1"),
-        {g.sysId, cProcStyle, cCancelNo});
+        {s.sysId(), cProcStyle, cCancelNo});
     if (made.isValid()) {
-        SysMsgBox(QStringLiteral("凭证已生成,不能重复制单。"), mb::Information);
+        SysMsgBox(s, QStringLiteral("凭证已生成,不能重复制单。"), mb::Information);
         return false;
     }
     // The voucher entries and the general ledger's editor come with voucher
     // making itself.
-    PlainMsgBox(QStringLiteral("此功能暂未提供。"));
+    PlainMsgBox(s, QStringLiteral("此功能暂未提供。"));
     return false;
+}
+
+bool MakeProcPZ(const QString& cProcStyle, const QString& cCancelNo, const QString& cVouchID)
+{
+    return MakeProcPZ(CurrentSession(), cProcStyle, cCancelNo, cVouchID);
 }
 
 }  // namespace arap

@@ -7,6 +7,8 @@
 
 namespace arap {
 
+struct Session;
+
 // False with "制单日期不能小于单据日期！" in message when the voucher date
 // lies before the document date; otherwise true with an empty message.
 // Both texts are read as typed dates ("yyyy-MM-dd", "yyyy/MM/dd" or
@@ -20,5 +22,6 @@ bool CheckZDDate(const QString& voucherDate, const QString& documentDate, QStrin
 // "凭证已生成,不能重复制单。" (information) and ends. Always answers false;
 // the callers use no result. Throws the database's error.
 bool MakeProcPZ(const QString& cProcStyle, const QString& cCancelNo, const QString& cVouchID);
+bool MakeProcPZ(const Session& s, const QString& cProcStyle, const QString& cCancelNo, const QString& cVouchID);
 
 }  // namespace arap

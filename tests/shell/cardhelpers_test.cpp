@@ -1,5 +1,6 @@
 #include "platform/db/Db.h"
 #include "shell/CardHelpers.h"
+#include "shell/windows/WindowHelpers.h"
 #include "shell/Globals.h"
 #include "support/ScriptedRefer.h"
 #include "support/SessionFixture.h"

@@ -2,6 +2,7 @@
 // record, the report printer's one-row table and its template files.
 #include "platform/db/Db.h"
 #include "shell/GridPrint.h"
+#include "shell/windows/GridPrinting.h"
 #include "shell/GridSheet.h"
 #include "support/LoginFixture.h"
 #include "support/SessionFixture.h"

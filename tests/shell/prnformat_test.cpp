@@ -3,6 +3,7 @@
 #include "platform/db/Db.h"
 #include "shell/GridSheet.h"
 #include "shell/PrnFormat.h"
+#include "shell/windows/CardPrinting.h"
 #include "support/LoginFixture.h"
 #include "support/SessionFixture.h"
 

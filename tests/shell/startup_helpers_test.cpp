@@ -4,7 +4,7 @@
 #include "shell/Machine.h"
 #include "shell/PortalLine.h"
 #include "shell/TempLocalDb.h"
-#include "shell/UserSettings.h"
+#include "shell/windows/UserSettings.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,6 +10,19 @@
 
 namespace arap {
 
+void ApplySysInfo(Session& s, const SysInfo& sysInfo)
+{
+    s.side = sideOf(sysInfo.SysID());
+    if (!sysInfo.OperatorName().isEmpty()) s.operatorName = sysInfo.OperatorName();
+    s.loginDate = sysInfo.LoginDate();
+    s.calendar = sysInfo.Calendar();
+    s.lastClosedPeriod = qMax(0, sysInfo.LastClosedPeriod());
+    if (!sysInfo.LocalCurrency().isEmpty()) s.localCurrency = sysInfo.LocalCurrency();
+    s.regDateRefer = sysInfo.RegDateRefer();
+    s.fixedExch = sysInfo.AccountOption(QStringLiteral("bFixedExch")).compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
+    s.quantityDecimals = sysInfo.QuantityDecimals();
+}
+
 std::optional<Session> SessionOfLogin(Login& login, std::shared_ptr<Db> conn, const SysInfo& sysInfo,
                                       QString& errText)
 {
@@ -21,17 +34,10 @@ std::optional<Session> SessionOfLogin(Login& login, std::shared_ptr<Db> conn, co
     if (!conn) conn = login.accountDb();
     Session s;
     s.db = conn;
-    s.side = sideOf(sysInfo.SysID());
     s.operatorId = login.UserId();
-    s.operatorName = sysInfo.OperatorName().isEmpty() ? login.UserName() : sysInfo.OperatorName();
+    s.operatorName = login.UserName();
     s.machineName = login.MachineName();
-    s.loginDate = sysInfo.LoginDate();
-    s.calendar = sysInfo.Calendar();
-    s.lastClosedPeriod = qMax(0, sysInfo.LastClosedPeriod());
-    if (!sysInfo.LocalCurrency().isEmpty()) s.localCurrency = sysInfo.LocalCurrency();
-    s.regDateRefer = sysInfo.RegDateRefer();
-    s.fixedExch = sysInfo.AccountOption(QStringLiteral("bFixedExch")).compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
-    s.quantityDecimals = sysInfo.QuantityDecimals();
+    ApplySysInfo(s, sysInfo);
 
     try {
         // The caller keeps the login for the session's life.

@@ -22,4 +22,8 @@ class SysInfo;
 std::optional<Session> SessionOfLogin(Login& login, std::shared_ptr<Db> conn, const SysInfo& sysInfo,
                                       QString& errText);
 
+// The part a SysInfo gives: side, operator name, login date, calendar,
+// closing state, local currency, options and decimals.
+void ApplySysInfo(Session& s, const SysInfo& sysInfo);
+
 }  // namespace arap

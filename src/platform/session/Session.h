@@ -5,8 +5,9 @@
 // enforce themselves (data rights, record locks, card templates). Engines
 // take it as `const Session&`; a service may keep a copy for its life (the
 // cards make a new service per window, so a closing in between is seen).
-// Made from a login in one place (platform/docsvc/SessionOfLogin.h); tests
-// fill one by hand.
+// Made from a login in one place (platform/docsvc/SessionOfLogin.h); the
+// desktop's session comes from its login state (shell/LoginSession.h), and
+// tests fill one by hand.
 #include "platform/gl/AccountCalendar.h"
 #include "platform/session/Side.h"
 
@@ -21,6 +22,12 @@ class Db;
 class DocLocks;
 class DocRights;
 class CardTemplateSource;
+class DocLockSvc;
+class IReferRunner;
+class Login;
+class MessageSink;
+class PubSvc;
+class SysInfo;
 
 struct Session {
     std::shared_ptr<Db> db;
@@ -50,6 +57,24 @@ struct Session {
     // Called with each statement a service is about to write; a test
     // throws here to fail the write as the database would.
     std::function<void(const QString& sql)> beforeWrite;
+
+    // The login-time objects the session was made from, for the module
+    // helpers the windows call by name (claims, the system database and
+    // account information, code names, every module option, record locks
+    // by list); null when a test fills a session by hand.
+    std::shared_ptr<Login> login;
+    std::shared_ptr<SysInfo> sysInfo;
+    std::shared_ptr<PubSvc> pub;
+    std::shared_ptr<DocLockSvc> lockService;
+
+    // Where messages go (null: nobody is asked and the answer that changes
+    // nothing is taken) and the caption they carry (empty: the side's
+    // application title); the user's data folder (error.log); the
+    // reference dialog references run in.
+    std::shared_ptr<MessageSink> messages;
+    QString appTitle;
+    QString dataDir;
+    std::shared_ptr<IReferRunner> referRunner;
 
     bool isAp() const { return side == Side::AP; }
     // "AR" / "AP": the cFlag of the side's rows, the prefix of its ids.

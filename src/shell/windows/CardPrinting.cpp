@@ -7,6 +7,7 @@
 #include "platform/ui/ExecModal.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
+#include "shell/PrnFormat.h"
 
 #include <QPainter>
 #include <QPrintDialog>
@@ -94,6 +95,12 @@ print::ReportSpec CardReportSpec(const CardPrintTemplate& tpl, const CardPrintDa
                                  HAlign::Right);
     };
     return spec;
+}
+
+QString CardKeyInfo(const QString& cardNum)
+{
+    globals().gPrnCardNum = cardNum;
+    return CardKeyColumn(cardNum);
 }
 
 void PrintCard(QString& key, QString& action, QWidget* owner)

@@ -13,6 +13,10 @@ namespace arap {
 // The printed card: title, head fields, lines and tail fields.
 print::ReportSpec CardReportSpec(const CardPrintTemplate& tpl, const CardPrintData& data);
 
+// The key field of a card's document ("cLink", "iid" or ""); remembers the
+// card number for PrintCard.
+QString CardKeyInfo(const QString& cardNum);
+
 // Prints ("print"), previews ("preview") or designs ("design") the card
 // last named by CardKeyInfo for the document key, through the installed
 // card print source. Errors are thrown.

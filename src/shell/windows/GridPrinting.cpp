@@ -41,6 +41,15 @@ const GridSheet* headerGridOf(QWidget* window, const QString& name)
 
 }  // namespace
 
+void ClearPrintCaption() { ClearPrintCaption(globals().gPrnCaption); }
+
+QString ReportTemplateDir() { return ReportTemplateDir(globals().reportDir); }
+
+std::optional<QString> TemplateFilePath(const QString& fileName)
+{
+    return TemplateFilePath(ReportTemplateDir(), globals().side(), fileName);
+}
+
 print::PrintTable ToPrintTable(const GridSheet& grid)
 {
     print::PrintTable t;

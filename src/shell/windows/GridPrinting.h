@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 class QWidget;
 
@@ -18,6 +19,17 @@ namespace print {
 class PrintControl;
 class ReportPrinter;
 }  // namespace print
+
+// Empties the module's caption record (gPrnCaption); the last of the
+// further texts stays.
+void ClearPrintCaption();
+
+// The report printer's template folder: the program's configured one
+// (reportDir), else the templates shipped with the program.
+QString ReportTemplateDir();
+// The path of a title or tail template of the module's side in that folder
+// (GridPrint.h: TemplateFilePath).
+std::optional<QString> TemplateFilePath(const QString& fileName);
 
 // The grid as the report printer takes it.
 print::PrintTable ToPrintTable(const GridSheet& grid);

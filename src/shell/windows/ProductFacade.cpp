@@ -14,7 +14,7 @@
 #include "shell/PortalLine.h"
 #include "shell/Startup.h"
 #include "shell/TempLocalDb.h"
-#include "shell/UserSettings.h"
+#include "shell/windows/UserSettings.h"
 #include "shell/WorkTables.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/WaitWindow.h"
@@ -167,7 +167,7 @@ bool clsProductFacade::StartModule()
     }
     try {
         // 2-3. Side, title and version.
-        g.sysId = m_env.sysId.trimmed().toUpper() == QLatin1String("AP") ? QStringLiteral("AP") : QStringLiteral("AR");
+        g.sysId = sideText(sideOf(m_env.sysId));
         g.gAppInfo.Title = appTitleFor(g.sysId);
         g.gAppInfo.Version = QStringLiteral("V3.20");
         g.appTitle = g.gAppInfo.Title;

@@ -2,6 +2,7 @@
 
 #include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
+#include "shell/CardHelpers.h"
 #include "shell/GridModel.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
@@ -20,6 +21,8 @@
 #include <QUrl>
 
 namespace arap {
+
+void LoadDecDigits() { LoadDecDigits(globals()); }
 
 QString NoHelpText() { return QStringLiteral("无法显示帮助目录，该工程没有相关联的帮助。"); }
 

@@ -7,6 +7,10 @@ class QWidget;
 
 namespace arap {
 
+// Sets the module's six number formats from the account set's decimals
+// (CardHelpers.h: LoadDecDigits).
+void LoadDecDigits();
+
 // The message when there is no help file.
 QString NoHelpText();
 // Opens the help file at the topic of the context id; without a help file

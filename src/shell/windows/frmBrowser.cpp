@@ -2,7 +2,7 @@
 
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
-#include "shell/UserSettings.h"
+#include "shell/windows/UserSettings.h"
 #include "shell/windows/ShellWindows.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "platform/host/CommandTree.h"
 #include "platform/host/Desktop.h"
 #include "shell/Globals.h"
-#include "shell/UserSettings.h"
+#include "shell/windows/UserSettings.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowHelpers.h"
 

@@ -12,7 +12,7 @@
 #include "platform/suite/VoucherTemplate.h"
 #include "shell/ErrorLog.h"
 #include "shell/Startup.h"
-#include "shell/UserSettings.h"
+#include "shell/windows/UserSettings.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ProductFacade.h"
 #include "shell/windows/WindowRegistry.h"

@@ -1,4 +1,4 @@
-#include "shell/Appearance.h"
+#include "shell/windows/Appearance.h"
 
 #include "shell/Globals.h"
 

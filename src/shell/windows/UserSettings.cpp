@@ -1,4 +1,4 @@
-#include "shell/UserSettings.h"
+#include "shell/windows/UserSettings.h"
 
 #include "shell/Globals.h"
 
