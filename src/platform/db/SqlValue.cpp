@@ -1,5 +1,7 @@
 #include "platform/db/SqlValue.h"
 
+#include <QRegularExpression>
+
 namespace arap {
 
 QString dateText(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
@@ -9,6 +11,13 @@ QDate dateFromText(const QString& s)
 {
     // Accept a stored date, or a stored time whose date part we want.
     return QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+QDate typedDate(const QString& s)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$"));
+    const QRegularExpressionMatch m = form.match(s.trimmed());
+    return m.hasMatch() ? QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) : QDate();
 }
 
 SqlValue::SqlValue(const QDate& d)

@@ -47,5 +47,8 @@ using SqlParams = std::vector<SqlValue>;
 QString dateText(const QDate& d);        // "yyyy-MM-dd"
 QString timeText(const QDateTime& t);    // "yyyy-MM-dd HH:mm:ss"
 QDate dateFromText(const QString& s);    // invalid date for anything else
+// A date as users type it: year, month and day separated by '-', '/' or
+// '.' ("2026.3.5"); an invalid date for anything else.
+QDate typedDate(const QString& s);
 
 }  // namespace arap
