@@ -8,7 +8,7 @@
 #include "platform/db/Migrations.h"
 #include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/docsvc/DocXml.h"
-#include "platform/gl/AccountCalendar.h"
+#include "platform/db/AccountCalendar.h"
 
 #include <QCoreApplication>
 #include <QDate>

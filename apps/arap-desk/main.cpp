@@ -3,6 +3,7 @@
 // (login dialog, a scripted login, or a portal ticket), shows its command
 // tree beside the work area and keeps the session's heartbeat.
 #include "DeskOptions.h"
+#include "ModuleWindows.h"
 
 #include "platform/host/CommandTree.h"
 #include "platform/host/Desktop.h"

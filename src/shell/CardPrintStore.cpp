@@ -27,21 +27,6 @@ CardTemplates templatesOfOperator()
     return CardTemplates(conn(), user, supervisor);
 }
 
-QString grouped(const QString& fixed)
-{
-    QString sign;
-    QString t = fixed;
-    if (t.startsWith(QLatin1Char('-'))) {
-        sign = QStringLiteral("-");
-        t = t.mid(1);
-    }
-    const int dot = t.indexOf(QLatin1Char('.'));
-    QString whole = dot < 0 ? t : t.left(dot);
-    const QString frac = dot < 0 ? QString() : t.mid(dot);
-    for (int i = int(whole.size()) - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(','));
-    return sign + whole + frac;
-}
-
 // The printed text of a value by its field's type.
 QString printed(const CardTemplateItem& item, const QString& value)
 {
@@ -51,7 +36,7 @@ QString printed(const CardTemplateItem& item, const QString& value)
         const std::optional<Money> m = Money::parse(value.trimmed());
         if (!m) return value;
         const int d = qBound(0, item.decimals < 0 ? 2 : item.decimals, 4);
-        return grouped(m->rounded(d).toString(d));
+        return m->toGroupedString(d);
     }
     if (type == QLatin1String("N") && item.decimals >= 0) {
         bool ok = false;

@@ -3,7 +3,7 @@
 // would run modally is handed to the next planned handler whose name (the
 // window's object name or class name) matches. An unplanned window fails
 // the test and is rejected.
-#include "platform/ui/ExecModal.h"
+#include "platform/modal/ExecModal.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,9 +1,10 @@
 #include "documents/windows/frmVouchLr.h"
 
 #include "documents/windows/VouchCardParts.h"
-#include "documents/CardTemplateAdapter.h"
 #include "documents/windows/frmTypeSel.h"
+#include "documents/windows/frmVouchLoc.h"
 #include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/StoredCardTemplates.h"
 #include "platform/suite/AutoFill.h"
 #include "platform/suite/BillComponent.h"
 #include "platform/suite/ButtonRights.h"
@@ -204,7 +205,7 @@ void frmVouchLr::Start()
     if (g.gLogin) {
         m_bo->init(*g.gLogin, g.gDb.Conn, g.gSysInfo, err);
         m_bo->setTemplateSource(
-            std::make_shared<CardTemplateAdapter>(g.gDb.Conn, g.gLogin->UserId(), g.gLogin->IsSupervisor()));
+            std::make_shared<StoredCardTemplates>(g.gDb.Conn, g.gLogin->UserId(), g.gLogin->IsSupervisor()));
     }
     loadTemplateLists();
     SetVoucherDataSource(*m_card);
@@ -683,6 +684,27 @@ bool frmVouchLr::Appendix(QString& strErr)
     return false;
 }
 
+void frmVouchLr::Locate()
+{
+    if (!m_locate) {
+        m_locate = new frmVouchLoc(this);
+        m_locate->Start();
+    }
+    m_locate->cVouchType = cVouchType;
+    m_locate->bplus = bDir;
+    // A use that ends without OK is a cancel, never the previous answer.
+    m_locate->bCancel = true;
+    m_locate->LinkID.clear();
+    ShowModal(m_locate);
+    if (m_locate->bCancel) return;
+    if (m_locate->LinkID.isEmpty()) {
+        SysMsgBox(QStringLiteral("未发现符合条件的单据。"), mb::Information);
+        return;
+    }
+    LinkID = m_locate->LinkID;
+    LoadVoucher(0);
+}
+
 bool frmVouchLr::pressIfEnabled(const QString& key)
 {
     QAction* b = button(key);
@@ -787,8 +809,10 @@ void frmVouchLr::ButtonClick(const QString& key)
             close();
         } else if (k == QLatin1String("HELP")) {
             ShowHelp(this, property("HelpContextID").toLongLong());
+        } else if (k == QLatin1String("LOCATE")) {
+            Locate();
+            SetToolbarState();
         } else {
-            // Location and help come with their own windows.
             PlainMsgBox(kNotProvided);
         }
     });

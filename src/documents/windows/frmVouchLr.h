@@ -22,6 +22,7 @@ class QToolButton;
 namespace arap {
 
 class ctlVoucher;
+class frmVouchLoc;
 class PrintSet;
 class WindowRegistry;
 
@@ -61,6 +62,9 @@ public:
     // Opens the attachment window of the shown document; strErr receives
     // the attachment service's error text. Answers false.
     bool Appendix(QString& strErr);
+    // Asks the location dialog for a document of the card's type and
+    // direction and shows the one found.
+    void Locate();
     // A tool-bar button (key as in the tool bar) or drop-down item.
     void ButtonClick(const QString& key);
     void DropClick(const QString& key);
@@ -68,6 +72,8 @@ public:
     bool CheckBodyDefineForValid(int column, int line, QString& value);
 
     ctlVoucher* card() const { return m_card; }
+    // The card's one location dialog, made at the first Locate.
+    frmVouchLoc* locateDialog() const { return m_locate; }
     QAction* button(const QString& key) const { return m_buttons.value(key.toLower()); }
     QAction* dropItem(const QString& key) const { return m_drops.value(key.toLower()); }
     ApVouchBO& service() { return *m_bo; }
@@ -134,6 +140,7 @@ private:
     QComboBox* cboShowTemplate = nullptr;
     QComboBox* cboPrintTemplate = nullptr;
     ctlVoucher* m_card = nullptr;
+    frmVouchLoc* m_locate = nullptr;
 };
 
 // Enters the card ("frmVouchLr") and the document-type chooser

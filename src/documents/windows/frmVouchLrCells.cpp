@@ -6,7 +6,7 @@
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/suite/AutoFill.h"
-#include "platform/suite/DefPro.h"
+#include "platform/refer/DefPro.h"
 #include "platform/suite/Login.h"
 #include "platform/ui/ctlVoucher.h"
 #include "shell/ByteText.h"

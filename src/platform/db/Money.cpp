@@ -137,6 +137,15 @@ QString Money::toString(int decimals) const
     return neg ? u'-' + s : s;
 }
 
+QString Money::toGroupedString(int decimals) const
+{
+    QString s = toString(decimals);
+    const qsizetype digits = s.startsWith(u'-') ? 1 : 0;
+    const qsizetype dot = s.indexOf(u'.');
+    for (qsizetype i = (dot < 0 ? s.size() : dot) - 3; i > digits; i -= 3) s.insert(i, u',');
+    return s;
+}
+
 Money Money::rounded(int decimals) const
 {
     decimals = clampDecimals(decimals);

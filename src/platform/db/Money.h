@@ -36,6 +36,9 @@ public:
 
     // Fixed decimals, '.' as point, no grouping: "-1234.50".
     QString toString(int decimals = 2) const;
+    // The same with ',' between groups of three whole digits, as amounts
+    // show on cards and grids: "-1,234.50".
+    QString toGroupedString(int decimals = 2) const;
 
     // Rounded half away from zero to the given number of decimals (0..4).
     Money rounded(int decimals = 2) const;

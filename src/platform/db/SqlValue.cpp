@@ -1,5 +1,6 @@
 #include "platform/db/SqlValue.h"
 
+
 namespace arap {
 
 QString dateText(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }

@@ -12,11 +12,13 @@ StoredCardTemplates::StoredCardTemplates(std::shared_ptr<Db> db, QString userId,
 
 int StoredCardTemplates::newCardTemplate(const QString& cardNum)
 {
+    if (!m_db) return 0;
     return CardTemplates(*m_db, m_userId, m_supervisor).newCardTemplate(cardNum);
 }
 
 RecordSet StoredCardTemplates::cardTemplate(const QString& cardNum, int vtId)
 {
+    if (!m_db) return RecordSet();
     return CardTemplates(*m_db, m_userId, m_supervisor).cardTemplate(cardNum, vtId);
 }
 

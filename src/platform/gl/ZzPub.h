@@ -3,7 +3,7 @@
 // with InitPubs2; answers the accounting period of a date and, through
 // AccountYMD, the first and last day of a period. Its other members come
 // with the general-ledger layer.
-#include "platform/gl/AccountCalendar.h"
+#include "platform/db/AccountCalendar.h"
 
 #include <QDate>
 #include <QString>

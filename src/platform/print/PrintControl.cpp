@@ -3,7 +3,7 @@
 #include "platform/print/FormatDialog.h"
 #include "platform/print/GridFormat.h"
 #include "platform/print/PreviewDialog.h"
-#include "platform/ui/ExecModal.h"
+#include "platform/modal/ExecModal.h"
 
 #include <QFile>
 #include <QFileDialog>

@@ -4,7 +4,7 @@
 #include "platform/print/GridFormat.h"
 #include "platform/print/PreviewDialog.h"
 #include "platform/print/ReportTemplate.h"
-#include "platform/ui/ExecModal.h"
+#include "platform/modal/ExecModal.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -8,7 +8,7 @@
 // Made from a login in one place (platform/docsvc/SessionOfLogin.h); the
 // desktop's session comes from its login state (shell/LoginSession.h), and
 // tests fill one by hand.
-#include "platform/gl/AccountCalendar.h"
+#include "platform/db/AccountCalendar.h"
 #include "platform/session/Side.h"
 
 #include <QDate>

@@ -1,9 +1,9 @@
 #include "platform/suite/Login.h"
 
+#include "platform/db/AccountCalendar.h"
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/db/Migrations.h"
-#include "platform/gl/AccountCalendar.h"
 #include "platform/suite/AccountAdmin.h"
 #include "platform/suite/Secrets.h"
 #include "platform/suite/SessionStore.h"

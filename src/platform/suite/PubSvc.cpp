@@ -252,6 +252,25 @@ QString PubSvc::AuthCondition(const QString& idField, const QString& deptField) 
     return QStringLiteral("(") + parts.join(QStringLiteral(" AND ")) + QStringLiteral(")");
 }
 
+SqlCondition PubSvc::ListConditionSql(const ListCondition& condition, const QString& target) const
+{
+    return TranslateListCondition(condition, target);
+}
+
+QString PubSvc::LocateVouch(const ListCondition& condition) const
+{
+    if (!m_conn) throw Error(kPubSvcError, QStringLiteral("LocateVouch"), QStringLiteral("公共服务尚未初始化"));
+    const bool ap = m_sysInfo && m_sysInfo->side() == Side::AP;
+    const QString view = ap ? QStringLiteral("AP_ApVouch") : QStringLiteral("AR_ApVouch");
+    const SqlCondition c = ListConditionSql(condition, view);
+    QString sql = QStringLiteral("SELECT cLink FROM ") + view + QStringLiteral(" WHERE ") + c.whereOrTrue();
+    // Never a document the card would refuse to show.
+    const QString rights = AuthCondition(QStringLiteral("cAuthID"), QStringLiteral("cDeptCode"));
+    if (!rights.isEmpty()) sql += QStringLiteral(" AND ") + rights;
+    sql += QStringLiteral(" ORDER BY cVouchID, cLink LIMIT 1");
+    return m_conn->scalar(sql, c.params).toString();
+}
+
 int PubSvc::archiveRight(const QString& archive, const QString& key, const QString& access) const
 {
     const bool write = access.trimmed().compare(QLatin1String("R"), Qt::CaseInsensitive) != 0;

@@ -5,6 +5,7 @@
 // the session's account connection. A code that does not exist gives an
 // empty text, not an error.
 #include "platform/db/Db.h"
+#include "platform/suite/ListCondition.h"
 
 #include <QDate>
 #include <QString>
@@ -76,6 +77,15 @@ public:
     // department, 0 when not; access "R" or "W".
     int PartnerRight(const QString& code, const QString& access = QStringLiteral("R")) const;
     int DeptRight(const QString& code, const QString& access = QStringLiteral("R")) const;
+
+    // The SQL condition of a list condition over a target of the fixed
+    // list (ListCondition.h); throws Error for an unknown target or
+    // element.
+    SqlCondition ListConditionSql(const ListCondition& condition, const QString& target) const;
+    // The key (cLink) of the first other document of the side that matches
+    // the location condition and that the user may read: the lowest
+    // number. Empty when none matches.
+    QString LocateVouch(const ListCondition& condition) const;
 
     // Card templates, for the logged-in operator (CardTemplates.h): the
     // display template a new card starts with (0: the operator may use

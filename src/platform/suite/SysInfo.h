@@ -5,7 +5,7 @@
 // options. Initialised from the login; refreshed after a month is closed or
 // reopened. A default-constructed SysInfo with setSysID/setOption serves
 // tests that need no database.
-#include "platform/gl/AccountCalendar.h"
+#include "platform/db/AccountCalendar.h"
 #include "platform/suite/ISysInfo.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "platform/ui/AttachmentDialog.h"
 
-#include "platform/ui/ExecModal.h"
+#include "platform/modal/ExecModal.h"
 
 #include <QFile>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #include "platform/ui/ReferDlg.h"
 
-#include "platform/ui/ExecModal.h"
+#include "platform/modal/ExecModal.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

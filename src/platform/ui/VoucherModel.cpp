@@ -44,22 +44,6 @@ void collect(const QDomNode& node, QList<QDomElement>& rows, QStringList& schema
 
 bool isDeletedMark(const QString& v) { return v.trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0; }
 
-// "1234567.50" -> "1,234,567.50".
-QString grouped(const QString& fixed)
-{
-    QString sign;
-    QString t = fixed;
-    if (t.startsWith(QLatin1Char('-'))) {
-        sign = QStringLiteral("-");
-        t = t.mid(1);
-    }
-    const int dot = t.indexOf(QLatin1Char('.'));
-    QString whole = dot < 0 ? t : t.left(dot);
-    const QString frac = dot < 0 ? QString() : t.mid(dot);
-    for (int i = int(whole.size()) - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(','));
-    return sign + whole + frac;
-}
-
 // Grid cells may hold group separators.
 std::optional<Money> parseMoney(const QString& text) { return readAmount(plainNumberText(text)); }
 std::optional<double> parseNumber(const QString& text) { return readNumber(plainNumberText(text)); }
@@ -524,7 +508,7 @@ QString VoucherModel::displayText(const VoucherField& field, const QString& valu
         const std::optional<Money> m = parseMoney(value);
         if (!m) return value;
         const int d = qBound(0, decimals(field), 4);
-        return grouped(m->rounded(d).toString(d));
+        return m->toGroupedString(d);
     }
     case VoucherFieldType::Number: {
         const int d = decimals(field);
@@ -678,7 +662,7 @@ QString VoucherModel::totalText(const QString& key) const
     if (f.isNull() || !f.sum || !f.isNumeric()) return QString();
     if (f.type == VoucherFieldType::Amount) {
         const int d = qBound(0, decimals(f), 4);
-        return grouped(total(key).rounded(d).toString(d));
+        return total(key).toGroupedString(d);
     }
     double sum = 0;
     for (const Row& r : m_lines)
@@ -726,7 +710,7 @@ QList<QStringList> VoucherModel::summaryLines() const
         for (int c = 0; c < cols.size(); ++c)
             if (cols.at(c).sum && cols.at(c).isNumeric()) {
                 const int d = qBound(0, decimals(cols.at(c)) < 0 ? 2 : decimals(cols.at(c)), 4);
-                out[i][c] = grouped(amounts.at(i).at(c).rounded(d).toString(d));
+                out[i][c] = amounts.at(i).at(c).toGroupedString(d);
             }
     return out;
 }

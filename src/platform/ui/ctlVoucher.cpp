@@ -2,7 +2,7 @@
 
 #include "platform/print/PreviewDialog.h"
 #include "platform/print/PrintUnits.h"
-#include "platform/ui/ExecModal.h"
+#include "platform/modal/ExecModal.h"
 #include "platform/ui/VoucherPrint.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "platform/print/ClsVouchPrintAudit.h"
 #include "platform/print/PreviewDialog.h"
 #include "platform/suite/Login.h"
-#include "platform/ui/ExecModal.h"
+#include "platform/modal/ExecModal.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/PrnFormat.h"

@@ -2,7 +2,7 @@
 // The module's entry for the host: the host creates the facade, hands over
 // its objects, starts the module with a command line, sends every command
 // of the module's command tree through it and at the end logs off.
-#include "platform/ui/ExecModal.h"
+#include "platform/modal/ExecModal.h"
 #include "shell/Globals.h"
 
 #include <QLockFile>

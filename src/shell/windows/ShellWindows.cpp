@@ -1,8 +1,12 @@
 #include "shell/windows/ShellWindows.h"
 
+#include "platform/suite/Login.h"
+#include "shell/CommandTable.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
+#include "shell/windows/CardTemplatePrint.h"
 #include "shell/windows/Forms.h"
+#include "shell/windows/Notes.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/frmAbout.h"
@@ -56,6 +60,25 @@ void RegisterShellWindows(WindowRegistry& registry)
         ShowModeless(new frmBrowser);
         return 1;
     });
+    // The notebook of the tools menu.
+    registry.add(QStringLiteral("frmNote"), [](const WindowRequest&) {
+        Globals& g = globals();
+        if (!g.gLogin || !g.gLogin->systemDb()) return 0;
+        NoteTool(*g.gLogin->systemDb(), g.gLogin->UserId(), g.gLogin->LoginDate());
+        return 1;
+    });
+    // The bill design (templates of the cards) and the bill set-up, which
+    // edits the same templates; a card number among the members opens its
+    // templates of the kind given.
+    const WindowOpener billDesign = [](const WindowRequest& r) {
+        if (!globals().gDb.Conn) return 0;
+        const int result = OpenBillDesign(r.members.value(QStringLiteral("cardNum")).toString(),
+                                          r.members.value(QStringLiteral("iKind")).toInt());
+        ReleaseWindowClaim(r.claim);
+        return result;
+    };
+    registry.add(kBillDesignWindow, billDesign);
+    registry.add(kBillSetupWindow, billDesign);
 }
 
 }  // namespace arap

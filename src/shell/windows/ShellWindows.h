@@ -11,8 +11,9 @@ class WindowRegistry;
 // The icon of the side: receivables and payables each have their own.
 QIcon ModuleIcon(const QString& sysId);
 
-// Enters "frmAbout", "frmKJYL" (both modal) and "frmBrowser" (modeless;
-// an open one comes to the front).
+// Enters "frmAbout", "frmKJYL" (both modal), "frmBrowser" (modeless; an
+// open one comes to the front), the notebook "frmNote", and the bill design
+// and bill set-up.
 void RegisterShellWindows(WindowRegistry& registry);
 
 }  // namespace arap

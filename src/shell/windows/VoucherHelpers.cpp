@@ -2,7 +2,7 @@
 
 #include "platform/db/Error.h"
 #include "platform/suite/DataSource.h"
-#include "platform/suite/DefPro.h"
+#include "platform/refer/DefPro.h"
 #include "platform/suite/Login.h"
 #include "platform/ui/ctlVoucher.h"
 #include "shell/Globals.h"

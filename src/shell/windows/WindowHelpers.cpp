@@ -1,6 +1,7 @@
 #include "shell/windows/WindowHelpers.h"
 
 #include "platform/suite/Login.h"
+#include "platform/ui/DateRef.h"
 #include "platform/suite/SysInfo.h"
 #include "shell/CardHelpers.h"
 #include "shell/GridModel.h"
@@ -15,6 +16,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -36,6 +38,20 @@ bool ShowHelp(QWidget* window, const QString& helpFile, qint64 contextId)
     QUrl url = QUrl::fromLocalFile(QFileInfo(helpFile).absoluteFilePath());
     url.setFragment(QString::number(contextId));
     return QDesktopServices::openUrl(url);
+}
+
+bool ReferDate(QLineEdit* box)
+{
+    if (!box) return false;
+    DateRef calendar(box->window());
+    calendar.setWindowTitle(QStringLiteral("日历参照"));
+    calendar.setSeparator(QStringLiteral("-"));
+    calendar.setInitialText(box->text());
+    calendar.placeAt(box);
+    const bool chosen = ShowModal(&calendar) == QDialog::Accepted && !calendar.dateText().isEmpty();
+    if (chosen) box->setText(calendar.dateText());
+    box->setFocus();
+    return chosen;
 }
 
 bool ShowHelp(QWidget* window, qint64 contextId)

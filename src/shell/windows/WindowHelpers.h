@@ -3,6 +3,7 @@
 #include <QString>
 
 class QAbstractItemView;
+class QLineEdit;
 class QWidget;
 
 namespace arap {
@@ -26,6 +27,12 @@ bool ActivateForm(const QString& name);
 // Moves the input focus from the control to the next one of its window in
 // tab order.
 void FocusNext(QWidget* control, QWidget* window);
+
+// The calendar button of a date box: the calendar reference ("日历参照",
+// separator "-") starts from the box's text and shows at the box; the
+// chosen date replaces the text. The focus returns to the box. False when
+// the user cancelled.
+bool ReferDate(QLineEdit* box);
 
 // The uniform grid look: a light selection with black text, white cells,
 // fixed cells in the button colour and centred, and a column of width 0

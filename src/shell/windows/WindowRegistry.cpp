@@ -1,15 +1,9 @@
 #include "shell/windows/WindowRegistry.h"
 
-#include "shell/CommandTable.h"
+#include "platform/suite/Login.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
-#include "shell/windows/ShellWindows.h"
-#include "settings/windows/frmArchive.h"
-#include "documents/windows/frmVouchLr.h"
-#include "shell/windows/CardTemplatePrint.h"
-#include "shell/windows/Notes.h"
-#include "platform/suite/Login.h"
 
 namespace arap {
 
@@ -38,32 +32,6 @@ int OpenWindow(const WindowRequest& request)
     static const WindowRegistry empty;
     const WindowRegistry* r = hasGlobals() && globals().gWindows ? globals().gWindows.get() : &empty;
     return r->open(request);
-}
-
-void RegisterModuleWindows(WindowRegistry& registry)
-{
-    // The notebook of the tools menu.
-    registry.add(QStringLiteral("frmNote"), [](const WindowRequest&) {
-        Globals& g = globals();
-        if (!g.gLogin || !g.gLogin->systemDb()) return 0;
-        NoteTool(*g.gLogin->systemDb(), g.gLogin->UserId(), g.gLogin->LoginDate());
-        return 1;
-    });
-    RegisterShellWindows(registry);
-    RegisterArchiveWindows(registry);
-    RegisterDocumentWindows(registry);
-    // The bill design (templates of the cards) and the bill set-up, which
-    // edits the same templates; a card number among the members opens its
-    // templates of the kind given.
-    const WindowOpener billDesign = [](const WindowRequest& r) {
-        if (!globals().gDb.Conn) return 0;
-        const int result = OpenBillDesign(r.members.value(QStringLiteral("cardNum")).toString(),
-                                          r.members.value(QStringLiteral("iKind")).toInt());
-        if (!r.claim.isEmpty() && globals().gLogin) clsTask().TaskEnd(r.claim);
-        return result;
-    };
-    registry.add(kBillDesignWindow, billDesign);
-    registry.add(kBillSetupWindow, billDesign);
 }
 
 }  // namespace arap

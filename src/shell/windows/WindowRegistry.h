@@ -51,8 +51,4 @@ void ReleaseWindowClaim(const QString& claim);
 // Opens through the session's registry (globals().gWindows).
 int OpenWindow(const WindowRequest& request);
 
-// Enters every window the module has into the registry. Each subsystem's
-// windows add their openers here.
-void RegisterModuleWindows(WindowRegistry& registry);
-
 }  // namespace arap

@@ -4,7 +4,7 @@
 #include "platform/db/Error.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/VoucherTemplate.h"
-#include "platform/ui/ExecModal.h"
+#include "platform/modal/ExecModal.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 

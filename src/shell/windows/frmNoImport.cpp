@@ -1,7 +1,7 @@
 #include "shell/windows/frmNoImport.h"
 
 #include "platform/print/PrintUnits.h"
-#include "platform/ui/ExecModal.h"
+#include "platform/modal/ExecModal.h"
 #include "shell/Globals.h"
 #include "shell/windows/frmRmtMsg.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
-#include "platform/ui/ExecModal.h"
+#include "platform/modal/ExecModal.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/windows/frmNoImport.h"

@@ -5,6 +5,7 @@
 #include "platform/db/Db.h"
 #include "platform/ui/ctlVoucher.h"
 #include "support/DemoSession.h"
+#include "support/ScriptedModal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +29,19 @@ protected:
             w->close();
             w.reset();
         }
+        if (m_modals) m_modals->verifyPlanUsed();
         DemoSessionFixture::TearDown();
+    }
+
+    // Modal windows go to a scripted runner from the first call on; its
+    // plan is checked at teardown.
+    ScriptedModal& modals()
+    {
+        if (!m_modals) {
+            m_modals = std::make_shared<ScriptedModal>();
+            g.modalRunner = m_modals;
+        }
+        return *m_modals;
     }
 
     frmVouchLr& open(int state, const QString& link = QString(), bool dir = true)
@@ -70,6 +83,9 @@ protected:
     int documentCount() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Vouch")).toInt(); }
 
     std::unique_ptr<frmVouchLr> w;
+
+private:
+    std::shared_ptr<ScriptedModal> m_modals;
 };
 
 }  // namespace arap::test

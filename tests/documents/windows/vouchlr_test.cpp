@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -112,7 +113,7 @@ TEST_F(VouchLrTest, AddSaveReloadCopyChangeAndSaveAgain)
     EXPECT_EQ(lineCount(w->LinkID), 1);
 }
 
-TEST_F(VouchLrTest, ToolBarFollowsTheStateAndLaterButtonsAreNotProvided)
+TEST_F(VouchLrTest, ToolBarFollowsTheStateAndLocateOpensItsDialog)
 {
     open(2);
     struct Case {
@@ -138,9 +139,13 @@ TEST_F(VouchLrTest, ToolBarFollowsTheStateAndLaterButtonsAreNotProvided)
     EXPECT_TRUE(w->findChild<QComboBox*>(QStringLiteral("cboShowTemplate"))->isHidden());
     EXPECT_FALSE(button("CancelSign")->isVisible());
 
-    sink().expect(QStringLiteral("此功能暂未提供。"), mb::IdOk);
+    const QString shown = w->LinkID;
+    modals().expect(QStringLiteral("frmVouchLoc"), QDialog::Rejected);
+    sink().clear();
     click("Locate");
-    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("此功能暂未提供。")));
+    modals().verifyPlanUsed();
+    EXPECT_EQ(w->LinkID, shown) << "left without OK, the card stays";
+    EXPECT_TRUE(sink().shown().empty()) << sink().prompts().join(QLatin1Char('|')).toStdString();
 
     // An audited document: Modify off, so F8 does nothing.
     db().exec(QStringLiteral("UPDATE Ap_Vouch SET cCheckMan = ? WHERE cLink = ?"), {QStringLiteral("李秀英"), w->LinkID});

@@ -29,6 +29,26 @@ TEST(Money, ParsesAndPrintsExactly)
     }
 }
 
+TEST(Money, GroupsWholeDigitsInThrees)
+{
+    struct Case { const char* name; const char* in; int decimals; const char* out; };
+    const Case cases[] = {
+        {"three digits stay", "999.99", 2, "999.99"},
+        {"four digits", "1000", 2, "1,000.00"},
+        {"millions", "1234567.5", 2, "1,234,567.50"},
+        {"negative keeps the sign before the first group", "-123456.78", 2, "-123,456.78"},
+        {"negative three digits", "-100", 0, "-100"},
+        {"no decimals", "1234567", 0, "1,234,567"},
+        {"rounding carries into a new group", "999999.995", 2, "1,000,000.00"},
+        {"zero", "0", 2, "0.00"},
+        {"largest", "922337203685.4775", 4, "922,337,203,685.4775"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(m(c.in).toGroupedString(c.decimals).toStdString(), c.out);
+    }
+}
+
 TEST(Money, RejectsWhatIsNoAmount)
 {
     for (const char* bad : {"", "abc", "1.23456", "1,5", "--1", ".", "1e5"}) {

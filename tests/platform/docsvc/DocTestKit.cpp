@@ -1,7 +1,7 @@
 #include "DocTestKit.h"
 
 #include "platform/docsvc/DocXml.h"
-#include "platform/gl/AccountCalendar.h"
+#include "platform/db/AccountCalendar.h"
 
 namespace arap::test {
 

@@ -7,6 +7,7 @@
 #include "platform/db/RowsetXml.h"
 #include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/StoredCardTemplates.h"
 #include "platform/suite/CardTemplates.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
@@ -175,6 +176,19 @@ TEST_F(CardServiceTest, TheServiceOffersOnlyTemplatesTheOperatorMayUse)
     // A stored document still shows with the card number's template.
     vtId = seeded;
     EXPECT_GT(other.cardTemplate(QStringLiteral("AR04"), vtId).recordCount(), 0);
+}
+
+TEST_F(CardServiceTest, StoredTemplatesWithoutAConnectionOfferNone)
+{
+    StoredCardTemplates none(nullptr, QStringLiteral("demo"), true);
+    EXPECT_EQ(none.newCardTemplate(QStringLiteral("AR04")), 0);
+    EXPECT_EQ(none.cardTemplate(QStringLiteral("AR04"), 1).recordCount(), 0);
+    // With the account's connection the same operator gets the seeded one.
+    const int seeded = CardTemplates(db(), QString(), true).defaultTemplate(QStringLiteral("AR04"));
+    ASSERT_GT(seeded, 0);
+    StoredCardTemplates stored(g.gDb.Conn, QStringLiteral("demo"), true);
+    EXPECT_EQ(stored.newCardTemplate(QStringLiteral("AR04")), seeded);
+    EXPECT_GT(stored.cardTemplate(QStringLiteral("AR04"), seeded).recordCount(), 0);
 }
 
 }  // namespace

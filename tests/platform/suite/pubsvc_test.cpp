@@ -246,3 +246,49 @@ TEST_F(PubSvcTest, DemoUsersHaveTheirRightsAndPasswordsAreHashed)
 }
 
 }  // namespace
+
+namespace {
+
+// Location over the demo: the lowest number wins, and a document the user
+// may not read is never the answer.
+TEST_F(PubSvcTest, LocationFindsTheLowestNumberTheUserMayRead)
+{
+    struct Doc {
+        const char* number;
+        const char* partner;
+        const char* dept;
+    };
+    // C011 lies outside the ordinary user's customers, department 02
+    // outside his departments.
+    for (const Doc& d : {Doc{"0001", "C011", ""}, Doc{"0002", "C001", "02"}, Doc{"0003", "C001", "0301"},
+                         Doc{"0004", "C002", ""}}) {
+        conn->insertRow(QStringLiteral("Ap_Vouch"),
+                        {{QStringLiteral("cLink"), QStringLiteral("R0") + QLatin1String(d.number)},
+                         {QStringLiteral("cFlag"), "AR"},
+                         {QStringLiteral("cVouchType"), "R0"},
+                         {QStringLiteral("cVouchID"), d.number},
+                         {QStringLiteral("cDwCode"), d.partner},
+                         {QStringLiteral("cDeptCode"), d.dept},
+                         {QStringLiteral("bd_c"), 1}});
+    }
+    ListCondition c;
+    c.addValue(QStringLiteral("cVouchType"), QStringLiteral("R0")).addValue(QStringLiteral("bplus"), QStringLiteral("True"));
+    EXPECT_EQ(svc->LocateVouch(c), QStringLiteral("R00003"));
+
+    ListCondition refused;
+    refused.addValue(QStringLiteral("cVouchType"), QStringLiteral("R0")).addRange(QStringLiteral("cDwCode"), "C011", "C011");
+    EXPECT_EQ(svc->LocateVouch(refused), QString());
+
+    ListCondition red;
+    red.addValue(QStringLiteral("cVouchType"), QStringLiteral("R0")).addValue(QStringLiteral("bplus"), QStringLiteral("False"));
+    EXPECT_EQ(svc->LocateVouch(red), QString());
+
+    start(demo::kSupervisor);
+    EXPECT_EQ(svc->LocateVouch(c), QStringLiteral("R00001"));
+    EXPECT_EQ(svc->LocateVouch(refused), QStringLiteral("R00001"));
+    // The payables side searches its own documents only.
+    start(demo::kSupervisor, QStringLiteral("AP"));
+    EXPECT_EQ(svc->LocateVouch(c), QString());
+}
+
+}  // namespace

@@ -5,7 +5,7 @@
 #include "platform/suite/CardTemplates.h"
 #include "platform/suite/DemoCompany.h"
 #include "platform/suite/VoucherTemplate.h"
-#include "platform/ui/ExecModal.h"
+#include "platform/modal/ExecModal.h"
 #include "platform/ui/VoucherPrint.h"
 #include "platform/ui/ctlVoucher.h"
 #include "shell/RsHelpers.h"

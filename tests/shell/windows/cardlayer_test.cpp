@@ -2,6 +2,7 @@
 // items checked and chosen by their source, codes completed through the
 // reference dialog, card printing from the stored templates and documents,
 // and the bill design.
+#include "arap-desk/ModuleWindows.h"
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/suite/CardTemplates.h"

@@ -2,6 +2,7 @@
 // window's m_oMenu_OnCommand on a real login, with the windows it opens
 // recorded by name, and the guards in front of them.
 #include "WindowTestFixture.h"
+#include "arap-desk/ModuleWindows.h"
 #include "platform/db/Db.h"
 #include "platform/mail/MailComponent.h"
 #include "platform/suite/AccountYear.h"

@@ -1,6 +1,7 @@
 // The shell's own windows: About, the accounting calendar and the web
 // window, and the appearance settings of the desktop.
 #include "WindowTestFixture.h"
+#include "arap-desk/ModuleWindows.h"
 #include "platform/db/Db.h"
 #include "platform/suite/AccountYear.h"
 #include "platform/suite/Login.h"

@@ -1,4 +1,4 @@
-#include "platform/suite/UserDefRefSvc.h"
+#include "platform/refer/UserDefRefSvc.h"
 
 #include "platform/db/Error.h"
 #include "platform/refer/ReferArchives.h"

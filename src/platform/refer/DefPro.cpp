@@ -1,4 +1,4 @@
-#include "platform/suite/DefPro.h"
+#include "platform/refer/DefPro.h"
 
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"

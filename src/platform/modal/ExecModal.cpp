@@ -1,4 +1,4 @@
-#include "platform/ui/ExecModal.h"
+#include "platform/modal/ExecModal.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "platform/gl/AccountCalendar.h"
+#include "platform/db/AccountCalendar.h"
 
 #include "platform/db/Db.h"
 

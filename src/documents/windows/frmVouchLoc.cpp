@@ -1,0 +1,325 @@
+#include "documents/windows/frmVouchLoc.h"
+
+#include "platform/db/Money.h"
+#include "platform/suite/PubSvc.h"
+#include "shell/DateText.h"
+#include "shell/Globals.h"
+#include "shell/MessageBox.h"
+#include "shell/Refer.h"
+#include "shell/RsHelpers.h"
+#include "shell/windows/ShellWindows.h"
+#include "shell/windows/WindowHelpers.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace arap {
+
+namespace {
+
+constexpr qint64 kHelpAr = 34002001;
+constexpr qint64 kHelpAp = 35002001;
+constexpr int kReferCustomers = 11;
+constexpr int kReferVendors = 12;
+constexpr int kReferDepartments = 1;
+constexpr int kReferPersons = 2;
+
+QLineEdit* box(const char* name, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+QToolButton* referButton(const char* name, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(QStringLiteral("..."));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QComboBox* list(const char* name, QWidget* parent)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setEditable(false);
+    return c;
+}
+
+// An amount as the condition carries it: a plain number, no grouping and
+// no trailing zeros.
+QString plainAmount(const QString& typed)
+{
+    const std::optional<Money> m = Money::parse(typed.trimmed(), QLocale());
+    if (!m) return typed.trimmed();
+    QString t = m->toString(4);
+    while (t.endsWith(u'0')) t.chop(1);
+    if (t.endsWith(u'.')) t.chop(1);
+    return t;
+}
+
+// A list filled with an empty entry followed by the names.
+void fillWithBlank(QComboBox* combo, const QStringList& names)
+{
+    combo->clear();
+    combo->addItem(QString());
+    combo->addItems(names);
+    combo->setCurrentIndex(0);
+}
+
+}  // namespace
+
+frmVouchLoc::frmVouchLoc(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmVouchLoc"));
+    setWindowTitle(QStringLiteral("单据定位条件"));
+    m_sysId = hasGlobals() ? globals().sysId : QStringLiteral("AR");
+
+    txtVouchID = box("txtVouchID", this);
+    txtVouchDate = box("txtVouchDate", this);
+    cmdDate = referButton("cmdDate", this);
+    lblDwName = new QLabel(this);
+    lblDwName->setObjectName(QStringLiteral("lblDwName"));
+    txtDwCode = box("txtDwCode", this);
+    cmdDw = referButton("cmdDw", this);
+    txtDep = box("txtDep", this);
+    cmdDep = referButton("cmdDep", this);
+    txtPsn = box("txtPsn", this);
+    cmdPsn = referButton("cmdPsn", this);
+    CboExchName = list("CboExchName", this);
+    txtAmount_f = box("txtAmount_f", this);
+    txtAmount = box("txtAmount", this);
+    cboOperator = list("cboOperator", this);
+    chkNoCheck = new QCheckBox(QStringLiteral("未审核"), this);
+    chkNoCheck->setObjectName(QStringLiteral("chkNoCheck"));
+    chkChecked = new QCheckBox(QStringLiteral("已审核"), this);
+    chkChecked->setObjectName(QStringLiteral("chkChecked"));
+    CboCheckMan = list("CboCheckMan", this);
+    cmdOK = new QPushButton(QStringLiteral("确认"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    cmdOK->setDefault(true);
+    cmdOK->setAutoDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    cmdCancel->setAutoDefault(false);
+
+    // Two columns of captioned boxes, a reference button beside the boxes
+    // that have one.
+    auto* fields = new QGridLayout;
+    const auto put = [&](int row, int column, QLabel* label, QWidget* field, QWidget* button = nullptr) {
+        label->setBuddy(field);
+        fields->addWidget(label, row, column * 3);
+        fields->addWidget(field, row, column * 3 + 1);
+        if (button) fields->addWidget(button, row, column * 3 + 2);
+    };
+    const auto caption = [this](const char* text) { return new QLabel(QString::fromUtf8(text), this); };
+    put(0, 0, caption("单据编号"), txtVouchID);
+    put(0, 1, caption("单据日期"), txtVouchDate, cmdDate);
+    put(1, 0, lblDwName, txtDwCode, cmdDw);
+    put(1, 1, caption("部门"), txtDep, cmdDep);
+    put(2, 0, caption("业务员"), txtPsn, cmdPsn);
+    put(2, 1, caption("币种"), CboExchName);
+    put(3, 0, caption("原币金额"), txtAmount_f);
+    put(3, 1, caption("本币金额"), txtAmount);
+    put(4, 0, caption("制单人"), cboOperator);
+    auto* audit = new QHBoxLayout;
+    audit->addWidget(chkNoCheck);
+    audit->addSpacing(12);
+    audit->addWidget(chkChecked);
+    audit->addWidget(CboCheckMan, 1);
+    fields->addLayout(audit, 5, 0, 1, 6);
+    fields->setColumnStretch(1, 1);
+    fields->setColumnStretch(4, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+
+    // One audit state is always wanted; the auditor only with "已审核".
+    connect(chkNoCheck, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on) chkChecked->setChecked(true);
+    });
+    connect(chkChecked, &QCheckBox::toggled, this, [this](bool on) {
+        CboCheckMan->setEnabled(on);
+        if (!on) {
+            chkNoCheck->setChecked(true);
+            CboCheckMan->setCurrentIndex(CboCheckMan->count() > 0 ? 0 : -1);
+        }
+    });
+
+    connect(cmdDate, &QToolButton::clicked, this, [this] { ReferDate(txtVouchDate); });
+    connect(cmdDw, &QToolButton::clicked, this,
+            [this] { referArchive(txtDwCode, sideOf(m_sysId) == Side::AP ? kReferVendors : kReferCustomers); });
+    connect(cmdDep, &QToolButton::clicked, this, [this] { referArchive(txtDep, kReferDepartments); });
+    connect(cmdPsn, &QToolButton::clicked, this, [this] { referArchive(txtPsn, kReferPersons); });
+    for (QLineEdit* e : {txtVouchDate, txtDwCode, txtDep, txtPsn}) e->installEventFilter(this);
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { Confirm(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { CancelClick(); });
+}
+
+QString frmVouchLoc::partnerWord() const
+{
+    return sideOf(m_sysId) == Side::AP ? QStringLiteral("供应商") : QStringLiteral("客户");
+}
+
+void frmVouchLoc::Start()
+{
+    const bool ap = m_sysId == QLatin1String("AP");
+    setProperty("HelpContextID", ap ? kHelpAp : kHelpAr);
+    setWindowIcon(ModuleIcon(m_sysId));
+    lblDwName->setText(partnerWord());
+    QStringList currencies;
+    QStringList operators;
+    Guarded(QStringLiteral("单据定位"), [&] {
+        if (const std::shared_ptr<PubSvc> pub = hasGlobals() ? globals().gPubSvc : nullptr) {
+            currencies = pub->CurrencyNames();
+            operators = pub->OperatorNames();
+        }
+    });
+    fillWithBlank(CboExchName, currencies);
+    fillWithBlank(cboOperator, operators);
+    fillWithBlank(CboCheckMan, operators);
+    chkChecked->setChecked(false);
+    chkNoCheck->setChecked(true);
+    CboCheckMan->setEnabled(false);
+}
+
+bool frmVouchLoc::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
+        QToolButton* button = watched == txtVouchDate ? cmdDate
+                               : watched == txtDwCode ? cmdDw
+                               : watched == txtDep    ? cmdDep
+                               : watched == txtPsn    ? cmdPsn
+                                                      : nullptr;
+        if (button) {
+            button->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmVouchLoc::referArchive(QLineEdit* box, int kind)
+{
+    QString text = box->text();
+    if (ReferCore(kind, text) && !text.isEmpty()) box->setText(text);
+    box->setFocus();
+}
+
+bool frmVouchLoc::CheckInput()
+{
+    const auto refuse = [](QLineEdit* e, const QString& text) {
+        SysMsgBox(text, mb::Information);
+        e->setFocus();
+        return false;
+    };
+    const std::shared_ptr<PubSvc> pub = hasGlobals() ? globals().gPubSvc : nullptr;
+    const auto toCode = [&pub](PubSvc::Archive archive, const QString& text) {
+        return pub ? pub->CodeName(archive, text, PubSvc::kToCode) : QString();
+    };
+    if (!txtDwCode->text().trimmed().isEmpty()) {
+        const QString code = toCode(PubSvc::Archive::Unit, txtDwCode->text());
+        if (code.isEmpty()) return refuse(txtDwCode, partnerWord() + QStringLiteral("非法！"));
+        txtDwCode->setText(code);
+    }
+    if (!txtVouchDate->text().trimmed().isEmpty()) {
+        const QString date = CheckDateText(txtVouchDate->text(), false);
+        if (date.isEmpty()) return refuse(txtVouchDate, QStringLiteral("日期非法！"));
+        txtVouchDate->setText(date);
+    }
+    for (QLineEdit* amount : {txtAmount_f, txtAmount})
+        if (!amount->text().trimmed().isEmpty() && !IsAmount(amount->text().trimmed()))
+            return refuse(amount, QStringLiteral("金额不合法！"));
+    if (!txtDep->text().trimmed().isEmpty()) {
+        const QString code = toCode(PubSvc::Archive::Department, txtDep->text());
+        if (code.isEmpty()) return refuse(txtDep, QStringLiteral("部门非法！"));
+        txtDep->setText(code);
+    }
+    if (!txtPsn->text().trimmed().isEmpty()) {
+        const QString code = toCode(PubSvc::Archive::Person, txtPsn->text());
+        if (code.isEmpty()) return refuse(txtPsn, QStringLiteral("业务员非法！"));
+        txtPsn->setText(code);
+    }
+    return true;
+}
+
+ListCondition frmVouchLoc::BuildCondition() const
+{
+    // A given box is both bounds of its range; an empty one gives a bare
+    // range element.
+    const auto exactly = [](ListCondition& c, const QString& name, const QString& value) {
+        c.addRange(name, value, value);
+    };
+    const QString amountF = txtAmount_f->text().trimmed();
+    const QString amount = txtAmount->text().trimmed();
+    ListCondition c;
+    c.addValue(QStringLiteral("cVouchType"), cVouchType);
+    exactly(c, QStringLiteral("cDwCode"), txtDwCode->text().trimmed());
+    if (!txtDep->text().trimmed().isEmpty()) c.addValue(QStringLiteral("cDeptCode"), txtDep->text().trimmed());
+    if (!txtPsn->text().trimmed().isEmpty()) c.addValue(QStringLiteral("cPerson"), txtPsn->text().trimmed());
+    exactly(c, QStringLiteral("cVouchID"), txtVouchID->text().trimmed());
+    exactly(c, QStringLiteral("dVouchDate"), txtVouchDate->text().trimmed());
+    if (CboExchName->currentIndex() > 0) c.addValue(QStringLiteral("cExch_Name"), CboExchName->currentText());
+    c.addValue(QStringLiteral("bplus"), bplus ? QStringLiteral("True") : QStringLiteral("False"));
+    exactly(c, QStringLiteral("iAmount_f"), amountF.isEmpty() ? QString() : plainAmount(amountF));
+    exactly(c, QStringLiteral("iAmount"), amount.isEmpty() ? QString() : plainAmount(amount));
+    c.addValue(QStringLiteral("cOperator"), cboOperator->currentIndex() > 0 ? cboOperator->currentText() : QString());
+    c.addFlag(QStringLiteral("bChecked"), chkChecked->isChecked());
+    c.addFlag(QStringLiteral("bNoChecked"), chkNoCheck->isChecked());
+    if (CboCheckMan->currentIndex() > 0) c.addValue(QStringLiteral("cCheckMan"), CboCheckMan->currentText());
+    return c;
+}
+
+void frmVouchLoc::Confirm()
+{
+    bCancel = false;
+    if (!CheckInput()) return;
+    const ListCondition condition = BuildCondition();
+    LinkID.clear();
+    const bool searched = Guarded(QStringLiteral("单据定位"), [&] {
+        if (hasGlobals() && globals().gPubSvc) LinkID = globals().gPubSvc->LocateVouch(condition);
+    });
+    if (searched) accept();
+}
+
+void frmVouchLoc::CancelClick() { reject(); }
+
+void frmVouchLoc::reject()
+{
+    bCancel = true;
+    LinkID.clear();
+    QDialog::reject();
+}
+
+void frmVouchLoc::closeEvent(QCloseEvent* event)
+{
+    // The window box cancels, also when the dialog was never shown on
+    // screen.
+    bCancel = true;
+    LinkID.clear();
+    QDialog::closeEvent(event);
+}
+
+}  // namespace arap

@@ -1,0 +1,234 @@
+#include "platform/suite/ListCondition.h"
+
+#include "platform/db/Error.h"
+#include "platform/text/DateText.h"
+
+
+namespace arap {
+
+namespace {
+
+constexpr int kConditionError = 50221;
+const QString kRoot = QStringLiteral("condition");
+const QString kOrder = QStringLiteral("Order");
+const QString kStart = QStringLiteral("start");
+const QString kEnd = QStringLiteral("end");
+
+// The other documents of one side (views AR_ApVouch / AP_ApVouch).
+const QList<ConditionColumn> kApVouchColumns{
+    {"cVouchType", "cVouchType", ConditionKind::Text},
+    {"cDwCode", "cDwCode", ConditionKind::Text},
+    {"cDeptCode", "cDeptCode", ConditionKind::Text},
+    {"cPerson", "cPerson", ConditionKind::Text},
+    {"cVouchID", "cVouchID", ConditionKind::Text},
+    {"dVouchDate", "dVouchDate", ConditionKind::Date},
+    {"cExch_Name", "cexch_name", ConditionKind::Text},
+    {"bplus", "bplus", ConditionKind::Flag},
+    {"iAmount_f", "iAmount_f", ConditionKind::Amount},
+    {"iAmount", "iAmount", ConditionKind::Amount},
+    {"cOperator", "cOperator", ConditionKind::Text},
+    {"bChecked", "cCheckMan", ConditionKind::Audited},
+    {"bNoChecked", "cCheckMan", ConditionKind::Unaudited},
+    {"cCheckMan", "cCheckMan", ConditionKind::Text},
+};
+
+const QList<ConditionTarget>& targets()
+{
+    static const QList<ConditionTarget> list{
+        {"AR_ApVouch", kApVouchColumns},
+        {"AP_ApVouch", kApVouchColumns},
+    };
+    return list;
+}
+
+[[noreturn]] void refuse(const QString& text)
+{
+    throw Error(kConditionError, QStringLiteral("ListCondition"), text);
+}
+
+// The bound value of one criterion text for the column's kind.
+SqlValue boundValue(const ConditionColumn& c, const QString& text)
+{
+    const QString t = text.trimmed();
+    const QString element = QString::fromLatin1(c.element);
+    switch (c.kind) {
+    case ConditionKind::Date: {
+        const QDate d = readDate(t, {.firstYear = 0, .time = false});
+        if (!d.isValid()) refuse(QStringLiteral("条件[%1]的日期[%2]不合法。").arg(element, t));
+        return SqlValue(d);
+    }
+    case ConditionKind::Amount: {
+        const std::optional<Money> m = Money::parse(t);
+        if (!m) refuse(QStringLiteral("条件[%1]的金额[%2]不合法。").arg(element, t));
+        return SqlValue(*m);
+    }
+    case ConditionKind::Flag:
+        if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1")) return SqlValue(1);
+        if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0")) return SqlValue(0);
+        refuse(QStringLiteral("条件[%1]的值[%2]不合法。").arg(element, t));
+    case ConditionKind::Text:
+    case ConditionKind::Audited:
+    case ConditionKind::Unaudited:
+        break;
+    }
+    return SqlValue(text);
+}
+
+}  // namespace
+
+// --- the XML form
+
+ListCondition::ListCondition() { m_doc.appendChild(m_doc.createElement(kRoot)); }
+
+std::optional<ListCondition> ListCondition::fromDocument(const QDomDocument& doc)
+{
+    if (doc.documentElement().tagName() != kRoot) return std::nullopt;
+    ListCondition c;
+    c.m_doc = doc.cloneNode(true).toDocument();
+    return c;
+}
+
+std::optional<ListCondition> ListCondition::fromXml(const QString& xml)
+{
+    QDomDocument doc;
+    if (!doc.setContent(xml)) return std::nullopt;
+    return fromDocument(doc);
+}
+
+QDomElement ListCondition::root() const { return m_doc.documentElement(); }
+
+ListCondition& ListCondition::addRange(const QString& name, const QString& start, const QString& end)
+{
+    QDomElement e = m_doc.createElement(name);
+    if (!start.isEmpty()) e.setAttribute(kStart, start);
+    if (!end.isEmpty()) e.setAttribute(kEnd, end);
+    root().appendChild(e);
+    return *this;
+}
+
+ListCondition& ListCondition::addValue(const QString& name, const QString& value)
+{
+    QDomElement e = m_doc.createElement(name);
+    if (!value.isEmpty()) e.appendChild(m_doc.createTextNode(value));
+    root().appendChild(e);
+    return *this;
+}
+
+ListCondition& ListCondition::addFlag(const QString& name, bool on)
+{
+    return addValue(name, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+ListCondition& ListCondition::addOrder(const QString& name, const QString& value)
+{
+    QDomElement e = m_doc.createElement(kOrder);
+    e.setAttribute(QStringLiteral("name"), name);
+    e.setAttribute(QStringLiteral("value"), value);
+    root().appendChild(e);
+    return *this;
+}
+
+ListCondition& ListCondition::setAttribute(const QString& name, const QString& value)
+{
+    root().setAttribute(name, value);
+    return *this;
+}
+
+QString ListCondition::attribute(const QString& name) const { return root().attribute(name); }
+
+QList<ListCondition::Element> ListCondition::elements() const
+{
+    QList<Element> out;
+    for (QDomElement e = root().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.tagName() == kOrder) continue;
+        Element el;
+        el.name = e.tagName();
+        el.range = e.hasAttribute(kStart) || e.hasAttribute(kEnd);
+        if (e.hasAttribute(kStart)) el.start = e.attribute(kStart);
+        if (e.hasAttribute(kEnd)) el.end = e.attribute(kEnd);
+        if (!el.range) el.value = e.text();
+        out << el;
+    }
+    return out;
+}
+
+std::optional<ListCondition::Element> ListCondition::element(const QString& name) const
+{
+    for (const Element& e : elements())
+        if (e.name.compare(name, Qt::CaseInsensitive) == 0) return e;
+    return std::nullopt;
+}
+
+QList<ListCondition::Order> ListCondition::orders() const
+{
+    QList<Order> out;
+    for (QDomElement e = root().firstChildElement(kOrder); !e.isNull(); e = e.nextSiblingElement(kOrder))
+        out << Order{e.attribute(QStringLiteral("name")), e.attribute(QStringLiteral("value"))};
+    return out;
+}
+
+QString ListCondition::toXml() const { return m_doc.toString(-1); }
+
+// --- translation
+
+const ConditionColumn* ConditionTarget::column(const QString& element) const
+{
+    for (const ConditionColumn& c : columns)
+        if (element.compare(QLatin1String(c.element), Qt::CaseInsensitive) == 0) return &c;
+    return nullptr;
+}
+
+const ConditionTarget& FindConditionTarget(const QString& name)
+{
+    for (const ConditionTarget& t : targets())
+        if (name.trimmed().compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0) return t;
+    refuse(QStringLiteral("列表条件不能用于[%1]。").arg(name));
+}
+
+QString SqlCondition::whereOrTrue() const { return where.isEmpty() ? QStringLiteral("1 = 1") : where; }
+
+SqlCondition TranslateListCondition(const ListCondition& condition, const QString& targetName)
+{
+    const ConditionTarget& target = FindConditionTarget(targetName);
+    QStringList parts;
+    SqlCondition out;
+    bool audited = true;
+    bool unaudited = true;
+    const ConditionColumn* auditColumn = nullptr;
+    for (const ListCondition::Element& e : condition.elements()) {
+        const ConditionColumn* c = target.column(e.name);
+        if (!c) refuse(QStringLiteral("列表条件中的[%1]不能用于[%2]。").arg(e.name, QLatin1String(target.name)));
+        const QString column = QString::fromLatin1(c->column);
+        if (c->kind == ConditionKind::Audited || c->kind == ConditionKind::Unaudited) {
+            const QString v = e.range ? e.start.value_or(QString()) : e.value.trimmed();
+            if (v != QLatin1String("0") && v != QLatin1String("1"))
+                refuse(QStringLiteral("条件[%1]的值[%2]不合法。").arg(e.name, v));
+            (c->kind == ConditionKind::Audited ? audited : unaudited) = v == QLatin1String("1");
+            auditColumn = c;
+            continue;
+        }
+        if (e.range) {
+            if (e.start && !e.start->trimmed().isEmpty()) {
+                parts << column + QStringLiteral(" >= ?");
+                out.params.push_back(boundValue(*c, *e.start));
+            }
+            if (e.end && !e.end->trimmed().isEmpty()) {
+                parts << column + QStringLiteral(" <= ?");
+                out.params.push_back(boundValue(*c, *e.end));
+            }
+        } else if (!e.value.trimmed().isEmpty()) {
+            parts << column + QStringLiteral(" = ?");
+            out.params.push_back(boundValue(*c, e.value));
+        }
+    }
+    if (auditColumn && audited != unaudited) {
+        const QString column = QString::fromLatin1(auditColumn->column);
+        parts << QStringLiteral("COALESCE(%1, '') %2 ''").arg(column, audited ? QStringLiteral("<>") : QStringLiteral("="));
+    } else if (auditColumn && !audited && !unaudited) {
+        parts << QStringLiteral("1 = 0");
+    }
+    out.where = parts.join(QStringLiteral(" AND "));
+    return out;
+}
+
+}  // namespace arap
