@@ -1,4 +1,5 @@
 #include "shell/CommandTable.h"
+#include "platform/session/Side.h"
 
 namespace arap {
 
@@ -218,7 +219,7 @@ QString CommandClaim(const CommandRow& row, const QString& sysId)
 
 QString CommandWindow(const CommandRow& row, const QString& sysId)
 {
-    return sysId.compare(QLatin1String("AP"), Qt::CaseInsensitive) == 0 ? row.windowAP : row.windowAR;
+    return sideOf(sysId) == Side::AP ? row.windowAP : row.windowAR;
 }
 
 }  // namespace arap

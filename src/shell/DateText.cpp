@@ -10,7 +10,7 @@ QString CheckDateText(const QString& text, bool showMessage)
         if (showMessage) SysMsgBox(QStringLiteral("日期不能为空!"), mb::Critical);
         return QString();
     }
-    const QDate d = typedDate(text);
+    const QDate d = readDate(text, {.time = false, .oneSeparator = true});
     if (!d.isValid()) {
         if (showMessage) SysMsgBox(QStringLiteral("日期非法!"), mb::Critical);
         return QString();

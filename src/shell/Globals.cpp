@@ -28,8 +28,7 @@ GlobalsScope::~GlobalsScope() { g_current = m_previous; }
 
 QString appTitleFor(const QString& sysId)
 {
-    return sysId.compare(QLatin1String("AP"), Qt::CaseInsensitive) == 0 ? QStringLiteral("应付款管理")
-                                                                           : QStringLiteral("应收款管理");
+    return sideOf(sysId) == Side::AP ? QStringLiteral("应付款管理") : QStringLiteral("应收款管理");
 }
 
 }  // namespace arap

@@ -28,7 +28,7 @@ const QString kNegative = QStringLiteral("负向");
 const QString kReceipt = QStringLiteral("收款单");
 const QString kPayment = QStringLiteral("付款单");
 
-bool arSide(const QString& sysId) { return sysId != QLatin1String("AP"); }
+bool arSide(const QString& sysId) { return sideOf(sysId) != Side::AP; }
 
 QComboBox* dropDown(const char* name, QWidget* parent)
 {

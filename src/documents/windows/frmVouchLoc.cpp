@@ -169,7 +169,7 @@ frmVouchLoc::frmVouchLoc(QWidget* parent) : QDialog(parent)
 
     connect(cmdDate, &QToolButton::clicked, this, [this] { ReferDate(txtVouchDate); });
     connect(cmdDw, &QToolButton::clicked, this,
-            [this] { referArchive(txtDwCode, m_sysId == QLatin1String("AP") ? kReferVendors : kReferCustomers); });
+            [this] { referArchive(txtDwCode, sideOf(m_sysId) == Side::AP ? kReferVendors : kReferCustomers); });
     connect(cmdDep, &QToolButton::clicked, this, [this] { referArchive(txtDep, kReferDepartments); });
     connect(cmdPsn, &QToolButton::clicked, this, [this] { referArchive(txtPsn, kReferPersons); });
     for (QLineEdit* e : {txtVouchDate, txtDwCode, txtDep, txtPsn}) e->installEventFilter(this);
@@ -180,7 +180,7 @@ frmVouchLoc::frmVouchLoc(QWidget* parent) : QDialog(parent)
 
 QString frmVouchLoc::partnerWord() const
 {
-    return m_sysId == QLatin1String("AP") ? QStringLiteral("供应商") : QStringLiteral("客户");
+    return sideOf(m_sysId) == Side::AP ? QStringLiteral("供应商") : QStringLiteral("客户");
 }
 
 void frmVouchLoc::Start()

@@ -195,7 +195,7 @@ void frmVouchLr::Start()
 {
     m_windowClaim = TaskClaim::adopt(windowClaim);
     Globals& g = globals();
-    const bool ar = sysId() == QLatin1String("AR");
+    const bool ar = side() == Side::AR;
     if (sCardNum.isEmpty()) sCardNum = sysId() + QStringLiteral("04");
     m_card->setRuleColors(g.gRuleColor1, g.gRuleColor2);
     setWindowTitle(ar ? QStringLiteral("应收单") : QStringLiteral("应付单"));
@@ -325,7 +325,7 @@ void frmVouchLr::LoadVoucher(int location)
     }
     if (iVoucherState != 2 && !headValue(m_head, QStringLiteral("bd_c")).isEmpty()) {
         const bool flag = xmlFlag(headValue(m_head, QStringLiteral("bd_c")));
-        bDir = blueOf(flag, sideOf(sysId()));
+        bDir = blueOf(flag, side());
     }
     if (iVoucherState != 2) {
         LinkID = headValue(m_head, QStringLiteral("cLink"));
@@ -548,7 +548,7 @@ void frmVouchLr::SetToolbarState()
                         !isLocalCurrency(m_card->headText(QStringLiteral("cexch_name"))) && s != 0);
     try {
         if (g.gLogin) {
-            const QString key = sysId() == QLatin1String("AR") ? QStringLiteral("Vou_AR_AR04") : QStringLiteral("Vou_AP_AP04");
+            const QString key = side() == Side::AR ? QStringLiteral("Vou_AR_AR04") : QStringLiteral("Vou_AP_AP04");
             for (const QString& hidden : HiddenButtons(*g.gLogin, key))
                 if (QAction* b = button(hidden)) b->setVisible(false);
         }

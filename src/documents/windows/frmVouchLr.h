@@ -114,6 +114,7 @@ private:
     void markEngines();
     bool pressIfEnabled(const QString& key);
     QString sysId() const;
+    Side side() const { return sideOf(sysId()); }
     bool isLocalCurrency(const QString& currency) const;
     int exchDecimals(const QString& currency) const;
     bool unload();

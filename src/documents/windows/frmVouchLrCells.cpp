@@ -233,7 +233,7 @@ void frmVouchLr::referHead(const QString& key, QString& text)
         ReferAccount(text);
         return;
     }
-    const int kind = ReferKindOf(key, true, sysId() == QLatin1String("AR"));
+    const int kind = ReferKindOf(key, true, side() == Side::AR);
     if (kind == 0) return;
     if (kind == 2 && !m_card->headText(QStringLiteral("cDeptCode")).isEmpty()) {
         // The persons of the department filled in.
@@ -269,7 +269,7 @@ void frmVouchLr::referBody(int line, int column, QString& text)
         if (n >= 22 && n <= 37) ReferUserDefItem(*m_card, key, text, 1);
         return;
     }
-    const int kind = ReferKindOf(key, false, sysId() == QLatin1String("AR"));
+    const int kind = ReferKindOf(key, false, side() == Side::AR);
     if (kind != 0) text = Refer(kind, text);
 }
 

@@ -1,6 +1,5 @@
 #include "platform/db/SqlValue.h"
 
-#include <QRegularExpression>
 
 namespace arap {
 

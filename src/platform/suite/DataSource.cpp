@@ -55,13 +55,13 @@ QDate DefaultDataSource::loginDate() const { return m_login ? m_login->LoginDate
 
 bool DefaultDataSource::isCodeField(const QString& key) const
 {
-    return archiveOf(key, m_login && m_login->SysID() == QLatin1String("AP")).has_value();
+    return archiveOf(key, m_login && m_login->side() == Side::AP).has_value();
 }
 
 bool DefaultDataSource::isArchiveCode(const QString& key, const QString& text) const
 {
     if (!m_login || !m_login->accountDb() || text.trimmed().isEmpty()) return false;
-    const auto a = archiveOf(key, m_login->SysID() == QLatin1String("AP"));
+    const auto a = archiveOf(key, m_login->side() == Side::AP);
     if (!a) return false;
     try {
         return m_login->accountDb()

@@ -1,4 +1,5 @@
 #include "platform/suite/FieldHelper.h"
+#include "platform/session/Side.h"
 
 #include <QDomElement>
 
@@ -48,7 +49,7 @@ bool FieldHelper::SetRowAttr(QDomDocument& rowset, const QString& name, const QS
 
 QStringList FieldHelper::OptionList(int kind, const QString& sysId) const
 {
-    const bool ap = sysId.compare(QLatin1String("AP"), Qt::CaseInsensitive) == 0;
+    const bool ap = sideOf(sysId) == Side::AP;
     switch (kind) {
     case 0: return {QStringLiteral("按单据"), QStringLiteral("按产品")};
     case 1:

@@ -1,6 +1,8 @@
 #pragma once
 // What the shell needs of the system information before the login layer is
 // at hand: the side and the module options. SysInfo implements it.
+#include "platform/session/Side.h"
+
 #include <QString>
 
 namespace arap {
@@ -11,6 +13,7 @@ public:
     virtual QString SysID() const = 0;
     // A module option's stored text ("" when absent).
     virtual QString option(const QString& name) const = 0;
+    Side side() const { return sideOf(SysID()); }
 };
 
 }  // namespace arap

@@ -2,6 +2,7 @@
 #include "platform/suite/ListCondition.h"
 
 #include "platform/db/Error.h"
+#include "platform/text/DateText.h"
 
 
 namespace arap {
@@ -53,7 +54,7 @@ SqlValue boundValue(const ConditionColumn& c, const QString& text)
     const QString element = QString::fromLatin1(c.element);
     switch (c.kind) {
     case ConditionKind::Date: {
-        const QDate d = typedDate(t);
+        const QDate d = readDate(t, {.firstYear = 0, .time = false});
         if (!d.isValid()) refuse(QStringLiteral("条件[%1]的日期[%2]不合法。").arg(element, t));
         return SqlValue(d);
     }

@@ -28,10 +28,7 @@ void ensureSchema(Db& db, SchemaKind kind)
     migrate(db, kind);
 }
 
-QString sideWord(const QString& sysId)
-{
-    return sysId.compare(QLatin1String("AP"), Qt::CaseInsensitive) == 0 ? QStringLiteral("应付") : QStringLiteral("应收");
-}
+QString sideWord(Side side) { return side == Side::AP ? QStringLiteral("应付") : QStringLiteral("应收"); }
 
 bool isTrue(const QString& text)
 {
@@ -192,9 +189,9 @@ bool Login::verifyAndOpen(const QString& sysId, LoginFields& fields, bool checkP
     } held{fields.password};
     const QString& password = held.text;
     secrets::wipe(fields.password);
-    const QString side = sysId.trimmed().toUpper();
-    if (side != QLatin1String("AR") && side != QLatin1String("AP"))
-        return fail(loginerr::SystemDatabase, QStringLiteral("系统标识[%1]无效。").arg(sysId));
+    const std::optional<Side> parsed = sideFromText(sysId);
+    if (!parsed) return fail(loginerr::SystemDatabase, QStringLiteral("系统标识[%1]无效。").arg(sysId));
+    const QString sideId = sideText(*parsed);
     bool switched = false;
     try {
         RecordSet user = m_sys->query(QStringLiteral("SELECT cUser_Id, cUser_Name, cPassHash, bSupervisor, bDisabled "
@@ -247,15 +244,14 @@ bool Login::verifyAndOpen(const QString& sysId, LoginFields& fields, bool checkP
                                  fields.accId.trimmed())
                             .arg(fields.year)
                             .arg(dateText(calendar.yearBegin()), dateText(calendar.yearEnd())));
-        const QString partnerOption = side == QLatin1String("AR") ? QStringLiteral("CustAuthCtrl")
-                                                                    : QStringLiteral("VendAuthCtrl");
-        const bool partnerRights = isTrue(accountOption(*acc, side, partnerOption));
-        const bool deptRights = isTrue(accountOption(*acc, side, QStringLiteral("DeptAuthCtrl")));
+        const QString partnerOption = *parsed == Side::AR ? QStringLiteral("CustAuthCtrl") : QStringLiteral("VendAuthCtrl");
+        const bool partnerRights = isTrue(accountOption(*acc, sideId, partnerOption));
+        const bool deptRights = isTrue(accountOption(*acc, sideId, QStringLiteral("DeptAuthCtrl")));
 
         // The former login (re-register) ends only now that the new one holds.
         LogOut();
         switched = true;
-        m_sysId = side;
+        m_sysId = sideId;
         m_accId = fields.accId.trimmed();
         m_year = fields.year;
         m_userId = userId;
@@ -423,7 +419,7 @@ QString Login::InstallPath() const
     return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
 }
 
-QString Login::SubSysName() const { return sideWord(m_sysId); }
+QString Login::SubSysName() const { return sideWord(side()); }
 
 void Login::SetDataRightSwitches(const QString& text)
 {
@@ -441,8 +437,8 @@ bool Login::DataRightsOn(const QString& archive) const
 {
     const QString a = archive.trimmed().toLower();
     if (a == QLatin1String("department")) return m_deptRights;
-    if (a == QLatin1String("customer")) return m_partnerRights && m_sysId == QLatin1String("AR");
-    if (a == QLatin1String("vendor")) return m_partnerRights && m_sysId == QLatin1String("AP");
+    if (a == QLatin1String("customer")) return m_partnerRights && side() == Side::AR;
+    if (a == QLatin1String("vendor")) return m_partnerRights && side() == Side::AP;
     return false;
 }
 

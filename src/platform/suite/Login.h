@@ -13,6 +13,7 @@
 //   login.LogIn("AR", "", "", "", "", "", "", ""); // interactive
 //   login.LogIn("AR", acc, year, user, date, ticket, rest, "");  // portal
 //   login.LogInWith("AR", fields);                 // scripts and tests
+#include "platform/session/Side.h"
 #include "platform/suite/Claims.h"
 #include "platform/suite/LoginErrors.h"
 
@@ -114,6 +115,7 @@ public:
     QString InstallPath() const;
     QString SubSysName() const;  // "应收" or "应付"
     QString SysID() const { return m_sysId; }
+    Side side() const { return sideOf(m_sysId); }
     QString AccId() const { return m_accId; }
     int Year() const { return m_year; }
     QString YearText() const { return m_year ? QString::number(m_year) : QString(); }

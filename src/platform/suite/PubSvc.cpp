@@ -118,7 +118,7 @@ QString PubSvc::CodeName(Archive archive, const QString& text, int mode) const
 {
     const QString t = text.trimmed();
     if (t.isEmpty()) return QString();
-    const ArchiveColumns c = columnsOf(archive, m_sysInfo && m_sysInfo->SysID() == QLatin1String("AP"));
+    const ArchiveColumns c = columnsOf(archive, m_sysInfo && m_sysInfo->side() == Side::AP);
     const QString table = QString::fromLatin1(c.table);
     const QString code = QString::fromLatin1(c.code);
     const QString name = QString::fromLatin1(c.name);
@@ -230,7 +230,7 @@ RecordSet PubSvc::GetRows(const QString& table, const ColumnValues& condition) c
 QString PubSvc::AuthCondition(const QString& idField, const QString& deptField) const
 {
     if (!m_login || m_login->IsSupervisor()) return QString();
-    const QString partner = m_sysInfo && m_sysInfo->SysID() == QLatin1String("AP") ? QStringLiteral("Vendor")
+    const QString partner = m_sysInfo && m_sysInfo->side() == Side::AP ? QStringLiteral("Vendor")
                                                                                       : QStringLiteral("Customer");
     QStringList parts;
     if (!idField.trimmed().isEmpty() && m_login->DataRightsOn(partner)) {
@@ -260,7 +260,7 @@ SqlCondition PubSvc::ListConditionSql(const ListCondition& condition, const QStr
 QString PubSvc::LocateVouch(const ListCondition& condition) const
 {
     if (!m_conn) throw Error(kPubSvcError, QStringLiteral("LocateVouch"), QStringLiteral("公共服务尚未初始化"));
-    const bool ap = m_sysInfo && m_sysInfo->SysID() == QLatin1String("AP");
+    const bool ap = m_sysInfo && m_sysInfo->side() == Side::AP;
     const QString view = ap ? QStringLiteral("AP_ApVouch") : QStringLiteral("AR_ApVouch");
     const SqlCondition c = ListConditionSql(condition, view);
     QString sql = QStringLiteral("SELECT cLink FROM ") + view + QStringLiteral(" WHERE ") + c.whereOrTrue();
@@ -282,7 +282,7 @@ int PubSvc::archiveRight(const QString& archive, const QString& key, const QStri
 
 int PubSvc::PartnerRight(const QString& code, const QString& access) const
 {
-    const bool ap = m_sysInfo && m_sysInfo->SysID() == QLatin1String("AP");
+    const bool ap = m_sysInfo && m_sysInfo->side() == Side::AP;
     const QString archive = ap ? QStringLiteral("Vendor") : QStringLiteral("Customer");
     if (!m_login || m_login->IsSupervisor() || !m_login->DataRightsOn(archive)) return -1;
     const QVariant iid = m_conn->scalar(ap ? QStringLiteral("SELECT iid FROM Vendor WHERE cVenCode = ?")

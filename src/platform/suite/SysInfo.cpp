@@ -55,8 +55,6 @@ const OptionDef kOptions[] = {
     {"cTotalTaxBan", "iSumTax", Kind::Decimal},
 };
 
-bool isAp(const QString& sysId) { return sysId.compare(QLatin1String("AP"), Qt::CaseInsensitive) == 0; }
-
 bool textIsTrue(const QString& text)
 {
     const QString t = text.trimmed();
@@ -106,7 +104,7 @@ QStringList SysInfo::OptionNames(const QString& sysId)
 {
     QStringList out;
     for (const OptionDef& d : kOptions) {
-        const char* name = isAp(sysId) ? d.ap : d.ar;
+        const char* name = sideOf(sysId) == Side::AP ? d.ap : d.ar;
         if (name) out << QString::fromLatin1(name);
     }
     return out;
@@ -132,7 +130,7 @@ int SysInfo::aaNumber(const QString& name, int fallback) const
 
 double SysInfo::CreditRate() const { return option(QStringLiteral("CreditRate")).trimmed().toDouble(); }
 
-bool SysInfo::PartnerAuthCtrl() const { return isAp(m_sysId) ? VendAuthCtrl() : CustAuthCtrl(); }
+bool SysInfo::PartnerAuthCtrl() const { return side() == Side::AP ? VendAuthCtrl() : CustAuthCtrl(); }
 
 Db* SysInfo::conn() const
 {
@@ -274,7 +272,7 @@ bool SysInfo::SaveOptions(const QString& optionsXml, Login& login)
         }
         Kind kind = Kind::Text;
         for (const OptionDef& d : kOptions)
-            if (QString::fromLatin1(isAp(m_sysId) ? (d.ap ? d.ap : "") : d.ar) == name) kind = d.kind;
+            if (QString::fromLatin1(side() == Side::AP ? (d.ap ? d.ap : "") : d.ar) == name) kind = d.kind;
         const QString value = e.attribute(QStringLiteral("value"));
         if (!valueFits(kind, value)) {
             m_lastError = QStringLiteral("选项[%1]的值[%2]无效。").arg(name, value);

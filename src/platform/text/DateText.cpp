@@ -29,28 +29,21 @@ QDate readDate(const QString& text, DateForms forms)
 {
     QString t = text.trimmed();
     static const QRegularExpression timeStart(QStringLiteral("[T ]"));
-    const qsizetype cut = t.indexOf(timeStart);
+    const qsizetype cut = forms.time ? t.indexOf(timeStart) : -1;
     if (cut > 0) t = t.left(cut);
     QDate d;
     if (forms.compact && t.size() == 8 && !t.contains(u'-') && !t.contains(u'/') && !t.contains(u'.')) {
         d = QDate::fromString(t, QStringLiteral("yyyyMMdd"));
+    } else if (forms.oneSeparator) {
+        t.replace(u'.', u'/');
+        static const QRegularExpression form(QStringLiteral("^(\\d{4})([/-])(\\d{1,2})\\2(\\d{1,2})$"));
+        const QRegularExpressionMatch m = form.match(t);
+        if (m.hasMatch()) d = QDate(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
     } else {
         t.replace(u'/', u'-').replace(u'.', u'-');
         d = QDate::fromString(t, QStringLiteral("yyyy-M-d"));
     }
     if (!d.isValid() || d.year() < forms.firstYear) return QDate();
-    return d;
-}
-
-QDate typedDate(const QString& text)
-{
-    QString t = text.trimmed();
-    t.replace(u'.', u'/');
-    static const QRegularExpression form(QStringLiteral("^(\\d{4})([/-])(\\d{1,2})\\2(\\d{1,2})$"));
-    const QRegularExpressionMatch m = form.match(t);
-    if (!m.hasMatch()) return QDate();
-    const QDate d(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
-    if (!d.isValid() || d < QDate(kFirstYear, 1, 1)) return QDate();
     return d;
 }
 

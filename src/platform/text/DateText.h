@@ -10,22 +10,22 @@ namespace arap {
 // The earliest date the database's date columns take.
 inline constexpr int kFirstYear = 1753;
 
-// What a reader takes besides "yyyy-M-d".
+// What a reader takes besides "yyyy-M-d" (year, month and day separated by
+// '-', '/' or '.', blanks around it dropped).
 struct DateForms {
     // "yyyyMMdd" without separators, as a date box may hand it over.
     bool compact = false;
     // Years before this one are no date; 0 takes every year.
     int firstYear = kFirstYear;
+    // A time after "T" or a blank is left out (rowsets carry one).
+    bool time = true;
+    // One separator throughout, '.' read as '/' (what the date boxes take).
+    bool oneSeparator = false;
 };
 
-// A date as cards and rowsets carry it: year, month and day separated by
-// '-', '/' or '.', a time after "T" or a blank left out.
+// The one date reader: a date as cards and rowsets carry it by default,
+// or as a date box or a condition takes it with other forms.
 QDate readDate(const QString& text, DateForms forms = {});
-
-// A date as the user types it: "yyyy/M/d" or "yyyy-M-d" with one separator
-// throughout ('.' reads as '/'), blanks around it dropped, from kFirstYear
-// on.
-QDate typedDate(const QString& text);
 
 // The date of a "yyyy-mm-dd" text, read by position: year from the first
 // four characters, month from the two at the sixth, day from the last two;

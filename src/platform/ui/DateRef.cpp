@@ -2,6 +2,7 @@
 #include "platform/ui/DateRef.h"
 
 #include "platform/db/SqlValue.h"
+#include "platform/text/DateText.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -42,7 +43,7 @@ DateRef::DateRef(QWidget* parent) : QDialog(parent)
 
 void DateRef::setInitialText(const QString& text)
 {
-    const QDate d = typedDate(text);
+    const QDate d = readDate(text, {.firstYear = 0, .time = false});
     m_calendar->setSelectedDate(d.isValid() ? d : QDate::currentDate());
 }
 

@@ -55,7 +55,7 @@ bool openInitialSettings(WindowRequest r)
     QString granted;
     QString page;
     for (const Page& p : pages) {
-        if (p.receivablesOnly && g.sysId != QLatin1String("AR")) continue;
+        if (p.receivablesOnly && g.side() != Side::AR) continue;
         const QString claim = g.sysId + QLatin1String(p.claim);
         if (task.TaskBegin(claim, nullptr, false)) {
             granted = claim;
@@ -154,7 +154,7 @@ void frmMain::runCommand(const CommandRow& row, const QString& cCmdLine, bool* t
 
     case CommandAction::ReceiptEntry: {
         if (!task.TaskBegin(claim)) return;
-        const bool ap = g.sysId == QLatin1String("AP");
+        const bool ap = g.side() == Side::AP;
         r.claim = claim;
         r.members.insert(QStringLiteral("sCardNum"), ap ? QStringLiteral("AP_P") : QStringLiteral("AR_R"));
         r.members.insert(QStringLiteral("iVoucherState"), 0);

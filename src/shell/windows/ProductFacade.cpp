@@ -217,7 +217,7 @@ bool clsProductFacade::StartModule()
     Globals& g = m_g;
     try {
         // 2-3. Side, title and version.
-        g.sysId = m_env.sysId.trimmed().toUpper() == QLatin1String("AP") ? QStringLiteral("AP") : QStringLiteral("AR");
+        g.sysId = sideText(sideOf(m_env.sysId));
         g.gAppInfo.Title = appTitleFor(g.sysId);
         g.gAppInfo.Version = QStringLiteral("V3.20");
         g.appTitle = g.gAppInfo.Title;

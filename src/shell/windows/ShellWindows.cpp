@@ -22,7 +22,7 @@ namespace arap {
 
 QIcon ModuleIcon(const QString& sysId)
 {
-    const bool ap = sysId.compare(QLatin1String("AP"), Qt::CaseInsensitive) == 0;
+    const bool ap = sideOf(sysId) == Side::AP;
     QPixmap pm(64, 64);
     pm.fill(Qt::transparent);
     QPainter p(&pm);

@@ -288,7 +288,7 @@ void frmMain::RefreshMainWindow()
         login->HandOverDate(QDate::currentDate(), a, b, c);
         if (info) {
             const auto tf = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
-            const QString partner = info->SysID() == QLatin1String("AP") ? QStringLiteral("vendor=") : QStringLiteral("customer=");
+            const QString partner = info->side() == Side::AP ? QStringLiteral("vendor=") : QStringLiteral("customer=");
             login->SetDataRightSwitches(partner + tf(info->PartnerAuthCtrl()) + QStringLiteral(",department=")
                                         + tf(info->DeptAuthCtrl()));
         }

@@ -20,7 +20,7 @@ struct Column {
     int align;
 };
 
-bool payables() { return hasGlobals() && globals().sysId == QLatin1String("AP"); }
+bool payables() { return hasGlobals() && globals().side() == Side::AP; }
 
 QList<Column> columnsOf(int kind)
 {

@@ -94,7 +94,7 @@ frmRmtMsg::frmRmtMsg(frmNoImport& failures, QWidget* parent) : QDialog(parent), 
     setWindowTitle(QStringLiteral("提示"));
     // No control box: the window closes through its button.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setProperty("helpContextId", hasGlobals() && globals().sysId == QLatin1String("AP") ? 35012001 : 34012001);
+    setProperty("helpContextId", hasGlobals() && globals().side() == Side::AP ? 35012001 : 34012001);
 
     m_lblSelected = new QLabel(QStringLiteral("本次选中单据"), this);
     m_lblSelected->setObjectName(QStringLiteral("lblSelected"));

@@ -3,6 +3,7 @@
 #include "CardFixture.h"
 #include "documents/windows/frmVouchLr.h"
 #include "platform/db/Db.h"
+#include "platform/db/Error.h"
 #include "platform/docsvc/VouchAttach.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/suite/Login.h"
@@ -227,6 +228,28 @@ TEST_F(VouchLrAuditTest, RefusalsAreFramedAndABlankReasonGetsTheDefault)
     EXPECT_FALSE(stored("cCheckMan", link).isEmpty());
     EXPECT_EQ(ownRows(link), 1);
     EXPECT_EQ(claimsHeld(QStringLiteral("AR050102")), 0);
+}
+
+TEST_F(VouchLrAuditTest, AFaultWhileAuditingIsShownAndGivesTheClaimBack)
+{
+    const QString link = saveDocument();
+    // The database fails the own row's insert; the claim is held meanwhile.
+    Session s = w->service().session();
+    int heldWhileWriting = -1;
+    s.beforeWrite = [&](const QString& sql) {
+        heldWhileWriting = claimsHeld(QStringLiteral("AR050101"));
+        if (sql.startsWith(QLatin1String("INSERT"))) throw DbError(sql, QStringLiteral("磁盘已满"), QStringLiteral("XX000"));
+    };
+    w->service().init(s);
+    sink().clear();
+    click("Sign");
+    EXPECT_EQ(heldWhileWriting, 1);
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("审核未成功,原因为[磁盘已满]"))) << sink().prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(stored("cCheckMan", link).isEmpty()) << "the checker's mark rolled back with the row";
+    EXPECT_EQ(ownRows(link), 0);
+    EXPECT_EQ(claimsHeld(QStringLiteral("AR050101")), 0);
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_TRUE(button("Sign")->isEnabled());
 }
 
 TEST_F(VouchLrAuditTest, VoucherQuestionHandsTheDocumentToVoucherMaking)

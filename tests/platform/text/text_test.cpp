@@ -43,25 +43,32 @@ TEST(ReadDate, TakesTheFormsCardsAndRowsetsCarry)
     }
 }
 
-TEST(TypedDate, IsStricterThanACarriedDate)
+TEST(ReadDate, DateBoxesAndConditionsTakeNarrowerForms)
 {
+    // A date box: one separator throughout, no time, from the first year.
+    const DateForms box{.time = false, .oneSeparator = true};
+    // A condition: any separators and year, no time.
+    const DateForms condition{.firstYear = 0, .time = false};
     struct Case {
         const char* name;
         QString text;
-        QDate typed;
-        QDate carried;
+        QDate carried, boxed, conditioned;
     };
+    const QDate d(2024, 3, 5);
     const Case cases[] = {
-        {"slashes", "2024/3/5", QDate(2024, 3, 5), QDate(2024, 3, 5)},
-        {"points read as slashes", "2024.3.5", QDate(2024, 3, 5), QDate(2024, 3, 5)},
-        {"mixed separators", "2024/3-5", QDate(), QDate(2024, 3, 5)},
-        {"a time", "2024-03-05 10:00", QDate(), QDate(2024, 3, 5)},
-        {"before the first year", "1752/12/31", QDate(), QDate()},
+        {"slashes", "2024/3/5", d, d, d},
+        {"points read as slashes", "2024.3.5", d, d, d},
+        {"a point and a slash", "2024.3/5", d, d, d},
+        {"mixed separators", "2024/3-5", d, QDate(), d},
+        {"a time", "2024-03-05 10:00", d, QDate(), QDate()},
+        {"before the first year", "1752/12/31", QDate(), QDate(), QDate(1752, 12, 31)},
+        {"two-digit year", "24/3/5", QDate(), QDate(), QDate()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(typedDate(c.text), c.typed);
         EXPECT_EQ(readDate(c.text), c.carried);
+        EXPECT_EQ(readDate(c.text, box), c.boxed);
+        EXPECT_EQ(readDate(c.text, condition), c.conditioned);
     }
 }
 

@@ -267,6 +267,27 @@ TEST_F(VoucherModelTest, DeletedStoredLinesTravelMarkedD)
     EXPECT_EQ(card.bodyText(2, "cDigest"), QString());
 }
 
+TEST_F(VoucherModelTest, TheCheckedBodyGetsTheDeletedLinesBack)
+{
+    // The service hands back the lines it checked, without the deleted ones.
+    const QDomDocument checked = RecordSetToXml(RecordSet({"Auto_id", "cCode", "iAmount"}, {{"41", "6001", "1000.00"}}));
+    QDomDocument unchanged = checked.cloneNode(true).toDocument();
+    card.addDeletedLines(unchanged);
+    EXPECT_EQ(column(unchanged, "Auto_id"), QStringList{"41"});
+
+    card.setEditMode(VoucherModel::kEdit);
+    ASSERT_TRUE(card.deleteLine(3));
+    ASSERT_TRUE(card.deleteLine(2));
+    // A line never stored has nothing to delete.
+    card.addLine();
+    ASSERT_TRUE(card.deleteLine(2));
+    QDomDocument body = checked.cloneNode(true).toDocument();
+    card.addDeletedLines(body);
+    EXPECT_EQ(column(body, "Auto_id"), (QStringList{"41", "43", "42"}));
+    EXPECT_EQ(column(body, "editprop"), (QStringList{"", "D", "D"}));
+    EXPECT_EQ(column(body, "cCode"), (QStringList{"6001", "6051", "2221"}));
+}
+
 TEST_F(VoucherModelTest, ACopyIsANewCardWithoutDeletedLines)
 {
     card.setEditMode(VoucherModel::kEdit);
