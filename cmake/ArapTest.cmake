@@ -6,6 +6,7 @@ function(arap_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE arap_test_support ${T_LIBS})
   arap_warnings(${T_NAME})
+  arap_precompile_like(${T_NAME} arap_test_pch)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
