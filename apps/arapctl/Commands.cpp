@@ -5,11 +5,13 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/db/Migrations.h"
+#include "platform/db/PrivateFiles.h"
 #include "platform/suite/AccountAdmin.h"
 #include "platform/suite/DemoSystem.h"
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTextStream>
 #include <functional>
 #include <map>
@@ -99,18 +101,27 @@ struct Args {
     bool has(const QString& name) const { return options.count(name) > 0; }
 };
 
+// A database a create verb makes: a SQLite file's missing folders are made
+// first, private to the user.
+std::unique_ptr<arap::Db> openNew(const QString& url)
+{
+    const arap::DbUrl u = arap::DbUrl::parse(url);
+    if (u.backend == arap::Backend::Sqlite) arap::MakePrivateDir(QFileInfo(u.path).absolutePath());
+    return arap::Db::open(url);
+}
+
 // The system database; created when the verb may create it, else it must
 // exist.
 std::unique_ptr<arap::Db> openSystem(const QString& url, bool mayCreate = false)
 {
-    auto db = mayCreate ? arap::Db::open(url) : arap::Db::openExisting(url, arap::SchemaKind::System);
+    auto db = mayCreate ? openNew(url) : arap::Db::openExisting(url, arap::SchemaKind::System);
     arap::migrate(*db, arap::SchemaKind::System);
     return db;
 }
 
 int createOrMigrate(arap::SchemaKind kind, const QString& url, bool mustBeNew)
 {
-    auto db = mustBeNew ? arap::Db::open(url) : arap::Db::openExisting(url, kind);
+    auto db = mustBeNew ? openNew(url) : arap::Db::openExisting(url, kind);
     const auto applied = arap::appliedMigrations(*db);
     if (mustBeNew && !applied.isEmpty()) {
         err() << "database already holds a schema (version " << applied.last() << "): " << db->displayUrl() << "\n";

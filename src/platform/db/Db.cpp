@@ -188,9 +188,8 @@ void Db::openConnection()
     if (m_url.backend == Backend::Sqlite) {
         // A new file is the user's alone; SQLite gives its journal files
         // the same mode.
-        if (!m_url.path.isEmpty() && m_url.path != QLatin1String(":memory:") && !CreatePrivateFile(m_url.path))
-            throw DbError(QStringLiteral("connect ") + m_url.display(), QStringLiteral("无法创建数据库文件"), QString(),
-                          m_url.display());
+        // Where the file cannot be made (no such folder) SQLite says why.
+        if (!m_url.path.isEmpty() && m_url.path != QLatin1String(":memory:")) CreatePrivateFile(m_url.path);
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         m_db.setDatabaseName(m_url.path);
         m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));

@@ -35,7 +35,7 @@ bool CreatePrivateFile(const QString& path)
 {
     if (path.isEmpty()) return false;
     if (QFileInfo::exists(path)) return true;
-    if (!MakePrivateDir(QFileInfo(path).absolutePath())) return false;
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) return false;
     QFile f(path);
     // Created at most 0600 (the umask can only take bits away), then set.
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivateFile)) return QFileInfo::exists(path);

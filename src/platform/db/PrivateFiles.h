@@ -10,8 +10,9 @@ namespace arap {
 // made 0700. True when the folder exists afterwards.
 bool MakePrivateDir(const QString& path);
 
-// Creates an empty file 0600 (and its missing folders 0700) unless the file
-// exists. True when the file exists afterwards.
+// Creates an empty file 0600 unless the file exists; its folder must exist
+// (a path into nowhere is not made up). True when the file exists
+// afterwards.
 bool CreatePrivateFile(const QString& path);
 
 }  // namespace arap

@@ -78,6 +78,10 @@ QFont layoutFont(const FontSpec& spec)
     font.setBold(spec.bold);
     font.setUnderline(spec.underline);
     font.setHintingPreference(QFont::PreferNoHinting);
+    // Printed text needs no shaping (Chinese, Latin, digits); shaped runs of
+    // Latin letters and digits in the CJK face lose their digits when the
+    // text is read back from a PDF (search, copy).
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

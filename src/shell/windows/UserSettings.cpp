@@ -4,6 +4,7 @@
 #include "shell/Globals.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace arap {
@@ -26,7 +27,7 @@ std::unique_ptr<QSettings> OpenUserSettings(const QString& application)
 {
     // The file is the user's alone; rewriting it keeps its mode.
     const QString path = UserSettingsPath(application);
-    CreatePrivateFile(path);
+    if (MakePrivateDir(QFileInfo(path).absolutePath())) CreatePrivateFile(path);
     return std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 

@@ -235,6 +235,24 @@ TEST(Arapctl, AMissingDatabaseIsRefusedAndNotCreated)
     EXPECT_FALSE(QFileInfo::exists(account));
 }
 
+TEST(Arapctl, TheDesktopRefusesAMissingSystemDatabaseToo)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("nowhere/system.db"));
+    QProcess desk;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    desk.setProcessEnvironment(env);
+    desk.start(QStringLiteral(ARAP_DESK_PATH), {QStringLiteral("--data"), dir.filePath(QStringLiteral("data")),
+                                                 QStringLiteral("--db"), missing});
+    ASSERT_TRUE(desk.waitForFinished(60000));
+    EXPECT_NE(desk.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(desk.readAllStandardError())
+                    .contains(QStringLiteral("系统数据库不存在：") + QDir::toNativeSeparators(missing)));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(missing).absolutePath()));
+}
+
 TEST(Arapctl, HelpUnknownVerbsAndShortPasswords)
 {
     for (const QString& help : {QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("help")}) {

@@ -5,11 +5,13 @@
 #include "platform/print/PrintUnits.h"
 #include "platform/print/ReportDocument.h"
 #include "platform/print/ReportTemplate.h"
+#include "support/PdfTools.h"
 
 #include <QDir>
 #include <QDomDocument>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace arap::print {
@@ -52,6 +54,22 @@ TEST(PrintUnits, ChineseFamiliesSetDigitsAndChineseInOneInstalledCjkFace)
     const FontSpec spec{QStringLiteral("宋体"), 10, false, false};
     EXPECT_NEAR(lineHeight(spec), lineMetrics(spec).ascent + lineMetrics(spec).descent, 1e-9);
     EXPECT_GT(lineHeight(spec), pointsToLu(10));
+}
+
+TEST(ReportDocument, TextOfMixedCodesReadsBackFromThePdf)
+{
+    ReportSpec spec;
+    spec.title = QStringLiteral("应收账款明细账");
+    spec.table.widths = {3000, 6000, 4000};
+    spec.table.aligns = {HAlign::Left, HAlign::Left, HAlign::Right};
+    spec.table.rows = {{QStringLiteral("C060"), QStringLiteral("单据编号AB12"), QStringLiteral("2,000,000.00")}};
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("codes.pdf"));
+    ASSERT_TRUE(ReportDocument(spec).writePdf(pdf));
+    const QString text = test::pdfText(pdf);
+    for (const QString& s : {QStringLiteral("C060"), QStringLiteral("单据编号AB12"), QStringLiteral("2,000,000.00")})
+        EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
+    EXPECT_EQ(test::pdfTitle(pdf), QStringLiteral("应收账款明细账"));
 }
 
 TEST(PrintUnits, PaperCodesMapBothWays)

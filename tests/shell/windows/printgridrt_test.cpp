@@ -122,7 +122,8 @@ TEST_F(PrintGridRtTest, PrintsUnderTheTitleTemplateAndAboveTheTail)
                              QStringLiteral("单位：测试公司"), QStringLiteral("制表：王会计"),
                              QStringLiteral("第1页 共%1页").arg(pages)})
         EXPECT_TRUE(first.contains(s)) << s.toStdString() << "\n" << first.toStdString();
-    EXPECT_TRUE(test::pdfText(pdf, pages, pages).contains(QStringLiteral("C060")));
+    EXPECT_TRUE(test::pdfText(pdf, pages, pages).contains(QStringLiteral("C060")))
+        << test::pdfText(pdf, pages - 1, pages).toStdString();
     const auto doc = rtp->document();
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->pageCount(), pages);
