@@ -9,6 +9,7 @@
 #include "support/TestDatabase.h"
 
 #include <QDomDocument>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 using namespace arap;
@@ -107,8 +108,11 @@ TEST(DbHelperOpen, OpensByConnectionStringOrReportsWhyNot)
     EXPECT_THROW(helper.OpenRs(QStringLiteral("Department")), Error);
     EXPECT_TRUE(helper.Open(account.url()));
     EXPECT_TRUE(helper.OpenRs(QStringLiteral("Department")).IsEmpty());
+    // A path below a plain file can never be created, whoever runs the test.
+    QTemporaryFile notAFolder;
+    ASSERT_TRUE(notAFolder.open());
     DbHelper bad;
-    EXPECT_FALSE(bad.Open(QStringLiteral("sqlite:/nonexistent-folder/x/y.db")));
+    EXPECT_FALSE(bad.Open(QStringLiteral("sqlite:") + notAFolder.fileName() + QStringLiteral("/x/y.db")));
     EXPECT_FALSE(bad.LastError().isEmpty());
 }
 
