@@ -18,7 +18,10 @@ function(arap_add_test)
   if(NOT T_NAME MATCHES "_windows$" AND NOT T_NAME MATCHES "^test_platform_(modal|ui|print|host)$")
     arap_sanitize(${T_NAME})
   endif()
-  arap_precompile_like(${T_NAME} arap_test_pch)
+  if(NOT T_ENGINE)
+    # The shared header holds window headers an engine-only program lacks.
+    arap_precompile_like(${T_NAME} arap_test_pch)
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

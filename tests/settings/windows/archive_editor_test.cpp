@@ -324,7 +324,7 @@ TEST_F(ArchiveEditorTest, SizeAndColumnWidthsAreRememberedPerOperator)
 
 TEST_F(ArchiveEditorTest, TheListPrintsPreviewsAndGoesOutThroughTheGridPrinting)
 {
-    frmArchive& w = open("Customer.clsCustomer");
+    open("Customer.clsCustomer");
     QTemporaryDir out;
     const QString csv = out.filePath(QStringLiteral("customers.csv"));
     test::ModalScript modal;
