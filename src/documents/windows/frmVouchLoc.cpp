@@ -185,7 +185,7 @@ QString frmVouchLoc::partnerWord() const
 
 void frmVouchLoc::Start()
 {
-    const bool ap = m_sysId == QLatin1String("AP");
+    const bool ap = sideOf(m_sysId) == Side::AP;
     setProperty("HelpContextID", ap ? kHelpAp : kHelpAr);
     setWindowIcon(ModuleIcon(m_sysId));
     lblDwName->setText(partnerWord());
