@@ -15,16 +15,18 @@ set(ARAP_PCH_WINDOWS ${ARAP_PCH_ENGINE}
   <QVBoxLayout> <QHBoxLayout> <QHeaderView> <QTableView>)
 set(ARAP_PCH_TESTS ${ARAP_PCH_WINDOWS} <QTemporaryDir> <gtest/gtest.h>)
 
-# A sanitized build compiles engine units with other flags than the shared
-# header was made with, so it goes without.
+# A sanitized target compiles with other flags than a shared header made
+# for the normal build, so it goes without (arap_sanitize marks it).
 function(arap_precompile target kind)
-  if(ARAP_PCH AND NOT ARAP_SANITIZE)
+  get_target_property(sanitized ${target} ARAP_SANITIZED)
+  if(ARAP_PCH AND NOT sanitized)
     target_precompile_headers(${target} PRIVATE ${ARAP_PCH_${kind}})
   endif()
 endfunction()
 
 function(arap_precompile_like target other)
-  if(ARAP_PCH AND NOT ARAP_SANITIZE)
+  get_target_property(sanitized ${target} ARAP_SANITIZED)
+  if(ARAP_PCH AND NOT sanitized)
     target_precompile_headers(${target} REUSE_FROM ${other})
   endif()
 endfunction()

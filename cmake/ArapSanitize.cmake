@@ -12,5 +12,6 @@ function(arap_sanitize target)
   if(ARAP_SANITIZE)
     target_compile_options(${target} PRIVATE
       -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    set_target_properties(${target} PROPERTIES ARAP_SANITIZED ON)
   endif()
 endfunction()
