@@ -90,6 +90,7 @@ public:
     bool check(QDomDocument& head, QDomDocument& body, QString& errText, bool isNew);
     // Saves head and lines (lines marked editprop "D", or missing from the
     // body, are deleted); the head and body then hold the stored document.
+    // The document the check just passed, unchanged, is not checked again.
     bool save(QDomDocument& head, QDomDocument& body, QString& errText, bool isNew);
     // Deletes an unaudited document; zorvts, when not empty, must be the
     // stored version.
