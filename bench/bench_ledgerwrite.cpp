@@ -8,6 +8,7 @@
 #include "platform/db/Migrations.h"
 #include "platform/ledger/LedgerWriter.h"
 #include "platform/session/Session.h"
+#include "platform/suite/ProgramStart.h"
 #include "support/BenchArgs.h"
 
 #include <QCoreApplication>
@@ -114,6 +115,7 @@ qint64 rowsOf(Db& db, const QString& cancelNo)
 
 int main(int argc, char** argv)
 {
+    startProgram();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const bench::BenchArgs args = bench::readArgs(app.arguments(), QStringLiteral("ledgerwrite"), 10000, dir);

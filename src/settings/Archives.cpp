@@ -491,7 +491,8 @@ QString ArchiveStore::check(const ArchiveValues& values, bool adding, QMap<QStri
         return QStringLiteral("%1不能为空！").arg(m_def.groupCaption);
     if (code.isEmpty()) return QStringLiteral("%1不能为空！").arg(m_def.codeCaption);
     if (name.isEmpty()) return QStringLiteral("%1不能为空！").arg(m_def.nameCaption);
-    if (code.contains(QRegularExpression(QStringLiteral("\\s"))))
+    static const QRegularExpression blank(QStringLiteral("\\s"));
+    if (code.contains(blank))
         return QStringLiteral("%1中不能含有空格！").arg(m_def.codeCaption);
     if (code.size() > m_def.codeMaxLength)
         return QStringLiteral("%1长度不能超过%2位！").arg(m_def.codeCaption).arg(m_def.codeMaxLength);

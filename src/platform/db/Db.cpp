@@ -435,15 +435,30 @@ Statement Db::prepare(const QString& sql) { return Statement(*this, sql); }
 
 Statement::Statement(Db& db, QString sql) : m_db(&db), m_sql(std::move(sql)), m_query(std::make_unique<QSqlQuery>(db.m_db))
 {
+    ++m_db->m_counts.prepares;
     if (!m_query->prepare(m_sql)) m_db->fail(m_sql, m_query.get());
 }
 
 Statement::Statement(Statement&&) noexcept = default;
-Statement& Statement::operator=(Statement&&) noexcept = default;
-Statement::~Statement() = default;
+
+Statement& Statement::operator=(Statement&& other) noexcept
+{
+    if (this == &other) return *this;
+    if (m_query) ++m_db->m_counts.releases;
+    m_db = other.m_db;
+    m_sql = std::move(other.m_sql);
+    m_query = std::move(other.m_query);
+    return *this;
+}
+
+Statement::~Statement()
+{
+    if (m_query) ++m_db->m_counts.releases;
+}
 
 int Statement::exec(const SqlParams& params)
 {
+    ++m_db->m_counts.runs;
     for (int i = 0; i < int(params.size()); ++i) m_query->bindValue(i, params[size_t(i)].variant());
     if (!m_query->exec()) m_db->fail(m_sql, m_query.get());
     return m_query->numRowsAffected();

@@ -7,10 +7,6 @@ namespace arap {
 
 namespace {
 
-// Numbers typed over a long run of serials are passed over; beyond this
-// something is wrong with the counter.
-constexpr int kMaxSkips = 10000;
-
 qint64 drawSerial(Db& db, const QString& type, const QString& side)
 {
     Db& counter = db.counterConnection();
@@ -90,7 +86,7 @@ QString peekNumber(Db& db, const NumberRule& rule, const QString& side, const Nu
     const QVariant last = db.counterConnection().scalar(
         QStringLiteral("SELECT iCancelNo FROM Ap_CancelNo WHERE cType = ? AND cFlag = ? AND cID = ''"), {rule.type, side});
     qint64 serial = (last.isValid() && !last.isNull() ? last.toLongLong() : 0) + 1;
-    for (int i = 0; i < kMaxSkips; ++i, ++serial) {
+    for (int i = 0; i < kMaxNumberSkips; ++i, ++serial) {
         const QString number = rule.format(serial);
         if (!inUse || !inUse(number)) return number;
     }
@@ -99,7 +95,7 @@ QString peekNumber(Db& db, const NumberRule& rule, const QString& side, const Nu
 
 QString drawNumber(Db& db, const NumberRule& rule, const QString& side, const NumberInUse& inUse)
 {
-    for (int i = 0; i < kMaxSkips; ++i) {
+    for (int i = 0; i < kMaxNumberSkips; ++i) {
         const QString number = rule.format(drawSerial(db, rule.type, side));
         if (!inUse || !inUse(number)) return number;
     }

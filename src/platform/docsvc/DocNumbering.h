@@ -26,6 +26,9 @@ struct NumberRule {
 };
 
 inline constexpr int kNumberingError = 50201;
+// Numbers typed over a long run of serials are passed over; beyond this
+// many something is wrong with the counter.
+inline constexpr int kMaxNumberSkips = 10000;
 
 // The rule of the type; a type without a row numbers automatically.
 NumberRule readNumberRule(Db& db, const QString& type);

@@ -96,7 +96,8 @@ std::optional<QVariant> insertNumbered(const Session& s, const HeadTable& t, Col
                                        const std::function<void(ColumnValues&, const QString& number)>& place)
 {
     if (!typed) number = drawNumber(*s.db, rule, s.sysId(), inUse);
-    for (int attempt = 0; attempt < kMaxNumberTries; ++attempt) {
+    const int tries = inUse ? kMaxNumberTries : kMaxNumberSkips;
+    for (int attempt = 0; attempt < tries; ++attempt) {
         place(values, number);
         const QVariant id = docWriteScalar(s, insertSql(t.table, values, t.id), paramsOf(values));
         if (id.isValid() && !id.isNull()) return id;
@@ -126,6 +127,40 @@ void writeRows(const DocRows& rows, const QStringList& headFields, const QString
 bool isDeletedLine(const RowValues& line)
 {
     return line.value(QStringLiteral("editprop")).trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+bool sameValues(const RowValues& a, const RowValues& b, const QStringList& ignored)
+{
+    // An empty value and a missing one read alike.
+    const auto within = [&ignored](const RowValues& x, const RowValues& y) {
+        for (const auto& [name, value] : x.items())
+            if (y.value(name) != value && !ignored.contains(name, Qt::CaseInsensitive)) return false;
+        return true;
+    };
+    return within(a, b) && within(b, a);
+}
+
+QList<const RowValues*> linesKept(const QList<RowValues>& lines)
+{
+    QList<const RowValues*> out;
+    for (const RowValues& l : lines)
+        if (!isDeletedLine(l)) out << &l;
+    return out;
+}
+
+}  // namespace
+
+bool sameDocument(const DocRows& a, const DocRows& b, const QStringList& ignoredHeadFields)
+{
+    if (!sameValues(a.head, b.head, ignoredHeadFields)) return false;
+    const QList<const RowValues*> la = linesKept(a.lines);
+    const QList<const RowValues*> lb = linesKept(b.lines);
+    if (la.size() != lb.size()) return false;
+    for (int i = 0; i < la.size(); ++i)
+        if (!sameValues(*la.at(i), *lb.at(i), {})) return false;
+    return true;
 }
 
 bool LineDiff::changed() const

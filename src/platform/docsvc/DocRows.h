@@ -69,8 +69,10 @@ bool deleteAtVersion(const Session& s, const HeadTable& t, qint64 id, qint64 ver
 // Inserts a new head under a number: the typed one (typed set), else a
 // drawn one. A number taken meanwhile is drawn again, up to 20 times; a
 // typed number that is taken is refused unless the rule retakes numbers.
-// `place` puts the number, and what is made of it, into the values. The
-// new row's id; nullopt when the number is a duplicate.
+// Without `inUse` the insert's unique key alone finds numbers in use, and
+// as many are passed over as a draw would pass. `place` puts the number,
+// and what is made of it, into the values. The new row's id; nullopt when
+// the number is a duplicate.
 std::optional<QVariant> insertNumbered(const Session& s, const HeadTable& t, ColumnValues& values, const NumberRule& rule,
                                        QString number, bool typed, const NumberInUse& inUse,
                                        const std::function<void(ColumnValues&, const QString& number)>& place);
@@ -86,6 +88,9 @@ void writeRows(const DocRows& rows, const QStringList& headFields, const QString
                QDomDocument& body);
 // A body row deleted on the card (editprop "D").
 bool isDeletedLine(const RowValues& line);
+// Whether two cards hold the same document as its checks see it: the heads
+// equal but for the ignored fields, the lines not deleted equal in order.
+bool sameDocument(const DocRows& a, const DocRows& b, const QStringList& ignoredHeadFields);
 
 // What the body rows do to the stored lines of a document.
 struct LineDiff {

@@ -15,10 +15,20 @@ RowValues RowValues::fromElement(const QDomElement& e)
     return r;
 }
 
+namespace {
+
+// Names of field lists mostly differ in length, which is cheaper to compare.
+bool sameName(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
 int RowValues::indexOf(const QString& name) const
 {
     for (int i = 0; i < m_items.size(); ++i)
-        if (m_items.at(i).first.compare(name, Qt::CaseInsensitive) == 0) return i;
+        if (sameName(m_items.at(i).first, name)) return i;
     return -1;
 }
 
@@ -52,7 +62,7 @@ QDomDocument makeRowset(const QStringList& fields, const QList<RowValues>& rows)
         for (const auto& item : r.items()) {
             bool known = false;
             for (const QString& f : names)
-                if (f.compare(item.first, Qt::CaseInsensitive) == 0) known = true;
+                if (sameName(f, item.first)) known = true;
             if (!known) names << item.first;
         }
 

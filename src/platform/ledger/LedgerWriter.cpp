@@ -50,15 +50,18 @@ Row blankRow()
     return r;
 }
 
-QString insertSql()
+const QString& insertSql()
 {
-    QStringList names, marks;
-    for (std::string_view c : kColumns) {
-        names << QString::fromLatin1(c.data(), qsizetype(c.size()));
-        marks << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT INTO Ap_Detail (%1) VALUES (%2)")
-        .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    static const QString sql = [] {
+        QStringList names, marks;
+        for (std::string_view c : kColumns) {
+            names << QString::fromLatin1(c.data(), qsizetype(c.size()));
+            marks << QStringLiteral("?");
+        }
+        return QStringLiteral("INSERT INTO Ap_Detail (%1) VALUES (%2)")
+            .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }();
+    return sql;
 }
 
 // A text as it is (an unset text is empty, not Null).
@@ -97,8 +100,9 @@ enum class BillWriter {
     Own,     // a document's own posting: WriteBillDetail without the filter
 };
 
-// One writer call: checks the transaction, prepares the insert once and
-// looks each type class up once.
+// One writer call: checks the transaction and looks each type class up
+// once. The insert is the connection's kept statement, so a writer of one
+// row prepares nothing either.
 class RowWriter {
 public:
     RowWriter(const Session& s, const char* routine) : m_s(s)
@@ -109,11 +113,10 @@ public:
 
     void write(const Row& r)
     {
-        if (!m_insert) m_insert.emplace(m_s.db->prepare(insertSql()));
         SqlParams params;
         params.reserve(r.size());
         for (const QVariant& v : r) params.emplace_back(v);
-        docWrite(m_s, *m_insert, params);
+        docWrite(m_s, insertSql(), params);
     }
 
     QString typeClass(const QString& type)
@@ -127,7 +130,6 @@ public:
 
 private:
     const Session& m_s;
-    std::optional<Statement> m_insert;
     QHash<QString, QString> m_typeClass;
 };
 

@@ -13,6 +13,8 @@
 #include "platform/suite/SysInfo.h"
 #include "platform/text/AmountText.h"
 
+#include <utility>
+
 namespace arap {
 
 using otherdoc::Located;
@@ -25,6 +27,24 @@ const QString kAdvanceExpenseNoDelete = QStringLiteral("代垫费用生成的应
 const QString kAttachmentsFirst = QStringLiteral("请先请删除单据附件！");
 const QString kBadCondition = QStringLiteral("单据条件格式不正确。");
 const QString kNoReadRight = QStringLiteral("您没有查看该单据的权限。");
+// Fields the card sets on a checked head before it saves it.
+const QStringList kMarkedAfterCheck{QStringLiteral("bChecked")};
+
+// The head row a search found.
+Located locatedOf(const RecordSet& rs)
+{
+    Located l;
+    l.row = rs;
+    l.autoId = rs[QStringLiteral("Auto_ID")].toInt64();
+    l.cLink = rs[QStringLiteral("cLink")].toString();
+    l.type = rs[QStringLiteral("cVouchType")].toString();
+    l.number = rs[QStringLiteral("cVouchID")].toString();
+    l.version = rs[QStringLiteral("Zorvts")].toInt64();
+    l.checker = rs[QStringLiteral("cCheckMan")].toString().trimmed();
+    l.partner = rs[QStringLiteral("cDwCode")].toString();
+    l.department = rs[QStringLiteral("cDeptCode")].toString();
+    return l;
+}
 
 }  // namespace
 
@@ -57,6 +77,8 @@ void ApVouchBO::init(Session session)
     m_s = std::move(session);
     m_readable.clear();
     m_provisional.clear();
+    m_checked.reset();
+    m_saved.reset();
 }
 
 QStringList ApVouchBO::headFields() const { return otherdoc::headFields(m_s.side); }
@@ -70,7 +92,7 @@ void ApVouchBO::writeDoc(const DocRows& d, QDomDocument& head, QDomDocument& bod
     writeRows(d, headFields(), bodyFields(), head, body);
 }
 
-bool ApVouchBO::loadStored(const QString& cLink, DocRows& d) const
+bool ApVouchBO::loadStored(const QString& cLink, DocRows& d, Located* located) const
 {
     Db& db = *m_s.db;
     const PartnerColumns p = partnerColumns(m_s.isAp());
@@ -83,6 +105,7 @@ bool ApVouchBO::loadStored(const QString& cLink, DocRows& d) const
             .arg(p.name, p.abbr, p.table, p.code),
         {cLink, m_s.sysId()});
     if (rs.isEmpty()) return false;
+    if (located) *located = locatedOf(rs);
     RowValues& head = d.head;
     head = RowValues();
     head.set(QStringLiteral("auto_id"), rs[QStringLiteral("Auto_ID")].toString());
@@ -328,21 +351,28 @@ QString ApVouchBO::modifyRefusal(const RowValues& head) const
     return QString();
 }
 
-QString ApVouchBO::checkDoc(DocRows& d, bool isNew) const
+bool ApVouchBO::passedCheck(const DocRows& d, bool isNew)
 {
-    return otherdoc::checkDoc(m_s, d, isNew, m_provisional.value(d.head.value(QStringLiteral("cVouchType")).trimmed()));
+    const std::optional<Checked> c = std::exchange(m_checked, std::nullopt);
+    return c && c->isNew == isNew
+           && c->provisional == m_provisional.value(d.head.value(QStringLiteral("cVouchType")).trimmed())
+           && sameDocument(d, c->rows, kMarkedAfterCheck);
 }
 
 bool ApVouchBO::check(QDomDocument& head, QDomDocument& body, QString& errText, bool isNew)
 {
+    m_checked.reset();
     return answerText(
         [&] {
             DocRows d = readRows(head, body);
+            const QString provisional = m_provisional.value(d.head.value(QStringLiteral("cVouchType")).trimmed());
             // Modify: the stored document's state decides before the fields do.
             QString refusal = isNew ? QString() : modifyRefusal(d.head);
-            if (refusal.isEmpty()) refusal = checkDoc(d, isNew);
+            if (refusal.isEmpty()) refusal = otherdoc::checkDoc(m_s, d);
+            if (refusal.isEmpty() && isNew) refusal = otherdoc::duplicateNumberRefusal(m_s, d.head, provisional);
             if (!refusal.isEmpty()) return DocAnswer::refused(refusal);
             body = makeRowset(bodyFields(), d.lines);
+            m_checked = Checked{std::move(d), isNew, provisional};
             return DocAnswer::done();
         },
         errText);
@@ -350,12 +380,16 @@ bool ApVouchBO::check(QDomDocument& head, QDomDocument& body, QString& errText, 
 
 bool ApVouchBO::save(QDomDocument& head, QDomDocument& body, QString& errText, bool isNew)
 {
+    m_saved.reset();
     return answerText(
         [&] {
             DocRows d = readRows(head, body);
+            // The card checks right before it saves; what that check passed
+            // is not read again. A number in use is the insert's to find.
+            const bool checked = passedCheck(d, isNew);
             const DocAnswer a = runWrite(m_s, [&] {
-                QString refusal = isNew ? QString() : modifyRefusal(d.head);
-                if (refusal.isEmpty()) refusal = checkDoc(d, isNew);
+                QString refusal = checked || isNew ? QString() : modifyRefusal(d.head);
+                if (refusal.isEmpty() && !checked) refusal = otherdoc::checkDoc(m_s, d);
                 if (!refusal.isEmpty()) return DocAnswer::refused(refusal);
                 return saveDoc(d, isNew);
             });
@@ -371,7 +405,9 @@ DocAnswer ApVouchBO::saveDoc(DocRows& d, bool isNew)
     if (!a.ok) return a;
     // The card goes on with the document as stored.
     const QString link = d.head.value(QStringLiteral("cLink"));
-    if (!loadStored(link, d)) return DocAnswer::refused(kGone);
+    Located stored;
+    if (!loadStored(link, d, &stored)) return DocAnswer::refused(kGone);
+    m_saved = std::move(stored);
     return a;
 }
 
@@ -413,7 +449,7 @@ DocAnswer ApVouchBO::insertDoc(DocRows& d)
     const QString number = h.value(QStringLiteral("cVouchID")).trimmed();
     const bool typed = rule.allowsTyping() && !number.isEmpty() && number != m_provisional.value(type);
     QString link;
-    const auto id = insertNumbered(m_s, otherdoc::kHead, values, rule, number, typed, numberInUse(db, type),
+    const auto id = insertNumbered(m_s, otherdoc::kHead, values, rule, number, typed, NumberInUse(),
                                    [&](ColumnValues& v, const QString& n) {
                                        placeNumber(v, type, n);
                                        link = type + n;
@@ -501,18 +537,7 @@ std::optional<Located> ApVouchBO::locate(const RowValues& c) const
         SqlParams p = params;
         p.push_back(m_s.sysId());
         const RecordSet rs = db.query(QStringLiteral("SELECT * FROM Ap_Vouch WHERE %1 AND cFlag = ?").arg(where), p);
-        if (rs.isEmpty()) continue;
-        Located l;
-        l.row = rs;
-        l.autoId = rs[QStringLiteral("Auto_ID")].toInt64();
-        l.cLink = rs[QStringLiteral("cLink")].toString();
-        l.type = rs[QStringLiteral("cVouchType")].toString();
-        l.number = rs[QStringLiteral("cVouchID")].toString();
-        l.version = rs[QStringLiteral("Zorvts")].toInt64();
-        l.checker = rs[QStringLiteral("cCheckMan")].toString().trimmed();
-        l.partner = rs[QStringLiteral("cDwCode")].toString();
-        l.department = rs[QStringLiteral("cDeptCode")].toString();
-        return l;
+        if (!rs.isEmpty()) return locatedOf(rs);
     }
     return std::nullopt;
 }
@@ -530,10 +555,27 @@ std::optional<Located> ApVouchBO::auditTarget(const QString& condition) const
     return loc;
 }
 
+std::optional<Located> ApVouchBO::savedTarget(const QString& condition)
+{
+    std::optional<Located> saved = std::exchange(m_saved, std::nullopt);
+    if (!saved) return std::nullopt;
+    QDomDocument holder;
+    const QDomElement e = messageElement(condition, holder);
+    if (e.isNull()) return std::nullopt;
+    const RowValues c = RowValues::fromElement(e);
+    // Only a condition that names the version: one without it means the
+    // document as stored now, whatever happened to it since.
+    const QString version = c.value(QStringLiteral("Zorvts")).trimmed();
+    if (c.value(QStringLiteral("cLink")).trimmed() != saved->cLink || version.isEmpty() || isStale(version, saved->version))
+        return std::nullopt;
+    return saved;
+}
+
 // ---------------------------------------------------------------- delete, audit
 
 bool ApVouchBO::deleteVouch(const QString& condition, QString& errText, const QString& zorvts)
 {
+    m_saved.reset();
     QDomDocument holder;
     const QDomElement e = messageElement(condition, holder);
     if (e.isNull()) {
@@ -566,10 +608,13 @@ bool ApVouchBO::deleteVouch(const QString& condition, QString& errText, const QS
 
 bool ApVouchBO::audit(const QString& condition, QString& text)
 {
+    // Right after a save the head is known: the audit's own write checks
+    // that it is still stored at that version.
+    std::optional<Located> saved = savedTarget(condition);
     return answerText(
         [&] {
             return runWrite(m_s, [&] {
-                const auto loc = auditTarget(condition);
+                const auto loc = saved ? saved : auditTarget(condition);
                 // A stale, missing or audited document: the card's own words.
                 if (!loc || !loc->checker.isEmpty()) return DocAnswer::refused();
                 const QString rights = writeRightRefusal(m_s, loc->partner, loc->department);
@@ -582,6 +627,7 @@ bool ApVouchBO::audit(const QString& condition, QString& text)
 
 bool ApVouchBO::cancelAudit(const QString& condition, QString& text)
 {
+    m_saved.reset();
     return answerText(
         [&] {
             return runWrite(m_s, [&] {

@@ -90,6 +90,7 @@ public:
     bool check(QDomDocument& head, QDomDocument& body, QString& errText, bool isNew);
     // Saves head and lines (lines marked editprop "D", or missing from the
     // body, are deleted); the head and body then hold the stored document.
+    // The document the check just passed, unchanged, is not checked again.
     bool save(QDomDocument& head, QDomDocument& body, QString& errText, bool isNew);
     // Deletes an unaudited document; zorvts, when not empty, must be the
     // stored version.
@@ -127,17 +128,25 @@ public:
     QStringList sideAccounts() const;
 
 private:
-    bool loadStored(const QString& cLink, DocRows& d) const;
+    // Reads the stored document; `located` gets its head as a search by
+    // key would find it.
+    bool loadStored(const QString& cLink, DocRows& d, otherdoc::Located* located = nullptr) const;
     void writeDoc(const DocRows& d, QDomDocument& head, QDomDocument& body) const;
     // The stored document may still be modified; else why not.
     QString modifyRefusal(const RowValues& head) const;
-    QString checkDoc(DocRows& d, bool isNew) const;
+    // Whether the document is the one the last check passed for the same
+    // purpose (the card marks the head checked and adds its deleted lines
+    // in between); the mark is used up.
+    bool passedCheck(const DocRows& d, bool isNew);
     DocAnswer saveDoc(DocRows& d, bool isNew);
     DocAnswer insertDoc(DocRows& d);
     DocAnswer updateDoc(DocRows& d);
 
     std::optional<otherdoc::Located> locate(const RowValues& condition) const;
     std::optional<otherdoc::Located> auditTarget(const QString& condition) const;
+    // The document the last save stored, when the condition names it at
+    // the version the save left.
+    std::optional<otherdoc::Located> savedTarget(const QString& condition);
     bool mayRead(const QString& partner, const QString& department) const;
     QString neighbour(const QString& type, int direction, const QString& fromNumber, bool forward, bool fromEdge) const;
 
@@ -148,6 +157,16 @@ private:
     // carries it was not typed by the user.
     QHash<QString, QString> m_provisional;
     mutable QHash<QString, bool> m_readable;
+    // The document as the last check passed and tidied it.
+    struct Checked {
+        DocRows rows;
+        bool isNew = false;
+        QString provisional;
+    };
+    std::optional<Checked> m_checked;
+    // The head the last save read back; each write guards its version, so
+    // a row changed meanwhile is never written from it.
+    std::optional<otherdoc::Located> m_saved;
 };
 
 }  // namespace arap

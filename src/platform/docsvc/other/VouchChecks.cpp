@@ -146,7 +146,7 @@ QString linesRefusal(DocRows& d, const QHash<QString, AccountInfo>& accounts)
 
 }  // namespace
 
-QString checkDoc(const Session& s, DocRows& d, bool isNew, const QString& provisional)
+QString checkDoc(const Session& s, DocRows& d)
 {
     Db& db = *s.db;
     RowValues& h = d.head;
@@ -165,17 +165,20 @@ QString checkDoc(const Session& s, DocRows& d, bool isNew, const QString& provis
     const Money amountF = readAmount(h.value(QStringLiteral("iAmount_f"))).value_or(Money());
     if (amount.isZero() || amountF.isZero()) return QStringLiteral("金额不能为零！");
     if (amount < Money() || amountF < Money()) return QStringLiteral("金额不能为负数！");
-    if (const QString r = linesRefusal(d, accounts); !r.isEmpty()) return r;
+    return linesRefusal(d, accounts);
+}
 
+QString duplicateNumberRefusal(const Session& s, const RowValues& h, const QString& provisional)
+{
+    Db& db = *s.db;
     const QString type = h.value(QStringLiteral("cVouchType")).trimmed();
     const QString number = h.value(QStringLiteral("cVouchID")).trimmed();
-    if (isNew && !number.isEmpty()) {
-        const NumberRule rule = readNumberRule(db, type);
-        const bool typed = rule.allowsTyping() && number != provisional;
-        if (typed && !rule.retake
-            && db.scalar(QStringLiteral("SELECT 1 FROM Ap_Vouch WHERE cVouchType = ? AND cVouchID = ?"), {type, number}).isValid())
-            return kDuplicateNumber;
-    }
+    if (number.isEmpty()) return QString();
+    const NumberRule rule = readNumberRule(db, type);
+    const bool typed = rule.allowsTyping() && number != provisional;
+    if (typed && !rule.retake
+        && db.scalar(QStringLiteral("SELECT 1 FROM Ap_Vouch WHERE cVouchType = ? AND cVouchID = ?"), {type, number}).isValid())
+        return kDuplicateNumber;
     return QString();
 }
 

@@ -58,10 +58,14 @@ bool isLocalCurrency(const Session& s, const QString& currency);
 inline const QString kDuplicateNumber = QStringLiteral("单据编号重复");
 
 // The first reason the document may not be saved, "" when it may; the
-// lines may be tidied (direction, currency). `provisional` is the number
-// the service last offered for the type (a head that still carries it was
-// not typed).
-QString checkDoc(const Session& s, DocRows& d, bool isNew, const QString& provisional);
+// lines may be tidied (direction, currency). A number in use is left to
+// duplicateNumberRefusal, or to the insert's unique key.
+QString checkDoc(const Session& s, DocRows& d);
+// kDuplicateNumber when a new document's typed number is in use and the
+// rule keeps typed numbers without retaking them; "" otherwise.
+// `provisional` is the number the service last offered for the type (a
+// head that still carries it was not typed).
+QString duplicateNumberRefusal(const Session& s, const RowValues& head, const QString& provisional);
 
 // ---- audit (VouchAudit.cpp)
 
