@@ -28,6 +28,8 @@ QString tableName(DocTable table)
     switch (table) {
     case DocTable::OtherHead: return QStringLiteral("Ap_Vouch");
     case DocTable::OtherLines: return QStringLiteral("Ap_Vouchs");
+    case DocTable::SaleHead: return QStringLiteral("SaleBillVouch");
+    case DocTable::SaleLines: return QStringLiteral("SaleBillVouchs");
     }
     return QString();
 }

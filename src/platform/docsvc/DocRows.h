@@ -19,7 +19,7 @@ namespace arap {
 
 // The tables the document services write; no other name reaches the SQL.
 // Ledger rows go through the ledger's writers (platform/ledger).
-enum class DocTable { OtherHead, OtherLines };
+enum class DocTable { OtherHead, OtherLines, SaleHead, SaleLines };
 QString tableName(DocTable table);
 
 // INSERT of the values, with " ON CONFLICT DO NOTHING RETURNING <column>"
