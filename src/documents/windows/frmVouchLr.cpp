@@ -1,6 +1,7 @@
 #include "documents/windows/frmVouchLr.h"
 
 #include "documents/windows/VouchCardParts.h"
+#include "documents/windows/frmBill.h"
 #include "documents/windows/frmTypeSel.h"
 #include "documents/windows/frmVouchLoc.h"
 #include "platform/db/Db.h"
@@ -866,6 +867,7 @@ void RegisterDocumentWindows(WindowRegistry& registry)
         return 1;
     });
     RegisterTypeChooser(registry);
+    RegisterSalesInvoiceWindows(registry);
 }
 
 }  // namespace arap
