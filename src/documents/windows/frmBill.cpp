@@ -75,7 +75,7 @@ QList<std::pair<QString, QString>> changesOf(const QDomDocument& doc)
     QList<std::pair<QString, QString>> out;
     for (QDomElement r = doc.documentElement().firstChildElement(QStringLiteral("R")); !r.isNull();
          r = r.nextSiblingElement(QStringLiteral("R")))
-        out.append({r.attributes().item(0).nodeValue(), r.attributes().item(1).nodeValue()});
+        out.append({r.attribute(QStringLiteral("name")), r.attribute(QStringLiteral("value"))});
     return out;
 }
 
@@ -675,8 +675,12 @@ void frmBill::bodyCellCheck(QString& value, int& cancel, int line, int column)
             if (name.compare(key, Qt::CaseInsensitive) == 0) value = v;
             else m_card->setBodyText(line, name, v);
         }
-        if (line == 1 && m_card->headText(QStringLiteral("itaxrate")).isEmpty())
-            m_card->setHeadText(QStringLiteral("itaxrate"), m_card->bodyText(1, QStringLiteral("itaxrate")));
+        if (line == 1 && m_card->headText(QStringLiteral("itaxrate")).isEmpty()) {
+            const QString rate = key.compare(QLatin1String("itaxrate"), Qt::CaseInsensitive) == 0
+                                     ? value
+                                     : m_card->bodyText(1, QStringLiteral("itaxrate"));
+            m_card->setHeadText(QStringLiteral("itaxrate"), rate);
+        }
     } catch (const Error& e) {
         SysMsgBox(e.description(), mb::Information);
         cancel = 1;

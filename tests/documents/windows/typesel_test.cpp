@@ -385,11 +385,12 @@ TEST_F(TypeSelTest, ACardThatFailsToStartGivesEveryClaimBack)
 
 TEST_F(TypeSelTest, AnInvoiceCardNotProvidedYetGivesTheClaimBackAndTheChooserStays)
 {
-    login(QStringLiteral("AR"));
+    // The purchase invoice card is not there yet (the sales one is).
+    login(QStringLiteral("AP"));
     bool stayed = false;
     QStringList claimsAfterRefusal;
     runChooser([&](QWidget& w) {
-        choose(w, QStringLiteral("销售发票"), QStringLiteral("专用发票"), QStringLiteral("负向"));
+        choose(w, QStringLiteral("采购发票"), QStringLiteral("专用发票"), QStringLiteral("负向"));
         click(w, "cmdSure");
         stayed = static_cast<QDialog&>(w).result() != QDialog::Accepted;
         claimsAfterRefusal = claimsHeld();

@@ -24,7 +24,9 @@ INSERT INTO arap_NumberRule (CardNumber, CardName, bManual, bRetake, cPrefix, iS
     ('29', '销售日报', 1, 1, '', 8);
 
 -- One display and one print template per invoice card; every card shows
--- the same fields.
+-- the same fields. A line's inventory is not required by the card: lines
+-- left without one are dropped at saving, and the service refuses an
+-- invoice with none.
 INSERT INTO arap_CardTemplate (cardnum, VT_Name, iKind, bDefault, cTitle, cFixedData) VALUES
     ('07', '专用发票显示模版', 0, 1, '专用发票', NULL),
     ('07', '专用发票打印模版', 1, 1, '专用发票', '<fixed paper="9" landscape="1" headColumns="3"/>'),
@@ -59,7 +61,7 @@ FROM arap_CardTemplate t CROSS JOIN (VALUES
     ('cUnitName', 0, '销售单位', 18, 310, 0, -1, 98, 0, 0, 0, 0, 'C', 1, '', '', 0),
     ('cDefine1', 0, '表头自定义项1', 19, 150, 0, -1, 20, 1, 1, 0, 0, 'C', 0, '', '0', 0),
     ('cDefine2', 0, '表头自定义项2', 20, 150, 0, -1, 20, 1, 1, 0, 0, 'C', 0, '', '0', 0),
-    ('cInvCode', 1, '存货编码', 1, 120, 1, -1, 20, 1, 1, 0, 0, 'C', 1, '', '', 0),
+    ('cInvCode', 1, '存货编码', 1, 120, 0, -1, 20, 1, 1, 0, 0, 'C', 1, '', '', 0),
     ('cInvName', 1, '存货名称', 2, 200, 0, -1, 60, 0, 0, 0, 0, 'C', 1, '', '', 0),
     ('iQuantity', 1, '数量', 3, 100, 0, -1, 0, 1, 0, 0, 1, 'N', 1, '', '', 0),
     ('iNum', 1, '件数', 4, 100, 0, -1, 0, 1, 0, 0, 1, 'N', 0, '', '', 0),
@@ -108,7 +110,7 @@ FROM arap_CardTemplate t CROSS JOIN (VALUES
     ('cUnitName', 0, '销售单位', 18, 0, 0, -1, 98, 0, 0, 0, 0, 'C', 1, '', '', 0),
     ('cDefine1', 0, '表头自定义项1', 19, 0, 0, -1, 20, 1, 1, 0, 0, 'C', 0, '', '0', 0),
     ('cDefine2', 0, '表头自定义项2', 20, 0, 0, -1, 20, 1, 1, 0, 0, 'C', 0, '', '0', 0),
-    ('cInvCode', 1, '存货编码', 1, 120, 1, -1, 20, 1, 1, 0, 0, 'C', 1, '', '', 0),
+    ('cInvCode', 1, '存货编码', 1, 120, 0, -1, 20, 1, 1, 0, 0, 'C', 1, '', '', 0),
     ('cInvName', 1, '存货名称', 2, 200, 0, -1, 60, 0, 0, 0, 0, 'C', 1, '', '', 0),
     ('iQuantity', 1, '数量', 3, 100, 0, -1, 0, 1, 0, 0, 1, 'N', 1, '', '', 0),
     ('iNum', 1, '件数', 4, 100, 0, -1, 0, 1, 0, 0, 1, 'N', 0, '', '', 0),
