@@ -1,5 +1,6 @@
 #include "documents/windows/frmBill.h"
 
+#include "documents/windows/CardWindowParts.h"
 #include "documents/windows/VouchCardParts.h"
 #include "documents/windows/frmKh.h"
 #include "platform/db/Db.h"
@@ -47,10 +48,7 @@ const QString kVanished = QStringLiteral("可能其他人已经将当前单据�
 constexpr qint64 kHelpAr = 99350003;
 constexpr qint64 kHelpAp = 99300003;
 
-struct ButtonDef {
-    const char* key;
-    const char* caption;
-};
+using vouchcard::ButtonDef;
 
 // The tool bar in its order; an empty key is a separator, "S1" the one
 // that hides with the line buttons.
@@ -108,33 +106,13 @@ frmBill::frmBill(QWidget* parent) : QWidget(parent, Qt::Window)
     buildToolbar();
     layout->addWidget(Toolbar1);
 
-    auto* strip = new QWidget(this);
-    strip->setObjectName(QStringLiteral("Picture1"));
-    strip->setAutoFillBackground(true);
-    QPalette pal = strip->palette();
-    pal.setColor(QPalette::Window, QColor(0xE5, 0xE5, 0xE5));  // 15066597
-    strip->setPalette(pal);
-    strip->setMinimumHeight(44);
-    auto* stripLayout = new QHBoxLayout(strip);
-    lblTitle = new QLabel(strip);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setAlignment(Qt::AlignCenter);
-    lblShow = new QLabel(QStringLiteral("显示模版"), strip);
-    lblShow->setObjectName(QStringLiteral("lblShow"));
-    cboShowTemplate = new QComboBox(strip);
-    cboShowTemplate->setObjectName(QStringLiteral("cboShowTemplate"));
-    lblPrint = new QLabel(QStringLiteral("打印模版"), strip);
-    lblPrint->setObjectName(QStringLiteral("lblPrint"));
-    cboPrintTemplate = new QComboBox(strip);
-    cboPrintTemplate->setObjectName(QStringLiteral("cboPrintTemplate"));
-    stripLayout->addStretch(1);
-    stripLayout->addWidget(lblTitle, 2);
-    stripLayout->addStretch(1);
-    stripLayout->addWidget(lblShow);
-    stripLayout->addWidget(cboShowTemplate);
-    stripLayout->addWidget(lblPrint);
-    stripLayout->addWidget(cboPrintTemplate);
-    layout->addWidget(strip);
+    const vouchcard::TitleStrip strip = vouchcard::buildTitleStrip(this);
+    lblTitle = strip.title;
+    lblShow = strip.showLabel;
+    cboShowTemplate = strip.showList;
+    lblPrint = strip.printLabel;
+    cboPrintTemplate = strip.printList;
+    layout->addWidget(strip.strip);
 
     m_card = new ctlVoucher(this);
     m_card->setObjectName(QStringLiteral("Voucher1"));
@@ -164,22 +142,7 @@ bool frmBill::isLocalCurrency(const QString& currency) const
 
 void frmBill::buildToolbar()
 {
-    Toolbar1 = new QToolBar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (const ButtonDef& b : kButtons) {
-        const QString key = QString::fromLatin1(b.key);
-        if (key.isEmpty() || key == QLatin1String("S1")) {
-            QAction* sep = Toolbar1->addSeparator();
-            if (!key.isEmpty()) m_buttons.insert(key.toLower(), sep);
-            continue;
-        }
-        QAction* a = Toolbar1->addAction(QString::fromUtf8(b.caption));
-        a->setObjectName(key);
-        a->setToolTip(QString::fromUtf8(b.caption));
-        m_buttons.insert(key.toLower(), a);
-        connect(a, &QAction::triggered, this, [this, key] { ButtonClick(key); });
-    }
+    Toolbar1 = vouchcard::buildToolbar(this, kButtons, m_buttons, [this](const QString& key) { ButtonClick(key); });
 }
 
 bool frmBill::Start()
@@ -697,25 +660,7 @@ bool frmBill::pressIfEnabled(const QString& key)
 
 void frmBill::keyPressEvent(QKeyEvent* event)
 {
-    const int mods = int((event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)).toInt());
-    QString key;
-    if (mods == 0) {
-        switch (event->key()) {
-        case Qt::Key_F5: key = QStringLiteral("Add"); break;
-        case Qt::Key_F8: key = QStringLiteral("Modify"); break;
-        case Qt::Key_F6: key = QStringLiteral("Save"); break;
-        case Qt::Key_PageDown: key = QStringLiteral("Next"); break;
-        case Qt::Key_PageUp: key = QStringLiteral("Previous"); break;
-        default: break;
-        }
-    } else if (mods == int(Qt::ControlModifier)) {
-        if (event->key() == Qt::Key_I) key = QStringLiteral("AddLine");
-        if (event->key() == Qt::Key_D) key = QStringLiteral("DelLine");
-        if (event->key() == Qt::Key_P) key = QStringLiteral("Print");
-    } else if (mods == int(Qt::AltModifier)) {
-        if (event->key() == Qt::Key_PageDown) key = QStringLiteral("Last");
-        if (event->key() == Qt::Key_PageUp) key = QStringLiteral("First");
-    }
+    const QString key = vouchcard::buttonOfKey(event);
     if (!key.isEmpty()) {
         pressIfEnabled(key);
         event->accept();

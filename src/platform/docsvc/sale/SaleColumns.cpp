@@ -10,22 +10,9 @@ namespace {
 
 using K = ColumnKind;
 
-Column col(const char* name, ColumnKind kind) { return {QString::fromLatin1(name), kind}; }
-
-Column required(const char* name, ColumnKind kind, const QString& caption)
-{
-    Column c = col(name, kind);
-    c.required = true;
-    c.caption = caption;
-    return c;
-}
-
-Column service(const char* name, ColumnKind kind)
-{
-    Column c = col(name, kind);
-    c.editable = false;
-    return c;
-}
+Column col(const char* name, ColumnKind kind) { return plainColumn(name, kind); }
+Column required(const char* name, ColumnKind kind, const QString& caption) { return requiredColumn(name, kind, caption); }
+Column service(const char* name, ColumnKind kind) { return serviceColumn(name, kind); }
 
 // The captions of the invoice cards' templates, for refusals naming a field.
 QString captionOf(const QString& column)
@@ -53,14 +40,7 @@ QString captionOf(const QString& column)
     return captions.value(key, column);
 }
 
-Columns described(Columns columns, const QString& table)
-{
-    for (Column& c : columns) {
-        if (c.caption.isEmpty()) c.caption = captionOf(c.name);
-        c.maxBytes = ColumnByteLimit(table, c.name);
-    }
-    return columns;
-}
+Columns described(Columns columns, const QString& table) { return describedColumns(std::move(columns), table, captionOf); }
 
 Columns makeHead()
 {
