@@ -6,6 +6,7 @@
 //
 //   bench_salebill [--size N] [--db URL]    (default 10000, a SQLite file)
 #include "support/BenchArgs.h"
+#include "support/BenchStatements.h"
 
 #include "platform/db/AccountCalendar.h"
 #include "platform/db/Db.h"
@@ -26,6 +27,9 @@
 #include <optional>
 
 using namespace arap;
+using bench::die;
+using bench::Kept;
+using bench::TransactionStatements;
 
 namespace {
 
@@ -33,12 +37,6 @@ constexpr int kYear = 2024;
 constexpr int kLines = 3;
 const QString kCustomers[] = {QStringLiteral("SB01"), QStringLiteral("SB02"), QStringLiteral("SB03"), QStringLiteral("SB04")};
 const QString kInventories[] = {QStringLiteral("SBI1"), QStringLiteral("SBI2"), QStringLiteral("SBI3")};
-
-[[noreturn]] void die(const QString& what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
 
 void seed(Db& db)
 {
@@ -160,41 +158,10 @@ double runOurs(const std::shared_ptr<Db>& conn, int size)
     return watch.nsecsElapsed() / 1e9;
 }
 
-// A statement of the baseline, prepared once.
-class Kept {
-public:
-    Kept(QSqlDatabase& db, const QString& sql) : m_q(db)
-    {
-        m_q.setForwardOnly(true);
-        if (!m_q.prepare(sql)) die(sql + QStringLiteral(": ") + m_q.lastError().text());
-    }
-    QVariant run(const QVariantList& values)
-    {
-        for (int i = 0; i < values.size(); ++i) m_q.bindValue(i, values[i]);
-        if (!m_q.exec()) die(m_q.lastQuery() + QStringLiteral(": ") + m_q.lastError().text());
-        QVariant first;
-        if (m_q.next()) first = m_q.value(0);
-        m_q.finish();
-        return first;
-    }
-
-private:
-    QSqlQuery m_q;
-};
-
 double runBaseline(Db& db, int size)
 {
     QSqlDatabase& conn = db.connection();
-    const bool sqlite = db.isSqlite();
-    std::optional<Kept> begin, commit;
-    if (sqlite) {
-        begin.emplace(conn, QStringLiteral("BEGIN IMMEDIATE"));
-        commit.emplace(conn, QStringLiteral("COMMIT"));
-    }
-    const auto plain = [&conn](const char* sql) {
-        QSqlQuery q(conn);
-        if (!q.exec(QString::fromLatin1(sql))) die(q.lastError().text());
-    };
+    TransactionStatements tx(db);
     Kept number(db.counterConnection().connection(),
                 QStringLiteral("INSERT INTO Ap_CancelNo (cType, cFlag, cID, iCancelNo) VALUES ('SB', 'AR', '', 1) "
                                "ON CONFLICT (cType, cFlag, cID) DO UPDATE SET iCancelNo = Ap_CancelNo.iCancelNo + 1 "
@@ -216,23 +183,23 @@ double runBaseline(Db& db, int size)
     QElapsedTimer watch;
     watch.start();
     for (int i = 0; i < size; ++i) {
-        const QString serial = number.run({}).toString().rightJustified(8, QLatin1Char('0'));
+        const QString serial = number.scalar({}).toString().rightJustified(8, QLatin1Char('0'));
         const QString date = dateText(dateOf(i));
         const QString memo = QStringLiteral("货款 %1").arg(i);
-        sqlite ? void(begin->run({})) : plain("BEGIN");
-        const qlonglong id = head.run({serial, date, kCustomers[i % 4], date, memo}).toLongLong();
+        tx.begin();
+        const qlonglong id = head.scalar({serial, date, kCustomers[i % 4], date, memo}).toLongLong();
         for (int k = 0; k < kLines; ++k) {
             const LineAmounts a = lineOf(i, k);
             const QVariant money = a.money.toVariant();
             const QVariant tax = a.tax.toVariant();
             const QVariant sum = a.sum.toVariant();
             const qlonglong autoId =
-                line.run({id, kInventories[k], a.qty, a.price, a.price * 1.13, a.price, money, tax, sum, money, tax, sum})
+                line.scalar({id, kInventories[k], a.qty, a.price, a.price * 1.13, a.price, money, tax, sum, money, tax, sum})
                     .toLongLong();
             ledger.run({dateOf(i).month(), serial, date, date, date, date, memo, kCustomers[i % 4], kInventories[k], autoId,
                         a.price * 1.13, sum, sum, a.qty, QStringLiteral("JZ27") + serial, serial});
         }
-        sqlite ? void(commit->run({})) : plain("COMMIT");
+        tx.commit();
     }
     return watch.nsecsElapsed() / 1e9;
 }
@@ -244,7 +211,7 @@ int main(int argc, char** argv)
     startProgram();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const bench::BenchArgs args = bench::readArgs(app.arguments(), QStringLiteral("bench_salebill"), 10000, dir);
+    const bench::BenchArgs args = bench::readArgs(app.arguments(), QStringLiteral("salebill"), 10000, dir);
     std::shared_ptr<Db> conn = Db::open(args.url);
     Db& db = *conn;
     migrate(db, SchemaKind::Account);
