@@ -638,7 +638,8 @@ void frmBill::bodyCellCheck(QString& value, int& cancel, int line, int column)
             if (name.compare(key, Qt::CaseInsensitive) == 0) value = v;
             else m_card->setBodyText(line, name, v);
         }
-        if (line == 1 && m_card->headText(QStringLiteral("itaxrate")).isEmpty()) {
+        // A new card's head rate reads 0 until set.
+        if (line == 1 && readNumber(m_card->headText(QStringLiteral("itaxrate"))).value_or(0) == 0) {
             const QString rate = key.compare(QLatin1String("itaxrate"), Qt::CaseInsensitive) == 0
                                      ? value
                                      : m_card->bodyText(1, QStringLiteral("itaxrate"));

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -124,6 +125,7 @@ TEST_F(BillTest, AddTwoLinesSaveCopyModifyAndDelete)
     EXPECT_EQ(w->card()->headText(QStringLiteral("cCusAbbName")), "东方机电");
     EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("iMoney")).toDouble(), 52.0);
     EXPECT_EQ(w->card()->bodyText(2, QStringLiteral("iSum")).toDouble(), 162.72);
+    EXPECT_EQ(w->card()->headText(QStringLiteral("iTaxRate")).toDouble(), 13.0) << "the head takes the first line's rate";
 
     // A blank third line is dropped at saving.
     click("AddLine");
@@ -229,6 +231,70 @@ TEST_F(BillTest, WithoutATemplateNothingIsAddedAndTheEntryClaimGoesBack)
     EXPECT_EQ(w->iVoucherState, 0);
     EXPECT_FALSE(w->entryClaimed());
     EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR0501")));
+}
+
+TEST_F(BillTest, AnInvoiceLeftWithoutInventoryIsRefused)
+{
+    open(2);
+    ASSERT_TRUE(editHead("cCusCode", QStringLiteral("C001")));
+    click("AddLine");
+    ASSERT_TRUE(editBody(1, "iQuantity", QStringLiteral("3")));
+    click("Save");
+    EXPECT_EQ(w->iVoucherState, 2);
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("表体必须至少录入一行存货，请检查！")));
+    EXPECT_EQ(invoices(), 0);
+    EXPECT_TRUE(w->entryClaimed());
+}
+
+TEST_F(BillTest, SwitchingTheDisplayTemplateWhileAddingKeepsWhatWasEntered)
+{
+    const int first = db().scalar(QStringLiteral("SELECT VT_ID FROM arap_CardTemplate WHERE cardnum = '07' AND iKind = 0")).toInt();
+    db().exec(QStringLiteral("INSERT INTO arap_CardTemplate (cardnum, VT_Name, iKind, bDefault, cTitle) "
+                             "VALUES ('07', '专用发票简式', 0, 0, '专用发票（简式）')"));
+    const int second = db().scalar(QStringLiteral("SELECT MAX(VT_ID) FROM arap_CardTemplate")).toInt();
+    db().exec(QStringLiteral("INSERT INTO voucheritems (cardnum, VT_ID, fieldname, cardsection, CardItemName, cCardFormula, iPos, "
+                             "iWidth, iIsNull, numpoint, MaxLength, bCanModify, bRef, bList, bSum, cFieldType, bVisible, cFixLen, "
+                             "cSourceKind, cSource, bValidity, bBuildArch) "
+                             "SELECT cardnum, ?, fieldname, cardsection, CardItemName, cCardFormula, iPos, iWidth, iIsNull, "
+                             "numpoint, MaxLength, bCanModify, bRef, bList, bSum, cFieldType, bVisible, cFixLen, cSourceKind, "
+                             "cSource, bValidity, bBuildArch FROM voucheritems WHERE VT_ID = ?"),
+              {second, first});
+    open(2);
+    enterTwoLines();
+    ASSERT_EQ(w->showTemplates()->count(), 2);
+    const int index = w->showTemplates()->findData(second);
+    ASSERT_GE(index, 0);
+    w->showTemplates()->setCurrentIndex(index);
+    emit w->showTemplates()->activated(index);
+    EXPECT_EQ(w->titleLabel()->text(), "专用发票（简式）");
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cCusCode")), "C001");
+    EXPECT_EQ(w->card()->rowCount(), 2);
+    EXPECT_EQ(w->card()->bodyText(2, QStringLiteral("iSum")).toDouble(), 162.72);
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join(u'|').toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ivtid FROM SaleBillVouch")).toInt(), second);
+}
+
+TEST_F(BillTest, ATypedNumberSurvivesOnlyUnderManualNumberingWithoutRetake)
+{
+    const struct {
+        int manual;
+        int retake;
+        bool kept;
+    } cases[] = {{1, 0, true}, {1, 1, false}, {0, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("manual %1 retake %2").arg(c.manual).arg(c.retake).toStdString());
+        db().exec(QStringLiteral("UPDATE arap_NumberRule SET bManual = ?, bRetake = ? WHERE CardNumber = '26'"),
+                  {c.manual, c.retake});
+        open(2);
+        const QString drawn = w->card()->headText(QStringLiteral("cSBVCode"));
+        w->card()->setHeadText(QStringLiteral("cSBVCode"), QStringLiteral("HAND-1"));
+        w->SetVoucherNo();
+        EXPECT_EQ(w->card()->headText(QStringLiteral("cSBVCode")), c.kept ? QStringLiteral("HAND-1") : drawn);
+        w->iVoucherState = 0;
+        w->close();
+        w.reset();
+    }
 }
 
 TEST_F(BillTest, ClaimsAreGivenBackOnEveryWayOut)
