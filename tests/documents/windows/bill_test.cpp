@@ -135,6 +135,8 @@ TEST_F(BillTest, AddTwoLinesSaveCopyModifyAndDelete)
     const QString first = w->LinkID;
     ASSERT_FALSE(first.isEmpty());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM SaleBillVouchs WHERE SBVID = ?"), {first.toLongLong()}).toInt(), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT iTaxRate FROM SaleBillVouch WHERE SBVID = ?"), {first.toLongLong()}).toDouble(), 13.0);
+    EXPECT_EQ(w->card()->headText(QStringLiteral("iTaxRate")).toDouble(), 13.0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT CAST(SUM(iNatSum) AS BIGINT) FROM SaleBillVouchs WHERE SBVID = ?"),
                           {first.toLongLong()})
                   .toLongLong(),
