@@ -329,8 +329,12 @@ QString SaleBillBO::save(QDomDocument& head, QDomDocument& body, bool modify, QS
     const bool ok = answerText([&] { return runWrite(m_s, [&] { return saveDoc(d, modify); }); }, refusal);
     if (!ok) return refusal.isEmpty() ? kStale : refusal;
     linkId = d.head.value(QStringLiteral("SBVID"));
+    // The card reloads and navigates afresh; the rowsets only show what is stored.
     DocRows stored;
-    if (readStored(linkId.toLongLong(), stored)) showLoaded(stored, head, body);
+    if (readStored(linkId.toLongLong(), stored)) {
+        writeDoc(stored, head, body);
+        m_currentNumber = stored.head.value(QStringLiteral("cSBVCode"));
+    }
     return QString();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/text/DateText.h"
 #include "platform/text/FieldRules.h"
 
+#include <QSet>
 #include <cmath>
 
 namespace arap::salebill {
@@ -277,6 +278,24 @@ QString checkInvoice(const Session& s, DocRows& d, bool blue)
         if (number(h, QStringLiteral("iExchRate")) <= 0) return kRateNeeded;
     }
 
+    // The inventories the lines name, read at once.
+    QStringList codes;
+    for (const RowValues& l : d.lines) {
+        const QString inv = l.value(QStringLiteral("cInvCode")).trimmed();
+        if (!isDeletedLine(l) && !inv.isEmpty() && !codes.contains(inv)) codes << inv;
+    }
+    QSet<QString> known;
+    if (!codes.isEmpty()) {
+        SqlParams params;
+        QStringList marks;
+        for (const QString& c : codes) {
+            params.push_back(c);
+            marks << QStringLiteral("?");
+        }
+        const RecordSet rs = db.query(
+            QStringLiteral("SELECT cInvCode FROM Inventory WHERE cInvCode IN (%1)").arg(marks.join(QStringLiteral(", "))), params);
+        for (int r = 0; r < rs.recordCount(); ++r) known.insert(rs.at(r, 0).toString());
+    }
     int kept = 0;
     for (RowValues& l : d.lines) {
         if (isDeletedLine(l)) continue;
@@ -285,8 +304,7 @@ QString checkInvoice(const Session& s, DocRows& d, bool blue)
         const QString inv = l.value(QStringLiteral("cInvCode")).trimmed();
         if (inv.isEmpty()) return kNoLines;
         if (const QString bad = valueRefusal(l, lineColumns()); !bad.isEmpty()) return at + bad;
-        if (!db.scalar(QStringLiteral("SELECT 1 FROM Inventory WHERE cInvCode = ?"), {inv}).isValid())
-            return at + notFound(QStringLiteral("存货"), inv);
+        if (!known.contains(inv)) return at + notFound(QStringLiteral("存货"), inv);
         try {
             deriveLocal(s, h, l);
         } catch (const Error&) {
