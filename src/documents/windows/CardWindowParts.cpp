@@ -1,11 +1,15 @@
 #include "documents/windows/CardWindowParts.h"
 
+#include "platform/ui/ctlVoucher.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollArea>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace arap::vouchcard {
 
@@ -64,6 +68,22 @@ TitleStrip buildTitleStrip(QWidget* owner)
     layout->addWidget(t.printLabel);
     layout->addWidget(t.printList);
     return t;
+}
+
+ctlVoucher* layOutCard(QWidget* owner, QToolBar* bar, QWidget* strip, const QString& cardName)
+{
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(strip);
+    auto* card = new ctlVoucher(owner);
+    card->setObjectName(cardName);
+    auto* scroll = new QScrollArea(owner);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(card);
+    layout->addWidget(scroll, 1);
+    return card;
 }
 
 QString buttonOfKey(const QKeyEvent* event)

@@ -14,6 +14,10 @@ class QLabel;
 class QToolBar;
 class QWidget;
 
+namespace arap {
+class ctlVoucher;
+}
+
 namespace arap::vouchcard {
 
 // A tool-bar button; an empty key is a separator, "S1" a separator kept
@@ -41,6 +45,10 @@ struct TitleStrip {
     QComboBox* printList = nullptr;
 };
 TitleStrip buildTitleStrip(QWidget* owner);
+
+// Lays a card window out from top to bottom: the tool bar, the title
+// strip, and a new card control in a scroll area, which it answers.
+ctlVoucher* layOutCard(QWidget* owner, QToolBar* bar, QWidget* strip, const QString& cardName);
 
 // The button a key press stands for on a card: F5 Add, F8 Modify, F6 Save,
 // Page Up/Down Previous/Next (with Alt First/Last), Ctrl+I AddLine, Ctrl+D

@@ -100,26 +100,14 @@ frmBill::frmBill(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmBill"));
     setWindowTitle(QStringLiteral("销售发票"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     buildToolbar();
-    layout->addWidget(Toolbar1);
-
     const vouchcard::TitleStrip strip = vouchcard::buildTitleStrip(this);
     lblTitle = strip.title;
     lblShow = strip.showLabel;
     cboShowTemplate = strip.showList;
     lblPrint = strip.printLabel;
     cboPrintTemplate = strip.printList;
-    layout->addWidget(strip.strip);
-
-    m_card = new ctlVoucher(this);
-    m_card->setObjectName(QStringLiteral("Voucher1"));
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(m_card);
-    layout->addWidget(scroll, 1);
+    m_card = vouchcard::layOutCard(this, Toolbar1, strip.strip, QStringLiteral("Voucher1"));
     m_card->setEvents(this);
     connect(m_card, &ctlVoucher::refused, this, [](const QString& m) { SysMsgBox(m, mb::Information); });
     connect(cboShowTemplate, qOverload<int>(&QComboBox::activated), this, [this](int i) { showTemplateChoice(i); });

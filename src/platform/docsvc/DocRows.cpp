@@ -130,6 +130,25 @@ bool isDeletedLine(const RowValues& line)
     return line.value(QStringLiteral("editprop")).trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
 }
 
+QStringList keptLineValues(const QList<RowValues>& lines, const QString& field, QStringList values)
+{
+    for (const RowValues& l : lines) {
+        const QString v = l.value(field).trimmed();
+        if (!isDeletedLine(l) && !v.isEmpty() && !values.contains(v)) values << v;
+    }
+    return values;
+}
+
+QString valueMarks(const QStringList& values, SqlParams& params)
+{
+    QStringList marks;
+    for (const QString& v : values) {
+        params.push_back(v);
+        marks << QStringLiteral("?");
+    }
+    return marks.join(QStringLiteral(", "));
+}
+
 bool LineDiff::changed() const
 {
     if (!added.isEmpty() || !removed.isEmpty()) return true;

@@ -86,6 +86,11 @@ void writeRows(const DocRows& rows, const QStringList& headFields, const QString
                QDomDocument& body);
 // A body row deleted on the card (editprop "D").
 bool isDeletedLine(const RowValues& line);
+// The distinct non-blank values of the field over the lines not deleted on
+// the card, after those given.
+QStringList keptLineValues(const QList<RowValues>& lines, const QString& field, QStringList values = {});
+// "?, ?, ..." for an IN list of the values, which go onto params.
+QString valueMarks(const QStringList& values, SqlParams& params);
 
 // What the body rows do to the stored lines of a document.
 struct LineDiff {

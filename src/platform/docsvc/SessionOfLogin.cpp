@@ -65,19 +65,18 @@ std::optional<Session> ServiceSessionOfLogin(Login& login, std::shared_ptr<Db>& 
                                              QString& errText)
 {
     errText.clear();
-    if (!login.isLoggedIn()) {
-        errText = QStringLiteral("尚未登录。");
-        return std::nullopt;
-    }
-    if (!conn) conn = login.accountDb();
-    if (!sysInfo) {
-        sysInfo = std::make_shared<SysInfo>();
-        if (!sysInfo->Init(login)) {
-            errText = sysInfo->LastError();
-            return std::nullopt;
+    if (login.isLoggedIn()) {
+        if (!conn) conn = login.accountDb();
+        if (!sysInfo) {
+            sysInfo = std::make_shared<SysInfo>();
+            if (!sysInfo->Init(login)) {
+                errText = sysInfo->LastError();
+                return std::nullopt;
+            }
         }
     }
-    return SessionOfLogin(login, conn, *sysInfo, errText);
+    // Without a login SessionOfLogin says so.
+    return SessionOfLogin(login, conn, sysInfo ? *sysInfo : SysInfo(), errText);
 }
 
 }  // namespace arap

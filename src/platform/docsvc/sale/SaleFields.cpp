@@ -279,21 +279,12 @@ QString checkInvoice(const Session& s, DocRows& d, bool blue)
     }
 
     // The inventories the lines name, read at once.
-    QStringList codes;
-    for (const RowValues& l : d.lines) {
-        const QString inv = l.value(QStringLiteral("cInvCode")).trimmed();
-        if (!isDeletedLine(l) && !inv.isEmpty() && !codes.contains(inv)) codes << inv;
-    }
+    const QStringList codes = keptLineValues(d.lines, QStringLiteral("cInvCode"));
     QSet<QString> known;
     if (!codes.isEmpty()) {
         SqlParams params;
-        QStringList marks;
-        for (const QString& c : codes) {
-            params.push_back(c);
-            marks << QStringLiteral("?");
-        }
         const RecordSet rs = db.query(
-            QStringLiteral("SELECT cInvCode FROM Inventory WHERE cInvCode IN (%1)").arg(marks.join(QStringLiteral(", "))), params);
+            QStringLiteral("SELECT cInvCode FROM Inventory WHERE cInvCode IN (%1)").arg(valueMarks(codes, params)), params);
         for (int r = 0; r < rs.recordCount(); ++r) known.insert(rs.at(r, 0).toString());
     }
     int kept = 0;
