@@ -2,6 +2,7 @@
 // invoice of two lines, save, copy, change and delete it; the credit check
 // at saving; an invoice that vanished; a user without templates; and the
 // claims the card holds, given back on every way out.
+#include "CardFixture.h"
 #include "documents/windows/frmBill.h"
 #include "documents/windows/frmKh.h"
 #include "platform/db/Db.h"
@@ -28,6 +29,7 @@ namespace {
 class BillTest : public DemoSessionFixture {
 public:
     // The cases are tables of lambdas that drive the card through the fixture.
+    using DemoSessionFixture::claimsHeld;
     using DemoSessionFixture::sink;
 
 protected:
@@ -61,28 +63,9 @@ public:
         QApplication::processEvents();
         return *w;
     }
-    void click(const char* key)
-    {
-        QAction* a = w->button(QLatin1String(key));
-        ASSERT_TRUE(a) << key;
-        ASSERT_TRUE(a->isEnabled()) << key;
-        a->trigger();
-        QApplication::processEvents();
-    }
-    bool editHead(const char* key, const QString& text)
-    {
-        QString refusal;
-        const bool ok = w->card()->model().editHead(QLatin1String(key), text, &refusal);
-        EXPECT_TRUE(ok) << key << ": " << refusal.toStdString();
-        return ok;
-    }
-    bool editBody(int line, const char* key, const QString& text)
-    {
-        const int column = w->card()->model().bodyColumn(QLatin1String(key));
-        EXPECT_GE(column, 0) << key;
-        QString refusal;
-        return w->card()->model().editBody(line, column, text, &refusal);
-    }
+    void click(const char* key) { clickEnabled(w->button(QLatin1String(key)), key); }
+    bool editHead(const char* key, const QString& text) { return editCardHead(*w->card(), key, text); }
+    bool editBody(int line, const char* key, const QString& text) { return editCardBody(*w->card(), line, key, text); }
     // Two lines for the customer: 10 × 5.20 and 2 × 72 at 13 %.
     void enterTwoLines(const QString& customer = QStringLiteral("C001"), const QString& qty = QStringLiteral("10"))
     {
@@ -99,14 +82,6 @@ public:
         ASSERT_TRUE(editBody(2, "iUnitPrice", QStringLiteral("72")));
     }
     int invoices() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM SaleBillVouch")).toInt(); }
-    QStringList claimsHeld()
-    {
-        QStringList out;
-        RecordSet rs = g.gLogin->systemDb()->query(
-            QStringLiteral("SELECT cClaim FROM arap_Claim WHERE iSession = ? ORDER BY cClaim"), {g.gLogin->SessionId()});
-        for (; !rs.eof(); rs.moveNext()) out << rs[QStringLiteral("cClaim")].toString();
-        return out;
-    }
 
     std::unique_ptr<frmBill> w;
     bool started = false;

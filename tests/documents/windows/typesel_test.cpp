@@ -127,14 +127,6 @@ protected:
     }
 
     // Claims this session holds now.
-    QStringList claimsHeld()
-    {
-        QStringList out;
-        RecordSet rs = g.gLogin->systemDb()->query(
-            QStringLiteral("SELECT cClaim FROM arap_Claim WHERE iSession = ? ORDER BY cClaim"), {g.gLogin->SessionId()});
-        for (; !rs.eof(); rs.moveNext()) out << rs[QStringLiteral("cClaim")].toString();
-        return out;
-    }
 
     // Registers a stand-in for a card and keeps what it was handed, with the
     // claims held while it opened.
