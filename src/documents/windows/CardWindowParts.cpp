@@ -1,6 +1,8 @@
 #include "documents/windows/CardWindowParts.h"
 
+#include "platform/suite/SysInfo.h"
 #include "platform/ui/ctlVoucher.h"
+#include "shell/Globals.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -84,6 +86,15 @@ ctlVoucher* layOutCard(QWidget* owner, QToolBar* bar, QWidget* strip, const QStr
     scroll->setWidget(card);
     layout->addWidget(scroll, 1);
     return card;
+}
+
+QString cardSysId() { return hasGlobals() ? globals().sysId : QStringLiteral("AR"); }
+
+bool isLoginCurrency(const QString& currency)
+{
+    const Globals& g = globals();
+    const QString local = g.gSysInfo ? g.gSysInfo->LocalCurrency() : QStringLiteral("人民币");
+    return currency.isEmpty() || currency == local;
 }
 
 QString buttonOfKey(const QKeyEvent* event)

@@ -50,6 +50,11 @@ TitleStrip buildTitleStrip(QWidget* owner);
 // strip, and a new card control in a scroll area, which it answers.
 ctlVoucher* layOutCard(QWidget* owner, QToolBar* bar, QWidget* strip, const QString& cardName);
 
+// The installed login's side ("AR" without a login) and whether a
+// currency is its local one (a blank name is).
+QString cardSysId();
+bool isLoginCurrency(const QString& currency);
+
 // The button a key press stands for on a card: F5 Add, F8 Modify, F6 Save,
 // Page Up/Down Previous/Next (with Alt First/Last), Ctrl+I AddLine, Ctrl+D
 // DelLine, Ctrl+P Print, Ctrl+F3 Locate; "" for any other key.

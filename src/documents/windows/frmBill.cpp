@@ -119,14 +119,9 @@ frmBill::~frmBill()
     if (m_card) m_card->setEvents(nullptr);
 }
 
-QString frmBill::sysId() const { return hasGlobals() ? globals().sysId : QStringLiteral("AR"); }
+QString frmBill::sysId() const { return vouchcard::cardSysId(); }
 
-bool frmBill::isLocalCurrency(const QString& currency) const
-{
-    const Globals& g = globals();
-    const QString local = g.gSysInfo ? g.gSysInfo->LocalCurrency() : QStringLiteral("人民币");
-    return currency.isEmpty() || currency == local;
-}
+bool frmBill::isLocalCurrency(const QString& currency) const { return vouchcard::isLoginCurrency(currency); }
 
 void frmBill::buildToolbar()
 {

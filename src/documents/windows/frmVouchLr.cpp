@@ -100,14 +100,9 @@ frmVouchLr::~frmVouchLr()
     if (m_card) m_card->setEvents(nullptr);
 }
 
-QString frmVouchLr::sysId() const { return hasGlobals() ? globals().sysId : QStringLiteral("AR"); }
+QString frmVouchLr::sysId() const { return vouchcard::cardSysId(); }
 
-bool frmVouchLr::isLocalCurrency(const QString& currency) const
-{
-    const Globals& g = globals();
-    const QString local = g.gSysInfo ? g.gSysInfo->LocalCurrency() : QStringLiteral("人民币");
-    return currency.isEmpty() || currency == local;
-}
+bool frmVouchLr::isLocalCurrency(const QString& currency) const { return vouchcard::isLoginCurrency(currency); }
 
 int frmVouchLr::exchDecimals(const QString& currency) const
 {
