@@ -16,6 +16,7 @@
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/suite/ProgramStart.h"
+#include "support/BenchStatements.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -30,6 +31,9 @@
 #include <optional>
 
 using namespace arap;
+using bench::die;
+using bench::Kept;
+using bench::TransactionStatements;
 
 namespace {
 
@@ -37,12 +41,6 @@ constexpr int kYear = 2024;
 // Documents whose audit --cancel cancels, spread over the ledger.
 constexpr int kCancels = 200;
 const QString kPartners[] = {QStringLiteral("BC01"), QStringLiteral("BC02"), QStringLiteral("BC03"), QStringLiteral("BC04")};
-
-[[noreturn]] void die(const QString& what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
 
 // Wall time and this process's CPU time. On PostgreSQL the server's CPU
 // is in the wall time only.
@@ -206,50 +204,6 @@ Timing runOurs(const std::shared_ptr<Db>& conn, int first, int count, QStringLis
     }
     return {watch.wall(), watch.cpu(), countsOf(db) - before};
 }
-
-// A statement of the baseline, prepared once.
-class Kept {
-public:
-    Kept(QSqlDatabase& db, const QString& sql) : m_q(db)
-    {
-        m_q.setForwardOnly(true);
-        if (!m_q.prepare(sql)) die(sql + QStringLiteral(": ") + m_q.lastError().text());
-    }
-    QSqlQuery& run(const QVariantList& values)
-    {
-        for (int i = 0; i < values.size(); ++i) m_q.bindValue(i, values[i]);
-        if (!m_q.exec()) die(m_q.lastQuery() + QStringLiteral(": ") + m_q.lastError().text());
-        return m_q;
-    }
-
-private:
-    QSqlQuery m_q;
-};
-
-// BEGIN and COMMIT: kept on SQLite, plain queries on PostgreSQL (which
-// cannot prepare them).
-class TransactionStatements {
-public:
-    explicit TransactionStatements(Db& db) : m_db(db.connection()), m_sqlite(db.isSqlite())
-    {
-        if (m_sqlite) {
-            m_begin.emplace(m_db, QStringLiteral("BEGIN IMMEDIATE"));
-            m_commit.emplace(m_db, QStringLiteral("COMMIT"));
-        }
-    }
-    void begin() { m_sqlite ? void(m_begin->run({}).finish()) : plain(QStringLiteral("BEGIN")); }
-    void commit() { m_sqlite ? void(m_commit->run({}).finish()) : plain(QStringLiteral("COMMIT")); }
-
-private:
-    void plain(const QString& sql)
-    {
-        QSqlQuery q(m_db);
-        if (!q.exec(sql)) die(sql + QStringLiteral(": ") + q.lastError().text());
-    }
-    QSqlDatabase& m_db;
-    bool m_sqlite;
-    std::optional<Kept> m_begin, m_commit;
-};
 
 // The same rows written by kept statements, one transaction per document,
 // the number drawn from the counter as the service draws it. Documents

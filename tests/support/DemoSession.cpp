@@ -28,6 +28,15 @@ void DemoSessionFixture::SetUp()
     m_scope = std::make_unique<GlobalsScope>(g);
 }
 
+QStringList DemoSessionFixture::claimsHeld()
+{
+    QStringList out;
+    RecordSet rs = g.gLogin->systemDb()->query(
+        QStringLiteral("SELECT cClaim FROM arap_Claim WHERE iSession = ? ORDER BY cClaim"), {g.gLogin->SessionId()});
+    for (; !rs.eof(); rs.moveNext()) out << rs[QStringLiteral("cClaim")].toString();
+    return out;
+}
+
 void DemoSessionFixture::TearDown()
 {
     if (m_sink) m_sink->verifyPlanUsed();

@@ -28,6 +28,8 @@ protected:
     void loginUser(const QString& sysId = QStringLiteral("AR"));
 
     Db& db() { return *g.gDb.Conn; }
+    // The claims the installed login's session holds, in name order.
+    QStringList claimsHeld();
     ScriptedSink& sink() { return *m_sink; }
 
     Globals g;

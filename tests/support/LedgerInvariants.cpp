@@ -9,6 +9,42 @@ namespace arap::test {
 
 namespace {
 
+// Sales invoices: audited exactly when posted, one debit row per line with
+// the line's amounts as stored, all in one period.
+void salesInvoices(Db& db, QStringList& broken)
+{
+    const RecordSet docs = db.query("SELECT SBVID, cVouchType, cSBVCode, cVerifier FROM SaleBillVouch ORDER BY SBVID");
+    for (int r = 0; r < docs.recordCount(); ++r) {
+        const QString type = docs.at(r, "cVouchType").toString();
+        const QString number = docs.at(r, "cSBVCode").toString();
+        const QString doc = "AR/" + type + number;
+        const bool audited = !docs.at(r, "cVerifier").toString().trimmed().isEmpty();
+        const RecordSet own = db.query(
+            "SELECT COUNT(*) AS n, CAST(SUM(iDAmount - iCAmount) AS BIGINT) AS amt, "
+            "CAST(SUM(iDAmount_f - iCAmount_f) AS BIGINT) AS amtf, COUNT(DISTINCT iPeriod) AS periods, "
+            "COUNT(DISTINCT dRegDate) AS dates FROM Ap_Detail WHERE cFlag = 'AR' AND cProcStyle = ? AND cCancelNo = ?",
+            {type, "JZ" + type + number});
+        const int naming = db.scalar("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = 'AR' AND ((cCoVouchType = ? AND cCoVouchID = ?) "
+                                     "OR (cVouchType = ? AND cVouchID = ?))",
+                                     {type, number, type, number})
+                               .toInt();
+        const int n = own["n"].toInt();
+        if (audited != (n > 0)) broken << "I1 " + doc + ": audited and posted differ";
+        if (!audited && naming > 0) broken << "I1 " + doc + ": unaudited but named by a ledger row";
+        if (!audited) continue;
+        const RecordSet lines = db.query("SELECT COUNT(*) AS n, CAST(SUM(iNatSum) AS BIGINT) AS amt, CAST(SUM(iSum) AS BIGINT) AS amtf, "
+                                         "SUM(CASE WHEN NOT EXISTS (SELECT 1 FROM Ap_Detail d WHERE d.cFlag = 'AR' AND d.cProcStyle = ? "
+                                         "AND d.cCancelNo = ? AND d.iBVid = l.AutoID) THEN 1 ELSE 0 END) AS unposted "
+                                         "FROM SaleBillVouchs l WHERE l.SBVID = ?",
+                                         {type, "JZ" + type + number, docs.at(r, "SBVID").toInt64()});
+        if (n != lines["n"].toInt()) broken << "I2 " + doc + QString(": %1 own rows for %2 lines").arg(n).arg(lines["n"].toInt());
+        if (lines["unposted"].toInt() > 0) broken << "I2 " + doc + ": a line without its own row";
+        if (own["amt"].toMoney() != lines["amt"].toMoney() || own["amtf"].toMoney() != lines["amtf"].toMoney())
+            broken << "I2 " + doc + ": posted amount differs";
+        if (own["periods"].toInt() != 1 || own["dates"].toInt() != 1) broken << "I2 " + doc + ": rows of several periods";
+    }
+}
+
 void postings(Db& db, QStringList& broken)
 {
     const RecordSet docs = db.query("SELECT cFlag, cVouchType, cVouchID, cCheckMan, bd_c, iAmount, iAmount_f, bStartFlag "
@@ -49,6 +85,7 @@ void postings(Db& db, QStringList& broken)
         if (own["periods"].toInt() != 1 || own["dates"].toInt() != 1) broken << "I2 " + doc + ": rows of several periods";
         if ((own["period"].toInt() == 0) != docs.at(r, "bStartFlag").toBool()) broken << "I2 " + doc + ": period 0 unlike opening";
     }
+    salesInvoices(db, broken);
     if (db.scalar("SELECT COUNT(*) FROM (SELECT cFlag, cProcStyle, cCancelNo FROM Ap_Detail WHERE cCancelNo LIKE 'JZ%' "
                   "GROUP BY cFlag, cProcStyle, cCancelNo HAVING COUNT(DISTINCT cCoVouchID) > 1) x")
             .toInt()
@@ -72,7 +109,8 @@ void completeness(Db& db, QStringList& broken)
     eachRow(db,
             "SELECT d.cFlag || '/' || d.cCoVouchType || d.cCoVouchID FROM Ap_Detail d WHERE NOT EXISTS "
             "(SELECT 1 FROM Ap_Vouch v WHERE v.cFlag = d.cFlag AND v.cVouchType = d.cCoVouchType "
-            "AND v.cVouchID = d.cCoVouchID)",
+            "AND v.cVouchID = d.cCoVouchID) AND NOT EXISTS (SELECT 1 FROM SaleBillVouch b WHERE d.cFlag = 'AR' "
+            "AND b.cVouchType = d.cCoVouchType AND b.cSBVCode = d.cCoVouchID)",
             "ledger row without its document", broken);
     eachRow(db,
             "SELECT l.cLink FROM Ap_Vouchs l WHERE NOT EXISTS (SELECT 1 FROM Ap_Vouch v WHERE v.cLink = l.cLink)",

@@ -1,7 +1,8 @@
 #pragma once
-// The lifecycle invariants of other documents against the detail ledger,
-// over every document and ledger row of both sides: audited exactly when
-// posted, one own row of the head's signed amount (I1, I2), unique numbers
+// The lifecycle invariants of other documents and sales invoices against
+// the detail ledger, over every document and ledger row of both sides:
+// audited exactly when posted, own rows of the signed amount (one per other
+// document, one per invoice line; I1, I2), unique numbers
 // and own-posting keys (I13); with the full check also no ledger row or
 // line without its document, no document without lines, lines that
 // balance the head, and a number counter beyond every number in use.

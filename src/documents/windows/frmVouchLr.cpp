@@ -1,6 +1,8 @@
 #include "documents/windows/frmVouchLr.h"
 
+#include "documents/windows/CardWindowParts.h"
 #include "documents/windows/VouchCardParts.h"
+#include "documents/windows/frmBill.h"
 #include "documents/windows/frmTypeSel.h"
 #include "documents/windows/frmVouchLoc.h"
 #include "platform/db/Db.h"
@@ -58,10 +60,7 @@ const QString kNotProvided = QStringLiteral("此功能暂未提供。");
 constexpr qint64 kHelpAr = 99350003;
 constexpr qint64 kHelpAp = 99300003;
 
-struct ButtonDef {
-    const char* key;
-    const char* caption;
-};
+using vouchcard::ButtonDef;
 
 // The tool bar in its order; an empty key is a separator, "S1" a separator
 // that hides with the entry buttons.
@@ -80,46 +79,14 @@ frmVouchLr::frmVouchLr(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmVouchLr"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     buildToolbar();
-    layout->addWidget(Toolbar1);
-
-    auto* strip = new QWidget(this);
-    strip->setObjectName(QStringLiteral("Picture1"));
-    strip->setAutoFillBackground(true);
-    QPalette pal = strip->palette();
-    pal.setColor(QPalette::Window, QColor(0xE5, 0xE5, 0xE5));
-    strip->setPalette(pal);
-    strip->setMinimumHeight(44);
-    auto* stripLayout = new QHBoxLayout(strip);
-    lblTitle = new QLabel(strip);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setAlignment(Qt::AlignCenter);
-    lblShow = new QLabel(QStringLiteral("显示模版"), strip);
-    lblShow->setObjectName(QStringLiteral("lblShow"));
-    cboShowTemplate = new QComboBox(strip);
-    cboShowTemplate->setObjectName(QStringLiteral("cboShowTemplate"));
-    lblPrint = new QLabel(QStringLiteral("打印模版"), strip);
-    lblPrint->setObjectName(QStringLiteral("lblPrint"));
-    cboPrintTemplate = new QComboBox(strip);
-    cboPrintTemplate->setObjectName(QStringLiteral("cboPrintTemplate"));
-    stripLayout->addStretch(1);
-    stripLayout->addWidget(lblTitle, 2);
-    stripLayout->addStretch(1);
-    stripLayout->addWidget(lblShow);
-    stripLayout->addWidget(cboShowTemplate);
-    stripLayout->addWidget(lblPrint);
-    stripLayout->addWidget(cboPrintTemplate);
-    layout->addWidget(strip);
-
-    m_card = new ctlVoucher(this);
-    m_card->setObjectName(QStringLiteral("ctlVoucher"));
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(m_card);
-    layout->addWidget(scroll, 1);
+    const vouchcard::TitleStrip strip = vouchcard::buildTitleStrip(this);
+    lblTitle = strip.title;
+    lblShow = strip.showLabel;
+    cboShowTemplate = strip.showList;
+    lblPrint = strip.printLabel;
+    cboPrintTemplate = strip.printList;
+    m_card = vouchcard::layOutCard(this, Toolbar1, strip.strip, QStringLiteral("ctlVoucher"));
     m_card->setEvents(this);
     connect(m_card, &ctlVoucher::refused, this, [](const QString& m) { SysMsgBox(m, mb::Information); });
     connect(cboShowTemplate, qOverload<int>(&QComboBox::activated), this, [this](int i) { showTemplateChoice(i); });
@@ -133,14 +100,9 @@ frmVouchLr::~frmVouchLr()
     if (m_card) m_card->setEvents(nullptr);
 }
 
-QString frmVouchLr::sysId() const { return hasGlobals() ? globals().sysId : QStringLiteral("AR"); }
+QString frmVouchLr::sysId() const { return vouchcard::cardSysId(); }
 
-bool frmVouchLr::isLocalCurrency(const QString& currency) const
-{
-    const Globals& g = globals();
-    const QString local = g.gSysInfo ? g.gSysInfo->LocalCurrency() : QStringLiteral("人民币");
-    return currency.isEmpty() || currency == local;
-}
+bool frmVouchLr::isLocalCurrency(const QString& currency) const { return vouchcard::isLoginCurrency(currency); }
 
 int frmVouchLr::exchDecimals(const QString& currency) const
 {
@@ -152,25 +114,9 @@ int frmVouchLr::exchDecimals(const QString& currency) const
 
 void frmVouchLr::buildToolbar()
 {
-    Toolbar1 = new QToolBar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (const ButtonDef& b : kButtons) {
-        const QString key = QString::fromLatin1(b.key);
-        if (key.isEmpty() || key == QLatin1String("S1")) {
-            QAction* sep = Toolbar1->addSeparator();
-            if (!key.isEmpty()) {
-                sep->setObjectName(key);
-                m_buttons.insert(key.toLower(), sep);
-            }
-            continue;
-        }
-        QAction* a = Toolbar1->addAction(QString::fromUtf8(b.caption));
-        a->setObjectName(key);
-        if (key != QLatin1String("Appendix")) a->setToolTip(QString::fromUtf8(b.caption));
-        m_buttons.insert(key.toLower(), a);
-        connect(a, &QAction::triggered, this, [this, key] { ButtonClick(key); });
-    }
+    Toolbar1 = vouchcard::buildToolbar(this, kButtons, m_buttons, [this](const QString& key) { ButtonClick(key); });
+    // The attachment button says nothing of its own when hovered.
+    m_buttons.value(QStringLiteral("appendix"))->setToolTip(QString());
     auto addMenu = [this](const QString& key, const QList<QPair<QString, QString>>& items) {
         auto* menu = new QMenu(this);
         for (const auto& [k, caption] : items) {
@@ -719,29 +665,7 @@ bool frmVouchLr::pressIfEnabled(const QString& key)
 
 void frmVouchLr::keyPressEvent(QKeyEvent* event)
 {
-    const int mods = int((event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)).toInt());
-    QString key;
-    if (mods == 0) {
-        switch (event->key()) {
-        case Qt::Key_F5: key = QStringLiteral("Add"); break;
-        case Qt::Key_F8: key = QStringLiteral("Modify"); break;
-        case Qt::Key_F6: key = QStringLiteral("Save"); break;
-        case Qt::Key_PageDown: key = QStringLiteral("Next"); break;
-        case Qt::Key_PageUp: key = QStringLiteral("Previous"); break;
-        default: break;
-        }
-    } else if (mods == int(Qt::ControlModifier)) {
-        switch (event->key()) {
-        case Qt::Key_I: key = QStringLiteral("AddLine"); break;
-        case Qt::Key_D: key = QStringLiteral("DelLine"); break;
-        case Qt::Key_P: key = QStringLiteral("Print"); break;
-        case Qt::Key_F3: key = QStringLiteral("Locate"); break;
-        default: break;
-        }
-    } else if (mods == int(Qt::AltModifier)) {
-        if (event->key() == Qt::Key_PageDown) key = QStringLiteral("Last");
-        if (event->key() == Qt::Key_PageUp) key = QStringLiteral("First");
-    }
+    const QString key = vouchcard::buttonOfKey(event);
     if (!key.isEmpty()) {
         pressIfEnabled(key);
         event->accept();
@@ -866,6 +790,7 @@ void RegisterDocumentWindows(WindowRegistry& registry)
         return 1;
     });
     RegisterTypeChooser(registry);
+    RegisterSalesInvoiceWindows(registry);
 }
 
 }  // namespace arap

@@ -143,8 +143,8 @@ private:
     frmVouchLoc* m_locate = nullptr;
 };
 
-// Enters the card ("frmVouchLr") and the document-type chooser
-// ("frmTypeSel") into the registry.
+// Enters the card ("frmVouchLr"), the document-type chooser ("frmTypeSel")
+// and the sales invoice card ("frmBill") into the registry.
 void RegisterDocumentWindows(WindowRegistry& registry);
 
 }  // namespace arap

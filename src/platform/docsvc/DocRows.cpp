@@ -28,6 +28,8 @@ QString tableName(DocTable table)
     switch (table) {
     case DocTable::OtherHead: return QStringLiteral("Ap_Vouch");
     case DocTable::OtherLines: return QStringLiteral("Ap_Vouchs");
+    case DocTable::SaleHead: return QStringLiteral("SaleBillVouch");
+    case DocTable::SaleLines: return QStringLiteral("SaleBillVouchs");
     }
     return QString();
 }
@@ -161,6 +163,25 @@ bool sameDocument(const DocRows& a, const DocRows& b, const QStringList& ignored
     for (int i = 0; i < la.size(); ++i)
         if (!sameValues(*la.at(i), *lb.at(i), {})) return false;
     return true;
+}
+
+QStringList keptLineValues(const QList<RowValues>& lines, const QString& field, QStringList values)
+{
+    for (const RowValues& l : lines) {
+        const QString v = l.value(field).trimmed();
+        if (!isDeletedLine(l) && !v.isEmpty() && !values.contains(v)) values << v;
+    }
+    return values;
+}
+
+QString valueMarks(const QStringList& values, SqlParams& params)
+{
+    QStringList marks;
+    for (const QString& v : values) {
+        params.push_back(v);
+        marks << QStringLiteral("?");
+    }
+    return marks.join(QStringLiteral(", "));
 }
 
 bool LineDiff::changed() const

@@ -19,7 +19,7 @@ namespace arap {
 
 // The tables the document services write; no other name reaches the SQL.
 // Ledger rows go through the ledger's writers (platform/ledger).
-enum class DocTable { OtherHead, OtherLines };
+enum class DocTable { OtherHead, OtherLines, SaleHead, SaleLines };
 QString tableName(DocTable table);
 
 // INSERT of the values, with " ON CONFLICT DO NOTHING RETURNING <column>"
@@ -91,6 +91,11 @@ bool isDeletedLine(const RowValues& line);
 // Whether two cards hold the same document as its checks see it: the heads
 // equal but for the ignored fields, the lines not deleted equal in order.
 bool sameDocument(const DocRows& a, const DocRows& b, const QStringList& ignoredHeadFields);
+// The distinct non-blank values of the field over the lines not deleted on
+// the card, after those given.
+QStringList keptLineValues(const QList<RowValues>& lines, const QString& field, QStringList values = {});
+// "?, ?, ..." for an IN list of the values, which go onto params.
+QString valueMarks(const QStringList& values, SqlParams& params);
 
 // What the body rows do to the stored lines of a document.
 struct LineDiff {

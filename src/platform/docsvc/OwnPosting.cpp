@@ -110,6 +110,18 @@ QString LaterPostingRefusal(const QString& procStyle)
     return kProcessedFurther;
 }
 
+PostingDate OwnPostingDate(const Session& s, const QDate& documentDate)
+{
+    PostingDate d;
+    d.regDate = s.regDateRefer == 1 ? s.loginDate : documentDate;
+    d.period = s.calendar.periodOf(d.regDate);
+    if (d.period == 0)
+        d.refusal = QStringLiteral("下年度单据不能在本年度审核，若想审核请修改选项中的[单据审核日期依据]。");
+    else if (d.period <= s.lastClosedPeriod)
+        d.refusal = QString::number(d.period) + QStringLiteral("月份已结账，请修改选项中的[单据审核日期依据]。");
+    return d;
+}
+
 clsBill OwnBillOfOtherDocument(const Session& s, const RecordSet& head, int period, const QDate& regDate)
 {
     const auto text = [&head](const char* name) { return head[QString::fromLatin1(name)].toString(); };

@@ -58,6 +58,17 @@ struct CancelAuditRequest {
 // locks are released before it returns. Database failures throw.
 DocAnswer CancelOwnPosting(const Session& s, const CancelAuditRequest& r);
 
+// When a document's own posting goes into the ledger: on the login date
+// when RegDateRefer is 1, else on the document date, in that date's period.
+// A date outside the year, or in a closed period, is refused with the text
+// that points to the option.
+struct PostingDate {
+    int period = 0;
+    QDate regDate;
+    QString refusal;  // "" when the posting may be written
+};
+PostingDate OwnPostingDate(const Session& s, const QDate& documentDate);
+
 // The own posting of an other document (Ap_Vouch head row): one head row
 // on the side's natural column, negative when the document is red, posted
 // in the period and on the date the audit chose.

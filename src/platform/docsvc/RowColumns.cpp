@@ -150,4 +150,30 @@ bool sameAsStored(const ColumnValues& values, const RecordSet& stored, int r, st
     return true;
 }
 
+Column plainColumn(const char* name, ColumnKind kind) { return {QString::fromLatin1(name), kind}; }
+
+Column requiredColumn(const char* name, ColumnKind kind, const QString& caption)
+{
+    Column c = plainColumn(name, kind);
+    c.required = true;
+    c.caption = caption;
+    return c;
+}
+
+Column serviceColumn(const char* name, ColumnKind kind)
+{
+    Column c = plainColumn(name, kind);
+    c.editable = false;
+    return c;
+}
+
+Columns describedColumns(Columns columns, const QString& table, const std::function<QString(const QString&)>& captionOf)
+{
+    for (Column& c : columns) {
+        if (c.caption.isEmpty()) c.caption = captionOf(c.name);
+        c.maxBytes = ColumnByteLimit(table, c.name);
+    }
+    return columns;
+}
+
 }  // namespace arap

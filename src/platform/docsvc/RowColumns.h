@@ -10,6 +10,7 @@
 #include "platform/db/AccountCalendar.h"
 
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -34,6 +35,15 @@ struct Column {
 };
 
 using Columns = std::vector<Column>;
+
+// A column the card fills; one it must fill (named by the caption in the
+// refusal); one only the service writes.
+Column plainColumn(const char* name, ColumnKind kind);
+Column requiredColumn(const char* name, ColumnKind kind, const QString& caption);
+Column serviceColumn(const char* name, ColumnKind kind);
+// The columns, each captioned (by captionOf when it has no caption yet) and
+// held to the byte size of the table's column (FieldRules).
+Columns describedColumns(Columns columns, const QString& table, const std::function<QString(const QString&)>& captionOf);
 
 // "1" / "0", as the rowsets carry a flag.
 QString flagText(bool on);

@@ -23,6 +23,15 @@ void ApplySysInfo(Session& s, const SysInfo& sysInfo)
     s.quantityDecimals = sysInfo.QuantityDecimals();
 }
 
+std::shared_ptr<DocRights> RightsOfLogin(Login& login, std::shared_ptr<Db> conn, Side side, bool partnersOn,
+                                         bool departmentsOn)
+{
+    return std::make_shared<RightsSvcDocRights>(
+        std::make_shared<RightsSvc>(login.systemDb(), conn,
+                                    RightsScope{login.AccId(), login.UserId(), login.IsSupervisor(), sideText(side)}),
+        side, partnersOn, departmentsOn);
+}
+
 std::optional<Session> SessionOfLogin(Login& login, std::shared_ptr<Db> conn, const SysInfo& sysInfo,
                                       QString& errText)
 {
@@ -42,10 +51,7 @@ std::optional<Session> SessionOfLogin(Login& login, std::shared_ptr<Db> conn, co
     try {
         // The caller keeps the login for the session's life.
         const std::shared_ptr<Login> held(&login, [](Login*) {});
-        s.rights = std::make_shared<RightsSvcDocRights>(
-            std::make_shared<RightsSvc>(login.systemDb(), conn,
-                                        RightsScope{login.AccId(), login.UserId(), login.IsSupervisor(), s.sysId()}),
-            s.side, sysInfo.PartnerAuthCtrl(), sysInfo.DeptAuthCtrl());
+        s.rights = RightsOfLogin(login, conn, s.side, sysInfo.PartnerAuthCtrl(), sysInfo.DeptAuthCtrl());
         s.locks = std::make_shared<DocLockSvcLocks>(std::make_shared<DocLockSvc>(held));
     } catch (const Error& e) {
         errText = e.description();
@@ -53,6 +59,24 @@ std::optional<Session> SessionOfLogin(Login& login, std::shared_ptr<Db> conn, co
     }
     s.templates = std::make_shared<StoredCardTemplates>(conn, login.UserId(), login.IsSupervisor());
     return s;
+}
+
+std::optional<Session> ServiceSessionOfLogin(Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<SysInfo>& sysInfo,
+                                             QString& errText)
+{
+    errText.clear();
+    if (login.isLoggedIn()) {
+        if (!conn) conn = login.accountDb();
+        if (!sysInfo) {
+            sysInfo = std::make_shared<SysInfo>();
+            if (!sysInfo->Init(login)) {
+                errText = sysInfo->LastError();
+                return std::nullopt;
+            }
+        }
+    }
+    // Without a login SessionOfLogin says so.
+    return SessionOfLogin(login, conn, sysInfo ? *sysInfo : SysInfo(), errText);
 }
 
 }  // namespace arap

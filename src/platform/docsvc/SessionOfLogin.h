@@ -13,6 +13,7 @@
 namespace arap {
 
 class Db;
+class DocRights;
 class Login;
 class SysInfo;
 
@@ -21,6 +22,18 @@ class SysInfo;
 // be made.
 std::optional<Session> SessionOfLogin(Login& login, std::shared_ptr<Db> conn, const SysInfo& sysInfo,
                                       QString& errText);
+
+// The login's data rights on the side, partners and departments checked
+// as the switches say. Throws Error when the rights cannot be read.
+std::shared_ptr<DocRights> RightsOfLogin(Login& login, std::shared_ptr<Db> conn, Side side, bool partnersOn,
+                                         bool departmentsOn);
+
+// What a service's init does with a login: a null connection becomes the
+// login's account connection and a null SysInfo a new one initialised from
+// the login (both handed back), then SessionOfLogin. None, with the
+// reason, when the login is not logged in or gives no session.
+std::optional<Session> ServiceSessionOfLogin(Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<SysInfo>& sysInfo,
+                                             QString& errText);
 
 // The part a SysInfo gives: side, operator name, login date, calendar,
 // closing state, local currency, options and decimals.

@@ -51,6 +51,13 @@ const TableLimits kLimits[] = {
      "cCoVouchID 30, cSign 1, cCode 15, cItem_Class 2, cItemCode 20, cItemName 60, cContractType 10, "
      "cContractID 64, BalancesGUID 36, cPZID 40, cGLSign 4, cDefine1-3 20, cDefine8 4, cDefine9 8, cDefine10 60, "
      "cDefine11-14 120"},
+    {"SaleBillVouch",
+     "cSBVCode 30, cVouchType 2, cCusCode 20, cDepCode 12, cPersonCode 8, cSTCode 2, cBusType 20, cSOCode 30, "
+     "cDLCode 30, cPayCode 3, cexch_name 8, cHeadCode 15, cMemo 60, cbaccount 50, cbname 50, cMaker 40, "
+     "cVerifier 40, cChecker 40, cInvalider 40, cDefine1-3 20, cDefine8 4, cDefine9 8, cDefine10 60, "
+     "cDefine11-14 120"},
+    {"SaleBillVouchs",
+     "cInvCode 20, cIncomeSub 15, cMemo 60, cSOCode 30, cWhCode 10, cFree1-10 20, cClue 40, cDefine22-37 120"},
     {"Customer",
      "cCusCode 20, cCusName 100, cCusAbbName 60, cCCCode 12, cDCCode 12, cCusDepart 12, cCusPPerson 10, "
      "cCusPayCond 20, cCusCreGrade 6, cCusHeadCode 20, cRelVendor 20, cTrade 10, cCusAddress 200, cCusPostCode 6, "

@@ -14,6 +14,30 @@
 
 namespace arap::test {
 
+// A click on a card's tool-bar button, which must be there and enabled.
+inline void clickEnabled(QAction* a, const char* key)
+{
+    ASSERT_TRUE(a) << key;
+    ASSERT_TRUE(a->isEnabled()) << key;
+    a->trigger();
+    QApplication::processEvents();
+}
+// A head field or body cell typed on the card; the head is expected taken.
+inline bool editCardHead(ctlVoucher& card, const char* key, const QString& text)
+{
+    QString refusal;
+    const bool ok = card.model().editHead(QLatin1String(key), text, &refusal);
+    EXPECT_TRUE(ok) << key << ": " << refusal.toStdString();
+    return ok;
+}
+inline bool editCardBody(ctlVoucher& card, int line, const char* key, const QString& text)
+{
+    const int column = card.model().bodyColumn(QLatin1String(key));
+    EXPECT_GE(column, 0) << key;
+    QString refusal;
+    return card.model().editBody(line, column, text, &refusal);
+}
+
 class CardFixture : public DemoSessionFixture {
 protected:
     void SetUp() override
@@ -58,28 +82,9 @@ protected:
         return *w;
     }
     QAction* button(const char* key) { return w->button(QLatin1String(key)); }
-    void click(const char* key)
-    {
-        QAction* a = button(key);
-        ASSERT_TRUE(a) << key;
-        ASSERT_TRUE(a->isEnabled()) << key;
-        a->trigger();
-        QApplication::processEvents();
-    }
-    bool editHead(const char* key, const QString& text)
-    {
-        QString refusal;
-        const bool ok = w->card()->model().editHead(QLatin1String(key), text, &refusal);
-        EXPECT_TRUE(ok) << key << ": " << refusal.toStdString();
-        return ok;
-    }
-    bool editBody(int line, const char* key, const QString& text)
-    {
-        const int column = w->card()->model().bodyColumn(QLatin1String(key));
-        EXPECT_GE(column, 0) << key;
-        QString refusal;
-        return w->card()->model().editBody(line, column, text, &refusal);
-    }
+    void click(const char* key) { clickEnabled(button(key), key); }
+    bool editHead(const char* key, const QString& text) { return editCardHead(*w->card(), key, text); }
+    bool editBody(int line, const char* key, const QString& text) { return editCardBody(*w->card(), line, key, text); }
     int documentCount() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Vouch")).toInt(); }
 
     std::unique_ptr<frmVouchLr> w;

@@ -127,14 +127,6 @@ protected:
     }
 
     // Claims this session holds now.
-    QStringList claimsHeld()
-    {
-        QStringList out;
-        RecordSet rs = g.gLogin->systemDb()->query(
-            QStringLiteral("SELECT cClaim FROM arap_Claim WHERE iSession = ? ORDER BY cClaim"), {g.gLogin->SessionId()});
-        for (; !rs.eof(); rs.moveNext()) out << rs[QStringLiteral("cClaim")].toString();
-        return out;
-    }
 
     // Registers a stand-in for a card and keeps what it was handed, with the
     // claims held while it opened.
@@ -385,11 +377,12 @@ TEST_F(TypeSelTest, ACardThatFailsToStartGivesEveryClaimBack)
 
 TEST_F(TypeSelTest, AnInvoiceCardNotProvidedYetGivesTheClaimBackAndTheChooserStays)
 {
-    login(QStringLiteral("AR"));
+    // The purchase invoice card is not there yet (the sales one is).
+    login(QStringLiteral("AP"));
     bool stayed = false;
     QStringList claimsAfterRefusal;
     runChooser([&](QWidget& w) {
-        choose(w, QStringLiteral("销售发票"), QStringLiteral("专用发票"), QStringLiteral("负向"));
+        choose(w, QStringLiteral("采购发票"), QStringLiteral("专用发票"), QStringLiteral("负向"));
         click(w, "cmdSure");
         stayed = static_cast<QDialog&>(w).result() != QDialog::Accepted;
         claimsAfterRefusal = claimsHeld();

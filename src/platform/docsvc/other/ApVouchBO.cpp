@@ -53,20 +53,7 @@ ApVouchBO::~ApVouchBO() = default;
 
 bool ApVouchBO::init(Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<SysInfo>& sysInfo, QString& errText)
 {
-    errText.clear();
-    if (!login.isLoggedIn()) {
-        errText = QStringLiteral("尚未登录。");
-        return false;
-    }
-    if (!conn) conn = login.accountDb();
-    if (!sysInfo) {
-        sysInfo = std::make_shared<SysInfo>();
-        if (!sysInfo->Init(login)) {
-            errText = sysInfo->LastError();
-            return false;
-        }
-    }
-    std::optional<Session> s = SessionOfLogin(login, conn, *sysInfo, errText);
+    std::optional<Session> s = ServiceSessionOfLogin(login, conn, sysInfo, errText);
     if (!s) return false;
     init(std::move(*s));
     return true;

@@ -11,23 +11,18 @@ namespace arap::otherdoc {
 
 namespace {
 
-const QString kNextYear = QStringLiteral("下年度单据不能在本年度审核，若想审核请修改选项中的[单据审核日期依据]。");
-const QString kPeriodClosedSuffix = QStringLiteral("月份已结账，请修改选项中的[单据审核日期依据]。");
 const QString kNoLocks = QStringLiteral("没有记录锁服务，不能弃审。");
 
 }  // namespace
 
 DocAnswer auditDoc(const Session& s, const Located& loc)
 {
-    const QDate docDate = loc.row[QStringLiteral("dVouchDate")].toDate();
-    const QDate regDate = s.regDateRefer == 1 ? s.loginDate : docDate;
-    const int period = s.calendar.periodOf(regDate);
-    if (period == 0) return DocAnswer::refused(kNextYear);
-    if (period <= s.lastClosedPeriod) return DocAnswer::refused(QString::number(period) + kPeriodClosedSuffix);
+    const PostingDate when = OwnPostingDate(s, loc.row[QStringLiteral("dVouchDate")].toDate());
+    if (!when.refusal.isEmpty()) return DocAnswer::refused(when.refusal);
 
     const QString checker = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
     if (!updateAtVersion(s, kHead, {{QStringLiteral("cCheckMan"), checker}}, loc.autoId, loc.version)) return DocAnswer::refused();
-    WriteOwnRows(s, OwnBillOfOtherDocument(s, loc.row, period, regDate));
+    WriteOwnRows(s, OwnBillOfOtherDocument(s, loc.row, when.period, when.regDate));
     return DocAnswer::done();
 }
 

@@ -27,23 +27,14 @@ struct AccountInfo {
 // The accounts of the head and the lines, read at once.
 QHash<QString, AccountInfo> readAccounts(Db& db, const DocRows& d)
 {
-    QStringList codes;
     const QString headAccount = d.head.value(QStringLiteral("cCode")).trimmed();
-    if (!headAccount.isEmpty()) codes << headAccount;
-    for (const RowValues& l : d.lines) {
-        const QString c = l.value(QStringLiteral("cCode")).trimmed();
-        if (!isDeletedLine(l) && !c.isEmpty() && !codes.contains(c)) codes << c;
-    }
+    const QStringList codes =
+        keptLineValues(d.lines, QStringLiteral("cCode"), headAccount.isEmpty() ? QStringList() : QStringList{headAccount});
     QHash<QString, AccountInfo> accounts;
     if (codes.isEmpty()) return accounts;
     SqlParams params;
-    QStringList marks;
-    for (const QString& c : codes) {
-        params.push_back(c);
-        marks << QStringLiteral("?");
-    }
-    const RecordSet a = db.query(
-        QStringLiteral("SELECT ccode, bend, cother FROM code WHERE ccode IN (%1)").arg(marks.join(QStringLiteral(", "))), params);
+    const RecordSet a =
+        db.query(QStringLiteral("SELECT ccode, bend, cother FROM code WHERE ccode IN (%1)").arg(valueMarks(codes, params)), params);
     for (int r = 0; r < a.recordCount(); ++r)
         accounts.insert(a.at(r, QStringLiteral("ccode")).toString(),
                         {a.at(r, QStringLiteral("bend")).toBool(), a.at(r, QStringLiteral("cother")).toString()});

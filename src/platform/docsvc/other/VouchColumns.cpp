@@ -11,24 +11,9 @@ namespace {
 
 using K = ColumnKind;
 
-Column col(const char* name, ColumnKind kind) { return {QString::fromLatin1(name), kind}; }
-
-// A column the card must fill, named in its refusal by the caption.
-Column required(const char* name, ColumnKind kind, const QString& caption)
-{
-    Column c = col(name, kind);
-    c.required = true;
-    c.caption = caption;
-    return c;
-}
-
-// A column only the service writes.
-Column service(const char* name, ColumnKind kind)
-{
-    Column c = col(name, kind);
-    c.editable = false;
-    return c;
-}
+Column col(const char* name, ColumnKind kind) { return plainColumn(name, kind); }
+Column required(const char* name, ColumnKind kind, const QString& caption) { return requiredColumn(name, kind, caption); }
+Column service(const char* name, ColumnKind kind) { return serviceColumn(name, kind); }
 
 // The card's caption of a field (as its display template names it), for
 // refusals that name the field.
@@ -61,11 +46,7 @@ QString captionOf(const QString& column, bool line)
 // Every column named by the card's caption and sized as its table is.
 Columns described(Columns columns, const QString& table, bool line)
 {
-    for (Column& c : columns) {
-        if (c.caption.isEmpty()) c.caption = captionOf(c.name, line);
-        c.maxBytes = ColumnByteLimit(table, c.name);
-    }
-    return columns;
+    return describedColumns(std::move(columns), table, [line](const QString& name) { return captionOf(name, line); });
 }
 
 // The rowsets spell the head's columns as the table does (caccountpdate as

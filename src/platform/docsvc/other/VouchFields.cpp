@@ -5,6 +5,7 @@
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocGuards.h"
 #include "platform/docsvc/DueDateSvc.h"
+#include "platform/docsvc/DocumentRate.h"
 #include "platform/docsvc/other/VouchRules.h"
 #include "platform/lookups/ArchiveLookups.h"
 #include "platform/lookups/CurrencyLookups.h"
@@ -31,19 +32,13 @@ QString partnerWord(const Session& s) { return s.isAp() ? QStringLiteral("供应
 
 QString rateText(double rate) { return QString::number(rate, 'g', 15); }
 
-bool isLocal(const Session& s, const QString& currency)
-{
-    const QString c = currency.trimmed();
-    return c.isEmpty() || c == s.localCurrency;
-}
+bool isLocal(const Session& s, const QString& currency) { return isSessionCurrency(s, currency); }
 
 // The rate of the currency on the date: the period's under period rates,
 // else the latest daily one; 1 for the local currency, 0 when none is kept.
 double currentRate(const Session& s, const QString& currency, const QString& date)
 {
-    if (isLocal(s, currency)) return 1.0;
-    const QDate d = readDate(date);
-    return s.fixedExch ? periodRate(*s.db, currency, s.calendar.periodOf(d)) : dailyRate(*s.db, currency, d);
+    return documentRate(s, currency, readDate(date));
 }
 
 // The local amount of the row from its foreign amount.

@@ -1,0 +1,742 @@
+#include "documents/windows/frmBill.h"
+
+#include "documents/windows/CardWindowParts.h"
+#include "documents/windows/VouchCardParts.h"
+#include "documents/windows/frmKh.h"
+#include "platform/db/Db.h"
+#include "platform/db/Error.h"
+#include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/PartnerCredit.h"
+#include "platform/suite/CardTemplates.h"
+#include "platform/suite/Login.h"
+#include "platform/suite/PubSvc.h"
+#include "platform/suite/SysInfo.h"
+#include "platform/text/AmountText.h"
+#include "platform/text/DateText.h"
+#include "platform/ui/ctlVoucher.h"
+#include "shell/CardHelpers.h"
+#include "shell/CurrentSession.h"
+#include "shell/Globals.h"
+#include "shell/MessageBox.h"
+#include "shell/clsTask.h"
+#include "shell/windows/Forms.h"
+#include "shell/windows/ShellWindows.h"
+#include "shell/windows/VoucherHelpers.h"
+#include "shell/windows/WaitWindow.h"
+#include "shell/windows/WindowHelpers.h"
+#include "shell/windows/WindowRegistry.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace arap {
+
+using vouchcard::headValue;
+using vouchcard::startsWithCi;
+
+namespace {
+
+const QString kNotProvided = QStringLiteral("此功能暂未提供。");
+const QString kVanished = QStringLiteral("可能其他人已经将当前单据删除，请执行刷新功能后再试。");
+constexpr qint64 kHelpAr = 99350003;
+constexpr qint64 kHelpAp = 99300003;
+
+using vouchcard::ButtonDef;
+
+// The tool bar in its order; an empty key is a separator, "S1" the one
+// that hides with the line buttons.
+const ButtonDef kButtons[] = {
+    {"Print", "打印"},   {"Preview", "预览"}, {"Output", "输出"},     {"", ""},         {"Copy", "复制"},
+    {"Add", "增加"},     {"Modify", "修改"},  {"Delete", "删除"},     {"Save", "保存"}, {"Cancel", "放弃"},
+    {"Sign", "审核"},    {"CancelSign", "弃审"}, {"S1", ""},          {"AddLine", "增行"}, {"DelLine", "删行"},
+    {"", ""},            {"First", "首张"},   {"Previous", "上张"},   {"Next", "下张"}, {"Last", "末张"},
+    {"", ""},            {"Update", "刷新"},  {"", ""},               {"Help", "帮助"}, {"Quit", "退出"},
+};
+
+// Body columns whose enabling the template decides; every other column is
+// editable exactly when it is a user-defined item.
+const QStringList kTemplateColumns{
+    "cinvname", "cinvcode",  "iquantity", "iunitprice", "itaxunitprice", "imoney",      "itax",
+    "isum",     "inatunitprice", "inatmoney", "inattax", "inatsum",      "itaxrate",    "citemcode",
+    "citem_class", "citemname", "citem_cname", "inum",  "iinvexchrate"};
+
+// The R elements (name, value) a field check answered.
+QList<std::pair<QString, QString>> changesOf(const QDomDocument& doc)
+{
+    QList<std::pair<QString, QString>> out;
+    for (QDomElement r = doc.documentElement().firstChildElement(QStringLiteral("R")); !r.isNull();
+         r = r.nextSiblingElement(QStringLiteral("R")))
+        out.append({r.attribute(QStringLiteral("name")), r.attribute(QStringLiteral("value"))});
+    return out;
+}
+
+QString valueOf(const QDomDocument& doc, const QString& name)
+{
+    for (QDomElement r = doc.documentElement().firstChildElement(QStringLiteral("R")); !r.isNull();
+         r = r.nextSiblingElement(QStringLiteral("R")))
+        if (r.attribute(QStringLiteral("name")).compare(name, Qt::CaseInsensitive) == 0)
+            return r.attribute(QStringLiteral("value"));
+    return QString();
+}
+
+void setRowValue(QDomDocument& doc, const QStringList& fields, const QString& key, const QString& value)
+{
+    QList<RowValues> rows = rowsetValues(doc);
+    if (rows.isEmpty()) rows << RowValues();
+    rows.first().set(key, value);
+    doc = makeRowset(fields, rows);
+}
+
+}  // namespace
+
+frmBill::frmBill(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmBill"));
+    setWindowTitle(QStringLiteral("销售发票"));
+    buildToolbar();
+    const vouchcard::TitleStrip strip = vouchcard::buildTitleStrip(this);
+    lblTitle = strip.title;
+    lblShow = strip.showLabel;
+    cboShowTemplate = strip.showList;
+    lblPrint = strip.printLabel;
+    cboPrintTemplate = strip.printList;
+    m_card = vouchcard::layOutCard(this, Toolbar1, strip.strip, QStringLiteral("Voucher1"));
+    m_card->setEvents(this);
+    connect(m_card, &ctlVoucher::refused, this, [](const QString& m) { SysMsgBox(m, mb::Information); });
+    connect(cboShowTemplate, qOverload<int>(&QComboBox::activated), this, [this](int i) { showTemplateChoice(i); });
+    resize(1100, 720);
+}
+
+frmBill::~frmBill()
+{
+    if (m_card) m_card->setEvents(nullptr);
+}
+
+QString frmBill::sysId() const { return vouchcard::cardSysId(); }
+
+bool frmBill::isLocalCurrency(const QString& currency) const { return vouchcard::isLoginCurrency(currency); }
+
+void frmBill::buildToolbar()
+{
+    Toolbar1 = vouchcard::buildToolbar(this, kButtons, m_buttons, [this](const QString& key) { ButtonClick(key); });
+}
+
+bool frmBill::Start()
+{
+    m_windowClaim = TaskClaim::adopt(windowClaim);
+    Globals& g = globals();
+    const bool ar = sysId() == QLatin1String("AR");
+    m_card->setRuleColors(g.gRuleColor1, g.gRuleColor2);
+    setWindowIcon(ModuleIcon(sysId()));
+    setProperty("HelpContextID", ar ? kHelpAr : kHelpAp);
+    QString err;
+    try {
+        billService = std::make_unique<SaleBillBO>();
+        SaleBillContext context;
+        context.customerRights = g.gSysInfo && g.gSysInfo->CustAuthCtrl();
+        context.departmentRights = g.gSysInfo && g.gSysInfo->DeptAuthCtrl();
+        if (!g.gLogin) err = QStringLiteral("尚未登录。");
+        else billService->init(VoucherType, *g.gLogin, g.gDb.Conn, g.gSysInfo, context, err);
+        if (err.isEmpty()) {
+            if (sCardNum.isEmpty()) sCardNum = billService->cardNumber();
+            if (cVouchType.isEmpty()) cVouchType = billService->vouchType();
+            billService->setReviewedOnly(true);
+            if (iVoucherState == 0) LoadVoucher(0);
+            SetToolbarState();
+            if (LinkID.isEmpty()) {
+                button(QStringLiteral("First"))->setEnabled(false);
+                button(QStringLiteral("Previous"))->setEnabled(false);
+            }
+            LoadTemplateList();
+            SetVoucherDataSource(*m_card);
+            if (iVoucherState == 2) Add();
+        }
+    } catch (const Error& e) {
+        err = e.description();
+    }
+    if (!err.isEmpty()) {
+        // A card that cannot load says why and gives its claim back.
+        CloseWait();
+        SysMsgBox(err, mb::Information);
+        m_unloaded = true;
+        m_windowClaim.release();
+        return false;
+    }
+    return true;
+}
+
+void frmBill::LoadTemplateList()
+{
+    const Globals& g = globals();
+    cboShowTemplate->clear();
+    cboPrintTemplate->clear();
+    domShowTpl.setContent(QStringLiteral("<root/>"));
+    domPrintTpl.setContent(QStringLiteral("<root/>"));
+    if (!g.gDb.Conn || !g.gLogin) return;
+    CardTemplates t(*g.gDb.Conn, g.gLogin->UserId(), g.gLogin->IsSupervisor());
+    const auto fill = [](QComboBox* combo, QDomDocument& list, const RecordSet& rs) {
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            QDomElement e = list.createElement(QStringLiteral("vts"));
+            e.setAttribute(QStringLiteral("VT_ID"), rs.at(r, QStringLiteral("VT_ID")).toString());
+            e.setAttribute(QStringLiteral("VT_Name"), rs.at(r, QStringLiteral("VT_Name")).toString());
+            e.setAttribute(QStringLiteral("Index"), combo->count());
+            list.documentElement().appendChild(e);
+            combo->addItem(rs.at(r, QStringLiteral("VT_Name")).toString(), rs.at(r, QStringLiteral("VT_ID")).toInt());
+        }
+    };
+    fill(cboShowTemplate, domShowTpl, t.templateList(sCardNum, kDisplayTemplate));
+    fill(cboPrintTemplate, domPrintTpl, t.templateList(sCardNum, kPrintTemplate));
+    if (curTemplateId != 0 && cboShowTemplate->count() > 0) {
+        const int i = cboShowTemplate->findData(curTemplateId);
+        cboShowTemplate->setCurrentIndex(i < 0 ? 0 : i);
+    }
+    if (cboPrintTemplate->count() > 0) cboPrintTemplate->setCurrentIndex(0);
+}
+
+void frmBill::applyTemplate(int vtId)
+{
+    const Globals& g = globals();
+    m_card->hide();
+    m_card->setTemplate(billService->templateRecordSet(QString::number(vtId), sCardNum));
+    lblTitle->setText(m_card->title());
+    lblTitle->setFont(m_card->titleFont());
+    m_card->setTitle(QString());
+    if (g.gSysInfo) {
+        m_card->setFieldDecimals(0, QStringLiteral("itaxrate"), g.gSysInfo->TaxRateDecimals());
+        m_card->setFieldDecimals(1, QStringLiteral("iquantity"), g.gSysInfo->QuantityDecimals());
+        for (const char* price : {"iunitprice", "inatunitprice", "itaxunitprice"})
+            m_card->setFieldDecimals(1, QString::fromLatin1(price), g.gSysInfo->PriceDecimals());
+        m_card->setFieldDecimals(1, QStringLiteral("itaxrate"), g.gSysInfo->TaxRateDecimals());
+    }
+    QDomDocument head;
+    billService->number(head, domNoRule);
+    m_card->setBillFormat(domNoRule.toString(-1));
+}
+
+bool frmBill::LoadVoucher(int location)
+{
+    ShowWait(QStringLiteral("正在加载数据，请稍侯..."));
+    const Globals& g = globals();
+    if (LinkID.isEmpty()) LinkID = QStringLiteral("0");
+    QDomDocument head, body;
+    const bool adding = iVoucherState == 2;
+    if (!adding) {
+        if (location == 0) billService->loadByKey(head, body, LinkID);
+        else billService->loadAt(static_cast<SaleBillBO::Location>(location), head, body);
+    }
+    int vtId = adding ? billService->newCardTemplate(sCardNum) : headValue(head, QStringLiteral("ivtid")).toInt();
+    if (vtId == 0) {
+        if (adding) {
+            CloseWait();
+            SysMsgBox(kNoCardTemplateRight, mb::Information);
+            return false;
+        }
+        if (g.gDb.Conn && g.gLogin)
+            vtId = CardTemplates(*g.gDb.Conn, g.gLogin->UserId(), g.gLogin->IsSupervisor()).defaultTemplate(sCardNum);
+    }
+    if (vtId != curTemplateId) applyTemplate(vtId);
+    for (int c = 0;; ++c) {
+        const VoucherField f = m_card->bodyField(c);
+        if (f.key.isEmpty()) break;
+        if (!kTemplateColumns.contains(f.key.toLower())) m_card->enableField(f.key, startsWithCi(f.key, "cdefine"));
+    }
+    if (adding) {
+        setRowValue(head, salebill::headFields(), QStringLiteral("ivtid"), QString::number(vtId));
+        billService->prepareCard(head, false, nullptr);
+        body = makeRowset(salebill::bodyFields(), {});
+        m_card->newVoucher(VoucherModel::kNewCard, head, body);
+    } else if (LinkID != QLatin1String("0")) {
+        const QString currency = headValue(head, QStringLiteral("cexch_name"));
+        int places = 0;
+        if (!isLocalCurrency(currency) && g.gPubSvc) {
+            places = g.gSysInfo ? g.gSysInfo->ExchRateDecimals() : 6;
+            g.gPubSvc->ExchRateDecimals(currency, places);
+        }
+        m_card->setFieldDecimals(0, QStringLiteral("iexchrate"), places);
+    }
+    m_card->setVoucherData(head, body);
+    m_card->setHeadText(QStringLiteral("cunitname"), g.gSysInfo ? g.gSysInfo->CompanyName() : QString());
+    if (adding) m_card->setHeadText(QStringLiteral("cbustype"), salebill::kOrdinarySale);
+    m_card->getVoucherData(domHead, domBody);
+    curTemplateId = vtId;
+    if (const int i = cboShowTemplate->findData(curTemplateId); i >= 0) cboShowTemplate->setCurrentIndex(i);
+
+    if (!adding) {
+        const QString key = headValue(domHead, QStringLiteral("sbvid"));
+        if (location == 0 && key.isEmpty() && LinkID.toLongLong() != 0) {
+            m_card->show();
+            LinkID.clear();
+            CloseWait();
+            SysMsgBox(kVanished, mb::Information);
+            return false;
+        }
+        LinkID = key;
+        billNo = headValue(domHead, QStringLiteral("csbvcode"));
+    }
+    QPalette pal = lblTitle->palette();
+    pal.setColor(QPalette::WindowText, bDir ? m_card->titleColor() : QColor(255, 0, 0));
+    lblTitle->setPalette(pal);
+    m_card->setFocus();
+    m_card->show();
+    CloseWait();
+    return true;
+}
+
+void frmBill::showTemplateChoice(int index)
+{
+    if (iVoucherState != 2 || index < 0 || m_choosing) return;
+    const int vtId = cboShowTemplate->itemData(index).toInt();
+    if (vtId == curTemplateId) return;
+    m_choosing = true;
+    QDomDocument head, body;
+    m_card->getVoucherData(head, body);
+    curTemplateId = vtId;
+    applyTemplate(vtId);
+    setRowValue(head, salebill::headFields(), QStringLiteral("ivtid"), QString::number(vtId));
+    m_card->newVoucher(VoucherModel::kNewCard, head, body);
+    m_card->setVoucherData(head, body);
+    m_card->show();
+    m_choosing = false;
+}
+
+bool frmBill::claimEntry()
+{
+    if (m_entryClaim.held()) return true;
+    if (!globals().gLogin) return false;
+    m_entryClaim = TaskClaim::take(sysId() + QStringLiteral("0501"));
+    return m_entryClaim.held();
+}
+
+void frmBill::enableNumberField()
+{
+    const QString manual = domNoRule.documentElement().attribute(QStringLiteral("允许手工修改"));
+    const QString retake = domNoRule.documentElement().attribute(QStringLiteral("重号自动重取"));
+    const auto on = [](const QString& v) { return v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1"); };
+    m_card->enableField(QStringLiteral("csbvcode"), on(manual) || on(retake));
+}
+
+void frmBill::SetVoucherNo()
+{
+    if (iVoucherState == 0 || !billService) return;
+    QDomDocument head, body, rule;
+    m_card->getVoucherData(head, body);
+    const QString number = billService->number(head, rule);
+    const QString typed = m_card->headText(QStringLiteral("csbvcode"));
+    if (!IsRetakeNo(domNoRule) && IsAllowManualNo(domNoRule) && !typed.isEmpty() && typed != lastDrawnNo) return;
+    m_card->setHeadText(QStringLiteral("csbvcode"), number);
+    lastDrawnNo = number;
+}
+
+void frmBill::Add()
+{
+    if (cboShowTemplate->count() == 0) {
+        if (iVoucherState == 2) {
+            iVoucherState = 0;
+            LoadVoucher(0);
+            SetToolbarState();
+        }
+        m_entryClaim.release();
+        SysMsgBox(kNoCardTemplateRight, mb::Information);
+        return;
+    }
+    if (!claimEntry()) {
+        if (cboShowTemplate->currentIndex() < 0) {
+            iVoucherState = 0;
+            m_card->setEditMode(VoucherModel::kView);
+            LoadVoucher(0);
+            cboShowTemplate->setCurrentIndex(0);
+        }
+        return;
+    }
+    iVoucherState = 2;
+    if (!LoadVoucher(0)) {
+        iVoucherState = 0;
+        m_entryClaim.release();
+        return;
+    }
+    enableNumberField();
+    SetVoucherNo();
+    m_card->focusFirstField();
+}
+
+void frmBill::Copy()
+{
+    if (iVoucherState != 0) return;
+    if (cboShowTemplate->count() == 0) {
+        SysMsgBox(kNoCardTemplateRight, mb::Information);
+        return;
+    }
+    if (!claimEntry()) return;
+    enableNumberField();
+    QDomDocument head = domHead.cloneNode(true).toDocument();
+    QDomDocument body = domBody.cloneNode(true).toDocument();
+    billService->prepareCard(head, true, &body);
+    m_card->setVoucherData(head, body);
+    m_card->getVoucherData(head, body);
+    m_card->newVoucher(VoucherModel::kCopyCard, head, body);
+    const Globals& g = globals();
+    m_card->setHeadText(QStringLiteral("csbvcode"), QString());
+    m_card->setHeadText(QStringLiteral("cverifier"), QString());
+    m_card->setHeadText(QStringLiteral("cmaker"), g.gLogin ? g.gLogin->UserName() : g.userName);
+    m_card->setHeadText(QStringLiteral("cunitname"), g.gSysInfo ? g.gSysInfo->CompanyName() : QString());
+    iVoucherState = 2;
+    const int vtId = billService->newCardTemplate(sCardNum);
+    if (vtId != 0 && vtId != curTemplateId) {
+        const int i = cboShowTemplate->findData(vtId);
+        if (i >= 0) {
+            cboShowTemplate->setCurrentIndex(i);
+            showTemplateChoice(i);
+        }
+    }
+    SetVoucherNo();
+}
+
+void frmBill::Modify()
+{
+    if (!claimEntry()) return;
+    m_card->setEditMode(VoucherModel::kEdit);
+    iVoucherState = 1;
+    enableNumberField();
+    m_card->setHeadText(QStringLiteral("cbustype"), salebill::kOrdinarySale);
+}
+
+QString frmBill::CheckCreditLine()
+{
+    const Globals& g = globals();
+    if (!g.gSysInfo || !g.gSysInfo->CreditCtrl() || !bDir) return QString();
+    const QString key = iVoucherState == 1 ? headValue(domHead, QStringLiteral("sbvid")) : QString();
+    const CustomerCredit credit = billService->creditFigures(headValue(domHead, QStringLiteral("ccuscode")), key);
+    Money total;
+    for (const RowValues& line : rowsetValues(domBody))
+        if (!isDeletedLine(line)) total += readAmount(line.value(QStringLiteral("inatsum"))).value_or(Money());
+    return CreditLineRefusal(credit, total, bDir);
+}
+
+bool frmBill::SaveVoucher()
+{
+    if ((iVoucherState != 1 && iVoucherState != 2) || m_card->voucherState() != 2) return false;
+    QString message;
+    if (!m_card->headCheck(message) || !m_card->bodyCheck(message)) {
+        SysMsgBox(message, mb::Information);
+        return false;
+    }
+    for (int line = m_card->rowCount(); line >= 1; --line)
+        if (m_card->bodyText(line, QStringLiteral("cinvcode")).trimmed().isEmpty()) m_card->deleteLine(line);
+    m_card->getVoucherData(domHead, domBody);
+    if (const QString refusal = CheckCreditLine(); !refusal.isEmpty()) {
+        SysMsgBox(refusal, mb::Information);
+        return false;
+    }
+    QString refusal;
+    {
+        Transaction t(*billService->session().db);
+        QString key = LinkID;
+        refusal = billService->save(domHead, domBody, iVoucherState != 2, key);
+        if (refusal.isEmpty()) {
+            t.commit();
+            LinkID = key;
+        }
+    }
+    if (!refusal.isEmpty()) {
+        SysMsgBox(refusal, mb::Information);
+        return false;
+    }
+    m_card->setEditMode(VoucherModel::kView);
+    iVoucherState = 0;
+    LoadVoucher(0);
+    return true;
+}
+
+void frmBill::Delete()
+{
+    if (iVoucherState != 0 || LinkID.isEmpty()) return;
+    if (SysMsgBox(QStringLiteral("单据删除后不能恢复，是否继续？"), mb::YesNo | mb::Information) != mb::IdYes) return;
+    if (!claimEntry()) return;
+    QString answer;
+    {
+        Transaction t(*billService->session().db);
+        answer = billService->deleteBill(domHead);
+        if (answer.isEmpty()) t.commit();
+    }
+    m_entryClaim.release();
+    if (!answer.isEmpty()) {
+        SysMsgBox(QStringLiteral("删除未成功,原因为[") + answer + QStringLiteral("]"), mb::Information);
+        return;
+    }
+    // The next invoice, else the previous one, else an empty card.
+    const bool last = billService->atEnd();
+    LoadVoucher(last ? 2 : 3);
+    SetToolbarState();
+}
+
+void frmBill::CancelEntry()
+{
+    if (SysMsgBox(QStringLiteral("是否放弃该单据的录入？"), mb::YesNo | mb::Question) != mb::IdYes) return;
+    m_entryClaim.release();
+    m_card->setEditMode(VoucherModel::kView);
+    iVoucherState = 0;
+    LoadVoucher(0);
+    SetToolbarState();
+}
+
+void frmBill::SetToolbarState()
+{
+    const Globals& g = globals();
+    const int s = iVoucherState;
+    // Entry is ours while the sales system keeps no invoices, unless the
+    // accounting model is the simple one.
+    const bool e = !(g.gSysInfo && g.gSysInfo->SysAppStyle());
+    const bool v = s == 0 && !LinkID.isEmpty();
+    const bool a = headValue(domHead, QStringLiteral("cverifier")).isEmpty();
+    const auto set = [this](const char* key, bool enabled) {
+        if (QAction* b = button(QString::fromLatin1(key))) b->setEnabled(enabled);
+    };
+    const auto show = [this](const char* key, bool visible) {
+        if (QAction* b = button(QString::fromLatin1(key))) b->setVisible(visible);
+    };
+    for (const char* key : {"Print", "Preview", "Output"}) set(key, v);
+    set("Add", s == 0 && e);
+    set("Modify", e && a && v);
+    set("Delete", e && a && v);
+    set("Copy", v && s == 0 && e);
+    for (const char* key : {"Add", "Modify", "Delete", "Copy"}) show(key, e);
+    set("Sign", a && v);
+    show("Sign", a && v);
+    set("CancelSign", !a && v);
+    show("CancelSign", !a && v);
+    for (const char* key : {"AddLine", "DelLine", "Save", "Cancel"}) set(key, s != 0);
+    for (const char* key : {"AddLine", "DelLine", "S1", "Save", "Cancel"}) show(key, e);
+    const bool atBegin = billService && billService->atBegin();
+    const bool atEnd = billService && billService->atEnd();
+    set("First", s == 0 && !atBegin);
+    set("Previous", s == 0 && !atBegin);
+    set("Next", s == 0 && !atEnd);
+    set("Last", s == 0 && !atEnd);
+    set("Update", s == 0);
+    lblShow->setVisible(s == 2);
+    cboShowTemplate->setVisible(s == 2);
+    const bool print = button(QStringLiteral("Print"))->isEnabled();
+    lblPrint->setVisible(print);
+    cboPrintTemplate->setVisible(print);
+    m_card->enableField(QStringLiteral("iexchrate"), !isLocalCurrency(m_card->headText(QStringLiteral("cexch_name"))) && s != 0);
+}
+
+void frmBill::headCellCheck(const QString& key, QString& value, int& cancel)
+{
+    const Globals& g = globals();
+    try {
+        if (startsWithCi(key, "cdefine")) {
+            CheckUserDefItem(*m_card, key, value, cancel, 0);
+            return;
+        }
+        const QString k = key.toLower();
+        if (k == QLatin1String("csbvcode")) return;
+        if (k == QLatin1String("cmemo")) {
+            value = GetRefName(value);
+            return;
+        }
+        if (k == QLatin1String("ddate")) {
+            QString text = value;
+            if (const qsizetype t = text.indexOf(QLatin1Char('T')); t >= 0) text = text.left(t);
+            const QDate date = readDate(text);
+            QString refusal;
+            if (!date.isValid()) {
+                refusal = QStringLiteral("该日期不合法，请重新输入。");
+            } else if (g.gSysInfo && g.gSysInfo->RegDateRefer() == 0 && g.gPubSvc) {
+                const int period = g.gPubSvc->DateToPeriod(date);
+                if (period == 0) refusal = QStringLiteral("单据日期应在本会计年度内，请重新输入。");
+                else if (period <= g.gSysInfo->LastClosedPeriod()) refusal = QStringLiteral("单据日期所在月已经结账，请重新输入。");
+            }
+            if (!refusal.isEmpty()) {
+                SysMsgBox(refusal, mb::Information);
+                cancel = 1;
+                return;
+            }
+            value = dateText(date);
+            return;
+        }
+        QDomDocument head, body;
+        m_card->getVoucherData(head, body);
+        setRowValue(head, salebill::headFields(), key, value);
+        const QString refusal = billService->headFieldCheck(key, head, body);
+        if (!refusal.isEmpty()) {
+            SysMsgBox(refusal, mb::Information);
+            cancel = 1;
+            return;
+        }
+        for (const auto& [name, v] : changesOf(head))
+            if (name.compare(key, Qt::CaseInsensitive) != 0) m_card->setHeadText(name, v);
+        const QString changed = valueOf(head, key);
+        if (!changed.isEmpty()) value = changed;
+        if (k == QLatin1String("cexch_name") || k == QLatin1String("iexchrate")) {
+            // The lines' local amounts follow the rate.
+            const QList<RowValues> lines = rowsetValues(body);
+            for (int i = 0; i < lines.size(); ++i)
+                m_card->replaceLine(i + 1, makeRowset(salebill::bodyFields(), {lines.at(i)}));
+        }
+        const QString currency = m_card->headText(QStringLiteral("cexch_name"));
+        m_card->enableField(QStringLiteral("iexchrate"), !isLocalCurrency(currency) && iVoucherState != 0);
+        if ((k == QLatin1String("ccuscode") || k == QLatin1String("ccusname") || k == QLatin1String("ccusabbname"))
+            && g.gSysInfo && g.gSysInfo->DispInfoONBill() && !m_card->headText(QStringLiteral("ccuscode")).isEmpty()) {
+            frmKh credit(this);
+            credit.cCusCode = m_card->headText(QStringLiteral("ccuscode"));
+            credit.setWindowTitle(m_card->headText(QStringLiteral("ccusabbname")));
+            credit.Start(CurrentSession());
+            ShowModal(&credit);
+        }
+    } catch (const Error& e) {
+        SysMsgBox(e.description(), mb::Information);
+        cancel = 1;
+    }
+}
+
+void frmBill::bodyCellCheck(QString& value, int& cancel, int line, int column)
+{
+    try {
+        const QString key = m_card->bodyField(column).key;
+        if (startsWithCi(key, "cdefine")) {
+            CheckUserDefItem(*m_card, key, value, cancel, 1);
+            return;
+        }
+        QDomDocument head, body;
+        m_card->getVoucherData(head, body);
+        const QList<RowValues> lines = rowsetValues(body);
+        RowValues row = line >= 1 && line <= lines.size() ? lines.at(line - 1) : RowValues();
+        row.set(key, value);
+        QDomDocument one = makeRowset(salebill::bodyFields(), {row});
+        const QString refusal = billService->bodyFieldCheck(key, one, head, line);
+        if (!refusal.isEmpty()) {
+            SysMsgBox(refusal, mb::Information);
+            cancel = 1;
+            return;
+        }
+        for (const auto& [name, v] : changesOf(one)) {
+            if (name.compare(key, Qt::CaseInsensitive) == 0) value = v;
+            else m_card->setBodyText(line, name, v);
+        }
+        // A new card's head rate reads 0 until set.
+        if (line == 1 && readNumber(m_card->headText(QStringLiteral("itaxrate"))).value_or(0) == 0) {
+            const QString rate = key.compare(QLatin1String("itaxrate"), Qt::CaseInsensitive) == 0
+                                     ? value
+                                     : m_card->bodyText(1, QStringLiteral("itaxrate"));
+            m_card->setHeadText(QStringLiteral("itaxrate"), rate);
+        }
+    } catch (const Error& e) {
+        SysMsgBox(e.description(), mb::Information);
+        cancel = 1;
+    }
+}
+
+bool frmBill::pressIfEnabled(const QString& key)
+{
+    QAction* b = button(key);
+    if (!b || !b->isEnabled() || !b->isVisible()) return false;
+    ButtonClick(key);
+    return true;
+}
+
+void frmBill::keyPressEvent(QKeyEvent* event)
+{
+    const QString key = vouchcard::buttonOfKey(event);
+    if (!key.isEmpty()) {
+        pressIfEnabled(key);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void frmBill::ButtonClick(const QString& key)
+{
+    const QString k = key.toUpper();
+    try {
+        if (k == QLatin1String("ADD")) {
+            Add();
+        } else if (k == QLatin1String("COPY")) {
+            Copy();
+        } else if (k == QLatin1String("MODIFY")) {
+            Modify();
+        } else if (k == QLatin1String("SAVE")) {
+            if (SaveVoucher()) m_entryClaim.release();
+        } else if (k == QLatin1String("CANCEL")) {
+            CancelEntry();
+        } else if (k == QLatin1String("DELETE")) {
+            Delete();
+        } else if (k == QLatin1String("ADDLINE")) {
+            m_card->addLine();
+        } else if (k == QLatin1String("DELLINE")) {
+            m_card->deleteLine();
+        } else if (k == QLatin1String("FIRST") || k == QLatin1String("PREVIOUS") || k == QLatin1String("NEXT")
+                   || k == QLatin1String("LAST")) {
+            LoadVoucher(k == QLatin1String("FIRST") ? 1 : k == QLatin1String("PREVIOUS") ? 2 : k == QLatin1String("NEXT") ? 3 : 4);
+        } else if (k == QLatin1String("UPDATE")) {
+            LoadVoucher(LinkID.isEmpty() ? 4 : 0);
+        } else if (k == QLatin1String("HELP")) {
+            ShowHelp(this, property("HelpContextID").toLongLong());
+        } else if (k == QLatin1String("QUIT")) {
+            close();
+            return;
+        } else {
+            // Audit, printing and output come with the card's next part.
+            PlainMsgBox(kNotProvided);
+        }
+    } catch (const Error& e) {
+        SysMsgBox(e.description(), mb::Information);
+    }
+    if (!m_unloaded) SetToolbarState();
+}
+
+bool frmBill::unload()
+{
+    if (m_unloaded) return true;
+    if (iVoucherState == 1 || iVoucherState == 2) {
+        const int answer = SysMsgBox(QStringLiteral("保存单据修改吗？"), mb::YesNoCancel | mb::Question);
+        if (answer == mb::IdCancel) return false;
+        if (answer == mb::IdYes && !SaveVoucher()) return false;
+        m_entryClaim.release();
+    }
+    m_unloaded = true;
+    billService.reset();
+    m_windowClaim.release();
+    return true;
+}
+
+void frmBill::closeEvent(QCloseEvent* event)
+{
+    if (unload()) event->accept();
+    else event->ignore();
+}
+
+void RegisterSalesInvoiceWindows(WindowRegistry& registry)
+{
+    registry.add(QStringLiteral("frmBill"), [](const WindowRequest& r) {
+        Globals& g = globals();
+        if (!g.gDb.Conn || !g.gLogin) {
+            ReleaseWindowClaim(r.claim);
+            return 0;
+        }
+        QWidget* owner = g.gFrmProxy ? g.gFrmProxy->frameWindow() : nullptr;
+        auto w = std::make_unique<frmBill>(owner);
+        w->setAttribute(Qt::WA_DeleteOnClose, true);
+        w->windowClaim = r.claim;
+        w->iVoucherState = r.members.value(QStringLiteral("iVoucherState"), 0).toInt();
+        w->LinkID = r.members.value(QStringLiteral("LinkID")).toString();
+        w->cVouchType = r.members.value(QStringLiteral("cVouchType")).toString();
+        w->sCardNum = r.members.value(QStringLiteral("sCardNum")).toString();
+        w->VoucherType = r.members.value(QStringLiteral("VoucherType"), 0).toInt();
+        w->bDir = r.members.value(QStringLiteral("bDir"), true).toBool();
+        if (!w->Start()) return 0;
+        w->setWindowState(Qt::WindowMaximized);
+        ShowModeless(w.release());
+        return 1;
+    });
+}
+
+}  // namespace arap

@@ -1,0 +1,115 @@
+#pragma once
+// The sales invoice card ("销售发票"): one invoice of a kind (专用发票,
+// 普通发票, 销售日报, 销售调拨单; blue or red) on the card control, through the
+// sales invoice service. It browses the reviewed invoices of the kind,
+// adds, copies, modifies, saves (with the customer's credit check) and
+// deletes them. The opener sets the public members and calls Start().
+#include "platform/docsvc/sale/SaleBillBO.h"
+#include "platform/ui/VoucherModel.h"
+#include "shell/clsTask.h"
+
+#include <QDomDocument>
+#include <QHash>
+#include <QWidget>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QToolBar;
+
+namespace arap {
+
+class ctlVoucher;
+class WindowRegistry;
+
+class frmBill : public QWidget, public VoucherEvents {
+    Q_OBJECT
+public:
+    explicit frmBill(QWidget* parent = nullptr);
+    ~frmBill() override;
+
+    // Set by the opener before Start().
+    int iVoucherState = 0;  // 0 view, 1 modify, 2 add
+    QString LinkID;         // SBVID of the invoice to show
+    QString cVouchType;     // "26" ... "29"
+    QString sCardNum;
+    int VoucherType = 0;  // the service's kind
+    bool bDir = true;     // blue
+    // The claim the opener took for the window; given back at unload.
+    QString windowClaim;
+
+    // Window load; false (the window claim then given back) when the card
+    // cannot work, after saying why.
+    bool Start();
+
+    bool LoadVoucher(int location);
+    void LoadTemplateList();
+    void SetVoucherNo();
+    bool SaveVoucher();
+    // "" when the invoice may be saved against the customer's credit.
+    QString CheckCreditLine();
+    void Add();
+    void Copy();
+    void Modify();
+    void Delete();
+    void CancelEntry();
+    void SetToolbarState();
+    void ButtonClick(const QString& key);
+
+    ctlVoucher* card() const { return m_card; }
+    QAction* button(const QString& key) const { return m_buttons.value(key.toLower()); }
+    SaleBillBO* service() const { return billService.get(); }
+    QComboBox* showTemplates() const { return cboShowTemplate; }
+    bool entryClaimed() const { return m_entryClaim.held(); }
+    bool windowClaimed() const { return m_windowClaim.held(); }
+    QLabel* titleLabel() const { return lblTitle; }
+
+    // --- the card control's events
+    void headCellCheck(const QString& key, QString& value, int& cancel) override;
+    void bodyCellCheck(QString& value, int& cancel, int line, int column) override;
+    void numberWanted() override { SetVoucherNo(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildToolbar();
+    void applyTemplate(int vtId);
+    void showTemplateChoice(int index);
+    void enableNumberField();
+    bool claimEntry();
+    bool pressIfEnabled(const QString& key);
+    bool isLocalCurrency(const QString& currency) const;
+    QString sysId() const;
+    bool unload();
+
+    std::unique_ptr<SaleBillBO> billService;
+    QDomDocument domHead;
+    QDomDocument domBody;
+    QDomDocument domShowTpl;
+    QDomDocument domPrintTpl;
+    QDomDocument domNoRule;
+    int curTemplateId = 0;
+    QString billNo;
+    QString lastDrawnNo;
+    TaskClaim m_entryClaim;
+    TaskClaim m_windowClaim;
+    bool m_unloaded = false;
+    bool m_choosing = false;
+
+    QToolBar* Toolbar1 = nullptr;
+    QHash<QString, QAction*> m_buttons;
+    QLabel* lblTitle = nullptr;
+    QLabel* lblShow = nullptr;
+    QLabel* lblPrint = nullptr;
+    QComboBox* cboShowTemplate = nullptr;
+    QComboBox* cboPrintTemplate = nullptr;
+    ctlVoucher* m_card = nullptr;
+};
+
+// Enters the sales invoice card ("frmBill") into the registry.
+void RegisterSalesInvoiceWindows(WindowRegistry& registry);
+
+}  // namespace arap

@@ -1,0 +1,425 @@
+#include "platform/docsvc/sale/SaleBillBO.h"
+
+#include "platform/db/Db.h"
+#include "platform/db/Error.h"
+#include "platform/docsvc/DocGuards.h"
+#include "platform/docsvc/DocNumbering.h"
+#include "platform/docsvc/OwnPosting.h"
+#include "platform/docsvc/SessionOfLogin.h"
+#include "platform/docsvc/WriteRunner.h"
+#include "platform/suite/BillComponent.h"
+#include "platform/suite/Login.h"
+#include "platform/suite/SysInfo.h"
+
+namespace arap {
+
+using salebill::Located;
+
+namespace {
+
+const QString kAuditedNoModify = QStringLiteral("该单据已审核，不能修改。");
+const QString kAuditedNoDelete = QStringLiteral("该单据已审核，不能删除。");
+const QString kInitialInvoice = QStringLiteral("此发票为存货系统期初，不能删改。");
+const QString kUnknownKind = QStringLiteral("发票类型不正确。");
+constexpr int kPage = 64;
+
+// The fields whose values differ, as R elements (name, value) under the
+// document element: what a field check derived, for the card to show.
+void appendChanges(QDomDocument& doc, const RowValues& before, const RowValues& after)
+{
+    QDomElement root = doc.documentElement();
+    for (const auto& [name, value] : after.items()) {
+        if (before.value(name) == value) continue;
+        QDomElement r = doc.createElement(QStringLiteral("R"));
+        r.setAttribute(QStringLiteral("name"), name);
+        r.setAttribute(QStringLiteral("value"), value);
+        root.appendChild(r);
+    }
+}
+
+}  // namespace
+
+SaleBillBO::SaleBillBO() = default;
+SaleBillBO::~SaleBillBO() = default;
+
+bool SaleBillBO::init(int voucherType, Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<SysInfo>& sysInfo,
+                      const SaleBillContext& context, QString& errText)
+{
+    std::optional<Session> s = ServiceSessionOfLogin(login, conn, sysInfo, errText);
+    if (!s) return false;
+    try {
+        s->rights = RightsOfLogin(login, conn, s->side, context.customerRights, context.departmentRights);
+    } catch (const Error& e) {
+        errText = e.description();
+        return false;
+    }
+    if (!init(voucherType, std::move(*s))) {
+        errText = kUnknownKind;
+        return false;
+    }
+    return true;
+}
+
+bool SaleBillBO::init(int voucherType, Session session)
+{
+    m_s = std::move(session);
+    m_readable.clear();
+    m_provisional.clear();
+    m_currentNumber.clear();
+    return salebill::kindOf(voucherType, m_type, m_blue);
+}
+
+// ---------------------------------------------------------------- reading
+
+void SaleBillBO::writeDoc(const DocRows& d, QDomDocument& head, QDomDocument& body) const
+{
+    writeRows(d, salebill::headFields(), salebill::bodyFields(), head, body);
+}
+
+bool SaleBillBO::readStored(qint64 id, DocRows& d) const
+{
+    Db& db = *m_s.db;
+    const RecordSet rs = db.query(
+        QStringLiteral("SELECT h.*, c.cCusName AS cusName, c.cCusAbbName AS cusAbbName, dp.cDepName AS depName, "
+                       "p.cPersonName AS personName, pc.cPayName AS payName FROM SaleBillVouch h "
+                       "LEFT JOIN Customer c ON c.cCusCode = h.cCusCode "
+                       "LEFT JOIN Department dp ON dp.cDepCode = h.cDepCode "
+                       "LEFT JOIN Person p ON p.cPersonCode = h.cPersonCode "
+                       "LEFT JOIN PayCondition pc ON pc.cPayCode = h.cPayCode WHERE h.SBVID = ?"),
+        {id});
+    if (rs.isEmpty()) return false;
+    d.head = RowValues();
+    d.head.set(QStringLiteral("SBVID"), rs[QStringLiteral("SBVID")].toString());
+    d.head.set(QStringLiteral("Zorvts"), rs[QStringLiteral("Zorvts")].toString());
+    readColumns(d.head, rs, 0, salebill::headColumns());
+    d.head.set(QStringLiteral("cCusName"), rs[QStringLiteral("cusName")].toString());
+    d.head.set(QStringLiteral("cCusAbbName"), rs[QStringLiteral("cusAbbName")].toString());
+    d.head.set(QStringLiteral("cDepName"), rs[QStringLiteral("depName")].toString());
+    d.head.set(QStringLiteral("cPersonName"), rs[QStringLiteral("personName")].toString());
+    d.head.set(QStringLiteral("cPayName"), rs[QStringLiteral("payName")].toString());
+
+    d.lines.clear();
+    const RecordSet ls = db.query(QStringLiteral("SELECT l.*, i.cInvName AS invName FROM SaleBillVouchs l "
+                                                 "LEFT JOIN Inventory i ON i.cInvCode = l.cInvCode "
+                                                 "WHERE l.SBVID = ? ORDER BY l.AutoID"),
+                                  {id});
+    for (int r = 0; r < ls.recordCount(); ++r) {
+        RowValues l;
+        l.set(QStringLiteral("AutoID"), ls.at(r, QStringLiteral("AutoID")).toString());
+        l.set(QStringLiteral("SBVID"), ls.at(r, QStringLiteral("SBVID")).toString());
+        l.set(QStringLiteral("cInvName"), ls.at(r, QStringLiteral("invName")).toString());
+        readColumns(l, ls, r, salebill::lineColumns());
+        d.lines << l;
+    }
+    return true;
+}
+
+bool SaleBillBO::mayRead(const QString& customer, const QString& department) const
+{
+    if (!m_s.rights) return true;
+    const QString key = customer + QChar(0x1f) + department;
+    auto it = m_readable.constFind(key);
+    if (it != m_readable.constEnd()) return *it;
+    const bool ok = m_s.rights->partner(customer, false) && m_s.rights->department(department, false);
+    m_readable.insert(key, ok);
+    return ok;
+}
+
+QString SaleBillBO::neighbour(const QString& fromNumber, bool forward) const
+{
+    QString sql = QStringLiteral("SELECT SBVID, cCusCode, cDepCode FROM SaleBillVouch "
+                                 "WHERE cVouchType = ? AND COALESCE(bReturnFlag, 0) = ?");
+    SqlParams params{m_type, m_blue ? 0 : 1};
+    if (m_reviewedOnly) sql += QStringLiteral(" AND COALESCE(bFirst, 0) = 0 AND cChecker IS NOT NULL");
+    if (!fromNumber.isEmpty()) {
+        sql += forward ? QStringLiteral(" AND cSBVCode > ?") : QStringLiteral(" AND cSBVCode < ?");
+        params.push_back(fromNumber);
+    }
+    sql += forward ? QStringLiteral(" ORDER BY cSBVCode ASC") : QStringLiteral(" ORDER BY cSBVCode DESC");
+    sql += QStringLiteral(" LIMIT %1 OFFSET ?").arg(kPage);
+    // Invoices the operator may not read are passed over, a page at a time.
+    for (int offset = 0;; offset += kPage) {
+        SqlParams p = params;
+        p.push_back(offset);
+        const RecordSet rs = m_s.db->query(sql, p);
+        for (int r = 0; r < rs.recordCount(); ++r)
+            if (mayRead(rs.at(r, QStringLiteral("cCusCode")).toString(), rs.at(r, QStringLiteral("cDepCode")).toString()))
+                return rs.at(r, QStringLiteral("SBVID")).toString();
+        if (rs.recordCount() < kPage) return QString();
+    }
+}
+
+void SaleBillBO::showLoaded(const DocRows& d, QDomDocument& head, QDomDocument& body)
+{
+    writeDoc(d, head, body);
+    const QString number = d.head.value(QStringLiteral("cSBVCode"));
+    if (!number.isEmpty()) m_currentNumber = number;
+    m_atBegin = m_currentNumber.isEmpty() || neighbour(m_currentNumber, false).isEmpty();
+    m_atEnd = m_currentNumber.isEmpty() || neighbour(m_currentNumber, true).isEmpty();
+}
+
+bool SaleBillBO::loadByKey(QDomDocument& head, QDomDocument& body, const QString& key)
+{
+    DocRows d;
+    const qint64 id = key.trimmed().toLongLong();
+    if (id == 0 || !readStored(id, d)
+        || !mayRead(d.head.value(QStringLiteral("cCusCode")), d.head.value(QStringLiteral("cDepCode"))))
+        d = DocRows();
+    showLoaded(d, head, body);
+    return true;
+}
+
+bool SaleBillBO::loadAt(Location where, QDomDocument& head, QDomDocument& body)
+{
+    QString target;
+    switch (where) {
+    case Location::First: target = neighbour(QString(), true); break;
+    case Location::Last: target = neighbour(QString(), false); break;
+    case Location::Previous: target = neighbour(m_currentNumber, false); break;
+    case Location::Next: target = neighbour(m_currentNumber, true); break;
+    }
+    if (target.isEmpty() && !m_currentNumber.isEmpty()) {
+        // Nothing that way: the current invoice again, while it is stored.
+        if (const auto loc = salebill::locateByNumber(m_s, m_type, m_currentNumber)) target = QString::number(loc->id);
+    }
+    return loadByKey(head, body, target);
+}
+
+// ---------------------------------------------------------------- cards
+
+int SaleBillBO::newCardTemplate(const QString& cardNum) const
+{
+    return m_s.templates ? m_s.templates->newCardTemplate(cardNum) : 0;
+}
+
+RecordSet SaleBillBO::templateRecordSet(const QString& vtId, const QString& cardNum) const
+{
+    const int id = vtId.trimmed().toInt();
+    if (!m_s.templates || id == 0) return RecordSet();
+    return m_s.templates->cardTemplate(cardNum, id);
+}
+
+void SaleBillBO::prepareCard(QDomDocument& head, bool copy, QDomDocument* body)
+{
+    QDomDocument noBody;
+    QDomDocument& b = body ? *body : noBody;
+    DocRows d = readRows(head, b);
+    if (copy) {
+        salebill::clearForCopy(m_s, d);
+    } else {
+        const QString template_ = d.head.value(QStringLiteral("ivtid"));
+        d = DocRows{salebill::blankHead(m_s, m_type, m_blue), {}};
+        if (!template_.isEmpty()) d.head.set(QStringLiteral("ivtid"), template_);
+    }
+    writeDoc(d, head, b);
+}
+
+QString SaleBillBO::number(const QDomDocument& head, QDomDocument& rule)
+{
+    Q_UNUSED(head);
+    Db& db = *m_s.db;
+    clsBillComponent format;
+    format.InitBill(db, m_type);
+    rule.setContent(format.GetBillFormat());
+    const QString type = m_type;
+    m_provisional = peekNumber(db, readNumberRule(db, m_type), m_s.sysId(), [&db, &type](const QString& n) {
+        return db.scalar(QStringLiteral("SELECT 1 FROM SaleBillVouch WHERE cVouchType = ? AND cSBVCode = ?"), {type, n})
+            .isValid();
+    });
+    return m_provisional;
+}
+
+QString SaleBillBO::headFieldCheck(const QString& key, QDomDocument& head, QDomDocument& body)
+{
+    DocRows d = readRows(head, body);
+    const RowValues before = d.head;
+    try {
+        if (const QString refusal = salebill::applyHeadField(m_s, d, key); !refusal.isEmpty()) return refusal;
+    } catch (const Error& e) {
+        return e.description();
+    }
+    writeDoc(d, head, body);
+    appendChanges(head, before, d.head);
+    return QString();
+}
+
+QString SaleBillBO::bodyFieldCheck(const QString& key, QDomDocument& row, const QDomDocument& head, int rowNo)
+{
+    Q_UNUSED(rowNo);
+    RowValues line = rowsetValues(row).value(0);
+    const RowValues h = rowsetValues(head).value(0);
+    const RowValues before = line;
+    try {
+        if (const QString refusal = salebill::applyLineField(m_s, h, line, key); !refusal.isEmpty()) return refusal;
+    } catch (const Error& e) {
+        return e.description();
+    }
+    row = makeRowset(salebill::bodyFields(), {line});
+    appendChanges(row, before, line);
+    return QString();
+}
+
+// ---------------------------------------------------------------- writes
+
+DocAnswer SaleBillBO::saveDoc(DocRows& d, bool modify)
+{
+    Db& db = *m_s.db;
+    RowValues& h = d.head;
+    std::optional<Located> stored;
+    if (modify) {
+        stored = salebill::locateById(m_s, h.value(QStringLiteral("SBVID")).toLongLong());
+        if (!stored) return DocAnswer::refused(kGone);
+        if (isStale(h.value(QStringLiteral("Zorvts")), stored->version)) return DocAnswer::refused(kStale);
+        if (!stored->verifier.trimmed().isEmpty()) return DocAnswer::refused(kAuditedNoModify);
+        if (stored->row[QStringLiteral("bIAFirst")].toBool()) return DocAnswer::refused(kInitialInvoice);
+    }
+    const bool blue = stored ? !stored->row[QStringLiteral("bReturnFlag")].toBool() : m_blue;
+    if (const QString r = salebill::checkInvoice(m_s, d, blue); !r.isEmpty()) return DocAnswer::refused(r);
+
+    const QString type = stored ? stored->type : m_type;
+    const auto inUse = [&db, &type](const QString& n) {
+        return db.scalar(QStringLiteral("SELECT 1 FROM SaleBillVouch WHERE cVouchType = ? AND cSBVCode = ?"), {type, n})
+            .isValid();
+    };
+    QString number = h.value(QStringLiteral("cSBVCode")).trimmed();
+    ColumnValues values = editableValues(h, salebill::headColumns());
+    const LineTable lines = salebill::lineTable();
+    if (!stored) {
+        const NumberRule rule = readNumberRule(db, type);
+        const bool typed = rule.allowsTyping() && !number.isEmpty() && number != m_provisional;
+        // Until the sales system keeps its own invoices, a saved invoice
+        // counts as reviewed by its maker.
+        const QString maker = m_s.operatorName.isEmpty() ? m_s.operatorId : m_s.operatorName;
+        setColumnValue(values, QStringLiteral("cVouchType"), type);
+        setColumnValue(values, QStringLiteral("bReturnFlag"), blue ? 0 : 1);
+        setColumnValue(values, QStringLiteral("cMaker"), maker);
+        setColumnValue(values, QStringLiteral("cChecker"), maker);
+        setColumnValue(values, QStringLiteral("bFirst"), 0);
+        setColumnValue(values, QStringLiteral("bIAFirst"), 0);
+        setColumnValue(values, QStringLiteral("Zorvts"), 0);
+        const auto id = insertNumbered(m_s, salebill::kHead, values, rule, number, typed, inUse,
+                                       [&number](ColumnValues& v, const QString& n) {
+                                           number = n;
+                                           setColumnValue(v, QStringLiteral("cSBVCode"), n);
+                                       });
+        if (!id) return DocAnswer::refused(salebill::kDuplicateNumber);
+        const QString link = id->toString();
+        h.set(QStringLiteral("SBVID"), link);
+        writeLines(m_s, lines, d.lines, diffLines(d.lines, RecordSet(), lines), link, link);
+        return DocAnswer::done();
+    }
+
+    if (number.isEmpty()) setColumnValue(values, QStringLiteral("cSBVCode"), stored->number);
+    else if (number != stored->number && inUse(number)) return DocAnswer::refused(salebill::kDuplicateNumber);
+    const QString link = QString::number(stored->id);
+    const RecordSet storedLines =
+        db.query(QStringLiteral("SELECT * FROM SaleBillVouchs WHERE SBVID = ? ORDER BY AutoID"), {stored->id});
+    const LineDiff diff = diffLines(d.lines, storedLines, lines);
+    // A save that changes nothing writes nothing and keeps the version.
+    if (!diff.changed() && sameAsStored(values, stored->row, 0, {&salebill::headColumns()})) return DocAnswer::done();
+    if (!updateAtVersion(m_s, salebill::kHead, values, stored->id, stored->version)) return DocAnswer::refused(kStale);
+    writeLines(m_s, lines, d.lines, diff, link, link);
+    return DocAnswer::done();
+}
+
+QString SaleBillBO::save(QDomDocument& head, QDomDocument& body, bool modify, QString& linkId)
+{
+    DocRows d = readRows(head, body);
+    QString refusal;
+    const bool ok = answerText([&] { return runWrite(m_s, [&] { return saveDoc(d, modify); }); }, refusal);
+    if (!ok) return refusal.isEmpty() ? kStale : refusal;
+    linkId = d.head.value(QStringLiteral("SBVID"));
+    // The card reloads and navigates afresh; the rowsets only show what is stored.
+    DocRows stored;
+    if (readStored(linkId.toLongLong(), stored)) {
+        writeDoc(stored, head, body);
+        m_currentNumber = stored.head.value(QStringLiteral("cSBVCode"));
+    }
+    return QString();
+}
+
+QString SaleBillBO::deleteBill(const QDomDocument& head)
+{
+    const RowValues h = rowsetValues(head).value(0);
+    QString refusal;
+    const bool ok = answerText(
+        [&] {
+            return runWrite(m_s, [&] {
+                const auto loc = salebill::locateById(m_s, h.value(QStringLiteral("SBVID")).toLongLong());
+                if (!loc) return DocAnswer::refused(kGone);
+                if (isStale(h.value(QStringLiteral("Zorvts")), loc->version)) return DocAnswer::refused(kStale);
+                if (!loc->verifier.trimmed().isEmpty()) return DocAnswer::refused(kAuditedNoDelete);
+                if (loc->row[QStringLiteral("bIAFirst")].toBool()) return DocAnswer::refused(kInitialInvoice);
+                if (const QString r = writeRightRefusal(m_s, loc->customer, loc->department); !r.isEmpty())
+                    return DocAnswer::refused(r);
+                if (!deleteAtVersion(m_s, salebill::kHead, loc->id, loc->version)) return DocAnswer::refused(kStale);
+                deleteLines(m_s, salebill::lineTable(), QString::number(loc->id));
+                return DocAnswer::done();
+            });
+        },
+        refusal);
+    if (!ok) return refusal.isEmpty() ? kStale : refusal;
+    return QString();
+}
+
+std::optional<Located> SaleBillBO::auditTarget(const QString& condition, bool& cashSettled) const
+{
+    QDomDocument holder;
+    const QDomElement e = messageElement(condition, holder);
+    if (e.isNull()) return std::nullopt;
+    const RowValues c = RowValues::fromElement(e);
+    cashSettled = xmlFlag(c.value(QStringLiteral("cCancelNo")));
+    const QString key = c.value(QStringLiteral("SBVID")).trimmed();
+    std::optional<Located> loc = salebill::locateById(m_s, key.toLongLong());
+    // The batch list may send the number as the key.
+    if (!loc) {
+        const QString type = c.value(QStringLiteral("cVouchType")).trimmed();
+        const QString number = c.value(QStringLiteral("cVouchID")).trimmed();
+        loc = salebill::locateByNumber(m_s, type, number.isEmpty() ? key : number);
+    }
+    if (!loc || isStale(c.value(QStringLiteral("Zorvts")), loc->version)) return std::nullopt;
+    return loc;
+}
+
+bool SaleBillBO::audit(const QString& condition, QString& text)
+{
+    QString reply;
+    const bool ok = answerText(
+        [&] {
+            return runWrite(m_s, [&] {
+                bool cash = false;
+                const auto loc = auditTarget(condition, cash);
+                if (!loc) return DocAnswer::refused();
+                if (const QString r = writeRightRefusal(m_s, loc->customer, loc->department); !r.isEmpty())
+                    return DocAnswer::refused(r);
+                return salebill::auditInvoice(m_s, *loc, cash, reply);
+            });
+        },
+        text);
+    if (ok) text = reply;
+    return ok;
+}
+
+bool SaleBillBO::cancelAudit(const QString& condition, QString& text)
+{
+    return answerText(
+        [&] {
+            return runWrite(m_s, [&] {
+                bool cash = false;
+                const auto loc = auditTarget(condition, cash);
+                if (!loc) return DocAnswer::refused();
+                if (loc->verifier.trimmed().isEmpty()) return DocAnswer::refused(kNotAudited);
+                if (const QString r = writeRightRefusal(m_s, loc->customer, loc->department); !r.isEmpty())
+                    return DocAnswer::refused(r);
+                return salebill::cancelAuditInvoice(m_s, *loc);
+            });
+        },
+        text);
+}
+
+CustomerCredit SaleBillBO::creditFigures(const QString& customer, const QString& leftOutKey) const
+{
+    return CustomerCreditFigures(m_s, customer.trimmed(), leftOutKey.trimmed().toLongLong());
+}
+
+}  // namespace arap

@@ -1,0 +1,387 @@
+// The sales invoice card as a clerk uses it on the demo company: enter an
+// invoice of two lines, save, copy, change and delete it; the credit check
+// at saving; an invoice that vanished; a user without templates; and the
+// claims the card holds, given back on every way out.
+#include "CardFixture.h"
+#include "documents/windows/frmBill.h"
+#include "documents/windows/frmKh.h"
+#include "platform/db/Db.h"
+#include "platform/docsvc/PartnerCredit.h"
+#include "platform/suite/Login.h"
+#include "platform/suite/SysInfo.h"
+#include "platform/ui/ctlVoucher.h"
+#include "shell/CurrentSession.h"
+#include "shell/MessageBox.h"
+#include "shell/clsTask.h"
+#include "support/DemoSession.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace arap::test {
+namespace {
+
+class BillTest : public DemoSessionFixture {
+public:
+    // The cases are tables of lambdas that drive the card through the fixture.
+    using DemoSessionFixture::claimsHeld;
+    using DemoSessionFixture::sink;
+
+protected:
+    void SetUp() override
+    {
+        DemoSessionFixture::SetUp();
+        loginSupervisor();
+    }
+    void TearDown() override
+    {
+        if (w) {
+            w->iVoucherState = 0;  // no question at teardown
+            w->close();
+            w.reset();
+        }
+        DemoSessionFixture::TearDown();
+    }
+
+public:
+    frmBill& open(int state, int kind = 0, const QString& link = QString())
+    {
+        w = std::make_unique<frmBill>();
+        w->iVoucherState = state;
+        w->VoucherType = kind;
+        w->bDir = kind % 2 == 0;
+        w->cVouchType = kind < 2 ? QStringLiteral("26") : QStringLiteral("27");
+        w->sCardNum = kind < 2 ? QStringLiteral("07") : QStringLiteral("13");
+        w->LinkID = link;
+        started = w->Start();
+        w->show();
+        QApplication::processEvents();
+        return *w;
+    }
+    void click(const char* key) { clickEnabled(w->button(QLatin1String(key)), key); }
+    bool editHead(const char* key, const QString& text) { return editCardHead(*w->card(), key, text); }
+    bool editBody(int line, const char* key, const QString& text) { return editCardBody(*w->card(), line, key, text); }
+    // Two lines for the customer: 10 × 5.20 and 2 × 72 at 13 %.
+    void enterTwoLines(const QString& customer = QStringLiteral("C001"), const QString& qty = QStringLiteral("10"))
+    {
+        ASSERT_TRUE(editHead("cCusCode", customer));
+        click("AddLine");
+        ASSERT_TRUE(editBody(1, "cInvCode", QStringLiteral("R001")));
+        ASSERT_TRUE(editBody(1, "iTaxRate", QStringLiteral("13")));
+        ASSERT_TRUE(editBody(1, "iQuantity", qty));
+        ASSERT_TRUE(editBody(1, "iUnitPrice", QStringLiteral("5.2")));
+        click("AddLine");
+        ASSERT_TRUE(editBody(2, "cInvCode", QStringLiteral("R004")));
+        ASSERT_TRUE(editBody(2, "iTaxRate", QStringLiteral("13")));
+        ASSERT_TRUE(editBody(2, "iQuantity", qty.startsWith(u'-') ? QStringLiteral("-2") : QStringLiteral("2")));
+        ASSERT_TRUE(editBody(2, "iUnitPrice", QStringLiteral("72")));
+    }
+    int invoices() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM SaleBillVouch")).toInt(); }
+
+    std::unique_ptr<frmBill> w;
+    bool started = false;
+};
+
+TEST_F(BillTest, AddTwoLinesSaveCopyModifyAndDelete)
+{
+    open(2);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(w->windowTitle(), "销售发票");
+    EXPECT_TRUE(w->entryClaimed());
+    EXPECT_FALSE(w->card()->headText(QStringLiteral("cSBVCode")).isEmpty()) << "a provisional number";
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cBusType")), "普通销售");
+    EXPECT_TRUE(w->showTemplates()->isVisible());
+    enterTwoLines();
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cCusAbbName")), "东方机电");
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("iMoney")).toDouble(), 52.0);
+    EXPECT_EQ(w->card()->bodyText(2, QStringLiteral("iSum")).toDouble(), 162.72);
+    EXPECT_EQ(w->card()->headText(QStringLiteral("iTaxRate")).toDouble(), 13.0) << "the head takes the first line's rate";
+
+    // A blank third line is dropped at saving.
+    click("AddLine");
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join(u'|').toStdString();
+    EXPECT_FALSE(w->entryClaimed());
+    const QString first = w->LinkID;
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM SaleBillVouchs WHERE SBVID = ?"), {first.toLongLong()}).toInt(), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT iTaxRate FROM SaleBillVouch WHERE SBVID = ?"), {first.toLongLong()}).toDouble(), 13.0);
+    EXPECT_EQ(w->card()->headText(QStringLiteral("iTaxRate")).toDouble(), 13.0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CAST(SUM(iNatSum) AS BIGINT) FROM SaleBillVouchs WHERE SBVID = ?"),
+                          {first.toLongLong()})
+                  .toLongLong(),
+              Money::fromCents(5876 + 16272).units());
+    EXPECT_TRUE(w->button(QStringLiteral("Modify"))->isEnabled());
+    EXPECT_TRUE(w->button(QStringLiteral("Sign"))->isVisible());
+    EXPECT_FALSE(w->showTemplates()->isVisible());
+
+    click("Copy");
+    ASSERT_EQ(w->iVoucherState, 2);
+    EXPECT_TRUE(w->entryClaimed());
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join(u'|').toStdString();
+    EXPECT_NE(w->LinkID, first);
+    EXPECT_EQ(invoices(), 2);
+
+    click("Modify");
+    ASSERT_EQ(w->iVoucherState, 1);
+    ASSERT_TRUE(editBody(1, "iQuantity", QStringLiteral("20")));
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join(u'|').toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Zorvts FROM SaleBillVouch WHERE SBVID = ?"), {w->LinkID.toLongLong()}).toInt(), 1);
+
+    // Deleting the last invoice shows the one before it.
+    sink().expect(QStringLiteral("单据删除后不能恢复，是否继续？"), mb::IdYes);
+    click("Delete");
+    EXPECT_EQ(w->LinkID, first);
+    EXPECT_EQ(invoices(), 1);
+    EXPECT_FALSE(w->entryClaimed());
+
+    // Audit and printing come later; the buttons say so.
+    click("Sign");
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("此功能暂未提供。")));
+}
+
+TEST_F(BillTest, SavingOverTheCreditLineIsRefusedOnlyForBlueInvoices)
+{
+    g.gSysInfo->setOption(QStringLiteral("CreditCtrl"), QStringLiteral("True"));
+    const Money total = Money::fromCents(5876 + 16272);
+    const Money due = GetArDueAmount(CurrentSession(), QStringLiteral("C005"));
+    const auto setLine = [&](Money line) {
+        db().exec(QStringLiteral("UPDATE Customer SET iCusCreLine = ? WHERE cCusCode = 'C005'"), {line});
+    };
+
+    setLine(due + total - Money::fromCents(1));
+    open(2);
+    enterTwoLines(QStringLiteral("C005"));
+    click("Save");
+    EXPECT_EQ(w->iVoucherState, 2);
+    EXPECT_EQ(invoices(), 0);
+    ASSERT_FALSE(sink().shown().empty());
+    EXPECT_EQ(sink().shown().back().prompt, "该客户的应收款余额[" + due.toGroupedString(2) + "]加上该单据的金额["
+                                                 + total.toGroupedString(2) + "]超出信用额度["
+                                                 + (due + total - Money::fromCents(1)).toGroupedString(2) + "]。");
+    EXPECT_TRUE(w->entryClaimed()) << "the entry stays";
+
+    setLine(due + total);
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join(u'|').toStdString();
+    EXPECT_EQ(invoices(), 1);
+
+    // A red invoice is never tested against the line.
+    setLine(Money::fromCents(1));
+    w->close();
+    open(2, 1);
+    enterTwoLines(QStringLiteral("C005"), QStringLiteral("-10"));
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join(u'|').toStdString();
+    EXPECT_EQ(invoices(), 2);
+}
+
+TEST_F(BillTest, AnInvoiceThatVanishedIsSaidAndForgotten)
+{
+    open(2);
+    enterTwoLines();
+    click("Save");
+    const QString link = w->LinkID;
+    w->close();
+    db().exec(QStringLiteral("DELETE FROM SaleBillVouchs"));
+    db().exec(QStringLiteral("DELETE FROM SaleBillVouch"));
+    sink().clear();
+    open(0, 0, link);
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("可能其他人已经将当前单据删除，请执行刷新功能后再试。")));
+    EXPECT_TRUE(w->LinkID.isEmpty());
+    EXPECT_FALSE(w->button(QStringLiteral("Modify"))->isEnabled());
+    EXPECT_FALSE(w->button(QStringLiteral("Previous"))->isEnabled());
+}
+
+TEST_F(BillTest, WithoutATemplateNothingIsAddedAndTheEntryClaimGoesBack)
+{
+    db().exec(QStringLiteral("DELETE FROM arap_CardTemplate WHERE cardnum = '07' AND iKind = 0"));
+    open(2);
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("对不起,您没有使用该单据模版的权限!")));
+    EXPECT_EQ(w->iVoucherState, 0);
+    EXPECT_FALSE(w->entryClaimed());
+    EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR0501")));
+}
+
+TEST_F(BillTest, AnInvoiceLeftWithoutInventoryIsRefused)
+{
+    open(2);
+    ASSERT_TRUE(editHead("cCusCode", QStringLiteral("C001")));
+    click("AddLine");
+    ASSERT_TRUE(editBody(1, "iQuantity", QStringLiteral("3")));
+    click("Save");
+    EXPECT_EQ(w->iVoucherState, 2);
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("表体必须至少录入一行存货，请检查！")));
+    EXPECT_EQ(invoices(), 0);
+    EXPECT_TRUE(w->entryClaimed());
+}
+
+TEST_F(BillTest, SwitchingTheDisplayTemplateWhileAddingKeepsWhatWasEntered)
+{
+    const int first = db().scalar(QStringLiteral("SELECT VT_ID FROM arap_CardTemplate WHERE cardnum = '07' AND iKind = 0")).toInt();
+    db().exec(QStringLiteral("INSERT INTO arap_CardTemplate (cardnum, VT_Name, iKind, bDefault, cTitle) "
+                             "VALUES ('07', '专用发票简式', 0, 0, '专用发票（简式）')"));
+    const int second = db().scalar(QStringLiteral("SELECT MAX(VT_ID) FROM arap_CardTemplate")).toInt();
+    db().exec(QStringLiteral("INSERT INTO voucheritems (cardnum, VT_ID, fieldname, cardsection, CardItemName, cCardFormula, iPos, "
+                             "iWidth, iIsNull, numpoint, MaxLength, bCanModify, bRef, bList, bSum, cFieldType, bVisible, cFixLen, "
+                             "cSourceKind, cSource, bValidity, bBuildArch) "
+                             "SELECT cardnum, ?, fieldname, cardsection, CardItemName, cCardFormula, iPos, iWidth, iIsNull, "
+                             "numpoint, MaxLength, bCanModify, bRef, bList, bSum, cFieldType, bVisible, cFixLen, cSourceKind, "
+                             "cSource, bValidity, bBuildArch FROM voucheritems WHERE VT_ID = ?"),
+              {second, first});
+    open(2);
+    enterTwoLines();
+    ASSERT_EQ(w->showTemplates()->count(), 2);
+    const int index = w->showTemplates()->findData(second);
+    ASSERT_GE(index, 0);
+    w->showTemplates()->setCurrentIndex(index);
+    emit w->showTemplates()->activated(index);
+    EXPECT_EQ(w->titleLabel()->text(), "专用发票（简式）");
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cCusCode")), "C001");
+    EXPECT_EQ(w->card()->rowCount(), 2);
+    EXPECT_EQ(w->card()->bodyText(2, QStringLiteral("iSum")).toDouble(), 162.72);
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join(u'|').toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ivtid FROM SaleBillVouch")).toInt(), second);
+}
+
+TEST_F(BillTest, ATypedNumberSurvivesOnlyUnderManualNumberingWithoutRetake)
+{
+    const struct {
+        int manual;
+        int retake;
+        bool kept;
+    } cases[] = {{1, 0, true}, {1, 1, false}, {0, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("manual %1 retake %2").arg(c.manual).arg(c.retake).toStdString());
+        db().exec(QStringLiteral("UPDATE arap_NumberRule SET bManual = ?, bRetake = ? WHERE CardNumber = '26'"),
+                  {c.manual, c.retake});
+        open(2);
+        const QString drawn = w->card()->headText(QStringLiteral("cSBVCode"));
+        w->card()->setHeadText(QStringLiteral("cSBVCode"), QStringLiteral("HAND-1"));
+        w->SetVoucherNo();
+        EXPECT_EQ(w->card()->headText(QStringLiteral("cSBVCode")), c.kept ? QStringLiteral("HAND-1") : drawn);
+        w->iVoucherState = 0;
+        w->close();
+        w.reset();
+    }
+}
+
+TEST_F(BillTest, ClaimsAreGivenBackOnEveryWayOut)
+{
+    struct Case {
+        const char* name;
+        std::function<void(BillTest&)> run;
+    };
+    const std::vector<Case> cases{
+        {"cancel the entry",
+         [](BillTest& t) {
+             t.sink().expect(QStringLiteral("是否放弃该单据的录入？"), mb::IdYes);
+             t.click("Cancel");
+         }},
+        {"close without saving",
+         [](BillTest& t) {
+             t.sink().expect(QStringLiteral("保存单据修改吗？"), mb::IdNo);
+             EXPECT_TRUE(t.w->close());
+         }},
+        {"close saving",
+         [](BillTest& t) {
+             t.enterTwoLines();
+             t.sink().expect(QStringLiteral("保存单据修改吗？"), mb::IdYes);
+             EXPECT_TRUE(t.w->close());
+             EXPECT_EQ(t.invoices(), 1);
+         }},
+        {"a refused save keeps the window and the claim",
+         [](BillTest& t) {
+             t.sink().expect(QStringLiteral("保存单据修改吗？"), mb::IdYes);
+             EXPECT_FALSE(t.w->close());
+             EXPECT_TRUE(t.w->entryClaimed());
+             EXPECT_TRUE(t.claimsHeld().contains(QStringLiteral("AR21101")));
+             t.sink().expect(QStringLiteral("保存单据修改吗？"), mb::IdNo);
+             EXPECT_TRUE(t.w->close());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM SaleBillVouchs"));
+        db().exec(QStringLiteral("DELETE FROM SaleBillVouch"));
+        ASSERT_TRUE(clsTask().TaskBegin(QStringLiteral("AR21101")));
+        w = std::make_unique<frmBill>();
+        w->windowClaim = QStringLiteral("AR21101");
+        w->iVoucherState = 2;
+        w->cVouchType = QStringLiteral("26");
+        w->sCardNum = QStringLiteral("07");
+        ASSERT_TRUE(w->Start());
+        w->show();
+        EXPECT_TRUE(claimsHeld().contains(QStringLiteral("AR0501")));
+        c.run(*this);
+        if (w->isVisible()) {
+            w->iVoucherState = 0;
+            w->close();
+        }
+        EXPECT_FALSE(w->entryClaimed());
+        EXPECT_TRUE(claimsHeld().isEmpty()) << claimsHeld().join(u',').toStdString();
+        sink().verifyPlanUsed();
+        w.reset();
+    }
+}
+
+TEST_F(BillTest, ALoadThatCannotStartSaysWhyAndGivesTheWindowClaimBack)
+{
+    ASSERT_TRUE(clsTask().TaskBegin(QStringLiteral("AR21101")));
+    w = std::make_unique<frmBill>();
+    w->windowClaim = QStringLiteral("AR21101");
+    w->VoucherType = 4;  // no kind of invoice
+    EXPECT_FALSE(w->Start());
+    EXPECT_FALSE(sink().shown().empty());
+    EXPECT_FALSE(w->windowClaimed());
+    EXPECT_TRUE(claimsHeld().isEmpty()) << claimsHeld().join(u',').toStdString();
+}
+
+TEST_F(BillTest, CreditWindowShowsTheCustomerAndLeavesUnknownFiguresEmpty)
+{
+    db().exec(QStringLiteral("DELETE FROM Ap_CloseBill WHERE cDwCode = 'C009'"));
+    db().exec(QStringLiteral("DELETE FROM SaleBillVouch WHERE cCusCode = 'C009'"));
+    frmKh k;
+    k.cCusCode = QStringLiteral("C009");
+    k.setWindowTitle(QStringLiteral("中关村科技"));
+    k.Start(CurrentSession());
+    EXPECT_EQ(k.txtCreLine->text(), "1800000.00");
+    EXPECT_EQ(k.txtQkAmount->text(), GetCusBalance(CurrentSession(), QStringLiteral("C009")).toGroupedString(2));
+    EXPECT_TRUE(k.txtJyDate->text().isEmpty());
+    EXPECT_TRUE(k.txtJyAmount->text().isEmpty());
+    EXPECT_TRUE(k.txtPayDate->text().isEmpty());
+    EXPECT_TRUE(k.txtPayAmount->text().isEmpty());
+
+    // With an invoice the last sale shows.
+    open(2);
+    enterTwoLines(QStringLiteral("C009"));
+    click("Save");
+    frmKh after;
+    after.cCusCode = QStringLiteral("C009");
+    after.Start(CurrentSession());
+    EXPECT_EQ(after.txtJyDate->text(), CurrentSession().loginDate.toString(QStringLiteral("yyyy/MM/dd")));
+    EXPECT_EQ(after.txtJyAmount->text(), "221.48");
+    after.cmdSure->click();
+    EXPECT_EQ(after.result(), QDialog::Accepted);
+
+    // ARAP_SCREENSHOTS names a folder for pictures of the two windows.
+    if (qEnvironmentVariableIsSet("ARAP_SCREENSHOTS")) {
+        const QString out = qEnvironmentVariable("ARAP_SCREENSHOTS");
+        after.setWindowTitle(QStringLiteral("中关村科技"));
+        after.show();
+        QApplication::processEvents();
+        after.grab().save(QDir(out).filePath(QStringLiteral("credit-window.png")));
+        w->grab().save(QDir(out).filePath(QStringLiteral("sales-invoice.png")));
+    }
+}
+
+}  // namespace
+}  // namespace arap::test

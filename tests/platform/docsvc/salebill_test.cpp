@@ -1,0 +1,850 @@
+// The sales invoice service driven as its card drives it: a new card, head
+// and line field checks, save in a transaction, reload, copy, delete,
+// audit and cancel audit, on a small account set.
+#include "DocTestKit.h"
+
+#include "platform/db/Error.h"
+#include "platform/docsvc/OwnPosting.h"
+#include "platform/docsvc/PartnerCredit.h"
+#include "platform/docsvc/sale/SaleBillBO.h"
+#include "support/LedgerInvariants.h"
+
+#include <QDomDocument>
+#include <functional>
+
+namespace arap::test {
+namespace {
+
+struct LineIn {
+    QString inv = QStringLiteral("I001");
+    QString qty = QStringLiteral("2");
+    QString price = QStringLiteral("100");
+    QString taxRate = QStringLiteral("13");
+};
+
+struct InvoiceSpec {
+    int kind = 0;  // VoucherType: 0 blue "26", 1 red "26", 2 blue "27"
+    QString customer = QStringLiteral("C001");
+    QString currency;
+    QString rate;
+    QString date;
+    QString number;
+    QList<LineIn> lines{LineIn{}, LineIn{QStringLiteral("I002"), QStringLiteral("3"), QStringLiteral("50.5"), QStringLiteral("13")}};
+};
+
+void setField(QDomDocument& doc, const QStringList& fields, const QString& name, const QString& value)
+{
+    QList<RowValues> rows = rowsetValues(doc);
+    if (rows.isEmpty()) rows << RowValues();
+    rows.first().set(name, value);
+    doc = makeRowset(fields, rows);
+}
+
+QString auditXml(const QString& id, const QString& version, const QString& type, const QString& number, bool cash = false)
+{
+    QDomDocument doc;
+    QDomElement e = doc.createElement(QStringLiteral("condition"));
+    e.setAttribute(QStringLiteral("type"), 0);
+    e.setAttribute(QStringLiteral("SBVID"), id);
+    e.setAttribute(QStringLiteral("Zorvts"), version);
+    e.setAttribute(QStringLiteral("cVouchType"), type);
+    e.setAttribute(QStringLiteral("cVouchID"), number);
+    e.setAttribute(QStringLiteral("cCancelNo"), cash ? 1 : 0);
+    doc.appendChild(e);
+    return doc.toString(-1);
+}
+
+class SaleBillTest : public DocFixture {
+public:
+    // The cases below are tables of lambdas that reach the fixture.
+    using DocFixture::conn;
+    using DocFixture::lockBook;
+    using DocFixture::rights;
+    using DocFixture::setLastClosed;
+    using DocFixture::snapshot;
+
+protected:
+    void SetUp() override
+    {
+        DocFixture::SetUp();
+        conn->exec(QStringLiteral("INSERT INTO Inventory (cInvCode, cInvName, bsale) VALUES ('I001', '电机', 1), ('I002', '齿轮', 1)"));
+    }
+
+public:
+    std::unique_ptr<SaleBillBO> sales(int kind = 0, int sessionNo = 1) const
+    {
+        auto bo = std::make_unique<SaleBillBO>();
+        EXPECT_TRUE(bo->init(kind, session("AR", sessionNo)));
+        return bo;
+    }
+
+    // A head field typed and checked; fails the test when refused.
+    void head(SaleBillBO& bo, Card& c, const QString& name, const QString& value)
+    {
+        setField(c.head, salebill::headFields(), name, value);
+        EXPECT_EQ(bo.headFieldCheck(name, c.head, c.body), QString()) << name;
+    }
+
+    // A line cell typed and checked, as the card sends one row.
+    QString cell(SaleBillBO& bo, Card& c, int row, const QString& name, const QString& value)
+    {
+        QList<RowValues> rows = rowsetValues(c.body);
+        while (rows.size() < row) rows << RowValues();
+        RowValues line = rows.at(row - 1);
+        line.set(name, value);
+        QDomDocument one = makeRowset(salebill::bodyFields(), {line});
+        const QString refusal = bo.bodyFieldCheck(name, one, c.head, row);
+        if (refusal.isEmpty()) rows[row - 1] = rowsetValues(one).value(0);
+        c.body = makeRowset(salebill::bodyFields(), rows);
+        return refusal;
+    }
+
+    Card fill(SaleBillBO& bo, const InvoiceSpec& spec)
+    {
+        Card c;
+        bo.prepareCard(c.head, false, &c.body);
+        head(bo, c, QStringLiteral("cCusCode"), spec.customer);
+        if (!spec.date.isEmpty()) head(bo, c, QStringLiteral("dDate"), spec.date);
+        if (!spec.currency.isEmpty()) head(bo, c, QStringLiteral("cexch_name"), spec.currency);
+        if (!spec.rate.isEmpty()) head(bo, c, QStringLiteral("iExchRate"), spec.rate);
+        if (!spec.number.isEmpty()) setField(c.head, salebill::headFields(), QStringLiteral("cSBVCode"), spec.number);
+        int row = 0;
+        for (const LineIn& l : spec.lines) {
+            ++row;
+            EXPECT_EQ(cell(bo, c, row, QStringLiteral("cInvCode"), l.inv), QString());
+            EXPECT_EQ(cell(bo, c, row, QStringLiteral("iTaxRate"), l.taxRate), QString());
+            EXPECT_EQ(cell(bo, c, row, QStringLiteral("iQuantity"), l.qty), QString());
+            EXPECT_EQ(cell(bo, c, row, QStringLiteral("iUnitPrice"), l.price), QString());
+        }
+        return c;
+    }
+
+    // Saves as the card does: in a transaction committed only when saved.
+    QString save(SaleBillBO& bo, Card& c, bool modify, QString& link)
+    {
+        Transaction t(*bo.session().db);
+        const QString refusal = bo.save(c.head, c.body, modify, link);
+        if (refusal.isEmpty()) t.commit();
+        return refusal;
+    }
+
+    QString create(SaleBillBO& bo, const InvoiceSpec& spec = {})
+    {
+        Card c = fill(bo, spec);
+        QString link;
+        EXPECT_EQ(save(bo, c, false, link), QString());
+        return link;
+    }
+
+    Card load(SaleBillBO& bo, const QString& link)
+    {
+        Card c;
+        bo.loadByKey(c.head, c.body, link);
+        return c;
+    }
+
+    QString version(const QString& link)
+    {
+        return conn->scalar(QStringLiteral("SELECT Zorvts FROM SaleBillVouch WHERE SBVID = ?"), {link.toLongLong()}).toString();
+    }
+
+    QString condition(const QString& link, const QString& v = QStringLiteral("*"), bool cash = false)
+    {
+        const RecordSet h = conn->query(QStringLiteral("SELECT cVouchType, cSBVCode FROM SaleBillVouch WHERE SBVID = ?"),
+                                        {link.toLongLong()});
+        return auditXml(link, v == QLatin1String("*") ? version(link) : v, h[QStringLiteral("cVouchType")].toString(),
+                        h[QStringLiteral("cSBVCode")].toString(), cash);
+    }
+
+    bool audit(SaleBillBO& bo, const QString& link, QString& text, const QString& v = QStringLiteral("*"), bool cash = false)
+    {
+        const QString c = condition(link, v, cash);
+        Transaction t(*bo.session().db);
+        if (!bo.audit(c, text)) return false;
+        t.commit();
+        return true;
+    }
+
+    bool cancelAudit(SaleBillBO& bo, const QString& link, QString& text, const QString& v = QStringLiteral("*"))
+    {
+        const QString c = condition(link, v);
+        Transaction t(*bo.session().db);
+        if (!bo.cancelAudit(c, text)) return false;
+        t.commit();
+        return true;
+    }
+
+    QString remove(SaleBillBO& bo, const QString& link)
+    {
+        Card c = load(bo, link);
+        Transaction t(*bo.session().db);
+        const QString refusal = bo.deleteBill(c.head);
+        if (refusal.isEmpty()) t.commit();
+        return refusal;
+    }
+
+    int count(const char* sql, const SqlParams& params = {}) { return conn->scalar(QString::fromLatin1(sql), params).toInt(); }
+};
+
+TEST_F(SaleBillTest, LineAmountsFollowQuantityPriceAndRateOrWorkBackFromATypedTotal)
+{
+    struct Case {
+        const char* name;
+        QString currency;
+        QList<std::pair<QString, QString>> typed;  // in typing order
+        const char* money;
+        const char* tax;
+        const char* sum;
+        const char* natSum;
+        const char* price;
+    };
+    const std::vector<Case> cases{
+        {"quantity times price, tax on top", {}, {{"iTaxRate", "13"}, {"iQuantity", "3"}, {"iUnitPrice", "100"}},
+         "300.00", "39.00", "339.00", "339.00", "100"},
+        {"rounded once per amount", {}, {{"iTaxRate", "13"}, {"iQuantity", "3"}, {"iUnitPrice", "0.333"}},
+         "1.00", "0.13", "1.13", "1.13", "0.333"},
+        {"a typed total works back", {}, {{"iTaxRate", "13"}, {"iQuantity", "2"}, {"iSum", "226"}},
+         "200.00", "26.00", "226.00", "226.00", "100"},
+        {"a price with tax works back", {}, {{"iTaxRate", "13"}, {"iQuantity", "10"}, {"iTaxUnitPrice", "11.3"}},
+         "100.00", "13.00", "113.00", "113.00", "10"},
+        {"a typed amount without tax", {}, {{"iTaxRate", "10"}, {"iQuantity", "4"}, {"iMoney", "50"}},
+         "50.00", "5.00", "55.00", "55.00", "12.5"},
+        {"a multiplying currency", QStringLiteral("美元"), {{"iTaxRate", "0"}, {"iQuantity", "1"}, {"iUnitPrice", "100"}},
+         "100.00", "0.00", "100.00", "710.00", "100"},
+        {"a dividing currency", QStringLiteral("日元"), {{"iTaxRate", "0"}, {"iQuantity", "1"}, {"iUnitPrice", "1000"}},
+         "1000.00", "0.00", "1000.00", "50.00", "1000"},
+    };
+    auto bo = sales();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Card card;
+        bo->prepareCard(card.head, false, &card.body);
+        if (!c.currency.isEmpty()) head(*bo, card, QStringLiteral("cexch_name"), c.currency);
+        ASSERT_EQ(cell(*bo, card, 1, QStringLiteral("cInvCode"), QStringLiteral("I001")), QString());
+        for (const auto& [k, v] : c.typed) ASSERT_EQ(cell(*bo, card, 1, k, v), QString()) << k;
+        EXPECT_EQ(card.line(1, "iMoney"), c.money);
+        EXPECT_EQ(card.line(1, "iTax"), c.tax);
+        EXPECT_EQ(card.line(1, "iSum"), c.sum);
+        EXPECT_EQ(card.line(1, "iNatSum"), c.natSum);
+        EXPECT_EQ(card.line(1, "iUnitPrice"), c.price);
+        EXPECT_EQ(card.line(1, "cInvName"), "电机");
+    }
+    Card card;
+    bo->prepareCard(card.head, false, &card.body);
+    EXPECT_EQ(cell(*bo, card, 1, QStringLiteral("cInvCode"), QStringLiteral("NOPE")), "存货[NOPE]不存在！");
+    EXPECT_EQ(cell(*bo, card, 1, QStringLiteral("iQuantity"), QStringLiteral("abc")), "数量[abc]不正确！");
+}
+
+TEST_F(SaleBillTest, HeadChecksAnswerTheFieldsTheyDeriveAsRElements)
+{
+    auto bo = sales();
+    Card c;
+    bo->prepareCard(c.head, false, &c.body);
+    EXPECT_EQ(c.value("cBusType"), "普通销售");
+    EXPECT_EQ(c.value("cVouchType"), "26");
+    EXPECT_EQ(c.value("bReturnFlag"), "0");
+    EXPECT_EQ(c.value("dDate"), "2024-03-15");
+    EXPECT_EQ(c.value("iExchRate"), "1");
+
+    setField(c.head, salebill::headFields(), QStringLiteral("cCusCode"), QStringLiteral("华东机电有限公司"));
+    ASSERT_EQ(bo->headFieldCheck(QStringLiteral("cCusCode"), c.head, c.body), QString());
+    EXPECT_EQ(c.value("cCusCode"), "C001");
+    EXPECT_EQ(c.value("cCusAbbName"), "华东机电");
+    EXPECT_EQ(c.value("cDepName"), "销售部");
+    EXPECT_EQ(c.value("cPersonCode"), "P01");
+    EXPECT_EQ(c.value("cPayName"), "月结30天");
+    EXPECT_EQ(c.value("cAccountPDate"), "2024-04-14");
+    QMap<QString, QString> changes;
+    for (QDomElement r = c.head.documentElement().firstChildElement(QStringLiteral("R")); !r.isNull();
+         r = r.nextSiblingElement(QStringLiteral("R")))
+        changes.insert(r.attribute(QStringLiteral("name")), r.attribute(QStringLiteral("value")));
+    EXPECT_EQ(changes.value(QStringLiteral("cCusCode")), "C001");
+    EXPECT_EQ(changes.value(QStringLiteral("cDepCode")), "01");
+    EXPECT_EQ(changes.value(QStringLiteral("cAccountPDate")), "2024-04-14");
+    EXPECT_FALSE(changes.contains(QStringLiteral("cVouchType")));
+
+    // A refused value leaves the card as it was.
+    setField(c.head, salebill::headFields(), QStringLiteral("cCusCode"), QStringLiteral("NOBODY"));
+    EXPECT_EQ(bo->headFieldCheck(QStringLiteral("cCusCode"), c.head, c.body), "客户[NOBODY]不存在！");
+    EXPECT_EQ(c.value("cDepCode"), "01");
+
+    // A foreign currency takes its rate and the lines their local amounts.
+    ASSERT_EQ(cell(*bo, c, 1, QStringLiteral("cInvCode"), QStringLiteral("I001")), QString());
+    ASSERT_EQ(cell(*bo, c, 1, QStringLiteral("iQuantity"), QStringLiteral("1")), QString());
+    ASSERT_EQ(cell(*bo, c, 1, QStringLiteral("iUnitPrice"), QStringLiteral("10")), QString());
+    head(*bo, c, QStringLiteral("cexch_name"), QStringLiteral("美元"));
+    EXPECT_EQ(c.value("iExchRate"), "7.1");
+    EXPECT_EQ(c.line(1, "iNatSum"), "71.00");
+    head(*bo, c, QStringLiteral("iExchRate"), QStringLiteral("7"));
+    EXPECT_EQ(c.line(1, "iNatSum"), "70.00");
+}
+
+TEST_F(SaleBillTest, SavedInvoiceReloadsCopiesAndDeletesWithoutTouchingTheLedger)
+{
+    auto bo = sales();
+    const QString link = create(*bo);
+    ASSERT_FALSE(link.isEmpty());
+    Card c = load(*bo, link);
+    EXPECT_EQ(c.value("SBVID"), link);
+    EXPECT_EQ(c.value("cSBVCode"), "00000001");
+    EXPECT_EQ(c.value("cCusAbbName"), "华东机电");
+    EXPECT_EQ(c.value("cMaker"), "张会计");
+    EXPECT_EQ(c.value("cChecker"), "张会计");  // counts as reviewed while sales keeps no invoices
+    EXPECT_EQ(c.value("cVerifier"), "");
+    EXPECT_EQ(c.value("Zorvts"), "0");
+    ASSERT_EQ(c.lineCount(), 2);
+    EXPECT_EQ(c.line(1, "iSum"), "226.00");
+    EXPECT_EQ(c.line(2, "iMoney"), "151.50");
+    EXPECT_EQ(c.line(2, "iTax"), "19.70");
+    EXPECT_EQ(c.line(2, "iNatSum"), "171.20");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail"), 0);
+
+    // A copy is a new invoice of the same lines.
+    conn->exec(QStringLiteral("UPDATE SaleBillVouchs SET iMoneySum = 5, cClue = 'V1' WHERE SBVID = ?"), {link.toLongLong()});
+    c = load(*bo, link);
+    bo->prepareCard(c.head, true, &c.body);
+    for (const char* f : {"SBVID", "cSBVCode", "Zorvts", "cVerifier"}) EXPECT_EQ(c.value(f), "") << f;
+    for (const char* f : {"AutoID", "SBVID", "iMoneySum", "cClue"}) EXPECT_EQ(c.line(1, f), "") << f;
+    EXPECT_EQ(c.line(1, "iSum"), "226.00");
+    QString copy;
+    ASSERT_EQ(save(*bo, c, false, copy), QString());
+    EXPECT_NE(copy, link);
+    EXPECT_EQ(c.value("cSBVCode"), "00000002");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SaleBillVouchs WHERE SBVID = ? AND COALESCE(cClue, '') = '' AND COALESCE(iMoneySum, 0) = 0",
+                    {copy.toLongLong()}),
+              2);
+
+    EXPECT_EQ(remove(*bo, link), QString());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SaleBillVouch WHERE SBVID = ?", {link.toLongLong()}), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SaleBillVouchs WHERE SBVID = ?", {link.toLongLong()}), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SaleBillVouchs"), 2);
+    EXPECT_EQ(load(*bo, link).value("SBVID"), "");
+    EXPECT_EQ(remove(*bo, link), kGone);
+}
+
+TEST_F(SaleBillTest, SaveRefusesWhatCannotBeStoredAndStoresNothing)
+{
+    struct Case {
+        const char* name;
+        InvoiceSpec spec;
+        std::function<void(SaleBillTest&, Card&)> tamper;
+        QString refusal;
+    };
+    InvoiceSpec red;
+    red.kind = 1;
+    InvoiceSpec foreign;
+    foreign.currency = QStringLiteral("美元");
+    const auto lineField = [](const char* name, const char* value) {
+        return [=](SaleBillTest&, Card& c) {
+            QList<RowValues> rows = rowsetValues(c.body);
+            rows[0].set(QString::fromLatin1(name), QString::fromUtf8(value));
+            c.body = makeRowset(salebill::bodyFields(), rows);
+        };
+    };
+    const auto headField = [](const char* name, const char* value) {
+        return [=](SaleBillTest&, Card& c) {
+            setField(c.head, salebill::headFields(), QString::fromLatin1(name), QString::fromUtf8(value));
+        };
+    };
+    const std::vector<Case> cases{
+        {"blue with a negative line", {}, lineField("iSum", "-1"), salebill::kBlueNegative},
+        {"blue with a negative quantity", {}, lineField("iQuantity", "-2"), salebill::kBlueNegative},
+        {"red with a positive line", red, [](SaleBillTest&, Card&) {}, salebill::kRedPositive},
+        {"no line with an inventory", {}, lineField("cInvCode", ""), salebill::kNoLines},
+        {"every line deleted", {},
+         [](SaleBillTest&, Card& c) {
+             QList<RowValues> rows = rowsetValues(c.body);
+             for (RowValues& r : rows) r.set(QStringLiteral("editprop"), QStringLiteral("D"));
+             c.body = makeRowset(salebill::bodyFields(), rows);
+         },
+         salebill::kNoLines},
+        {"unknown inventory", {}, lineField("cInvCode", "I999"), QStringLiteral("第1行存货[I999]不存在！")},
+        {"foreign without a rate", foreign, headField("iExchRate", "0"), QStringLiteral("外币发票必须输入汇率！")},
+        {"unknown customer", {}, headField("cCusCode", "C999"), QStringLiteral("客户[C999]不存在！")},
+        {"no customer", {}, headField("cCusCode", ""), QStringLiteral("客户不能为空！")},
+        {"a date in a closed month",
+         {},
+         [](SaleBillTest& t, Card&) { t.setLastClosed(3); },
+         QStringLiteral("单据日期所在月已结账，请重新输入日期")},
+        {"a memo beyond its bytes", {}, headField("cMemo", "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一"),
+         QStringLiteral("备注不能超过60个字节")},
+        {"a customer the operator may not write",
+         {},
+         [](SaleBillTest& t, Card&) {
+             t.rights = std::make_shared<TableRights>();
+             t.rights->partnersRestricted = true;
+             t.rights->readPartners = {QStringLiteral("C001")};
+         },
+         QStringLiteral("您没有使用客户[C001 华东机电有限公司]写的权限。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rights.reset();
+        setLastClosed(0);
+        auto bo = sales(c.spec.kind);
+        Card card = fill(*bo, c.spec);
+        c.tamper(*this, card);
+        bo = sales(c.spec.kind);
+        QString link;
+        const QString refusal = save(*bo, card, false, link);
+        EXPECT_TRUE(refusal.startsWith(c.refusal)) << refusal;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SaleBillVouch"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SaleBillVouchs"), 0);
+    }
+}
+
+TEST_F(SaleBillTest, TypedNumbersAndDuplicatesFollowTheRule)
+{
+    auto bo = sales();
+    InvoiceSpec typed;
+    typed.number = QStringLiteral("X-1");
+    EXPECT_FALSE(create(*bo, typed).isEmpty());
+    // The rule replaces a duplicate by a fresh number...
+    Card c = fill(*bo, typed);
+    QString link;
+    ASSERT_EQ(save(*bo, c, false, link), QString());
+    EXPECT_EQ(c.value("cSBVCode"), "00000001");
+    // ...unless it keeps typed numbers only.
+    conn->exec(QStringLiteral("UPDATE arap_NumberRule SET bRetake = 0 WHERE CardNumber = '26'"));
+    c = fill(*bo, typed);
+    EXPECT_EQ(save(*bo, c, false, link), salebill::kDuplicateNumber);
+    // The number shown at Add is not a typed one: it is drawn at save.
+    QDomDocument rule;
+    const QString shown = bo->number(c.head, rule);
+    EXPECT_EQ(rule.documentElement().attribute(QStringLiteral("允许手工修改")), "True");
+    EXPECT_EQ(rule.documentElement().attribute(QStringLiteral("重号自动重取")), "False");
+    c = fill(*bo, {});
+    setField(c.head, salebill::headFields(), QStringLiteral("cSBVCode"), shown);
+    auto other = sales(0, 2);
+    ASSERT_FALSE(create(*other).isEmpty());
+    ASSERT_EQ(save(*bo, c, false, link), QString());
+    EXPECT_NE(c.value("cSBVCode"), shown);
+}
+
+TEST_F(SaleBillTest, ModifyAndDeleteOnlyWhatIsStoredUnauditedAtTheVersionRead)
+{
+    auto first = sales(0, 1);
+    auto second = sales(0, 2);
+    const QString link = create(*first);
+    Card mine = load(*first, link);
+    Card theirs = load(*second, link);
+
+    // A save that changes nothing keeps the version.
+    QString out;
+    ASSERT_EQ(save(*first, mine, true, out), QString());
+    EXPECT_EQ(version(link), "0");
+
+    setField(mine.head, salebill::headFields(), QStringLiteral("cMemo"), QStringLiteral("改过"));
+    ASSERT_EQ(save(*first, mine, true, out), QString());
+    EXPECT_EQ(out, link);
+    EXPECT_EQ(version(link), "1");
+    EXPECT_EQ(mine.value("Zorvts"), "1");
+
+    setField(theirs.head, salebill::headFields(), QStringLiteral("cMemo"), QStringLiteral("也改"));
+    EXPECT_EQ(save(*second, theirs, true, out), kStale);
+    {
+        Transaction t(*second->session().db);
+        EXPECT_EQ(second->deleteBill(theirs.head), kStale);
+    }
+
+    // A line removed on the card goes from the store.
+    QList<RowValues> rows = rowsetValues(mine.body);
+    rows[1].set(QStringLiteral("editprop"), QStringLiteral("D"));
+    mine.body = makeRowset(salebill::bodyFields(), rows);
+    ASSERT_EQ(save(*first, mine, true, out), QString());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SaleBillVouchs WHERE SBVID = ?", {link.toLongLong()}), 1);
+    EXPECT_EQ(version(link), "2");
+
+    QString text;
+    ASSERT_TRUE(audit(*first, link, text)) << text;
+    mine = load(*first, link);
+    EXPECT_EQ(save(*first, mine, true, out), "该单据已审核，不能修改。");
+    EXPECT_EQ(remove(*first, link), "该单据已审核，不能删除。");
+
+    const QString opening = create(*first);
+    conn->exec(QStringLiteral("UPDATE SaleBillVouch SET bIAFirst = 1 WHERE SBVID = ?"), {opening.toLongLong()});
+    Card o = load(*first, opening);
+    EXPECT_EQ(save(*first, o, true, out), "此发票为存货系统期初，不能删改。");
+    EXPECT_EQ(remove(*first, opening), "此发票为存货系统期初，不能删改。");
+}
+
+TEST_F(SaleBillTest, AuditWritesOneOwnRowPerLineAsStored)
+{
+    struct Case {
+        const char* name;
+        InvoiceSpec spec;
+        const char* sign;
+    };
+    InvoiceSpec blue;
+    blue.lines = {LineIn{QStringLiteral("I001"), QStringLiteral("2"), QStringLiteral("100"), QStringLiteral("13")},
+                  LineIn{QStringLiteral("I002"), QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("0")}};
+    InvoiceSpec red = blue;
+    red.kind = 1;
+    red.lines = {LineIn{QStringLiteral("I001"), QStringLiteral("-2"), QStringLiteral("100"), QStringLiteral("13")},
+                 LineIn{QStringLiteral("I002"), QStringLiteral("-1"), QStringLiteral("10"), QStringLiteral("0")}};
+    InvoiceSpec foreign = blue;
+    foreign.currency = QStringLiteral("美元");
+    foreign.date = QStringLiteral("2024-04-02");
+    const std::vector<Case> cases{{"blue", blue, "Z"}, {"red", red, "F"}, {"foreign", foreign, "Z"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bo = sales(c.spec.kind);
+        const QString link = create(*bo, c.spec);
+        conn->exec(QStringLiteral("UPDATE SaleBillVouch SET cHeadCode = '1122', cMemo = '货款' WHERE SBVID = ?"), {link.toLongLong()});
+        QString text;
+        ASSERT_TRUE(audit(*bo, link, text)) << text;
+        const RecordSet h = conn->query(QStringLiteral("SELECT * FROM SaleBillVouch WHERE SBVID = ?"), {link.toLongLong()});
+        const QString number = h[QStringLiteral("cSBVCode")].toString();
+        QDomDocument reply;
+        ASSERT_TRUE(reply.setContent(text)) << text;
+        EXPECT_EQ(reply.documentElement().tagName(), "root");
+        EXPECT_EQ(reply.documentElement().attribute(QStringLiteral("cProcStyle")), "26");
+        EXPECT_EQ(reply.documentElement().attribute(QStringLiteral("cCancelNo")), "JZ26" + number);
+        EXPECT_EQ(h[QStringLiteral("cVerifier")].toString(), "张会计");
+        EXPECT_EQ(h[QStringLiteral("Zorvts")].toInt(), 1);
+        const RecordSet lines = conn->query(QStringLiteral("SELECT * FROM SaleBillVouchs WHERE SBVID = ? ORDER BY AutoID"),
+                                            {link.toLongLong()});
+        const RecordSet rows = conn->query(QStringLiteral("SELECT * FROM Ap_Detail WHERE cCancelNo = ? ORDER BY Auto_ID"),
+                                           {"JZ26" + number});
+        ASSERT_EQ(rows.recordCount(), 2);
+        for (int r = 0; r < 2; ++r) {
+            SCOPED_TRACE(r);
+            const auto row = [&](const char* f) { return rows.at(r, QString::fromLatin1(f)); };
+            const auto line = [&](const char* f) { return lines.at(r, QString::fromLatin1(f)); };
+            EXPECT_EQ(row("cFlag").toString(), "AR");
+            EXPECT_EQ(row("cVouchType").toString(), "26");
+            EXPECT_EQ(row("cVouchID").toString(), number);
+            EXPECT_EQ(row("cProcStyle").toString(), "26");
+            EXPECT_EQ(row("iFlag").toInt(), 0);
+            EXPECT_EQ(row("cDwCode").toString(), "C001");
+            EXPECT_EQ(row("cDeptCode").toString(), "01");
+            EXPECT_EQ(row("cPerson").toString(), "P01");
+            EXPECT_EQ(row("cSign").toString(), c.sign);
+            EXPECT_EQ(row("iDAmount").toMoney(), line("iNatSum").toMoney());
+            EXPECT_EQ(row("iDAmount_f").toMoney(), line("iSum").toMoney());
+            EXPECT_EQ(row("iDAmount_s").toDouble(), line("iQuantity").toDouble());
+            EXPECT_EQ(row("iCAmount").toMoney(), Money());
+            EXPECT_EQ(row("iBVid").toInt64(), line("AutoID").toInt64());
+            EXPECT_EQ(row("cInvCode").toString(), line("cInvCode").toString());
+            EXPECT_DOUBLE_EQ(row("iPrice").toDouble(), line("iTaxUnitPrice").toDouble());
+            EXPECT_EQ(row("cCode").toString(), "1122");
+            EXPECT_EQ(row("cDigest").toString(), "货款");
+            EXPECT_EQ(row("cExch_Name").toString(), h[QStringLiteral("cexch_name")].toString());
+            EXPECT_EQ(row("iPeriod").toInt(), c.spec.date.isEmpty() ? 3 : 4);
+            EXPECT_TRUE(row("cPZID").isNull());
+        }
+        EXPECT_EQ(rows.at(0, QStringLiteral("iDAmount")).toMoney(),
+                  c.spec.kind == 1 ? -Money::fromWhole(226) : c.spec.currency.isEmpty() ? Money::fromWhole(226) : Money::fromCents(160460));
+    }
+}
+
+TEST_F(SaleBillTest, AuditRefusalsLeaveTheInvoiceAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SaleBillTest&, const QString& link)> arrange;
+        QString version;  // "*": the stored one
+        bool cash;
+        QString refusal;
+    };
+    const std::vector<Case> cases{
+        {"not reviewed by sales",
+         [](SaleBillTest& t, const QString& l) { t.conn->exec("UPDATE SaleBillVouch SET cChecker = NULL WHERE SBVID = ?", {l.toLongLong()}); },
+         "*", false, "此发票尚未在销售系统复核，暂时不能审核。"},
+        {"invalidated",
+         [](SaleBillTest& t, const QString& l) { t.conn->exec("UPDATE SaleBillVouch SET cInvalider = '王' WHERE SBVID = ?", {l.toLongLong()}); },
+         "*", false, ""},
+        {"stale", [](SaleBillTest&, const QString&) {}, "7", false, ""},
+        {"settled on the spot", [](SaleBillTest&, const QString&) {}, "*", true, "现结发票暂不能审核。"},
+        {"posting month closed", [](SaleBillTest& t, const QString&) { t.setLastClosed(3); }, "*", false,
+         "3月份已结账，请修改选项中的[单据审核日期依据]。"},
+        {"posting date outside the year",
+         [](SaleBillTest& t, const QString& l) { t.conn->exec("UPDATE SaleBillVouch SET dDate = '2025-01-05' WHERE SBVID = ?", {l.toLongLong()}); },
+         "*", false, "下年度单据不能在本年度审核，若想审核请修改选项中的[单据审核日期依据]。"},
+        {"gone", [](SaleBillTest& t, const QString& l) { t.conn->exec("DELETE FROM SaleBillVouch WHERE SBVID = ?", {l.toLongLong()}); },
+         "*", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setLastClosed(0);
+        auto bo = sales();
+        const QString link = create(*bo);
+        // The card's condition, read before anything else happens.
+        const QString sent = condition(link, c.version, c.cash);
+        c.arrange(*this, link);
+        bo = sales();
+        const QString before = snapshot();
+        QString text = QStringLiteral("x");
+        {
+            Transaction t(*conn);
+            EXPECT_FALSE(bo->audit(sent, text));
+        }
+        EXPECT_EQ(text, c.refusal);
+        EXPECT_EQ(snapshot(), before);
+    }
+    auto bo = sales();
+    const QString link = create(*bo);
+    QString text;
+    ASSERT_TRUE(audit(*bo, link, text)) << text;
+    EXPECT_FALSE(audit(*bo, link, text));
+    EXPECT_EQ(text, "");
+}
+
+TEST_F(SaleBillTest, CancelAuditTakesTheRowsBackUnlessSomethingFollowed)
+{
+    auto bo = sales();
+    const QString link = create(*bo);
+    QString text;
+    EXPECT_FALSE(cancelAudit(*bo, link, text));
+    EXPECT_EQ(text, kNotAudited);
+    const QString saved = snapshot();
+    ASSERT_TRUE(audit(*bo, link, text)) << text;
+    ASSERT_TRUE(cancelAudit(*bo, link, text)) << text;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail"), 0);
+    EXPECT_EQ(version(link), "2");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SaleBillVouch WHERE cVerifier IS NULL"), 1);
+    EXPECT_EQ(lockBook->held(), 0);
+    // Apart from the version the invoice is as saved.
+    conn->exec(QStringLiteral("UPDATE SaleBillVouch SET Zorvts = 0"));
+    EXPECT_EQ(snapshot(), saved);
+
+    struct Case {
+        const char* name;
+        std::function<void(SaleBillTest&, const QString& number)> arrange;
+        QString refusal;
+    };
+    const std::vector<Case> cases{
+        {"a voucher on a line", [](SaleBillTest& t, const QString&) { t.conn->exec("UPDATE SaleBillVouchs SET cClue = 'PZ1'"); },
+         kVouchered},
+        {"a write-off names it",
+         [](SaleBillTest& t, const QString& n) {
+             t.conn->exec("INSERT INTO Ap_Detail (cFlag, iPeriod, cVouchType, cVouchID, cCoVouchType, cCoVouchID, cProcStyle, "
+                          "cCancelNo, cDwCode) VALUES ('AR', 3, '48', 'S1', '26', ?, '9P', 'HX1', 'C001')",
+                          {n});
+         },
+         QStringLiteral("已核销,不能恢复")},
+        {"its month closed since", [](SaleBillTest& t, const QString&) { t.setLastClosed(3); }, kPostingMonthClosed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn->exec(QStringLiteral("DELETE FROM Ap_Detail"));
+        conn->exec(QStringLiteral("UPDATE SaleBillVouchs SET cClue = NULL"));
+        setLastClosed(0);
+        bo = sales();
+        const QString l = create(*bo);
+        ASSERT_TRUE(audit(*bo, l, text)) << text;
+        const QString number = load(*bo, l).value("cSBVCode");
+        c.arrange(*this, number);
+        bo = sales();
+        const QString before = snapshot();
+        EXPECT_FALSE(cancelAudit(*bo, l, text));
+        EXPECT_EQ(text, c.refusal);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(lockBook->held(), 0);
+    }
+}
+
+TEST_F(SaleBillTest, NavigationGoesByNumberAmongReadableReviewedInvoicesOfTheKind)
+{
+    auto bo = sales();
+    InvoiceSpec other;
+    other.customer = QStringLiteral("C002");
+    const QString a = create(*bo);
+    const QString b = create(*bo, other);
+    const QString c = create(*bo);
+    const QString d = create(*bo);
+    InvoiceSpec red;
+    red.kind = 1;
+    red.lines = {LineIn{QStringLiteral("I001"), QStringLiteral("-1")}};
+    auto redBo = sales(1);
+    const QString r = create(*redBo, red);
+    create(*sales(2));  // another type
+    conn->exec(QStringLiteral("UPDATE SaleBillVouch SET cChecker = NULL WHERE SBVID = ?"), {d.toLongLong()});
+
+    rights = std::make_shared<TableRights>();
+    rights->partnersRestricted = true;
+    rights->readPartners = {QStringLiteral("C001")};
+    bo = sales();
+    bo->setReviewedOnly(true);
+    Card card;
+    const auto at = [&](SaleBillBO::Location where) {
+        bo->loadAt(where, card.head, card.body);
+        return card.value("SBVID");
+    };
+    EXPECT_EQ(at(SaleBillBO::Location::First), a);
+    EXPECT_TRUE(bo->atBegin());
+    EXPECT_FALSE(bo->atEnd());
+    EXPECT_EQ(at(SaleBillBO::Location::Next), c);  // b's customer may not be read
+    EXPECT_TRUE(bo->atEnd());                      // d is not reviewed
+    EXPECT_EQ(at(SaleBillBO::Location::Next), c);
+    EXPECT_EQ(at(SaleBillBO::Location::Previous), a);
+    EXPECT_EQ(at(SaleBillBO::Location::Last), c);
+    bo->loadByKey(card.head, card.body, b);
+    EXPECT_EQ(card.value("SBVID"), "");
+
+    // Deleting the last one: the card then asks for the previous one.
+    rights.reset();
+    bo = sales();
+    bo->setReviewedOnly(true);
+    bo->loadByKey(card.head, card.body, c);
+    EXPECT_EQ(remove(*bo, c), QString());
+    EXPECT_EQ(at(SaleBillBO::Location::Previous), b);
+
+    redBo->setReviewedOnly(true);
+    redBo->loadAt(SaleBillBO::Location::First, card.head, card.body);
+    EXPECT_EQ(card.value("SBVID"), r);
+    EXPECT_TRUE(redBo->atBegin() && redBo->atEnd());
+}
+
+TEST_F(SaleBillTest, InvariantsHoldAfterEverySequence)
+{
+    using Step = std::function<void(SaleBillTest&, SaleBillBO&, QString& link, const InvoiceSpec&)>;
+    const Step save = [](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceSpec& spec) { l = t.create(bo, spec); };
+    const Step modify = [](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceSpec&) {
+        Card c = t.load(bo, l);
+        ASSERT_EQ(t.cell(bo, c, 1, QStringLiteral("iUnitPrice"), QStringLiteral("150")), QString());
+        QString out;
+        ASSERT_EQ(t.save(bo, c, true, out), QString());
+    };
+    // Auditing moves the posted balance by the invoice and leaves the due
+    // amount (I5); cancelling moves both back.
+    const auto posted = [](SaleBillTest& t, SaleBillBO& bo, const QString& l, bool cancel) {
+        const Session& s = bo.session();
+        const Money due = GetArDueAmount(s, QStringLiteral("C001"));
+        const Money balance = GetCusBalance(s, QStringLiteral("C001"));
+        const Money total = Money::fromVariant(t.conn->scalar(
+            QStringLiteral("SELECT CAST(SUM(iNatSum) AS BIGINT) FROM SaleBillVouchs WHERE SBVID = ?"), {l.toLongLong()}));
+        QString text;
+        ASSERT_TRUE(cancel ? t.cancelAudit(bo, l, text) : t.audit(bo, l, text)) << text;
+        EXPECT_EQ(GetArDueAmount(s, QStringLiteral("C001")), due);
+        EXPECT_EQ(GetCusBalance(s, QStringLiteral("C001")), cancel ? balance - total : balance + total);
+    };
+    const Step audit = [posted](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceSpec&) { posted(t, bo, l, false); };
+    const Step cancel = [posted](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceSpec&) { posted(t, bo, l, true); };
+    const Step remove = [](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceSpec&) { ASSERT_EQ(t.remove(bo, l), QString()); };
+
+    InvoiceSpec blue;
+    InvoiceSpec foreign;
+    foreign.currency = QStringLiteral("美元");
+    InvoiceSpec red;
+    red.kind = 1;
+    red.lines = {LineIn{QStringLiteral("I001"), QStringLiteral("-2")}, LineIn{QStringLiteral("I002"), QStringLiteral("-1")}};
+    struct Sequence {
+        const char* name;
+        InvoiceSpec spec;
+        std::vector<Step> steps;
+        bool roundTrip;
+    };
+    const std::vector<Sequence> sequences{
+        {"save audit", blue, {save, audit}, false},
+        {"save modify audit cancel", blue, {save, modify, audit, cancel}, false},
+        {"foreign save audit cancel audit", foreign, {save, audit, cancel, audit}, false},
+        {"round trip", blue, {save, audit, cancel, remove}, true},
+        {"red round trip", red, {save, audit, cancel, remove}, true},
+    };
+    for (const Sequence& seq : sequences) {
+        SCOPED_TRACE(seq.name);
+        conn->exec(QStringLiteral("DELETE FROM Ap_Detail"));
+        conn->exec(QStringLiteral("DELETE FROM SaleBillVouchs"));
+        conn->exec(QStringLiteral("DELETE FROM SaleBillVouch"));
+        const QString empty = snapshot();
+        auto bo = sales(seq.spec.kind);
+        QString link;
+        qint64 lastVersion = -1;
+        int step = 0;
+        for (const Step& run : seq.steps) {
+            SCOPED_TRACE(++step);
+            run(*this, *bo, link, seq.spec);
+            const QString broken = brokenInvariants(*conn);
+            EXPECT_TRUE(broken.isEmpty()) << broken;
+            const QVariant v = conn->scalar(QStringLiteral("SELECT Zorvts FROM SaleBillVouch WHERE SBVID = ?"), {link.toLongLong()});
+            if (v.isValid()) {
+                EXPECT_GT(v.toLongLong(), lastVersion);  // I11
+                lastVersion = v.toLongLong();
+            }
+        }
+        if (seq.roundTrip) {
+            EXPECT_EQ(snapshot(), empty);  // I12
+        }
+        // I13: numbers unique per type, own-posting keys per side.
+        EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT cSBVCode FROM SaleBillVouch GROUP BY cVouchType, cSBVCode HAVING COUNT(*) > 1) x"), 0);
+    }
+}
+
+TEST_F(SaleBillTest, AFailureAtAnyWriteLeavesTheDatabaseAsBefore)
+{
+    using Arrange = std::function<QString(SaleBillTest&, SaleBillBO&)>;
+    using Run = std::function<bool(SaleBillTest&, SaleBillBO&, const QString& link, QString& err)>;
+    struct FaultCase {
+        const char* name;
+        Arrange arrange;
+        Run run;
+    };
+    const auto ok = [](const QString& refusal, QString& err) {
+        err = refusal;
+        return refusal.isEmpty();
+    };
+    const std::vector<FaultCase> cases{
+        {"save", [](SaleBillTest&, SaleBillBO&) { return QString(); },
+         [ok](SaleBillTest& t, SaleBillBO& bo, const QString&, QString& err) {
+             Card c = t.fill(bo, {});
+             QString link;
+             return ok(t.save(bo, c, false, link), err);
+         }},
+        {"modify", [](SaleBillTest& t, SaleBillBO& bo) { return t.create(bo); },
+         [ok](SaleBillTest& t, SaleBillBO& bo, const QString& l, QString& err) {
+             Card c = t.load(bo, l);
+             QList<RowValues> rows = rowsetValues(c.body);
+             rows[0].set(QStringLiteral("editprop"), QStringLiteral("D"));
+             c.body = makeRowset(salebill::bodyFields(), rows);
+             setField(c.head, salebill::headFields(), QStringLiteral("cMemo"), QStringLiteral("改"));
+             QString out;
+             return ok(t.save(bo, c, true, out), err);
+         }},
+        {"audit", [](SaleBillTest& t, SaleBillBO& bo) { return t.create(bo); },
+         [](SaleBillTest& t, SaleBillBO& bo, const QString& l, QString& err) { return t.audit(bo, l, err); }},
+        {"cancel audit",
+         [](SaleBillTest& t, SaleBillBO& bo) {
+             const QString l = t.create(bo);
+             QString text;
+             EXPECT_TRUE(t.audit(bo, l, text)) << text;
+             return l;
+         },
+         [](SaleBillTest& t, SaleBillBO& bo, const QString& l, QString& err) { return t.cancelAudit(bo, l, err); }},
+        {"delete", [](SaleBillTest& t, SaleBillBO& bo) { return t.create(bo); },
+         [ok](SaleBillTest& t, SaleBillBO& bo, const QString& l, QString& err) { return ok(t.remove(bo, l), err); }},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bo = sales();
+        const QString link = c.arrange(*this, *bo);
+        int failAt = 1;
+        for (;; ++failAt) {
+            SCOPED_TRACE(failAt);
+            ASSERT_LT(failAt, 50) << "the operation never completed";
+            const QString before = snapshot();
+            int writes = 0;
+            Session s = session("AR");
+            s.beforeWrite = [&writes, failAt](const QString& sql) {
+                if (++writes == failAt) throw DbError(sql, QStringLiteral("injected failure"), QStringLiteral("XX000"));
+            };
+            bo->init(0, s);
+            QString err;
+            const bool done = c.run(*this, *bo, link, err);
+            EXPECT_EQ(lockBook->held(), 0);
+            if (writes < failAt) {
+                EXPECT_TRUE(done) << err;
+                break;
+            }
+            EXPECT_FALSE(done);
+            EXPECT_EQ(err, "injected failure");
+            EXPECT_EQ(snapshot(), before);
+        }
+        EXPECT_GT(failAt, 1) << "the operation writes nothing";
+        const QString broken = brokenInvariants(*conn);
+        EXPECT_TRUE(broken.isEmpty()) << broken;
+    }
+}
+
+}  // namespace
+}  // namespace arap::test
