@@ -22,7 +22,7 @@ struct LineIn {
     QString taxRate = QStringLiteral("13");
 };
 
-struct InvoiceSpec {
+struct InvoiceInput {
     int kind = 0;  // VoucherType: 0 blue "26", 1 red "26", 2 blue "27"
     QString customer = QStringLiteral("C001");
     QString currency;
@@ -99,17 +99,17 @@ public:
         return refusal;
     }
 
-    Card fill(SaleBillBO& bo, const InvoiceSpec& spec)
+    Card fill(SaleBillBO& bo, const InvoiceInput& invoice)
     {
         Card c;
         bo.prepareCard(c.head, false, &c.body);
-        head(bo, c, QStringLiteral("cCusCode"), spec.customer);
-        if (!spec.date.isEmpty()) head(bo, c, QStringLiteral("dDate"), spec.date);
-        if (!spec.currency.isEmpty()) head(bo, c, QStringLiteral("cexch_name"), spec.currency);
-        if (!spec.rate.isEmpty()) head(bo, c, QStringLiteral("iExchRate"), spec.rate);
-        if (!spec.number.isEmpty()) setField(c.head, salebill::headFields(), QStringLiteral("cSBVCode"), spec.number);
+        head(bo, c, QStringLiteral("cCusCode"), invoice.customer);
+        if (!invoice.date.isEmpty()) head(bo, c, QStringLiteral("dDate"), invoice.date);
+        if (!invoice.currency.isEmpty()) head(bo, c, QStringLiteral("cexch_name"), invoice.currency);
+        if (!invoice.rate.isEmpty()) head(bo, c, QStringLiteral("iExchRate"), invoice.rate);
+        if (!invoice.number.isEmpty()) setField(c.head, salebill::headFields(), QStringLiteral("cSBVCode"), invoice.number);
         int row = 0;
-        for (const LineIn& l : spec.lines) {
+        for (const LineIn& l : invoice.lines) {
             ++row;
             EXPECT_EQ(cell(bo, c, row, QStringLiteral("cInvCode"), l.inv), QString());
             EXPECT_EQ(cell(bo, c, row, QStringLiteral("iTaxRate"), l.taxRate), QString());
@@ -128,9 +128,9 @@ public:
         return refusal;
     }
 
-    QString create(SaleBillBO& bo, const InvoiceSpec& spec = {})
+    QString create(SaleBillBO& bo, const InvoiceInput& invoice = {})
     {
-        Card c = fill(bo, spec);
+        Card c = fill(bo, invoice);
         QString link;
         EXPECT_EQ(save(bo, c, false, link), QString());
         return link;
@@ -326,13 +326,13 @@ TEST_F(SaleBillTest, SaveRefusesWhatCannotBeStoredAndStoresNothing)
 {
     struct Case {
         const char* name;
-        InvoiceSpec spec;
+        InvoiceInput invoice;
         std::function<void(SaleBillTest&, Card&)> tamper;
         QString refusal;
     };
-    InvoiceSpec red;
+    InvoiceInput red;
     red.kind = 1;
-    InvoiceSpec foreign;
+    InvoiceInput foreign;
     foreign.currency = QStringLiteral("美元");
     const auto lineField = [](const char* name, const char* value) {
         return [=](SaleBillTest&, Card& c) {
@@ -381,10 +381,10 @@ TEST_F(SaleBillTest, SaveRefusesWhatCannotBeStoredAndStoresNothing)
         SCOPED_TRACE(c.name);
         rights.reset();
         setLastClosed(0);
-        auto bo = sales(c.spec.kind);
-        Card card = fill(*bo, c.spec);
+        auto bo = sales(c.invoice.kind);
+        Card card = fill(*bo, c.invoice);
         c.tamper(*this, card);
-        bo = sales(c.spec.kind);
+        bo = sales(c.invoice.kind);
         QString link;
         const QString refusal = save(*bo, card, false, link);
         EXPECT_TRUE(refusal.startsWith(c.refusal)) << refusal;
@@ -396,7 +396,7 @@ TEST_F(SaleBillTest, SaveRefusesWhatCannotBeStoredAndStoresNothing)
 TEST_F(SaleBillTest, TypedNumbersAndDuplicatesFollowTheRule)
 {
     auto bo = sales();
-    InvoiceSpec typed;
+    InvoiceInput typed;
     typed.number = QStringLiteral("X-1");
     EXPECT_FALSE(create(*bo, typed).isEmpty());
     // The rule replaces a duplicate by a fresh number...
@@ -472,24 +472,24 @@ TEST_F(SaleBillTest, AuditWritesOneOwnRowPerLineAsStored)
 {
     struct Case {
         const char* name;
-        InvoiceSpec spec;
+        InvoiceInput invoice;
         const char* sign;
     };
-    InvoiceSpec blue;
+    InvoiceInput blue;
     blue.lines = {LineIn{QStringLiteral("I001"), QStringLiteral("2"), QStringLiteral("100"), QStringLiteral("13")},
                   LineIn{QStringLiteral("I002"), QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("0")}};
-    InvoiceSpec red = blue;
+    InvoiceInput red = blue;
     red.kind = 1;
     red.lines = {LineIn{QStringLiteral("I001"), QStringLiteral("-2"), QStringLiteral("100"), QStringLiteral("13")},
                  LineIn{QStringLiteral("I002"), QStringLiteral("-1"), QStringLiteral("10"), QStringLiteral("0")}};
-    InvoiceSpec foreign = blue;
+    InvoiceInput foreign = blue;
     foreign.currency = QStringLiteral("美元");
     foreign.date = QStringLiteral("2024-04-02");
     const std::vector<Case> cases{{"blue", blue, "Z"}, {"red", red, "F"}, {"foreign", foreign, "Z"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto bo = sales(c.spec.kind);
-        const QString link = create(*bo, c.spec);
+        auto bo = sales(c.invoice.kind);
+        const QString link = create(*bo, c.invoice);
         conn->exec(QStringLiteral("UPDATE SaleBillVouch SET cHeadCode = '1122', cMemo = '货款' WHERE SBVID = ?"), {link.toLongLong()});
         QString text;
         ASSERT_TRUE(audit(*bo, link, text)) << text;
@@ -530,11 +530,11 @@ TEST_F(SaleBillTest, AuditWritesOneOwnRowPerLineAsStored)
             EXPECT_EQ(row("cCode").toString(), "1122");
             EXPECT_EQ(row("cDigest").toString(), "货款");
             EXPECT_EQ(row("cExch_Name").toString(), h[QStringLiteral("cexch_name")].toString());
-            EXPECT_EQ(row("iPeriod").toInt(), c.spec.date.isEmpty() ? 3 : 4);
+            EXPECT_EQ(row("iPeriod").toInt(), c.invoice.date.isEmpty() ? 3 : 4);
             EXPECT_TRUE(row("cPZID").isNull());
         }
         EXPECT_EQ(rows.at(0, QStringLiteral("iDAmount")).toMoney(),
-                  c.spec.kind == 1 ? -Money::fromWhole(226) : c.spec.currency.isEmpty() ? Money::fromWhole(226) : Money::fromCents(160460));
+                  c.invoice.kind == 1 ? -Money::fromWhole(226) : c.invoice.currency.isEmpty() ? Money::fromWhole(226) : Money::fromCents(160460));
     }
 }
 
@@ -647,13 +647,13 @@ TEST_F(SaleBillTest, CancelAuditTakesTheRowsBackUnlessSomethingFollowed)
 TEST_F(SaleBillTest, NavigationGoesByNumberAmongReadableReviewedInvoicesOfTheKind)
 {
     auto bo = sales();
-    InvoiceSpec other;
+    InvoiceInput other;
     other.customer = QStringLiteral("C002");
     const QString a = create(*bo);
     const QString b = create(*bo, other);
     const QString c = create(*bo);
     const QString d = create(*bo);
-    InvoiceSpec red;
+    InvoiceInput red;
     red.kind = 1;
     red.lines = {LineIn{QStringLiteral("I001"), QStringLiteral("-1")}};
     auto redBo = sales(1);
@@ -698,9 +698,9 @@ TEST_F(SaleBillTest, NavigationGoesByNumberAmongReadableReviewedInvoicesOfTheKin
 
 TEST_F(SaleBillTest, InvariantsHoldAfterEverySequence)
 {
-    using Step = std::function<void(SaleBillTest&, SaleBillBO&, QString& link, const InvoiceSpec&)>;
-    const Step save = [](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceSpec& spec) { l = t.create(bo, spec); };
-    const Step modify = [](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceSpec&) {
+    using Step = std::function<void(SaleBillTest&, SaleBillBO&, QString& link, const InvoiceInput&)>;
+    const Step save = [](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceInput& invoice) { l = t.create(bo, invoice); };
+    const Step modify = [](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceInput&) {
         Card c = t.load(bo, l);
         ASSERT_EQ(t.cell(bo, c, 1, QStringLiteral("iUnitPrice"), QStringLiteral("150")), QString());
         QString out;
@@ -719,19 +719,19 @@ TEST_F(SaleBillTest, InvariantsHoldAfterEverySequence)
         EXPECT_EQ(GetArDueAmount(s, QStringLiteral("C001")), due);
         EXPECT_EQ(GetCusBalance(s, QStringLiteral("C001")), cancel ? balance - total : balance + total);
     };
-    const Step audit = [posted](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceSpec&) { posted(t, bo, l, false); };
-    const Step cancel = [posted](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceSpec&) { posted(t, bo, l, true); };
-    const Step remove = [](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceSpec&) { ASSERT_EQ(t.remove(bo, l), QString()); };
+    const Step audit = [posted](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceInput&) { posted(t, bo, l, false); };
+    const Step cancel = [posted](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceInput&) { posted(t, bo, l, true); };
+    const Step remove = [](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceInput&) { ASSERT_EQ(t.remove(bo, l), QString()); };
 
-    InvoiceSpec blue;
-    InvoiceSpec foreign;
+    InvoiceInput blue;
+    InvoiceInput foreign;
     foreign.currency = QStringLiteral("美元");
-    InvoiceSpec red;
+    InvoiceInput red;
     red.kind = 1;
     red.lines = {LineIn{QStringLiteral("I001"), QStringLiteral("-2")}, LineIn{QStringLiteral("I002"), QStringLiteral("-1")}};
     struct Sequence {
         const char* name;
-        InvoiceSpec spec;
+        InvoiceInput invoice;
         std::vector<Step> steps;
         bool roundTrip;
     };
@@ -748,13 +748,13 @@ TEST_F(SaleBillTest, InvariantsHoldAfterEverySequence)
         conn->exec(QStringLiteral("DELETE FROM SaleBillVouchs"));
         conn->exec(QStringLiteral("DELETE FROM SaleBillVouch"));
         const QString empty = snapshot();
-        auto bo = sales(seq.spec.kind);
+        auto bo = sales(seq.invoice.kind);
         QString link;
         qint64 lastVersion = -1;
         int step = 0;
         for (const Step& run : seq.steps) {
             SCOPED_TRACE(++step);
-            run(*this, *bo, link, seq.spec);
+            run(*this, *bo, link, seq.invoice);
             const QString broken = brokenInvariants(*conn);
             EXPECT_TRUE(broken.isEmpty()) << broken;
             const QVariant v = conn->scalar(QStringLiteral("SELECT Zorvts FROM SaleBillVouch WHERE SBVID = ?"), {link.toLongLong()});
