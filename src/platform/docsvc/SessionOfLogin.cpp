@@ -55,4 +55,23 @@ std::optional<Session> SessionOfLogin(Login& login, std::shared_ptr<Db> conn, co
     return s;
 }
 
+std::optional<Session> ServiceSessionOfLogin(Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<SysInfo>& sysInfo,
+                                             QString& errText)
+{
+    errText.clear();
+    if (!login.isLoggedIn()) {
+        errText = QStringLiteral("尚未登录。");
+        return std::nullopt;
+    }
+    if (!conn) conn = login.accountDb();
+    if (!sysInfo) {
+        sysInfo = std::make_shared<SysInfo>();
+        if (!sysInfo->Init(login)) {
+            errText = sysInfo->LastError();
+            return std::nullopt;
+        }
+    }
+    return SessionOfLogin(login, conn, *sysInfo, errText);
+}
+
 }  // namespace arap

@@ -22,6 +22,12 @@ class SysInfo;
 std::optional<Session> SessionOfLogin(Login& login, std::shared_ptr<Db> conn, const SysInfo& sysInfo,
                                       QString& errText);
 
+// The session of a document service initialised from a login: a null
+// connection becomes the login's account connection and a null SysInfo a
+// new one, both handed back.
+std::optional<Session> ServiceSessionOfLogin(Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<SysInfo>& sysInfo,
+                                             QString& errText);
+
 // The part a SysInfo gives: side, operator name, login date, calendar,
 // closing state, local currency, options and decimals.
 void ApplySysInfo(Session& s, const SysInfo& sysInfo);

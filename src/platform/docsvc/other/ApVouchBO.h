@@ -22,6 +22,7 @@
 // version Zorvts; a request that carries an older version changes nothing.
 #include "platform/db/RecordSet.h"
 #include "platform/docsvc/DocAnswer.h"
+#include "platform/docsvc/DocGuards.h"
 #include "platform/docsvc/DocRows.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/other/VouchRules.h"
@@ -147,7 +148,7 @@ private:
     // The provisional number last handed out per type: a head that still
     // carries it was not typed by the user.
     QHash<QString, QString> m_provisional;
-    mutable QHash<QString, bool> m_readable;
+    mutable ReadableCache m_readable;
 };
 
 }  // namespace arap
