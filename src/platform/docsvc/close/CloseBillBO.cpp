@@ -30,11 +30,13 @@ NumberInUse numberInUse(Db& db, const QString& side, const QString& type)
 
 Money amountOf(const RowValues& row, const QString& field) { return readAmount(row.value(field)).value_or(Money()); }
 
-// A line the card left untouched: nothing typed in it.
+// A line the card left untouched: nothing typed in it beyond its kind.
 bool isBlankLine(const RowValues& l)
 {
+    static const QStringList untyped{QStringLiteral("editprop"), QStringLiteral("iType"), QStringLiteral("cType"),
+                                     QStringLiteral("bPrePay")};
     for (const auto& [name, value] : l.items())
-        if (!value.trimmed().isEmpty() && name.compare(QLatin1String("editprop"), Qt::CaseInsensitive) != 0) return false;
+        if (!value.trimmed().isEmpty() && !untyped.contains(name, Qt::CaseInsensitive)) return false;
     return true;
 }
 
@@ -160,12 +162,17 @@ bool CloseBillBO::load(const QString& condition, QDomDocument& head, QDomDocumen
         if (keyType == 0) {
             RowValues h = blankHead(m_s, type, m_opening);
             if (vtId != 0) h.set(QStringLiteral("VT_ID"), QString::number(vtId));
-            writeBill(DocRows{h, {RowValues()}}, head, body);
+            // One line of the first kind, nothing typed in it yet.
+            RowValues line;
+            line.set(QStringLiteral("iType"), QString::number(kOwnKind));
+            line.set(QStringLiteral("cType"), kindName(m_s.side, kOwnKind));
+            writeBill(DocRows{h, {line}}, head, body);
             return true;
         }
         const QString key = c.value(QStringLiteral("iID")).trimmed();
         const RecordSet keyed = key.isEmpty() ? RecordSet() : storedHead(key.toLongLong());
-        const QString keyNumber = keyed.isEmpty() ? QString() : keyed[QStringLiteral("cVouchID")].toString();
+        // A bill deleted since it was shown still has its place by number.
+        const QString keyNumber = keyed.isEmpty() ? m_shownNumbers.value(key.toLongLong()) : keyed[QStringLiteral("cVouchID")].toString();
 
         QString target;
         switch (location) {
@@ -173,7 +180,7 @@ bool CloseBillBO::load(const QString& condition, QDomDocument& head, QDomDocumen
         case 4: target = neighbour(type, QString(), false, true); break;
         case 2:
         case 3:
-            if (!keyed.isEmpty()) target = neighbour(type, keyNumber, location == 3, false);
+            if (!keyNumber.isEmpty()) target = neighbour(type, keyNumber, location == 3, false);
             if (target.isEmpty()) target = key;
             break;
         default: target = key; break;
@@ -193,6 +200,7 @@ bool CloseBillBO::load(const QString& condition, QDomDocument& head, QDomDocumen
         }
         vtId = d.head.value(QStringLiteral("VT_ID")).toInt();
         const QString number = d.head.value(QStringLiteral("cVouchID"));
+        m_shownNumbers.insert(d.head.value(QStringLiteral("iID")).toLongLong(), number);
         const QString storedType = d.head.value(QStringLiteral("cVouchType"));
         m_atFirst = neighbour(storedType, number, false, false).isEmpty();
         m_atLast = neighbour(storedType, number, true, false).isEmpty();

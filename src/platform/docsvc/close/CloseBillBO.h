@@ -108,6 +108,8 @@ private:
     bool m_atFirst = false;
     bool m_atLast = false;
     QHash<QString, QString> m_provisional;
+    // The number of every bill a load showed, by key.
+    QHash<qint64, QString> m_shownNumbers;
     mutable ReadableCache m_readable;
 };
 

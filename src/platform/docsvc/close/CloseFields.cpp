@@ -49,7 +49,17 @@ bool headPartner(Edit& e)
         return true;
     }
     if (e.s.rights && !e.s.rights->partner(*code, true)) return e.refuse(partnerRightRefusal(e.db(), e.s.isAp(), *code, true));
+    const QString old = e.row.value(QStringLiteral("cDwCode")).trimmed();
     fillPartnerBasics(e.s, e.row, *code);
+    // Lines of no partner, or of the head's old one, follow the head.
+    for (RowValues& l : e.d.lines) {
+        const QString linePartner = l.value(QStringLiteral("cCusVen")).trimmed();
+        if (isDeletedLine(l) || (!linePartner.isEmpty() && linePartner != old)) continue;
+        l.set(QStringLiteral("cCusVen"), *code);
+        l.set(p.abbr, e.row.value(p.abbr));
+        if (l.value(QStringLiteral("cDepCode")).isEmpty()) l.set(QStringLiteral("cDepCode"), e.row.value(QStringLiteral("cDeptCode")));
+        if (l.value(QStringLiteral("cPersonCode")).isEmpty()) l.set(QStringLiteral("cPersonCode"), e.row.value(QStringLiteral("cPerson")));
+    }
     return true;
 }
 

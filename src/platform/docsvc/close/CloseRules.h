@@ -4,7 +4,7 @@
 // payable, 1 advance, 2 other expense), over the common row layer: their
 // columns, the fields a card edits and what each derives, the checks
 // before a save, and the contract payment alarm of a saved payment.
-// CloseBillBO is the service that runs them; nothing else should call them.
+// CloseBillBO runs them; the card reads only its names and texts here.
 #include "platform/docsvc/DocRows.h"
 #include "platform/docsvc/RowColumns.h"
 #include "platform/session/Session.h"
