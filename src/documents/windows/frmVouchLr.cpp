@@ -24,6 +24,7 @@
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
 #include "shell/windows/CardPrinting.h"
+#include "shell/windows/CardWindow.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/VoucherHelpers.h"
@@ -58,14 +59,9 @@ const QString kNotProvided = QStringLiteral("此功能暂未提供。");
 constexpr qint64 kHelpAr = 99350003;
 constexpr qint64 kHelpAp = 99300003;
 
-struct ButtonDef {
-    const char* key;
-    const char* caption;
-};
-
 // The tool bar in its order; an empty key is a separator, "S1" a separator
 // that hides with the entry buttons.
-const ButtonDef kButtons[] = {
+const CardButton kButtons[] = {
     {"Print", "打印"},   {"Preview", "预览"},  {"Output", "输出"},     {"", ""},           {"Copy", "复制"},
     {"Add", "增加"},     {"Modify", "修改"},   {"Delete", "删除"},     {"Save", "保存"},   {"Cancel", "放弃"},
     {"Appendix", "附件"}, {"Sign", "审核"},    {"CancelSign", "弃审"}, {"S1", ""},         {"AddLine", "增行"},
@@ -80,46 +76,25 @@ frmVouchLr::frmVouchLr(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmVouchLr"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    buildToolbar();
-    layout->addWidget(Toolbar1);
-
-    auto* strip = new QWidget(this);
-    strip->setObjectName(QStringLiteral("Picture1"));
-    strip->setAutoFillBackground(true);
-    QPalette pal = strip->palette();
-    pal.setColor(QPalette::Window, QColor(0xE5, 0xE5, 0xE5));
-    strip->setPalette(pal);
-    strip->setMinimumHeight(44);
-    auto* stripLayout = new QHBoxLayout(strip);
-    lblTitle = new QLabel(strip);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setAlignment(Qt::AlignCenter);
-    lblShow = new QLabel(QStringLiteral("显示模版"), strip);
-    lblShow->setObjectName(QStringLiteral("lblShow"));
-    cboShowTemplate = new QComboBox(strip);
-    cboShowTemplate->setObjectName(QStringLiteral("cboShowTemplate"));
-    lblPrint = new QLabel(QStringLiteral("打印模版"), strip);
-    lblPrint->setObjectName(QStringLiteral("lblPrint"));
-    cboPrintTemplate = new QComboBox(strip);
-    cboPrintTemplate->setObjectName(QStringLiteral("cboPrintTemplate"));
-    stripLayout->addStretch(1);
-    stripLayout->addWidget(lblTitle, 2);
-    stripLayout->addStretch(1);
-    stripLayout->addWidget(lblShow);
-    stripLayout->addWidget(cboShowTemplate);
-    stripLayout->addWidget(lblPrint);
-    stripLayout->addWidget(cboPrintTemplate);
-    layout->addWidget(strip);
-
-    m_card = new ctlVoucher(this);
-    m_card->setObjectName(QStringLiteral("ctlVoucher"));
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(m_card);
-    layout->addWidget(scroll, 1);
+    CardFrame f = BuildCardFrame(this, kButtons, QStringLiteral("ctlVoucher"), [this](const QString& key) { ButtonClick(key); });
+    Toolbar1 = f.toolbar;
+    lblTitle = f.title;
+    lblShow = f.showLabel;
+    cboShowTemplate = f.showList;
+    lblPrint = f.printLabel;
+    cboPrintTemplate = f.printList;
+    m_card = f.card;
+    const auto drop = [this](const QString& key) { DropClick(key); };
+    AddCardMenu(f, this, QStringLiteral("Print"),
+                {{QStringLiteral("PrintOld"), QStringLiteral("打印")},
+                 {QStringLiteral("PrintNew"), QStringLiteral("新打印")},
+                 {QStringLiteral("DesignNew"), QStringLiteral("新设计")}},
+                drop);
+    AddCardMenu(f, this, QStringLiteral("Preview"),
+                {{QStringLiteral("PreviewOld"), QStringLiteral("预览")}, {QStringLiteral("PreviewNew"), QStringLiteral("新预览")}},
+                drop);
+    m_buttons = f.buttons;
+    m_drops = f.drops;
     m_card->setEvents(this);
     connect(m_card, &ctlVoucher::refused, this, [](const QString& m) { SysMsgBox(m, mb::Information); });
     connect(cboShowTemplate, qOverload<int>(&QComboBox::activated), this, [this](int i) { showTemplateChoice(i); });
@@ -148,47 +123,6 @@ int frmVouchLr::exchDecimals(const QString& currency) const
     int places = g.gSysInfo ? g.gSysInfo->ExchRateDecimals() : 6;
     if (g.gPubSvc) g.gPubSvc->ExchRateDecimals(currency, places);
     return places;
-}
-
-void frmVouchLr::buildToolbar()
-{
-    Toolbar1 = new QToolBar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (const ButtonDef& b : kButtons) {
-        const QString key = QString::fromLatin1(b.key);
-        if (key.isEmpty() || key == QLatin1String("S1")) {
-            QAction* sep = Toolbar1->addSeparator();
-            if (!key.isEmpty()) {
-                sep->setObjectName(key);
-                m_buttons.insert(key.toLower(), sep);
-            }
-            continue;
-        }
-        QAction* a = Toolbar1->addAction(QString::fromUtf8(b.caption));
-        a->setObjectName(key);
-        if (key != QLatin1String("Appendix")) a->setToolTip(QString::fromUtf8(b.caption));
-        m_buttons.insert(key.toLower(), a);
-        connect(a, &QAction::triggered, this, [this, key] { ButtonClick(key); });
-    }
-    auto addMenu = [this](const QString& key, const QList<QPair<QString, QString>>& items) {
-        auto* menu = new QMenu(this);
-        for (const auto& [k, caption] : items) {
-            QAction* a = menu->addAction(caption);
-            a->setObjectName(k);
-            a->setData(caption);
-            m_drops.insert(k.toLower(), a);
-            connect(a, &QAction::triggered, this, [this, k] { DropClick(k); });
-        }
-        m_buttons.value(key.toLower())->setMenu(menu);
-        if (auto* tb = qobject_cast<QToolButton*>(Toolbar1->widgetForAction(m_buttons.value(key.toLower()))))
-            tb->setPopupMode(QToolButton::MenuButtonPopup);
-    };
-    addMenu(QStringLiteral("Print"), {{QStringLiteral("PrintOld"), QStringLiteral("打印")},
-                                      {QStringLiteral("PrintNew"), QStringLiteral("新打印")},
-                                      {QStringLiteral("DesignNew"), QStringLiteral("新设计")}});
-    addMenu(QStringLiteral("Preview"), {{QStringLiteral("PreviewOld"), QStringLiteral("预览")},
-                                        {QStringLiteral("PreviewNew"), QStringLiteral("新预览")}});
 }
 
 void frmVouchLr::Start()
@@ -232,25 +166,7 @@ void frmVouchLr::Start()
     }
 }
 
-void frmVouchLr::loadTemplateLists()
-{
-    const Globals& g = globals();
-    cboShowTemplate->clear();
-    cboPrintTemplate->clear();
-    if (!g.gDb.Conn || !g.gLogin) return;
-    CardTemplates t(*g.gDb.Conn, g.gLogin->UserId(), g.gLogin->IsSupervisor());
-    const RecordSet shows = t.templateList(sCardNum, kDisplayTemplate);
-    for (int r = 0; r < shows.recordCount(); ++r)
-        cboShowTemplate->addItem(shows.at(r, QStringLiteral("VT_Name")).toString(), shows.at(r, QStringLiteral("VT_ID")).toInt());
-    const RecordSet prints = t.templateList(sCardNum, kPrintTemplate);
-    for (int r = 0; r < prints.recordCount(); ++r)
-        cboPrintTemplate->addItem(prints.at(r, QStringLiteral("VT_Name")).toString(), prints.at(r, QStringLiteral("VT_ID")).toInt());
-    if (m_vtId != 0) {
-        const int i = cboShowTemplate->findData(m_vtId);
-        cboShowTemplate->setCurrentIndex(i < 0 ? 0 : i);
-    }
-    if (cboPrintTemplate->count() > 0) cboPrintTemplate->setCurrentIndex(0);
-}
+void frmVouchLr::loadTemplateLists() { FillTemplateLists(sCardNum, cboShowTemplate, cboPrintTemplate, m_vtId); }
 
 void frmVouchLr::applyTemplate(int vtId)
 {
@@ -457,14 +373,9 @@ bool frmVouchLr::SaveVoucher()
         return false;
     }
     // Required line user-defined items, before anything is written.
-    for (const VoucherField& f : m_card->model().bodyFields()) {
-        if (!f.required || !f.otherTitle.startsWith(QStringLiteral("表体自定义项"))) continue;
-        for (int line = 1; line <= m_card->rowCount(); ++line) {
-            if (m_card->bodyText(line, f.key).trimmed().isEmpty()) {
-                SysMsgBox(f.otherTitle + QStringLiteral("不允许为空！"), mb::Information);
-                return false;
-            }
-        }
+    if (const QString missing = RequiredBodyItemRefusal(*m_card); !missing.isEmpty()) {
+        SysMsgBox(missing, mb::Information);
+        return false;
     }
     // Lines deleted on the card travel marked "D".
     m_card->model().addDeletedLines(copy);
@@ -719,29 +630,7 @@ bool frmVouchLr::pressIfEnabled(const QString& key)
 
 void frmVouchLr::keyPressEvent(QKeyEvent* event)
 {
-    const int mods = int((event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)).toInt());
-    QString key;
-    if (mods == 0) {
-        switch (event->key()) {
-        case Qt::Key_F5: key = QStringLiteral("Add"); break;
-        case Qt::Key_F8: key = QStringLiteral("Modify"); break;
-        case Qt::Key_F6: key = QStringLiteral("Save"); break;
-        case Qt::Key_PageDown: key = QStringLiteral("Next"); break;
-        case Qt::Key_PageUp: key = QStringLiteral("Previous"); break;
-        default: break;
-        }
-    } else if (mods == int(Qt::ControlModifier)) {
-        switch (event->key()) {
-        case Qt::Key_I: key = QStringLiteral("AddLine"); break;
-        case Qt::Key_D: key = QStringLiteral("DelLine"); break;
-        case Qt::Key_P: key = QStringLiteral("Print"); break;
-        case Qt::Key_F3: key = QStringLiteral("Locate"); break;
-        default: break;
-        }
-    } else if (mods == int(Qt::AltModifier)) {
-        if (event->key() == Qt::Key_PageDown) key = QStringLiteral("Last");
-        if (event->key() == Qt::Key_PageUp) key = QStringLiteral("First");
-    }
+    const QString key = CardKeyOf(event);
     if (!key.isEmpty()) {
         pressIfEnabled(key);
         event->accept();

@@ -18,6 +18,7 @@
 #include "settlements/windows/frmCMPayResult.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
+#include "shell/windows/CardWindow.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/VoucherHelpers.h"
@@ -28,15 +29,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QMenu>
-#include <QScrollArea>
 #include <QToolBar>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace arap {
 
@@ -49,12 +45,7 @@ const QString kBillGone = QStringLiteral("可能其他人已经将当前单据�
 constexpr qint64 kHelpAr = 99350005;
 constexpr qint64 kHelpAp = 99300005;
 
-struct ButtonDef {
-    const char* key;
-    const char* caption;
-};
-
-const ButtonDef kButtons[] = {
+const CardButton kButtons[] = {
     {"Print", "打印"},     {"Preview", "预览"},   {"Output", "输出"},   {"", ""},             {"Copy", "复制"},
     {"Add", "增加"},       {"Modify", "修改"},    {"Delete", "删除"},   {"Save", "保存"},     {"Cancel", "放弃"},
     {"Sign", "审核"},      {"CancelSign", "弃审"}, {"ViewEA", "查审"},   {"", ""},             {"AddLine", "增行"},
@@ -88,44 +79,27 @@ void setHeadAttribute(QDomDocument& head, const QString& key, const QString& val
 frmCloseLr::frmCloseLr(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmCloseLr"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    buildToolbar();
-    layout->addWidget(Toolbar1);
-
-    auto* strip = new QWidget(this);
-    strip->setObjectName(QStringLiteral("Picture1"));
-    strip->setAutoFillBackground(true);
-    QPalette pal = strip->palette();
-    pal.setColor(QPalette::Window, QColor(0xE5, 0xE5, 0xE5));
-    strip->setPalette(pal);
-    strip->setMinimumHeight(44);
-    auto* stripLayout = new QHBoxLayout(strip);
-    lblTitle = new QLabel(strip);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setAlignment(Qt::AlignCenter);
-    lblShow = new QLabel(QStringLiteral("显示模版"), strip);
-    cboShowTemplate = new QComboBox(strip);
-    cboShowTemplate->setObjectName(QStringLiteral("cboShowTemplate"));
-    lblPrint = new QLabel(QStringLiteral("打印模版"), strip);
-    cboPrintTemplate = new QComboBox(strip);
-    cboPrintTemplate->setObjectName(QStringLiteral("cboPrintTemplate"));
-    stripLayout->addStretch(1);
-    stripLayout->addWidget(lblTitle, 2);
-    stripLayout->addStretch(1);
-    stripLayout->addWidget(lblShow);
-    stripLayout->addWidget(cboShowTemplate);
-    stripLayout->addWidget(lblPrint);
-    stripLayout->addWidget(cboPrintTemplate);
-    layout->addWidget(strip);
-
-    m_card = new ctlVoucher(this);
-    m_card->setObjectName(QStringLiteral("Voucher1"));
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(m_card);
-    layout->addWidget(scroll, 1);
+    CardFrame f = BuildCardFrame(this, kButtons, QStringLiteral("Voucher1"), [this](const QString& key) { ButtonClick(key); });
+    Toolbar1 = f.toolbar;
+    lblTitle = f.title;
+    lblShow = f.showLabel;
+    cboShowTemplate = f.showList;
+    lblPrint = f.printLabel;
+    cboPrintTemplate = f.printList;
+    m_card = f.card;
+    const auto drop = [this](const QString& key) { DropClick(key); };
+    AddCardMenu(f, this, QStringLiteral("Print"),
+                {{QStringLiteral("PrintOld"), QStringLiteral("打印")},
+                 {QStringLiteral("PrintNew"), QStringLiteral("新打印")},
+                 {QStringLiteral("DesignNew"), QStringLiteral("新设计")}},
+                drop);
+    AddCardMenu(f, this, QStringLiteral("Preview"),
+                {{QStringLiteral("PreviewOld"), QStringLiteral("预览")}, {QStringLiteral("PreviewNew"), QStringLiteral("新预览")}},
+                drop);
+    AddCardMenu(f, this, QStringLiteral("Hx"),
+                {{QStringLiteral("SameHx"), QStringLiteral("同币种")}, {QStringLiteral("DiffHx"), QStringLiteral("异币种")}}, drop);
+    m_buttons = f.buttons;
+    m_buttons.value(QStringLiteral("register"))->setToolTip(QStringLiteral("支票登记"));
     m_card->setEvents(this);
     connect(m_card, &ctlVoucher::refused, this, [](const QString& m) { SysMsgBox(m, mb::Information); });
     connect(cboShowTemplate, qOverload<int>(&QComboBox::activated), this, [this](int i) { showTemplateChoice(i); });
@@ -153,42 +127,6 @@ bool frmCloseLr::isLocalCurrency(const QString& currency) const
     const Globals& g = globals();
     const QString local = g.gSysInfo ? g.gSysInfo->LocalCurrency() : QStringLiteral("人民币");
     return currency.isEmpty() || currency == local;
-}
-
-void frmCloseLr::buildToolbar()
-{
-    Toolbar1 = new QToolBar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (const ButtonDef& b : kButtons) {
-        const QString key = QString::fromLatin1(b.key);
-        if (key.isEmpty()) {
-            Toolbar1->addSeparator();
-            continue;
-        }
-        QAction* a = Toolbar1->addAction(QString::fromUtf8(b.caption));
-        a->setObjectName(key);
-        a->setToolTip(key == QLatin1String("Register") ? QStringLiteral("支票登记") : QString::fromUtf8(b.caption));
-        m_buttons.insert(key.toLower(), a);
-        connect(a, &QAction::triggered, this, [this, key] { ButtonClick(key); });
-    }
-    auto addMenu = [this](const QString& key, const QList<QPair<QString, QString>>& items) {
-        auto* menu = new QMenu(this);
-        for (const auto& [k, caption] : items) {
-            QAction* a = menu->addAction(caption);
-            a->setObjectName(k);
-            connect(a, &QAction::triggered, this, [this, k] { DropClick(k); });
-        }
-        m_buttons.value(key.toLower())->setMenu(menu);
-        if (auto* tb = qobject_cast<QToolButton*>(Toolbar1->widgetForAction(m_buttons.value(key.toLower()))))
-            tb->setPopupMode(QToolButton::MenuButtonPopup);
-    };
-    addMenu(QStringLiteral("Print"), {{QStringLiteral("PrintOld"), QStringLiteral("打印")},
-                                      {QStringLiteral("PrintNew"), QStringLiteral("新打印")},
-                                      {QStringLiteral("DesignNew"), QStringLiteral("新设计")}});
-    addMenu(QStringLiteral("Preview"), {{QStringLiteral("PreviewOld"), QStringLiteral("预览")},
-                                        {QStringLiteral("PreviewNew"), QStringLiteral("新预览")}});
-    addMenu(QStringLiteral("Hx"), {{QStringLiteral("SameHx"), QStringLiteral("同币种")}, {QStringLiteral("DiffHx"), QStringLiteral("异币种")}});
 }
 
 void frmCloseLr::Start()
@@ -233,20 +171,8 @@ void frmCloseLr::Start()
 
 void frmCloseLr::loadTemplateLists()
 {
-    const Globals& g = globals();
-    cboShowTemplate->clear();
-    cboPrintTemplate->clear();
-    if (!g.gDb.Conn || !g.gLogin) return;
-    CardTemplates t(*g.gDb.Conn, g.gLogin->UserId(), g.gLogin->IsSupervisor());
-    const RecordSet shows = t.templateList(sCardNum, kDisplayTemplate);
-    for (int r = 0; r < shows.recordCount(); ++r)
-        cboShowTemplate->addItem(shows.at(r, QStringLiteral("VT_Name")).toString(), shows.at(r, QStringLiteral("VT_ID")).toInt());
-    const RecordSet prints = t.templateList(sCardNum, kPrintTemplate);
-    for (int r = 0; r < prints.recordCount(); ++r)
-        cboPrintTemplate->addItem(prints.at(r, QStringLiteral("VT_Name")).toString(), prints.at(r, QStringLiteral("VT_ID")).toInt());
-    const int i = m_vtId == 0 ? -1 : cboShowTemplate->findData(m_vtId);
-    if (cboShowTemplate->count() > 0) cboShowTemplate->setCurrentIndex(i < 0 ? 0 : i);
-    if (cboPrintTemplate->count() > 0) cboPrintTemplate->setCurrentIndex(0);
+    FillTemplateLists(sCardNum, cboShowTemplate, cboPrintTemplate, m_vtId);
+    if (cboShowTemplate->count() > 0 && cboShowTemplate->currentIndex() < 0) cboShowTemplate->setCurrentIndex(0);
 }
 
 void frmCloseLr::applyTemplate(int vtId)
@@ -519,13 +445,9 @@ bool frmCloseLr::SaveVoucher()
         SysMsgBox(text, mb::Information);
         return false;
     }
-    for (const VoucherField& f : m_card->model().bodyFields()) {
-        if (!f.required || !f.otherTitle.startsWith(QStringLiteral("表体自定义项"))) continue;
-        for (int line = 1; line <= m_card->rowCount(); ++line)
-            if (m_card->bodyText(line, f.key).trimmed().isEmpty()) {
-                SysMsgBox(f.otherTitle + QStringLiteral("不允许为空！"), mb::Information);
-                return false;
-            }
+    if (const QString missing = RequiredBodyItemRefusal(*m_card); !missing.isEmpty()) {
+        SysMsgBox(missing, mb::Information);
+        return false;
     }
     m_card->model().addDeletedLines(copy);
     setHeadAttribute(head, QStringLiteral("bChecked"), QStringLiteral("True"));
@@ -780,26 +702,7 @@ bool frmCloseLr::pressIfEnabled(const QString& key)
 
 void frmCloseLr::keyPressEvent(QKeyEvent* event)
 {
-    const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    QString key;
-    if (mods == Qt::NoModifier) {
-        switch (event->key()) {
-        case Qt::Key_F5: key = QStringLiteral("Add"); break;
-        case Qt::Key_F8: key = QStringLiteral("Modify"); break;
-        case Qt::Key_F6: key = QStringLiteral("Save"); break;
-        case Qt::Key_PageDown: key = QStringLiteral("Next"); break;
-        case Qt::Key_PageUp: key = QStringLiteral("Previous"); break;
-        default: break;
-        }
-    } else if (mods == Qt::ControlModifier) {
-        if (event->key() == Qt::Key_I) key = QStringLiteral("AddLine");
-        if (event->key() == Qt::Key_D) key = QStringLiteral("DelLine");
-        if (event->key() == Qt::Key_P) key = QStringLiteral("Print");
-        if (event->key() == Qt::Key_F3) key = QStringLiteral("Locate");
-    } else if (mods == Qt::AltModifier) {
-        if (event->key() == Qt::Key_PageDown) key = QStringLiteral("Last");
-        if (event->key() == Qt::Key_PageUp) key = QStringLiteral("First");
-    }
+    const QString key = CardKeyOf(event);
     if (!key.isEmpty()) {
         pressIfEnabled(key);
         event->accept();

@@ -84,7 +84,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void buildToolbar();
     void loadTemplateLists();
     void applyTemplate(int vtId);
     void recordEnabledStates();

@@ -203,6 +203,8 @@ TEST_F(CloseBillTest, SavedReceiptKeepsItsMarksAndReloadsAsSaved)
 
     Card r = load(*bo, id);
     EXPECT_EQ(r.value("cVouchID"), c.value("cVouchID"));
+    EXPECT_EQ(r.value("iAmount_f"), "300.00");
+    EXPECT_EQ(r.value("iAmount"), "2130.00");
     EXPECT_EQ(r.value("cCusName"), "华东机电有限公司");
     EXPECT_EQ(r.value("cDepName"), "销售部");
     EXPECT_EQ(r.value("cDigest"), in.digest);

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -93,6 +94,7 @@ protected:
         click("AddLine");
         editBody(2, "cType", g.sysId == QLatin1String("AP") ? QStringLiteral("预付款") : QStringLiteral("预收款"));
         EXPECT_EQ(w->card()->bodyText(2, QStringLiteral("iAmt_f")), Money::parse(second)->toString()) << "the rest of the head";
+        if (m_editShots++ == 0) screenshot(g.sysId == QLatin1String("AP") ? "payment-card-edit.png" : "receipt-card-edit.png");
         click("Save");
         EXPECT_EQ(w->iVoucherState, 0) << sink().prompts().join('|').toStdString();
         return w->LinkID;
@@ -104,15 +106,21 @@ protected:
     }
     int bills() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_CloseBill")).toInt(); }
     bool redTitle() { return w->titleLabel()->property("red").toBool(); }
+    // A picture for the documentation, taken only when asked for.
     void screenshot(const char* name)
     {
-        const QString dir = QStringLiteral(ARAP_SOURCE_DIR "/docs/screenshots");
-        if (!QDir(dir).exists() || qEnvironmentVariableIsEmpty("ARAP_SCREENSHOTS")) return;
-        w->grab().save(dir + QLatin1Char('/') + QLatin1String(name));
+        const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
+        if (dir.isEmpty()) return;
+        w->resize(1320, 720);
+        // Editors of a template replaced go as the event loop would take them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_TRUE(w->grab().save(QDir(dir).filePath(QLatin1String(name))));
     }
 
     std::unique_ptr<frmCloseLr> w;
     std::shared_ptr<ScriptedModal> m_modals;
+    int m_editShots = 0;
 };
 
 TEST_F(CloseLrTest, EntryCommandWithoutKeyShowsAnEmptyCardAndRefreshShowsTheLast)
@@ -144,13 +152,13 @@ TEST_F(CloseLrTest, EnterCopySwitchAndDeleteAsAClerkDoes)
 {
     loginSupervisor();
     open(2);
-    screenshot("receipt-card-edit.png");
     const QString id = enterBill("C001", "300", "200");
     ASSERT_FALSE(id.isEmpty());
     screenshot("receipt-card-view.png");
     EXPECT_EQ(stored("bChecked", id), "1");
     EXPECT_EQ(stored("bEAFControl", id), "0") << "receipts never come under approval";
     EXPECT_EQ(stored("iAmount", id), "5000000");
+    EXPECT_EQ(w->card()->headText("iAmount_f"), "500.00");
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_CloseBills WHERE iID = ? AND iType = 1", {id.toLongLong()}).toInt(), 1);
     EXPECT_FALSE(w->entryClaimed());
 
@@ -184,10 +192,19 @@ TEST_F(CloseLrTest, EnterCopySwitchAndDeleteAsAClerkDoes)
     // Payments on the receivables side are the counter kind: red title.
     const QString copy = w->LinkID;
     click("Chg");
+    screenshot("receipt-card-switched.png");
     EXPECT_EQ(w->cVouchType, "49");
     EXPECT_EQ(w->sCardNum, "AR_P");
     EXPECT_TRUE(redTitle());
     EXPECT_TRUE(w->LinkID.isEmpty()) << "no payment yet";
+    EXPECT_TRUE(w->card()->headText("cDwCode").isEmpty()) << "an empty card";
+    EXPECT_TRUE(w->card()->headText("cVouchID").isEmpty());
+    if (auto* e = w->card()->headEditor("cDwCode")) {
+        auto* line = qobject_cast<QLineEdit*>(e);
+        if (!line) line = e->findChild<QLineEdit*>();
+        ASSERT_TRUE(line);
+        EXPECT_TRUE(line->text().isEmpty()) << "the partner shown: " << line->text().toStdString();
+    }
     click("Chg");
     EXPECT_FALSE(redTitle());
     EXPECT_EQ(w->LinkID, copy) << "the last receipt";
@@ -349,6 +366,7 @@ TEST_F(CloseLrTest, PaymentOverItsContractRatioShowsTheAlarmsBeforeTheSavedBill)
     EXPECT_FALSE(redTitle());
     EXPECT_TRUE(button("ViewEA")->isVisible());
     EXPECT_TRUE(button("Register")->isVisible());
+    screenshot("payment-card-view.png");
 }
 
 TEST(CMPayResult, AddsOneRowPerAlarmInTheOrderOfTheText)
