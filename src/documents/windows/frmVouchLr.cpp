@@ -560,18 +560,7 @@ void frmVouchLr::Delete()
         SysMsgBox(err, mb::Information);
         return;
     }
-    // The next document, else the previous one; the flags keep what the
-    // move away from the deleted key would have told.
-    const bool atFirst = m_bo->atFirst();
-    LoadVoucher(3);
-    m_bo->restoreAtFirst(atFirst);
-    if (LinkID.isEmpty() || LinkID == deleted) {
-        LinkID = deleted;
-        const bool atLast = m_bo->atLast();
-        LoadVoucher(2);
-        m_bo->restoreAtLast(atLast);
-        if (LinkID == deleted) LinkID.clear();
-    }
+    ShowNeighbourOfDeleted(*m_bo, LinkID, [this](int location) { LoadVoucher(location); });
     SetToolbarState();
 }
 
@@ -714,12 +703,8 @@ void frmVouchLr::ButtonClick(const QString& key)
 bool frmVouchLr::unload()
 {
     if (m_unloaded) return true;
-    if (iVoucherState == 1 || iVoucherState == 2) {
-        const int answer = SysMsgBox(QStringLiteral("保存单据修改吗？"), mb::YesNoCancel | mb::Question);
-        if (answer == mb::IdCancel) return false;
-        if (answer == mb::IdYes && !SaveVoucher()) return false;
-        releaseEntry();
-    }
+    if (!ConfirmCardUnload(iVoucherState, [this] { return SaveVoucher(); })) return false;
+    releaseEntry();
     m_unloaded = true;
     m_windowClaim.release();
     return true;

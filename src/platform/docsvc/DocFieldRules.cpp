@@ -21,6 +21,25 @@ bool apply(const RuleTable& rules, Edit& e)
     return true;
 }
 
+bool applyHead(const RuleTable& rules, const Session& s, DocRows& d, const QString& key, const QString& value,
+               QString& errText)
+{
+    Edit e{s, d, d.head, false, key, value, value.trimmed(), errText};
+    return apply(rules, e);
+}
+
+bool applyLine(const RuleTable& rules, const Session& s, DocRows& d, int row, const QString& key, const QString& value,
+               QString& errText)
+{
+    if (row < 1 || row > 100000) {
+        errText = QStringLiteral("行号[") + QString::number(row) + QStringLiteral("]不正确！");
+        return false;
+    }
+    while (d.lines.size() < row) d.lines << RowValues();
+    Edit e{s, d, d.lines[row - 1], true, key, value, value.trimmed(), errText};
+    return apply(rules, e);
+}
+
 std::optional<QString> archiveCode(Edit& e, Archive archive, const QString& what)
 {
     return typedArchiveCode(e.db(), archive, e.t, what, e.errText);

@@ -40,6 +40,12 @@ using Rule = bool (*)(Edit&);
 using RuleTable = QHash<QString, Rule>;
 
 void add(RuleTable& t, std::initializer_list<QString> keys, Rule rule);
+// Runs the rule of an edited head field, or field of body line `row`
+// (1-based, added when missing; refused beyond 100000 lines).
+bool applyHead(const RuleTable& rules, const Session& s, DocRows& d, const QString& key, const QString& value,
+               QString& errText);
+bool applyLine(const RuleTable& rules, const Session& s, DocRows& d, int row, const QString& key, const QString& value,
+               QString& errText);
 // Runs the field's rule; a field without one is kept as typed.
 bool apply(const RuleTable& rules, Edit& e);
 

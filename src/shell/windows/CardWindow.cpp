@@ -4,6 +4,7 @@
 #include "platform/suite/Login.h"
 #include "platform/ui/ctlVoucher.h"
 #include "shell/Globals.h"
+#include "shell/MessageBox.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -156,6 +157,14 @@ QString RequiredBodyItemRefusal(const ctlVoucher& card)
             if (card.bodyText(line, f.key).trimmed().isEmpty()) return f.otherTitle + QStringLiteral("不允许为空！");
     }
     return QString();
+}
+
+bool ConfirmCardUnload(int state, const std::function<bool()>& save)
+{
+    if (state != 1 && state != 2) return true;
+    const int answer = SysMsgBox(QStringLiteral("保存单据修改吗？"), mb::YesNoCancel | mb::Question);
+    if (answer == mb::IdCancel) return false;
+    return answer != mb::IdYes || save();
 }
 
 }  // namespace arap

@@ -57,5 +57,27 @@ QString CardKeyOf(const QKeyEvent* event);
 // caption + "不允许为空！" for the first line user-defined item the
 // template requires that a line leaves empty; "" when none.
 QString RequiredBodyItemRefusal(const ctlVoucher& card);
+// Whether a card may unload: while adding or modifying (state 1 or 2) it
+// asks "保存单据修改吗？"; Cancel keeps it, Yes saves and keeps it when the
+// save fails.
+bool ConfirmCardUnload(int state, const std::function<bool()>& save);
+
+// After a delete: the next document, else the previous one, else none;
+// the service's flags keep what the move away from the deleted key told.
+// load(location) shows the document next to link and moves link to it.
+template <class Service>
+void ShowNeighbourOfDeleted(Service& service, QString& link, const std::function<void(int location)>& load)
+{
+    const QString deleted = link;
+    const bool atFirst = service.atFirst();
+    load(3);
+    service.restoreAtFirst(atFirst);
+    if (!link.isEmpty() && link != deleted) return;
+    link = deleted;
+    const bool atLast = service.atLast();
+    load(2);
+    service.restoreAtLast(atLast);
+    if (link == deleted) link.clear();
+}
 
 }  // namespace arap

@@ -45,30 +45,8 @@ bool isBlankLine(const RowValues& l)
 CloseBillBO::CloseBillBO() = default;
 CloseBillBO::~CloseBillBO() = default;
 
-bool CloseBillBO::init(Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<SysInfo>& sysInfo, QString& errText)
-{
-    std::optional<Session> s = ServiceSessionOfLogin(login, conn, sysInfo, errText);
-    if (!s) return false;
-    init(std::move(*s));
-    return true;
-}
-
-void CloseBillBO::init(Session session)
-{
-    m_s = std::move(session);
-    m_readable.clear();
-    m_provisional.clear();
-}
-
 QStringList CloseBillBO::headFields() const { return closebill::headFields(m_s.side); }
 QStringList CloseBillBO::bodyFields() const { return closebill::bodyFields(m_s.side); }
-
-bool CloseBillBO::newCardTemplate(const QString& cardNum, int& vtId, QString& errText)
-{
-    return newCardTemplateOf(m_s, cardNum, vtId, errText);
-}
-
-RecordSet CloseBillBO::cardTemplate(const QString& cardNum, int& vtId) { return cardTemplateOf(m_s, cardNum, vtId); }
 
 // ---------------------------------------------------------------- reading
 

@@ -17,6 +17,7 @@
 #include "platform/db/RecordSet.h"
 #include "platform/docsvc/DocAnswer.h"
 #include "platform/docsvc/DocGuards.h"
+#include "platform/docsvc/DocService.h"
 #include "platform/docsvc/DocRows.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/session/Session.h"
@@ -31,7 +32,7 @@ namespace arap {
 class Login;
 class SysInfo;
 
-class CloseBillBO {
+class CloseBillBO : public DocService {
 public:
     CloseBillBO();
     ~CloseBillBO();
@@ -41,16 +42,6 @@ public:
     // The opening flag; set before initialising.
     void setOpening(bool opening) { m_opening = opening; }
     bool opening() const { return m_opening; }
-    // Initialises from the login (as ApVouchBO does), or with a session the
-    // caller made (engines, tests).
-    bool init(Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<SysInfo>& sysInfo, QString& errText);
-    void init(Session session);
-    const Session& session() const { return m_s; }
-    void setTemplateSource(std::shared_ptr<CardTemplateSource> source) { m_s.templates = std::move(source); }
-
-    bool newCardTemplate(const QString& cardNum, int& vtId, QString& errText);
-    RecordSet cardTemplate(const QString& cardNum, int& vtId);
-
     // Loads by condition (root "conditon"): keytype 0 a blank card with one
     // empty line, 2 the bill of iID; location 1-4 moves to the first,
     // previous, next or last readable bill of the type, by number. A key
@@ -73,11 +64,6 @@ public:
     // Deletes an unaudited bill with its lines; zorvts, when not empty,
     // must be the stored version.
     bool deleteBill(const QString& condition, QString& errText, const QString& zorvts);
-
-    bool atFirst() const { return m_atFirst; }
-    bool atLast() const { return m_atLast; }
-    void restoreAtFirst(bool flag) { m_atFirst = flag; }
-    void restoreAtLast(bool flag) { m_atLast = flag; }
 
     // Late-bound members used by the processing list and by bills created
     // without a card.
@@ -103,14 +89,9 @@ private:
     DocAnswer insertBill(DocRows& d);
     DocAnswer updateBill(DocRows& d);
 
-    Session m_s;
     bool m_opening = false;
-    bool m_atFirst = false;
-    bool m_atLast = false;
-    QHash<QString, QString> m_provisional;
     // The number of every bill a load showed, by key.
     QHash<qint64, QString> m_shownNumbers;
-    mutable ReadableCache m_readable;
 };
 
 }  // namespace arap

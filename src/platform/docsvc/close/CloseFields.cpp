@@ -241,19 +241,12 @@ RowValues blankHead(const Session& s, const QString& type, bool opening)
 
 bool applyHeadField(const Session& s, DocRows& d, const QString& key, const QString& value, QString& errText)
 {
-    Edit e{s, d, d.head, false, key, value, value.trimmed(), errText};
-    return apply(headRules(s.side), e);
+    return applyHead(headRules(s.side), s, d, key, value, errText);
 }
 
 bool applyBodyField(const Session& s, DocRows& d, int row, const QString& key, const QString& value, QString& errText)
 {
-    if (row < 1 || row > 100000) {
-        errText = QStringLiteral("行号[") + QString::number(row) + QStringLiteral("]不正确！");
-        return false;
-    }
-    while (d.lines.size() < row) d.lines << RowValues();
-    Edit e{s, d, d.lines[row - 1], true, key, value, value.trimmed(), errText};
-    return apply(lineRules(s.side), e);
+    return applyLine(lineRules(s.side), s, d, row, key, value, errText);
 }
 
 void fillLineDefaults(const Session& s, DocRows& d, int row)

@@ -28,21 +28,6 @@ const QString kAttachmentsFirst = QStringLiteral("请先请删除单据附件！
 ApVouchBO::ApVouchBO() = default;
 ApVouchBO::~ApVouchBO() = default;
 
-bool ApVouchBO::init(Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<SysInfo>& sysInfo, QString& errText)
-{
-    std::optional<Session> s = ServiceSessionOfLogin(login, conn, sysInfo, errText);
-    if (!s) return false;
-    init(std::move(*s));
-    return true;
-}
-
-void ApVouchBO::init(Session session)
-{
-    m_s = std::move(session);
-    m_readable.clear();
-    m_provisional.clear();
-}
-
 QStringList ApVouchBO::headFields() const { return otherdoc::headFields(m_s.side); }
 
 QStringList ApVouchBO::bodyFields() { return otherdoc::bodyFields(); }
@@ -114,13 +99,6 @@ QString ApVouchBO::neighbour(const QString& type, int direction, const QString& 
 }
 
 // ---------------------------------------------------------------- templates
-
-bool ApVouchBO::newCardTemplate(const QString& cardNum, int& vtId, QString& errText)
-{
-    return newCardTemplateOf(m_s, cardNum, vtId, errText);
-}
-
-RecordSet ApVouchBO::cardTemplate(const QString& cardNum, int& vtId) { return cardTemplateOf(m_s, cardNum, vtId); }
 
 // ---------------------------------------------------------------- load
 
