@@ -10,7 +10,9 @@ INSERT INTO arap_NumberRule (CardNumber, CardName, bManual, bRetake, cPrefix, iS
     ('PR', '收款单', 1, 1, '', 8),
     ('PP', '付款单', 1, 1, '', 8);
 
-CREATE UNIQUE INDEX ux_Ap_CloseBill_number ON Ap_CloseBill (cFlag, cVouchType, cVouchID);
+-- A bill paid for others repeats its number once per partner (iPayForOther
+-- above 0); every other bill's number stands once.
+CREATE UNIQUE INDEX ux_Ap_CloseBill_number ON Ap_CloseBill (cFlag, cVouchType, cVouchID) WHERE iPayForOther = 0;
 
 ALTER TABLE arap_Contract ADD COLUMN strParentID TEXT;
 ALTER TABLE arap_Contract ADD COLUMN cCtrlMode TEXT;
