@@ -85,14 +85,7 @@ frmVouchLr::frmVouchLr(QWidget* parent) : QWidget(parent, Qt::Window)
     cboPrintTemplate = f.printList;
     m_card = f.card;
     const auto drop = [this](const QString& key) { DropClick(key); };
-    AddCardMenu(f, this, QStringLiteral("Print"),
-                {{QStringLiteral("PrintOld"), QStringLiteral("打印")},
-                 {QStringLiteral("PrintNew"), QStringLiteral("新打印")},
-                 {QStringLiteral("DesignNew"), QStringLiteral("新设计")}},
-                drop);
-    AddCardMenu(f, this, QStringLiteral("Preview"),
-                {{QStringLiteral("PreviewOld"), QStringLiteral("预览")}, {QStringLiteral("PreviewNew"), QStringLiteral("新预览")}},
-                drop);
+    AddPrintMenus(f, this, drop);
     m_buttons = f.buttons;
     m_drops = f.drops;
     m_card->setEvents(this);
@@ -719,12 +712,9 @@ void frmVouchLr::closeEvent(QCloseEvent* event)
 void RegisterDocumentWindows(WindowRegistry& registry)
 {
     registry.add(QStringLiteral("frmVouchLr"), [](const WindowRequest& r) {
+        QWidget* owner = nullptr;
+        if (!CardOwner(r, owner)) return 0;
         Globals& g = globals();
-        if (!g.gDb.Conn || !g.gLogin) {
-            ReleaseWindowClaim(r.claim);
-            return 0;
-        }
-        QWidget* owner = g.gFrmProxy ? g.gFrmProxy->frameWindow() : nullptr;
         // Until it is shown the card is ours: a failing start destroys it,
         // which gives the claim handed over back.
         auto w = std::make_unique<frmVouchLr>(owner);

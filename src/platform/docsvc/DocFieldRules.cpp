@@ -80,6 +80,25 @@ std::optional<PartnerRecord> fillPartnerBasics(const Session& s, RowValues& h, c
     return partner;
 }
 
+QString partnerWord(const Session& s) { return s.isAp() ? QStringLiteral("供应商") : QStringLiteral("客户"); }
+
+std::optional<QString> headPartnerCode(Edit& e)
+{
+    const bool ap = e.s.isAp();
+    const PartnerColumns p = partnerColumns(ap);
+    const auto code = archiveCode(e, partnerArchive(ap), partnerWord(e.s));
+    if (!code) return code;
+    if (code->isEmpty()) {
+        for (const QString& f : {QStringLiteral("cDwCode"), p.abbr, p.name}) e.row.set(f, QString());
+        return code;
+    }
+    if (e.s.rights && !e.s.rights->partner(*code, true)) {
+        e.refuse(partnerRightRefusal(e.db(), ap, *code, true));
+        return std::nullopt;
+    }
+    return code;
+}
+
 bool headDepartment(Edit& e)
 {
     const auto code = archiveCode(e, Archive::Department, QStringLiteral("部门"));

@@ -62,6 +62,13 @@ void setDepartment(const Session& s, RowValues& row, const QString& code);
 // none when the side has no partner of the code.
 std::optional<PartnerRecord> fillPartnerBasics(const Session& s, RowValues& head, const QString& code);
 
+// "客户" on receivables, "供应商" on payables.
+QString partnerWord(const Session& s);
+// The partner typed into a head: its code when the operator may write it,
+// "" for a blank one (code, short name and name then cleared), none with
+// the refusal.
+std::optional<QString> headPartnerCode(Edit& e);
+
 // Head rules: department, person (and the person's department when the
 // head names none), project class and item, an account (also picked from
 // the "code name" list).

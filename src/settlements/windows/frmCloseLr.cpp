@@ -88,14 +88,7 @@ frmCloseLr::frmCloseLr(QWidget* parent) : QWidget(parent, Qt::Window)
     cboPrintTemplate = f.printList;
     m_card = f.card;
     const auto drop = [this](const QString& key) { DropClick(key); };
-    AddCardMenu(f, this, QStringLiteral("Print"),
-                {{QStringLiteral("PrintOld"), QStringLiteral("打印")},
-                 {QStringLiteral("PrintNew"), QStringLiteral("新打印")},
-                 {QStringLiteral("DesignNew"), QStringLiteral("新设计")}},
-                drop);
-    AddCardMenu(f, this, QStringLiteral("Preview"),
-                {{QStringLiteral("PreviewOld"), QStringLiteral("预览")}, {QStringLiteral("PreviewNew"), QStringLiteral("新预览")}},
-                drop);
+    AddPrintMenus(f, this, drop);
     AddCardMenu(f, this, QStringLiteral("Hx"),
                 {{QStringLiteral("SameHx"), QStringLiteral("同币种")}, {QStringLiteral("DiffHx"), QStringLiteral("异币种")}}, drop);
     m_buttons = f.buttons;
@@ -764,12 +757,9 @@ void frmCloseLr::closeEvent(QCloseEvent* event)
 void RegisterSettlementWindows(WindowRegistry& registry)
 {
     registry.add(QStringLiteral("frmCloseLr"), [](const WindowRequest& r) {
+        QWidget* owner = nullptr;
+        if (!CardOwner(r, owner)) return 0;
         Globals& g = globals();
-        if (!g.gDb.Conn || !g.gLogin) {
-            ReleaseWindowClaim(r.claim);
-            return 0;
-        }
-        QWidget* owner = g.gFrmProxy ? g.gFrmProxy->frameWindow() : nullptr;
         auto w = std::make_unique<frmCloseLr>(owner);
         w->setAttribute(Qt::WA_DeleteOnClose, true);
         const bool ap = g.side() == Side::AP;

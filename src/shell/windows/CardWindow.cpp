@@ -1,10 +1,12 @@
 #include "shell/windows/CardWindow.h"
 
+#include "platform/host/FormProxy.h"
 #include "platform/suite/CardTemplates.h"
 #include "platform/suite/Login.h"
 #include "platform/ui/ctlVoucher.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
+#include "shell/windows/WindowRegistry.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -98,6 +100,29 @@ void AddCardMenu(CardFrame& frame, QWidget* window, const QString& key, const QL
     QAction* button = frame.buttons.value(key.toLower());
     button->setMenu(menu);
     if (auto* tb = qobject_cast<QToolButton*>(frame.toolbar->widgetForAction(button))) tb->setPopupMode(QToolButton::MenuButtonPopup);
+}
+
+void AddPrintMenus(CardFrame& frame, QWidget* window, const std::function<void(const QString& key)>& onDrop)
+{
+    AddCardMenu(frame, window, QStringLiteral("Print"),
+                {{QStringLiteral("PrintOld"), QStringLiteral("打印")},
+                 {QStringLiteral("PrintNew"), QStringLiteral("新打印")},
+                 {QStringLiteral("DesignNew"), QStringLiteral("新设计")}},
+                onDrop);
+    AddCardMenu(frame, window, QStringLiteral("Preview"),
+                {{QStringLiteral("PreviewOld"), QStringLiteral("预览")}, {QStringLiteral("PreviewNew"), QStringLiteral("新预览")}},
+                onDrop);
+}
+
+bool CardOwner(const WindowRequest& request, QWidget*& owner)
+{
+    Globals& g = globals();
+    if (!g.gDb.Conn || !g.gLogin) {
+        ReleaseWindowClaim(request.claim);
+        return false;
+    }
+    owner = g.gFrmProxy ? g.gFrmProxy->frameWindow() : nullptr;
+    return true;
 }
 
 void FillTemplateLists(const QString& cardNum, QComboBox* showList, QComboBox* printList, int vtId)

@@ -21,6 +21,7 @@ class QWidget;
 namespace arap {
 
 class ctlVoucher;
+struct WindowRequest;
 
 struct CardButton {
     const char* key;  // "" a separator; "S1"... a separator that has a key
@@ -46,6 +47,12 @@ CardFrame BuildCardFrame(QWidget* window, std::span<const CardButton> buttons, c
 // Gives button `key` a drop-down of (key, caption) items calling onDrop.
 void AddCardMenu(CardFrame& frame, QWidget* window, const QString& key, const QList<QPair<QString, QString>>& items,
                  const std::function<void(const QString& key)>& onDrop);
+// The print ("打印", "新打印", "新设计") and preview ("预览", "新预览")
+// drop-downs every card carries.
+void AddPrintMenus(CardFrame& frame, QWidget* window, const std::function<void(const QString& key)>& onDrop);
+// The window a card opened by the registry belongs to; none (and the
+// opener's claim given back) when no login is installed: no card opens.
+bool CardOwner(const WindowRequest& request, QWidget*& owner);
 // Fills the lists with the display and print templates of the card number
 // the operator may use; the display template vtId is selected (the first
 // when it is missing), and the first print template.

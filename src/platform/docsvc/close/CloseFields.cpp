@@ -20,8 +20,6 @@ using namespace fieldrules;
 const QString kCurrency = QStringLiteral("cexch_name");
 const QString kRate = QStringLiteral("iExchRate");
 
-QString partnerWord(const Session& s) { return s.isAp() ? QStringLiteral("供应商") : QStringLiteral("客户"); }
-
 // The local amount of a row from its foreign one at the head's currency
 // and rate; without a rate it stays as it is (the check asks for one).
 void toLocal(const Session& s, const RowValues& head, RowValues& row, const QString& foreignField, const QString& localField)
@@ -42,13 +40,9 @@ void recomputeAll(const Session& s, DocRows& d)
 bool headPartner(Edit& e)
 {
     const PartnerColumns p = partnerColumns(e.s.isAp());
-    const auto code = archiveCode(e, partnerArchive(e.s.isAp()), partnerWord(e.s));
+    const auto code = headPartnerCode(e);
     if (!code) return false;
-    if (code->isEmpty()) {
-        for (const QString& f : {QStringLiteral("cDwCode"), p.abbr, p.name}) e.row.set(f, QString());
-        return true;
-    }
-    if (e.s.rights && !e.s.rights->partner(*code, true)) return e.refuse(partnerRightRefusal(e.db(), e.s.isAp(), *code, true));
+    if (code->isEmpty()) return true;
     const QString old = e.row.value(QStringLiteral("cDwCode")).trimmed();
     fillPartnerBasics(e.s, e.row, *code);
     // Lines of no partner, or of the head's old one, follow the head.

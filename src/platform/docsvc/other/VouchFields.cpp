@@ -29,8 +29,6 @@ const QString kHeadCurrency = QStringLiteral("cexch_name");
 const QString kLineCurrency = QStringLiteral("cExch_Name");
 const QString kRate = QStringLiteral("iExchRate");
 
-QString partnerWord(const Session& s) { return s.isAp() ? QStringLiteral("供应商") : QStringLiteral("客户"); }
-
 bool isLocal(const Session& s, const QString& currency) { return isLocalCurrency(s, currency); }
 
 // The local amount of the row from its foreign amount; without a rate it
@@ -94,15 +92,9 @@ void recompute(const Edit& e)
 
 bool headPartner(Edit& e)
 {
-    const PartnerColumns p = partnerColumns(e.s.isAp());
-    const auto code = archiveCode(e, partnerArchive(e.s.isAp()), partnerWord(e.s));
+    const auto code = headPartnerCode(e);
     if (!code) return false;
-    if (code->isEmpty()) {
-        for (const QString& f : {QStringLiteral("cDwCode"), p.abbr, p.name}) e.row.set(f, QString());
-        return true;
-    }
-    if (e.s.rights && !e.s.rights->partner(*code, true)) return e.refuse(partnerRightRefusal(e.db(), e.s.isAp(), *code, true));
-    fillPartner(e.s, e.row, *code);
+    if (!code->isEmpty()) fillPartner(e.s, e.row, *code);
     return true;
 }
 
