@@ -2,6 +2,7 @@
 
 #include "documents/windows/frmVouchLr.h"
 #include "settings/windows/frmArchive.h"
+#include "settlements/windows/frmCloseLr.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WindowRegistry.h"
 
@@ -12,6 +13,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterShellWindows(registry);
     RegisterArchiveWindows(registry);
     RegisterDocumentWindows(registry);
+    RegisterSettlementWindows(registry);
 }
 
 }  // namespace arap

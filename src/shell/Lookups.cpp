@@ -128,9 +128,7 @@ QString GetSStyleKm(const QString& settleStyle, const QString& currency)
     // Without a currency the local currency's account is meant: the note
     // bills built by posting take their account from here.
     const QString exch = currency.isEmpty() ? LocalCurrencyName() : currency;
-    return text(QStringLiteral("SELECT cCode FROM Ap_SStyleCode WHERE cSettleStyle = ? AND cExch_Name = ? "
-                               "AND cFlag = ? LIMIT 1"),
-                {settleStyle, exch, SideId()}, QStringLiteral("cCode"));
+    return settleStyleAccount(OpenDb(), SideId(), settleStyle, exch);
 }
 
 int GetExchDec(const QString& currency)

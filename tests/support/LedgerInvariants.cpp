@@ -156,4 +156,28 @@ QString brokenInvariants(Db& db, InvariantScope scope)
     return broken.join('\n');
 }
 
+QString brokenBillInvariants(Db& db)
+{
+    QStringList broken;
+    eachRow(db,
+            "SELECT b.cFlag || '/' || b.cVouchType || b.cVouchID FROM Ap_CloseBill b WHERE b.iRAmount <> "
+            "(SELECT COALESCE(SUM(l.iRAmt), 0) FROM Ap_CloseBills l WHERE l.iID = b.iID AND l.iType < 2) "
+            "OR b.iRAmount_f <> (SELECT COALESCE(SUM(l.iRAmt_f), 0) FROM Ap_CloseBills l WHERE l.iID = b.iID AND l.iType < 2)",
+            "I4 head open amount is not the sum of its lines", broken);
+    eachRow(db, "SELECT b.cVouchID FROM Ap_CloseBill b WHERE COALESCE(b.Auto_ID, -1) <> b.iID", "Auto_ID is not the key",
+            broken);
+    eachRow(db, "SELECT CAST(l.ID AS TEXT) FROM Ap_CloseBills l WHERE l.iRAmt <> l.iAmt OR l.iRAmt_f <> l.iAmt_f",
+            "line not open in full", broken);
+    eachRow(db,
+            "SELECT CAST(l.ID AS TEXT) FROM Ap_CloseBills l WHERE NOT EXISTS (SELECT 1 FROM Ap_CloseBill b WHERE b.iID = l.iID)",
+            "line without its bill", broken);
+    eachRow(db, "SELECT b.cVouchID FROM Ap_CloseBill b WHERE b.cCancelNo IS NOT NULL", "processing number written", broken);
+    if (db.scalar("SELECT COUNT(*) FROM (SELECT cFlag FROM Ap_CloseBill GROUP BY cFlag, cVouchType, cVouchID "
+                  "HAVING COUNT(*) > 1) x")
+            .toInt()
+        > 0)
+        broken << "I13 a bill number is used twice";
+    return broken.join('\n');
+}
+
 }  // namespace arap::test

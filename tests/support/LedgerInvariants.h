@@ -22,4 +22,10 @@ enum class InvariantScope {
 // The broken rules as text, one per line; empty when all hold.
 QString brokenInvariants(Db& db, InvariantScope scope = InvariantScope::Postings);
 
+// The invariants of receipts and payments before any audit: the head's
+// open amounts are the sum of its kind 0/1 lines (I4) and its key copy
+// Auto_ID its key; every line open in full; no line without its bill;
+// numbers unique per side and type (I13); no processing number.
+QString brokenBillInvariants(Db& db);
+
 }  // namespace arap::test

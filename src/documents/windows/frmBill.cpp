@@ -19,6 +19,7 @@
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
+#include "shell/windows/CardWindow.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/VoucherHelpers.h"
@@ -48,11 +49,9 @@ const QString kVanished = QStringLiteral("可能其他人已经将当前单据�
 constexpr qint64 kHelpAr = 99350003;
 constexpr qint64 kHelpAp = 99300003;
 
-using vouchcard::ButtonDef;
-
 // The tool bar in its order; an empty key is a separator, "S1" the one
 // that hides with the line buttons.
-const ButtonDef kButtons[] = {
+const CardButton kButtons[] = {
     {"Print", "打印"},   {"Preview", "预览"}, {"Output", "输出"},     {"", ""},         {"Copy", "复制"},
     {"Add", "增加"},     {"Modify", "修改"},  {"Delete", "删除"},     {"Save", "保存"}, {"Cancel", "放弃"},
     {"Sign", "审核"},    {"CancelSign", "弃审"}, {"S1", ""},          {"AddLine", "增行"}, {"DelLine", "删行"},
@@ -100,14 +99,15 @@ frmBill::frmBill(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmBill"));
     setWindowTitle(QStringLiteral("销售发票"));
-    buildToolbar();
-    const vouchcard::TitleStrip strip = vouchcard::buildTitleStrip(this);
-    lblTitle = strip.title;
-    lblShow = strip.showLabel;
-    cboShowTemplate = strip.showList;
-    lblPrint = strip.printLabel;
-    cboPrintTemplate = strip.printList;
-    m_card = vouchcard::layOutCard(this, Toolbar1, strip.strip, QStringLiteral("Voucher1"));
+    CardFrame f = BuildCardFrame(this, kButtons, QStringLiteral("Voucher1"), [this](const QString& key) { ButtonClick(key); });
+    Toolbar1 = f.toolbar;
+    lblTitle = f.title;
+    lblShow = f.showLabel;
+    cboShowTemplate = f.showList;
+    lblPrint = f.printLabel;
+    cboPrintTemplate = f.printList;
+    m_card = f.card;
+    m_buttons = f.buttons;
     m_card->setEvents(this);
     connect(m_card, &ctlVoucher::refused, this, [](const QString& m) { SysMsgBox(m, mb::Information); });
     connect(cboShowTemplate, qOverload<int>(&QComboBox::activated), this, [this](int i) { showTemplateChoice(i); });
@@ -122,11 +122,6 @@ frmBill::~frmBill()
 QString frmBill::sysId() const { return vouchcard::cardSysId(); }
 
 bool frmBill::isLocalCurrency(const QString& currency) const { return vouchcard::isLoginCurrency(currency); }
-
-void frmBill::buildToolbar()
-{
-    Toolbar1 = vouchcard::buildToolbar(this, kButtons, m_buttons, [this](const QString& key) { ButtonClick(key); });
-}
 
 bool frmBill::Start()
 {
@@ -644,7 +639,7 @@ bool frmBill::pressIfEnabled(const QString& key)
 
 void frmBill::keyPressEvent(QKeyEvent* event)
 {
-    const QString key = vouchcard::buttonOfKey(event);
+    const QString key = CardKeyOf(event);
     if (!key.isEmpty()) {
         pressIfEnabled(key);
         event->accept();

@@ -75,7 +75,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void buildToolbar();
     void applyTemplate(int vtId);
     void showTemplateChoice(int index);
     void enableNumberField();

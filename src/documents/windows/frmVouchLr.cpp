@@ -26,6 +26,7 @@
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
 #include "shell/windows/CardPrinting.h"
+#include "shell/windows/CardWindow.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/VoucherHelpers.h"
@@ -60,11 +61,9 @@ const QString kNotProvided = QStringLiteral("此功能暂未提供。");
 constexpr qint64 kHelpAr = 99350003;
 constexpr qint64 kHelpAp = 99300003;
 
-using vouchcard::ButtonDef;
-
 // The tool bar in its order; an empty key is a separator, "S1" a separator
 // that hides with the entry buttons.
-const ButtonDef kButtons[] = {
+const CardButton kButtons[] = {
     {"Print", "打印"},   {"Preview", "预览"},  {"Output", "输出"},     {"", ""},           {"Copy", "复制"},
     {"Add", "增加"},     {"Modify", "修改"},   {"Delete", "删除"},     {"Save", "保存"},   {"Cancel", "放弃"},
     {"Appendix", "附件"}, {"Sign", "审核"},    {"CancelSign", "弃审"}, {"S1", ""},         {"AddLine", "增行"},
@@ -79,14 +78,18 @@ frmVouchLr::frmVouchLr(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmVouchLr"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    buildToolbar();
-    const vouchcard::TitleStrip strip = vouchcard::buildTitleStrip(this);
-    lblTitle = strip.title;
-    lblShow = strip.showLabel;
-    cboShowTemplate = strip.showList;
-    lblPrint = strip.printLabel;
-    cboPrintTemplate = strip.printList;
-    m_card = vouchcard::layOutCard(this, Toolbar1, strip.strip, QStringLiteral("ctlVoucher"));
+    CardFrame f = BuildCardFrame(this, kButtons, QStringLiteral("ctlVoucher"), [this](const QString& key) { ButtonClick(key); });
+    Toolbar1 = f.toolbar;
+    lblTitle = f.title;
+    lblShow = f.showLabel;
+    cboShowTemplate = f.showList;
+    lblPrint = f.printLabel;
+    cboPrintTemplate = f.printList;
+    m_card = f.card;
+    const auto drop = [this](const QString& key) { DropClick(key); };
+    AddPrintMenus(f, this, drop);
+    m_buttons = f.buttons;
+    m_drops = f.drops;
     m_card->setEvents(this);
     connect(m_card, &ctlVoucher::refused, this, [](const QString& m) { SysMsgBox(m, mb::Information); });
     connect(cboShowTemplate, qOverload<int>(&QComboBox::activated), this, [this](int i) { showTemplateChoice(i); });
@@ -110,31 +113,6 @@ int frmVouchLr::exchDecimals(const QString& currency) const
     int places = g.gSysInfo ? g.gSysInfo->ExchRateDecimals() : 6;
     if (g.gPubSvc) g.gPubSvc->ExchRateDecimals(currency, places);
     return places;
-}
-
-void frmVouchLr::buildToolbar()
-{
-    Toolbar1 = vouchcard::buildToolbar(this, kButtons, m_buttons, [this](const QString& key) { ButtonClick(key); });
-    // The attachment button says nothing of its own when hovered.
-    m_buttons.value(QStringLiteral("appendix"))->setToolTip(QString());
-    auto addMenu = [this](const QString& key, const QList<QPair<QString, QString>>& items) {
-        auto* menu = new QMenu(this);
-        for (const auto& [k, caption] : items) {
-            QAction* a = menu->addAction(caption);
-            a->setObjectName(k);
-            a->setData(caption);
-            m_drops.insert(k.toLower(), a);
-            connect(a, &QAction::triggered, this, [this, k] { DropClick(k); });
-        }
-        m_buttons.value(key.toLower())->setMenu(menu);
-        if (auto* tb = qobject_cast<QToolButton*>(Toolbar1->widgetForAction(m_buttons.value(key.toLower()))))
-            tb->setPopupMode(QToolButton::MenuButtonPopup);
-    };
-    addMenu(QStringLiteral("Print"), {{QStringLiteral("PrintOld"), QStringLiteral("打印")},
-                                      {QStringLiteral("PrintNew"), QStringLiteral("新打印")},
-                                      {QStringLiteral("DesignNew"), QStringLiteral("新设计")}});
-    addMenu(QStringLiteral("Preview"), {{QStringLiteral("PreviewOld"), QStringLiteral("预览")},
-                                        {QStringLiteral("PreviewNew"), QStringLiteral("新预览")}});
 }
 
 void frmVouchLr::Start()
@@ -178,25 +156,7 @@ void frmVouchLr::Start()
     }
 }
 
-void frmVouchLr::loadTemplateLists()
-{
-    const Globals& g = globals();
-    cboShowTemplate->clear();
-    cboPrintTemplate->clear();
-    if (!g.gDb.Conn || !g.gLogin) return;
-    CardTemplates t(*g.gDb.Conn, g.gLogin->UserId(), g.gLogin->IsSupervisor());
-    const RecordSet shows = t.templateList(sCardNum, kDisplayTemplate);
-    for (int r = 0; r < shows.recordCount(); ++r)
-        cboShowTemplate->addItem(shows.at(r, QStringLiteral("VT_Name")).toString(), shows.at(r, QStringLiteral("VT_ID")).toInt());
-    const RecordSet prints = t.templateList(sCardNum, kPrintTemplate);
-    for (int r = 0; r < prints.recordCount(); ++r)
-        cboPrintTemplate->addItem(prints.at(r, QStringLiteral("VT_Name")).toString(), prints.at(r, QStringLiteral("VT_ID")).toInt());
-    if (m_vtId != 0) {
-        const int i = cboShowTemplate->findData(m_vtId);
-        cboShowTemplate->setCurrentIndex(i < 0 ? 0 : i);
-    }
-    if (cboPrintTemplate->count() > 0) cboPrintTemplate->setCurrentIndex(0);
-}
+void frmVouchLr::loadTemplateLists() { FillTemplateLists(sCardNum, cboShowTemplate, cboPrintTemplate, m_vtId); }
 
 void frmVouchLr::applyTemplate(int vtId)
 {
@@ -403,14 +363,9 @@ bool frmVouchLr::SaveVoucher()
         return false;
     }
     // Required line user-defined items, before anything is written.
-    for (const VoucherField& f : m_card->model().bodyFields()) {
-        if (!f.required || !f.otherTitle.startsWith(QStringLiteral("表体自定义项"))) continue;
-        for (int line = 1; line <= m_card->rowCount(); ++line) {
-            if (m_card->bodyText(line, f.key).trimmed().isEmpty()) {
-                SysMsgBox(f.otherTitle + QStringLiteral("不允许为空！"), mb::Information);
-                return false;
-            }
-        }
+    if (const QString missing = RequiredBodyItemRefusal(*m_card); !missing.isEmpty()) {
+        SysMsgBox(missing, mb::Information);
+        return false;
     }
     // Lines deleted on the card travel marked "D".
     m_card->model().addDeletedLines(copy);
@@ -595,18 +550,7 @@ void frmVouchLr::Delete()
         SysMsgBox(err, mb::Information);
         return;
     }
-    // The next document, else the previous one; the flags keep what the
-    // move away from the deleted key would have told.
-    const bool atFirst = m_bo->atFirst();
-    LoadVoucher(3);
-    m_bo->restoreAtFirst(atFirst);
-    if (LinkID.isEmpty() || LinkID == deleted) {
-        LinkID = deleted;
-        const bool atLast = m_bo->atLast();
-        LoadVoucher(2);
-        m_bo->restoreAtLast(atLast);
-        if (LinkID == deleted) LinkID.clear();
-    }
+    ShowNeighbourOfDeleted(*m_bo, LinkID, [this](int location) { LoadVoucher(location); });
     SetToolbarState();
 }
 
@@ -665,7 +609,7 @@ bool frmVouchLr::pressIfEnabled(const QString& key)
 
 void frmVouchLr::keyPressEvent(QKeyEvent* event)
 {
-    const QString key = vouchcard::buttonOfKey(event);
+    const QString key = CardKeyOf(event);
     if (!key.isEmpty()) {
         pressIfEnabled(key);
         event->accept();
@@ -749,12 +693,8 @@ void frmVouchLr::ButtonClick(const QString& key)
 bool frmVouchLr::unload()
 {
     if (m_unloaded) return true;
-    if (iVoucherState == 1 || iVoucherState == 2) {
-        const int answer = SysMsgBox(QStringLiteral("保存单据修改吗？"), mb::YesNoCancel | mb::Question);
-        if (answer == mb::IdCancel) return false;
-        if (answer == mb::IdYes && !SaveVoucher()) return false;
-        releaseEntry();
-    }
+    if (!ConfirmCardUnload(iVoucherState, [this] { return SaveVoucher(); })) return false;
+    releaseEntry();
     m_unloaded = true;
     m_windowClaim.release();
     return true;
@@ -769,12 +709,9 @@ void frmVouchLr::closeEvent(QCloseEvent* event)
 void RegisterDocumentWindows(WindowRegistry& registry)
 {
     registry.add(QStringLiteral("frmVouchLr"), [](const WindowRequest& r) {
+        QWidget* owner = nullptr;
+        if (!CardOwner(r, owner)) return 0;
         Globals& g = globals();
-        if (!g.gDb.Conn || !g.gLogin) {
-            ReleaseWindowClaim(r.claim);
-            return 0;
-        }
-        QWidget* owner = g.gFrmProxy ? g.gFrmProxy->frameWindow() : nullptr;
         // Until it is shown the card is ours: a failing start destroys it,
         // which gives the claim handed over back.
         auto w = std::make_unique<frmVouchLr>(owner);

@@ -102,7 +102,6 @@ protected:
 private:
     void referHead(const QString& key, QString& text);
     void referBody(int line, int column, QString& text);
-    void buildToolbar();
     void loadTemplateLists();
     void applyTemplate(int vtId);
     void showTemplateChoice(int index);

@@ -126,58 +126,7 @@ void frmVouchLr::bodyCellCheck(QString& value, int& cancel, int line, int column
 
 bool frmVouchLr::CheckBodyDefineForValid(int column, int line, QString& value)
 {
-    const VoucherField field = m_card->bodyField(column);
-    const QString key = field.key.toLower();
-    const QString bad = QStringLiteral("第") + QString::number(line) + QStringLiteral("行") + field.title()
-                        + QStringLiteral("录入错误，请检查！");
-    if (value.isEmpty()) return true;
-    if (key.startsWith(QLatin1String("cdefine"))) {
-        clsDefPro pro;
-        const bool ready = pro.init(false, CurrentReferContext(), globals().gLogin ? globals().gLogin->UserId() : globals().userId);
-        const ItemState item = m_card->itemState(field.key, 1);
-        if (ready && item.bValidityCheck) {
-            int answer = clsDefPro::kValid;
-            try {
-                answer = ValidateUserDefValue(pro, item, value);
-            } catch (const Error& e) {
-                // A source the account set lacks cannot vouch for the value.
-                qCWarning(lcVouchCard).noquote() << "user-defined source of" << field.key << ":" << e.description();
-                answer = clsDefPro::kIllegal;
-            }
-            if (answer == clsDefPro::kIllegal || answer == clsDefPro::kAddFailed) {
-                PlainMsgBox(QStringLiteral("第") + QString::number(line) + QStringLiteral("行") + field.title()
-                                + QStringLiteral("录入错误或建档失败或录入内容超长，请检查！"),
-                            QStringLiteral("错误"), mb::Information);
-                return false;
-            }
-            return true;
-        }
-        if (ready && item.nDataSource == 0) {
-            try {
-                value = pro.UsrDefCodeToValue(0, field.key, value);
-            } catch (const Error& e) {
-                // Only a look-up on the way; the value stands as typed.
-                qCWarning(lcVouchCard).noquote() << "user-defined value of" << field.key << ":" << e.description();
-            }
-        }
-    }
-    static const QStringList numeric = {"cdefine26", "cdefine27", "cdefine34", "cdefine35"};
-    static const QStringList dates = {"cdefine36", "cdefine37"};
-    if (numeric.contains(key)) {
-        bool ok = false;
-        value.trimmed().toDouble(&ok);
-        if (!ok) {
-            PlainMsgBox(bad, QStringLiteral("错误"), mb::Information);
-            return false;
-        }
-    } else if (dates.contains(key)) {
-        const QString day = value.section(QLatin1Char('T'), 0, 0).trimmed();
-        if (!QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid()) {
-            PlainMsgBox(bad, QStringLiteral("错误"), mb::Information);
-            return false;
-        }
-    }
-    return true;
+    return arap::CheckBodyDefineForValid(*m_card, column, line, value);
 }
 
 void frmVouchLr::newBodyLine(int line)

@@ -67,4 +67,31 @@ QString writeRightRefusal(const Session& s, const QString& partner, const QStrin
     return QString();
 }
 
+bool ReadableCache::mayRead(const Session& s, const QString& partner, const QString& department)
+{
+    if (!s.rights) return true;
+    const QString key = partner + QChar(0x1f) + department;
+    auto it = m_known.constFind(key);
+    if (it != m_known.constEnd()) return *it;
+    const bool ok = s.rights->partner(partner, false) && s.rights->department(department, false);
+    m_known.insert(key, ok);
+    return ok;
+}
+
+QString firstReadable(const Session& s, const QString& sql, const SqlParams& params, const QString& keyColumn,
+                      const std::function<bool(const QString& partner, const QString& department)>& mayRead)
+{
+    constexpr int kPage = 64;
+    const QString paged = sql + QStringLiteral(" LIMIT %1 OFFSET ?").arg(kPage);
+    for (int offset = 0;; offset += kPage) {
+        SqlParams p = params;
+        p.push_back(offset);
+        const RecordSet rs = s.db->query(paged, p);
+        for (int r = 0; r < rs.recordCount(); ++r)
+            if (mayRead(rs.at(r, QStringLiteral("cDwCode")).toString(), rs.at(r, QStringLiteral("cDeptCode")).toString()))
+                return rs.at(r, keyColumn).toString();
+        if (rs.recordCount() < kPage) return QString();
+    }
+}
+
 }  // namespace arap

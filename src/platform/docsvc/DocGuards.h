@@ -1,11 +1,14 @@
 #pragma once
 // The login's own implementations of the guards a document service
 // enforces itself (platform/session/Guards.h), and the texts of a refusal.
+#include "platform/db/SqlValue.h"
 #include "platform/session/Guards.h"
 #include "platform/session/Session.h"
 #include "platform/session/Side.h"
 
+#include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace arap {
@@ -40,6 +43,23 @@ QString departmentRightRefusal(Db& db, const QString& code, bool write);
 // The refusal of a write on the session's partner and department, the
 // partner's first; "" when the session may write both (or checks none).
 QString writeRightRefusal(const Session& s, const QString& partner, const QString& department);
+
+// Which partners and departments the session's operator may read, asked
+// once per pair for the life of a service.
+class ReadableCache {
+public:
+    bool mayRead(const Session& s, const QString& partner, const QString& department);
+    void clear() { m_known.clear(); }
+
+private:
+    QHash<QString, bool> m_known;
+};
+
+// The key column of the first row of an ordered query (without LIMIT)
+// whose partner and department (columns cDwCode, cDeptCode) the operator
+// may read, reading a page at a time; "" when none.
+QString firstReadable(const Session& s, const QString& sql, const SqlParams& params, const QString& keyColumn,
+                      const std::function<bool(const QString& partner, const QString& department)>& mayRead);
 
 // The login's record-lock service: locks held by the session in the
 // system database, seen by every work station.

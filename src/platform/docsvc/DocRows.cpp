@@ -1,5 +1,6 @@
 #include "platform/docsvc/DocRows.h"
 
+#include "platform/db/Error.h"
 #include "platform/docsvc/DocSql.h"
 
 #include <QHash>
@@ -30,6 +31,8 @@ QString tableName(DocTable table)
     case DocTable::OtherLines: return QStringLiteral("Ap_Vouchs");
     case DocTable::SaleHead: return QStringLiteral("SaleBillVouch");
     case DocTable::SaleLines: return QStringLiteral("SaleBillVouchs");
+    case DocTable::CloseHead: return QStringLiteral("Ap_CloseBill");
+    case DocTable::CloseLines: return QStringLiteral("Ap_CloseBills");
     }
     return QString();
 }
@@ -124,6 +127,34 @@ void writeRows(const DocRows& rows, const QStringList& headFields, const QString
 {
     head = makeRowset(headFields, {rows.head});
     body = makeRowset(bodyFields, rows.lines);
+}
+
+bool applyCell(const QString& cell, QDomDocument& head, QDomDocument& body, const FieldApply& apply,
+               const QStringList& headFields, const QStringList& bodyFields, QString& errText)
+{
+    errText.clear();
+    QDomDocument holder;
+    const QDomElement e = messageElement(cell, holder);
+    if (e.isNull() || e.tagName() != QLatin1String("cell")) {
+        errText = QStringLiteral("字段变化格式不正确。");
+        return false;
+    }
+    const RowValues c = RowValues::fromElement(e);
+    const QString key = c.value(QStringLiteral("key")).trimmed();
+    if (!Db::isPlainIdentifier(key)) {
+        errText = QStringLiteral("字段[") + key + QStringLiteral("]不正确。");
+        return false;
+    }
+    try {
+        DocRows d = readRows(head, body);
+        const bool line = c.value(QStringLiteral("location")).trimmed().toInt() == 1;
+        const bool ok = apply(d, line, c.value(QStringLiteral("row")).trimmed().toInt(), key, c.value(QStringLiteral("value")), errText);
+        if (ok) writeRows(d, headFields, bodyFields, head, body);
+        return ok;
+    } catch (const Error& ex) {
+        errText = ex.description();
+        return false;
+    }
 }
 
 bool isDeletedLine(const RowValues& line)

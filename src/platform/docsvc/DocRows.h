@@ -19,7 +19,7 @@ namespace arap {
 
 // The tables the document services write; no other name reaches the SQL.
 // Ledger rows go through the ledger's writers (platform/ledger).
-enum class DocTable { OtherHead, OtherLines, SaleHead, SaleLines };
+enum class DocTable { OtherHead, OtherLines, SaleHead, SaleLines, CloseHead, CloseLines };
 QString tableName(DocTable table);
 
 // INSERT of the values, with " ON CONFLICT DO NOTHING RETURNING <column>"
@@ -48,6 +48,12 @@ struct LineTable {
 // The refusals of a request read from a version that is no longer stored.
 inline const QString kGone = QStringLiteral("可能其他人已经将当前单据删除，请执行刷新功能后再试。");
 inline const QString kStale = QStringLiteral("该单据已被其他人修改，请执行刷新功能后再试。");
+
+// Refusals every document service gives alike.
+inline const QString kAuditedNoModify = QStringLiteral("该单据已审核，不能修改。");
+inline const QString kAuditedNoDelete = QStringLiteral("该单据已审核，不能删除。");
+inline const QString kBadCondition = QStringLiteral("单据条件格式不正确。");
+inline const QString kNoReadRight = QStringLiteral("您没有查看该单据的权限。");
 
 // Whether a request that carries version `sent` ("" when it carries none)
 // was read from another version than the stored one.
@@ -83,9 +89,19 @@ struct DocRows {
     RowValues head;
     QList<RowValues> lines;
 };
+// One field of a field-change cell applied to the rows: a head field
+// (line false) or the field of body row `row` (1-based).
+using FieldApply =
+    std::function<bool(DocRows& d, bool line, int row, const QString& key, const QString& value, QString& errText)>;
+
 DocRows readRows(const QDomDocument& head, const QDomDocument& body);
 void writeRows(const DocRows& rows, const QStringList& headFields, const QStringList& bodyFields, QDomDocument& head,
                QDomDocument& body);
+// Reads a field-change cell and applies it to the rowsets: false with the
+// reason when the cell is malformed, names no plain field or its value is
+// refused (the rowsets are then unchanged); faults become the reason too.
+bool applyCell(const QString& cell, QDomDocument& head, QDomDocument& body, const FieldApply& apply,
+               const QStringList& headFields, const QStringList& bodyFields, QString& errText);
 // A body row deleted on the card (editprop "D").
 bool isDeletedLine(const RowValues& line);
 // Whether two cards hold the same document as its checks see it: the heads

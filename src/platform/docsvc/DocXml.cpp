@@ -131,6 +131,23 @@ QString deleteCondition(const QString& cLink)
                        {{QStringLiteral("keytype"), QStringLiteral("1")}, {QStringLiteral("cLink"), cLink}});
 }
 
+QString billLoadCondition(int keyType, const QString& iID, const QString& vouchType, int location, bool opening)
+{
+    QList<QPair<QString, QString>> a{{QStringLiteral("keytype"), QString::number(keyType)}};
+    if (keyType == 2) a.append({QStringLiteral("iID"), iID});
+    a.append({QStringLiteral("cVouchType"), vouchType});
+    a.append({QStringLiteral("location"), QString::number(location)});
+    if (opening) a.append({QStringLiteral("bFirst"), QStringLiteral("True")});
+    return elementText(QStringLiteral("conditon"), a);
+}
+
+QString billDeleteCondition(const QString& iID, bool note)
+{
+    QList<QPair<QString, QString>> a{{QStringLiteral("keytype"), QStringLiteral("2")}, {QStringLiteral("iID"), iID}};
+    if (note) a.append({QStringLiteral("bNote"), QStringLiteral("True")});
+    return elementText(QStringLiteral("condition"), a);
+}
+
 QString headCell(const QString& key, const QString& value)
 {
     return elementText(QStringLiteral("cell"), {{QStringLiteral("location"), QStringLiteral("0")},

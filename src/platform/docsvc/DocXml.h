@@ -48,6 +48,12 @@ QString loadCondition(int keyType, const QString& cLink, std::optional<bool> bpl
 QString auditCondition(const QString& cLink, const QString& zorvts, const QString& vouchType, const QString& vouchId);
 // Delete condition of an other document.
 QString deleteCondition(const QString& cLink);
+// Load condition of a receipt or payment: keytype 0 new / 2 by iID;
+// bFirst (True) only for opening-balance bills.
+QString billLoadCondition(int keyType, const QString& iID, const QString& vouchType, int location, bool opening);
+// Delete condition of a receipt or payment; bNote (True) when a note
+// deletes its own bill.
+QString billDeleteCondition(const QString& iID, bool note);
 // Field-change cell: a head field (row 0) or a body cell (row from 1).
 QString headCell(const QString& key, const QString& value);
 QString bodyCell(int row, const QString& key, const QString& value);

@@ -26,6 +26,7 @@ const ArchiveDef kArchives[] = {
     {Archive::PayCondition, "PayCondition", "cPayCode", "cPayName", {"cPayName", nullptr}},
     {Archive::AccountPeriod, "AccountPeriod", "cAccountPID", "cAccountPName", {"cAccountPName", nullptr}},
     {Archive::Account, "code", "ccode", "ccode_name", {"ccode_name", nullptr}},
+    {Archive::SettleStyle, "SettleStyle", "cSSCode", "cSSName", {"cSSName", nullptr}},
 };
 
 const ArchiveDef& def(Archive a)
@@ -100,6 +101,13 @@ std::optional<PayConditionRecord> readPayCondition(Db& db, const QString& code)
     if (pc.isEmpty()) return std::nullopt;
     return PayConditionRecord{pc[QStringLiteral("cPayCode")].toString(), pc[QStringLiteral("cPayName")].toString(),
                               pc[QStringLiteral("cAccountPID")].toString()};
+}
+
+QString settleStyleAccount(Db& db, const QString& sideId, const QString& style, const QString& currency)
+{
+    return text(db.scalar(QStringLiteral("SELECT cCode FROM Ap_SStyleCode WHERE cSettleStyle = ? AND cExch_Name = ? "
+                                         "AND cFlag = ? LIMIT 1"),
+                          {style, currency, sideId}));
 }
 
 }  // namespace arap

@@ -11,7 +11,7 @@ namespace arap {
 
 class Db;
 
-enum class Archive { Customer, Vendor, Department, Person, Currency, PayCondition, AccountPeriod, Account };
+enum class Archive { Customer, Vendor, Department, Person, Currency, PayCondition, AccountPeriod, Account, SettleStyle };
 
 // The partner archive of a side: vendors on payables, customers on
 // receivables.
@@ -49,5 +49,9 @@ struct PayConditionRecord {
     QString accountPeriod;  // cAccountPID, "" when it names none
 };
 std::optional<PayConditionRecord> readPayCondition(Db& db, const QString& code);
+
+// The account of a settlement style in a currency on the side (sideId
+// "AR"/"AP", Ap_SStyleCode); "" when none is set.
+QString settleStyleAccount(Db& db, const QString& sideId, const QString& style, const QString& currency);
 
 }  // namespace arap

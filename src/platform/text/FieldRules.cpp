@@ -45,6 +45,14 @@ const TableLimits kLimits[] = {
     {"Ap_Vouchs",
      "cLink 32, cCode 15, cDigest 60, cExch_Name 8, cDwCode 20, cDeptCode 12, cPerson 8, cItem_Class 2, "
      "cItemCode 20, cItemName 60, cDefine22-37 120"},
+    {"Ap_CloseBill",
+     "cFlag 2, cVouchType 2, cVouchID 30, cDwCode 20, cDeptCode 12, cPerson 8, cItem_Class 2, cItemCode 20, "
+     "cItemName 60, cSSCode 3, cNoteNo 30, cCoVouchType 2, cCoVouchID 30, cDigest 60, cBank 100, cBankAccount 50, "
+     "cNatBank 100, cNatBankAccount 50, cexch_name 8, cCode 15, cOperator 40, cCheckMan 40, cOrderNo 30, "
+     "cContractType 10, cContractID 64, cDefine1-3 20, cDefine8 4, cDefine9 8, cDefine10 60, cDefine11-14 120"},
+    {"Ap_CloseBills",
+     "cCusVen 20, cKm 15, cXmClass 2, cXm 20, cItemName 60, cDepCode 12, cPersonCode 8, cOrderID 30, "
+     "cConType 10, cConID 64, cDefine22-37 120"},
     {"Ap_Detail",
      "cFlag 2, cVouchType 2, cVouchSType 1, cVouchID 30, cDigest 60, cDwCode 20, cDeptCode 12, cPerson 8, "
      "cInvCode 20, cExch_Name 8, cOrderNo 30, cPayCode 3, cSSCode 3, cProcStyle 2, cCancelNo 40, cCoVouchType 2, "

@@ -9,7 +9,12 @@
 #include "shell/MessageBox.h"
 #include "shell/Refer.h"
 
+#include <QDate>
+#include <QLoggingCategory>
+
 namespace arap {
+
+Q_LOGGING_CATEGORY(lcVoucherHelpers, "arap.cards.helpers")
 
 namespace {
 
@@ -132,6 +137,62 @@ void SetVoucherDataSource(ctlVoucher& card, const QString& unused)
     if (!g.gDataSource) g.gDataSource = std::make_shared<DefaultDataSource>();
     g.gDataSource->SetLogin(g.gLogin);
     card.setDataSource(g.gDataSource);
+}
+
+bool CheckBodyDefineForValid(ctlVoucher& card, int column, int line, QString& value)
+{
+    const VoucherField field = card.bodyField(column);
+    const QString key = field.key.toLower();
+    const QString bad = QStringLiteral("第") + QString::number(line) + QStringLiteral("行") + field.title()
+                        + QStringLiteral("录入错误，请检查！");
+    if (value.isEmpty()) return true;
+    if (key.startsWith(QLatin1String("cdefine"))) {
+        clsDefPro pro;
+        const bool ready = pro.init(false, CurrentReferContext(), operatorId());
+        const ItemState item = card.itemState(field.key, 1);
+        if (ready && item.bValidityCheck) {
+            int answer = clsDefPro::kValid;
+            try {
+                answer = ValidateUserDefValue(pro, item, value);
+            } catch (const Error& e) {
+                // A source the account set lacks cannot vouch for the value.
+                qCWarning(lcVoucherHelpers).noquote() << "user-defined source of" << field.key << ":" << e.description();
+                answer = clsDefPro::kIllegal;
+            }
+            if (answer == clsDefPro::kIllegal || answer == clsDefPro::kAddFailed) {
+                PlainMsgBox(QStringLiteral("第") + QString::number(line) + QStringLiteral("行") + field.title()
+                                + QStringLiteral("录入错误或建档失败或录入内容超长，请检查！"),
+                            QStringLiteral("错误"), mb::Information);
+                return false;
+            }
+            return true;
+        }
+        if (ready && item.nDataSource == 0) {
+            try {
+                value = pro.UsrDefCodeToValue(0, field.key, value);
+            } catch (const Error& e) {
+                // Only a look-up on the way; the value stands as typed.
+                qCWarning(lcVoucherHelpers).noquote() << "user-defined value of" << field.key << ":" << e.description();
+            }
+        }
+    }
+    static const QStringList numeric = {"cdefine26", "cdefine27", "cdefine34", "cdefine35"};
+    static const QStringList dates = {"cdefine36", "cdefine37"};
+    if (numeric.contains(key)) {
+        bool ok = false;
+        value.trimmed().toDouble(&ok);
+        if (!ok) {
+            PlainMsgBox(bad, QStringLiteral("错误"), mb::Information);
+            return false;
+        }
+    } else if (dates.contains(key)) {
+        const QString day = value.section(QLatin1Char('T'), 0, 0).trimmed();
+        if (!QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid()) {
+            PlainMsgBox(bad, QStringLiteral("错误"), mb::Information);
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace arap

@@ -30,6 +30,12 @@ bool CheckUserDefItem(ctlVoucher& card, const QString& key, const QString& value
 // account set does not have) pass to the caller.
 int ValidateUserDefValue(clsDefPro& pro, const ItemState& item, const QString& value);
 
+// Whether the value typed into body cell (line, column) may stand: a
+// user-defined item by its source (a code of an archive item becomes its
+// value), the numeric and date items by their form. A refusal is shown
+// ("第n行" + caption + "录入错误，请检查！", plain box) and answers false.
+bool CheckBodyDefineForValid(ctlVoucher& card, int column, int line, QString& value);
+
 // Gives the card the session's data source (made on first use, then
 // handed the current login at every call).
 void SetVoucherDataSource(ctlVoucher& card, const QString& unused = QString());

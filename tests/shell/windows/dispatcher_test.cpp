@@ -16,6 +16,7 @@
 #include "shell/windows/frmMain.h"
 #include "support/LoginEnv.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QDialog>
 #include <QSignalSpy>
@@ -820,7 +821,7 @@ TEST_F(DispatcherTest, AFunctionNotYetProvidedSaysSoAfterItsClaimAndGivesTheClai
     // The session's own openers: windows of later work are not there yet.
     g.gWindows = std::make_shared<WindowRegistry>();
     RegisterModuleWindows(*g.gWindows);
-    for (const char* id : {"AR10207", "AR1020201", "AR1050301"}) {
+    for (const char* id : {"AR10207", "AR1050301"}) {
         SCOPED_TRACE(id);
         reset();
         dispatch(QLatin1String(id));
@@ -829,6 +830,18 @@ TEST_F(DispatcherTest, AFunctionNotYetProvidedSaysSoAfterItsClaimAndGivesTheClai
         EXPECT_TRUE(sink().shown().front().plain);
         EXPECT_EQ(claimsHeld(), 0);
     }
+    // The receipt entry opens its card, which holds the claim until it closes.
+    reset();
+    dispatch(QStringLiteral("AR1020201"));
+    EXPECT_TRUE(sink().shown().empty()) << sink().prompts().join('|').toStdString();
+    QWidget* receipts = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t->objectName() == QLatin1String("frmCloseLr") && t->isVisible()) receipts = t;
+    ASSERT_TRUE(receipts);
+    EXPECT_EQ(claimsHeld(), 1);
+    receipts->close();
+    QApplication::processEvents();
+    EXPECT_EQ(claimsHeld(), 0);
     // The year refusal comes before it.
     g.gYearClosed = true;
     reset();

@@ -6,6 +6,7 @@
 #include "platform/docsvc/DocNumbering.h"
 #include "platform/docsvc/OwnPosting.h"
 #include "platform/docsvc/SessionOfLogin.h"
+#include "platform/docsvc/StoredCardTemplates.h"
 #include "platform/docsvc/WriteRunner.h"
 #include "platform/lookups/ArchiveLookups.h"
 #include "platform/session/Direction.h"
@@ -21,12 +22,8 @@ using otherdoc::Located;
 
 namespace {
 
-const QString kAuditedNoModify = QStringLiteral("该单据已审核，不能修改。");
-const QString kAuditedNoDelete = QStringLiteral("该单据已审核，不能删除。");
 const QString kAdvanceExpenseNoDelete = QStringLiteral("代垫费用生成的应收单不能删除。");
 const QString kAttachmentsFirst = QStringLiteral("请先请删除单据附件！");
-const QString kBadCondition = QStringLiteral("单据条件格式不正确。");
-const QString kNoReadRight = QStringLiteral("您没有查看该单据的权限。");
 // Fields the card sets on a checked head before it saves it.
 const QStringList kMarkedAfterCheck{QStringLiteral("bChecked")};
 
@@ -51,19 +48,8 @@ Located locatedOf(const RecordSet& rs)
 ApVouchBO::ApVouchBO() = default;
 ApVouchBO::~ApVouchBO() = default;
 
-bool ApVouchBO::init(Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<SysInfo>& sysInfo, QString& errText)
+void ApVouchBO::afterInit()
 {
-    std::optional<Session> s = ServiceSessionOfLogin(login, conn, sysInfo, errText);
-    if (!s) return false;
-    init(std::move(*s));
-    return true;
-}
-
-void ApVouchBO::init(Session session)
-{
-    m_s = std::move(session);
-    m_readable.clear();
-    m_provisional.clear();
     m_checked.reset();
     m_saved.reset();
 }
@@ -118,13 +104,7 @@ bool ApVouchBO::loadStored(const QString& cLink, DocRows& d, Located* located) c
 
 bool ApVouchBO::mayRead(const QString& partner, const QString& department) const
 {
-    if (!m_s.rights) return true;
-    const QString key = partner + QChar(0x1f) + department;
-    auto it = m_readable.constFind(key);
-    if (it != m_readable.constEnd()) return *it;
-    const bool ok = m_s.rights->partner(partner, false) && m_s.rights->department(department, false);
-    m_readable.insert(key, ok);
-    return ok;
+    return m_readable.mayRead(m_s, partner, department);
 }
 
 QString ApVouchBO::neighbour(const QString& type, int direction, const QString& fromNumber, bool forward,
@@ -141,39 +121,11 @@ QString ApVouchBO::neighbour(const QString& type, int direction, const QString& 
         params.push_back(fromNumber);
     }
     sql += forward ? QStringLiteral(" ORDER BY cVouchID ASC") : QStringLiteral(" ORDER BY cVouchID DESC");
-    sql += QStringLiteral(" LIMIT 64 OFFSET ?");
-    // Documents the operator may not read are passed over, a page at a time.
-    for (int offset = 0;; offset += 64) {
-        SqlParams p = params;
-        p.push_back(offset);
-        const RecordSet rs = m_s.db->query(sql, p);
-        for (int r = 0; r < rs.recordCount(); ++r)
-            if (mayRead(rs.at(r, QStringLiteral("cDwCode")).toString(), rs.at(r, QStringLiteral("cDeptCode")).toString()))
-                return rs.at(r, QStringLiteral("cLink")).toString();
-        if (rs.recordCount() < 64) return QString();
-    }
+    return firstReadable(m_s, sql, params, QStringLiteral("cLink"),
+                         [this](const QString& partner, const QString& dept) { return mayRead(partner, dept); });
 }
 
 // ---------------------------------------------------------------- templates
-
-bool ApVouchBO::newCardTemplate(const QString& cardNum, int& vtId, QString& errText)
-{
-    errText.clear();
-    try {
-        vtId = m_s.templates ? m_s.templates->newCardTemplate(cardNum) : 0;
-        return true;
-    } catch (const Error& e) {
-        errText = e.description();
-        vtId = 0;
-        return false;
-    }
-}
-
-RecordSet ApVouchBO::cardTemplate(const QString& cardNum, int& vtId)
-{
-    if (!m_s.templates || vtId == 0) return RecordSet();
-    return m_s.templates->cardTemplate(cardNum, vtId);
-}
 
 // ---------------------------------------------------------------- load
 
@@ -285,31 +237,12 @@ bool ApVouchBO::retakeNumber(const QString& vouchType) { return readNumberRule(*
 
 bool ApVouchBO::fieldChange(const QString& cell, QDomDocument& head, QDomDocument& body, QString& errText)
 {
-    errText.clear();
-    QDomDocument holder;
-    const QDomElement e = messageElement(cell, holder);
-    if (e.isNull() || e.tagName() != QLatin1String("cell")) {
-        errText = QStringLiteral("字段变化格式不正确。");
-        return false;
-    }
-    const RowValues c = RowValues::fromElement(e);
-    const QString key = c.value(QStringLiteral("key")).trimmed();
-    if (!Db::isPlainIdentifier(key)) {
-        errText = QStringLiteral("字段[") + key + QStringLiteral("]不正确。");
-        return false;
-    }
-    try {
-        DocRows d = readRows(head, body);
-        const QString value = c.value(QStringLiteral("value"));
-        const bool ok = c.value(QStringLiteral("location")).trimmed().toInt() == 1
-                            ? otherdoc::applyBodyField(m_s, d, c.value(QStringLiteral("row")).trimmed().toInt(), key, value, errText)
-                            : otherdoc::applyHeadField(m_s, d, key, value, errText);
-        if (ok) writeDoc(d, head, body);
-        return ok;
-    } catch (const Error& ex) {
-        errText = ex.description();
-        return false;
-    }
+    return applyCell(
+        cell, head, body,
+        [this](DocRows& d, bool line, int row, const QString& key, const QString& value, QString& err) {
+            return line ? otherdoc::applyBodyField(m_s, d, row, key, value, err) : otherdoc::applyHeadField(m_s, d, key, value, err);
+        },
+        headFields(), bodyFields(), errText);
 }
 
 bool ApVouchBO::CellCheck(const QString& cell, QDomDocument& head, QString& errText)

@@ -22,6 +22,8 @@
 // version Zorvts; a request that carries an older version changes nothing.
 #include "platform/db/RecordSet.h"
 #include "platform/docsvc/DocAnswer.h"
+#include "platform/docsvc/DocGuards.h"
+#include "platform/docsvc/DocService.h"
 #include "platform/docsvc/DocRows.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/other/VouchRules.h"
@@ -38,31 +40,12 @@ namespace arap {
 class Login;
 class SysInfo;
 
-class ApVouchBO {
+class ApVouchBO : public DocService {
 public:
     ApVouchBO();
     ~ApVouchBO();
     ApVouchBO(const ApVouchBO&) = delete;
     ApVouchBO& operator=(const ApVouchBO&) = delete;
-
-    // Initialises from the login, which must outlive the service: a null
-    // connection becomes the login's account connection and a null SysInfo
-    // a new one, both handed back. Data rights are the login's (RightsSvc,
-    // as the account set's options switch them on) and record locks are
-    // taken through the login's lock service. The display templates are
-    // those of the account database the operator may use.
-    bool init(Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<SysInfo>& sysInfo, QString& errText);
-    // Initialises with a session the caller made (engines, tests).
-    void init(Session session);
-    const Session& session() const { return m_s; }
-    // The display templates of the card layer, for the template operations.
-    void setTemplateSource(std::shared_ptr<CardTemplateSource> source) { m_s.templates = std::move(source); }
-
-    // The display template the operator may use for a new card (0: none).
-    bool newCardTemplate(const QString& cardNum, int& vtId, QString& errText);
-    // The layout of a display template for the card control (empty
-    // without templates).
-    RecordSet cardTemplate(const QString& cardNum, int& vtId);
 
     // Loads by condition (root "conditon"): keytype 0 a blank card with
     // defaults, 1 the document of cLink; location 1-4 moves to the first,
@@ -100,12 +83,6 @@ public:
     // (un)audited document has an empty reason.
     bool audit(const QString& condition, QString& text);
     bool cancelAudit(const QString& condition, QString& text);
-
-    // Whether the last load reached the first or the last document.
-    bool atFirst() const { return m_atFirst; }
-    bool atLast() const { return m_atLast; }
-    void restoreAtFirst(bool flag) { m_atFirst = flag; }
-    void restoreAtLast(bool flag) { m_atLast = flag; }
 
     // Late-bound members used by the processing list and by documents that
     // postings create.
@@ -150,13 +127,8 @@ private:
     bool mayRead(const QString& partner, const QString& department) const;
     QString neighbour(const QString& type, int direction, const QString& fromNumber, bool forward, bool fromEdge) const;
 
-    Session m_s;
-    bool m_atFirst = false;
-    bool m_atLast = false;
-    // The provisional number last handed out per type: a head that still
-    // carries it was not typed by the user.
-    QHash<QString, QString> m_provisional;
-    mutable QHash<QString, bool> m_readable;
+    void afterInit() override;
+
     // The document as the last check passed and tidied it.
     struct Checked {
         DocRows rows;

@@ -3,6 +3,7 @@
 // the archives it names exist and the operator may write them, its
 // accounts are leaves (the head's one of the side's own), a foreign
 // currency has a rate, and its lines balance the head.
+#include "platform/docsvc/DocFields.h"
 #include "platform/docsvc/DocGuards.h"
 #include "platform/docsvc/other/VouchRules.h"
 #include "platform/lookups/ArchiveLookups.h"

@@ -3,9 +3,10 @@
 // partner's department, person and payment condition; a currency's rate;
 // local amounts; the due date). A field without a rule is kept as typed.
 #include "platform/db/Error.h"
+#include "platform/docsvc/DocFieldRules.h"
+#include "platform/docsvc/DocFields.h"
 #include "platform/docsvc/DocGuards.h"
 #include "platform/docsvc/DueDateSvc.h"
-#include "platform/docsvc/DocumentRate.h"
 #include "platform/docsvc/other/VouchRules.h"
 #include "platform/lookups/ArchiveLookups.h"
 #include "platform/lookups/CurrencyLookups.h"
@@ -22,48 +23,21 @@ namespace arap::otherdoc {
 
 namespace {
 
+using namespace fieldrules;
+
 const QString kHeadCurrency = QStringLiteral("cexch_name");
 const QString kLineCurrency = QStringLiteral("cExch_Name");
 const QString kRate = QStringLiteral("iExchRate");
-// A local amount that a conversion carried beyond the range.
-constexpr int kAmountRangeError = 50202;
 
-QString partnerWord(const Session& s) { return s.isAp() ? QStringLiteral("供应商") : QStringLiteral("客户"); }
+bool isLocal(const Session& s, const QString& currency) { return isLocalCurrency(s, currency); }
 
-QString rateText(double rate) { return QString::number(rate, 'g', 15); }
-
-bool isLocal(const Session& s, const QString& currency) { return isSessionCurrency(s, currency); }
-
-// The rate of the currency on the date: the period's under period rates,
-// else the latest daily one; 1 for the local currency, 0 when none is kept.
-double currentRate(const Session& s, const QString& currency, const QString& date)
-{
-    return documentRate(s, currency, readDate(date));
-}
-
-// The local amount of the row from its foreign amount.
+// The local amount of the row from its foreign amount; without a rate it
+// stays as it is (the check asks for one).
 void toLocal(const Session& s, RowValues& r, const QString& currency, const QString& rate)
 {
     const auto f = readAmount(r.value(QStringLiteral("iAmount_f")));
     if (!f) return;
-    if (isLocal(s, currency)) {
-        r.set(QStringLiteral("iAmount"), rowAmountText(*f));
-        return;
-    }
-    // Without a rate the local amount stays as it is; the check asks for one.
-    const auto r_ = readNumber(rate);
-    if (!r_ || *r_ <= 0) return;
-    // A local amount beyond the range refuses the change that made it.
-    const QString beyond = amountRangeText(QStringLiteral("本币金额"));
-    Money local;
-    try {
-        local = multipliesRate(*s.db, currency.trimmed()) ? f->multipliedBy(*r_, s.amountDecimals)
-                                                          : f->dividedBy(*r_, s.amountDecimals);
-    } catch (const Error&) {
-        throw Error(kAmountRangeError, QStringLiteral("ApVouchBO"), beyond);
-    }
-    if (!amountInRange(local)) throw Error(kAmountRangeError, QStringLiteral("ApVouchBO"), beyond);
-    r.set(QStringLiteral("iAmount"), rowAmountText(local));
+    if (const auto local = localAmount(s, *f, currency, rate)) r.set(QStringLiteral("iAmount"), rowAmountText(*local));
 }
 
 // A line's currency and rate: its own, else the head's.
@@ -96,123 +70,31 @@ void setPayCondition(Db& db, RowValues& h, const PayConditionRecord& pc)
     setAccountPeriod(db, h, pc.accountPeriod);
 }
 
-void setDepartment(const Session& s, RowValues& h, const QString& code)
-{
-    h.set(QStringLiteral("cDeptCode"), code);
-    h.set(QStringLiteral("cDepName"), archiveName(*s.db, Archive::Department, code));
-}
-
-bool mayWriteDepartment(const Session& s, const QString& code) { return !s.rights || s.rights->department(code, true); }
-
 // The partner and what the head takes over from it.
 void fillPartner(const Session& s, RowValues& h, const QString& code)
 {
-    Db& db = *s.db;
-    const PartnerColumns p = partnerColumns(s.isAp());
-    const auto partner = readPartner(db, s.isAp(), code);
-    h.set(QStringLiteral("cDwCode"), code);
+    const auto partner = fillPartnerBasics(s, h, code);
     if (!partner) return;
-    h.set(p.name, partner->name);
-    h.set(p.abbr, partner->abbr);
-    if (!partner->department.isEmpty() && mayWriteDepartment(s, partner->department)) setDepartment(s, h, partner->department);
-    if (!partner->person.isEmpty()) {
-        h.set(QStringLiteral("cPerson"), partner->person);
-        h.set(QStringLiteral("cPersonName"), archiveName(db, Archive::Person, partner->person));
-    }
     if (!partner->payCondition.isEmpty())
-        if (const auto pc = readPayCondition(db, partner->payCondition)) setPayCondition(db, h, *pc);
+        if (const auto pc = readPayCondition(*s.db, partner->payCondition)) setPayCondition(*s.db, h, *pc);
     refreshDueDate(s, h);
 }
 
-// ---------------------------------------------------------------- rules
+// The currency of the edited row: a line's own, else the head's.
+QString currencyOf(const Edit& e) { return e.line ? lineCurrency(e.d.head, e.row) : e.row.value(kHeadCurrency); }
 
-// One edited field: the row it is in (the head or a line) and the value.
-struct Edit {
-    const Session& s;
-    DocRows& d;
-    RowValues& row;
-    bool line;
-    const QString& key;
-    const QString& value;
-    QString t;  // the value without blanks around it
-    QString& errText;
-
-    Db& db() const { return *s.db; }
-    bool refuse(const QString& text)
-    {
-        errText = text;
-        return false;
-    }
-    bool notFound(const QString& what, const QString& text) { return refuse(what + u'[' + text + QStringLiteral("]不存在！")); }
-    bool wrong(const QString& what) { return refuse(what + u'[' + t + QStringLiteral("]不正确！")); }
-    QString currency() const { return line ? lineCurrency(d.head, row) : row.value(kHeadCurrency); }
-    // Local amounts after a change: the line's, or the head's and every line's.
-    void recompute() const
-    {
-        if (line) toLocal(s, row, currency(), lineRate(d.head, row));
-        else recomputeLocal(s, d);
-    }
-};
-
-using Rule = bool (*)(Edit&);
-
-// An archive code typed as code or name; "" for a blank value, none (with
-// the refusal) when nothing matches.
-std::optional<QString> archiveCode(Edit& e, Archive archive, const QString& what)
+// Local amounts after a change: the line's, or the head's and every line's.
+void recompute(const Edit& e)
 {
-    if (e.t.isEmpty()) return QString();
-    const QString code = findArchiveCode(e.db(), archive, e.t);
-    if (code.isEmpty()) {
-        e.notFound(what, e.t);
-        return std::nullopt;
-    }
-    return code;
+    if (e.line) toLocal(e.s, e.row, currencyOf(e), lineRate(e.d.head, e.row));
+    else recomputeLocal(e.s, e.d);
 }
 
 bool headPartner(Edit& e)
 {
-    const PartnerColumns p = partnerColumns(e.s.isAp());
-    const auto code = archiveCode(e, partnerArchive(e.s.isAp()), partnerWord(e.s));
+    const auto code = headPartnerCode(e);
     if (!code) return false;
-    if (code->isEmpty()) {
-        for (const QString& f : {QStringLiteral("cDwCode"), p.abbr, p.name}) e.row.set(f, QString());
-        return true;
-    }
-    if (e.s.rights && !e.s.rights->partner(*code, true)) return e.refuse(partnerRightRefusal(e.db(), e.s.isAp(), *code, true));
-    fillPartner(e.s, e.row, *code);
-    return true;
-}
-
-bool headDepartment(Edit& e)
-{
-    const auto code = archiveCode(e, Archive::Department, QStringLiteral("部门"));
-    if (!code) return false;
-    if (code->isEmpty()) {
-        e.row.set(QStringLiteral("cDeptCode"), QString());
-        e.row.set(QStringLiteral("cDepName"), QString());
-        return true;
-    }
-    if (!mayWriteDepartment(e.s, *code)) return e.refuse(departmentRightRefusal(e.db(), *code, true));
-    setDepartment(e.s, e.row, *code);
-    return true;
-}
-
-bool headPerson(Edit& e)
-{
-    const auto code = archiveCode(e, Archive::Person, QStringLiteral("业务员"));
-    if (!code) return false;
-    if (code->isEmpty()) {
-        e.row.set(QStringLiteral("cPerson"), QString());
-        e.row.set(QStringLiteral("cPersonName"), QString());
-        return true;
-    }
-    const RecordSet ps = e.db().query(QStringLiteral("SELECT cPersonName, cDepCode FROM Person WHERE cPersonCode = ?"), {*code});
-    e.row.set(QStringLiteral("cPerson"), *code);
-    e.row.set(QStringLiteral("cPersonName"), ps[QStringLiteral("cPersonName")].toString());
-    // The person's department when the head names none yet.
-    const QString dept = ps[QStringLiteral("cDepCode")].toString();
-    if (e.row.value(QStringLiteral("cDeptCode")).isEmpty() && !dept.isEmpty() && mayWriteDepartment(e.s, dept))
-        setDepartment(e.s, e.row, dept);
+    if (!code->isEmpty()) fillPartner(e.s, e.row, *code);
     return true;
 }
 
@@ -239,7 +121,7 @@ bool currency(Edit& e)
                 l.set(kRate, text);
             }
         }
-    e.recompute();
+    recompute(e);
     return true;
 }
 
@@ -252,7 +134,7 @@ bool rate(Edit& e)
     if (!e.line)
         for (RowValues& l : e.d.lines)
             if (l.value(kLineCurrency).isEmpty() || l.value(kLineCurrency) == e.row.value(kHeadCurrency)) l.set(kRate, text);
-    e.recompute();
+    recompute(e);
     return true;
 }
 
@@ -268,7 +150,7 @@ bool foreignAmount(Edit& e)
     const auto m = amount(e);
     if (!m) return false;
     e.row.set(QStringLiteral("iAmount_f"), rowAmountText(*m));
-    e.recompute();
+    recompute(e);
     return true;
 }
 
@@ -277,19 +159,8 @@ bool localAmount(Edit& e)
     const auto m = amount(e);
     if (!m) return false;
     e.row.set(QStringLiteral("iAmount"), rowAmountText(*m));
-    if (isLocal(e.s, e.currency())) e.row.set(QStringLiteral("iAmount_f"), rowAmountText(*m));
+    if (isLocal(e.s, currencyOf(e))) e.row.set(QStringLiteral("iAmount_f"), rowAmountText(*m));
     return true;
-}
-
-// A date the field takes; the refusal names the field by its caption.
-std::optional<QDate> date(Edit& e, const QString& caption)
-{
-    const QDate d = readDate(e.t);
-    if (!d.isValid()) {
-        e.wrong(caption);
-        return std::nullopt;
-    }
-    return d;
 }
 
 bool documentDate(Edit& e)
@@ -332,36 +203,6 @@ bool accountPeriod(Edit& e)
     return true;
 }
 
-// An account, also picked from the "code name" list.
-bool account(Edit& e)
-{
-    const QString code = GetCodePart(e.value.trimmed());
-    if (!code.isEmpty() && !archiveHas(e.db(), Archive::Account, code)) return e.notFound(QStringLiteral("科目"), code);
-    e.row.set(QStringLiteral("cCode"), code);
-    return true;
-}
-
-bool itemClass(Edit& e)
-{
-    if (e.t != e.row.value(QStringLiteral("cItem_Class"))) {
-        e.row.set(QStringLiteral("cItemCode"), QString());
-        e.row.set(QStringLiteral("cItemName"), QString());
-    }
-    e.row.set(QStringLiteral("cItem_Class"), e.t);
-    return true;
-}
-
-bool itemCode(Edit& e)
-{
-    const QString cls = e.row.value(QStringLiteral("cItem_Class")).trimmed();
-    e.row.set(QStringLiteral("cItemCode"), e.t);
-    if (!e.t.isEmpty() && isValidItemClass(cls) && e.db().tableExists(itemTableName(cls)))
-        e.row.set(QStringLiteral("cItemName"),
-                  e.db().scalar(QStringLiteral("SELECT citemname FROM %1 WHERE citemcode = ?").arg(itemTableName(cls)), {e.t})
-                      .toString());
-    return true;
-}
-
 bool headDirection(Edit& e)
 {
     e.row.set(QStringLiteral("bd_c"), flagText(xmlFlag(e.t)));
@@ -379,25 +220,9 @@ bool lineDirection(Edit& e)
     return true;
 }
 
-// A line's partner, department or person: the code only.
-bool lineArchive(Edit& e, Archive archive, const QString& what, const QString& column)
-{
-    const auto code = archiveCode(e, archive, what);
-    if (!code) return false;
-    e.row.set(column, *code);
-    return true;
-}
-
 bool linePartner(Edit& e) { return lineArchive(e, partnerArchive(e.s.isAp()), partnerWord(e.s), QStringLiteral("cDwCode")); }
 bool lineDepartment(Edit& e) { return lineArchive(e, Archive::Department, QStringLiteral("部门"), QStringLiteral("cDeptCode")); }
 bool linePerson(Edit& e) { return lineArchive(e, Archive::Person, QStringLiteral("业务员"), QStringLiteral("cPerson")); }
-
-using RuleTable = QHash<QString, Rule>;
-
-void add(RuleTable& t, std::initializer_list<QString> keys, Rule rule)
-{
-    for (const QString& k : keys) t.insert(k.toLower(), rule);
-}
 
 RuleTable makeHeadRules(Side side)
 {
@@ -446,14 +271,6 @@ const RuleTable& lineRules()
     return t;
 }
 
-bool apply(const RuleTable& rules, Edit& e)
-{
-    if (const Rule rule = rules.value(e.key.toLower())) return rule(e);
-    // Any other field is kept as typed.
-    e.row.set(e.key, e.value);
-    return true;
-}
-
 }  // namespace
 
 void refreshDueDate(const Session& s, RowValues& head)
@@ -485,19 +302,12 @@ RowValues blankHead(const Session& s, const RowValues& condition)
 
 bool applyHeadField(const Session& s, DocRows& d, const QString& key, const QString& value, QString& errText)
 {
-    Edit e{s, d, d.head, false, key, value, value.trimmed(), errText};
-    return apply(headRules(s.side), e);
+    return applyHead(headRules(s.side), s, d, key, value, errText);
 }
 
 bool applyBodyField(const Session& s, DocRows& d, int row, const QString& key, const QString& value, QString& errText)
 {
-    if (row < 1 || row > 100000) {
-        errText = QStringLiteral("行号[") + QString::number(row) + QStringLiteral("]不正确！");
-        return false;
-    }
-    while (d.lines.size() < row) d.lines << RowValues();
-    Edit e{s, d, d.lines[row - 1], true, key, value, value.trimmed(), errText};
-    return apply(lineRules(), e);
+    return applyLine(lineRules(), s, d, row, key, value, errText);
 }
 
 Money signedByDirection(const RowValues& row, const QString& field)
@@ -536,6 +346,5 @@ void fillLineDefaults(DocRows& d, int row)
     }
 }
 
-bool isLocalCurrency(const Session& s, const QString& currency) { return isLocal(s, currency); }
 
 }  // namespace arap::otherdoc

@@ -50,8 +50,6 @@ void fillLineDefaults(DocRows& d, int row);
 void refreshDueDate(const Session& s, RowValues& head);
 // The amount of the field, debit positive, credit negative.
 Money signedByDirection(const RowValues& row, const QString& field);
-// The local currency (also a blank name).
-bool isLocalCurrency(const Session& s, const QString& currency);
 
 // ---- checks (VouchChecks.cpp)
 

@@ -4,7 +4,6 @@
 // the head's currency and rate. All amounts are Money.
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocGuards.h"
-#include "platform/docsvc/DocumentRate.h"
 #include "platform/docsvc/DueDateSvc.h"
 #include "platform/docsvc/sale/SaleRules.h"
 #include "platform/lookups/ArchiveLookups.h"
@@ -93,8 +92,6 @@ QString setArchive(const Session& s, RowValues& h, Archive archive, const QStrin
 }
 
 }  // namespace
-
-bool isLocalCurrency(const Session& s, const QString& currency) { return isSessionCurrency(s, currency); }
 
 RowValues blankHead(const Session& s, const QString& type, bool blue)
 {
@@ -232,7 +229,7 @@ QString applyHeadField(const Session& s, DocRows& d, const QString& key)
             return notFound(QStringLiteral("币种"), currency);
         h.set(QStringLiteral("cexch_name"), currency.isEmpty() ? s.localCurrency : currency);
         h.set(QStringLiteral("iExchRate"),
-              numberText(documentRate(s, currency, readDate(h.value(QStringLiteral("dDate"))))));
+              numberText(currentRate(s, currency, h.value(QStringLiteral("dDate")))));
         refreshLines(s, d);
         return QString();
     }

@@ -4,6 +4,7 @@
 // arithmetic and the fields a head check derives, the checks before a
 // save, and what an audit writes. SaleBillBO is the service that runs
 // them; nothing else should call them.
+#include "platform/docsvc/DocFields.h"
 #include "platform/docsvc/DocAnswer.h"
 #include "platform/docsvc/DocRows.h"
 #include "platform/docsvc/RowColumns.h"
@@ -53,7 +54,6 @@ QString applyLineField(const Session& s, const RowValues& head, RowValues& line,
 // The line's local amounts (and local unit price) from its foreign ones at
 // the head's currency and rate.
 void deriveLocal(const Session& s, const RowValues& head, RowValues& line);
-bool isLocalCurrency(const Session& s, const QString& currency);
 
 // ---- checks (SaleFields.cpp)
 

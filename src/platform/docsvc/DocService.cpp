@@ -1,0 +1,31 @@
+#include "platform/docsvc/DocService.h"
+
+#include "platform/docsvc/SessionOfLogin.h"
+#include "platform/docsvc/StoredCardTemplates.h"
+
+namespace arap {
+
+bool DocService::init(Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<SysInfo>& sysInfo, QString& errText)
+{
+    std::optional<Session> s = ServiceSessionOfLogin(login, conn, sysInfo, errText);
+    if (!s) return false;
+    init(std::move(*s));
+    return true;
+}
+
+void DocService::init(Session session)
+{
+    m_s = std::move(session);
+    m_readable.clear();
+    m_provisional.clear();
+    afterInit();
+}
+
+bool DocService::newCardTemplate(const QString& cardNum, int& vtId, QString& errText)
+{
+    return newCardTemplateOf(m_s, cardNum, vtId, errText);
+}
+
+RecordSet DocService::cardTemplate(const QString& cardNum, int& vtId) { return cardTemplateOf(m_s, cardNum, vtId); }
+
+}  // namespace arap

@@ -1,0 +1,424 @@
+#include "platform/docsvc/close/CloseBillBO.h"
+
+#include "platform/db/Db.h"
+#include "platform/db/Error.h"
+#include "platform/docsvc/DocGuards.h"
+#include "platform/docsvc/DocNumbering.h"
+#include "platform/docsvc/SessionOfLogin.h"
+#include "platform/docsvc/StoredCardTemplates.h"
+#include "platform/docsvc/WriteRunner.h"
+#include "platform/docsvc/close/CloseRules.h"
+#include "platform/session/Writes.h"
+#include "platform/lookups/ArchiveLookups.h"
+#include "platform/text/AmountText.h"
+#include "platform/text/DateText.h"
+
+namespace arap {
+
+namespace {
+
+using namespace closebill;
+
+NumberInUse numberInUse(Db& db, const QString& side, const QString& type)
+{
+    return [&db, side, type](const QString& n) {
+        return db.scalar(QStringLiteral("SELECT 1 FROM Ap_CloseBill WHERE cFlag = ? AND cVouchType = ? AND cVouchID = ?"),
+                         {side, type, n})
+            .isValid();
+    };
+}
+
+Money amountOf(const RowValues& row, const QString& field) { return readAmount(row.value(field)).value_or(Money()); }
+
+// A line the card left untouched: nothing typed in it beyond its kind.
+bool isBlankLine(const RowValues& l)
+{
+    static const QStringList untyped{QStringLiteral("editprop"), QStringLiteral("iType"), QStringLiteral("cType"),
+                                     QStringLiteral("bPrePay")};
+    for (const auto& [name, value] : l.items())
+        if (!value.trimmed().isEmpty() && !untyped.contains(name, Qt::CaseInsensitive)) return false;
+    return true;
+}
+
+}  // namespace
+
+CloseBillBO::CloseBillBO() = default;
+CloseBillBO::~CloseBillBO() = default;
+
+QStringList CloseBillBO::headFields() const { return closebill::headFields(m_s.side); }
+QStringList CloseBillBO::bodyFields() const { return closebill::bodyFields(m_s.side); }
+
+// ---------------------------------------------------------------- reading
+
+void CloseBillBO::writeBill(const DocRows& d, QDomDocument& head, QDomDocument& body) const
+{
+    writeRows(d, headFields(), bodyFields(), head, body);
+}
+
+RecordSet CloseBillBO::storedHead(qint64 id) const
+{
+    return m_s.db->query(
+        QStringLiteral("SELECT * FROM Ap_CloseBill WHERE iID = ? AND cFlag = ? AND COALESCE(bStartFlag, 0) = ?"),
+        {id, m_s.sysId(), m_opening ? 1 : 0});
+}
+
+bool CloseBillBO::loadStored(qint64 id, DocRows& d) const
+{
+    Db& db = *m_s.db;
+    const PartnerColumns p = partnerColumns(m_s.isAp());
+    const RecordSet rs = db.query(
+        QStringLiteral("SELECT b.*, w.%1 AS partnerName, w.%2 AS partnerAbbr, d.cDepName, s.cPersonName, ss.cSSName, "
+                       "k.strContractName "
+                       "FROM Ap_CloseBill b LEFT JOIN %3 w ON w.%4 = b.cDwCode "
+                       "LEFT JOIN Department d ON d.cDepCode = b.cDeptCode "
+                       "LEFT JOIN Person s ON s.cPersonCode = b.cPerson "
+                       "LEFT JOIN SettleStyle ss ON ss.cSSCode = b.cSSCode "
+                       "LEFT JOIN arap_Contract k ON k.strContractID = b.cContractID "
+                       "WHERE b.iID = ? AND b.cFlag = ? AND COALESCE(b.bStartFlag, 0) = ?")
+            .arg(p.name, p.abbr, p.table, p.code),
+        {id, m_s.sysId(), m_opening ? 1 : 0});
+    if (rs.isEmpty()) return false;
+    RowValues& head = d.head;
+    head = RowValues();
+    head.set(QStringLiteral("iID"), rs[QStringLiteral("iID")].toString());
+    readColumns(head, rs, 0, headColumns(m_s.side));
+    flagsAsText(head);
+    head.set(p.name, rs[QStringLiteral("partnerName")].toString());
+    head.set(p.abbr, rs[QStringLiteral("partnerAbbr")].toString());
+    head.set(QStringLiteral("cDepName"), rs[QStringLiteral("cDepName")].toString());
+    head.set(QStringLiteral("cPersonName"), rs[QStringLiteral("cPersonName")].toString());
+    head.set(QStringLiteral("cSSName"), rs[QStringLiteral("cSSName")].toString());
+    head.set(QStringLiteral("cContractName"), rs[QStringLiteral("strContractName")].toString());
+
+    d.lines.clear();
+    const RecordSet ls = db.query(QStringLiteral("SELECT l.*, w.%1 AS partnerAbbr FROM Ap_CloseBills l "
+                                                 "LEFT JOIN %2 w ON w.%3 = l.cCusVen WHERE l.iID = ? ORDER BY l.ID")
+                                      .arg(p.abbr, p.table, p.code),
+                                  {id});
+    for (int r = 0; r < ls.recordCount(); ++r) {
+        RowValues l;
+        l.set(QStringLiteral("ID"), ls.at(r, QStringLiteral("ID")).toString());
+        l.set(QStringLiteral("iID"), QString::number(id));
+        readColumns(l, ls, r, lineColumns());
+        l.set(QStringLiteral("cType"), kindName(m_s.side, ls.at(r, QStringLiteral("iType")).toInt()));
+        l.set(p.abbr, ls.at(r, QStringLiteral("partnerAbbr")).toString());
+        d.lines << l;
+    }
+    return true;
+}
+
+QString CloseBillBO::neighbour(const QString& type, const QString& fromNumber, bool forward, bool fromEdge) const
+{
+    QString sql = QStringLiteral("SELECT iID, cDwCode, cDeptCode FROM Ap_CloseBill WHERE cFlag = ? AND cVouchType = ? "
+                                 "AND COALESCE(bStartFlag, 0) = ?");
+    SqlParams params{m_s.sysId(), type, m_opening ? 1 : 0};
+    if (!fromEdge) {
+        sql += forward ? QStringLiteral(" AND cVouchID > ?") : QStringLiteral(" AND cVouchID < ?");
+        params.push_back(fromNumber);
+    }
+    sql += forward ? QStringLiteral(" ORDER BY cVouchID ASC") : QStringLiteral(" ORDER BY cVouchID DESC");
+    return firstReadable(m_s, sql, params, QStringLiteral("iID"), [this](const QString& partner, const QString& dept) {
+        return m_readable.mayRead(m_s, partner, dept);
+    });
+}
+
+bool CloseBillBO::load(const QString& condition, QDomDocument& head, QDomDocument& body, int& vtId, QString& errText)
+{
+    errText.clear();
+    QDomDocument holder;
+    const QDomElement e = messageElement(condition, holder);
+    if (e.isNull()) {
+        errText = kBadCondition;
+        writeBill(DocRows(), head, body);
+        return false;
+    }
+    const RowValues c = RowValues::fromElement(e);
+    const QString type = c.value(QStringLiteral("cVouchType")).trimmed();
+    const int keyType = c.value(QStringLiteral("keytype")).trimmed().toInt();
+    const int location = c.value(QStringLiteral("location")).trimmed().toInt();
+    try {
+        if (keyType == 0) {
+            RowValues h = blankHead(m_s, type, m_opening);
+            if (vtId != 0) h.set(QStringLiteral("VT_ID"), QString::number(vtId));
+            // One line of the first kind, nothing typed in it yet.
+            RowValues line;
+            line.set(QStringLiteral("iType"), QString::number(kOwnKind));
+            line.set(QStringLiteral("cType"), kindName(m_s.side, kOwnKind));
+            writeBill(DocRows{h, {line}}, head, body);
+            return true;
+        }
+        const QString key = c.value(QStringLiteral("iID")).trimmed();
+        const RecordSet keyed = key.isEmpty() ? RecordSet() : storedHead(key.toLongLong());
+        // A bill deleted since it was shown still has its place by number.
+        const QString keyNumber = keyed.isEmpty() ? m_shownNumbers.value(key.toLongLong()) : keyed[QStringLiteral("cVouchID")].toString();
+
+        QString target;
+        switch (location) {
+        case 1: target = neighbour(type, QString(), true, true); break;
+        case 4: target = neighbour(type, QString(), false, true); break;
+        case 2:
+        case 3:
+            if (!keyNumber.isEmpty()) target = neighbour(type, keyNumber, location == 3, false);
+            if (target.isEmpty()) target = key;
+            break;
+        default: target = key; break;
+        }
+
+        DocRows d;
+        bool found = !target.isEmpty() && loadStored(target.toLongLong(), d);
+        if (found && !m_readable.mayRead(m_s, d.head.value(QStringLiteral("cDwCode")), d.head.value(QStringLiteral("cDeptCode")))) {
+            errText = kNoReadRight;
+            found = false;
+        }
+        if (!found) {
+            vtId = 0;
+            m_atFirst = m_atLast = true;
+            writeBill(DocRows(), head, body);
+            return errText.isEmpty();
+        }
+        vtId = d.head.value(QStringLiteral("VT_ID")).toInt();
+        const QString number = d.head.value(QStringLiteral("cVouchID"));
+        m_shownNumbers.insert(d.head.value(QStringLiteral("iID")).toLongLong(), number);
+        const QString storedType = d.head.value(QStringLiteral("cVouchType"));
+        m_atFirst = neighbour(storedType, number, false, false).isEmpty();
+        m_atLast = neighbour(storedType, number, true, false).isEmpty();
+        writeBill(d, head, body);
+        return true;
+    } catch (const Error& ex) {
+        errText = ex.description();
+        writeBill(DocRows(), head, body);
+        return false;
+    }
+}
+
+bool CloseBillBO::GetVouchData(const QString& condition, QDomDocument& head, QDomDocument& body, int, QString& errText)
+{
+    int vtId = 0;
+    return load(condition, head, body, vtId, errText);
+}
+
+// ---------------------------------------------------------------- numbers
+
+QString CloseBillBO::provisionalNumber(const QString& vouchType, const QDomDocument&, const QString&)
+{
+    const QString type = vouchType.trimmed();
+    Db& db = *m_s.db;
+    const QString number =
+        peekNumber(db, readNumberRule(db, numberKind(m_s.side, type)), m_s.sysId(), numberInUse(db, m_s.sysId(), type));
+    m_provisional.insert(type, number);
+    return number;
+}
+
+bool CloseBillBO::allowManualNumber(const QString& vouchType)
+{
+    return readNumberRule(*m_s.db, numberKind(m_s.side, vouchType)).allowsTyping();
+}
+
+bool CloseBillBO::retakeNumber(const QString& vouchType) { return readNumberRule(*m_s.db, numberKind(m_s.side, vouchType)).retake; }
+
+// ---------------------------------------------------------------- field change
+
+bool CloseBillBO::fieldChange(const QString& cell, QDomDocument& head, QDomDocument& body, QString& errText)
+{
+    return applyCell(
+        cell, head, body,
+        [this](DocRows& d, bool line, int row, const QString& key, const QString& value, QString& err) {
+            return line ? applyBodyField(m_s, d, row, key, value, err) : applyHeadField(m_s, d, key, value, err);
+        },
+        headFields(), bodyFields(), errText);
+}
+
+bool CloseBillBO::CellCheck(const QString& cell, QDomDocument& head, QString& errText)
+{
+    QDomDocument body = makeRowset(bodyFields(), {});
+    return fieldChange(cell, head, body, errText);
+}
+
+void CloseBillBO::newBodyLine(QDomDocument& head, QDomDocument& body, int& line)
+{
+    DocRows d = readRows(head, body);
+    if (line < 1) line = int(d.lines.size()) + 1;
+    while (d.lines.size() < line) d.lines << RowValues();
+    fillLineDefaults(m_s, d, line);
+    writeBill(d, head, body);
+}
+
+// ---------------------------------------------------------------- check and save
+
+QString CloseBillBO::checkBill(DocRows& d, bool isNew) const
+{
+    // Lines nothing was typed into are no lines.
+    d.lines.erase(std::remove_if(d.lines.begin(), d.lines.end(), isBlankLine), d.lines.end());
+    if (!isNew) {
+        const RecordSet stored = storedHead(d.head.value(QStringLiteral("iID")).trimmed().toLongLong());
+        if (stored.isEmpty()) return kGone;
+        if (isStale(d.head.value(QStringLiteral("Zorvts")), stored[QStringLiteral("Zorvts")].toInt64())) return kStale;
+        if (!stored[QStringLiteral("cCheckMan")].toString().trimmed().isEmpty()) return kAuditedNoModify;
+        if (const QString r = sourceRefusal(stored, false, false); !r.isEmpty()) return r;
+    }
+    return closebill::checkBill(m_s, d, isNew, m_provisional.value(d.head.value(QStringLiteral("cVouchType")).trimmed()));
+}
+
+bool CloseBillBO::check(QDomDocument& head, QDomDocument& body, QString& errText, bool isNew)
+{
+    return answerText(
+        [&] {
+            DocRows d = readRows(head, body);
+            if (const QString refusal = checkBill(d, isNew); !refusal.isEmpty()) return DocAnswer::refused(refusal);
+            body = makeRowset(bodyFields(), d.lines);
+            return DocAnswer::done();
+        },
+        errText);
+}
+
+bool CloseBillBO::save(QDomDocument& head, QDomDocument& body, QString& text, bool isNew)
+{
+    return answerText(
+        [&] {
+            DocRows d = readRows(head, body);
+            const DocAnswer a = runWrite(m_s, [&] {
+                if (const QString refusal = checkBill(d, isNew); !refusal.isEmpty()) return DocAnswer::refused(refusal);
+                const DocAnswer w = isNew ? insertBill(d) : updateBill(d);
+                if (!w.ok) return w;
+                const qint64 id = d.head.value(QStringLiteral("iID")).toLongLong();
+                if (!loadStored(id, d)) return DocAnswer::refused(kGone);
+                // Done, with the alarm of the saved payment as the text.
+                return DocAnswer{true, contractAlarm(m_s, id)};
+            });
+            if (a.ok) writeBill(d, head, body);
+            return a;
+        },
+        text);
+}
+
+namespace {
+
+// The head's values as stored, with what only the service writes.
+ColumnValues storedValues(const Session& s, const DocRows& d)
+{
+    const RowValues& h = d.head;
+    ColumnValues values = editableValues(h, headColumns(s.side));
+    Money open;
+    Money openF;
+    bool advance = false;
+    for (const RowValues& l : d.lines) {
+        if (isDeletedLine(l)) continue;
+        const int kind = l.value(QStringLiteral("iType")).toInt();
+        if (kind == kOwnKind || kind == kAdvanceKind) {
+            open += amountOf(l, QStringLiteral("iAmt"));
+            openF += amountOf(l, QStringLiteral("iAmt_f"));
+        }
+        advance = advance || kind == kAdvanceKind;
+    }
+    setColumnValue(values, QStringLiteral("cFlag"), s.sysId());
+    setColumnValue(values, QStringLiteral("iPeriod"), s.calendar.periodOf(readDate(h.value(QStringLiteral("dVouchDate")))));
+    setColumnValue(values, QStringLiteral("iRAmount"), open);
+    setColumnValue(values, QStringLiteral("iRAmount_f"), openF);
+    setColumnValue(values, QStringLiteral("bPrePay"), advance);
+    setColumnValue(values, QStringLiteral("cCheckMan"), kNull);
+    setColumnValue(values, QStringLiteral("cCancelMan"), kNull);
+    setColumnValue(values, QStringLiteral("cPZID"), kNull);
+    return values;
+}
+
+}  // namespace
+
+DocAnswer CloseBillBO::insertBill(DocRows& d)
+{
+    Db& db = *m_s.db;
+    RowValues& h = d.head;
+    const QString type = h.value(QStringLiteral("cVouchType")).trimmed();
+    const NumberRule rule = readNumberRule(db, numberKind(m_s.side, type));
+    ColumnValues values = storedValues(m_s, d);
+    setColumnValue(values, QStringLiteral("cOperator"), m_s.operatorName.isEmpty() ? SqlValue(kNull) : SqlValue(m_s.operatorName));
+    setColumnValue(values, QStringLiteral("bStartFlag"), m_opening);
+    setColumnValue(values, QStringLiteral("Zorvts"), 0);
+
+    const QString number = h.value(QStringLiteral("cVouchID")).trimmed();
+    const bool typed = rule.allowsTyping() && !number.isEmpty() && number != m_provisional.value(type);
+    const auto id = insertNumbered(m_s, kHead, values, rule, number, typed, numberInUse(db, m_s.sysId(), type),
+                                   [](ColumnValues& v, const QString& n) { setColumnValue(v, QStringLiteral("cVouchID"), n); });
+    if (!id) return DocAnswer::refused(kDuplicateNumber);
+    const qint64 key = id->toLongLong();
+    docWrite(m_s, QStringLiteral("UPDATE Ap_CloseBill SET Auto_ID = iID WHERE iID = ?"), {key});
+    const QString link = QString::number(key);
+    writeLines(m_s, lineTable(), d.lines, diffLines(d.lines, RecordSet(), lineTable()), link, link);
+    h.set(QStringLiteral("iID"), link);
+    return DocAnswer::done();
+}
+
+DocAnswer CloseBillBO::updateBill(DocRows& d)
+{
+    Db& db = *m_s.db;
+    RowValues& h = d.head;
+    const qint64 id = h.value(QStringLiteral("iID")).trimmed().toLongLong();
+    const RecordSet stored = storedHead(id);
+    if (stored.isEmpty()) return DocAnswer::refused(kGone);
+    const qint64 version = stored[QStringLiteral("Zorvts")].toInt64();
+    const QString link = QString::number(id);
+    const LineTable lines = lineTable();
+    const RecordSet storedLines = db.query(QStringLiteral("SELECT * FROM Ap_CloseBills WHERE iID = ? ORDER BY ID"), {id});
+    QStringList storedPartners;
+    for (int r = 0; r < storedLines.recordCount(); ++r) storedPartners << storedLines.at(r, QStringLiteral("cCusVen")).toString();
+    if (const QString r = billRightRefusal(m_s, stored[QStringLiteral("cDwCode")].toString(),
+                                           stored[QStringLiteral("cDeptCode")].toString(), storedPartners);
+        !r.isEmpty())
+        return DocAnswer::refused(r);
+
+    // A typed number may change while the type stays; the type never does.
+    const QString storedType = stored[QStringLiteral("cVouchType")].toString();
+    const NumberRule rule = readNumberRule(db, numberKind(m_s.side, storedType));
+    const QString oldNumber = stored[QStringLiteral("cVouchID")].toString();
+    QString number = h.value(QStringLiteral("cVouchID")).trimmed();
+    if (number.isEmpty() || !rule.allowsTyping()) number = oldNumber;
+    if (number != oldNumber && numberInUse(db, m_s.sysId(), storedType)(number)) return DocAnswer::refused(kDuplicateNumber);
+    ColumnValues values = storedValues(m_s, d);
+    setColumnValue(values, QStringLiteral("cVouchType"), storedType);
+    setColumnValue(values, QStringLiteral("cVouchID"), number);
+
+    const LineDiff diff = diffLines(d.lines, storedLines, lines);
+    // Nothing changed: nothing is written and the version stays.
+    if (sameAsStored(values, stored, 0, {&headColumns(m_s.side)}) && !diff.changed()) return DocAnswer::done();
+    if (!updateAtVersion(m_s, kHead, values, id, version)) return DocAnswer::refused(kStale);
+    writeLines(m_s, lines, d.lines, diff, link, link);
+    return DocAnswer::done();
+}
+
+// ---------------------------------------------------------------- delete
+
+bool CloseBillBO::deleteBill(const QString& condition, QString& errText, const QString& zorvts)
+{
+    QDomDocument holder;
+    const QDomElement e = messageElement(condition, holder);
+    if (e.isNull()) {
+        errText = kBadCondition;
+        return false;
+    }
+    const RowValues c = RowValues::fromElement(e);
+    const qint64 id = c.value(QStringLiteral("iID")).trimmed().toLongLong();
+    const bool byNote = xmlFlag(c.value(QStringLiteral("bNote")));
+    return answerText(
+        [&] {
+            return runWrite(m_s, [&] {
+                const RecordSet stored = storedHead(id);
+                if (stored.isEmpty()) return DocAnswer::refused(kGone);
+                const qint64 version = stored[QStringLiteral("Zorvts")].toInt64();
+                if (isStale(zorvts, version)) return DocAnswer::refused(kStale);
+                if (!stored[QStringLiteral("cCheckMan")].toString().trimmed().isEmpty()) return DocAnswer::refused(kAuditedNoDelete);
+                if (const QString r = sourceRefusal(stored, true, byNote); !r.isEmpty()) return DocAnswer::refused(r);
+                QStringList partners;
+                const RecordSet ls = m_s.db->query(QStringLiteral("SELECT DISTINCT cCusVen FROM Ap_CloseBills WHERE iID = ?"), {id});
+                for (int r = 0; r < ls.recordCount(); ++r) partners << ls.at(r, QStringLiteral("cCusVen")).toString();
+                if (const QString r = billRightRefusal(m_s, stored[QStringLiteral("cDwCode")].toString(),
+                                                       stored[QStringLiteral("cDeptCode")].toString(), partners);
+                    !r.isEmpty())
+                    return DocAnswer::refused(r);
+                if (!deleteAtVersion(m_s, kHead, id, version)) return DocAnswer::refused(kStale);
+                deleteLines(m_s, lineTable(), QString::number(id));
+                return DocAnswer::done();
+            });
+        },
+        errText);
+}
+
+}  // namespace arap

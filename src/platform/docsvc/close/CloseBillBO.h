@@ -1,0 +1,97 @@
+#pragma once
+// The receipt and payment service: receipts ("48") and payments ("49") of
+// a side, tables Ap_CloseBill (head, key iID) and Ap_CloseBills (lines). A
+// card creates one per window and talks to it in XML: the load condition
+// (keytype 0 new, 2 by iID), field-change cells, the head and body
+// rowsets, the delete condition.
+//
+// The service works on the bills of its opening flag only (bStartFlag):
+// the daily card on daily bills, an opening card on opening ones. Every
+// write runs through the write runner (WriteRunner.h), joining the
+// caller's transaction; a refusal dooms it. Writes are refused unless the
+// operator holds the write right on every partner the bill names (head
+// and lines) and on its department; load and navigation pass over bills
+// the operator may not read. Save writes no ledger row (audit does); every
+// change raises the row version Zorvts, and a request that carries an
+// older version changes nothing.
+#include "platform/db/RecordSet.h"
+#include "platform/docsvc/DocAnswer.h"
+#include "platform/docsvc/DocGuards.h"
+#include "platform/docsvc/DocService.h"
+#include "platform/docsvc/DocRows.h"
+#include "platform/docsvc/DocXml.h"
+#include "platform/session/Session.h"
+
+#include <QDomDocument>
+#include <QHash>
+#include <QString>
+#include <memory>
+
+namespace arap {
+
+class Login;
+class SysInfo;
+
+class CloseBillBO : public DocService {
+public:
+    CloseBillBO();
+    ~CloseBillBO();
+    CloseBillBO(const CloseBillBO&) = delete;
+    CloseBillBO& operator=(const CloseBillBO&) = delete;
+
+    // The opening flag; set before initialising.
+    void setOpening(bool opening) { m_opening = opening; }
+    bool opening() const { return m_opening; }
+    // Loads by condition (root "conditon"): keytype 0 a blank card with one
+    // empty line, 2 the bill of iID; location 1-4 moves to the first,
+    // previous, next or last readable bill of the type, by number. A key
+    // that finds nothing gives a head row without fields.
+    bool load(const QString& condition, QDomDocument& head, QDomDocument& body, int& vtId, QString& errText);
+
+    // The next number of the type, not taken (mode "取假号").
+    QString provisionalNumber(const QString& vouchType, const QDomDocument& head, const QString& mode);
+    bool allowManualNumber(const QString& vouchType);
+    bool retakeNumber(const QString& vouchType);
+
+    bool fieldChange(const QString& cell, QDomDocument& head, QDomDocument& body, QString& errText);
+    void newBodyLine(QDomDocument& head, QDomDocument& body, int& line);
+    bool check(QDomDocument& head, QDomDocument& body, QString& errText, bool isNew);
+    // Saves head and lines (lines marked editprop "D", or missing from the
+    // body, are deleted); the head and body then hold the stored bill.
+    // Done: text is the contract payment alarm ("" when none). Refused:
+    // text is the reason.
+    bool save(QDomDocument& head, QDomDocument& body, QString& text, bool isNew);
+    // Deletes an unaudited bill with its lines; zorvts, when not empty,
+    // must be the stored version.
+    bool deleteBill(const QString& condition, QString& errText, const QString& zorvts);
+
+    // Late-bound members used by the processing list and by bills created
+    // without a card.
+    bool GetVouchData(const QString& condition, QDomDocument& head, QDomDocument& body, int unused, QString& errText);
+    void AutoAddBodyRecord(QDomDocument& head, QDomDocument& body, int line) { newBodyLine(head, body, line); }
+    bool CellCheck(const QString& cell, QDomDocument& head, QString& errText);
+    bool SaveVouch(QDomDocument& head, QDomDocument& body, QString& errText, bool isNew)
+    {
+        return save(head, body, errText, isNew);
+    }
+    bool DeleteVouch(const QString& condition, QString& errText) { return deleteBill(condition, errText, QString()); }
+
+    QStringList headFields() const;
+    QStringList bodyFields() const;
+
+private:
+    bool loadStored(qint64 id, DocRows& d) const;
+    void writeBill(const DocRows& d, QDomDocument& head, QDomDocument& body) const;
+    QString neighbour(const QString& type, const QString& fromNumber, bool forward, bool fromEdge) const;
+    QString checkBill(DocRows& d, bool isNew) const;
+    // The stored head row of a bill of this service's side and flag.
+    RecordSet storedHead(qint64 id) const;
+    DocAnswer insertBill(DocRows& d);
+    DocAnswer updateBill(DocRows& d);
+
+    bool m_opening = false;
+    // The number of every bill a load showed, by key.
+    QHash<qint64, QString> m_shownNumbers;
+};
+
+}  // namespace arap

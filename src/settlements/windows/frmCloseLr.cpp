@@ -1,0 +1,778 @@
+#include "settlements/windows/frmCloseLr.h"
+
+#include "platform/db/Db.h"
+#include "platform/db/Error.h"
+#include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/StoredCardTemplates.h"
+#include "platform/docsvc/close/CloseRules.h"
+#include "platform/lookups/ArchiveLookups.h"
+#include "platform/suite/AutoFill.h"
+#include "platform/suite/BillComponent.h"
+#include "platform/suite/ButtonRights.h"
+#include "platform/suite/CardTemplates.h"
+#include "platform/suite/Login.h"
+#include "platform/suite/PrintSet.h"
+#include "platform/suite/PubSvc.h"
+#include "platform/suite/SysInfo.h"
+#include "platform/ui/ctlVoucher.h"
+#include "settlements/windows/frmCMPayResult.h"
+#include "shell/Globals.h"
+#include "shell/MessageBox.h"
+#include "shell/windows/CardWindow.h"
+#include "shell/windows/Forms.h"
+#include "shell/windows/ShellWindows.h"
+#include "shell/windows/VoucherHelpers.h"
+#include "shell/windows/WaitWindow.h"
+#include "shell/windows/WindowHelpers.h"
+#include "shell/windows/WindowRegistry.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QToolBar>
+
+namespace arap {
+
+Q_LOGGING_CATEGORY(lcCloseCard, "arap.settlements.card")
+
+namespace {
+
+const QString kNotProvided = QStringLiteral("此功能暂未提供。");
+const QString kBillGone = QStringLiteral("可能其他人已经将当前单据删除，请执行刷新功能后再试。");
+constexpr qint64 kHelpAr = 99350005;
+constexpr qint64 kHelpAp = 99300005;
+
+const CardButton kButtons[] = {
+    {"Print", "打印"},     {"Preview", "预览"},   {"Output", "输出"},   {"", ""},             {"Copy", "复制"},
+    {"Add", "增加"},       {"Modify", "修改"},    {"Delete", "删除"},   {"Save", "保存"},     {"Cancel", "放弃"},
+    {"Sign", "审核"},      {"CancelSign", "弃审"}, {"ViewEA", "查审"},   {"", ""},             {"AddLine", "增行"},
+    {"DelLine", "删行"},   {"", ""},              {"Locate", "定位"},   {"First", "首张"},    {"Previous", "上张"},
+    {"Next", "下张"},      {"Last", "末张"},      {"", ""},             {"Hx", "核销"},       {"Chg", "切换"},
+    {"Register", "登记"},  {"Update", "刷新"},    {"", ""},             {"Help", "帮助"},     {"Quit", "退出"},
+};
+
+// The key head fields whose enabled state a template decides; a note's
+// bill also keeps its number field closed.
+QStringList keyFields(Side side)
+{
+    return {QStringLiteral("cvouchid"),   QStringLiteral("dvouchdate"),
+            QStringLiteral("cdwcode"),    side == Side::AP ? QStringLiteral("cvenabbname") : QStringLiteral("ccusabbname"),
+            QStringLiteral("cexch_name"), QStringLiteral("iexchrate"),
+            QStringLiteral("iamount_f"),  QStringLiteral("iamount"),
+            QStringLiteral("cnoteno")};
+}
+
+bool isNoteBill(const QString& source) { return source.trimmed().startsWith(QLatin1Char('5')); }
+bool isTrue(const QString& text) { return xmlFlag(text); }
+
+void setHeadAttribute(QDomDocument& head, const QString& key, const QString& value)
+{
+    QDomElement row = head.elementsByTagName(QStringLiteral("z:row")).item(0).toElement();
+    if (!row.isNull()) row.setAttribute(key, value);
+}
+
+}  // namespace
+
+frmCloseLr::frmCloseLr(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmCloseLr"));
+    CardFrame f = BuildCardFrame(this, kButtons, QStringLiteral("Voucher1"), [this](const QString& key) { ButtonClick(key); });
+    Toolbar1 = f.toolbar;
+    lblTitle = f.title;
+    lblShow = f.showLabel;
+    cboShowTemplate = f.showList;
+    lblPrint = f.printLabel;
+    cboPrintTemplate = f.printList;
+    m_card = f.card;
+    const auto drop = [this](const QString& key) { DropClick(key); };
+    AddPrintMenus(f, this, drop);
+    AddCardMenu(f, this, QStringLiteral("Hx"),
+                {{QStringLiteral("SameHx"), QStringLiteral("同币种")}, {QStringLiteral("DiffHx"), QStringLiteral("异币种")}}, drop);
+    m_buttons = f.buttons;
+    m_buttons.value(QStringLiteral("register"))->setToolTip(QStringLiteral("支票登记"));
+    m_card->setEvents(this);
+    connect(m_card, &ctlVoucher::refused, this, [](const QString& m) { SysMsgBox(m, mb::Information); });
+    connect(cboShowTemplate, qOverload<int>(&QComboBox::activated), this, [this](int i) { showTemplateChoice(i); });
+    setWindowTitle(QStringLiteral("收付款单录入"));
+    resize(1000, 700);
+}
+
+frmCloseLr::~frmCloseLr()
+{
+    if (m_card) m_card->setEvents(nullptr);
+}
+
+QString frmCloseLr::sysId() const { return hasGlobals() ? globals().sysId : QStringLiteral("AR"); }
+
+QString frmCloseLr::enabledRecord() const { return m_card ? m_card->property("tag").toString() : QString(); }
+
+QString frmCloseLr::headValue(const QString& key) const
+{
+    const QList<RowValues> rows = rowsetValues(m_head);
+    return rows.isEmpty() ? QString() : rows.first().value(key);
+}
+
+bool frmCloseLr::isLocalCurrency(const QString& currency) const
+{
+    const Globals& g = globals();
+    const QString local = g.gSysInfo ? g.gSysInfo->LocalCurrency() : QStringLiteral("人民币");
+    return currency.isEmpty() || currency == local;
+}
+
+void frmCloseLr::Start()
+{
+    m_windowClaim = TaskClaim::adopt(windowClaim);
+    Globals& g = globals();
+    const bool ar = side() == Side::AR;
+    if (cVouchType.isEmpty()) cVouchType = ar ? QStringLiteral("48") : QStringLiteral("49");
+    if (sCardNum.isEmpty()) sCardNum = sysId() + (cVouchType == QLatin1String("48") ? QStringLiteral("_R") : QStringLiteral("_P"));
+    m_card->setRuleColors(g.gRuleColor1, g.gRuleColor2);
+    setWindowIcon(ModuleIcon(sysId()));
+    setProperty("HelpContextID", ar ? kHelpAr : kHelpAp);
+
+    m_bo = std::make_unique<CloseBillBO>();
+    m_bo->setOpening(bFirst);
+    QString err;
+    if (g.gLogin) {
+        m_bo->init(*g.gLogin, g.gDb.Conn, g.gSysInfo, err);
+        m_bo->setTemplateSource(
+            std::make_shared<StoredCardTemplates>(g.gDb.Conn, g.gLogin->UserId(), g.gLogin->IsSupervisor()));
+    }
+    loadTemplateLists();
+    SetVoucherDataSource(*m_card);
+    if (iVoucherState == 0) LoadVoucher(0);
+    SetToolbarState();
+    if (LinkID.isEmpty()) {
+        button(QStringLiteral("First"))->setEnabled(false);
+        button(QStringLiteral("Previous"))->setEnabled(false);
+    }
+    if (iVoucherState == 2) {
+        Add();
+        SetToolbarState();
+    }
+    if (g.gDb.Conn) {
+        clsAutoFill fill;
+        m_card->setAutoFillRelations(fill.GetCustomRelationRecord(*g.gDb.Conn, sCardNum));
+    }
+    m_printSet = std::make_unique<PrintSet>();
+    if (m_printSet->init(g.gDb.Conn, g.gLogin ? g.gLogin->UserId() : g.userId)) m_printSet->setCardNum(sCardNum);
+    else PlainMsgBox(QStringLiteral("默认打印设置初始化失败！"), QStringLiteral("应收应付系统"), mb::Information);
+}
+
+void frmCloseLr::loadTemplateLists()
+{
+    FillTemplateLists(sCardNum, cboShowTemplate, cboPrintTemplate, m_vtId);
+    if (cboShowTemplate->count() > 0 && cboShowTemplate->currentIndex() < 0) cboShowTemplate->setCurrentIndex(0);
+}
+
+void frmCloseLr::applyTemplate(int vtId)
+{
+    Globals& g = globals();
+    m_card->hide();
+    m_card->setTemplate(m_bo->cardTemplate(sCardNum, vtId));
+    recordEnabledStates();
+    lblTitle->setText(m_card->title());
+    lblTitle->setFont(m_card->titleFont());
+    m_card->setTitle(QString());
+    if (g.gDb.Conn) {
+        clsBillComponent bill;
+        if (bill.InitBill(*g.gDb.Conn, closebill::numberKind(side(), cVouchType))) m_card->setBillFormat(bill.GetBillFormat());
+    }
+}
+
+// The key fields' enabled states under the template, as "<enabled/>".
+void frmCloseLr::recordEnabledStates()
+{
+    QDomDocument doc;
+    QDomElement e = doc.createElement(QStringLiteral("enabled"));
+    const QList<VoucherField> fields = m_card->model().headFields();
+    for (const QString& key : keyFields(side())) {
+        bool enabled = false;
+        for (const VoucherField& f : fields)
+            if (f.key.compare(key, Qt::CaseInsensitive) == 0) enabled = m_card->model().isFieldEnabled(f);
+        e.setAttribute(key, enabled ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    doc.appendChild(e);
+    m_card->setProperty("tag", doc.toString(-1).trimmed());
+}
+
+// A note's bill keeps its key fields closed; any other bill gets the
+// template's states back.
+void frmCloseLr::applyKeyFieldStates()
+{
+    if (isNoteBill(headValue(QStringLiteral("cCoVouchType")))) {
+        for (const QString& key : keyFields(side()) + QStringList{QStringLiteral("ccusabbname"), QStringLiteral("cvenabbname")})
+            m_card->enableField(key, false);
+        return;
+    }
+    QDomDocument holder;
+    const QDomElement e = messageElement(enabledRecord(), holder);
+    if (e.isNull()) return;
+    for (const QString& key : keyFields(side()))
+        if (e.hasAttribute(key)) m_card->enableField(key, e.attribute(key) == QLatin1String("1"));
+}
+
+bool frmCloseLr::LoadVoucher(int location)
+{
+    ShowWait(QStringLiteral("正在加载数据，请稍侯..."));
+    Globals& g = globals();
+    if (!m_bo) {
+        m_bo = std::make_unique<CloseBillBO>();
+        m_bo->setOpening(bFirst);
+        QString e;
+        if (g.gLogin) m_bo->init(*g.gLogin, g.gDb.Conn, g.gSysInfo, e);
+    }
+    QString err;
+    int vtId = 0;
+    QString cond;
+    if (iVoucherState == 2) {
+        cond = billLoadCondition(0, QString(), cVouchType, location, bFirst);
+        m_bo->newCardTemplate(sCardNum, vtId, err);
+    } else {
+        cond = billLoadCondition(2, LinkID, cVouchType, location, bFirst);
+    }
+    QDomDocument head, body;
+    // The load's own error text is not shown: an empty head tells enough.
+    m_bo->load(cond, head, body, vtId, err);
+    if (vtId == 0) {
+        if (iVoucherState == 2) {
+            CloseWait();
+            SysMsgBox(kNoCardTemplateRight, mb::Critical);
+            return false;
+        }
+        if (g.gDb.Conn && g.gLogin)
+            vtId = CardTemplates(*g.gDb.Conn, g.gLogin->UserId(), g.gLogin->IsSupervisor()).defaultTemplate(sCardNum);
+    }
+    if (vtId != m_vtId || vtId == 0) applyTemplate(vtId);
+    m_vtId = vtId;
+    setHeadAttribute(head, QStringLiteral("VT_ID"), QString::number(vtId));
+    if (const int i = cboShowTemplate->findData(m_vtId); i >= 0) cboShowTemplate->setCurrentIndex(i);
+    if (iVoucherState == 2) m_card->newVoucher(VoucherModel::kNewCard, head, body);
+    if (iVoucherState == 0 && !LinkID.isEmpty()) {
+        const QString currency = rowsetValues(head).value(0).value(QStringLiteral("cexch_name"));
+        int places = 0;
+        if (!isLocalCurrency(currency)) {
+            places = g.gSysInfo ? g.gSysInfo->ExchRateDecimals() : 6;
+            if (g.gPubSvc) g.gPubSvc->ExchRateDecimals(currency, places);
+        }
+        m_card->setFieldDecimals(0, QStringLiteral("iExchRate"), places);
+    }
+    m_card->setVoucherData(head, body);
+    m_card->getVoucherData(m_head, m_body);
+    if (iVoucherState != 2) {
+        if (location == 0 && !LinkID.isEmpty() && headValue(QStringLiteral("iID")).isEmpty()) {
+            m_card->show();
+            LinkID.clear();
+            CloseWait();
+            SysMsgBox(kBillGone, mb::Information);
+            return false;
+        }
+        LinkID = headValue(QStringLiteral("iID"));
+        m_shownNumber = headValue(QStringLiteral("cVouchID"));
+    }
+    applyKeyFieldStates();
+    applyTitleColour();
+    m_card->show();
+    m_card->setFocus();
+    CloseWait();
+    return true;
+}
+
+// Bills against the side's own direction carry a red title.
+void frmCloseLr::applyTitleColour()
+{
+    const bool counter = (side() == Side::AR) == (cVouchType == QLatin1String("49"));
+    QPalette pal = lblTitle->palette();
+    pal.setColor(QPalette::WindowText, counter ? QColor(255, 0, 0) : m_card->titleColor());
+    lblTitle->setPalette(pal);
+    lblTitle->setProperty("red", counter);
+}
+
+bool frmCloseLr::claimEntry()
+{
+    if (m_entryClaim.held()) return true;
+    if (!globals().gLogin) return false;
+    m_entryClaim = TaskClaim::take(sysId() + QStringLiteral("0502"));
+    return m_entryClaim.held();
+}
+
+void frmCloseLr::releaseEntry() { m_entryClaim.release(); }
+
+void frmCloseLr::enableNumberField() { m_card->enableField(QStringLiteral("cVouchID"), m_bo->allowManualNumber(cVouchType)); }
+
+void frmCloseLr::Add()
+{
+    if (cboShowTemplate->count() == 0) {
+        if (iVoucherState == 2) {
+            iVoucherState = 0;
+            LoadVoucher(0);
+            SetToolbarState();
+        }
+        SysMsgBox(kNoCardTemplateRight, mb::Information);
+        return;
+    }
+    if (!claimEntry()) {
+        if (cboShowTemplate->currentIndex() >= 0 && iVoucherState != 2) return;
+        iVoucherState = 0;
+        m_card->setEditMode(VoucherModel::kView);
+        LoadVoucher(0);
+        cboShowTemplate->setCurrentIndex(0);
+        return;
+    }
+    iVoucherState = 2;
+    if (!LoadVoucher(0)) {
+        iVoucherState = 0;
+        releaseEntry();
+        return;
+    }
+    enableNumberField();
+    SetVoucherNo();
+    m_card->focusFirstField();
+}
+
+void frmCloseLr::Copy()
+{
+    if (iVoucherState != 0) return;
+    if (cboShowTemplate->count() == 0) {
+        SysMsgBox(kNoCardTemplateRight, mb::Information);
+        return;
+    }
+    if (!claimEntry()) return;
+    QDomDocument keptHead, keptBody;
+    m_card->getVoucherData(keptHead, keptBody);
+    keptHead = keptHead.cloneNode(true).toDocument();
+    keptBody = keptBody.cloneNode(true).toDocument();
+    iVoucherState = 2;
+    if (!LoadVoucher(0)) {
+        iVoucherState = 0;
+        releaseEntry();
+        return;
+    }
+    m_card->newVoucher(VoucherModel::kCopyCard, keptHead, keptBody);
+    for (const char* key : {"iID", "cVouchID", "cCheckMan", "cCancelMan", "cNoteNo", "cCoVouchType", "cCoVouchID", "cCancelNo", "cPZID"})
+        m_card->setHeadText(QString::fromLatin1(key), QString());
+    for (const char* key : {"bFromBank", "bToBank", "bSure"}) m_card->setHeadText(QString::fromLatin1(key), QStringLiteral("False"));
+    const Globals& g = globals();
+    m_card->setHeadText(QStringLiteral("cOperator"), g.gLogin ? g.gLogin->UserName() : g.userName);
+    m_card->setHeadText(QStringLiteral("VT_ID"), QString::number(m_vtId));
+    m_card->getVoucherData(m_head, m_body);
+    applyKeyFieldStates();
+    enableNumberField();
+    SetVoucherNo();
+    m_card->focusFirstField();
+}
+
+bool frmCloseLr::CheckModifyRight(const QString& key, QString& message, bool bDelete)
+{
+    message.clear();
+    if (key.isEmpty()) return false;
+    const QString source = headValue(QStringLiteral("cCoVouchType")).trimmed();
+    if (isTrue(headValue(QStringLiteral("bFromBank")))) message = closebill::kFromBank;
+    else if (isTrue(headValue(QStringLiteral("bToBank")))) message = closebill::kToBank;
+    else if (bDelete && isNoteBill(source)) message = closebill::kNoteBill;
+    else if (source.compare(QLatin1String("WH"), Qt::CaseInsensitive) == 0) message = closebill::kClaimCentre;
+    if (!message.isEmpty()) return false;
+    const std::shared_ptr<DocRights> rights = m_bo ? m_bo->session().rights : nullptr;
+    const QString partner = headValue(QStringLiteral("cDwCode"));
+    if (rights && !rights->partner(partner, true)) {
+        const QString abbr = headValue(partnerColumns(side() == Side::AP).abbr);
+        message = (side() == Side::AP ? QStringLiteral("您没有使用供应商[") : QStringLiteral("您没有使用客户[")) + partner
+                  + QLatin1Char(' ') + abbr + QStringLiteral("]的权限。");
+        return false;
+    }
+    const QString dept = headValue(QStringLiteral("cDeptCode"));
+    if (dept.isEmpty()) return true;
+    if (rights && !rights->department(dept, true)) {
+        message = QStringLiteral("您没有使用部门[") + dept + QLatin1Char(' ') + headValue(QStringLiteral("cDepName"))
+                  + QStringLiteral("]的权限。");
+        return false;
+    }
+    return true;
+}
+
+void frmCloseLr::Modify()
+{
+    if (!claimEntry()) return;
+    QString message;
+    if (!CheckModifyRight(LinkID, message, false)) {
+        if (!message.isEmpty()) SysMsgBox(message, mb::Information);
+        releaseEntry();
+        return;
+    }
+    enableNumberField();
+    m_card->setEditMode(VoucherModel::kEdit);
+    applyKeyFieldStates();
+    iVoucherState = 1;
+}
+
+void frmCloseLr::SetVoucherNo()
+{
+    if (iVoucherState == 0 || !m_bo) return;
+    QDomDocument head, body;
+    m_card->getVoucherData(head, body);
+    const QString number = m_bo->provisionalNumber(cVouchType, head, QStringLiteral("取假号"));
+    const QString typed = m_card->headText(QStringLiteral("cVouchID"));
+    if (!m_bo->retakeNumber(cVouchType) && m_bo->allowManualNumber(cVouchType) && !typed.isEmpty() && typed != m_lastProvisional)
+        return;
+    m_card->setHeadText(QStringLiteral("cVouchID"), number);
+    m_lastProvisional = number;
+}
+
+bool frmCloseLr::SaveVoucher()
+{
+    if (iVoucherState == 0 || m_card->voucherState() != 2) return false;
+    QString message;
+    if (!m_card->headCheck(message) || !m_card->bodyCheck(message)) {
+        SysMsgBox(message, mb::Information);
+        return false;
+    }
+    QDomDocument head, body;
+    m_card->getVoucherData(head, body);
+    QDomDocument copy = body.cloneNode(true).toDocument();
+    const bool isNew = iVoucherState == 2;
+    QString text;
+    if (!m_bo->check(head, copy, text, isNew)) {
+        SysMsgBox(text, mb::Information);
+        return false;
+    }
+    if (const QString missing = RequiredBodyItemRefusal(*m_card); !missing.isEmpty()) {
+        SysMsgBox(missing, mb::Information);
+        return false;
+    }
+    m_card->model().addDeletedLines(copy);
+    setHeadAttribute(head, QStringLiteral("bChecked"), QStringLiteral("True"));
+    // Payments of the payables side come under the approval workflow.
+    if (side() == Side::AP && cVouchType == QLatin1String("49")) setHeadAttribute(head, QStringLiteral("bEAFControl"), QStringLiteral("True"));
+    if (!m_bo->save(head, copy, text, isNew)) {
+        SysMsgBox(text, mb::Information);
+        return false;
+    }
+    if (!text.isEmpty()) {
+        frmCMPayResult alarms(this);
+        alarms.AddData(text);
+        ShowModal(&alarms);
+    }
+    LinkID = rowsetValues(head).value(0).value(QStringLiteral("iID"));
+    m_card->setEditMode(VoucherModel::kView);
+    iVoucherState = 0;
+    RegisterCheque(true);
+    LoadVoucher(0);
+    return true;
+}
+
+void frmCloseLr::RegisterCheque(bool bAfterSave)
+{
+    // Cheque registration comes with the cheque register; until then a
+    // save registers nothing and the button says so.
+    if (!bAfterSave) PlainMsgBox(kNotProvided);
+}
+
+void frmCloseLr::CancelEntry()
+{
+    if (SysMsgBox(QStringLiteral("是否放弃该单据的录入？"), mb::YesNo | mb::Question) != mb::IdYes) return;
+    releaseEntry();
+    m_card->setEditMode(VoucherModel::kView);
+    iVoucherState = 0;
+    LoadVoucher(0);
+}
+
+void frmCloseLr::Delete()
+{
+    if (iVoucherState != 0 || LinkID.isEmpty()) return;
+    QString message;
+    if (!CheckModifyRight(LinkID, message, true)) {
+        if (!message.isEmpty()) SysMsgBox(message, mb::Information);
+        return;
+    }
+    if (SysMsgBox(QStringLiteral("单据删除后不能恢复，是否继续？"), mb::YesNo | mb::Information) != mb::IdYes) return;
+    const QString deleted = LinkID;
+    QString err;
+    if (!m_bo->deleteBill(billDeleteCondition(deleted, false), err, headValue(QStringLiteral("Zorvts")))) {
+        SysMsgBox(err, mb::Information);
+        return;
+    }
+    ShowNeighbourOfDeleted(*m_bo, LinkID, [this](int location) { LoadVoucher(location); });
+}
+
+void frmCloseLr::SwitchType()
+{
+    if (iVoucherState != 0) return;
+    cVouchType = cVouchType == QLatin1String("48") ? QStringLiteral("49") : QStringLiteral("48");
+    sCardNum = sysId() + (cVouchType == QLatin1String("48") ? QStringLiteral("_R") : QStringLiteral("_P"));
+    m_vtId = 0;
+    LinkID.clear();
+    loadTemplateLists();
+    LoadVoucher(4);
+    loadTemplateLists();
+}
+
+void frmCloseLr::showTemplateChoice(int index)
+{
+    if (iVoucherState != 2 || index < 0) return;
+    const int vtId = cboShowTemplate->itemData(index).toInt();
+    if (vtId == m_vtId || m_choosing) return;
+    m_choosing = true;
+    QDomDocument head, body;
+    m_card->getVoucherData(head, body);
+    applyTemplate(vtId);
+    enableNumberField();
+    setHeadAttribute(head, QStringLiteral("VT_ID"), QString::number(vtId));
+    m_card->newVoucher(VoucherModel::kNewCard, head, body);
+    m_card->setVoucherData(head, body);
+    m_vtId = vtId;
+    m_card->show();
+    m_choosing = false;
+}
+
+void frmCloseLr::SetToolbarState()
+{
+    const int s = iVoucherState;
+    const bool k = !LinkID.isEmpty();
+    const bool a = !headValue(QStringLiteral("cCheckMan")).isEmpty();
+    const bool print = s == 0 && k;
+    const bool payment = cVouchType == QLatin1String("49");
+    auto set = [this](const char* key, bool enabled) {
+        if (QAction* b = button(QString::fromLatin1(key))) {
+            b->setEnabled(enabled);
+            b->setVisible(enabled);
+        }
+    };
+    for (const char* key : {"Print", "Preview", "Output", "Copy", "Sign", "CancelSign", "Hx"}) set(key, print);
+    set("Add", s == 0 && m_vtId != 0);
+    set("Modify", !a && print);
+    set("Delete", !a && print);
+    set("ViewEA", print && side() == Side::AP && payment);
+    for (const char* key : {"AddLine", "DelLine", "Save", "Cancel"}) set(key, s != 0);
+    for (const char* key : {"Update", "Chg", "Locate"}) set(key, s == 0);
+    set("Register", print && payment);
+    const bool atFirst = m_bo && m_bo->atFirst();
+    const bool atLast = m_bo && m_bo->atLast();
+    set("First", s == 0 && !atFirst);
+    set("Previous", s == 0 && !atFirst);
+    set("Next", s == 0 && !atLast);
+    set("Last", s == 0 && !atLast);
+    set("Help", true);
+    set("Quit", true);
+    // A separator shows only after a shown button.
+    bool shownSince = false;
+    for (QAction* act : Toolbar1->actions()) {
+        if (act->isSeparator()) {
+            act->setVisible(shownSince);
+            shownSince = false;
+        } else if (act->isVisible()) {
+            shownSince = true;
+        }
+    }
+    lblShow->setVisible(s == 2);
+    cboShowTemplate->setVisible(s == 2);
+    lblPrint->setVisible(print);
+    cboPrintTemplate->setVisible(print);
+    m_card->enableField(QStringLiteral("iExchRate"), !isLocalCurrency(m_card->headText(QStringLiteral("cexch_name"))) && s != 0);
+    const Globals& g = globals();
+    try {
+        if (g.gLogin) {
+            const QString key = side() == Side::AR ? QStringLiteral("Vou_AR_ARR") : QStringLiteral("Vou_AP_APP");
+            for (const QString& hidden : HiddenButtons(*g.gLogin, key))
+                if (QAction* b = button(hidden)) b->setVisible(false);
+        }
+    } catch (const std::exception& e) {
+        // The rights only hide buttons; without them the bar stays as set.
+        qCWarning(lcCloseCard) << "hidden buttons:" << e.what();
+    }
+}
+
+// ---------------------------------------------------------------- fields
+
+// What the service made of an edit goes back onto the card.
+void frmCloseLr::showBack(const QDomDocument& head, const QDomDocument& body, const QString& exceptKey)
+{
+    const RowValues row = rowsetValues(head).value(0);
+    for (const auto& [k, v] : row.items())
+        if (k.compare(exceptKey, Qt::CaseInsensitive) != 0) m_card->setHeadText(k, v);
+    const QList<RowValues> lines = rowsetValues(body);
+    for (int i = 0; i < lines.size() && i < m_card->rowCount(); ++i)
+        for (const auto& [k, v] : lines[i].items())
+            if (i + 1 != m_card->currentLine() || k.compare(exceptKey, Qt::CaseInsensitive) != 0) m_card->setBodyText(i + 1, k, v);
+    m_card->enableField(QStringLiteral("iExchRate"), !isLocalCurrency(row.value(QStringLiteral("cexch_name"))) && iVoucherState != 0);
+}
+
+void frmCloseLr::headCellCheck(const QString& key, QString& value, int& cancel)
+{
+    try {
+        if (key.startsWith(QLatin1String("cdefine"), Qt::CaseInsensitive)) {
+            CheckUserDefItem(*m_card, key, value, cancel, 0);
+            return;
+        }
+        QDomDocument head, body;
+        m_card->getVoucherData(head, body);
+        QString err;
+        if (!m_bo->fieldChange(headCell(key, value), head, body, err)) {
+            SysMsgBox(err, mb::Information);
+            cancel = 1;
+            return;
+        }
+        value = rowsetValues(head).value(0).value(key);
+        showBack(head, body, key);
+        m_card->getVoucherData(m_head, m_body);
+    } catch (const Error& e) {
+        SysMsgBox(e.description(), mb::Information);
+        cancel = 1;
+    }
+}
+
+void frmCloseLr::bodyCellCheck(QString& value, int& cancel, int line, int column)
+{
+    try {
+        const VoucherField field = m_card->bodyField(column);
+        if (field.key.startsWith(QLatin1String("cdefine"), Qt::CaseInsensitive)) {
+            if (!CheckBodyDefineForValid(column, line, value)) cancel = 1;
+            return;
+        }
+        QDomDocument head, body;
+        m_card->getVoucherData(head, body);
+        QString err;
+        if (!m_bo->fieldChange(bodyCell(line, field.key, value), head, body, err)) {
+            SysMsgBox(err, mb::Information);
+            cancel = 1;
+            return;
+        }
+        const QList<RowValues> lines = rowsetValues(body);
+        if (line >= 1 && line <= lines.size()) {
+            m_card->replaceLine(line, makeRowset(m_bo->bodyFields(), {lines[line - 1]}));
+            value = lines[line - 1].value(field.key);
+        }
+        m_card->getVoucherData(m_head, m_body);
+    } catch (const Error& e) {
+        SysMsgBox(e.description(), mb::Information);
+        cancel = 1;
+    }
+}
+
+bool frmCloseLr::CheckBodyDefineForValid(int column, int line, QString& value)
+{
+    return arap::CheckBodyDefineForValid(*m_card, column, line, value);
+}
+
+void frmCloseLr::bodyList(int, int column, QStringList& items)
+{
+    if (m_card->bodyField(column).key.compare(QLatin1String("cType"), Qt::CaseInsensitive) != 0) return;
+    for (int kind = closebill::kOwnKind; kind <= closebill::kExpenseKind; ++kind) items << closebill::kindName(side(), kind);
+}
+
+void frmCloseLr::newBodyLine(int line)
+{
+    QDomDocument head, body;
+    m_card->getVoucherData(head, body);
+    int l = line;
+    m_bo->newBodyLine(head, body, l);
+    const QList<RowValues> lines = rowsetValues(body);
+    if (l >= 1 && l <= lines.size()) m_card->replaceLine(l, makeRowset(m_bo->bodyFields(), {lines[l - 1]}));
+}
+
+// ---------------------------------------------------------------- buttons
+
+bool frmCloseLr::pressIfEnabled(const QString& key)
+{
+    QAction* b = button(key);
+    if (!b || !b->isEnabled() || !b->isVisible()) return false;
+    ButtonClick(key);
+    return true;
+}
+
+void frmCloseLr::keyPressEvent(QKeyEvent* event)
+{
+    const QString key = CardKeyOf(event);
+    if (!key.isEmpty()) {
+        pressIfEnabled(key);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void frmCloseLr::ButtonClick(const QString& key)
+{
+    const QString k = key.toUpper();
+    try {
+        if (k == QLatin1String("ADD")) {
+            Add();
+        } else if (k == QLatin1String("COPY")) {
+            Copy();
+        } else if (k == QLatin1String("MODIFY")) {
+            Modify();
+        } else if (k == QLatin1String("SAVE")) {
+            if (!SaveVoucher()) return;
+            releaseEntry();
+        } else if (k == QLatin1String("CANCEL")) {
+            CancelEntry();
+        } else if (k == QLatin1String("DELETE")) {
+            Delete();
+        } else if (k == QLatin1String("ADDLINE")) {
+            m_card->addLine();
+        } else if (k == QLatin1String("DELLINE")) {
+            m_card->deleteLine();
+        } else if (k == QLatin1String("FIRST") || k == QLatin1String("PREVIOUS") || k == QLatin1String("NEXT") || k == QLatin1String("LAST")) {
+            LoadVoucher(k == QLatin1String("FIRST") ? 1 : k == QLatin1String("PREVIOUS") ? 2 : k == QLatin1String("NEXT") ? 3 : 4);
+        } else if (k == QLatin1String("UPDATE")) {
+            LoadVoucher(LinkID.isEmpty() ? 4 : 0);
+        } else if (k == QLatin1String("CHG")) {
+            SwitchType();
+        } else if (k == QLatin1String("QUIT")) {
+            close();
+            return;
+        } else if (k == QLatin1String("HELP")) {
+            ShowHelp(this, property("HelpContextID").toLongLong());
+        } else {
+            // Audit, verification, approval, cheques, printing and
+            // location come with their own work.
+            PlainMsgBox(kNotProvided);
+        }
+    } catch (const Error& e) {
+        SysMsgBox(e.description(), mb::Information);
+    }
+    SetToolbarState();
+}
+
+void frmCloseLr::DropClick(const QString&) { PlainMsgBox(kNotProvided); }
+
+bool frmCloseLr::unload()
+{
+    if (m_unloaded) return true;
+    if (!ConfirmCardUnload(iVoucherState, [this] { return SaveVoucher(); })) return false;
+    releaseEntry();
+    m_unloaded = true;
+    m_windowClaim.release();
+    return true;
+}
+
+void frmCloseLr::closeEvent(QCloseEvent* event)
+{
+    if (unload()) event->accept();
+    else event->ignore();
+}
+
+void RegisterSettlementWindows(WindowRegistry& registry)
+{
+    registry.add(QStringLiteral("frmCloseLr"), [](const WindowRequest& r) {
+        QWidget* owner = nullptr;
+        if (!CardOwner(r, owner)) return 0;
+        Globals& g = globals();
+        auto w = std::make_unique<frmCloseLr>(owner);
+        w->setAttribute(Qt::WA_DeleteOnClose, true);
+        const bool ap = g.side() == Side::AP;
+        w->cVouchType = r.members.value(QStringLiteral("cVouchType"), ap ? QStringLiteral("49") : QStringLiteral("48")).toString();
+        w->sCardNum = r.members.value(QStringLiteral("sCardNum")).toString();
+        w->LinkID = r.members.value(QStringLiteral("LinkID")).toString();
+        w->iVoucherState = r.members.value(QStringLiteral("iVoucherState"), 0).toInt();
+        w->bFirst = r.members.value(QStringLiteral("bFirst"), false).toBool();
+        w->windowClaim = r.claim;
+        w->Start();
+        ShowModeless(w.release());
+        return 1;
+    });
+}
+
+}  // namespace arap

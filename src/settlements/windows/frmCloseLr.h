@@ -1,0 +1,129 @@
+#pragma once
+// The receipt and payment card ("收付款单录入"): shows one receipt ("48")
+// or payment ("49") of the side on the card control, adds, copies,
+// modifies, deletes and saves it through the receipt and payment service
+// CloseBillBO, switches between the two types and shows the contract
+// payment alarms a save raises. The opener sets the public members and
+// calls Start().
+#include "platform/docsvc/close/CloseBillBO.h"
+#include "platform/ui/VoucherModel.h"
+#include "shell/clsTask.h"
+
+#include <QDomDocument>
+#include <QHash>
+#include <QWidget>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QToolBar;
+
+namespace arap {
+
+class ctlVoucher;
+class PrintSet;
+class WindowRegistry;
+
+class frmCloseLr : public QWidget, public VoucherEvents {
+    Q_OBJECT
+public:
+    explicit frmCloseLr(QWidget* parent = nullptr);
+    ~frmCloseLr() override;
+
+    // Set by the opener before Start().
+    QString sCardNum;
+    QString cVouchType;
+    QString LinkID;
+    int iVoucherState = 0;  // 0 view, 1 modify, 2 add (also a copy)
+    bool bFirst = false;    // opening-balance bills
+    // The claim the opener took for the window; released at unload.
+    QString windowClaim;
+
+    void Start();
+
+    // True when a bill or a new card is shown.
+    bool LoadVoucher(int location);
+    void Add();
+    void Copy();
+    void Modify();
+    bool SaveVoucher();
+    void CancelEntry();
+    void Delete();
+    void SwitchType();
+    void SetVoucherNo();
+    void SetToolbarState();
+    // Whether the shown bill may be modified (bDelete false) or deleted;
+    // else false with the refusal in message.
+    bool CheckModifyRight(const QString& key, QString& message, bool bDelete);
+    // Cheque registration; nothing is registered yet.
+    void RegisterCheque(bool bAfterSave);
+    void ButtonClick(const QString& key);
+    void DropClick(const QString& key);
+    bool CheckBodyDefineForValid(int column, int line, QString& value);
+
+    ctlVoucher* card() const { return m_card; }
+    QAction* button(const QString& key) const { return m_buttons.value(key.toLower()); }
+    CloseBillBO& service() { return *m_bo; }
+    QLabel* titleLabel() const { return lblTitle; }
+    int templateId() const { return m_vtId; }
+    bool entryClaimed() const { return m_entryClaim.held(); }
+    // The recorded enabled states of the nine key head fields ("<enabled
+    // .../>"), kept as the card control's tag.
+    QString enabledRecord() const;
+
+    // --- the card control's events
+    void headCellCheck(const QString& key, QString& value, int& cancel) override;
+    void bodyCellCheck(QString& value, int& cancel, int line, int column) override;
+    void bodyList(int line, int column, QStringList& items) override;
+    void numberWanted() override { SetVoucherNo(); }
+    void newBodyLine(int line) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void loadTemplateLists();
+    void applyTemplate(int vtId);
+    void recordEnabledStates();
+    void applyKeyFieldStates();
+    void showTemplateChoice(int index);
+    void enableNumberField();
+    bool claimEntry();
+    void releaseEntry();
+    void applyTitleColour();
+    void showBack(const QDomDocument& head, const QDomDocument& body, const QString& exceptKey);
+    bool pressIfEnabled(const QString& key);
+    QString sysId() const;
+    Side side() const { return sideOf(sysId()); }
+    QString headValue(const QString& key) const;
+    bool isLocalCurrency(const QString& currency) const;
+    bool unload();
+
+    std::unique_ptr<CloseBillBO> m_bo;
+    std::unique_ptr<PrintSet> m_printSet;
+    QDomDocument m_head;
+    QDomDocument m_body;
+    int m_vtId = 0;
+    QString m_shownNumber;
+    QString m_lastProvisional;
+    TaskClaim m_entryClaim;
+    TaskClaim m_windowClaim;
+    bool m_unloaded = false;
+    bool m_choosing = false;
+
+    QToolBar* Toolbar1 = nullptr;
+    QHash<QString, QAction*> m_buttons;  // by lower-case key
+    QLabel* lblTitle = nullptr;
+    QLabel* lblShow = nullptr;
+    QLabel* lblPrint = nullptr;
+    QComboBox* cboShowTemplate = nullptr;
+    QComboBox* cboPrintTemplate = nullptr;
+    ctlVoucher* m_card = nullptr;
+};
+
+// Enters the card ("frmCloseLr") into the registry.
+void RegisterSettlementWindows(WindowRegistry& registry);
+
+}  // namespace arap

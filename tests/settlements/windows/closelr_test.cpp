@@ -1,0 +1,389 @@
+// The receipt and payment card on the demo company, driven as a clerk
+// drives it: entry, saving, copying, switching, deletion, the refusals of
+// the modify guard, a bill gone meanwhile, templates the operator may not
+// use, the questions of cancel and unload, and the contract payment alarm.
+#include "platform/db/Db.h"
+#include "platform/suite/DemoSystem.h"
+#include "platform/ui/ctlVoucher.h"
+#include "settlements/windows/frmCMPayResult.h"
+#include "settlements/windows/frmCloseLr.h"
+#include "shell/MessageBox.h"
+#include "support/DemoSession.h"
+#include "support/ScriptedModal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace arap::test {
+namespace {
+
+const QString kCancelQuestion = QStringLiteral("是否放弃该单据的录入？");
+const QString kDeleteQuestion = QStringLiteral("单据删除后不能恢复，是否继续？");
+const QString kUnloadQuestion = QStringLiteral("保存单据修改吗？");
+const QString kGone = QStringLiteral("可能其他人已经将当前单据删除，请执行刷新功能后再试。");
+
+class CloseLrTest : public DemoSessionFixture {
+protected:
+    void SetUp() override
+    {
+        DemoSessionFixture::SetUp();
+        m_modals = std::make_shared<ScriptedModal>();
+        g.modalRunner = m_modals;
+    }
+    void TearDown() override
+    {
+        if (w) {
+            w->iVoucherState = 0;  // no question at teardown
+            w->close();
+            w.reset();
+        }
+        m_modals->verifyPlanUsed();
+        DemoSessionFixture::TearDown();
+    }
+
+    frmCloseLr& open(int state, const QString& link = QString(), const QString& type = QString())
+    {
+        w = std::make_unique<frmCloseLr>();
+        const bool ap = g.sysId == QLatin1String("AP");
+        w->cVouchType = type.isEmpty() ? (ap ? QStringLiteral("49") : QStringLiteral("48")) : type;
+        w->sCardNum = g.sysId + (w->cVouchType == QLatin1String("48") ? QStringLiteral("_R") : QStringLiteral("_P"));
+        w->iVoucherState = state;
+        w->LinkID = link;
+        w->Start();
+        w->show();
+        QApplication::processEvents();
+        return *w;
+    }
+    QAction* button(const char* key) { return w->button(QLatin1String(key)); }
+    void click(const char* key)
+    {
+        QAction* a = button(key);
+        ASSERT_TRUE(a) << key;
+        ASSERT_TRUE(a->isEnabled()) << key;
+        a->trigger();
+        QApplication::processEvents();
+    }
+    void editHead(const char* key, const QString& text)
+    {
+        QString refusal;
+        EXPECT_TRUE(w->card()->model().editHead(QLatin1String(key), text, &refusal)) << key << ": " << refusal.toStdString();
+    }
+    void editBody(int line, const char* key, const QString& text)
+    {
+        const int column = w->card()->model().bodyColumn(QLatin1String(key));
+        ASSERT_GE(column, 0) << key;
+        QString refusal;
+        EXPECT_TRUE(w->card()->model().editBody(line, column, text, &refusal)) << key << ": " << refusal.toStdString();
+    }
+    // Enters a bill of two lines on the open card (or a new one) and saves.
+    QString enterBill(const QString& partner, const QString& first, const QString& second, const QString& contract = QString())
+    {
+        if (!w) open(2);
+        else if (w->iVoucherState != 2) click("Add");
+        EXPECT_EQ(w->iVoucherState, 2) << sink().prompts().join('|').toStdString();
+        editHead("cDwCode", partner);
+        if (!contract.isEmpty()) editHead("cContractID", contract);
+        const QString total = (Money::parse(first).value_or(Money()) + Money::parse(second).value_or(Money())).toString();
+        editHead("iAmount_f", total);
+        editBody(1, "iAmt_f", first);
+        click("AddLine");
+        editBody(2, "cType", g.sysId == QLatin1String("AP") ? QStringLiteral("预付款") : QStringLiteral("预收款"));
+        EXPECT_EQ(w->card()->bodyText(2, QStringLiteral("iAmt_f")), Money::parse(second)->toString()) << "the rest of the head";
+        if (m_editShots++ == 0) screenshot(g.sysId == QLatin1String("AP") ? "payment-card-edit.png" : "receipt-card-edit.png");
+        click("Save");
+        EXPECT_EQ(w->iVoucherState, 0) << sink().prompts().join('|').toStdString();
+        return w->LinkID;
+    }
+    QString stored(const char* column, const QString& id)
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM Ap_CloseBill WHERE iID = ?").arg(QLatin1String(column)), {id.toLongLong()})
+            .toString();
+    }
+    int bills() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_CloseBill")).toInt(); }
+    bool redTitle() { return w->titleLabel()->property("red").toBool(); }
+    // A picture for the documentation, taken only when asked for.
+    void screenshot(const char* name)
+    {
+        const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
+        if (dir.isEmpty()) return;
+        w->resize(1320, 720);
+        // Editors of a template replaced go as the event loop would take them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_TRUE(w->grab().save(QDir(dir).filePath(QLatin1String(name))));
+    }
+
+    std::unique_ptr<frmCloseLr> w;
+    std::shared_ptr<ScriptedModal> m_modals;
+    int m_editShots = 0;
+};
+
+TEST_F(CloseLrTest, EntryCommandWithoutKeyShowsAnEmptyCardAndRefreshShowsTheLast)
+{
+    loginSupervisor();
+    open(2);
+    const QString first = enterBill("C001", "300", "200");
+    const QString second = enterBill("C002", "100", "50");
+    w->close();
+    w.reset();
+
+    open(0);
+    EXPECT_TRUE(w->LinkID.isEmpty());
+    EXPECT_FALSE(button("First")->isEnabled());
+    EXPECT_FALSE(button("Previous")->isEnabled());
+    EXPECT_FALSE(redTitle());
+    EXPECT_EQ(w->titleLabel()->text(), "收款单");
+    click("Update");
+    EXPECT_EQ(w->LinkID, second);
+    click("Previous");
+    EXPECT_EQ(w->LinkID, first);
+    EXPECT_FALSE(button("First")->isEnabled());
+    EXPECT_TRUE(button("Next")->isEnabled());
+    EXPECT_FALSE(button("ViewEA")->isVisible()) << "never on the receivables side";
+    EXPECT_FALSE(button("Register")->isVisible()) << "a receipt";
+}
+
+TEST_F(CloseLrTest, EnterCopySwitchAndDeleteAsAClerkDoes)
+{
+    loginSupervisor();
+    open(2);
+    const QString id = enterBill("C001", "300", "200");
+    ASSERT_FALSE(id.isEmpty());
+    screenshot("receipt-card-view.png");
+    EXPECT_EQ(stored("bChecked", id), "1");
+    EXPECT_EQ(stored("bEAFControl", id), "0") << "receipts never come under approval";
+    EXPECT_EQ(stored("iAmount", id), "5000000");
+    EXPECT_EQ(w->card()->headText("iAmount_f"), "500.00");
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_CloseBills WHERE iID = ? AND iType = 1", {id.toLongLong()}).toInt(), 1);
+    EXPECT_FALSE(w->entryClaimed());
+
+    // A copy of a bill exported to the bank starts clean.
+    db().exec("UPDATE Ap_CloseBill SET bToBank = 1, cNoteNo = 'ZP-1', cCoVouchType = '26', cPZID = 'PZ1' WHERE iID = ?",
+              {id.toLongLong()});
+    click("Update");
+    click("Copy");
+    EXPECT_EQ(w->iVoucherState, 2);
+    EXPECT_TRUE(w->entryClaimed());
+    for (const char* key : {"bToBank", "bFromBank", "bSure"}) EXPECT_EQ(w->card()->headText(QLatin1String(key)), "False") << key;
+    for (const char* key : {"cNoteNo", "cCoVouchType", "cPZID", "cCheckMan"}) EXPECT_TRUE(w->card()->headText(QLatin1String(key)).isEmpty()) << key;
+    EXPECT_NE(w->card()->headText("cVouchID"), stored("cVouchID", id));
+    EXPECT_EQ(w->card()->bodyText(2, "iAmt_f"), "200.00");
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join('|').toStdString();
+    EXPECT_EQ(bills(), 2);
+    EXPECT_EQ(stored("bToBank", w->LinkID), "0");
+    db().exec("UPDATE Ap_CloseBill SET bToBank = 0 WHERE iID = ?", {id.toLongLong()});
+
+    // Cancel asks first; No keeps the entry.
+    click("Add");
+    sink().expect(kCancelQuestion, mb::IdNo);
+    click("Cancel");
+    EXPECT_EQ(w->iVoucherState, 2);
+    sink().expect(kCancelQuestion, mb::IdYes);
+    click("Cancel");
+    EXPECT_EQ(w->iVoucherState, 0);
+    EXPECT_FALSE(w->entryClaimed());
+
+    // Payments on the receivables side are the counter kind: red title.
+    const QString copy = w->LinkID;
+    click("Chg");
+    screenshot("receipt-card-switched.png");
+    EXPECT_EQ(w->cVouchType, "49");
+    EXPECT_EQ(w->sCardNum, "AR_P");
+    EXPECT_TRUE(redTitle());
+    EXPECT_TRUE(w->LinkID.isEmpty()) << "no payment yet";
+    EXPECT_TRUE(w->card()->headText("cDwCode").isEmpty()) << "an empty card";
+    EXPECT_TRUE(w->card()->headText("cVouchID").isEmpty());
+    if (auto* e = w->card()->headEditor("cDwCode")) {
+        auto* line = qobject_cast<QLineEdit*>(e);
+        if (!line) line = e->findChild<QLineEdit*>();
+        ASSERT_TRUE(line);
+        EXPECT_TRUE(line->text().isEmpty()) << "the partner shown: " << line->text().toStdString();
+    }
+    click("Chg");
+    EXPECT_FALSE(redTitle());
+    EXPECT_EQ(w->LinkID, copy) << "the last receipt";
+
+    // Deleting the last bill shows the previous one; the only one, none.
+    sink().expect(kDeleteQuestion, mb::IdYes);
+    click("Delete");
+    EXPECT_EQ(w->LinkID, id);
+    sink().expect(kDeleteQuestion, mb::IdYes);
+    click("Delete");
+    EXPECT_TRUE(w->LinkID.isEmpty());
+    EXPECT_EQ(bills(), 0);
+    for (const ShownMessage& m : sink().shown()) {
+        if (m.prompt == kDeleteQuestion) {
+            EXPECT_EQ(m.flags, 68);
+        }
+        if (m.prompt == kCancelQuestion) {
+            EXPECT_EQ(m.flags, 36);
+        }
+    }
+}
+
+TEST_F(CloseLrTest, NoteBillKeepsItsKeyFieldsClosedAndTheNextBillGetsThemBack)
+{
+    loginSupervisor();
+    const QString normal = enterBill("C001", "10", "5");
+    const QString note = enterBill("C002", "10", "5");
+    db().exec("UPDATE Ap_CloseBill SET cCoVouchType = '50' WHERE iID = ?", {note.toLongLong()});
+    click("Update");
+    const auto enabled = [&](const char* key) {
+        for (const VoucherField& f : w->card()->model().headFields())
+            if (f.key.compare(QLatin1String(key), Qt::CaseInsensitive) == 0) return w->card()->model().isFieldEnabled(f);
+        ADD_FAILURE() << key;
+        return false;
+    };
+    click("Modify");
+    ASSERT_EQ(w->iVoucherState, 1);
+    for (const char* key : {"dVouchDate", "cDwCode", "cexch_name", "iAmount_f", "cNoteNo"}) EXPECT_FALSE(enabled(key)) << key;
+    EXPECT_TRUE(enabled("cDigest"));
+    sink().expect(kCancelQuestion, mb::IdYes);
+    click("Cancel");
+    click("Previous");
+    EXPECT_EQ(w->LinkID, normal);
+    for (const char* key : {"dVouchDate", "cDwCode", "iAmount_f"}) EXPECT_TRUE(enabled(key)) << key;
+    EXPECT_TRUE(w->enabledRecord().contains("dvouchdate=\"1\""));
+}
+
+// Every refusal of the modify guard, on Modify and on Delete.
+TEST_F(CloseLrTest, ModifyGuardRefusesWithItsText)
+{
+    struct Case {
+        const char* name;
+        const char* update;
+        bool deleting;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {"from bank", "bFromBank = 1", false, "网上银行的付款单不能删改。"},
+        {"to bank", "bToBank = 1", true, "已导出到网上银行付款单不能删改。"},
+        {"note bill delete", "cCoVouchType = '51'", true, "票据生成的结算单不能删除。"},
+        {"claim centre", "cCoVouchType = 'Wh'", false, "报账中心生成的结算单不能删改。"},
+        {"department read only", "cDeptCode = '0302'", false, "您没有使用部门[0302 销售二部]的权限。"},
+    };
+    loginUser();
+    const QString id = enterBill("C001", "10", "5");
+    ASSERT_FALSE(id.isEmpty());
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        db().exec("UPDATE Ap_CloseBill SET bFromBank = 0, bToBank = 0, cCoVouchType = NULL, cDeptCode = '0301' WHERE iID = ?",
+                  {id.toLongLong()});
+        db().exec(QStringLiteral("UPDATE Ap_CloseBill SET %1 WHERE iID = ?").arg(QLatin1String(k.update)), {id.toLongLong()});
+        click("Update");
+        sink().clear();
+        click(k.deleting ? "Delete" : "Modify");
+        EXPECT_EQ(w->iVoucherState, 0);
+        EXPECT_FALSE(w->entryClaimed());
+        ASSERT_FALSE(sink().shown().empty());
+        EXPECT_EQ(sink().shown().back().prompt, k.text);
+        EXPECT_EQ(sink().shown().back().flags, mb::Information);
+        EXPECT_EQ(bills(), 1);
+    }
+}
+
+TEST_F(CloseLrTest, BillDeletedMeanwhileLeavesAnEmptyCard)
+{
+    loginSupervisor();
+    const QString id = enterBill("C001", "10", "5");
+    db().exec("DELETE FROM Ap_CloseBills");
+    db().exec("DELETE FROM Ap_CloseBill");
+    sink().clear();
+    click("Update");
+    EXPECT_TRUE(w->LinkID.isEmpty());
+    ASSERT_FALSE(sink().shown().empty());
+    EXPECT_EQ(sink().shown().back().prompt, kGone);
+    EXPECT_EQ(sink().shown().back().flags, mb::Information);
+}
+
+TEST_F(CloseLrTest, TemplatesTheOperatorMayNotUseKeepTheCardInView)
+{
+    loginSupervisor();
+    // No display template at all: Add refuses before any claim.
+    db().exec("DELETE FROM voucheritems WHERE cardnum = 'AR_R'");
+    db().exec("DELETE FROM arap_CardTemplate WHERE cardnum = 'AR_R' AND iKind = 0");
+    open(0);
+    w->ButtonClick("Add");
+    EXPECT_EQ(w->iVoucherState, 0);
+    EXPECT_FALSE(w->entryClaimed());
+    ASSERT_FALSE(sink().shown().empty());
+    EXPECT_EQ(sink().shown().back().prompt, "对不起,您没有使用该单据模版的权限!");
+    EXPECT_EQ(sink().shown().back().flags, mb::Information);
+    w->close();
+    w.reset();
+
+    // Templates listed, but no template for a new card: the load refuses.
+    loginUser();
+    open(0, QString(), "49");
+    ASSERT_GT(w->findChild<QComboBox*>("cboShowTemplate")->count(), 0);
+    db().exec("INSERT INTO arap_TemplateRight (VT_ID, cUser_Id) SELECT VT_ID, 'nobody' FROM arap_CardTemplate WHERE cardnum = 'AR_P'");
+    sink().clear();
+    w->ButtonClick("Add");
+    EXPECT_EQ(w->iVoucherState, 0);
+    EXPECT_FALSE(w->entryClaimed());
+    ASSERT_FALSE(sink().shown().empty());
+    EXPECT_EQ(sink().shown().back().prompt, "对不起,您没有使用该单据模版的权限!");
+    EXPECT_EQ(sink().shown().back().flags, mb::Critical);
+}
+
+TEST_F(CloseLrTest, UnloadWhileEditingAsksAndCancelKeepsTheWindow)
+{
+    loginSupervisor();
+    open(2);
+    editHead("cDwCode", "C001");
+    sink().expect(kUnloadQuestion, mb::IdCancel);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->iVoucherState, 2);
+    EXPECT_TRUE(w->entryClaimed());
+    EXPECT_EQ(bills(), 0);
+}
+
+TEST_F(CloseLrTest, PaymentOverItsContractRatioShowsTheAlarmsBeforeTheSavedBill)
+{
+    loginSupervisor("AP");
+    db().exec("INSERT INTO arap_Contract (strContractID, strParentID, cCtrlMode, dCtrlRate) VALUES ('HT-M', NULL, '1', NULL), "
+              "('HT-S', 'HT-M', '1', 0.3)");
+    QStringList rows;
+    m_modals->expect("frmCMPayResult", [&](QWidget& window) {
+        auto& alarms = dynamic_cast<frmCMPayResult&>(window);
+        EXPECT_EQ(alarms.windowTitle(), "合同付款报警");
+        EXPECT_EQ(alarms.list()->columnWidth(2), 0) << "the control mode is not shown";
+        for (int r = 0; r < alarms.list()->topLevelItemCount(); ++r)
+            rows << alarms.list()->topLevelItem(r)->text(0) + '/' + alarms.list()->topLevelItem(r)->text(4);
+        EXPECT_EQ(w->iVoucherState, 2) << "the alarm comes before the saved bill is shown";
+        return 0;
+    });
+    const QString id = enterBill("V001", "100", "20", "HT-S");
+    EXPECT_EQ(rows, QStringList{"HT-S/120.00"});
+    EXPECT_EQ(stored("bEAFControl", id), "1") << "payments come under approval";
+    EXPECT_FALSE(redTitle());
+    EXPECT_TRUE(button("ViewEA")->isVisible());
+    EXPECT_TRUE(button("Register")->isVisible());
+    screenshot("payment-card-view.png");
+}
+
+TEST(CMPayResult, AddsOneRowPerAlarmInTheOrderOfTheText)
+{
+    frmCMPayResult f;
+    EXPECT_TRUE(f.AddData(QStringLiteral("<root><a><合同 子合同='S1' 主合同='M1' 控制方式='1' 比率='0.5' 子合同付款='60' "
+                                         "主合同收款='100' 实际比率='0.6'/></a><合同 子合同='S2'/><合同 子合同='S3' 主合同='M3'/></root>")));
+    ASSERT_EQ(f.list()->topLevelItemCount(), 3);
+    EXPECT_EQ(f.list()->topLevelItem(0)->text(5), "100");
+    EXPECT_EQ(f.list()->topLevelItem(0)->text(6), "0.6");
+    EXPECT_EQ(f.list()->topLevelItem(1)->text(0), "S2");
+    EXPECT_TRUE(f.list()->topLevelItem(1)->text(1).isEmpty());
+    EXPECT_EQ(f.list()->topLevelItem(2)->text(1), "M3");
+    EXPECT_EQ(f.list()->headerItem()->text(5), "主合同收/付款");
+    EXPECT_EQ(f.list()->columnWidth(2), 0);
+    EXPECT_FALSE(f.AddData(QStringLiteral("not xml")));
+}
+
+}  // namespace
+}  // namespace arap::test
