@@ -599,11 +599,15 @@ void frmBill::headCellCheck(const QString& key, QString& value, int& cancel)
         }
         currency = k == QLatin1String("cexch_name") ? value : m_card->headText(QStringLiteral("cexch_name"));
         m_card->enableField(QStringLiteral("iexchrate"), !isLocalCurrency(currency) && iVoucherState != 0);
+        // The field checked takes its value only after the check.
+        const auto headNow = [&](const char* name) {
+            return k == QLatin1String(name) ? value : m_card->headText(QString::fromLatin1(name));
+        };
         if ((k == QLatin1String("ccuscode") || k == QLatin1String("ccusname") || k == QLatin1String("ccusabbname"))
-            && g.gSysInfo && g.gSysInfo->DispInfoONBill() && !m_card->headText(QStringLiteral("ccuscode")).isEmpty()) {
+            && g.gSysInfo && g.gSysInfo->DispInfoONBill() && !headNow("ccuscode").isEmpty()) {
             frmKh credit(this);
-            credit.cCusCode = m_card->headText(QStringLiteral("ccuscode"));
-            credit.setWindowTitle(m_card->headText(QStringLiteral("ccusabbname")));
+            credit.cCusCode = headNow("ccuscode");
+            credit.setWindowTitle(headNow("ccusabbname"));
             credit.Start(CurrentSession());
             ShowModal(&credit);
         }

@@ -180,10 +180,13 @@ TEST_F(BillTest, AddTwoLinesSaveCopyModifyAndDelete)
     EXPECT_FALSE(w->entryClaimed());
 
     // Sales has not reviewed it: the audit is refused with the service's reason.
+    db().exec(QStringLiteral("UPDATE SaleBillVouch SET cChecker = NULL WHERE SBVID = ?"), {first.toLongLong()});
+    click("Update");
     click("Sign");
     EXPECT_TRUE(sink().sawPrompt(QStringLiteral("审核未成功,原因为[此发票尚未在销售系统复核，暂时不能审核。]")))
         << sink().prompts().join(u'|').toStdString();
     EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR050101")));
+    EXPECT_TRUE(w->card()->headText(QStringLiteral("cVerifier")).isEmpty());
 }
 
 TEST_F(BillTest, SavingOverTheCreditLineIsRefusedOnlyForBlueInvoices)
@@ -575,10 +578,10 @@ TEST_F(BillTest, KeysActOnlyOnVisibleEnabledButtonsWithTheirExactModifiers)
     EXPECT_EQ(w->card()->rowCount(), 0);
     press(Qt::Key_I, Qt::ControlModifier);
     EXPECT_EQ(w->card()->rowCount(), 1);
-    press(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(w->card()->rowCount(), 1);
-    press(Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(w->card()->rowCount(), 0);
+    // Print is disabled while adding: Ctrl+P says nothing.
+    sink().clear();
+    press(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(sink().shown().empty());
     // Adding already: F5 finds Add disabled.
     press(Qt::Key_F5);
     EXPECT_EQ(w->iVoucherState, 2);
