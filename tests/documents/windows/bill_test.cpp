@@ -444,6 +444,9 @@ TEST_F(BillTest, AuditShowsTheAuditorAndCancelAuditClearsIt)
     EXPECT_TRUE(w->button(QStringLiteral("CancelSign"))->isVisible());
     for (const char* key : {"Modify", "Delete"}) EXPECT_FALSE(w->button(QLatin1String(key))->isEnabled()) << key;
     EXPECT_TRUE(claimsHeld().filter(QStringLiteral("0501")).isEmpty()) << claimsHeld().join(u',').toStdString();
+    // ARAP_SCREENSHOTS names a folder for a picture of the audited card.
+    if (qEnvironmentVariableIsSet("ARAP_SCREENSHOTS"))
+        w->grab().save(QDir(qEnvironmentVariable("ARAP_SCREENSHOTS")).filePath(QStringLiteral("sales-invoice-audited.png")));
 
     // No to the question: nothing is claimed, nothing changes.
     sink().clear();
