@@ -791,7 +791,22 @@ void frmBill::referBody(int line, int column, QString& text)
         }
     } else if (k == QLatin1String("citemcode") || k == QLatin1String("citemname")) {
         const QString itemClass = m_card->bodyText(line, QStringLiteral("citem_class"));
-        const auto rows = ReferItemRow(itemClass, text);
+        std::optional<RecordSet> rows;
+        if (itemClass.trimmed().isEmpty()) {
+            // Without a class the item is chosen beside its class, which the row takes.
+            ReferFilter none;
+            QString chosen = text;
+            rows = ReferCore(4, none, QString(), chosen);
+            if (!rows) return;
+            const QString chosenClass = rows->at(0, QStringLiteral("citem_class")).toString();
+            m_card->setBodyText(line, QStringLiteral("citem_class"), chosenClass);
+            if (const Globals& g = globals(); g.gPubSvc) {
+                const RecordSet f = g.gPubSvc->GetRows(QStringLiteral("fitem"), {{QStringLiteral("citem_class"), chosenClass}});
+                if (!f.isEmpty()) m_card->setBodyText(line, QStringLiteral("citem_cname"), f[QStringLiteral("citem_name")].toString());
+            }
+        } else {
+            rows = ReferItemRow(itemClass, text);
+        }
         if (!rows) return;
         const bool byCode = k == QLatin1String("citemcode");
         const QString code = rows->at(0, QStringLiteral("citemcode")).toString();

@@ -640,5 +640,37 @@ TEST_F(BillTest, AccountPeriodReferenceIsFilteredOnlyByTypedText)
     EXPECT_EQ(refer->last().listed.recordCount(), 0);
 }
 
+
+TEST_F(BillTest, ALineItemWithoutAClassBringsItsClass)
+{
+    // The item columns on the invoice's display template, shaped as the
+    // inventory name column.
+    const int vt = db().scalar(QStringLiteral("SELECT VT_ID FROM arap_CardTemplate WHERE cardnum = '07' AND iKind = 0")).toInt();
+    for (const char* field : {"citem_class", "citem_cname", "citemcode", "citemname"})
+        db().exec(QStringLiteral("INSERT INTO voucheritems (cardnum, VT_ID, fieldname, cardsection, CardItemName, cCardFormula, "
+                                 "iPos, iWidth, iIsNull, numpoint, MaxLength, bCanModify, bRef, bList, bSum, cFieldType, "
+                                 "bVisible, cFixLen, cSourceKind, cSource, bValidity, bBuildArch) "
+                                 "SELECT cardnum, VT_ID, ?, cardsection, ?, cCardFormula, iPos + 50, iWidth, iIsNull, numpoint, "
+                                 "MaxLength, bCanModify, bRef, bList, bSum, cFieldType, bVisible, cFixLen, cSourceKind, cSource, "
+                                 "bValidity, bBuildArch FROM voucheritems WHERE VT_ID = ? AND lower(fieldname) = 'cinvname'"),
+                  {QString::fromLatin1(field), QString::fromLatin1(field), vt});
+    auto refer = std::make_shared<ScriptedReferRunner>();
+    g.gReferRunner = refer;
+    open(2);
+    click("AddLine");
+    const int column = w->card()->model().bodyColumn(QStringLiteral("citemcode"));
+    ASSERT_GE(column, 0);
+    QString text;
+    refer->choose(QString());
+    w->bodyReference(1, column, text);
+    ASSERT_FALSE(refer->seen().empty());
+    ASSERT_FALSE(text.isEmpty()) << "an item chosen";
+    const QString itemClass = w->card()->bodyText(1, QStringLiteral("citem_class"));
+    ASSERT_FALSE(itemClass.isEmpty());
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("citem_cname")),
+              db().scalar(QStringLiteral("SELECT citem_name FROM fitem WHERE citem_class = ?"), {itemClass}).toString());
+    EXPECT_FALSE(w->card()->bodyText(1, QStringLiteral("citemname")).isEmpty());
+}
+
 }  // namespace
 }  // namespace arap::test
