@@ -86,7 +86,6 @@ private:
     void showTemplateChoice(int index);
     void enableNumberField();
     bool claimEntry();
-    bool pressIfEnabled(const QString& key);
     bool isLocalCurrency(const QString& currency) const;
     QString sysId() const;
     bool unload();
