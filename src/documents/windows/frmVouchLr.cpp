@@ -25,6 +25,7 @@
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
+#include "shell/windows/CardAudit.h"
 #include "shell/windows/CardPrinting.h"
 #include "shell/windows/CardWindow.h"
 #include "shell/windows/Forms.h"
@@ -476,28 +477,16 @@ bool frmVouchLr::SignVoucher(int mode)
         done = audit ? m_bo->audit(condition, text) : m_bo->cancelAudit(condition, text);
     }
     if (!done) {
-        const QString reason = text.trimmed().isEmpty()
-                                   ? QStringLiteral("该单据已进行过其他处理或当月已结账,请执行刷新功能后再试。")
-                                   : text;
-        SysMsgBox((audit ? QStringLiteral("审核未成功,原因为[") : QStringLiteral("弃审未成功,原因为[")) + reason
-                      + QStringLiteral("]"),
-                  mb::Information);
+        SysMsgBox(CardAuditRefusal(audit, text), mb::Information);
         return false;
     }
     LoadVoucher(0);
     SetToolbarState();
     if (!audit) return true;
 
-    // The voucher is offered only when it may carry the login date.
-    const Globals& g = globals();
-    const QDate loginDate = g.gSysInfo ? g.gSysInfo->LoginDate() : g.gLogin ? g.gLogin->LoginDate() : QDate();
-    QString message;
-    if (!CheckZDDate(dateText(loginDate), headValue(m_head, QStringLiteral("dVouchDate")), message)) return true;
-    if (SysMsgBox(QStringLiteral("是否立即制单？"), mb::YesNo | mb::Question) == mb::IdYes) {
-        QString type = headValue(m_head, QStringLiteral("cVouchType"));
-        if (type.isEmpty()) type = cVouchType;
-        MakeProcPZ(type, QStringLiteral("JZ") + type + m_shownNumber, m_shownNumber);
-    }
+    QString type = headValue(m_head, QStringLiteral("cVouchType"));
+    if (type.isEmpty()) type = cVouchType;
+    OfferOwnVoucher(type, m_shownNumber, headValue(m_head, QStringLiteral("dVouchDate")));
     SetToolbarState();
     return true;
 }

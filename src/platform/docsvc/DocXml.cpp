@@ -125,6 +125,14 @@ QString auditCondition(const QString& cLink, const QString& zorvts, const QStrin
                                                      {QStringLiteral("cVouchID"), vouchId}});
 }
 
+QString billAuditCondition(const QString& iID, const QString& zorvts, const QString& vouchType, const QString& vouchId)
+{
+    return elementText(QStringLiteral("condition"), {{QStringLiteral("iID"), iID},
+                                                     {QStringLiteral("Zorvts"), zorvts},
+                                                     {QStringLiteral("cVouchType"), vouchType},
+                                                     {QStringLiteral("cVouchID"), vouchId}});
+}
+
 QString deleteCondition(const QString& cLink)
 {
     return elementText(QStringLiteral("condition"),

@@ -18,6 +18,7 @@
 #include "settlements/windows/frmCMPayResult.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
+#include "shell/windows/CardAudit.h"
 #include "shell/windows/CardWindow.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ShellWindows.h"
@@ -25,6 +26,7 @@
 #include "shell/windows/WaitWindow.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
+#include "shell/clsTask.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -470,6 +472,49 @@ void frmCloseLr::RegisterCheque(bool bAfterSave)
     if (!bAfterSave) PlainMsgBox(kNotProvided);
 }
 
+QString frmCloseLr::CheckBankState(bool bCancel) const
+{
+    if (bCancel) return xmlFlag(headValue(QStringLiteral("bFromBank"))) ? closebill::kBankNoCancel : QString();
+    if (xmlFlag(headValue(QStringLiteral("bToBank"))) && !xmlFlag(headValue(QStringLiteral("bSure"))))
+        return closebill::kBankUnconfirmed;
+    return QString();
+}
+
+bool frmCloseLr::SignVoucher(bool bCancel)
+{
+    if (LinkID.isEmpty() || iVoucherState != 0) return false;
+    const QString condition = billAuditCondition(headValue(QStringLiteral("iID")), headValue(QStringLiteral("Zorvts")),
+                                                 headValue(QStringLiteral("cVouchType")), headValue(QStringLiteral("cVouchID")));
+    if (const QString refusal = CheckBankState(bCancel); !refusal.isEmpty()) {
+        SysMsgBox(refusal, mb::Information);
+        return false;
+    }
+    bool done = false;
+    QString text;
+    {
+        // Held for the service's work only, not while the card asks on.
+        const TaskClaim claim = TaskClaim::take(sysId() + (bCancel ? QStringLiteral("22104") : QStringLiteral("22103")));
+        if (!claim.held()) return false;
+        done = bCancel ? m_bo->cancelAudit(condition, text) : m_bo->audit(condition, text);
+    }
+    if (!done) {
+        SysMsgBox(CardAuditRefusal(!bCancel, text), mb::Information);
+        return false;
+    }
+    const QString type = headValue(QStringLiteral("cVouchType"));
+    const QString number = headValue(QStringLiteral("cVouchID"));
+    const QString date = headValue(QStringLiteral("dVouchDate"));
+    LoadVoucher(0);
+    SetToolbarState();
+    if (bCancel) {
+        SysMsgBox(QStringLiteral("弃审成功！"), mb::Information);
+        return true;
+    }
+    if (text != QLatin1String("FALSE")) OfferOwnVoucher(type, number, date);
+    SetToolbarState();
+    return true;
+}
+
 void frmCloseLr::CancelEntry()
 {
     if (SysMsgBox(QStringLiteral("是否放弃该单据的录入？"), mb::YesNo | mb::Question) != mb::IdYes) return;
@@ -720,6 +765,10 @@ void frmCloseLr::ButtonClick(const QString& key)
             LoadVoucher(LinkID.isEmpty() ? 4 : 0);
         } else if (k == QLatin1String("CHG")) {
             SwitchType();
+        } else if (k == QLatin1String("SIGN")) {
+            SignVoucher(false);
+        } else if (k == QLatin1String("CANCELSIGN")) {
+            if (SysMsgBox(QStringLiteral("是否弃审该当前单据？"), mb::YesNo | mb::Question) == mb::IdYes) SignVoucher(true);
         } else if (k == QLatin1String("QUIT")) {
             close();
             return;

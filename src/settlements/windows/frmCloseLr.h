@@ -58,6 +58,12 @@ public:
     bool CheckModifyRight(const QString& key, QString& message, bool bDelete);
     // Cheque registration; nothing is registered yet.
     void RegisterCheque(bool bAfterSave);
+    // Audits (bCancel false) or cancels the audit of the shown bill; true
+    // when the service did it, whatever the voucher question's outcome.
+    bool SignVoucher(bool bCancel);
+    // The online-bank refusal of the operation on the shown bill, "" when
+    // none.
+    QString CheckBankState(bool bCancel) const;
     void ButtonClick(const QString& key);
     void DropClick(const QString& key);
     bool CheckBodyDefineForValid(int column, int line, QString& value);

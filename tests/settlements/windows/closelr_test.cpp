@@ -288,6 +288,63 @@ TEST_F(CloseLrTest, ModifyGuardRefusesWithItsText)
     }
 }
 
+// Audit asks for the voucher, cancel audit asks first and says it is done;
+// the online-bank guards refuse with their texts before the service.
+TEST_F(CloseLrTest, AuditAndCancelAuditAsTheClerkSeesThem)
+{
+    loginSupervisor();
+    const QString id = enterBill("C001", "10", "5");
+    ASSERT_FALSE(id.isEmpty());
+    const auto own = [this] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cCancelNo LIKE 'JZ%'")).toInt(); };
+
+    sink().expect(QStringLiteral("是否立即制单？"), mb::IdNo);
+    click("Sign");
+    EXPECT_FALSE(stored("cCheckMan", id).isEmpty()) << sink().prompts().join('|').toStdString();
+    EXPECT_EQ(own(), 3) << "two lines and the settlement";
+    screenshot("receipt-card-audited.png");
+
+    sink().clear();
+    sink().expect(QStringLiteral("是否弃审该当前单据？"), mb::IdNo);
+    click("CancelSign");
+    EXPECT_FALSE(stored("cCheckMan", id).isEmpty()) << "No keeps the audit";
+    sink().expect(QStringLiteral("是否弃审该当前单据？"), mb::IdYes);
+    click("CancelSign");
+    ASSERT_FALSE(sink().shown().empty());
+    EXPECT_EQ(sink().shown().back().prompt, "弃审成功！");
+    EXPECT_TRUE(stored("cCheckMan", id).isEmpty());
+    EXPECT_EQ(own(), 0);
+
+    struct Case {
+        const char* name;
+        const char* update;
+        const char* key;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {"exported, not confirmed", "bToBank = 1, bSure = 0", "Sign", "网上银行尚未支付确认的付款单不能审核。"},
+        {"from online banking", "bFromBank = 1", "CancelSign", "网上银行的付款单不能弃审。"},
+        {"closed month", "iPeriod = 0", "Sign", "审核未成功,原因为[该单据已进行过其他处理或当月已结账,请执行刷新功能后再试。]"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (QLatin1String(k.key) == QLatin1String("CancelSign")) {
+            sink().expect(QStringLiteral("是否立即制单？"), mb::IdNo);
+            click("Sign");
+        }
+        db().exec(QStringLiteral("UPDATE Ap_CloseBill SET %1 WHERE iID = ?").arg(QLatin1String(k.update)), {id.toLongLong()});
+        click("Update");
+        const int before = own();
+        sink().clear();
+        if (QLatin1String(k.key) == QLatin1String("CancelSign")) sink().expect(QStringLiteral("是否弃审该当前单据？"), mb::IdYes);
+        click(k.key);
+        ASSERT_FALSE(sink().shown().empty());
+        EXPECT_EQ(sink().shown().back().prompt, k.text);
+        EXPECT_EQ(sink().shown().back().flags, mb::Information);
+        EXPECT_EQ(own(), before);
+        db().exec("UPDATE Ap_CloseBill SET bToBank = 0, bSure = 0, bFromBank = 0 WHERE iID = ?", {id.toLongLong()});
+    }
+}
+
 TEST_F(CloseLrTest, BillDeletedMeanwhileLeavesAnEmptyCard)
 {
     loginSupervisor();

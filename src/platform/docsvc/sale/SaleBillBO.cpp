@@ -17,8 +17,6 @@ using salebill::Located;
 
 namespace {
 
-const QString kAuditedNoModify = QStringLiteral("该单据已审核，不能修改。");
-const QString kAuditedNoDelete = QStringLiteral("该单据已审核，不能删除。");
 const QString kInitialInvoice = QStringLiteral("此发票为存货系统期初，不能删改。");
 const QString kUnknownKind = QStringLiteral("发票类型不正确。");
 constexpr int kPage = 64;

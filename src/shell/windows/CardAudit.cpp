@@ -1,0 +1,28 @@
+#include "shell/windows/CardAudit.h"
+
+#include "platform/db/SqlValue.h"
+#include "platform/suite/Login.h"
+#include "platform/suite/SysInfo.h"
+#include "shell/Globals.h"
+#include "shell/MessageBox.h"
+#include "vouchers/VoucherMaking.h"
+
+namespace arap {
+
+QString CardAuditRefusal(bool audit, const QString& reason)
+{
+    const QString why = reason.trimmed().isEmpty() ? QStringLiteral("该单据已进行过其他处理或当月已结账,请执行刷新功能后再试。") : reason;
+    return (audit ? QStringLiteral("审核未成功,原因为[") : QStringLiteral("弃审未成功,原因为[")) + why + QStringLiteral("]");
+}
+
+void OfferOwnVoucher(const QString& type, const QString& number, const QString& documentDate)
+{
+    const Globals& g = globals();
+    const QDate loginDate = g.gSysInfo ? g.gSysInfo->LoginDate() : g.gLogin ? g.gLogin->LoginDate() : QDate();
+    QString message;
+    if (!CheckZDDate(dateText(loginDate), documentDate, message)) return;
+    if (SysMsgBox(QStringLiteral("是否立即制单？"), mb::YesNo | mb::Question) != mb::IdYes) return;
+    MakeProcPZ(type, QStringLiteral("JZ") + type + number, number);
+}
+
+}  // namespace arap
