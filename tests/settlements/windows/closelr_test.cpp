@@ -342,6 +342,7 @@ TEST_F(CloseLrTest, AuditAndCancelAuditAsTheClerkSeesThem)
         EXPECT_EQ(sink().shown().back().flags, mb::Information);
         EXPECT_EQ(own(), before);
         db().exec("UPDATE Ap_CloseBill SET bToBank = 0, bSure = 0, bFromBank = 0 WHERE iID = ?", {id.toLongLong()});
+        click("Update");
     }
 }
 
