@@ -1,5 +1,6 @@
 #include "settlements/windows/frmCloseLr.h"
 
+#include "platform/bank/ChequeRegister.h"
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocXml.h"
@@ -14,6 +15,8 @@
 #include "platform/suite/PrintSet.h"
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
+#include "platform/text/AmountText.h"
+#include "platform/text/DateText.h"
 #include "platform/ui/ctlVoucher.h"
 #include "settlements/windows/frmCMPayResult.h"
 #include "shell/Globals.h"
@@ -460,16 +463,59 @@ bool frmCloseLr::SaveVoucher()
     LinkID = rowsetValues(head).value(0).value(QStringLiteral("iID"));
     m_card->setEditMode(VoucherModel::kView);
     iVoucherState = 0;
-    RegisterCheque(true);
     LoadVoucher(0);
+    RegisterCheque(true);
     return true;
 }
 
 void frmCloseLr::RegisterCheque(bool bAfterSave)
 {
-    // Cheque registration comes with the cheque register; until then a
-    // save registers nothing and the button says so.
-    if (!bAfterSave) PlainMsgBox(kNotProvided);
+    // Receipts carry no cheque of ours; after a save only with the option.
+    if (cVouchType == closebill::kReceipt || LinkID.isEmpty()) return;
+    const Globals& g = globals();
+    if (bAfterSave && !(g.gSysInfo && g.gSysInfo->bCheckRegister())) return;
+    ChequeValues v;
+    v.account = headValue(QStringLiteral("cCode"));
+    v.number = headValue(QStringLiteral("cNoteNo"));
+    v.settleStyle = headValue(QStringLiteral("cSSCode"));
+    v.amount = readAmount(headValue(QStringLiteral("iAmount"))).value_or(Money());
+    v.date = readDate(headValue(QStringLiteral("dVouchDate")));
+    v.department = headValue(QStringLiteral("cDepName"));
+    v.person = headValue(QStringLiteral("cPersonName"));
+    v.remark = headValue(QStringLiteral("cDigest"));
+    v.payee = headValue(side() == Side::AP ? QStringLiteral("cVenName") : QStringLiteral("cCusName"));
+    clsZPDJ reg;
+    reg.init(m_bo->session());
+    if (!reg.ZPControl(chequeRequest(v))) return;
+    const auto report = [&reg] {
+        if (!reg.zpmsg.isEmpty()) SysMsgBox(reg.zpmsg, mb::Information);
+    };
+    const QString registered = QStringLiteral("此支票已被登记过");
+    switch (reg.zpcheck()) {
+    case 1:
+        if (!bAfterSave) report();
+        return;
+    case 2:
+        reg.confirm = [](const ChequeValues& c) {
+            const QString shown = QStringLiteral("科目：%1\n支票号：%2\n金额：%3\n日期：%4\n收款人：%5\n\n是否登记该支票？")
+                                      .arg(c.account, c.number, c.amount.toString(), dateText(c.date), c.payee);
+            return SysMsgBox(shown, mb::YesNo | mb::Question) == mb::IdYes;
+        };
+        reg.StartZPDJ(!bAfterSave);
+        report();
+        return;
+    case 4:
+        if (!bAfterSave) {
+            SysMsgBox(registered, mb::Information);
+            return;
+        }
+        reg.UpdateZPDJ();
+        report();
+        return;
+    default:
+        if (!bAfterSave) SysMsgBox(registered, mb::Information);
+        return;
+    }
 }
 
 QString frmCloseLr::CheckBankState(bool bCancel) const
@@ -765,6 +811,8 @@ void frmCloseLr::ButtonClick(const QString& key)
             LoadVoucher(LinkID.isEmpty() ? 4 : 0);
         } else if (k == QLatin1String("CHG")) {
             SwitchType();
+        } else if (k == QLatin1String("REGISTER")) {
+            RegisterCheque(false);
         } else if (k == QLatin1String("SIGN")) {
             SignVoucher(false);
         } else if (k == QLatin1String("CANCELSIGN")) {

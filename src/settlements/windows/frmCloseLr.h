@@ -56,7 +56,10 @@ public:
     // Whether the shown bill may be modified (bDelete false) or deleted;
     // else false with the refusal in message.
     bool CheckModifyRight(const QString& key, QString& message, bool bDelete);
-    // Cheque registration; nothing is registered yet.
+    // Registers the cheque of the shown payment (the button), or after a
+    // save when the option bCheckRegister is on: a new cheque is
+    // registered (shown first from the button), an open one rewritten after
+    // a save; the button says when it is registered already.
     void RegisterCheque(bool bAfterSave);
     // Audits (bCancel false) or cancels the audit of the shown bill; true
     // when the service did it, whatever the voucher question's outcome.

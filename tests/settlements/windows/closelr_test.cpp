@@ -346,6 +346,41 @@ TEST_F(CloseLrTest, AuditAndCancelAuditAsTheClerkSeesThem)
     }
 }
 
+// The cheque of a payment on a bank account is registered once, shown
+// first; the summary keeps its quotes and brackets.
+TEST_F(CloseLrTest, RegisterTheChequeOfAPaymentOnce)
+{
+    loginSupervisor();
+    open(2, QString(), QStringLiteral("49"));
+    const QString id = enterBill("C001", "10", "5");
+    ASSERT_FALSE(id.isEmpty());
+    db().exec("INSERT INTO code (ccode, ccode_name, bend, bbank) VALUES ('100299', '试验银行', 1, 1)");
+    db().exec("UPDATE Ap_CloseBill SET cCode = '100299', cNoteNo = 'ZP9001', cSSCode = '1', cDigest = ? WHERE iID = ?",
+              {QStringLiteral("O'Neil <押金>"), id.toLongLong()});
+    click("Update");
+    const auto registered = [this] {
+        return db().query("SELECT cRemark, iState FROM arap_Cheque WHERE cAccount = '100299' AND cChequeNo = 'ZP9001'");
+    };
+
+    sink().clear();
+    sink().expect(QStringLiteral("是否登记该支票？"), mb::IdNo);
+    click("Register");
+    EXPECT_TRUE(registered().isEmpty()) << "declined";
+
+    sink().expect(QStringLiteral("是否登记该支票？"), mb::IdYes);
+    click("Register");
+    const RecordSet row = registered();
+    ASSERT_FALSE(row.isEmpty()) << sink().prompts().join('|').toStdString();
+    EXPECT_EQ(row["cRemark"].toString(), "O'Neil <押金>");
+    EXPECT_EQ(row["iState"].toInt(), 0);
+
+    sink().clear();
+    click("Register");
+    ASSERT_FALSE(sink().shown().empty());
+    EXPECT_EQ(sink().shown().back().prompt, "此支票已被登记过");
+    EXPECT_EQ(sink().shown().back().flags, mb::Information);
+}
+
 TEST_F(CloseLrTest, BillDeletedMeanwhileLeavesAnEmptyCard)
 {
     loginSupervisor();
