@@ -38,6 +38,8 @@ void SetApprovalFlow(const Session& s, const QString& kind, const QStringList& a
 class clsJorbExamine {
 public:
     void init(const Session& s) { m_s = s; }
+    // The user deciding (the session's operator id).
+    const QString& operatorId() const { return m_s.operatorId; }
 
     // The approvers of the side's flow for the kind, in order.
     QStringList approvers(const QString& kind) const;

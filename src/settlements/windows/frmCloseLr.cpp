@@ -18,6 +18,7 @@
 #include "platform/text/AmountText.h"
 #include "platform/text/DateText.h"
 #include "platform/ui/ctlVoucher.h"
+#include "settlements/windows/frmApproval.h"
 #include "settlements/windows/frmCMPayResult.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
@@ -541,6 +542,18 @@ bool frmCloseLr::SignVoucher(bool bCancel)
         // Held for the service's work only, not while the card asks on.
         const TaskClaim claim = TaskClaim::take(sysId() + (bCancel ? QStringLiteral("22104") : QStringLiteral("22103")));
         if (!claim.held()) return false;
+        if (!bCancel && cVouchType == closebill::kPayment) {
+            clsJorbExamine flow;
+            flow.init(m_bo->session());
+            if (flow.NeedEAFControl(kPaymentBillKind, LinkID)) {
+                QString opinion;
+                const QString bill = lblTitle->text() + QLatin1Char(' ') + headValue(QStringLiteral("cVouchID"));
+                if (!LoadEAUI(flow, kPaymentBillKind, LinkID, bill, opinion, this)) {
+                    if (flow.Errnum != 0) SysMsgBox(flow.ErrDescript, mb::Critical);
+                    return false;
+                }
+            }
+        }
         done = bCancel ? m_bo->cancelAudit(condition, text) : m_bo->audit(condition, text);
     }
     if (!done) {

@@ -5,6 +5,7 @@
 #include "platform/db/Db.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/ui/ctlVoucher.h"
+#include "settlements/windows/frmApproval.h"
 #include "settlements/windows/frmCMPayResult.h"
 #include "settlements/windows/frmCloseLr.h"
 #include "shell/MessageBox.h"
@@ -379,6 +380,52 @@ TEST_F(CloseLrTest, RegisterTheChequeOfAPaymentOnce)
     ASSERT_FALSE(sink().shown().empty());
     EXPECT_EQ(sink().shown().back().prompt, "此支票已被登记过");
     EXPECT_EQ(sink().shown().back().flags, mb::Information);
+}
+
+// A payment under a one-step flow: closing the approval window or
+// disagreeing keeps it unaudited, agreeing audits it with the opinion kept.
+TEST_F(CloseLrTest, PaymentIsApprovedInItsWindowBeforeTheAudit)
+{
+    loginSupervisor();
+    open(2, QString(), QStringLiteral("49"));
+    const QString id = enterBill("C001", "10", "5");
+    ASSERT_FALSE(id.isEmpty());
+    db().exec("UPDATE Ap_CloseBill SET bEAFControl = 1 WHERE iID = ?", {id.toLongLong()});
+    db().exec("INSERT INTO arap_ApprovalFlow (cFlag, cBillKind, iStep, cUser) VALUES (?, '10', 1, 'lixy')", {g.sysId});
+    click("Update");
+    const auto log = [this, &id] {
+        return db().query("SELECT cOpinion, bAgreed FROM arap_ApprovalLog WHERE cKey = ? ORDER BY ID", {id});
+    };
+
+    sink().clear();
+    m_modals->expect(QStringLiteral("frmApproval"), 0);
+    click("Sign");
+    EXPECT_TRUE(stored("cCheckMan", id).isEmpty());
+    EXPECT_TRUE(sink().shown().empty()) << "closing says nothing";
+
+    m_modals->expect(QStringLiteral("frmApproval"), [](QWidget& w) {
+        static_cast<frmApproval&>(w).opinion()->setText(QStringLiteral("金额不对"));
+        return frmApproval::kDisagree;
+    });
+    click("Sign");
+    EXPECT_TRUE(stored("cCheckMan", id).isEmpty());
+    ASSERT_FALSE(sink().shown().empty());
+    EXPECT_EQ(sink().shown().back().prompt, "审批未通过。");
+    EXPECT_EQ(sink().shown().back().flags, mb::Critical);
+
+    m_modals->expect(QStringLiteral("frmApproval"), [](QWidget& w) {
+        auto& a = static_cast<frmApproval&>(w);
+        EXPECT_EQ(a.steps()->topLevelItemCount(), 1) << "the disagreement is shown";
+        a.opinion()->setText(QStringLiteral("同意支付"));
+        return frmApproval::kAgree;
+    });
+    sink().expect(QStringLiteral("是否立即制单？"), mb::IdNo);
+    click("Sign");
+    EXPECT_FALSE(stored("cCheckMan", id).isEmpty()) << sink().prompts().join('|').toStdString();
+    const RecordSet steps = log();
+    ASSERT_EQ(steps.recordCount(), 2);
+    EXPECT_EQ(steps.at(1, "cOpinion").toString(), "同意支付");
+    EXPECT_EQ(steps.at(1, "bAgreed").toInt(), 1);
 }
 
 TEST_F(CloseLrTest, BillDeletedMeanwhileLeavesAnEmptyCard)

@@ -1,0 +1,67 @@
+#include "settlements/windows/frmApproval.h"
+
+#include "shell/windows/Forms.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace arap {
+
+frmApproval::frmApproval(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmApproval"));
+    setWindowTitle(QStringLiteral("单据审批"));
+    auto* layout = new QVBoxLayout(this);
+    lblBill = new QLabel(this);
+    layout->addWidget(lblBill);
+    lsvSteps = new QTreeWidget(this);
+    lsvSteps->setHeaderLabels({QStringLiteral("步骤"), QStringLiteral("审批人"), QStringLiteral("意见"), QStringLiteral("结论"),
+                               QStringLiteral("时间")});
+    layout->addWidget(lsvSteps);
+    layout->addWidget(new QLabel(QStringLiteral("审批意见"), this));
+    txtOpinion = new QLineEdit(this);
+    layout->addWidget(txtOpinion);
+    auto* buttons = new QHBoxLayout;
+    auto* agree = new QPushButton(QStringLiteral("同意"), this);
+    auto* disagree = new QPushButton(QStringLiteral("不同意"), this);
+    buttons->addStretch();
+    buttons->addWidget(agree);
+    buttons->addWidget(disagree);
+    layout->addLayout(buttons);
+    connect(agree, &QPushButton::clicked, this, [this] { done(kAgree); });
+    connect(disagree, &QPushButton::clicked, this, [this] { done(kDisagree); });
+}
+
+void frmApproval::Show(const QString& billText, const QList<ApprovalStep>& steps)
+{
+    lblBill->setText(billText);
+    lsvSteps->clear();
+    for (const ApprovalStep& s : steps)
+        lsvSteps->addTopLevelItem(new QTreeWidgetItem(
+            {QString::number(s.step), s.user, s.opinion, s.agreed ? QStringLiteral("同意") : QStringLiteral("不同意"),
+             s.when.toString(QStringLiteral("yyyy-MM-dd HH:mm"))}));
+}
+
+bool LoadEAUI(clsJorbExamine& flow, const QString& kind, const QString& key, const QString& billText, QString& opinion,
+              QWidget* parent)
+{
+    flow.ClearError();
+    if (flow.nextApprover(kind, key) != flow.operatorId()) {
+        flow.Errnum = 1;
+        flow.ErrDescript = kNotCurrentApprover;
+        return false;
+    }
+    frmApproval w(parent);
+    w.Show(billText, flow.steps(kind, key));
+    w.opinion()->setText(opinion);
+    const int result = ShowModal(&w);
+    opinion = w.opinion()->text();
+    if (result != frmApproval::kAgree && result != frmApproval::kDisagree) return false;
+    return flow.decide(kind, key, opinion, result == frmApproval::kAgree);
+}
+
+}  // namespace arap
