@@ -463,23 +463,15 @@ void frmVouchLr::SetToolbarState()
 bool frmVouchLr::SignVoucher(int mode)
 {
     const bool audit = mode == 0;
-    bool done = false;
-    QString text;
-    {
-        // Held for the service's work only, not while the card asks on.
-        const TaskClaim claim = TaskClaim::take(sysId() + (audit ? QStringLiteral("050101") : QStringLiteral("050102")));
-        if (!claim.held()) return false;
+    const bool done = SignShownCard(audit, audit ? QStringLiteral("050101") : QStringLiteral("050102"), [&](QString& text) {
         QDomDocument head, body;
         m_card->getVoucherData(head, body);
         const QString condition = auditCondition(headValue(head, QStringLiteral("cLink")), headValue(head, QStringLiteral("Zorvts")),
                                                  headValue(head, QStringLiteral("cVouchType")),
                                                  headValue(head, QStringLiteral("cVouchID")));
-        done = audit ? m_bo->audit(condition, text) : m_bo->cancelAudit(condition, text);
-    }
-    if (!done) {
-        SysMsgBox(CardAuditRefusal(audit, text), mb::Information);
-        return false;
-    }
+        return audit ? m_bo->audit(condition, text) : m_bo->cancelAudit(condition, text);
+    });
+    if (!done) return false;
     LoadVoucher(0);
     SetToolbarState();
     if (!audit) return true;
@@ -588,23 +580,9 @@ void frmVouchLr::Locate()
     LoadVoucher(0);
 }
 
-bool frmVouchLr::pressIfEnabled(const QString& key)
-{
-    QAction* b = button(key);
-    if (!b || !b->isEnabled() || !b->isVisible()) return false;
-    ButtonClick(key);
-    return true;
-}
-
 void frmVouchLr::keyPressEvent(QKeyEvent* event)
 {
-    const QString key = CardKeyOf(event);
-    if (!key.isEmpty()) {
-        pressIfEnabled(key);
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!PressCardKey(event, m_buttons, [this](const QString& key) { ButtonClick(key); })) QWidget::keyPressEvent(event);
 }
 
 void frmVouchLr::ButtonClick(const QString& key)

@@ -536,30 +536,27 @@ bool frmCloseLr::SignVoucher(bool bCancel)
         SysMsgBox(refusal, mb::Information);
         return false;
     }
-    bool done = false;
-    QString text;
-    {
-        // Held for the service's work only, not while the card asks on.
-        const TaskClaim claim = TaskClaim::take(sysId() + (bCancel ? QStringLiteral("22104") : QStringLiteral("22103")));
-        if (!claim.held()) return false;
-        if (!bCancel && cVouchType == closebill::kPayment) {
-            clsJorbExamine flow;
-            flow.init(m_bo->session());
-            if (flow.NeedEAFControl(kPaymentBillKind, LinkID)) {
-                QString opinion;
-                const QString bill = lblTitle->text() + QLatin1Char(' ') + headValue(QStringLiteral("cVouchID"));
-                if (!LoadEAUI(flow, kPaymentBillKind, LinkID, bill, opinion, this)) {
-                    if (flow.Errnum != 0) SysMsgBox(flow.ErrDescript, mb::Critical);
-                    return false;
-                }
-            }
-        }
-        done = bCancel ? m_bo->cancelAudit(condition, text) : m_bo->audit(condition, text);
-    }
-    if (!done) {
-        SysMsgBox(CardAuditRefusal(!bCancel, text), mb::Information);
+    QString reply;
+    const auto approved = [&] {
+        if (bCancel || cVouchType != closebill::kPayment) return true;
+        clsJorbExamine flow;
+        flow.init(m_bo->session());
+        if (!flow.NeedEAFControl(kPaymentBillKind, LinkID)) return true;
+        QString opinion;
+        const QString bill = lblTitle->text() + QLatin1Char(' ') + headValue(QStringLiteral("cVouchID"));
+        if (LoadEAUI(flow, kPaymentBillKind, LinkID, bill, opinion, this)) return true;
+        if (flow.Errnum != 0) SysMsgBox(flow.ErrDescript, mb::Critical);
         return false;
-    }
+    };
+    const bool done = SignShownCard(
+        !bCancel, bCancel ? QStringLiteral("22104") : QStringLiteral("22103"),
+        [&](QString& text) {
+            const bool ok = bCancel ? m_bo->cancelAudit(condition, text) : m_bo->audit(condition, text);
+            reply = text;
+            return ok;
+        },
+        approved);
+    if (!done) return false;
     const QString type = headValue(QStringLiteral("cVouchType"));
     const QString number = headValue(QStringLiteral("cVouchID"));
     const QString date = headValue(QStringLiteral("dVouchDate"));
@@ -569,7 +566,7 @@ bool frmCloseLr::SignVoucher(bool bCancel)
         SysMsgBox(QStringLiteral("弃审成功！"), mb::Information);
         return true;
     }
-    if (text != QLatin1String("FALSE")) OfferOwnVoucher(type, number, date);
+    if (reply != QLatin1String("FALSE")) OfferOwnVoucher(type, number, date);
     SetToolbarState();
     return true;
 }
@@ -778,23 +775,9 @@ void frmCloseLr::newBodyLine(int line)
 
 // ---------------------------------------------------------------- buttons
 
-bool frmCloseLr::pressIfEnabled(const QString& key)
-{
-    QAction* b = button(key);
-    if (!b || !b->isEnabled() || !b->isVisible()) return false;
-    ButtonClick(key);
-    return true;
-}
-
 void frmCloseLr::keyPressEvent(QKeyEvent* event)
 {
-    const QString key = CardKeyOf(event);
-    if (!key.isEmpty()) {
-        pressIfEnabled(key);
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!PressCardKey(event, m_buttons, [this](const QString& key) { ButtonClick(key); })) QWidget::keyPressEvent(event);
 }
 
 void frmCloseLr::ButtonClick(const QString& key)
