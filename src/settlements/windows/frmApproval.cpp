@@ -22,16 +22,20 @@ frmApproval::frmApproval(QWidget* parent) : QDialog(parent)
     lsvSteps->setHeaderLabels({QStringLiteral("步骤"), QStringLiteral("审批人"), QStringLiteral("意见"), QStringLiteral("结论"),
                                QStringLiteral("时间")});
     layout->addWidget(lsvSteps);
-    layout->addWidget(new QLabel(QStringLiteral("审批意见"), this));
-    txtOpinion = new QLineEdit(this);
-    layout->addWidget(txtOpinion);
+    m_decision = new QWidget(this);
+    auto* decision = new QVBoxLayout(m_decision);
+    decision->setContentsMargins(0, 0, 0, 0);
+    decision->addWidget(new QLabel(QStringLiteral("审批意见"), m_decision));
+    txtOpinion = new QLineEdit(m_decision);
+    decision->addWidget(txtOpinion);
     auto* buttons = new QHBoxLayout;
-    auto* agree = new QPushButton(QStringLiteral("同意"), this);
-    auto* disagree = new QPushButton(QStringLiteral("不同意"), this);
+    auto* agree = new QPushButton(QStringLiteral("同意"), m_decision);
+    auto* disagree = new QPushButton(QStringLiteral("不同意"), m_decision);
     buttons->addStretch();
     buttons->addWidget(agree);
     buttons->addWidget(disagree);
-    layout->addLayout(buttons);
+    decision->addLayout(buttons);
+    layout->addWidget(m_decision);
     connect(agree, &QPushButton::clicked, this, [this] { done(kAgree); });
     connect(disagree, &QPushButton::clicked, this, [this] { done(kDisagree); });
 }
@@ -44,6 +48,22 @@ void frmApproval::Show(const QString& billText, const QList<ApprovalStep>& steps
         lsvSteps->addTopLevelItem(new QTreeWidgetItem(
             {QString::number(s.step), s.user, s.opinion, s.agreed ? QStringLiteral("同意") : QStringLiteral("不同意"),
              s.when.toString(QStringLiteral("yyyy-MM-dd HH:mm"))}));
+}
+
+void frmApproval::ShowHistory(const QString& billText, const QList<ApprovalStep>& steps)
+{
+    setWindowTitle(QStringLiteral("审批记录"));
+    m_decision->hide();
+    Show(billText, steps);
+}
+
+bool ResearchEAStream(clsJorbExamine& flow, const QString& kind, const QString& key, const QString& billText, QWidget* parent)
+{
+    flow.ClearError();
+    frmApproval w(parent);
+    w.ShowHistory(billText, flow.steps(kind, key));
+    ShowModal(&w);
+    return true;
 }
 
 bool LoadEAUI(clsJorbExamine& flow, const QString& kind, const QString& key, const QString& billText, QString& opinion,

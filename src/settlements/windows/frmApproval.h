@@ -19,6 +19,8 @@ public:
 
     explicit frmApproval(QWidget* parent = nullptr);
     void Show(const QString& billText, const QList<ApprovalStep>& steps);
+    // The decisions only, nothing to decide ("审批记录").
+    void ShowHistory(const QString& billText, const QList<ApprovalStep>& steps);
     QLineEdit* opinion() const { return txtOpinion; }
     QTreeWidget* steps() const { return lsvSteps; }
 
@@ -26,6 +28,7 @@ private:
     QLineEdit* txtOpinion = nullptr;
     QTreeWidget* lsvSteps = nullptr;
     class QLabel* lblBill = nullptr;
+    QWidget* m_decision = nullptr;
 };
 
 // Shows the approval window for the bill to the approver whose turn it is
@@ -35,5 +38,8 @@ private:
 // typed comes back.
 bool LoadEAUI(clsJorbExamine& flow, const QString& kind, const QString& key, const QString& billText, QString& opinion,
               QWidget* parent);
+// Shows the decisions taken on the bill so far, oldest first; true once
+// shown.
+bool ResearchEAStream(clsJorbExamine& flow, const QString& kind, const QString& key, const QString& billText, QWidget* parent);
 
 }  // namespace arap

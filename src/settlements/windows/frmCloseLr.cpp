@@ -18,6 +18,7 @@
 #include "platform/text/AmountText.h"
 #include "platform/text/DateText.h"
 #include "platform/ui/ctlVoucher.h"
+#include "settlements/windows/HxLaunch.h"
 #include "settlements/windows/frmApproval.h"
 #include "settlements/windows/frmCMPayResult.h"
 #include "shell/Globals.h"
@@ -641,7 +642,9 @@ void frmCloseLr::SetToolbarState()
             b->setVisible(enabled);
         }
     };
-    for (const char* key : {"Print", "Preview", "Output", "Copy", "Sign", "CancelSign", "Hx"}) set(key, print);
+    for (const char* key : {"Print", "Preview", "Output", "Copy", "Hx"}) set(key, print);
+    set("Sign", print && !a);
+    set("CancelSign", print && a);
     set("Add", s == 0 && m_vtId != 0);
     set("Modify", !a && print);
     set("Delete", !a && print);
@@ -813,14 +816,17 @@ void frmCloseLr::ButtonClick(const QString& key)
             SignVoucher(false);
         } else if (k == QLatin1String("CANCELSIGN")) {
             if (SysMsgBox(QStringLiteral("是否弃审该当前单据？"), mb::YesNo | mb::Question) == mb::IdYes) SignVoucher(true);
+        } else if (k == QLatin1String("HX")) {
+            Verify(LastHxSameCurrency());
+        } else if (k == QLatin1String("VIEWEA")) {
+            ViewApproval();
         } else if (k == QLatin1String("QUIT")) {
             close();
             return;
         } else if (k == QLatin1String("HELP")) {
             ShowHelp(this, property("HelpContextID").toLongLong());
         } else {
-            // Audit, verification, approval, cheques, printing and
-            // location come with their own work.
+            // Printing and location come with their own work.
             PlainMsgBox(kNotProvided);
         }
     } catch (const Error& e) {
@@ -829,7 +835,59 @@ void frmCloseLr::ButtonClick(const QString& key)
     SetToolbarState();
 }
 
-void frmCloseLr::DropClick(const QString&) { PlainMsgBox(kNotProvided); }
+void frmCloseLr::DropClick(const QString& key)
+{
+    const QString k = key.toUpper();
+    if (k != QLatin1String("SAMEHX") && k != QLatin1String("DIFFHX")) {
+        PlainMsgBox(kNotProvided);
+        return;
+    }
+    try {
+        Verify(k == QLatin1String("SAMEHX"));
+    } catch (const Error& e) {
+        SysMsgBox(e.description(), mb::Information);
+    }
+    SetToolbarState();
+}
+
+void frmCloseLr::Verify(bool sameCurrency)
+{
+    if (LinkID.isEmpty() || iVoucherState != 0) return;
+    if (headValue(QStringLiteral("cCheckMan")).isEmpty()) {
+        if (!SignVoucher(false)) return;
+        SetToolbarState();
+    }
+    const Globals& g = globals();
+    if (!g.gSysInfo) return;
+    const QList<RowValues> lines = rowsetValues(m_body);
+    if (const QString refusal = HxRefusal(*g.gSysInfo, lines); !refusal.isEmpty()) {
+        SysMsgBox(refusal, mb::Information);
+        return;
+    }
+    // Taken afresh: a verification window left open gives its claim up.
+    const QString claim = sysId() + QStringLiteral("050201");
+    clsTask task;
+    task.TaskEnd(claim);
+    if (!task.TaskBegin(claim)) return;
+    const HxRequest request = BuildHxRequest(side(), rowsetValues(m_head).value(0), lines, g.gSysInfo->LoginDate(), sameCurrency);
+    KeepHxSameCurrency(sameCurrency);
+    WindowRequest r;
+    r.name = QStringLiteral("FrmHxTJ");
+    r.modal = true;
+    r.members = request.members();
+    r.claim = claim;
+    OpenWindow(r);
+}
+
+void frmCloseLr::ViewApproval()
+{
+    if (LinkID.isEmpty()) return;
+    clsJorbExamine flow;
+    flow.init(m_bo->session());
+    const QString bill = lblTitle->text() + QLatin1Char(' ') + headValue(QStringLiteral("cVouchID"));
+    if (!ResearchEAStream(flow, kPaymentBillKind, headValue(QStringLiteral("iID")), bill, this))
+        SysMsgBox(flow.ErrDescript, mb::Information);
+}
 
 bool frmCloseLr::unload()
 {

@@ -67,6 +67,12 @@ public:
     // The online-bank refusal of the operation on the shown bill, "" when
     // none.
     QString CheckBankState(bool bCancel) const;
+    // Starts the verification of the shown bill in the same currency or
+    // across currencies (audited first when it is not), remembering the
+    // choice for the plain button.
+    void Verify(bool sameCurrency);
+    // Shows the approval decisions on the shown payment.
+    void ViewApproval();
     void ButtonClick(const QString& key);
     void DropClick(const QString& key);
     bool CheckBodyDefineForValid(int column, int line, QString& value);

@@ -879,3 +879,61 @@ TEST_F(CloseBillTest, PaymentPassesEveryApproverInTurnBeforeItsAudit)
     SetApprovalFlow(session("AP"), kPaymentBillKind, {});
     EXPECT_FALSE(flow.NeedEAFControl(kPaymentBillKind, QString()));
 }
+
+// Two users on one receipt: whoever acts second on a version the other has
+// moved on is refused, with nothing written and no lock of theirs left.
+TEST_F(CloseBillTest, SecondUserOnTheSameBillIsRefusedCleanly)
+{
+    auto first = bills("AR", 1);
+    auto second = bills("AR", 2);
+    BillIn in;
+    in.lines = {{"应收款", "100.00"}};
+    const auto refusedCleanly = [this](const std::function<bool(QString&)>& act, const QString& expected) {
+        const QString before = snapshot();
+        const int held = lockBook->held();
+        QString text = "unchanged";
+        EXPECT_FALSE(act(text));
+        EXPECT_EQ(text, expected);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(lockBook->held(), held);
+    };
+    QString text;
+
+    {
+        SCOPED_TRACE("modify, then the other's audit lands first");
+        const QString id = create(*first, in);
+        Card card = load(*first, id);
+        ASSERT_TRUE(audit(*second, id, text)) << text;
+        change(*first, card, headCell("cDigest", "改摘要"));
+        refusedCleanly([&](QString& t) { return save(*first, card, false, t); }, "该单据已被其他人修改，请执行刷新功能后再试。");
+    }
+    {
+        SCOPED_TRACE("audit of a version the other has modified");
+        const QString id = create(*first, in);
+        const QString seen = stored(id, "Zorvts");
+        Card card = load(*first, id);
+        change(*first, card, headCell("cDigest", "改摘要"));
+        ASSERT_TRUE(save(*first, card, false, text)) << text;
+        refusedCleanly([&](QString& t) { return audit(*second, id, t, seen); }, "");
+    }
+    {
+        SCOPED_TRACE("audit against audit");
+        const QString id = create(*first, in);
+        const QString seen = stored(id, "Zorvts");
+        ASSERT_TRUE(audit(*first, id, text, seen)) << text;
+        refusedCleanly([&](QString& t) { return audit(*second, id, t, seen); }, "");
+        EXPECT_EQ(stored(id, "cCheckMan"), "张会计");
+    }
+    {
+        SCOPED_TRACE("cancel audit against a verification");
+        const QString id = create(*first, in);
+        ASSERT_TRUE(audit(*first, id, text)) << text;
+        // The verification holds the partner while it works...
+        ASSERT_TRUE(lockBook->lock(2, "90", "C001"));
+        refusedCleanly([&](QString& t) { return cancelAudit(*first, id, t); }, "该单据被锁定，请稍侯再试。");
+        // ...and has settled the line when it lets go.
+        conn->exec("UPDATE Ap_CloseBills SET iRAmt = 0, iRAmt_f = 0 WHERE iID = ?", {id.toLongLong()});
+        lockBook->unlock(2, "90", "C001");
+        refusedCleanly([&](QString& t) { return cancelAudit(*first, id, t); }, "已做过后续处理，不能弃审。");
+    }
+}
