@@ -36,6 +36,12 @@ frmApproval::frmApproval(QWidget* parent) : QDialog(parent)
     buttons->addWidget(disagree);
     decision->addLayout(buttons);
     layout->addWidget(m_decision);
+    // Wide enough for the opinions and times without scrolling.
+    resize(640, 360);
+    lsvSteps->setColumnWidth(0, 50);
+    lsvSteps->setColumnWidth(1, 100);
+    lsvSteps->setColumnWidth(2, 240);
+    lsvSteps->setColumnWidth(3, 60);
     connect(agree, &QPushButton::clicked, this, [this] { done(kAgree); });
     connect(disagree, &QPushButton::clicked, this, [this] { done(kDisagree); });
 }
