@@ -8,7 +8,11 @@
 #include "settlements/windows/frmApproval.h"
 #include "settlements/windows/frmCMPayResult.h"
 #include "settlements/windows/frmCloseLr.h"
+#include "platform/suite/DemoSystem.h"
+#include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
+#include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/close/CloseBillBO.h"
 #include "platform/refer/ReferFilter.h"
 #include "settlements/windows/HxLaunch.h"
 #include "shell/MessageBox.h"
@@ -680,6 +684,62 @@ TEST_F(CloseLrTest, ApprovalStreamOfAPaymentShowsTheDecisionsOnly)
     });
     click("ViewEA");
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM arap_ApprovalLog").toInt(), 1) << "viewing decides nothing";
+}
+
+// Several users may audit at once (the claims are shared): the card that
+// acts second on a bill the other user has moved on is refused by the
+// service, framed, with nothing written.
+TEST_F(CloseLrTest, AnotherUsersAuditOrModifyRefusesTheSecondStepCleanly)
+{
+    loginSupervisor();
+    const QString id = enterBill("C001", "10", "5");
+    ASSERT_FALSE(id.isEmpty());
+    const auto other = otherLogin(demo::kSupervisor, QStringLiteral("AR"), QStringLiteral("PC-2"));
+    auto otherConn = other->accountDb();
+    auto otherInfo = std::make_shared<SysInfo>();
+    ASSERT_TRUE(otherInfo->Init(*other));
+    CloseBillBO otherBills;
+    QString err;
+    ASSERT_TRUE(otherBills.init(*other, otherConn, otherInfo, err)) << err.toStdString();
+    const auto otherDoes = [&](bool audit) {
+        Transaction t(*otherConn);
+        QString text;
+        const QString condition = billAuditCondition(id, stored("Zorvts", id), QString(), QString());
+        ASSERT_TRUE(audit ? otherBills.audit(condition, text) : otherBills.cancelAudit(condition, text)) << text.toStdString();
+        t.commit();
+    };
+    const auto own = [this] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cCancelNo LIKE 'JZ%'")).toInt(); };
+    const QString stale = QStringLiteral("该单据已进行过其他处理或当月已结账,请执行刷新功能后再试。");
+
+    // Audit against audit.
+    otherDoes(true);
+    sink().clear();
+    click("Sign");
+    EXPECT_EQ(sink().prompts(), QStringList{"审核未成功,原因为[" + stale + "]"});
+    EXPECT_EQ(own(), 3) << "the other's rows only";
+
+    // Cancel audit against cancel audit.
+    click("Update");
+    otherDoes(false);
+    sink().clear();
+    sink().expect(QStringLiteral("是否弃审该当前单据？"), mb::IdYes);
+    click("CancelSign");
+    EXPECT_EQ(sink().shown().back().prompt, "弃审未成功,原因为[" + stale + "]");
+    EXPECT_EQ(own(), 0);
+
+    // Modify against audit: the save is refused and nothing changes.
+    click("Update");
+    click("Modify");
+    ASSERT_EQ(w->iVoucherState, 1);
+    otherDoes(true);
+    editHead("cDigest", QStringLiteral("改过"));
+    sink().clear();
+    click("Save");
+    EXPECT_EQ(w->iVoucherState, 1) << "the card stays in modify";
+    EXPECT_EQ(sink().shown().back().prompt, "该单据已被其他人修改，请执行刷新功能后再试。");
+    EXPECT_TRUE(stored("cDigest", id).isEmpty());
+    EXPECT_EQ(own(), 3);
+    other->LogOut();
 }
 
 }  // namespace
