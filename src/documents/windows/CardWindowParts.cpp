@@ -3,16 +3,12 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/suite/CardTemplates.h"
-#include "platform/suite/Login.h"
 #include "platform/suite/VoucherTemplate.h"
 #include "platform/suite/SysInfo.h"
-#include "platform/text/DateText.h"
 #include "platform/ui/ctlVoucher.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/Refer.h"
-#include "shell/clsTask.h"
-#include "vouchers/VoucherMaking.h"
 
 #include <QComboBox>
 
@@ -25,34 +21,6 @@ bool isLoginCurrency(const QString& currency)
     const Globals& g = globals();
     const QString local = g.gSysInfo ? g.gSysInfo->LocalCurrency() : QStringLiteral("人民币");
     return currency.isEmpty() || currency == local;
-}
-
-bool signShownDocument(bool audit, const std::function<bool(QString& text)>& run)
-{
-    bool done = false;
-    QString text;
-    {
-        const TaskClaim claim = TaskClaim::take(cardSysId() + (audit ? QStringLiteral("050101") : QStringLiteral("050102")));
-        if (!claim.held()) return false;
-        Transaction t(*globals().gDb.Conn);
-        done = run(text);
-        if (done) t.commit();
-    }
-    if (done) return true;
-    const QString reason =
-        text.trimmed().isEmpty() ? QStringLiteral("该单据已进行过其他处理或当月已结账,请执行刷新功能后再试。") : text;
-    SysMsgBox((audit ? QStringLiteral("审核未成功,原因为[") : QStringLiteral("弃审未成功,原因为[")) + reason + QStringLiteral("]"),
-              mb::Information);
-    return false;
-}
-
-bool voucherWanted(const QString& documentDate)
-{
-    const Globals& g = globals();
-    const QDate loginDate = g.gSysInfo ? g.gSysInfo->LoginDate() : g.gLogin ? g.gLogin->LoginDate() : QDate();
-    QString message;
-    if (!CheckZDDate(dateText(loginDate), documentDate, message)) return false;
-    return SysMsgBox(QStringLiteral("是否立即制单？"), mb::YesNo | mb::Question) == mb::IdYes;
 }
 
 void printByTemplate(ctlVoucher& card, const QComboBox& printList, const QString& cardNum, int action)

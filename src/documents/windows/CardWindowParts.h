@@ -16,17 +16,6 @@ namespace arap::vouchcard {
 QString cardSysId();
 bool isLoginCurrency(const QString& currency);
 
-// Audit (or cancel audit) of the shown document: takes the claim side +
-// "050101" ("050102") for the service's work only and runs it in one
-// transaction on the shared connection, committed when run answers true.
-// A refusal is rolled back and shown framed ("审核未成功,原因为[...]"), a
-// blank reason standing as the common one. False when refused or not
-// claimed.
-bool signShownDocument(bool audit, const std::function<bool(QString& text)>& run);
-// After an audit: when a voucher may carry the login date for the
-// document date, asks "是否立即制单？"; true on Yes.
-bool voucherWanted(const QString& documentDate);
-
 // The archive a field's reference lists (0: none of them), by the side's
 // partners.
 int referKindOf(const QString& key, bool head, bool ar);

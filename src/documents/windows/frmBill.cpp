@@ -21,6 +21,7 @@
 #include "shell/MessageBox.h"
 #include "shell/Refer.h"
 #include "shell/clsTask.h"
+#include "shell/windows/CardAudit.h"
 #include "shell/windows/CardWindow.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ShellWindows.h"
@@ -705,7 +706,7 @@ void frmBill::ButtonClick(const QString& key)
 bool frmBill::SignVoucher(bool cancel)
 {
     QString reply;
-    const bool done = vouchcard::signShownDocument(!cancel, [&](QString& text) {
+    const bool done = SignShownCard(!cancel, cancel ? QStringLiteral("050102") : QStringLiteral("050101"), [&](QString& text) {
         QDomDocument head, body;
         m_card->getVoucherData(head, body);
         const QString condition =
@@ -721,7 +722,7 @@ bool frmBill::SignVoucher(bool cancel)
     LoadVoucher(0);
     SetToolbarState();
     if (cancel) return true;
-    if (vouchcard::voucherWanted(headValue(domHead, QStringLiteral("dDate")))) {
+    if (VoucherWanted(headValue(domHead, QStringLiteral("dDate")))) {
         QDomDocument answer;
         answer.setContent(reply);
         const QDomElement root = answer.documentElement();
