@@ -739,7 +739,9 @@ TEST_F(CloseBillTest, AuditAndCancelAuditRefusalsChangeNothing)
         in.lines = {{"应付款", "100.00"}};
         const QString id = create(*bo, in);
         QString text;
-        if (k.auditFirst) ASSERT_TRUE(audit(*bo, id, text)) << text;
+        if (k.auditFirst) {
+            ASSERT_TRUE(audit(*bo, id, text)) << text;
+        }
         k.arrange(id);
         if (k.closedMonth) setLastClosed(3);
         auto again = bills("AP");

@@ -428,8 +428,9 @@ TEST_F(CloseLrTest, PaymentIsApprovedInItsWindowBeforeTheAudit)
         auto& a = static_cast<frmApproval&>(w);
         EXPECT_EQ(a.steps()->topLevelItemCount(), 1) << "the disagreement is shown";
         a.opinion()->setText(QStringLiteral("同意支付"));
-        if (const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR"); !dir.isEmpty())
+        if (const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR"); !dir.isEmpty()) {
             EXPECT_TRUE(a.grab().save(QDir(dir).filePath(QStringLiteral("payment-approval.png"))));
+        }
         return frmApproval::kAgree;
     });
     sink().expect(QStringLiteral("是否立即制单？"), mb::IdNo);
