@@ -450,6 +450,71 @@ TEST_F(PurBillTest, PagingFollowsTheKindWordColourAndOpeningFlag)
     }
 }
 
+TEST_F(PurBillTest, OpeningInvoicesPostInPeriodZeroAndCancelByNumberEvenWhenGone)
+{
+    // Save and sign in one transaction, as the opening card does.
+    InvoiceIn in;
+    in.date = QStringLiteral("2023-12-31");
+    auto bo = service(in);
+    Card none;
+    bo->GetVoucherData(none.head, none.body, PurMoveCondition{true});
+    const QString key = create(*bo, in);
+    const RecordSet h = head(*bo, key);
+    ASSERT_EQ(h[QStringLiteral("bFirst")].toInt(), 1);
+    const QString number = h[QStringLiteral("cPBVCode")].toString();
+    const auto opening = [&](const QString& version) {
+        QDomDocument doc;
+        doc.setContent(conditionXml(key, version, QStringLiteral("01"), number));
+        doc.documentElement().removeAttribute(QStringLiteral("cCancelNo"));
+        doc.documentElement().setAttribute(QStringLiteral("bFirst"), QStringLiteral("true"));
+        return doc.toString(-1);
+    };
+    const auto run = [&](bool cancel, QString& text) {
+        Transaction t(*bo->session().db);
+        const bool ok = cancel ? CancelSign_PurBill(bo->session(), opening(head(*bo, key)[QStringLiteral("Zorvts")].toString()), text)
+                               : Sign_PurBill(bo->session(), opening(head(*bo, key)[QStringLiteral("Zorvts")].toString()), text);
+        if (ok) t.commit();
+        return ok;
+    };
+    const auto rows = [&] {
+        return conn->query(QStringLiteral("SELECT iPeriod, iCAmount FROM Ap_Detail WHERE cCancelNo = ?"), {"JZ01" + number});
+    };
+
+    // Once a month is closed the opening balance stays as it is.
+    setLastClosed(1);
+    bo->init(4, session("AP"), true, QStringLiteral("appurz"));
+    QString text;
+    EXPECT_FALSE(run(false, text));
+    EXPECT_EQ(text, QStringLiteral("    系统第一个月份已经结账，\r\r不能对期初余额进行增删改!"));
+    EXPECT_EQ(rows().recordCount(), 0);
+
+    setLastClosed(0);
+    bo->init(4, session("AP"), true, QStringLiteral("appurz"));
+    ASSERT_TRUE(run(false, text)) << text;
+    const RecordSet posted = rows();
+    ASSERT_EQ(posted.recordCount(), 2);
+    for (int r = 0; r < 2; ++r) EXPECT_EQ(posted.at(r, QStringLiteral("iPeriod")).toInt(), 0);
+    EXPECT_EQ(brokenInvariants(*conn), QString());
+
+    setLastClosed(1);
+    bo->init(4, session("AP"), true, QStringLiteral("appurz"));
+    EXPECT_FALSE(run(true, text));
+    EXPECT_EQ(rows().recordCount(), 2);
+
+    // The list deletes the invoice first, then cancels the sign by number.
+    setLastClosed(0);
+    bo->init(4, session("AP"), true, QStringLiteral("appurz"));
+    conn->exec(QStringLiteral("DELETE FROM PurBillVouchs WHERE PBVID = ?"), {key.toLongLong()});
+    conn->exec(QStringLiteral("DELETE FROM PurBillVouch WHERE PBVID = ?"), {key.toLongLong()});
+    {
+        Transaction t(*conn);
+        ASSERT_TRUE(CancelSign_PurBill(bo->session(), opening(QStringLiteral("1")), text)) << text;
+        t.commit();
+    }
+    EXPECT_EQ(rows().recordCount(), 0);
+    EXPECT_EQ(lockBook->held(), 0);
+}
+
 TEST_F(PurBillTest, InvariantsHoldAfterEverySequence)
 {
     using Step = std::function<void(PurBillTest&, PurBillBO&, QString& key, const InvoiceIn&)>;

@@ -327,12 +327,15 @@ QString PurBillBO::Delete(QDomDocument& head, QDomDocument& body)
 
 namespace {
 
-struct AuditTarget {
-    Family family;
-    Located loc;
+struct AuditCondition {
+    purbill::Kind kind;
+    QString number;
+    bool opening = false;
+    QString version;
+    std::optional<Located> loc;  // none: no such invoice
 };
 
-std::optional<AuditTarget> auditTarget(const Session& s, const QString& condition)
+std::optional<AuditCondition> readCondition(const Session& s, const QString& condition)
 {
     QDomDocument holder;
     const QDomElement e = messageElement(condition, holder);
@@ -340,11 +343,26 @@ std::optional<AuditTarget> auditTarget(const Session& s, const QString& conditio
     const RowValues c = RowValues::fromElement(e);
     const auto kind = purbill::kindOfType(c.value(QStringLiteral("cVouchType")));
     if (!kind) return std::nullopt;
-    std::optional<Located> loc = purbill::locateById(s, kind->family, c.value(QStringLiteral("PBVID")).trimmed().toLongLong());
-    if (!loc)
-        loc = purbill::locateByNumber(s, kind->family, kind->type, c.value(QStringLiteral("cVouchID")).trimmed());
-    if (!loc || loc->type != kind->type || isStale(c.value(QStringLiteral("Zorvts")), loc->version)) return std::nullopt;
-    return AuditTarget{kind->family, *loc};
+    AuditCondition a{*kind, c.value(QStringLiteral("cVouchID")).trimmed(), xmlFlag(c.value(QStringLiteral("bFirst"))),
+                     c.value(QStringLiteral("Zorvts")), std::nullopt};
+    // An opening invoice is sought by its number as loaded.
+    a.loc = a.opening ? purbill::locateByNumber(s, kind->family, kind->type, a.number)
+                      : purbill::locateById(s, kind->family, c.value(QStringLiteral("PBVID")).trimmed().toLongLong());
+    if (!a.loc && !a.opening) a.loc = purbill::locateByNumber(s, kind->family, kind->type, a.number);
+    if (a.loc && (a.loc->type != kind->type || a.loc->opening != a.opening)) a.loc.reset();
+    return a;
+}
+
+struct AuditTarget {
+    Family family;
+    Located loc;
+};
+
+std::optional<AuditTarget> auditTarget(const Session& s, const QString& condition)
+{
+    const auto a = readCondition(s, condition);
+    if (!a || !a->loc || isStale(a->version, a->loc->version)) return std::nullopt;
+    return AuditTarget{a->kind.family, *a->loc};
 }
 
 }  // namespace
@@ -372,6 +390,12 @@ bool CancelSign_PurBill(const Session& s, const QString& condition, QString& tex
     return answerText(
         [&] {
             return runWrite(s, [&] {
+                // Opening invoices: by type and number, the invoice maybe deleted already.
+                if (const auto a = readCondition(s, condition); a && a->opening) {
+                    if (a->loc && isStale(a->version, a->loc->version)) return DocAnswer::refused();
+                    if (a->loc && a->loc->verifier.trimmed().isEmpty()) return DocAnswer::refused(kNotAudited);
+                    return purbill::cancelOpeningAudit(s, a->kind.family, a->kind.type, a->number, a->loc);
+                }
                 const auto t = auditTarget(s, condition);
                 if (!t) return DocAnswer::refused();
                 if (t->loc.verifier.trimmed().isEmpty()) return DocAnswer::refused(kNotAudited);

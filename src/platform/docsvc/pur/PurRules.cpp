@@ -360,8 +360,9 @@ clsBill OwnBillOfPurchaseInvoice(const Session& s, const RecordSet& head, const 
         const double cost = field("iOriCost").toDouble();
         const double price = withoutTax ? cost * (1 + field("iTaxRate").toDouble() / 100) : cost;
         inv->iPrice = exact(price);
-        inv->iAmount = field("iSum").toMoney();
-        inv->iAmount_f = field("iOriSum").toMoney();
+        // The open amount (D5): all of it until the line is settled.
+        inv->iAmount = field("iSum").toMoney() - field("iTotal").toMoney();
+        inv->iAmount_f = field("iOriSum").toMoney() - field("iOriTotal").toMoney();
         inv->iAmount_s = field("iPBVQuantity").toDouble();
         inv->cCode = b.cCode;
         inv->cItem_Class = field("cItem_Class").value();
@@ -378,8 +379,15 @@ DocAnswer auditInvoice(const Session& s, Family f, const Located& loc, QString& 
     const RecordSet& h = loc.row;
     if (!loc.verifier.trimmed().isEmpty()) return DocAnswer::refused();
     if (h[QStringLiteral("iNetLock")].toInt64() != 0) return DocAnswer::refused();
-    const PostingDate when = OwnPostingDate(s, h[QStringLiteral("dPBVDate")].toDate());
-    if (!when.refusal.isEmpty()) return DocAnswer::refused(when.refusal);
+    PostingDate when;
+    if (loc.opening) {
+        if (s.lastClosedPeriod >= 1) return DocAnswer::refused(kOpeningClosed);
+        when.period = 0;
+        when.regDate = h[QStringLiteral("dPBVDate")].toDate();
+    } else {
+        when = OwnPostingDate(s, h[QStringLiteral("dPBVDate")].toDate());
+        if (!when.refusal.isEmpty()) return DocAnswer::refused(when.refusal);
+    }
     const QString auditor = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
     if (!updateAtVersion(s, headTable(f), {{QStringLiteral("cPBVVerifier"), auditor}}, loc.id, loc.version))
         return DocAnswer::refused();
@@ -412,6 +420,26 @@ DocAnswer cancelAuditInvoice(const Session& s, Family f, const Located& loc)
         return updateAtVersion(s, t, {{QStringLiteral("cPBVVerifier"), SqlValue(kNull)}}, id, version, Audited::Yes);
     };
     r.stillAsLocated = [&s, t, id, version] { return isAtVersion(s, t, id, version); };
+    return CancelOwnPosting(s, r);
+}
+
+DocAnswer cancelOpeningAudit(const Session& s, Family f, const QString& type, const QString& number,
+                             const std::optional<Located>& loc)
+{
+    if (loc) return cancelAuditInvoice(s, f, *loc);
+    if (!s.locks) return DocAnswer::refused(kNoLocks);
+    const OwnPosting posting{s.side, type, number};
+    const RecordSet own = s.db->query(QStringLiteral("SELECT cDwCode FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? "
+                                                     "AND cCancelNo = ? AND iPeriod = 0 LIMIT 1"),
+                                      {sideText(s.side), type, posting.cancelNo()});
+    // Nothing posted and nothing stored: nothing to take back.
+    if (own.isEmpty()) return DocAnswer::done();
+    CancelAuditRequest r;
+    r.posting = posting;
+    r.checker = QStringLiteral("期初");
+    r.partner = own[QStringLiteral("cDwCode")].toString();
+    r.documentName = QStringLiteral("发票") + number;
+    r.clearMarks = [] { return true; };
     return CancelOwnPosting(s, r);
 }
 

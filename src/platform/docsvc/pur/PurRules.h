@@ -84,7 +84,14 @@ std::optional<Located> locateByNumber(const Session& s, Family f, const QString&
 // stored, "F" on red invoices.
 clsBill OwnBillOfPurchaseInvoice(const Session& s, const RecordSet& head, const RecordSet& lines, int period,
                                  const QDate& regDate);
+// Audits the located invoice. An opening one posts its open amount in
+// period 0 on its own date, refused once a month is closed.
 DocAnswer auditInvoice(const Session& s, Family f, const Located& loc, QString& reply);
 DocAnswer cancelAuditInvoice(const Session& s, Family f, const Located& loc);
+// Cancels the audit of an opening invoice by its type and number; the
+// invoice may be gone already (deleted before), its rows are removed all
+// the same.
+DocAnswer cancelOpeningAudit(const Session& s, Family f, const QString& type, const QString& number,
+                             const std::optional<Located>& loc);
 
 }  // namespace arap::purbill
