@@ -240,11 +240,8 @@ DocAnswer PurBillBO::saveDoc(DocRows& d, bool modify)
     QString number = h.value(QStringLiteral("cPBVCode")).trimmed();
     ColumnValues values = editableValues(h, purbill::headColumns());
     const LineTable lines = purbill::lineTable(m_family);
-    // Lines are stored unsettled; settling writes these columns.
-    for (RowValues& l : d.lines) {
-        l.set(QStringLiteral("iOriTotal"), QStringLiteral("0"));
-        l.set(QStringLiteral("iTotal"), QStringLiteral("0"));
-    }
+    // The settled columns are the service's: new lines start at 0 and a
+    // save never writes them (only unaudited, so unsettled, invoices save).
     if (!stored) {
         const NumberRule rule = readNumberRule(db, type);
         const bool typed = rule.allowsTyping() && !number.isEmpty() && number != m_provisional.value(type);
