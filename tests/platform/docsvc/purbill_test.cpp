@@ -34,6 +34,14 @@ struct InvoiceIn {
     QList<LineIn> lines{LineIn{}, LineIn{QStringLiteral("I002"), QStringLiteral("3"), QStringLiteral("50.5"), QStringLiteral("17")}};
 };
 
+void setField(QDomDocument& doc, const QStringList& fields, const QString& name, const QString& value)
+{
+    QList<RowValues> rows = rowsetValues(doc);
+    if (rows.isEmpty()) rows << RowValues();
+    rows.first().set(name, value);
+    doc = makeRowset(fields, rows);
+}
+
 QString conditionXml(const QString& id, const QString& version, const QString& type, const QString& number)
 {
     QDomDocument doc;
@@ -246,6 +254,48 @@ TEST_F(PurBillTest, LineAmountsAddUpWithCostWithoutTaxOnlyForSpecialKinds)
                   *readAmount(card.line(1, QStringLiteral("iOriSum"))));
         EXPECT_EQ(readAmount(card.line(1, QStringLiteral("iSum"))), readAmount(QString::fromLatin1(c.localSum)));
     }
+}
+
+TEST_F(PurBillTest, FieldChecksAnswerWhatTheyDeriveAsRElements)
+{
+    InvoiceIn in;
+    in.lines = {LineIn{}};
+    auto bo = service(in);
+    Card c = fill(*bo, in);
+    const auto changed = [](const QDomDocument& doc, const QString& name) {
+        for (QDomElement r = doc.documentElement().firstChildElement(QStringLiteral("R")); !r.isNull();
+             r = r.nextSiblingElement(QStringLiteral("R")))
+            if (r.attribute(QStringLiteral("name")) == name) return r.attribute(QStringLiteral("value"));
+        return QStringLiteral("<unchanged>");
+    };
+
+    // The vendor typed by name brings its code, names and the ledger partner.
+    setField(c.head, purbill::headFields(), QStringLiteral("cVenCode"), QStringLiteral("江南电机"));
+    setField(c.head, purbill::headFields(), QStringLiteral("cUnitCode"), QString());
+    ASSERT_EQ(bo->HeadCheck(QStringLiteral("cvencode"), c.head, c.body), QString());
+    EXPECT_EQ(changed(c.head, QStringLiteral("cUnitCode")), "V002");
+    EXPECT_EQ(c.value(QStringLiteral("cVenAbbName")), "江南");
+    setField(c.head, purbill::headFields(), QStringLiteral("cVenCode"), QStringLiteral("V999"));
+    EXPECT_EQ(bo->HeadCheck(QStringLiteral("cvencode"), c.head, c.body), QStringLiteral("供应商[V999]不存在！"));
+
+    // A line's quantity makes its amounts; a new currency its rate and the
+    // lines' local amounts.
+    QDomDocument row = makeRowset(purbill::bodyFields(), {rowsetValues(c.body).value(0)});
+    QList<RowValues> one = rowsetValues(row);
+    one[0].set(QStringLiteral("iPBVQuantity"), QStringLiteral("3"));
+    row = makeRowset(purbill::bodyFields(), one);
+    ASSERT_EQ(bo->BodyCheck(QStringLiteral("iPBVQuantity"), row, c.head, 1), QString());
+    EXPECT_EQ(readAmount(changed(row, QStringLiteral("iOriSum"))), readAmount(QStringLiteral("351")));
+    c.body = makeRowset(purbill::bodyFields(), {rowsetValues(row).value(0)});
+    setField(c.head, purbill::headFields(), QStringLiteral("cVenCode"), QStringLiteral("V001"));
+    setField(c.head, purbill::headFields(), QStringLiteral("cExch_Name"), QStringLiteral("美元"));
+    ASSERT_EQ(bo->HeadCheck(QStringLiteral("cexch_name"), c.head, c.body), QString());
+    EXPECT_EQ(changed(c.head, QStringLiteral("cExchRate")).toDouble(), 7.1);
+    EXPECT_EQ(readAmount(c.line(1, QStringLiteral("iSum"))), readAmount(QStringLiteral("2492.1")));
+
+    one[0].set(QStringLiteral("cInvCode"), QStringLiteral("X9"));
+    row = makeRowset(purbill::bodyFields(), one);
+    EXPECT_EQ(bo->BodyCheck(QStringLiteral("cInvCode"), row, c.head, 1), QStringLiteral("存货[X9]不存在！"));
 }
 
 TEST_F(PurBillTest, SaveRefusesWhatCannotBeStoredAndStoresNothing)

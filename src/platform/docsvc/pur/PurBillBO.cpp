@@ -3,12 +3,14 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocGuards.h"
+#include "platform/docsvc/DocFields.h"
 #include "platform/docsvc/DocNumbering.h"
 #include "platform/docsvc/OwnPosting.h"
 #include "platform/docsvc/SessionOfLogin.h"
 #include "platform/docsvc/WriteRunner.h"
 #include "platform/suite/BillComponent.h"
 #include "platform/suite/Login.h"
+#include "platform/text/AmountText.h"
 
 namespace arap {
 
@@ -208,6 +210,88 @@ void PurBillBO::AddNew(QDomDocument& head)
         e.setAttribute(QStringLiteral("value"), value);
         root.appendChild(e);
     }
+}
+
+bool PurBillBO::costHasTax(const RowValues& head) const
+{
+    const auto kind = purbill::kindOfType(head.value(QStringLiteral("cPBVBillType")));
+    return !purbill::costWithoutTax(kind ? kind->word : m_word);
+}
+
+QString PurBillBO::HeadCheck(const QString& key, QDomDocument& head, QDomDocument& body)
+{
+    DocRows d = readRows(head, body);
+    RowValues& h = d.head;
+    const RowValues before = h;
+    const QString k = key.trimmed().toLower();
+    try {
+        if (k == QLatin1String("cvencode") || k == QLatin1String("cunitcode")) {
+            const QString column = k == QLatin1String("cvencode") ? QStringLiteral("cVenCode") : QStringLiteral("cUnitCode");
+            QString refusal;
+            const auto code = typedArchiveCode(*m_s.db, Archive::Vendor, h.value(column), QStringLiteral("供应商"), refusal);
+            if (!code) return refusal;
+            h.set(column, *code);
+            // The vendor brings the ledger partner along; the partner alone
+            // leaves a typed vendor as it is.
+            if (column == QLatin1String("cVenCode")) {
+                h.set(QStringLiteral("cUnitCode"), *code);
+                const RecordSet v = m_s.db->query(
+                    QStringLiteral("SELECT cVenName, cVenAbbName FROM Vendor WHERE cVenCode = ?"), {*code});
+                h.set(QStringLiteral("cVenName"), v[QStringLiteral("cVenName")].toString());
+                h.set(QStringLiteral("cVenAbbName"), v[QStringLiteral("cVenAbbName")].toString());
+            }
+        } else if (k == QLatin1String("cexch_name") || k == QLatin1String("cexchrate") || k == QLatin1String("ipbvtaxrate")) {
+            if (k == QLatin1String("cexch_name")) {
+                const double rate = currentRate(m_s, h.value(QStringLiteral("cExch_Name")), h.value(QStringLiteral("dPBVDate")));
+                h.set(QStringLiteral("cExchRate"), rateText(isLocalCurrency(m_s, h.value(QStringLiteral("cExch_Name"))) ? 1.0 : rate));
+            }
+            const bool withTax = costHasTax(h);
+            for (RowValues& l : d.lines)
+                if (!isDeletedLine(l)) purbill::deriveLine(m_s, h, l, withTax);
+        }
+    } catch (const Error& e) {
+        return e.description();
+    }
+    writeDoc(d, head, body);
+    appendChanges(head, before, h);
+    return QString();
+}
+
+QString PurBillBO::BodyCheck(const QString& key, QDomDocument& row, const QDomDocument& head, int rowNo)
+{
+    Q_UNUSED(rowNo);
+    RowValues line = rowsetValues(row).value(0);
+    const RowValues h = rowsetValues(head).value(0);
+    const RowValues before = line;
+    const QString k = key.trimmed().toLower();
+    try {
+        if (k == QLatin1String("cinvcode")) {
+            const QString code = line.value(QStringLiteral("cInvCode")).trimmed();
+            if (!code.isEmpty()) {
+                const RecordSet inv = m_s.db->query(QStringLiteral("SELECT cInvName FROM Inventory WHERE cInvCode = ?"), {code});
+                if (inv.isEmpty()) return QStringLiteral("存货[") + code + QStringLiteral("]不存在！");
+                line.set(QStringLiteral("cInvName"), inv[QStringLiteral("cInvName")].toString());
+            }
+        }
+        static const QStringList kAmounts{QStringLiteral("ipbvquantity"), QStringLiteral("ioricost"), QStringLiteral("itaxrate"),
+                                          QStringLiteral("iorimoney"), QStringLiteral("ioritaxprice")};
+        if (kAmounts.contains(k)) {
+            if (!line.value(key).trimmed().isEmpty() && !readNumber(line.value(key)))
+                return (findColumn(purbill::lineColumns(), key) ? findColumn(purbill::lineColumns(), key)->caption : key)
+                       + u'[' + line.value(key) + QStringLiteral("]不正确！");
+            // A typed money or tax stands: only the sums follow it.
+            const bool typedAmount = k == QLatin1String("iorimoney") || k == QLatin1String("ioritaxprice");
+            const QString cost = line.value(QStringLiteral("iOriCost"));
+            if (typedAmount) line.set(QStringLiteral("iOriCost"), QString());
+            purbill::deriveLine(m_s, h, line, costHasTax(h));
+            if (typedAmount) line.set(QStringLiteral("iOriCost"), cost);
+        }
+    } catch (const Error& e) {
+        return e.description();
+    }
+    row = makeRowset(purbill::bodyFields(), {line});
+    appendChanges(row, before, line);
+    return QString();
 }
 
 // ---------------------------------------------------------------- writes

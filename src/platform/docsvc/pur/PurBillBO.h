@@ -66,6 +66,12 @@ public:
     bool GetVoucherNO(const QDomDocument& head, QString& number, QDomDocument& rule);
     // The defaults of a new card as <root><e key value/>...</root>.
     void AddNew(QDomDocument& head);
+    // Field checks: "" when accepted, the rowsets then carrying what the
+    // field derives (vendor names and unit, rate, the lines' amounts), each
+    // changed field also as an R element (name, value) under the document
+    // element; else the refusal, the rowsets unchanged.
+    QString HeadCheck(const QString& key, QDomDocument& head, QDomDocument& body);
+    QString BodyCheck(const QString& key, QDomDocument& row, const QDomDocument& head, int rowNo);
     // editMode 2 adds, 1 modifies; "" when saved, key then the invoice's
     // key and the rowsets the stored invoice.
     QString VoucherSave2(QDomDocument& head, QDomDocument& body, int editMode, QString& key);
@@ -80,6 +86,8 @@ private:
     bool show(const QString& id, QDomDocument& head, QDomDocument& body);
     bool moveTo(bool first, bool forward, QDomDocument& head, QDomDocument& body);
     DocAnswer saveDoc(DocRows& d, bool modify);
+    // Whether the head's kind keeps its line cost with tax.
+    bool costHasTax(const RowValues& head) const;
 
     Login* m_login = nullptr;
     purbill::Family m_family = purbill::Family::Purchase;
