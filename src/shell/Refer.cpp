@@ -153,22 +153,42 @@ void ReferAccount(QString& text, bool lineAccounts)
     if (view.Isreturn) text = view.Viewreturn1;
 }
 
-bool ReferItem(const QString& itemClass, QString& text)
+std::optional<RecordSet> ReferItemRow(const QString& itemClass, const QString& text)
 {
-    if (itemClass.trimmed().isEmpty()) return false;
+    if (itemClass.trimmed().isEmpty()) return std::nullopt;
     const ReferContext ctx = CurrentReferContext();
-    if (!ctx.account) return false;
+    if (!ctx.account) return std::nullopt;
     ReferSession session(ctx);
     session.SetKind(kReferItems);
     session.StatementReference(ItemSource(*ctx.account, itemClass.trimmed()));
     const QString start = text + QLatin1Char('%');
     session.SetFilter(ReferFilter::like({QStringLiteral("citemcode"), QStringLiteral("citemname")}, start));
     session.Show(1, 0);
-    if (!RunReference(session, ctx)) return false;
-    const std::optional<RecordSet> rows = session.chosenRows();
-    if (!rows || rows->isEmpty()) return false;
-    text = rows->at(0, QStringLiteral("citemcode")).toString();
+    if (!RunReference(session, ctx)) return std::nullopt;
+    std::optional<RecordSet> rows = session.chosenRows();
+    if (!rows || rows->isEmpty()) return std::nullopt;
+    return rows;
+}
+
+bool ReferItem(const QString& itemClass, QString& text)
+{
+    const std::optional<RecordSet> row = ReferItemRow(itemClass, text);
+    if (!row) return false;
+    text = row->at(0, QStringLiteral("citemcode")).toString();
     return true;
+}
+
+std::optional<RecordSet> ReferItemClass()
+{
+    const ReferContext ctx = CurrentReferContext();
+    if (!ctx.account) return std::nullopt;
+    ReferSession session(ctx);
+    session.StatementReference(ItemClassSource());
+    session.Show(1, 0);
+    if (!RunReference(session, ctx)) return std::nullopt;
+    std::optional<RecordSet> rows = session.chosenRows();
+    if (!rows || rows->isEmpty()) return std::nullopt;
+    return rows;
 }
 
 bool ReferDefine(const QString& fieldName, QString& value, int dataSource, const QString& sourceText)

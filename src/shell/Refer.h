@@ -46,6 +46,12 @@ void ReferAccount(QString& text, bool lineAccounts = false);
 // text. False when the class is empty or nothing was chosen; Error when
 // the class does not exist.
 bool ReferItem(const QString& itemClass, QString& text);
+// The same, handing back the chosen item's row (citem_class, citemcode,
+// citemname) and leaving the text to the caller.
+std::optional<RecordSet> ReferItemRow(const QString& itemClass, const QString& text);
+// The item classes ("fitem"); the chosen class's row (citem_class,
+// citem_name), nothing when none was chosen.
+std::optional<RecordSet> ReferItemClass();
 
 // The reference of a card's line user-defined field (cDefine22-37): the
 // values of its data source (0 the user-defined archive, 1 "table,column",

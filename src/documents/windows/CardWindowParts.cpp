@@ -1,7 +1,20 @@
 #include "documents/windows/CardWindowParts.h"
 
+#include "platform/db/Db.h"
+#include "platform/db/Error.h"
+#include "platform/suite/CardTemplates.h"
+#include "platform/suite/Login.h"
+#include "platform/suite/VoucherTemplate.h"
 #include "platform/suite/SysInfo.h"
+#include "platform/text/DateText.h"
+#include "platform/ui/ctlVoucher.h"
 #include "shell/Globals.h"
+#include "shell/MessageBox.h"
+#include "shell/Refer.h"
+#include "shell/clsTask.h"
+#include "vouchers/VoucherMaking.h"
+
+#include <QComboBox>
 
 namespace arap::vouchcard {
 
@@ -12,6 +25,97 @@ bool isLoginCurrency(const QString& currency)
     const Globals& g = globals();
     const QString local = g.gSysInfo ? g.gSysInfo->LocalCurrency() : QStringLiteral("人民币");
     return currency.isEmpty() || currency == local;
+}
+
+bool signShownDocument(bool audit, const std::function<bool(QString& text)>& run)
+{
+    bool done = false;
+    QString text;
+    {
+        const TaskClaim claim = TaskClaim::take(cardSysId() + (audit ? QStringLiteral("050101") : QStringLiteral("050102")));
+        if (!claim.held()) return false;
+        Transaction t(*globals().gDb.Conn);
+        done = run(text);
+        if (done) t.commit();
+    }
+    if (done) return true;
+    const QString reason =
+        text.trimmed().isEmpty() ? QStringLiteral("该单据已进行过其他处理或当月已结账,请执行刷新功能后再试。") : text;
+    SysMsgBox((audit ? QStringLiteral("审核未成功,原因为[") : QStringLiteral("弃审未成功,原因为[")) + reason + QStringLiteral("]"),
+              mb::Information);
+    return false;
+}
+
+bool voucherWanted(const QString& documentDate)
+{
+    const Globals& g = globals();
+    const QDate loginDate = g.gSysInfo ? g.gSysInfo->LoginDate() : g.gLogin ? g.gLogin->LoginDate() : QDate();
+    QString message;
+    if (!CheckZDDate(dateText(loginDate), documentDate, message)) return false;
+    return SysMsgBox(QStringLiteral("是否立即制单？"), mb::YesNo | mb::Question) == mb::IdYes;
+}
+
+void printByTemplate(ctlVoucher& card, const QComboBox& printList, const QString& cardNum, int action)
+{
+    if (printList.currentIndex() < 0) {
+        PlainMsgBox(kNoPrintTemplateRight);
+        return;
+    }
+    Db& db = *globals().gDb.Conn;
+    const int vtId = printList.currentData().toInt();
+    clsVoucherTemplate server;
+    const RecordSet fixed = server.GetFixedData(db, vtId);
+    const RecordSet data = server.GetTemplateData2(db, cardNum, vtId);
+    if (action == 2) card.output(data, fixed);
+    else card.print(data, fixed, action == 1);
+}
+
+void saveDeviceCapabilities(const QComboBox& printList, const QString& capabilities)
+{
+    if (printList.currentIndex() < 0) return;
+    clsVoucherTemplate().SaveDeviceCapabilities(*globals().gDb.Conn, printList.currentData().toInt(), capabilities);
+}
+
+int referKindOf(const QString& key, bool head, bool ar)
+{
+    const QString k = key.toLower();
+    static const QStringList partner = {"cdwcode", "ccuscode", "ccusabbname", "cvencode", "cvenabbname"};
+    static const QStringList headPartner = {"cunitcode", "cvenabbname_1"};
+    if (partner.contains(k) || (head && headPartner.contains(k))) return ar ? 11 : 12;
+    if (k == QLatin1String("cdeptcode") || k == QLatin1String("cdepname") || (head && k == QLatin1String("cdepcode"))) return 1;
+    if (k == QLatin1String("cperson") || k == QLatin1String("cpersonname") || (head && k == QLatin1String("cpersoncode"))) return 2;
+    if (k == QLatin1String("cexch_name")) return 18;
+    if (head && (k == QLatin1String("cpaycode") || k == QLatin1String("cpayname"))) return 22;
+    if (k == QLatin1String("cdigest") || (head && (k == QLatin1String("cmemo") || k == QLatin1String("cpbvmemo")))) return 17;
+    if (head && k == QLatin1String("caccountpname")) return 37;
+    if (head && (k == QLatin1String("citemcode") || k == QLatin1String("citemname"))) return 4;
+    if (head && k == QLatin1String("cstname")) return 6;
+    return 0;
+}
+
+void referHeadKind(const ctlVoucher& card, int kind, const QString& departmentKey, QString& text)
+{
+    ReferFilter filter;
+    if (kind == 2 && !card.headText(departmentKey).isEmpty()) {
+        filter = ReferFilter::equal(QStringLiteral("cDepCode"), card.headText(departmentKey));
+    } else if (kind == 37) {
+        const QString term = card.headText(QStringLiteral("caccountpname"));
+        if (!term.isEmpty())
+            filter = ReferFilter::like({QStringLiteral("AccountPeriod.cAccountPID"), QStringLiteral("AccountPeriod.cAccountPName")},
+                                       QLatin1Char('%') + term + QLatin1Char('%'));
+    }
+    ReferCore(kind, filter, QString(), text);
+}
+
+void referKeepingTyped(QString& text, const std::function<void()>& refer)
+{
+    const QString typed = text;
+    try {
+        refer();
+    } catch (const Error& e) {
+        text = typed;
+        SysMsgBox(e.description(), mb::Information);
+    }
 }
 
 }  // namespace arap::vouchcard

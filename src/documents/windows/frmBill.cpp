@@ -7,6 +7,7 @@
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/PartnerCredit.h"
+#include "platform/docsvc/sale/SaleBillSign.h"
 #include "platform/suite/CardTemplates.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/PubSvc.h"
@@ -18,6 +19,7 @@
 #include "shell/CurrentSession.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
+#include "shell/Refer.h"
 #include "shell/clsTask.h"
 #include "shell/windows/CardWindow.h"
 #include "shell/windows/Forms.h"
@@ -26,6 +28,7 @@
 #include "shell/windows/WaitWindow.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
+#include "vouchers/VoucherMaking.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -44,7 +47,6 @@ using vouchcard::startsWithCi;
 
 namespace {
 
-const QString kNotProvided = QStringLiteral("此功能暂未提供。");
 const QString kVanished = QStringLiteral("可能其他人已经将当前单据删除，请执行刷新功能后再试。");
 constexpr qint64 kHelpAr = 99350003;
 constexpr qint64 kHelpAp = 99300003;
@@ -487,7 +489,7 @@ void frmBill::SetToolbarState()
     const int s = iVoucherState;
     // Entry is ours while the sales system keeps no invoices, unless the
     // accounting model is the simple one.
-    const bool e = !(g.gSysInfo && g.gSysInfo->SysAppStyle());
+    const bool e = !g.gSysInfo || (!g.gSysInfo->StartDate(QStringLiteral("SA")).isValid() && !g.gSysInfo->SysAppStyle());
     const bool v = s == 0 && !LinkID.isEmpty();
     const bool a = headValue(domHead, QStringLiteral("cverifier")).isEmpty();
     const auto set = [this](const char* key, bool enabled) {
@@ -546,7 +548,12 @@ void frmBill::headCellCheck(const QString& key, QString& value, int& cancel)
                 refusal = QStringLiteral("该日期不合法，请重新输入。");
             } else if (g.gSysInfo && g.gSysInfo->RegDateRefer() == 0 && g.gPubSvc) {
                 const int period = g.gPubSvc->DateToPeriod(date);
+                const QDate start = g.gSysInfo->StartDate();
+                // Only in the year this side started do its earlier months not count.
+                const bool startYear = start.isValid() && start.year() == g.gSysInfo->Year();
                 if (period == 0) refusal = QStringLiteral("单据日期应在本会计年度内，请重新输入。");
+                else if (startYear && date < g.gPubSvc->PeriodFirstDate(g.gSysInfo->FirstPeriod()))
+                    refusal = QStringLiteral("单据日期应大于等于系统启用日期，请重新输入。");
                 else if (period <= g.gSysInfo->LastClosedPeriod()) refusal = QStringLiteral("单据日期所在月已经结账，请重新输入。");
             }
             if (!refusal.isEmpty()) {
@@ -566,23 +573,41 @@ void frmBill::headCellCheck(const QString& key, QString& value, int& cancel)
             cancel = 1;
             return;
         }
+        const bool currencyKey = k == QLatin1String("cexch_name") || k == QLatin1String("cheadcode");
+        QString currency = m_card->headText(QStringLiteral("cexch_name"));
+        if (currencyKey) currency = k == QLatin1String("cexch_name") ? value : valueOf(head, QStringLiteral("cexch_name"));
+        if (currencyKey && !isLocalCurrency(currency) && g.gPubSvc) {
+            int places = g.gSysInfo ? g.gSysInfo->ExchRateDecimals() : 6;
+            if (g.gPubSvc->ExchRateDecimals(currency, places)) m_card->setFieldDecimals(0, QStringLiteral("iexchrate"), places);
+        }
         for (const auto& [name, v] : changesOf(head))
             if (name.compare(key, Qt::CaseInsensitive) != 0) m_card->setHeadText(name, v);
         const QString changed = valueOf(head, key);
         if (!changed.isEmpty()) value = changed;
+        if (k == QLatin1String("cexch_name")) {
+            // The new currency's rate is checked as if typed, so the lines follow it.
+            m_card->setHeadText(QStringLiteral("cexch_name"), value);
+            m_card->getVoucherData(head, body);
+            if (billService->headFieldCheck(QStringLiteral("iExchRate"), head, body).isEmpty())
+                for (const auto& [name, v] : changesOf(head)) m_card->setHeadText(name, v);
+        }
         if (k == QLatin1String("cexch_name") || k == QLatin1String("iexchrate")) {
             // The lines' local amounts follow the rate.
             const QList<RowValues> lines = rowsetValues(body);
             for (int i = 0; i < lines.size(); ++i)
                 m_card->replaceLine(i + 1, makeRowset(salebill::bodyFields(), {lines.at(i)}));
         }
-        const QString currency = m_card->headText(QStringLiteral("cexch_name"));
+        currency = k == QLatin1String("cexch_name") ? value : m_card->headText(QStringLiteral("cexch_name"));
         m_card->enableField(QStringLiteral("iexchrate"), !isLocalCurrency(currency) && iVoucherState != 0);
+        // The field checked takes its value only after the check.
+        const auto headNow = [&](const char* name) {
+            return k == QLatin1String(name) ? value : m_card->headText(QString::fromLatin1(name));
+        };
         if ((k == QLatin1String("ccuscode") || k == QLatin1String("ccusname") || k == QLatin1String("ccusabbname"))
-            && g.gSysInfo && g.gSysInfo->DispInfoONBill() && !m_card->headText(QStringLiteral("ccuscode")).isEmpty()) {
+            && g.gSysInfo && g.gSysInfo->DispInfoONBill() && !headNow("ccuscode").isEmpty()) {
             frmKh credit(this);
-            credit.cCusCode = m_card->headText(QStringLiteral("ccuscode"));
-            credit.setWindowTitle(m_card->headText(QStringLiteral("ccusabbname")));
+            credit.cCusCode = headNow("ccuscode");
+            credit.setWindowTitle(headNow("ccusabbname"));
             credit.Start(CurrentSession());
             ShowModal(&credit);
         }
@@ -629,23 +654,9 @@ void frmBill::bodyCellCheck(QString& value, int& cancel, int line, int column)
     }
 }
 
-bool frmBill::pressIfEnabled(const QString& key)
-{
-    QAction* b = button(key);
-    if (!b || !b->isEnabled() || !b->isVisible()) return false;
-    ButtonClick(key);
-    return true;
-}
-
 void frmBill::keyPressEvent(QKeyEvent* event)
 {
-    const QString key = CardKeyOf(event);
-    if (!key.isEmpty()) {
-        pressIfEnabled(key);
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!PressCardKey(event, m_buttons, [this](const QString& key) { ButtonClick(key); })) QWidget::keyPressEvent(event);
 }
 
 void frmBill::ButtonClick(const QString& key)
@@ -673,19 +684,134 @@ void frmBill::ButtonClick(const QString& key)
             LoadVoucher(k == QLatin1String("FIRST") ? 1 : k == QLatin1String("PREVIOUS") ? 2 : k == QLatin1String("NEXT") ? 3 : 4);
         } else if (k == QLatin1String("UPDATE")) {
             LoadVoucher(LinkID.isEmpty() ? 4 : 0);
+        } else if (k == QLatin1String("PRINT") || k == QLatin1String("PREVIEW") || k == QLatin1String("OUTPUT")) {
+            PrintByTemplate(k == QLatin1String("PREVIEW"), k == QLatin1String("OUTPUT"));
+        } else if (k == QLatin1String("SIGN")) {
+            SignVoucher(false);
+        } else if (k == QLatin1String("CANCELSIGN")) {
+            if (SysMsgBox(QStringLiteral("是否弃审该当前单据？"), mb::YesNo | mb::Question) == mb::IdYes) SignVoucher(true);
         } else if (k == QLatin1String("HELP")) {
             ShowHelp(this, property("HelpContextID").toLongLong());
         } else if (k == QLatin1String("QUIT")) {
             close();
             return;
-        } else {
-            // Audit, printing and output come with the card's next part.
-            PlainMsgBox(kNotProvided);
         }
     } catch (const Error& e) {
         SysMsgBox(e.description(), mb::Information);
     }
     if (!m_unloaded) SetToolbarState();
+}
+
+bool frmBill::SignVoucher(bool cancel)
+{
+    QString reply;
+    const bool done = vouchcard::signShownDocument(!cancel, [&](QString& text) {
+        QDomDocument head, body;
+        m_card->getVoucherData(head, body);
+        const QString condition =
+            saleAuditCondition(headValue(head, QStringLiteral("SBVID")), headValue(head, QStringLiteral("Zorvts")),
+                               headValue(head, QStringLiteral("cVouchType")), headValue(head, QStringLiteral("cSBVCode")),
+                               headValue(head, QStringLiteral("bpayment")));
+        const Session& session = billService->session();
+        const bool ok = cancel ? CancelSign_SaleBill(session, condition, text) : Sign_SaleBill(session, condition, text);
+        reply = text;
+        return ok;
+    });
+    if (!done) return false;
+    LoadVoucher(0);
+    SetToolbarState();
+    if (cancel) return true;
+    if (vouchcard::voucherWanted(headValue(domHead, QStringLiteral("dDate")))) {
+        QDomDocument answer;
+        answer.setContent(reply);
+        const QDomElement root = answer.documentElement();
+        MakeProcPZ(root.attribute(QStringLiteral("cProcStyle")), root.attribute(QStringLiteral("cCancelNo")), billNo);
+    }
+    return true;
+}
+
+void frmBill::PrintByTemplate(bool preview, bool output)
+{
+    vouchcard::printByTemplate(*m_card, *cboPrintTemplate, sCardNum, output ? 2 : preview ? 1 : 0);
+    SetToolbarState();
+}
+
+void frmBill::deviceCapabilities(const QString& capabilities)
+{
+    vouchcard::saveDeviceCapabilities(*cboPrintTemplate, capabilities);
+}
+
+void frmBill::referHead(const QString& key, QString& text)
+{
+    const QString k = key.toLower();
+    // The head's user-defined items with a reference: cdefine1 to cdefine9
+    // compared as text, which takes in the tens and thirties.
+    if (k.startsWith(QLatin1String("cdefine"))) {
+        if (k >= QLatin1String("cdefine1") && k <= QLatin1String("cdefine9")) ReferUserDefItem(*m_card, key, text, 0);
+        return;
+    }
+    if (k == QLatin1String("cbname")) {
+        ReferFilter none;
+        if (const auto rows = ReferCore(24, none, QStringLiteral("cBName"), text))
+            m_card->setHeadText(QStringLiteral("cbaccount"), rows->at(0, QStringLiteral("cBAccount")).toString());
+        return;
+    }
+    const int kind = vouchcard::referKindOf(key, true, sysId() == QLatin1String("AR"));
+    if (kind != 0) vouchcard::referHeadKind(*m_card, kind, QStringLiteral("cDepCode"), text);
+}
+
+void frmBill::referBody(int line, int column, QString& text)
+{
+    const QString key = m_card->bodyField(column).key;
+    const QString k = key.toLower();
+    if (k == QLatin1String("cinvcode") || k == QLatin1String("cinvname")) {
+        // Only what may be sold.
+        ReferFilter saleable = ReferFilter::equal(QStringLiteral("bsale"), 1);
+        ReferCore(13, saleable, k == QLatin1String("cinvname") ? QStringLiteral("cInvName") : QString(), text);
+    } else if (k == QLatin1String("cdigest") || k == QLatin1String("cmemo")) {
+        text = Refer(17, text);
+    } else if (k == QLatin1String("citem_class") || k == QLatin1String("citem_cname")) {
+        if (const auto rows = ReferItemClass()) {
+            text = rows->at(0, QStringLiteral("citem_class")).toString();
+            m_card->setBodyText(line, QStringLiteral("citem_cname"), rows->at(0, QStringLiteral("citem_name")).toString());
+        }
+    } else if (k == QLatin1String("citemcode") || k == QLatin1String("citemname")) {
+        const QString itemClass = m_card->bodyText(line, QStringLiteral("citem_class"));
+        std::optional<RecordSet> rows;
+        if (itemClass.trimmed().isEmpty()) {
+            // Without a class the item is chosen beside its class, which the row takes.
+            ReferFilter none;
+            QString chosen = text;
+            rows = ReferCore(4, none, QString(), chosen);
+            if (!rows) return;
+            const QString chosenClass = rows->at(0, QStringLiteral("citem_class")).toString();
+            m_card->setBodyText(line, QStringLiteral("citem_class"), chosenClass);
+            if (const Globals& g = globals(); g.gPubSvc) {
+                const RecordSet f = g.gPubSvc->GetRows(QStringLiteral("fitem"), {{QStringLiteral("citem_class"), chosenClass}});
+                if (!f.isEmpty()) m_card->setBodyText(line, QStringLiteral("citem_cname"), f[QStringLiteral("citem_name")].toString());
+            }
+        } else {
+            rows = ReferItemRow(itemClass, text);
+        }
+        if (!rows) return;
+        const bool byCode = k == QLatin1String("citemcode");
+        const QString code = rows->at(0, QStringLiteral("citemcode")).toString();
+        const QString name = rows->at(0, QStringLiteral("citemname")).toString();
+        text = byCode ? code : name;
+        m_card->setBodyText(line, byCode ? QStringLiteral("citemname") : QStringLiteral("citemcode"), byCode ? name : code);
+    } else if (startsWithCi(key, "cdefine")) {
+        ReferUserDefItem(*m_card, key, text, 1);
+    }
+}
+
+void frmBill::headReference(const QString& key, QString& text)
+{
+    vouchcard::referKeepingTyped(text, [&] { referHead(key, text); });
+}
+
+void frmBill::bodyReference(int line, int column, QString& text)
+{
+    vouchcard::referKeepingTyped(text, [&] { referBody(line, column, text); });
 }
 
 bool frmBill::unload()

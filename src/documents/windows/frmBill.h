@@ -56,6 +56,10 @@ public:
     void CancelEntry();
     void SetToolbarState();
     void ButtonClick(const QString& key);
+    // Audits (or with cancel cancels the audit of) the shown invoice; false
+    // when refused or not claimed.
+    bool SignVoucher(bool cancel);
+    void PrintByTemplate(bool preview, bool output);
 
     ctlVoucher* card() const { return m_card; }
     QAction* button(const QString& key) const { return m_buttons.value(key.toLower()); }
@@ -69,6 +73,9 @@ public:
     void headCellCheck(const QString& key, QString& value, int& cancel) override;
     void bodyCellCheck(QString& value, int& cancel, int line, int column) override;
     void numberWanted() override { SetVoucherNo(); }
+    void headReference(const QString& key, QString& text) override;
+    void bodyReference(int line, int column, QString& text) override;
+    void deviceCapabilities(const QString& capabilities) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -79,10 +86,11 @@ private:
     void showTemplateChoice(int index);
     void enableNumberField();
     bool claimEntry();
-    bool pressIfEnabled(const QString& key);
     bool isLocalCurrency(const QString& currency) const;
     QString sysId() const;
     bool unload();
+    void referHead(const QString& key, QString& text);
+    void referBody(int line, int column, QString& text);
 
     std::unique_ptr<SaleBillBO> billService;
     QDomDocument domHead;

@@ -462,38 +462,21 @@ void frmVouchLr::SetToolbarState()
 bool frmVouchLr::SignVoucher(int mode)
 {
     const bool audit = mode == 0;
-    bool done = false;
-    QString text;
-    {
-        // Held for the service's work only, not while the card asks on.
-        const TaskClaim claim = TaskClaim::take(sysId() + (audit ? QStringLiteral("050101") : QStringLiteral("050102")));
-        if (!claim.held()) return false;
+    const bool done = vouchcard::signShownDocument(audit, [&](QString& text) {
         QDomDocument head, body;
         m_card->getVoucherData(head, body);
         const QString condition = auditCondition(headValue(head, QStringLiteral("cLink")), headValue(head, QStringLiteral("Zorvts")),
                                                  headValue(head, QStringLiteral("cVouchType")),
                                                  headValue(head, QStringLiteral("cVouchID")));
-        done = audit ? m_bo->audit(condition, text) : m_bo->cancelAudit(condition, text);
-    }
-    if (!done) {
-        const QString reason = text.trimmed().isEmpty()
-                                   ? QStringLiteral("该单据已进行过其他处理或当月已结账,请执行刷新功能后再试。")
-                                   : text;
-        SysMsgBox((audit ? QStringLiteral("审核未成功,原因为[") : QStringLiteral("弃审未成功,原因为[")) + reason
-                      + QStringLiteral("]"),
-                  mb::Information);
-        return false;
-    }
+        return audit ? m_bo->audit(condition, text) : m_bo->cancelAudit(condition, text);
+    });
+    if (!done) return false;
     LoadVoucher(0);
     SetToolbarState();
     if (!audit) return true;
 
     // The voucher is offered only when it may carry the login date.
-    const Globals& g = globals();
-    const QDate loginDate = g.gSysInfo ? g.gSysInfo->LoginDate() : g.gLogin ? g.gLogin->LoginDate() : QDate();
-    QString message;
-    if (!CheckZDDate(dateText(loginDate), headValue(m_head, QStringLiteral("dVouchDate")), message)) return true;
-    if (SysMsgBox(QStringLiteral("是否立即制单？"), mb::YesNo | mb::Question) == mb::IdYes) {
+    if (vouchcard::voucherWanted(headValue(m_head, QStringLiteral("dVouchDate")))) {
         QString type = headValue(m_head, QStringLiteral("cVouchType"));
         if (type.isEmpty()) type = cVouchType;
         MakeProcPZ(type, QStringLiteral("JZ") + type + m_shownNumber, m_shownNumber);
@@ -599,23 +582,9 @@ void frmVouchLr::Locate()
     LoadVoucher(0);
 }
 
-bool frmVouchLr::pressIfEnabled(const QString& key)
-{
-    QAction* b = button(key);
-    if (!b || !b->isEnabled() || !b->isVisible()) return false;
-    ButtonClick(key);
-    return true;
-}
-
 void frmVouchLr::keyPressEvent(QKeyEvent* event)
 {
-    const QString key = CardKeyOf(event);
-    if (!key.isEmpty()) {
-        pressIfEnabled(key);
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!PressCardKey(event, m_buttons, [this](const QString& key) { ButtonClick(key); })) QWidget::keyPressEvent(event);
 }
 
 void frmVouchLr::ButtonClick(const QString& key)

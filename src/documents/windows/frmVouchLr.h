@@ -111,7 +111,6 @@ private:
     void applyTitleColour();
     void printOld(int action);  // 0 print, 1 preview, 2 output
     void markEngines();
-    bool pressIfEnabled(const QString& key);
     QString sysId() const;
     Side side() const { return sideOf(sysId()); }
     bool isLocalCurrency(const QString& currency) const;

@@ -1,6 +1,7 @@
 // The card's events about its fields: an edited head field or body cell
 // goes through the document service, user-defined items through their own
 // rules; references and drop-down lists offer what a field may hold.
+#include "documents/windows/CardWindowParts.h"
 #include "documents/windows/VouchCardParts.h"
 #include "documents/windows/frmVouchLr.h"
 #include "platform/db/Error.h"
@@ -142,22 +143,6 @@ void frmVouchLr::newBodyLine(int line)
 
 namespace {
 
-// The archive a field's reference lists (0: none of them).
-int ReferKindOf(const QString& key, bool head, bool ar)
-{
-    const QString k = key.toLower();
-    static const QStringList partner = {"cdwcode", "ccuscode", "ccusabbname", "cvencode", "cvenabbname"};
-    static const QStringList headPartner = {"cunitcode", "cvenabbname_1"};
-    if (partner.contains(k) || (head && headPartner.contains(k))) return ar ? 11 : 12;
-    if (k == QLatin1String("cdeptcode") || k == QLatin1String("cdepname") || (head && k == QLatin1String("cdepcode"))) return 1;
-    if (k == QLatin1String("cperson") || k == QLatin1String("cpersonname") || (head && k == QLatin1String("cpersoncode"))) return 2;
-    if (k == QLatin1String("cexch_name")) return 18;
-    if (head && (k == QLatin1String("cpaycode") || k == QLatin1String("cpayname"))) return 22;
-    if (k == QLatin1String("cdigest") || (head && (k == QLatin1String("cmemo") || k == QLatin1String("cpbvmemo")))) return 17;
-    if (head && k == QLatin1String("caccountpname")) return 37;
-    return 0;
-}
-
 bool isItemKey(const QString& key)
 {
     return key.compare(QLatin1String("cItemCode"), Qt::CaseInsensitive) == 0
@@ -182,24 +167,8 @@ void frmVouchLr::referHead(const QString& key, QString& text)
         ReferAccount(text);
         return;
     }
-    const int kind = ReferKindOf(key, true, side() == Side::AR);
-    if (kind == 0) return;
-    if (kind == 2 && !m_card->headText(QStringLiteral("cDeptCode")).isEmpty()) {
-        // The persons of the department filled in.
-        ReferFilter filter = ReferFilter::equal(QStringLiteral("cDepCode"), m_card->headText(QStringLiteral("cDeptCode")));
-        ReferCore(kind, filter, QString(), text);
-        return;
-    }
-    if (kind == 37) {
-        const QString term = m_card->headText(QStringLiteral("caccountpname"));
-        ReferFilter filter;
-        if (!term.isEmpty())
-            filter = ReferFilter::like({QStringLiteral("AccountPeriod.cAccountPID"), QStringLiteral("AccountPeriod.cAccountPName")},
-                                       QLatin1Char('%') + term + QLatin1Char('%'));
-        ReferCore(kind, filter, QString(), text);
-        return;
-    }
-    text = Refer(kind, text);
+    const int kind = vouchcard::referKindOf(key, true, side() == Side::AR);
+    if (kind != 0) vouchcard::referHeadKind(*m_card, kind, QStringLiteral("cDeptCode"), text);
 }
 
 void frmVouchLr::referBody(int line, int column, QString& text)
@@ -218,32 +187,18 @@ void frmVouchLr::referBody(int line, int column, QString& text)
         if (n >= 22 && n <= 37) ReferUserDefItem(*m_card, key, text, 1);
         return;
     }
-    const int kind = ReferKindOf(key, false, side() == Side::AR);
+    const int kind = vouchcard::referKindOf(key, false, side() == Side::AR);
     if (kind != 0) text = Refer(kind, text);
 }
 
-// A reference that cannot be shown (an item class without items, a
-// broken source) says why and leaves the text as typed.
 void frmVouchLr::headReference(const QString& key, QString& text)
 {
-    const QString typed = text;
-    try {
-        referHead(key, text);
-    } catch (const Error& e) {
-        text = typed;
-        SysMsgBox(e.description(), mb::Information);
-    }
+    vouchcard::referKeepingTyped(text, [&] { referHead(key, text); });
 }
 
 void frmVouchLr::bodyReference(int line, int column, QString& text)
 {
-    const QString typed = text;
-    try {
-        referBody(line, column, text);
-    } catch (const Error& e) {
-        text = typed;
-        SysMsgBox(e.description(), mb::Information);
-    }
+    vouchcard::referKeepingTyped(text, [&] { referBody(line, column, text); });
 }
 
 void frmVouchLr::headList(const QString& key, QStringList& items)

@@ -1,5 +1,6 @@
 // The card's printing: the old and the new print engines, the print
 // templates, the print audit and the red document's title.
+#include "documents/windows/CardWindowParts.h"
 #include "documents/windows/VouchCardParts.h"
 #include "documents/windows/frmVouchLr.h"
 #include "platform/db/Db.h"
@@ -77,20 +78,7 @@ void frmVouchLr::markEngines()
     mark("PreviewOld", "PreviewNew", preview);
 }
 
-void frmVouchLr::printOld(int action)
-{
-    if (cboPrintTemplate->currentIndex() < 0) {
-        PlainMsgBox(kNoPrintTemplateRight);
-        return;
-    }
-    Db& db = *globals().gDb.Conn;
-    const int vtId = cboPrintTemplate->currentData().toInt();
-    clsVoucherTemplate server;
-    const RecordSet fixed = server.GetFixedData(db, vtId);
-    const RecordSet data = server.GetTemplateData2(db, sCardNum, vtId);
-    if (action == 2) m_card->output(data, fixed);
-    else m_card->print(data, fixed, action == 1);
-}
+void frmVouchLr::printOld(int action) { vouchcard::printByTemplate(*m_card, *cboPrintTemplate, sCardNum, action); }
 
 void frmVouchLr::printAudit(int& cancel)
 {
@@ -99,8 +87,7 @@ void frmVouchLr::printAudit(int& cancel)
 
 void frmVouchLr::deviceCapabilities(const QString& capabilities)
 {
-    if (cboPrintTemplate->currentIndex() < 0) return;
-    clsVoucherTemplate().SaveDeviceCapabilities(*globals().gDb.Conn, cboPrintTemplate->currentData().toInt(), capabilities);
+    vouchcard::saveDeviceCapabilities(*cboPrintTemplate, capabilities);
 }
 
 void frmVouchLr::titleXml(QDomDocument& doc)

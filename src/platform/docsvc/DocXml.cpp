@@ -125,6 +125,17 @@ QString auditCondition(const QString& cLink, const QString& zorvts, const QStrin
                                                      {QStringLiteral("cVouchID"), vouchId}});
 }
 
+QString saleAuditCondition(const QString& sbvId, const QString& zorvts, const QString& vouchType, const QString& number,
+                           const QString& bpayment)
+{
+    return elementText(QStringLiteral("condition"), {{QStringLiteral("type"), QStringLiteral("0")},
+                                                     {QStringLiteral("SBVID"), sbvId},
+                                                     {QStringLiteral("Zorvts"), zorvts},
+                                                     {QStringLiteral("cVouchType"), vouchType},
+                                                     {QStringLiteral("cVouchID"), number},
+                                                     {QStringLiteral("cCancelNo"), bpayment}});
+}
+
 QString deleteCondition(const QString& cLink)
 {
     return elementText(QStringLiteral("condition"),

@@ -46,6 +46,10 @@ QString loadCondition(int keyType, const QString& cLink, std::optional<bool> bpl
                       int location);
 // Audit and cancel-audit condition of an other document.
 QString auditCondition(const QString& cLink, const QString& zorvts, const QString& vouchType, const QString& vouchId);
+// Audit and cancel-audit condition of a sales invoice; cCancelNo carries
+// its settled-on-the-spot flag (bpayment).
+QString saleAuditCondition(const QString& sbvId, const QString& zorvts, const QString& vouchType, const QString& number,
+                           const QString& bpayment);
 // Delete condition of an other document.
 QString deleteCondition(const QString& cLink);
 // Load condition of a receipt or payment: keytype 0 new / 2 by iID;

@@ -120,6 +120,8 @@ public:
     // For tests without a database.
     void setSysID(const QString& sysId) { m_sysId = sysId; }
     void setOption(const QString& name, const QString& value) { m_options.insert(name.toLower(), value); }
+    void setStartDate(const QString& sys, const QDate& date) { m_startDates.insert(sys.trimmed().toUpper(), date); }
+    void setLastClosedPeriod(const QString& sys, int period) { m_lastClosed.insert(sys.trimmed().toUpper(), period); }
 
 private:
     bool load();

@@ -674,23 +674,9 @@ void frmCloseLr::newBodyLine(int line)
 
 // ---------------------------------------------------------------- buttons
 
-bool frmCloseLr::pressIfEnabled(const QString& key)
-{
-    QAction* b = button(key);
-    if (!b || !b->isEnabled() || !b->isVisible()) return false;
-    ButtonClick(key);
-    return true;
-}
-
 void frmCloseLr::keyPressEvent(QKeyEvent* event)
 {
-    const QString key = CardKeyOf(event);
-    if (!key.isEmpty()) {
-        pressIfEnabled(key);
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!PressCardKey(event, m_buttons, [this](const QString& key) { ButtonClick(key); })) QWidget::keyPressEvent(event);
 }
 
 void frmCloseLr::ButtonClick(const QString& key)

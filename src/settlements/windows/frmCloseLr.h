@@ -94,7 +94,6 @@ private:
     void releaseEntry();
     void applyTitleColour();
     void showBack(const QDomDocument& head, const QDomDocument& body, const QString& exceptKey);
-    bool pressIfEnabled(const QString& key);
     QString sysId() const;
     Side side() const { return sideOf(sysId()); }
     QString headValue(const QString& key) const;

@@ -174,6 +174,17 @@ QString CardKeyOf(const QKeyEvent* event)
     return QString();
 }
 
+bool PressCardKey(QKeyEvent* event, const QHash<QString, QAction*>& buttons,
+                  const std::function<void(const QString& key)>& click)
+{
+    const QString key = CardKeyOf(event);
+    if (key.isEmpty()) return false;
+    const QAction* b = buttons.value(key.toLower());
+    if (b && b->isEnabled() && b->isVisible()) click(key);
+    event->accept();
+    return true;
+}
+
 QString RequiredBodyItemRefusal(const ctlVoucher& card)
 {
     for (const VoucherField& f : card.model().bodyFields()) {

@@ -61,6 +61,11 @@ void FillTemplateLists(const QString& cardNum, QComboBox* showList, QComboBox* p
 // Ctrl+I AddLine, Ctrl+D DelLine, Ctrl+P Print, Ctrl+F3 Locate, Page
 // Down/Up Next/Previous, Alt+Page Down/Up Last/First; "" for any other.
 QString CardKeyOf(const QKeyEvent* event);
+// A key press on a card: the button its key stands for is pressed through
+// click when that button is enabled and shown. True when the press was a
+// card key (the event is then accepted), false to let the window have it.
+bool PressCardKey(QKeyEvent* event, const QHash<QString, QAction*>& buttons,
+                  const std::function<void(const QString& key)>& click);
 // caption + "不允许为空！" for the first line user-defined item the
 // template requires that a line leaves empty; "" when none.
 QString RequiredBodyItemRefusal(const ctlVoucher& card);

@@ -7,17 +7,22 @@
 #include "documents/windows/frmKh.h"
 #include "platform/db/Db.h"
 #include "platform/docsvc/PartnerCredit.h"
+#include "platform/suite/CardTemplates.h"
 #include "platform/suite/Login.h"
+#include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/ui/ctlVoucher.h"
 #include "shell/CurrentSession.h"
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
+#include "support/ScriptedModal.h"
+#include "support/ScriptedRefer.h"
 #include "support/DemoSession.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,6 +87,38 @@ public:
         ASSERT_TRUE(editBody(2, "iUnitPrice", QStringLiteral("72")));
     }
     int invoices() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM SaleBillVouch")).toInt(); }
+    // A saved invoice of two lines that sales has reviewed, shown on the card.
+    QString savedReviewed()
+    {
+        open(2);
+        enterTwoLines();
+        click("Save");
+        EXPECT_EQ(w->iVoucherState, 0) << sink().prompts().join(u'|').toStdString();
+        db().exec(QStringLiteral("UPDATE SaleBillVouch SET cChecker = '销售' WHERE SBVID = ?"), {w->LinkID.toLongLong()});
+        click("Update");
+        sink().clear();
+        return w->LinkID;
+    }
+    QString verifier(const QString& link)
+    {
+        return db().scalar(QStringLiteral("SELECT cVerifier FROM SaleBillVouch WHERE SBVID = ?"), {link.toLongLong()}).toString();
+    }
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent e(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(w.get(), &e);
+        QApplication::processEvents();
+    }
+    // A head date typed on the card: whether it was taken, and what was said.
+    bool typeDate(const QString& text, QString& said)
+    {
+        sink().clear();
+        QString value = text;
+        int cancel = 0;
+        w->headCellCheck(QStringLiteral("ddate"), value, cancel);
+        said = sink().prompts().join(u'|');
+        return cancel == 0;
+    }
 
     std::unique_ptr<frmBill> w;
     bool started = false;
@@ -142,9 +179,14 @@ TEST_F(BillTest, AddTwoLinesSaveCopyModifyAndDelete)
     EXPECT_EQ(invoices(), 1);
     EXPECT_FALSE(w->entryClaimed());
 
-    // Audit and printing come later; the buttons say so.
+    // Sales has not reviewed it: the audit is refused with the service's reason.
+    db().exec(QStringLiteral("UPDATE SaleBillVouch SET cChecker = NULL WHERE SBVID = ?"), {first.toLongLong()});
+    click("Update");
     click("Sign");
-    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("此功能暂未提供。")));
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("审核未成功,原因为[此发票尚未在销售系统复核，暂时不能审核。]")))
+        << sink().prompts().join(u'|').toStdString();
+    EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR050101")));
+    EXPECT_TRUE(w->card()->headText(QStringLiteral("cVerifier")).isEmpty());
 }
 
 TEST_F(BillTest, SavingOverTheCreditLineIsRefusedOnlyForBlueInvoices)
@@ -381,6 +423,253 @@ TEST_F(BillTest, CreditWindowShowsTheCustomerAndLeavesUnknownFiguresEmpty)
         after.grab().save(QDir(out).filePath(QStringLiteral("credit-window.png")));
         w->grab().save(QDir(out).filePath(QStringLiteral("sales-invoice.png")));
     }
+}
+
+
+const QString kVoucherQuestion = QStringLiteral("是否立即制单？");
+const QString kCancelQuestion = QStringLiteral("是否弃审该当前单据？");
+
+TEST_F(BillTest, AuditShowsTheAuditorAndCancelAuditClearsIt)
+{
+    const QString link = savedReviewed();
+    EXPECT_TRUE(w->button(QStringLiteral("Modify"))->isEnabled());
+    sink().expect(kVoucherQuestion, mb::IdNo);
+    click("Sign");
+    EXPECT_TRUE(sink().sawPrompt(kVoucherQuestion));
+    ASSERT_FALSE(verifier(link).isEmpty()) << sink().prompts().join(u'|').toStdString();
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cVerifier")), verifier(link));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cProcStyle = '26'")).toInt(), 2);
+    // Audited: only the cancel audit among the writing buttons.
+    EXPECT_FALSE(w->button(QStringLiteral("Sign"))->isVisible());
+    EXPECT_TRUE(w->button(QStringLiteral("CancelSign"))->isVisible());
+    for (const char* key : {"Modify", "Delete"}) EXPECT_FALSE(w->button(QLatin1String(key))->isEnabled()) << key;
+    EXPECT_TRUE(claimsHeld().filter(QStringLiteral("0501")).isEmpty()) << claimsHeld().join(u',').toStdString();
+    // ARAP_SCREENSHOTS names a folder for a picture of the audited card.
+    if (qEnvironmentVariableIsSet("ARAP_SCREENSHOTS"))
+        w->grab().save(QDir(qEnvironmentVariable("ARAP_SCREENSHOTS")).filePath(QStringLiteral("sales-invoice-audited.png")));
+
+    // No to the question: nothing is claimed, nothing changes.
+    sink().clear();
+    sink().expect(kCancelQuestion, mb::IdNo);
+    click("CancelSign");
+    EXPECT_EQ(sink().shown().size(), 1u) << sink().prompts().join(u'|').toStdString();
+    EXPECT_FALSE(verifier(link).isEmpty());
+
+    sink().expect(kCancelQuestion, mb::IdYes);
+    click("CancelSign");
+    EXPECT_TRUE(verifier(link).isEmpty()) << sink().prompts().join(u'|').toStdString();
+    EXPECT_TRUE(w->card()->headText(QStringLiteral("cVerifier")).isEmpty());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail")).toInt(), 0);
+    EXPECT_TRUE(w->button(QStringLiteral("Sign"))->isVisible());
+    EXPECT_TRUE(claimsHeld().filter(QStringLiteral("0501")).isEmpty());
+}
+
+TEST_F(BillTest, AuditRefusalsAreFramedRolledBackAndGiveTheClaimBack)
+{
+    const QString link = savedReviewed();
+    // Changed elsewhere since shown: the service gives no reason.
+    db().exec(QStringLiteral("UPDATE SaleBillVouch SET Zorvts = Zorvts + 1 WHERE SBVID = ?"), {link.toLongLong()});
+    click("Sign");
+    EXPECT_TRUE(sink().sawPrompt(
+        QStringLiteral("审核未成功,原因为[该单据已进行过其他处理或当月已结账,请执行刷新功能后再试。]")))
+        << sink().prompts().join(u'|').toStdString();
+    EXPECT_FALSE(sink().sawPrompt(kVoucherQuestion));
+    EXPECT_TRUE(verifier(link).isEmpty());
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_TRUE(claimsHeld().filter(QStringLiteral("0501")).isEmpty());
+
+    // Audited, then vouchered: the cancel audit is refused with the reason.
+    click("Update");
+    sink().expect(kVoucherQuestion, mb::IdNo);
+    click("Sign");
+    ASSERT_FALSE(verifier(link).isEmpty());
+    db().exec(QStringLiteral("UPDATE SaleBillVouchs SET cClue = 'PZ1'"));
+    sink().clear();
+    sink().expect(kCancelQuestion, mb::IdYes);
+    click("CancelSign");
+    const QStringList said = sink().prompts();
+    ASSERT_EQ(said.size(), 2) << said.join(u'|').toStdString();
+    EXPECT_TRUE(said[1].startsWith(QStringLiteral("弃审未成功,原因为["))) << said[1].toStdString();
+    EXPECT_FALSE(said[1].contains(QStringLiteral("请执行刷新功能后再试"))) << "the service's own reason";
+    EXPECT_FALSE(verifier(link).isEmpty());
+    EXPECT_TRUE(claimsHeld().filter(QStringLiteral("0501")).isEmpty());
+}
+
+TEST_F(BillTest, DocumentDateRulesFollowTheAuditDateOption)
+{
+    open(2);
+    const QDate login = CurrentSession().loginDate;
+    const QDate outside = login.addYears(1);
+    g.gSysInfo->setLastClosedPeriod(QStringLiteral("AR"), g.gPubSvc->DateToPeriod(login));
+    const QString closedMonth = QStringLiteral("单据日期所在月已经结账，请重新输入。");
+    struct Case {
+        QString option;
+        QString text;
+        QString said;  // "" taken
+    };
+    const std::vector<Case> cases{
+        {"0", login.toString(Qt::ISODate), closedMonth},
+        {"0", login.toString(Qt::ISODate) + QStringLiteral("T10:00:00"), closedMonth},
+        {"0", outside.toString(Qt::ISODate), QStringLiteral("单据日期应在本会计年度内，请重新输入。")},
+        {"0", QStringLiteral("2026-02-30"), QStringLiteral("该日期不合法，请重新输入。")},
+        {"1", login.toString(Qt::ISODate), ""},
+        {"1", login.toString(Qt::ISODate) + QStringLiteral("T10:00:00"), ""},
+        {"1", outside.toString(Qt::ISODate), ""},
+        {"1", QStringLiteral("2026-02-30"), QStringLiteral("该日期不合法，请重新输入。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.option + u' ' + c.text).toStdString());
+        g.gSysInfo->setOption(QStringLiteral("RegDateRefer"), c.option);
+        QString said;
+        EXPECT_EQ(typeDate(c.text, said), c.said.isEmpty());
+        EXPECT_EQ(said, c.said);
+    }
+    // An open month after the closed one is taken whatever the option.
+    g.gSysInfo->setOption(QStringLiteral("RegDateRefer"), QStringLiteral("0"));
+    g.gSysInfo->setLastClosedPeriod(QStringLiteral("AR"), 0);
+    QString said;
+    EXPECT_TRUE(typeDate(login.toString(Qt::ISODate) + QStringLiteral("T23:59:59"), said)) << said.toStdString();
+}
+
+TEST_F(BillTest, CreditWindowOpensOncePerCustomerCheckOnlyWithACode)
+{
+    auto modals = std::make_shared<ScriptedModal>();
+    g.modalRunner = modals;
+    g.gSysInfo->setOption(QStringLiteral("DispInfoONBill"), QStringLiteral("True"));
+    open(2);
+    modals->expect(QStringLiteral("frmKh"), [](QWidget& k) {
+        EXPECT_EQ(k.windowTitle(), "东方机电");
+        return 1;
+    });
+    ASSERT_TRUE(editHead("cCusCode", QStringLiteral("C001")));
+    EXPECT_EQ(modals->shown().size(), 1) << modals->shown().join(u',').toStdString();
+    modals->verifyPlanUsed();
+
+    // Another field does not open it; an empty code neither.
+    ASSERT_TRUE(editHead("cMemo", QStringLiteral("货款")));
+    QString empty;
+    int cancel = 0;
+    w->card()->setHeadText(QStringLiteral("cCusCode"), QString());
+    w->headCellCheck(QStringLiteral("ccusname"), empty, cancel);
+    EXPECT_EQ(modals->shown().size(), 1);
+
+    g.gSysInfo->setOption(QStringLiteral("DispInfoONBill"), QStringLiteral("False"));
+    ASSERT_TRUE(editHead("cCusCode", QStringLiteral("C005")));
+    EXPECT_EQ(modals->shown().size(), 1);
+}
+
+TEST_F(BillTest, HeadTaxRateComesFromTheFirstLineOnlyWhileEmpty)
+{
+    open(2);
+    ASSERT_TRUE(editHead("cCusCode", QStringLiteral("C001")));
+    click("AddLine");
+    click("AddLine");
+    ASSERT_TRUE(editBody(2, "iTaxRate", QStringLiteral("6")));
+    EXPECT_EQ(w->card()->headText(QStringLiteral("iTaxRate")).toDouble(), 0.0) << "not from the second line";
+    ASSERT_TRUE(editBody(1, "iTaxRate", QStringLiteral("13")));
+    EXPECT_EQ(w->card()->headText(QStringLiteral("iTaxRate")).toDouble(), 13.0);
+    ASSERT_TRUE(editBody(1, "iTaxRate", QStringLiteral("9")));
+    EXPECT_EQ(w->card()->headText(QStringLiteral("iTaxRate")).toDouble(), 13.0) << "kept once set";
+}
+
+TEST_F(BillTest, KeysActOnlyOnVisibleEnabledButtonsWithTheirExactModifiers)
+{
+    open(2);
+    ASSERT_EQ(w->card()->rowCount(), 0);
+    press(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    press(Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(w->card()->rowCount(), 0);
+    press(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(w->card()->rowCount(), 1);
+    // Print is disabled while adding: Ctrl+P says nothing.
+    sink().clear();
+    press(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(sink().shown().empty());
+    // Adding already: F5 finds Add disabled.
+    press(Qt::Key_F5);
+    EXPECT_EQ(w->iVoucherState, 2);
+    w->iVoucherState = 0;
+    w->close();
+
+    // With the sales system in use only the audit buttons are offered and
+    // the entry keys do nothing.
+    const QString link = savedReviewed();
+    ASSERT_FALSE(link.isEmpty());
+    w->close();
+    g.gSysInfo->setStartDate(QStringLiteral("SA"), CurrentSession().loginDate);
+    open(0, 0, link);
+    for (const char* key : {"Add", "Modify", "Delete", "Copy", "Save", "Cancel", "AddLine", "DelLine"})
+        EXPECT_FALSE(w->button(QLatin1String(key))->isVisible()) << key;
+    EXPECT_TRUE(w->button(QStringLiteral("Sign"))->isVisible());
+    EXPECT_TRUE(w->button(QStringLiteral("Print"))->isEnabled());
+    press(Qt::Key_F5);
+    press(Qt::Key_F8);
+    EXPECT_EQ(w->iVoucherState, 0);
+    EXPECT_FALSE(w->entryClaimed());
+}
+
+TEST_F(BillTest, OutputWithoutPrintTemplatesSaysSoAndPrintsNothing)
+{
+    const QString link = savedReviewed();
+    w->close();
+    db().exec(QStringLiteral("UPDATE arap_CardTemplate SET cardnum = 'xx' WHERE cardnum = '07' AND iKind <> 0"));
+    open(0, 0, link);
+    ASSERT_TRUE(w->button(QStringLiteral("Output"))->isEnabled());
+    sink().clear();
+    click("Output");
+    EXPECT_EQ(sink().prompts(), QStringList{kNoPrintTemplateRight});
+}
+
+TEST_F(BillTest, AccountPeriodReferenceIsFilteredOnlyByTypedText)
+{
+    auto refer = std::make_shared<ScriptedReferRunner>();
+    g.gReferRunner = refer;
+    open(2);
+    QString text;
+    refer->cancel();
+    w->headReference(QStringLiteral("caccountpname"), text);
+    ASSERT_FALSE(refer->seen().empty());
+    EXPECT_EQ(refer->last().kind, 37);
+    const int all = db().scalar(QStringLiteral("SELECT COUNT(*) FROM AccountPeriod")).toInt();
+    EXPECT_EQ(refer->last().listed.recordCount(), all);
+
+    // A typed text narrows it, bound as a value (a quote is only text).
+    w->card()->setHeadText(QStringLiteral("caccountpname"), QStringLiteral("'x"));
+    refer->cancel();
+    w->headReference(QStringLiteral("caccountpname"), text);
+    EXPECT_EQ(refer->last().listed.recordCount(), 0);
+}
+
+
+TEST_F(BillTest, ALineItemWithoutAClassBringsItsClass)
+{
+    // The item columns on the invoice's display template, shaped as the
+    // inventory name column.
+    const int vt = db().scalar(QStringLiteral("SELECT VT_ID FROM arap_CardTemplate WHERE cardnum = '07' AND iKind = 0")).toInt();
+    for (const char* field : {"citem_class", "citem_cname", "citemcode", "citemname"})
+        db().exec(QStringLiteral("INSERT INTO voucheritems (cardnum, VT_ID, fieldname, cardsection, CardItemName, cCardFormula, "
+                                 "iPos, iWidth, iIsNull, numpoint, MaxLength, bCanModify, bRef, bList, bSum, cFieldType, "
+                                 "bVisible, cFixLen, cSourceKind, cSource, bValidity, bBuildArch) "
+                                 "SELECT cardnum, VT_ID, ?, cardsection, ?, cCardFormula, iPos + 50, iWidth, iIsNull, numpoint, "
+                                 "MaxLength, bCanModify, bRef, bList, bSum, cFieldType, bVisible, cFixLen, cSourceKind, cSource, "
+                                 "bValidity, bBuildArch FROM voucheritems WHERE VT_ID = ? AND lower(fieldname) = 'cinvname'"),
+                  {QString::fromLatin1(field), QString::fromLatin1(field), vt});
+    auto refer = std::make_shared<ScriptedReferRunner>();
+    g.gReferRunner = refer;
+    open(2);
+    click("AddLine");
+    const int column = w->card()->model().bodyColumn(QStringLiteral("citemcode"));
+    ASSERT_GE(column, 0);
+    QString text;
+    refer->choose(QString());
+    w->bodyReference(1, column, text);
+    ASSERT_FALSE(refer->seen().empty());
+    ASSERT_FALSE(text.isEmpty()) << "an item chosen";
+    const QString itemClass = w->card()->bodyText(1, QStringLiteral("citem_class"));
+    ASSERT_FALSE(itemClass.isEmpty());
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("citem_cname")),
+              db().scalar(QStringLiteral("SELECT citem_name FROM fitem WHERE citem_class = ?"), {itemClass}).toString());
+    EXPECT_FALSE(w->card()->bodyText(1, QStringLiteral("citemname")).isEmpty());
 }
 
 }  // namespace

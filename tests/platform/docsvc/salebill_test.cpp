@@ -7,6 +7,7 @@
 #include "platform/docsvc/OwnPosting.h"
 #include "platform/docsvc/PartnerCredit.h"
 #include "platform/docsvc/sale/SaleBillBO.h"
+#include "platform/docsvc/sale/SaleBillSign.h"
 #include "support/LedgerInvariants.h"
 
 #include <QDomDocument>
@@ -844,6 +845,65 @@ TEST_F(SaleBillTest, AFailureAtAnyWriteLeavesTheDatabaseAsBefore)
         const QString broken = brokenInvariants(*conn);
         EXPECT_TRUE(broken.isEmpty()) << broken;
     }
+}
+
+
+// The processing list audits by name over a fresh service, not the card's.
+TEST_F(SaleBillTest, AuditEntryPointsByNameRunTheServiceRules)
+{
+    auto bo = sales();
+    const QString link = create(*bo);
+    const Session s = session("AR", 1);
+    const auto sign = [&](bool cancel, const QString& condition, QString& text) {
+        Transaction t(*s.db);
+        const bool ok = cancel ? CancelSign_SaleBill(s, condition, text) : Sign_SaleBill(s, condition, text);
+        if (ok) t.commit();
+        return ok;
+    };
+    QString text;
+    EXPECT_FALSE(sign(true, condition(link), text));
+    EXPECT_EQ(text, kNotAudited);
+
+    // Refusals change nothing; each says what the service says.
+    struct Case {
+        const char* name;
+        QString condition;
+        QString refusal;
+    };
+    const QString number = load(*bo, link).value("cSBVCode");
+    const std::vector<Case> refused{
+        {"stale version", condition(link, QStringLiteral("9")), ""},
+        {"settled on the spot", condition(link, QStringLiteral("*"), true), "现结发票暂不能审核。"},
+        {"no such invoice", auditXml(QStringLiteral("999999"), QStringLiteral("0"), QStringLiteral("26"), QStringLiteral("X-1")), ""},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        const QString before = snapshot();
+        text = QStringLiteral("x");
+        EXPECT_FALSE(sign(false, c.condition, text));
+        EXPECT_EQ(text, c.refusal);
+        EXPECT_EQ(snapshot(), before);
+    }
+
+    // Accepted: the reply names the posting for voucher making.
+    ASSERT_TRUE(sign(false, condition(link), text)) << text;
+    QDomDocument reply;
+    ASSERT_TRUE(reply.setContent(text)) << text;
+    EXPECT_EQ(reply.documentElement().attribute(QStringLiteral("cProcStyle")), "26");
+    const QString cancelNo = reply.documentElement().attribute(QStringLiteral("cCancelNo"));
+    EXPECT_FALSE(cancelNo.isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cCancelNo = ? AND cCoVouchID = ?", {cancelNo, number}), 2);
+    EXPECT_FALSE(sign(false, condition(link), text)) << "audited once only";
+
+    // A voucher on the posting stops the cancel audit; without it it goes.
+    conn->exec(QStringLiteral("UPDATE SaleBillVouchs SET cClue = 'PZ1'"));
+    EXPECT_FALSE(sign(true, condition(link), text));
+    EXPECT_EQ(text, kVouchered);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SaleBillVouch WHERE cVerifier IS NOT NULL"), 1);
+    conn->exec(QStringLiteral("UPDATE SaleBillVouchs SET cClue = NULL"));
+    ASSERT_TRUE(sign(true, condition(link), text)) << text;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SaleBillVouch WHERE cVerifier IS NULL"), 1);
 }
 
 }  // namespace
