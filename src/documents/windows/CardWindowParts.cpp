@@ -14,7 +14,12 @@
 #include "shell/clsTask.h"
 #include "vouchers/VoucherMaking.h"
 
+#include "platform/docsvc/DocXml.h"
+#include "platform/suite/PubSvc.h"
+
 #include <QComboBox>
+#include <QDomDocument>
+#include <QLabel>
 
 namespace arap::vouchcard {
 
@@ -25,6 +30,48 @@ bool isLoginCurrency(const QString& currency)
     const Globals& g = globals();
     const QString local = g.gSysInfo ? g.gSysInfo->LocalCurrency() : QStringLiteral("人民币");
     return currency.isEmpty() || currency == local;
+}
+
+int rateDecimalsOf(const QString& currency)
+{
+    const Globals& g = globals();
+    if (isLoginCurrency(currency) || !g.gPubSvc) return 0;
+    int places = g.gSysInfo ? g.gSysInfo->ExchRateDecimals() : 6;
+    g.gPubSvc->ExchRateDecimals(currency, places);
+    return places;
+}
+
+QList<std::pair<QString, QString>> checkChanges(const QDomDocument& doc)
+{
+    QList<std::pair<QString, QString>> out;
+    for (QDomElement r = doc.documentElement().firstChildElement(QStringLiteral("R")); !r.isNull();
+         r = r.nextSiblingElement(QStringLiteral("R")))
+        out.append({r.attribute(QStringLiteral("name")), r.attribute(QStringLiteral("value"))});
+    return out;
+}
+
+QString checkChange(const QDomDocument& doc, const QString& name)
+{
+    for (const auto& [n, v] : checkChanges(doc))
+        if (n.compare(name, Qt::CaseInsensitive) == 0) return v;
+    return QString();
+}
+
+void setFirstRowValue(QDomDocument& doc, const QStringList& fields, const QString& key, const QString& value)
+{
+    QList<RowValues> rows = rowsetValues(doc);
+    if (rows.isEmpty()) rows << RowValues();
+    rows.first().set(key, value);
+    doc = makeRowset(fields, rows);
+}
+
+void applyCardLayout(ctlVoucher& card, QLabel& title, const RecordSet& layout)
+{
+    card.hide();
+    card.setTemplate(layout);
+    title.setText(card.title());
+    title.setFont(card.titleFont());
+    card.setTitle(QString());
 }
 
 bool signShownDocument(bool audit, const std::function<bool(QString& text)>& run)

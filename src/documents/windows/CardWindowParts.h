@@ -1,12 +1,18 @@
 #pragma once
 // What the document card windows read of the installed login alike.
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <utility>
 
 class QComboBox;
+class QDomDocument;
+class QLabel;
 
 namespace arap {
 class ctlVoucher;
+class RecordSet;
 }
 
 namespace arap::vouchcard {
@@ -15,6 +21,22 @@ namespace arap::vouchcard {
 // currency is its local one (a blank name is).
 QString cardSysId();
 bool isLoginCurrency(const QString& currency);
+
+// The exchange-rate decimals a card shows a currency's rate with: none
+// for the local currency, else the currency's own (the account set's when
+// it has none).
+int rateDecimalsOf(const QString& currency);
+
+// The changes a service's field check answered: its R elements (name,
+// value) under the document element, and the value of one of them.
+QList<std::pair<QString, QString>> checkChanges(const QDomDocument& doc);
+QString checkChange(const QDomDocument& doc, const QString& name);
+// Sets a field of the first row of a rowset (made when there is none).
+void setFirstRowValue(QDomDocument& doc, const QStringList& fields, const QString& key, const QString& value);
+
+// Puts a display template's layout on the hidden card; the card's title,
+// with its font, moves to the title label.
+void applyCardLayout(ctlVoucher& card, QLabel& title, const RecordSet& layout);
 
 // Audit (or cancel audit) of the shown document: takes the claim side +
 // "050101" ("050102") for the service's work only and runs it in one

@@ -44,6 +44,8 @@ namespace arap {
 
 using vouchcard::headValue;
 using vouchcard::startsWithCi;
+using vouchcard::checkChanges;
+using vouchcard::checkChange;
 
 namespace {
 
@@ -67,33 +69,6 @@ const QStringList kTemplateColumns{
     "cinvname", "cinvcode",  "iquantity", "iunitprice", "itaxunitprice", "imoney",      "itax",
     "isum",     "inatunitprice", "inatmoney", "inattax", "inatsum",      "itaxrate",    "citemcode",
     "citem_class", "citemname", "citem_cname", "inum",  "iinvexchrate"};
-
-// The R elements (name, value) a field check answered.
-QList<std::pair<QString, QString>> changesOf(const QDomDocument& doc)
-{
-    QList<std::pair<QString, QString>> out;
-    for (QDomElement r = doc.documentElement().firstChildElement(QStringLiteral("R")); !r.isNull();
-         r = r.nextSiblingElement(QStringLiteral("R")))
-        out.append({r.attribute(QStringLiteral("name")), r.attribute(QStringLiteral("value"))});
-    return out;
-}
-
-QString valueOf(const QDomDocument& doc, const QString& name)
-{
-    for (QDomElement r = doc.documentElement().firstChildElement(QStringLiteral("R")); !r.isNull();
-         r = r.nextSiblingElement(QStringLiteral("R")))
-        if (r.attribute(QStringLiteral("name")).compare(name, Qt::CaseInsensitive) == 0)
-            return r.attribute(QStringLiteral("value"));
-    return QString();
-}
-
-void setRowValue(QDomDocument& doc, const QStringList& fields, const QString& key, const QString& value)
-{
-    QList<RowValues> rows = rowsetValues(doc);
-    if (rows.isEmpty()) rows << RowValues();
-    rows.first().set(key, value);
-    doc = makeRowset(fields, rows);
-}
 
 }  // namespace
 
@@ -200,11 +175,7 @@ void frmBill::LoadTemplateList()
 void frmBill::applyTemplate(int vtId)
 {
     const Globals& g = globals();
-    m_card->hide();
-    m_card->setTemplate(billService->templateRecordSet(QString::number(vtId), sCardNum));
-    lblTitle->setText(m_card->title());
-    lblTitle->setFont(m_card->titleFont());
-    m_card->setTitle(QString());
+    vouchcard::applyCardLayout(*m_card, *lblTitle, billService->templateRecordSet(QString::number(vtId), sCardNum));
     if (g.gSysInfo) {
         m_card->setFieldDecimals(0, QStringLiteral("itaxrate"), g.gSysInfo->TaxRateDecimals());
         m_card->setFieldDecimals(1, QStringLiteral("iquantity"), g.gSysInfo->QuantityDecimals());
@@ -245,18 +216,12 @@ bool frmBill::LoadVoucher(int location)
         if (!kTemplateColumns.contains(f.key.toLower())) m_card->enableField(f.key, startsWithCi(f.key, "cdefine"));
     }
     if (adding) {
-        setRowValue(head, salebill::headFields(), QStringLiteral("ivtid"), QString::number(vtId));
+        vouchcard::setFirstRowValue(head, salebill::headFields(), QStringLiteral("ivtid"), QString::number(vtId));
         billService->prepareCard(head, false, nullptr);
         body = makeRowset(salebill::bodyFields(), {});
         m_card->newVoucher(VoucherModel::kNewCard, head, body);
     } else if (LinkID != QLatin1String("0")) {
-        const QString currency = headValue(head, QStringLiteral("cexch_name"));
-        int places = 0;
-        if (!isLocalCurrency(currency) && g.gPubSvc) {
-            places = g.gSysInfo ? g.gSysInfo->ExchRateDecimals() : 6;
-            g.gPubSvc->ExchRateDecimals(currency, places);
-        }
-        m_card->setFieldDecimals(0, QStringLiteral("iexchrate"), places);
+        m_card->setFieldDecimals(0, QStringLiteral("iexchrate"), vouchcard::rateDecimalsOf(headValue(head, QStringLiteral("cexch_name"))));
     }
     m_card->setVoucherData(head, body);
     m_card->setHeadText(QStringLiteral("cunitname"), g.gSysInfo ? g.gSysInfo->CompanyName() : QString());
@@ -296,7 +261,7 @@ void frmBill::showTemplateChoice(int index)
     m_card->getVoucherData(head, body);
     curTemplateId = vtId;
     applyTemplate(vtId);
-    setRowValue(head, salebill::headFields(), QStringLiteral("ivtid"), QString::number(vtId));
+    vouchcard::setFirstRowValue(head, salebill::headFields(), QStringLiteral("ivtid"), QString::number(vtId));
     m_card->newVoucher(VoucherModel::kNewCard, head, body);
     m_card->setVoucherData(head, body);
     m_card->show();
@@ -566,7 +531,7 @@ void frmBill::headCellCheck(const QString& key, QString& value, int& cancel)
         }
         QDomDocument head, body;
         m_card->getVoucherData(head, body);
-        setRowValue(head, salebill::headFields(), key, value);
+        vouchcard::setFirstRowValue(head, salebill::headFields(), key, value);
         const QString refusal = billService->headFieldCheck(key, head, body);
         if (!refusal.isEmpty()) {
             SysMsgBox(refusal, mb::Information);
@@ -575,21 +540,21 @@ void frmBill::headCellCheck(const QString& key, QString& value, int& cancel)
         }
         const bool currencyKey = k == QLatin1String("cexch_name") || k == QLatin1String("cheadcode");
         QString currency = m_card->headText(QStringLiteral("cexch_name"));
-        if (currencyKey) currency = k == QLatin1String("cexch_name") ? value : valueOf(head, QStringLiteral("cexch_name"));
+        if (currencyKey) currency = k == QLatin1String("cexch_name") ? value : checkChange(head, QStringLiteral("cexch_name"));
         if (currencyKey && !isLocalCurrency(currency) && g.gPubSvc) {
             int places = g.gSysInfo ? g.gSysInfo->ExchRateDecimals() : 6;
             if (g.gPubSvc->ExchRateDecimals(currency, places)) m_card->setFieldDecimals(0, QStringLiteral("iexchrate"), places);
         }
-        for (const auto& [name, v] : changesOf(head))
+        for (const auto& [name, v] : checkChanges(head))
             if (name.compare(key, Qt::CaseInsensitive) != 0) m_card->setHeadText(name, v);
-        const QString changed = valueOf(head, key);
+        const QString changed = checkChange(head, key);
         if (!changed.isEmpty()) value = changed;
         if (k == QLatin1String("cexch_name")) {
             // The new currency's rate is checked as if typed, so the lines follow it.
             m_card->setHeadText(QStringLiteral("cexch_name"), value);
             m_card->getVoucherData(head, body);
             if (billService->headFieldCheck(QStringLiteral("iExchRate"), head, body).isEmpty())
-                for (const auto& [name, v] : changesOf(head)) m_card->setHeadText(name, v);
+                for (const auto& [name, v] : checkChanges(head)) m_card->setHeadText(name, v);
         }
         if (k == QLatin1String("cexch_name") || k == QLatin1String("iexchrate")) {
             // The lines' local amounts follow the rate.
@@ -637,7 +602,7 @@ void frmBill::bodyCellCheck(QString& value, int& cancel, int line, int column)
             cancel = 1;
             return;
         }
-        for (const auto& [name, v] : changesOf(one)) {
+        for (const auto& [name, v] : checkChanges(one)) {
             if (name.compare(key, Qt::CaseInsensitive) == 0) value = v;
             else m_card->setBodyText(line, name, v);
         }
