@@ -222,6 +222,7 @@ bool frmBillPur::LoadVoucher(int location)
         applyTemplate(vtId);
     }
     if (adding) {
+        m_bo->SetMoveCondition(cond);
         QDomDocument defaults;
         m_bo->AddNew(defaults);
         RowValues h;
@@ -623,29 +624,26 @@ void frmBillPur::SetToolbarState()
     const auto show = [this](const char* key, bool visible) {
         if (QAction* b = button(QString::fromLatin1(key))) b->setVisible(visible);
     };
+    for (const char* key : {"Copy", "Add", "Modify", "Delete", "Save", "Cancel", "S1", "AddLine", "DelLine"}) show(key, e);
     for (const char* key : {"Print", "Preview", "Output", "Copy"}) set(key, v);
     set("Add", s == 0);
-    if (bFirst) {
-        set("Modify", v);
-        set("Delete", v);
-        set("Sign", false);
-        set("CancelSign", false);
-    } else {
-        set("Modify", v && a);
-        set("Delete", v && a);
-        set("Sign", v && a);
-        set("CancelSign", v && !a);
-    }
-    show("Sign", button(QStringLiteral("Sign"))->isEnabled());
-    show("CancelSign", button(QStringLiteral("CancelSign"))->isEnabled());
+    // Opening invoices are signed by their save, never from the tool bar.
+    const bool sign = !bFirst && v && a;
+    const bool cancelSign = !bFirst && v && !a;
+    set("Modify", v && (bFirst || a));
+    set("Delete", v && (bFirst || a));
+    // A hidden action reads as disabled: shown first, then enabled.
+    show("Sign", sign);
+    show("CancelSign", cancelSign);
+    set("Sign", sign);
+    set("CancelSign", cancelSign);
     for (const char* key : {"AddLine", "DelLine", "Save", "Cancel"}) set(key, s != 0);
     set("First", s == 0 && !m_bo->Bof());
     set("Previous", s == 0 && !m_bo->Bof());
     set("Next", s == 0 && !m_bo->Eof());
     set("Last", s == 0 && !m_bo->Eof());
     set("Update", s == 0);
-    for (const char* key : {"Copy", "Add", "Modify", "Delete", "Save", "Cancel", "S1", "AddLine", "DelLine"}) show(key, e);
-    show("S0", e || button(QStringLiteral("Sign"))->isVisible() || button(QStringLiteral("CancelSign"))->isVisible());
+    show("S0", e || sign || cancelSign);
     lblShow->setVisible(s == 2);
     cboShowTemplate->setVisible(s == 2);
     const bool print = button(QStringLiteral("Print"))->isEnabled();

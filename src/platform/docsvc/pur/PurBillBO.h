@@ -53,6 +53,9 @@ public:
     // one. A head without fields when there is none.
     bool GetVoucherData(QDomDocument& head, QDomDocument& body, const PurMoveCondition& cond, const QString& key);
     bool GetVoucherData(QDomDocument& head, QDomDocument& body, const PurMoveCondition& cond);
+    // Gives the condition without loading (a new card: its opening flag is
+    // the new invoice's).
+    void SetMoveCondition(const PurMoveCondition& cond) { m_cond = cond; }
     bool MoveFirst(QDomDocument& head, QDomDocument& body);
     bool MovePrevious(QDomDocument& head, QDomDocument& body);
     bool MoveNext(QDomDocument& head, QDomDocument& body);
