@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 
 namespace arap::test {
 namespace {
@@ -114,6 +115,14 @@ protected:
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE iPeriod = 0")).toInt();
     }
     QString said() { return sink().prompts().join(u'|'); }
+    // ARAP_SCREENSHOTS names a folder for pictures of the card.
+    void picture(const char* name)
+    {
+        if (!qEnvironmentVariableIsSet("ARAP_SCREENSHOTS")) return;
+        w->resize(1280, 720);
+        QApplication::processEvents();
+        w->grab().save(QDir(qEnvironmentVariable("ARAP_SCREENSHOTS")).filePath(QLatin1String(name)));
+    }
 
     std::unique_ptr<frmBillPur> w;
     bool started = false;
@@ -130,6 +139,9 @@ TEST_F(BillPurTest, EnterSaveAuditCancelTheAuditAndDeleteTheOnlyInvoice)
     EXPECT_FALSE(w->card()->headText(QStringLiteral("cPBVCode")).isEmpty()) << "a provisional number";
     enterLine();
     EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("iOriMoney")).toDouble(), 48.0);
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("iTaxRate")).toDouble(), 17.0) << "the head's rate";
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("iOriSum")).toDouble(), 56.16);
+    picture("purchase-invoice-entry.png");
     click("Save");
     ASSERT_EQ(w->iVoucherState, 0) << said().toStdString();
     EXPECT_FALSE(w->entryClaimed());
@@ -142,6 +154,7 @@ TEST_F(BillPurTest, EnterSaveAuditCancelTheAuditAndDeleteTheOnlyInvoice)
     EXPECT_EQ(ownRows(number), 0) << "saving posts nothing";
     for (const char* b : {"Modify", "Delete", "Sign", "Print", "Copy"}) EXPECT_TRUE(enabled(b)) << b;
     EXPECT_FALSE(visible("CancelSign"));
+    picture("purchase-invoice-saved.png");
 
     // Audit, and No to the voucher: the audited invoice stays on show.
     sink().expect(QStringLiteral("是否立即制单？"), mb::IdNo);
@@ -149,12 +162,17 @@ TEST_F(BillPurTest, EnterSaveAuditCancelTheAuditAndDeleteTheOnlyInvoice)
     EXPECT_FALSE(stored("cPBVVerifier", key).toString().isEmpty()) << said().toStdString();
     EXPECT_FALSE(w->card()->headText(QStringLiteral("cPBVVerifier")).isEmpty());
     EXPECT_EQ(ownRows(number), 1);
+    // The special kind's cost is without tax: the row's price carries it.
+    EXPECT_NEAR(db().scalar(QStringLiteral("SELECT iPrice FROM Ap_Detail WHERE cVouchID = ? AND cVouchType = '01'"), {number})
+                    .toDouble(),
+                4.8 * 1.17, 1e-9);
     EXPECT_EQ(w->LinkID, key);
     EXPECT_FALSE(enabled("Modify"));
     EXPECT_FALSE(enabled("Delete"));
     EXPECT_TRUE(visible("CancelSign"));
     EXPECT_FALSE(visible("Sign"));
     EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AP050101")));
+    picture("purchase-invoice-audited.png");
 
     // No to the cancel-audit question changes nothing; Yes takes the posting back.
     sink().expect(QStringLiteral("是否弃审该当前单据？"), mb::IdNo);
@@ -182,6 +200,7 @@ TEST_F(BillPurTest, EnterSaveAuditCancelTheAuditAndDeleteTheOnlyInvoice)
     EXPECT_FALSE(w->entryClaimed());
     EXPECT_TRUE(enabled("Add"));
     for (const char* b : {"Modify", "Delete", "Sign", "CancelSign", "Copy", "Print", "Save"}) EXPECT_FALSE(enabled(b)) << b;
+    picture("purchase-invoice-deleted.png");
     sink().verifyPlanUsed();
 }
 

@@ -161,6 +161,20 @@ public:
     }
 
     int count(const char* sql) const { return conn->scalar(QString::fromUtf8(sql)).toInt(); }
+
+    // The opening sign (or its cancel) of the stored invoice, by its type
+    // and number, in the caller's transaction.
+    bool openingSign(PurBillBO& bo, const QString& key, bool cancel, QString& text)
+    {
+        const RecordSet h = head(bo, key);
+        QDomDocument doc;
+        doc.setContent(conditionXml(key, h[QStringLiteral("Zorvts")].toString(), h[QStringLiteral("cPBVBillType")].toString(),
+                                    h[QStringLiteral("cPBVCode")].toString()));
+        doc.documentElement().removeAttribute(QStringLiteral("cCancelNo"));
+        doc.documentElement().setAttribute(QStringLiteral("bFirst"), QStringLiteral("true"));
+        const QString cond = doc.toString(-1);
+        return cancel ? CancelSign_PurBill(bo.session(), cond, text) : Sign_PurBill(bo.session(), cond, text);
+    }
 };
 
 TEST_F(PurBillTest, EachFamilySavesReloadsAndDeletesWithoutTouchingTheLedger)
@@ -408,6 +422,25 @@ TEST_F(PurBillTest, AuditWritesOneCreditRowPerLineAsStored)
     }
 }
 
+TEST_F(PurBillTest, AVoucherLinkOnTheLinesLinksTheOwnRows)
+{
+    InvoiceIn in;
+    auto bo = service(in);
+    const QString key = create(*bo, in);
+    conn->exec(QStringLiteral("UPDATE PurBillVouchs SET cClue = 'PZ-0007' WHERE PBVID = ?"), {key.toLongLong()});
+    QString text;
+    ASSERT_TRUE(sign(*bo, key, false, text)) << text;
+    const QString number = head(*bo, key)[QStringLiteral("cPBVCode")].toString();
+    const RecordSet rows = conn->query(QStringLiteral("SELECT cPZID FROM Ap_Detail WHERE cCancelNo = ?"), {"JZ01" + number});
+    ASSERT_EQ(rows.recordCount(), 2);
+    for (int r = 0; r < rows.recordCount(); ++r) EXPECT_EQ(rows.at(r, QStringLiteral("cPZID")).toString(), "PZ-0007");
+    // Vouchered: the audit stays.
+    EXPECT_FALSE(sign(*bo, key, true, text));
+    EXPECT_EQ(text, QStringLiteral("该单据已经制凭证，不能弃审。"));
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cCancelNo = ?"), {"JZ01" + number}).toInt(), 2);
+    EXPECT_EQ(lockBook->held(), 0);
+}
+
 TEST_F(PurBillTest, AuditRefusalsWithoutAReasonOfTheirOwnAreBlank)
 {
     struct Case {
@@ -586,6 +619,37 @@ TEST_F(PurBillTest, InvariantsHoldAfterEverySequence)
         ASSERT_TRUE(t.sign(bo, k, true, text)) << text;
     };
     const Step remove = [](PurBillTest& t, PurBillBO& bo, QString& k, const InvoiceIn&) { ASSERT_EQ(t.remove(bo, k), QString()); };
+    // The opening card's work: each in one transaction, the invoice signed
+    // again before it commits.
+    const Step openSave = [](PurBillTest& t, PurBillBO& bo, QString& k, const InvoiceIn& in) {
+        Transaction tx(*bo.session().db);
+        bo.SetMoveCondition(PurMoveCondition{true});
+        Card c = t.fill(bo, in);
+        ASSERT_EQ(bo.VoucherSave2(c.head, c.body, 2, k), QString());
+        QString text;
+        ASSERT_TRUE(t.openingSign(bo, k, false, text)) << text;
+        tx.commit();
+    };
+    const Step openModify = [](PurBillTest& t, PurBillBO& bo, QString& k, const InvoiceIn&) {
+        Transaction tx(*bo.session().db);
+        QString text;
+        ASSERT_TRUE(t.openingSign(bo, k, true, text)) << text;
+        Card c = t.load(bo, k, true);
+        QList<RowValues> rows = rowsetValues(c.body);
+        rows[0].set(QStringLiteral("iOriCost"), QStringLiteral("150"));
+        c.body = makeRowset(purbill::bodyFields(), rows);
+        ASSERT_EQ(bo.VoucherSave2(c.head, c.body, 1, k), QString());
+        ASSERT_TRUE(t.openingSign(bo, k, false, text)) << text;
+        tx.commit();
+    };
+    const Step openDelete = [](PurBillTest& t, PurBillBO& bo, QString& k, const InvoiceIn&) {
+        Transaction tx(*bo.session().db);
+        QString text;
+        ASSERT_TRUE(t.openingSign(bo, k, true, text)) << text;
+        Card c = t.load(bo, k, true);
+        ASSERT_EQ(bo.Delete(c.head, c.body), QString());
+        tx.commit();
+    };
 
     InvoiceIn blue;
     InvoiceIn foreign;
@@ -598,6 +662,14 @@ TEST_F(PurBillTest, InvariantsHoldAfterEverySequence)
     InvoiceIn outsourcing;
     outsourcing.kind = 6;
     outsourcing.word = QStringLiteral("wwypurbill");
+    InvoiceIn opening;
+    opening.date = QStringLiteral("2023-12-31");
+    InvoiceIn openingOutsourcing = opening;
+    openingOutsourcing.kind = 6;
+    openingOutsourcing.word = QStringLiteral("wwappurz");
+    // I1 audited exactly when posted, I2 one row per line of the amount as
+    // stored, period 0 exactly for opening invoices, I15 opening invoices
+    // signed and no period-0 row without one; I11 versions, I12 round trips.
     struct Sequence {
         const char* name;
         InvoiceIn in;
@@ -610,6 +682,8 @@ TEST_F(PurBillTest, InvariantsHoldAfterEverySequence)
         {"round trip", blue, {save, audit, cancel, remove}, true},
         {"red round trip", red, {save, audit, cancel, remove}, true},
         {"outsourcing round trip", outsourcing, {save, audit, cancel, remove}, true},
+        {"opening save modify delete", opening, {openSave, openModify, openModify, openDelete}, true},
+        {"opening outsourcing save delete", openingOutsourcing, {openSave, openDelete}, true},
     };
     for (const Sequence& seq : sequences) {
         SCOPED_TRACE(seq.name);

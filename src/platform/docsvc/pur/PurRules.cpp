@@ -225,9 +225,11 @@ void deriveLine(const Session& s, const RowValues& head, RowValues& line, bool c
 {
     const double qty = number(line, QStringLiteral("iPBVQuantity"));
     const double cost = number(line, QStringLiteral("iOriCost"));
-    const double taxRate = line.value(QStringLiteral("iTaxRate")).trimmed().isEmpty()
-                               ? number(head, QStringLiteral("iPBVTaxRate"))
-                               : number(line, QStringLiteral("iTaxRate"));
+    // A line without a rate of its own takes the head's and keeps it (the
+    // audit prices a special kind's line by it).
+    if (line.value(QStringLiteral("iTaxRate")).trimmed().isEmpty())
+        line.set(QStringLiteral("iTaxRate"), head.value(QStringLiteral("iPBVTaxRate")).trimmed());
+    const double taxRate = number(line, QStringLiteral("iTaxRate"));
     if (!line.value(QStringLiteral("iOriCost")).trimmed().isEmpty()) {
         const Money gross = exact(qty * cost).rounded(s.amountDecimals);
         // A cost with tax gives the sum, one without tax the money.
@@ -369,6 +371,8 @@ clsBill OwnBillOfPurchaseInvoice(const Session& s, const RecordSet& head, const 
         inv->cItemCode = field("cItemCode").value();
         inv->cItemName = field("cItemName").value();
         inv->cOrderNo = b.cOrderNo;
+        // A voucher made elsewhere for the invoice links its rows too.
+        inv->cPZID = field("cClue").value();
         b.InvList->Add(inv);
     }
     return b;
