@@ -11,6 +11,7 @@
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/Refer.h"
+#include "shell/windows/VoucherHelpers.h"
 #include "shell/clsTask.h"
 #include "vouchers/VoucherMaking.h"
 
@@ -63,6 +64,65 @@ void setFirstRowValue(QDomDocument& doc, const QStringList& fields, const QStrin
     if (rows.isEmpty()) rows << RowValues();
     rows.first().set(key, value);
     doc = makeRowset(fields, rows);
+}
+
+bool checkHeadField(ctlVoucher& card, const QStringList& fields, const QString& key, QString& value, int& cancel,
+                    QDomDocument& head, QDomDocument& body,
+                    const std::function<QString(QDomDocument& head, QDomDocument& body)>& check)
+{
+    try {
+        if (key.startsWith(QLatin1String("cdefine"), Qt::CaseInsensitive)) {
+            CheckUserDefItem(card, key, value, cancel, 0);
+            return cancel == 0;
+        }
+        card.getVoucherData(head, body);
+        setFirstRowValue(head, fields, key, value);
+        if (const QString refusal = check(head, body); !refusal.isEmpty()) {
+            SysMsgBox(refusal, mb::Information);
+            cancel = 1;
+            return false;
+        }
+        for (const auto& [name, v] : checkChanges(head))
+            if (name.compare(key, Qt::CaseInsensitive) != 0) card.setHeadText(name, v);
+        if (const QString changed = checkChange(head, key); !changed.isEmpty()) value = changed;
+        return true;
+    } catch (const Error& e) {
+        SysMsgBox(e.description(), mb::Information);
+        cancel = 1;
+        return false;
+    }
+}
+
+bool checkBodyCell(ctlVoucher& card, const QStringList& fields, QString& value, int& cancel, int line, int column,
+                   const std::function<QString(const QString& key, QDomDocument& row, const QDomDocument& head)>& check)
+{
+    try {
+        const QString key = card.bodyField(column).key;
+        if (key.startsWith(QLatin1String("cdefine"), Qt::CaseInsensitive)) {
+            CheckUserDefItem(card, key, value, cancel, 1);
+            return cancel == 0;
+        }
+        QDomDocument head, body;
+        card.getVoucherData(head, body);
+        const QList<RowValues> lines = rowsetValues(body);
+        RowValues row = line >= 1 && line <= lines.size() ? lines.at(line - 1) : RowValues();
+        row.set(key, value);
+        QDomDocument one = makeRowset(fields, {row});
+        if (const QString refusal = check(key, one, head); !refusal.isEmpty()) {
+            SysMsgBox(refusal, mb::Information);
+            cancel = 1;
+            return false;
+        }
+        for (const auto& [name, v] : checkChanges(one)) {
+            if (name.compare(key, Qt::CaseInsensitive) == 0) value = v;
+            else card.setBodyText(line, name, v);
+        }
+        return true;
+    } catch (const Error& e) {
+        SysMsgBox(e.description(), mb::Information);
+        cancel = 1;
+        return false;
+    }
 }
 
 void applyCardLayout(ctlVoucher& card, QLabel& title, const RecordSet& layout)

@@ -34,6 +34,19 @@ QString checkChange(const QDomDocument& doc, const QString& name);
 // Sets a field of the first row of a rowset (made when there is none).
 void setFirstRowValue(QDomDocument& doc, const QStringList& fields, const QString& key, const QString& value);
 
+// A head field checked by the document's service: the head (with the typed
+// value) and the body go to check; a refusal is shown and cancels (cancel
+// 1), else the other fields it changed go on the card and value takes the
+// field's own change. head and body come back as checked. User-defined
+// items are checked by their own rule. False when refused.
+bool checkHeadField(ctlVoucher& card, const QStringList& fields, const QString& key, QString& value, int& cancel,
+                    QDomDocument& head, QDomDocument& body,
+                    const std::function<QString(QDomDocument& head, QDomDocument& body)>& check);
+// A body cell likewise: the line with the typed value goes to check with
+// the head; the line takes what it changed.
+bool checkBodyCell(ctlVoucher& card, const QStringList& fields, QString& value, int& cancel, int line, int column,
+                   const std::function<QString(const QString& key, QDomDocument& row, const QDomDocument& head)>& check);
+
 // Puts a display template's layout on the hidden card; the card's title,
 // with its font, moves to the title label.
 void applyCardLayout(ctlVoucher& card, QLabel& title, const RecordSet& layout);

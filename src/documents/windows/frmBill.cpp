@@ -530,14 +530,9 @@ void frmBill::headCellCheck(const QString& key, QString& value, int& cancel)
             return;
         }
         QDomDocument head, body;
-        m_card->getVoucherData(head, body);
-        vouchcard::setFirstRowValue(head, salebill::headFields(), key, value);
-        const QString refusal = billService->headFieldCheck(key, head, body);
-        if (!refusal.isEmpty()) {
-            SysMsgBox(refusal, mb::Information);
-            cancel = 1;
+        if (!vouchcard::checkHeadField(*m_card, salebill::headFields(), key, value, cancel, head, body,
+                                       [&](QDomDocument& h, QDomDocument& b) { return billService->headFieldCheck(key, h, b); }))
             return;
-        }
         const bool currencyKey = k == QLatin1String("cexch_name") || k == QLatin1String("cheadcode");
         QString currency = m_card->headText(QStringLiteral("cexch_name"));
         if (currencyKey) currency = k == QLatin1String("cexch_name") ? value : checkChange(head, QStringLiteral("cexch_name"));
@@ -545,10 +540,6 @@ void frmBill::headCellCheck(const QString& key, QString& value, int& cancel)
             int places = g.gSysInfo ? g.gSysInfo->ExchRateDecimals() : 6;
             if (g.gPubSvc->ExchRateDecimals(currency, places)) m_card->setFieldDecimals(0, QStringLiteral("iexchrate"), places);
         }
-        for (const auto& [name, v] : checkChanges(head))
-            if (name.compare(key, Qt::CaseInsensitive) != 0) m_card->setHeadText(name, v);
-        const QString changed = checkChange(head, key);
-        if (!changed.isEmpty()) value = changed;
         if (k == QLatin1String("cexch_name")) {
             // The new currency's rate is checked as if typed, so the lines follow it.
             m_card->setHeadText(QStringLiteral("cexch_name"), value);
@@ -584,38 +575,19 @@ void frmBill::headCellCheck(const QString& key, QString& value, int& cancel)
 
 void frmBill::bodyCellCheck(QString& value, int& cancel, int line, int column)
 {
-    try {
-        const QString key = m_card->bodyField(column).key;
-        if (startsWithCi(key, "cdefine")) {
-            CheckUserDefItem(*m_card, key, value, cancel, 1);
-            return;
-        }
-        QDomDocument head, body;
-        m_card->getVoucherData(head, body);
-        const QList<RowValues> lines = rowsetValues(body);
-        RowValues row = line >= 1 && line <= lines.size() ? lines.at(line - 1) : RowValues();
-        row.set(key, value);
-        QDomDocument one = makeRowset(salebill::bodyFields(), {row});
-        const QString refusal = billService->bodyFieldCheck(key, one, head, line);
-        if (!refusal.isEmpty()) {
-            SysMsgBox(refusal, mb::Information);
-            cancel = 1;
-            return;
-        }
-        for (const auto& [name, v] : checkChanges(one)) {
-            if (name.compare(key, Qt::CaseInsensitive) == 0) value = v;
-            else m_card->setBodyText(line, name, v);
-        }
-        // A new card's head rate reads 0 until set.
-        if (line == 1 && readNumber(m_card->headText(QStringLiteral("itaxrate"))).value_or(0) == 0) {
-            const QString rate = key.compare(QLatin1String("itaxrate"), Qt::CaseInsensitive) == 0
-                                     ? value
-                                     : m_card->bodyText(1, QStringLiteral("itaxrate"));
-            m_card->setHeadText(QStringLiteral("itaxrate"), rate);
-        }
-    } catch (const Error& e) {
-        SysMsgBox(e.description(), mb::Information);
-        cancel = 1;
+    const QString key = m_card->bodyField(column).key;
+    if (!vouchcard::checkBodyCell(*m_card, salebill::bodyFields(), value, cancel, line, column,
+                                  [this, line](const QString& k, QDomDocument& row, const QDomDocument& head) {
+                                      return billService->bodyFieldCheck(k, row, head, line);
+                                  })
+        || startsWithCi(key, "cdefine"))
+        return;
+    // A new card's head rate reads 0 until set.
+    if (line == 1 && readNumber(m_card->headText(QStringLiteral("itaxrate"))).value_or(0) == 0) {
+        const QString rate = key.compare(QLatin1String("itaxrate"), Qt::CaseInsensitive) == 0
+                                 ? value
+                                 : m_card->bodyText(1, QStringLiteral("itaxrate"));
+        m_card->setHeadText(QStringLiteral("itaxrate"), rate);
     }
 }
 

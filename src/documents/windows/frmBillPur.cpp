@@ -33,8 +33,6 @@
 
 namespace arap {
 
-using vouchcard::checkChange;
-using vouchcard::checkChanges;
 using vouchcard::headValue;
 using vouchcard::startsWithCi;
 
@@ -350,13 +348,7 @@ void frmBillPur::Add()
 void frmBillPur::Modify()
 {
     if (iVoucherState != 0 || LinkID.isEmpty()) return;
-    if (bFirst) {
-        QString message;
-        if (!CheckOpeningProcessed(message)) {
-            SysMsgBox(message, mb::Information);
-            return;
-        }
-    }
+    if (!openingMayChange()) return;
     if (!claimEntry()) return;
     m_card->setEditMode(VoucherModel::kEdit);
     iVoucherState = 1;
@@ -538,6 +530,14 @@ bool frmBillPur::SignOpeningInvoice(int mode, QString& message)
     return mode != 0 ? CancelSign_PurBill(session, condition, message) : Sign_PurBill(session, condition, message);
 }
 
+bool frmBillPur::openingMayChange()
+{
+    QString message;
+    if (!bFirst || CheckOpeningProcessed(message)) return true;
+    SysMsgBox(message, mb::Information);
+    return false;
+}
+
 bool frmBillPur::CheckOpeningProcessed(QString& message)
 {
     message = CheckInitInvoice(typeOfName(headValue(domHead, QStringLiteral("cPBVBillType"))), billNo);
@@ -554,13 +554,7 @@ bool frmBillPur::CheckOpeningProcessed(QString& message)
 void frmBillPur::Delete()
 {
     if (iVoucherState != 0 || LinkID.isEmpty()) return;
-    if (bFirst) {
-        QString message;
-        if (!CheckOpeningProcessed(message)) {
-            SysMsgBox(message, mb::Information);
-            return;
-        }
-    }
+    if (!openingMayChange()) return;
     if (!claimEntry()) return;
     if (SysMsgBox(QStringLiteral("单据删除后不能恢复，是否继续？"), mb::YesNo | mb::Information) != mb::IdYes) {
         m_entryClaim.release();
@@ -703,68 +697,29 @@ void frmBillPur::ButtonClick(const QString& key)
 
 void frmBillPur::headCellCheck(const QString& key, QString& value, int& cancel)
 {
-    try {
-        if (startsWithCi(key, "cdefine")) {
-            CheckUserDefItem(*m_card, key, value, cancel, 0);
-            return;
-        }
-        const QString k = key.toLower();
-        if (k == QLatin1String("cpbvcode")) return;
-        QDomDocument head, body;
-        m_card->getVoucherData(head, body);
-        vouchcard::setFirstRowValue(head, purbill::headFields(), key, value);
-        const QString refusal = m_bo->HeadCheck(key, head, body);
-        if (!refusal.isEmpty()) {
-            SysMsgBox(refusal, mb::Information);
-            cancel = 1;
-            return;
-        }
-        for (const auto& [name, v] : checkChanges(head))
-            if (name.compare(key, Qt::CaseInsensitive) != 0) m_card->setHeadText(name, v);
-        if (const QString changed = checkChange(head, key); !changed.isEmpty()) value = changed;
-        if (k == QLatin1String("cexch_name") || k == QLatin1String("cexchrate") || k == QLatin1String("ipbvtaxrate")) {
-            // The lines' amounts follow the currency, rate and tax rate.
-            const QList<RowValues> lines = rowsetValues(body);
-            for (int i = 0; i < lines.size(); ++i)
-                m_card->replaceLine(i + 1, makeRowset(purbill::bodyFields(), {lines.at(i)}));
-            const QString currency = k == QLatin1String("cexch_name") ? value : m_card->headText(QStringLiteral("cexch_name"));
-            m_card->enableField(QStringLiteral("cexchrate"), iVoucherState != 0 && !vouchcard::isLoginCurrency(currency));
-            m_card->setFieldDecimals(0, QStringLiteral("cexchrate"), vouchcard::rateDecimalsOf(currency));
-        }
-    } catch (const Error& e) {
-        SysMsgBox(e.description(), mb::Information);
-        cancel = 1;
+    const QString k = key.toLower();
+    if (k == QLatin1String("cpbvcode")) return;
+    QDomDocument head, body;
+    if (!vouchcard::checkHeadField(*m_card, purbill::headFields(), key, value, cancel, head, body,
+                                   [&](QDomDocument& h, QDomDocument& b) { return m_bo->HeadCheck(key, h, b); })
+        || startsWithCi(key, "cdefine"))
+        return;
+    if (k == QLatin1String("cexch_name") || k == QLatin1String("cexchrate") || k == QLatin1String("ipbvtaxrate")) {
+        // The lines' amounts follow the currency, rate and tax rate.
+        const QList<RowValues> lines = rowsetValues(body);
+        for (int i = 0; i < lines.size(); ++i) m_card->replaceLine(i + 1, makeRowset(purbill::bodyFields(), {lines.at(i)}));
+        const QString currency = k == QLatin1String("cexch_name") ? value : m_card->headText(QStringLiteral("cexch_name"));
+        m_card->enableField(QStringLiteral("cexchrate"), iVoucherState != 0 && !vouchcard::isLoginCurrency(currency));
+        m_card->setFieldDecimals(0, QStringLiteral("cexchrate"), vouchcard::rateDecimalsOf(currency));
     }
 }
 
 void frmBillPur::bodyCellCheck(QString& value, int& cancel, int line, int column)
 {
-    try {
-        const QString key = m_card->bodyField(column).key;
-        if (startsWithCi(key, "cdefine")) {
-            CheckUserDefItem(*m_card, key, value, cancel, 1);
-            return;
-        }
-        QDomDocument head, body;
-        m_card->getVoucherData(head, body);
-        const QList<RowValues> lines = rowsetValues(body);
-        RowValues row = line >= 1 && line <= lines.size() ? lines.at(line - 1) : RowValues();
-        row.set(key, value);
-        QDomDocument one = makeRowset(purbill::bodyFields(), {row});
-        const QString refusal = m_bo->BodyCheck(key, one, head, line);
-        if (!refusal.isEmpty()) {
-            SysMsgBox(refusal, mb::Information);
-            cancel = 1;
-            return;
-        }
-        for (const auto& [name, v] : checkChanges(one)) {
-            if (name.compare(key, Qt::CaseInsensitive) == 0) value = v;
-            else m_card->setBodyText(line, name, v);
-        }
-    } catch (const Error& e) {
-        SysMsgBox(e.description(), mb::Information);
-        cancel = 1;
-    }
+    vouchcard::checkBodyCell(*m_card, purbill::bodyFields(), value, cancel, line, column,
+                             [this, line](const QString& key, QDomDocument& row, const QDomDocument& head) {
+                                 return m_bo->BodyCheck(key, row, head, line);
+                             });
 }
 
 bool frmBillPur::unload()

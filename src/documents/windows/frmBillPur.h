@@ -88,6 +88,9 @@ private:
     void showTemplateChoice(int index);
     void fillNames();
     bool claimEntry();
+    // Daily invoices always; an opening one when CheckOpeningProcessed
+    // lets it, else its reason is shown.
+    bool openingMayChange();
     bool cardChecks();
     bool dropEmptyLines();
     QString sysId() const;

@@ -753,6 +753,43 @@ TEST_F(PurBillTest, AFailureAtAnyWriteLeavesTheDatabaseAsBefore)
          },
          [](PurBillTest& t, PurBillBO& bo, const QString& k, QString& err) { return t.sign(bo, k, true, err); }},
         {"delete", created, [ok](PurBillTest& t, PurBillBO& bo, const QString& k, QString& err) { return ok(t.remove(bo, k), err); }},
+        // The opening card saves and signs (or unsigns and deletes) in one transaction.
+        {"opening save and sign", [](PurBillTest&, PurBillBO&) { return QString(); },
+         [](PurBillTest& t, PurBillBO& bo, const QString&, QString& err) {
+             Transaction tx(*bo.session().db);
+             bo.SetMoveCondition(PurMoveCondition{true});
+             InvoiceIn in;
+             in.date = QStringLiteral("2023-12-31");
+             Card c = t.fill(bo, in);
+             QString key;
+             err = bo.VoucherSave2(c.head, c.body, 2, key);
+             if (!err.isEmpty() || !t.openingSign(bo, key, false, err)) return false;
+             tx.commit();
+             return true;
+         }},
+        {"opening unsign and delete",
+         [](PurBillTest& t, PurBillBO& bo) {
+             Transaction tx(*bo.session().db);
+             bo.SetMoveCondition(PurMoveCondition{true});
+             InvoiceIn in;
+             in.date = QStringLiteral("2023-12-31");
+             Card c = t.fill(bo, in);
+             QString key;
+             QString text;
+             EXPECT_EQ(bo.VoucherSave2(c.head, c.body, 2, key), QString());
+             EXPECT_TRUE(t.openingSign(bo, key, false, text)) << text;
+             tx.commit();
+             return key;
+         },
+         [](PurBillTest& t, PurBillBO& bo, const QString& k, QString& err) {
+             Transaction tx(*bo.session().db);
+             if (!t.openingSign(bo, k, true, err)) return false;
+             Card c = t.load(bo, k, true);
+             err = bo.Delete(c.head, c.body);
+             if (!err.isEmpty()) return false;
+             tx.commit();
+             return true;
+         }},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
