@@ -66,6 +66,24 @@ void setFirstRowValue(QDomDocument& doc, const QStringList& fields, const QStrin
     doc = makeRowset(fields, rows);
 }
 
+QString documentDateRefusal(const QString& text, QDate& date, const DateRefusals& texts)
+{
+    const Globals& g = globals();
+    QString typed = text;
+    if (const qsizetype t = typed.indexOf(QLatin1Char('T')); t >= 0) typed = typed.left(t);
+    date = readDate(typed);
+    if (!date.isValid()) return QStringLiteral("该日期不合法，请重新输入。");
+    if (!g.gSysInfo || g.gSysInfo->RegDateRefer() != 0 || !g.gPubSvc) return QString();
+    const int period = g.gPubSvc->DateToPeriod(date);
+    const QDate start = g.gSysInfo->StartDate();
+    // Only in the year this side started do its earlier months not count.
+    const bool startYear = start.isValid() && start.year() == g.gSysInfo->Year();
+    if (period == 0) return texts.outsideYear;
+    if (startYear && date < g.gPubSvc->PeriodFirstDate(g.gSysInfo->FirstPeriod())) return texts.beforeStart;
+    if (period <= g.gSysInfo->LastClosedPeriod()) return texts.closed;
+    return QString();
+}
+
 bool checkHeadField(ctlVoucher& card, const QStringList& fields, const QString& key, QString& value, int& cancel,
                     QDomDocument& head, QDomDocument& body,
                     const std::function<QString(QDomDocument& head, QDomDocument& body)>& check)

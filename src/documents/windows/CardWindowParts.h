@@ -1,5 +1,6 @@
 #pragma once
 // What the document card windows read of the installed login alike.
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,19 @@ QList<std::pair<QString, QString>> checkChanges(const QDomDocument& doc);
 QString checkChange(const QDomDocument& doc, const QString& name);
 // Sets a field of the first row of a rowset (made when there is none).
 void setFirstRowValue(QDomDocument& doc, const QStringList& fields, const QString& key, const QString& value);
+
+// The texts a document date is refused with: outside the login year,
+// before this side's start in its first year, in a closed month.
+struct DateRefusals {
+    QString outsideYear;
+    QString beforeStart;
+    QString closed;
+};
+// A typed document date ("T" and what follows cut off): date the date
+// read; "" when taken, else the refusal ("该日期不合法，请重新输入。" for
+// no date). The year, start and closed months count only while postings
+// follow the document date (RegDateRefer 0).
+QString documentDateRefusal(const QString& text, QDate& date, const DateRefusals& texts);
 
 // A head field checked by the document's service: the head (with the typed
 // value) and the body go to check; a refusal is shown and cancels (cancel

@@ -505,22 +505,11 @@ void frmBill::headCellCheck(const QString& key, QString& value, int& cancel)
             return;
         }
         if (k == QLatin1String("ddate")) {
-            QString text = value;
-            if (const qsizetype t = text.indexOf(QLatin1Char('T')); t >= 0) text = text.left(t);
-            const QDate date = readDate(text);
-            QString refusal;
-            if (!date.isValid()) {
-                refusal = QStringLiteral("该日期不合法，请重新输入。");
-            } else if (g.gSysInfo && g.gSysInfo->RegDateRefer() == 0 && g.gPubSvc) {
-                const int period = g.gPubSvc->DateToPeriod(date);
-                const QDate start = g.gSysInfo->StartDate();
-                // Only in the year this side started do its earlier months not count.
-                const bool startYear = start.isValid() && start.year() == g.gSysInfo->Year();
-                if (period == 0) refusal = QStringLiteral("单据日期应在本会计年度内，请重新输入。");
-                else if (startYear && date < g.gPubSvc->PeriodFirstDate(g.gSysInfo->FirstPeriod()))
-                    refusal = QStringLiteral("单据日期应大于等于系统启用日期，请重新输入。");
-                else if (period <= g.gSysInfo->LastClosedPeriod()) refusal = QStringLiteral("单据日期所在月已经结账，请重新输入。");
-            }
+            QDate date;
+            const QString refusal = vouchcard::documentDateRefusal(
+                value, date,
+                {QStringLiteral("单据日期应在本会计年度内，请重新输入。"), QStringLiteral("单据日期应大于等于系统启用日期，请重新输入。"),
+                 QStringLiteral("单据日期所在月已经结账，请重新输入。")});
             if (!refusal.isEmpty()) {
                 SysMsgBox(refusal, mb::Information);
                 cancel = 1;

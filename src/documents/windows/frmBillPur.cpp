@@ -695,10 +695,117 @@ void frmBillPur::ButtonClick(const QString& key)
     if (!m_unloaded) SetToolbarState();
 }
 
+QString frmBillPur::accountRefusal(const QString& code) const
+{
+    const Globals& g = globals();
+    if (!g.gPubSvc || g.gPubSvc->AccountProperty(code, 0).isEmpty()) return QStringLiteral("该科目不合法，请重新输入。");
+    if (g.gPubSvc->AccountProperty(code, 4) != QLatin1String("True")) return QStringLiteral("该科目非末级，请重新输入。");
+    if (g.gPubSvc->AccountProperty(code, 12).trimmed() != sysId())
+        return sysId() == QLatin1String("AP") ? QStringLiteral("此处应为应付系统受控科目，请重新输入。")
+                                              : QStringLiteral("此处应为应收系统受控科目，请重新输入。");
+    return QString();
+}
+
+bool frmBillPur::checkItem(const QString& itemClass, const QString& key, QString& value,
+                           const std::function<void(const QString& key, const QString& value)>& put)
+{
+    const bool byCode = key.compare(QLatin1String("citemcode"), Qt::CaseInsensitive) == 0;
+    if (value.trimmed().isEmpty()) {
+        put(QStringLiteral("citemcode"), QString());
+        put(QStringLiteral("citemname"), QString());
+        return true;
+    }
+    if (itemClass.trimmed().isEmpty()) {
+        SysMsgBox(QStringLiteral("项目大类为空，不能输入项目。"), mb::Information);
+        return false;
+    }
+    const auto item = globals().gPubSvc ? globals().gPubSvc->ItemOf(itemClass, value) : std::nullopt;
+    if (!item) {
+        SysMsgBox(QStringLiteral("该项目不合法，请重新输入。"), mb::Information);
+        return false;
+    }
+    put(QStringLiteral("citemcode"), item->first);
+    put(QStringLiteral("citemname"), item->second);
+    value = byCode ? item->first : item->second;
+    return true;
+}
+
+bool frmBillPur::checkInvoiceDate(QString& value)
+{
+    const Globals& g = globals();
+    QDate date;
+    QString refusal;
+    if (bFirst) {
+        // Opening invoices lie before the first month this side keeps.
+        refusal = vouchcard::documentDateRefusal(value, date, {});
+        if (refusal.isEmpty() && date.isValid() && g.gPubSvc && g.gSysInfo) {
+            const int period = g.gPubSvc->DateToPeriod(date);
+            const QDate start = g.gSysInfo->StartDate();
+            if (period >= g.gSysInfo->FirstPeriod())
+                refusal = start.isValid() && start.year() == g.gSysInfo->Year()
+                              ? QStringLiteral("开票日期应小于系统启用日期，请重新输入。")
+                              : QStringLiteral("开票日期应小于本会计年度的期初，请重新输入。");
+        }
+    } else {
+        refusal = vouchcard::documentDateRefusal(value, date,
+                                                 {QStringLiteral("开票日期应在本会计年度内，请重新输入。"),
+                                                  QStringLiteral("开票日期应大于等于系统启用日期，请重新输入。"),
+                                                  QStringLiteral("开票日期所在月已经结账，请重新输入。")});
+    }
+    if (!refusal.isEmpty()) {
+        // The opening rules answer in the module's box, the others plainly.
+        if (bFirst && date.isValid()) SysMsgBox(refusal, mb::Information);
+        else PlainMsgBox(refusal, QString(), mb::Information);
+        return false;
+    }
+    value = dateText(date);
+    return true;
+}
+
 void frmBillPur::headCellCheck(const QString& key, QString& value, int& cancel)
 {
+    const Globals& g = globals();
     const QString k = key.toLower();
     if (k == QLatin1String("cpbvcode")) return;
+    const auto refuse = [&cancel](const QString& text) {
+        SysMsgBox(text, mb::Information);
+        cancel = 1;
+    };
+    if (k == QLatin1String("cheadcode")) {
+        value = value.trimmed().section(QLatin1Char(' '), 0, 0);
+        m_card->setHeadText(QStringLiteral("citemcode"), QString());
+        m_card->setHeadText(QStringLiteral("citemname"), QString());
+        if (value.isEmpty()) {
+            m_card->setHeadText(QStringLiteral("citem_class"), QString());
+            m_card->setHeadText(QStringLiteral("ccode_name"), QString());
+            m_card->enableField(QStringLiteral("cexch_name"), true);
+            return;
+        }
+        if (const QString r = accountRefusal(value); !r.isEmpty()) return refuse(r);
+        const QString itemClass = g.gPubSvc->AccountProperty(value, 9).trimmed();
+        m_card->setHeadText(QStringLiteral("ccode_name"), g.gPubSvc->AccountProperty(value, 1));
+        m_card->setHeadText(QStringLiteral("citem_class"), itemClass);
+        m_card->enableField(QStringLiteral("citemcode"), !itemClass.isEmpty());
+        m_card->enableField(QStringLiteral("citemname"), !itemClass.isEmpty());
+        // The account's currency is the invoice's (the local one for an account without).
+        QString currency = g.gPubSvc->AccountProperty(value, 3).trimmed();
+        if (currency.isEmpty() && g.gSysInfo) currency = g.gSysInfo->LocalCurrency();
+        int refused = 0;
+        headCellCheck(QStringLiteral("cexch_name"), currency, refused);
+        if (refused == 0) m_card->setHeadText(QStringLiteral("cexch_name"), currency);
+        m_card->enableField(QStringLiteral("cexch_name"), false);
+        return;
+    }
+    if (k == QLatin1String("citemcode") || k == QLatin1String("citemname")) {
+        if (!checkItem(m_card->headText(QStringLiteral("citem_class")), key, value,
+                       [this](const QString& f, const QString& v) { m_card->setHeadText(f, v); }))
+            cancel = 1;
+        return;
+    }
+    if (k == QLatin1String("dpbvdate") && !checkInvoiceDate(value)) {
+        cancel = 1;
+        return;
+    }
     QDomDocument head, body;
     if (!vouchcard::checkHeadField(*m_card, purbill::headFields(), key, value, cancel, head, body,
                                    [&](QDomDocument& h, QDomDocument& b) { return m_bo->HeadCheck(key, h, b); })
@@ -716,6 +823,42 @@ void frmBillPur::headCellCheck(const QString& key, QString& value, int& cancel)
 
 void frmBillPur::bodyCellCheck(QString& value, int& cancel, int line, int column)
 {
+    const Globals& g = globals();
+    const QString key = m_card->bodyField(column).key;
+    const QString k = key.toLower();
+    const auto put = [this, line](const QString& f, const QString& v) { m_card->setBodyText(line, f, v); };
+    if (k == QLatin1String("cdebithead")) {
+        put(QStringLiteral("citemcode"), QString());
+        put(QStringLiteral("citemname"), QString());
+        value = value.trimmed();
+        if (value.isEmpty()) {
+            put(QStringLiteral("citem_class"), QString());
+            put(QStringLiteral("ccode_name"), QString());
+            return;
+        }
+        QString refusal = accountRefusal(value);
+        if (refusal.isEmpty()) {
+            const QString accountCurrency = g.gPubSvc->AccountProperty(value, 3).trimmed();
+            const QString currency = m_card->headText(QStringLiteral("cexch_name"));
+            const bool same = accountCurrency.isEmpty() ? vouchcard::isLoginCurrency(currency) : accountCurrency == currency;
+            if (!same) refusal = QStringLiteral("受限科目相关的币种与表头的币种不符！");
+        }
+        if (!refusal.isEmpty()) {
+            SysMsgBox(refusal, mb::Information);
+            cancel = 1;
+            return;
+        }
+        const QString itemClass = g.gPubSvc->AccountProperty(value, 9).trimmed();
+        put(QStringLiteral("ccode_name"), g.gPubSvc->AccountProperty(value, 1));
+        put(QStringLiteral("citem_class"), itemClass);
+        const RecordSet f = g.gPubSvc->GetRows(QStringLiteral("fitem"), {{QStringLiteral("citem_class"), itemClass}});
+        put(QStringLiteral("citem_name"), f.isEmpty() ? QString() : f[QStringLiteral("citem_name")].toString());
+        return;
+    }
+    if (k == QLatin1String("citemcode") || k == QLatin1String("citemname")) {
+        if (!checkItem(m_card->bodyText(line, QStringLiteral("citem_class")), key, value, put)) cancel = 1;
+        return;
+    }
     vouchcard::checkBodyCell(*m_card, purbill::bodyFields(), value, cancel, line, column,
                              [this, line](const QString& key, QDomDocument& row, const QDomDocument& head) {
                                  return m_bo->BodyCheck(key, row, head, line);

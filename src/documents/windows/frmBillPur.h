@@ -13,6 +13,7 @@
 #include <QDomDocument>
 #include <QHash>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -91,6 +92,15 @@ private:
     // Daily invoices always; an opening one when CheckOpeningProcessed
     // lets it, else its reason is shown.
     bool openingMayChange();
+    // The refusal of an account a head or line names ("" when it is a
+    // leaf account this side controls).
+    QString accountRefusal(const QString& code) const;
+    // An item typed by code or name within the class; put fills the item
+    // code and name. False (after saying why) when refused.
+    bool checkItem(const QString& itemClass, const QString& key, QString& value,
+                   const std::function<void(const QString& key, const QString& value)>& put);
+    // The invoice date typed, as the daily or the opening card takes it.
+    bool checkInvoiceDate(QString& value);
     bool cardChecks();
     bool dropEmptyLines();
     QString sysId() const;

@@ -331,6 +331,53 @@ TEST_F(BillPurTest, WithPurchasesKeptElsewhereTheCardOnlyAuditsAndCancels)
     EXPECT_TRUE(enabled("Sign"));
 }
 
+// The head and line accounts, items and the invoice date are checked on the
+// card; what each refusal says, and what an accepted value brings along.
+TEST_F(BillPurTest, AccountsItemsAndDatesAreCheckedOnTheCard)
+{
+    db().exec(QStringLiteral("UPDATE code SET cass_item = '01' WHERE cCode = '1123'"));
+    db().exec(QStringLiteral("UPDATE voucheritems SET bVisible = 1 WHERE cardnum = '2501' AND fieldname IN "
+                             "('cItem_Class', 'cItemCode', 'cItemName')"));
+    open(kOrdinary, 2);
+    enterLine();
+    struct Case {
+        const char* name;
+        bool head;
+        const char* key;
+        const char* typed;
+        const char* refusal;  // "" taken
+    };
+    const Case cases[] = {
+        {"unknown account", true, "cHeadCode", "9999", "该科目不合法，请重新输入。"},
+        {"account not a leaf", true, "cHeadCode", "2202", "该科目非末级，请重新输入。"},
+        {"account of no side", true, "cHeadCode", "1001", "此处应为应付系统受控科目，请重新输入。"},
+        {"line account in another currency", false, "cDebitHead", "220202", "受限科目相关的币种与表头的币种不符！"},
+        {"line account of the local currency", false, "cDebitHead", "220201", ""},
+        {"item without a class", false, "cItemCode", "001", "项目大类为空，不能输入项目。"},
+        {"line account with items", false, "cDebitHead", "1123", ""},
+        {"unknown item", false, "cItemCode", "999", "该项目不合法，请重新输入。"},
+        {"item by name", false, "cItemName", "新厂房建设", ""},
+        {"date outside the year", true, "dPBVDate", "2019-05-01", "开票日期应在本会计年度内，请重新输入。"},
+        {"no date", true, "dPBVDate", "2025-02-30", "该日期不合法，请重新输入。"},
+        {"head account", true, "cHeadCode", "220201 人民币", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink().clear();
+        QString value = QString::fromUtf8(c.typed);
+        int cancel = 0;
+        if (c.head) w->headCellCheck(QLatin1String(c.key), value, cancel);
+        else w->bodyCellCheck(value, cancel, 1, w->card()->model().bodyColumn(QLatin1String(c.key)));
+        EXPECT_EQ(said().toStdString(), c.refusal);
+        EXPECT_EQ(cancel, *c.refusal ? 1 : 0);
+        if (!*c.refusal && !c.head) w->card()->setBodyText(1, QLatin1String(c.key), value);
+    }
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cItem_Class")), "01");
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cItemCode")), "001");
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cItemName")), "新厂房建设");
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cexch_name")), "人民币") << "the head account's currency";
+}
+
 // ---------------------------------------------------------------- opening
 
 class OpeningBillPurTest : public BillPurTest {
@@ -407,6 +454,32 @@ TEST_F(OpeningBillPurTest, ANewOpeningCardIsDatedBeforeTheFirstMonthKept)
         g.gSysInfo->setStartDate(QStringLiteral("AP"), c.start);
         open(kOpeningSpecial, 2);
         EXPECT_EQ(readDate(w->card()->headText(QStringLiteral("dPBVDate"))), c.expected);
+    }
+}
+
+TEST_F(OpeningBillPurTest, AnOpeningDateLiesBeforeTheFirstMonthKept)
+{
+    const struct {
+        const char* name;
+        QDate start;
+        const char* typed;
+        const char* refusal;
+    } cases[] = {
+        {"started this year, in its first month", QDate(kYear, 3, 1), "2025-03-05", "开票日期应小于系统启用日期，请重新输入。"},
+        {"started this year, before it", QDate(kYear, 3, 1), "2025-02-27", ""},
+        {"started earlier, in the year", QDate(kYear - 1, 1, 1), "2025-01-10", "开票日期应小于本会计年度的期初，请重新输入。"},
+        {"started earlier, before the year", QDate(kYear - 1, 1, 1), "2024-12-20", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g.gSysInfo->setStartDate(QStringLiteral("AP"), c.start);
+        open(kOpeningSpecial, 2);
+        sink().clear();
+        QString value = QString::fromUtf8(c.typed);
+        int cancel = 0;
+        w->headCellCheck(QStringLiteral("dPBVDate"), value, cancel);
+        EXPECT_EQ(said().toStdString(), c.refusal);
+        EXPECT_EQ(cancel, *c.refusal ? 1 : 0);
     }
 }
 
