@@ -171,6 +171,36 @@ bool signShownDocument(bool audit, const std::function<bool(QString& text)>& run
     return false;
 }
 
+bool signAndOfferVoucher(bool audit, const std::function<bool(QString& text)>& run, const std::function<void()>& reload,
+                         const std::function<QString()>& documentDate, const std::function<QString()>& number)
+{
+    QString reply;
+    const bool done = signShownDocument(audit, [&](QString& text) {
+        const bool ok = run(text);
+        reply = text;
+        return ok;
+    });
+    if (!done) return false;
+    reload();
+    if (!audit || !voucherWanted(documentDate())) return true;
+    QDomDocument answer;
+    answer.setContent(reply);
+    const QDomElement root = answer.documentElement();
+    MakeProcPZ(root.attribute(QStringLiteral("cProcStyle")), root.attribute(QStringLiteral("cCancelNo")), number());
+    return true;
+}
+
+void switchNewCardTemplate(ctlVoucher& card, const QStringList& headFields, int vtId, const std::function<void(int)>& apply)
+{
+    QDomDocument head, body;
+    card.getVoucherData(head, body);
+    apply(vtId);
+    setFirstRowValue(head, headFields, QStringLiteral("ivtid"), QString::number(vtId));
+    card.newVoucher(VoucherModel::kNewCard, head, body);
+    card.setVoucherData(head, body);
+    card.show();
+}
+
 bool voucherWanted(const QString& documentDate)
 {
     const Globals& g = globals();

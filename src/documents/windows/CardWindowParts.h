@@ -72,6 +72,17 @@ void applyCardLayout(ctlVoucher& card, QLabel& title, const RecordSet& layout);
 // blank reason standing as the common one. False when refused or not
 // claimed.
 bool signShownDocument(bool audit, const std::function<bool(QString& text)>& run);
+// signShownDocument, then reload shows the document again; after an audit
+// the voucher question is asked for the reloaded document's date and Yes
+// makes the voucher of the posting run answered (<root cProcStyle
+// cCancelNo/>) for the document of the number. False when refused or not
+// claimed.
+bool signAndOfferVoucher(bool audit, const std::function<bool(QString& text)>& run, const std::function<void()>& reload,
+                         const std::function<QString()>& documentDate, const std::function<QString()>& number);
+// While adding, a display template chosen in the list: apply puts its
+// layout on the card, which keeps what was entered as a new card with the
+// template's id in the head field ivtid.
+void switchNewCardTemplate(ctlVoucher& card, const QStringList& headFields, int vtId, const std::function<void(int)>& apply);
 // After an audit: when a voucher may carry the login date for the
 // document date, asks "是否立即制单？"; true on Yes.
 bool voucherWanted(const QString& documentDate);

@@ -28,7 +28,6 @@
 #include "shell/windows/WaitWindow.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
-#include "vouchers/VoucherMaking.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -257,14 +256,8 @@ void frmBill::showTemplateChoice(int index)
     const int vtId = cboShowTemplate->itemData(index).toInt();
     if (vtId == curTemplateId) return;
     m_choosing = true;
-    QDomDocument head, body;
-    m_card->getVoucherData(head, body);
     curTemplateId = vtId;
-    applyTemplate(vtId);
-    vouchcard::setFirstRowValue(head, salebill::headFields(), QStringLiteral("ivtid"), QString::number(vtId));
-    m_card->newVoucher(VoucherModel::kNewCard, head, body);
-    m_card->setVoucherData(head, body);
-    m_card->show();
+    vouchcard::switchNewCardTemplate(*m_card, salebill::headFields(), vtId, [this](int id) { applyTemplate(id); });
     m_choosing = false;
 }
 
@@ -630,30 +623,23 @@ void frmBill::ButtonClick(const QString& key)
 
 bool frmBill::SignVoucher(bool cancel)
 {
-    QString reply;
-    const bool done = vouchcard::signShownDocument(!cancel, [&](QString& text) {
-        QDomDocument head, body;
-        m_card->getVoucherData(head, body);
-        const QString condition =
-            saleAuditCondition(headValue(head, QStringLiteral("SBVID")), headValue(head, QStringLiteral("Zorvts")),
-                               headValue(head, QStringLiteral("cVouchType")), headValue(head, QStringLiteral("cSBVCode")),
-                               headValue(head, QStringLiteral("bpayment")));
-        const Session& session = billService->session();
-        const bool ok = cancel ? CancelSign_SaleBill(session, condition, text) : Sign_SaleBill(session, condition, text);
-        reply = text;
-        return ok;
-    });
-    if (!done) return false;
-    LoadVoucher(0);
-    SetToolbarState();
-    if (cancel) return true;
-    if (vouchcard::voucherWanted(headValue(domHead, QStringLiteral("dDate")))) {
-        QDomDocument answer;
-        answer.setContent(reply);
-        const QDomElement root = answer.documentElement();
-        MakeProcPZ(root.attribute(QStringLiteral("cProcStyle")), root.attribute(QStringLiteral("cCancelNo")), billNo);
-    }
-    return true;
+    return vouchcard::signAndOfferVoucher(
+        !cancel,
+        [&](QString& text) {
+            QDomDocument head, body;
+            m_card->getVoucherData(head, body);
+            const QString condition =
+                saleAuditCondition(headValue(head, QStringLiteral("SBVID")), headValue(head, QStringLiteral("Zorvts")),
+                                   headValue(head, QStringLiteral("cVouchType")), headValue(head, QStringLiteral("cSBVCode")),
+                                   headValue(head, QStringLiteral("bpayment")));
+            const Session& session = billService->session();
+            return cancel ? CancelSign_SaleBill(session, condition, text) : Sign_SaleBill(session, condition, text);
+        },
+        [this] {
+            LoadVoucher(0);
+            SetToolbarState();
+        },
+        [this] { return headValue(domHead, QStringLiteral("dDate")); }, [this] { return billNo; });
 }
 
 void frmBill::PrintByTemplate(bool preview, bool output)

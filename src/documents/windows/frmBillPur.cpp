@@ -23,7 +23,6 @@
 #include "shell/windows/WaitWindow.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
-#include "vouchers/VoucherMaking.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -288,15 +287,9 @@ void frmBillPur::showTemplateChoice(int index)
     const int vtId = cboShowTemplate->itemData(index).toInt();
     if (vtId == m_vtId) return;
     m_choosing = true;
-    QDomDocument head, body;
-    m_card->getVoucherData(head, body);
     m_vtId = vtId;
-    applyTemplate(vtId);
-    vouchcard::setFirstRowValue(head, purbill::headFields(), QStringLiteral("ivtid"), QString::number(vtId));
-    m_card->newVoucher(VoucherModel::kNewCard, head, body);
-    m_card->setVoucherData(head, body);
+    vouchcard::switchNewCardTemplate(*m_card, purbill::headFields(), vtId, [this](int id) { applyTemplate(id); });
     m_card->getVoucherData(domHead, domBody);
-    m_card->show();
     m_choosing = false;
 }
 
@@ -501,26 +494,19 @@ QString frmBillPur::auditCondition(bool opening, bool cancel) const
 bool frmBillPur::SignVoucher(int mode)
 {
     const bool cancel = mode != 0;
-    QString reply;
-    const bool done = vouchcard::signShownDocument(!cancel, [&](QString& text) {
-        m_card->getVoucherData(domHead, domBody);
-        const QString condition = auditCondition(false, cancel);
-        const Session& session = m_bo->session();
-        const bool ok = cancel ? CancelSign_PurBill(session, condition, text) : Sign_PurBill(session, condition, text);
-        reply = text;
-        return ok;
-    });
-    if (!done) return false;
-    LoadVoucher(0);
-    SetToolbarState();
-    if (cancel) return true;
-    if (vouchcard::voucherWanted(headValue(domHead, QStringLiteral("dpbvdate")))) {
-        QDomDocument answer;
-        answer.setContent(reply);
-        const QDomElement root = answer.documentElement();
-        MakeProcPZ(root.attribute(QStringLiteral("cProcStyle")), root.attribute(QStringLiteral("cCancelNo")), billNo);
-    }
-    return true;
+    return vouchcard::signAndOfferVoucher(
+        !cancel,
+        [&](QString& text) {
+            m_card->getVoucherData(domHead, domBody);
+            const QString condition = auditCondition(false, cancel);
+            const Session& session = m_bo->session();
+            return cancel ? CancelSign_PurBill(session, condition, text) : Sign_PurBill(session, condition, text);
+        },
+        [this] {
+            LoadVoucher(0);
+            SetToolbarState();
+        },
+        [this] { return headValue(domHead, QStringLiteral("dpbvdate")); }, [this] { return billNo; });
 }
 
 bool frmBillPur::SignOpeningInvoice(int mode, QString& message)
