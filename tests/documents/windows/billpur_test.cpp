@@ -524,6 +524,27 @@ TEST_F(OpeningBillPurTest, ARefusedSignRollsTheWholeSaveBack)
     EXPECT_TRUE(w->entryClaimed());
 }
 
+TEST_F(OpeningBillPurTest, ARefusedCancelSignEndsTheDeleteWithTheInvoiceUnchanged)
+{
+    const QString key = savedOpening(kOpeningSpecial);
+    const QString number = stored("cPBVCode", key).toString();
+    closeCard();
+    // A month closed since: the tool bar no longer offers the delete, the
+    // card's own delete is refused by the cancel sign.
+    g.gSysInfo->setLastClosedPeriod(QStringLiteral("AP"), 1);
+    open(kOpeningSpecial, 0, key);
+    EXPECT_FALSE(visible("Delete"));
+    sink().expect(QStringLiteral("单据删除后不能恢复，是否继续？"), mb::IdYes);
+    w->Delete();
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("    系统第一个月份已经结账，\r\r不能对期初余额进行增删改!"))) << said().toStdString();
+    EXPECT_FALSE(sink().sawPrompt(QStringLiteral("删除未成功"))) << "the sign's own text";
+    EXPECT_TRUE(stored("PBVID", key).isValid());
+    EXPECT_EQ(ownRows(number, 0), 1);
+    EXPECT_EQ(w->LinkID, key);
+    EXPECT_FALSE(w->entryClaimed());
+    EXPECT_TRUE(claimsHeld().isEmpty()) << claimsHeld().join(u',').toStdString();
+}
+
 TEST_F(OpeningBillPurTest, WithoutAnyTemplateTheOpeningCardSaysSoPlainly)
 {
     db().exec(QStringLiteral("DELETE FROM arap_CardTemplate WHERE cardnum = 'BP02' AND iKind = 0"));
