@@ -485,20 +485,32 @@ TEST_F(OpeningBillPurTest, AnOpeningDateLiesBeforeTheFirstMonthKept)
 
 TEST_F(OpeningBillPurTest, ASettledOrImportedOpeningInvoiceMayNotChange)
 {
-    const QString key = savedOpening(kOpeningSpecial);
-    const QString number = stored("cPBVCode", key).toString();
-    db().exec(QStringLiteral("UPDATE PurBillVouchs SET iTotal = 1, iOriTotal = 1 WHERE PBVID = ?"), {key.toLongLong()});
-    open(kOpeningSpecial, 0, key);
-    for (const char* b : {"Modify", "Delete"}) {
-        SCOPED_TRACE(b);
-        sink().clear();
-        click(b);
-        EXPECT_EQ(said(), "该单据本年或上年已做过核销或其他处理。");
-        EXPECT_EQ(w->iVoucherState, 0);
-        EXPECT_FALSE(w->entryClaimed());
+    const struct {
+        const char* name;
+        const char* mark;  // what another system or a settlement left
+        const char* refusal;
+    } cases[] = {
+        {"settled", "UPDATE PurBillVouchs SET iTotal = 1, iOriTotal = 1 WHERE PBVID = ?", "该单据本年或上年已做过核销或其他处理。"},
+        {"inventory opening", "UPDATE PurBillVouch SET bIAFirst = 1 WHERE PBVID = ?", "此发票为存货系统期初，不能删改。"},
+        {"purchase opening", "UPDATE PurBillVouch SET bOriginal = 1 WHERE PBVID = ?", "此发票为采购系统期初，不能删改。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString key = savedOpening(kOpeningSpecial);
+        const QString number = stored("cPBVCode", key).toString();
+        db().exec(QString::fromUtf8(c.mark), {key.toLongLong()});
+        open(kOpeningSpecial, 0, key);
+        for (const char* b : {"Modify", "Delete"}) {
+            SCOPED_TRACE(b);
+            sink().clear();
+            click(b);
+            EXPECT_EQ(said().toStdString(), c.refusal);
+            EXPECT_EQ(w->iVoucherState, 0);
+            EXPECT_FALSE(w->entryClaimed());
+        }
+        EXPECT_TRUE(stored("PBVID", key).isValid());
+        EXPECT_EQ(ownRows(number, 0), 1);
     }
-    EXPECT_TRUE(stored("PBVID", key).isValid());
-    EXPECT_EQ(ownRows(number, 0), 1);
 }
 
 TEST_F(OpeningBillPurTest, ARefusedSignRollsTheWholeSaveBack)
