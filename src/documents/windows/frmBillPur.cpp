@@ -455,8 +455,10 @@ bool frmBillPur::SaveOpeningVoucher()
         }
     }
     if (!saved) {
-        // What the transaction took back: the key of a new invoice too.
+        // What the transaction took back: the key of a new invoice, the
+        // version a modified one's cancel sign raised.
         if (iVoucherState == 2) LinkID.clear();
+        else takeStoredVersion(domHead);
         SysMsgBox(QStringLiteral("保存单据失败,原因为[") + text + QStringLiteral("]"));
         return false;
     }

@@ -557,6 +557,33 @@ TEST_F(OpeningBillPurTest, ARefusedCancelSignEndsTheDeleteWithTheInvoiceUnchange
     EXPECT_TRUE(claimsHeld().isEmpty()) << claimsHeld().join(u',').toStdString();
 }
 
+TEST_F(OpeningBillPurTest, AModifyRefusedAtItsSaveChangesNothingAndCanBeSavedAgain)
+{
+    const QString first = savedOpening(kOpeningSpecial);
+    const QString taken = stored("cPBVCode", first).toString();
+    const QString key = savedOpening(kOpeningSpecial);
+    const QString number = stored("cPBVCode", key).toString();
+    click("Modify");
+    ASSERT_EQ(w->iVoucherState, 1);
+    ASSERT_TRUE(editHead("cPBVCode", taken));
+    ASSERT_TRUE(editBody(1, "iPBVQuantity", QStringLiteral("30")));
+    click("Save");
+    EXPECT_EQ(said().toStdString(), "保存单据失败,原因为[单据编号重复]");
+    EXPECT_EQ(w->iVoucherState, 1);
+    EXPECT_EQ(ownRows(number, 0), 1) << "the cancel sign went back with the save";
+    EXPECT_FALSE(stored("cPBVVerifier", key).toString().isEmpty());
+
+    // The number put back, the same modify saves and signs again.
+    ASSERT_TRUE(editHead("cPBVCode", number));
+    sink().clear();
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << said().toStdString();
+    EXPECT_EQ(ownRows(number, 0), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUM(iCAmount_s) FROM Ap_Detail WHERE cVouchID = ? AND cVouchType = '01'"), {number})
+                  .toDouble(),
+              30.0);
+}
+
 TEST_F(OpeningBillPurTest, WithoutAnyTemplateTheOpeningCardSaysSoPlainly)
 {
     db().exec(QStringLiteral("DELETE FROM arap_CardTemplate WHERE cardnum = 'BP02' AND iKind = 0"));
