@@ -584,13 +584,23 @@ TEST_F(OpeningBillPurTest, AModifyRefusedAtItsSaveChangesNothingAndCanBeSavedAga
               30.0);
 }
 
-TEST_F(OpeningBillPurTest, WithoutAnyTemplateTheOpeningCardSaysSoPlainly)
+TEST_F(OpeningBillPurTest, WithoutAnyTemplateNothingIsAddedAndAnInvoiceShowsWithAPlainWord)
 {
+    const QString key = savedOpening(kOpeningSpecial);
+    closeCard();
     db().exec(QStringLiteral("DELETE FROM arap_CardTemplate WHERE cardnum = 'BP02' AND iKind = 0"));
+    sink().clear();
     open(kOpeningSpecial, 2);
     EXPECT_TRUE(sink().sawPrompt(QStringLiteral("对不起,您没有使用该单据模版的权限!"))) << said().toStdString();
     EXPECT_EQ(w->iVoucherState, 0);
     EXPECT_FALSE(w->entryClaimed());
+
+    sink().clear();
+    open(kOpeningSpecial, 0, key);
+    ASSERT_FALSE(sink().shown().empty());
+    EXPECT_EQ(sink().shown().front().prompt, "用户没有缺省模板的权限！");
+    EXPECT_TRUE(sink().shown().front().plain);
+    EXPECT_EQ(w->LinkID, key) << "viewing goes on";
 }
 
 }  // namespace
