@@ -9,40 +9,98 @@ namespace arap::test {
 
 namespace {
 
-// Sales invoices: audited exactly when posted, one debit row per line with
-// the line's amounts as stored, all in one period.
-void salesInvoices(Db& db, QStringList& broken)
+// Rows listed by a query, one refusal each.
+void eachRowOf(Db& db, const QString& sql, const QString& what, QStringList& broken)
 {
-    const RecordSet docs = db.query("SELECT SBVID, cVouchType, cSBVCode, cVerifier FROM SaleBillVouch ORDER BY SBVID");
+    const RecordSet rs = db.query(sql);
+    for (int r = 0; r < rs.recordCount(); ++r) broken << what + ": " + rs.at(r, 0).toString();
+}
+
+// The invoice tables of the two sides: one own row per line, credit on
+// payables, debit on receivables.
+struct InvoiceTables {
+    const char* side;
+    const char* head;
+    const char* lines;
+    const char* key;
+    const char* lineKey;
+    const char* type;
+    const char* number;
+    const char* verifier;
+    const char* local;    // the line's local amount posted
+    const char* foreign;  // and its foreign amount
+    const char* opening;  // the opening flag ("" none)
+};
+
+constexpr InvoiceTables kInvoiceTables[] = {
+    {"AR", "SaleBillVouch", "SaleBillVouchs", "SBVID", "AutoID", "cVouchType", "cSBVCode", "cVerifier", "iNatSum", "iSum", ""},
+    {"AP", "PurBillVouch", "PurBillVouchs", "PBVID", "ID", "cPBVBillType", "cPBVCode", "cPBVVerifier", "iSum", "iOriSum", "bFirst"},
+    {"AP", "OM_PurBillVouch", "OM_PurBillVouchs", "PBVID", "ID", "cPBVBillType", "cPBVCode", "cPBVVerifier", "iSum", "iOriSum",
+     "bFirst"},
+};
+
+// Invoices: audited exactly when posted (I1), one row per line with the
+// line's amounts as stored, all in one period, period 0 exactly for
+// opening invoices (I2), and opening invoices audited (I15).
+void invoices(Db& db, const InvoiceTables& t, QStringList& broken)
+{
+    const QString side = QLatin1String(t.side);
+    const QString opening = *t.opening ? QString("COALESCE(%1, 0)").arg(t.opening) : QString("0");
+    const RecordSet docs = db.query(QString("SELECT %1 AS id, %2 AS type, %3 AS number, %4 AS verifier, %5 AS opening FROM %6 "
+                                            "ORDER BY %1")
+                                        .arg(t.key, t.type, t.number, t.verifier, opening, t.head));
+    // Side-signed: AR debit minus credit, AP credit minus debit.
+    const QString plus = side == "AR" ? "iDAmount" : "iCAmount";
+    const QString minus = side == "AR" ? "iCAmount" : "iDAmount";
     for (int r = 0; r < docs.recordCount(); ++r) {
-        const QString type = docs.at(r, "cVouchType").toString();
-        const QString number = docs.at(r, "cSBVCode").toString();
-        const QString doc = "AR/" + type + number;
-        const bool audited = !docs.at(r, "cVerifier").toString().trimmed().isEmpty();
+        const QString type = docs.at(r, "type").toString();
+        const QString number = docs.at(r, "number").toString();
+        const QString doc = side + "/" + type + number;
+        const bool audited = !docs.at(r, "verifier").toString().trimmed().isEmpty();
+        const bool isOpening = docs.at(r, "opening").toInt() != 0;
         const RecordSet own = db.query(
-            "SELECT COUNT(*) AS n, CAST(SUM(iDAmount - iCAmount) AS BIGINT) AS amt, "
-            "CAST(SUM(iDAmount_f - iCAmount_f) AS BIGINT) AS amtf, COUNT(DISTINCT iPeriod) AS periods, "
-            "COUNT(DISTINCT dRegDate) AS dates FROM Ap_Detail WHERE cFlag = 'AR' AND cProcStyle = ? AND cCancelNo = ?",
-            {type, "JZ" + type + number});
-        const int naming = db.scalar("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = 'AR' AND ((cCoVouchType = ? AND cCoVouchID = ?) "
+            QString("SELECT COUNT(*) AS n, CAST(SUM(%1 - %2) AS BIGINT) AS amt, CAST(SUM(%1_f - %2_f) AS BIGINT) AS amtf, "
+                    "COUNT(DISTINCT iPeriod) AS periods, COUNT(DISTINCT dRegDate) AS dates, MIN(iPeriod) AS period "
+                    "FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ?")
+                .arg(plus, minus),
+            {side, type, "JZ" + type + number});
+        const int naming = db.scalar("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = ? AND ((cCoVouchType = ? AND cCoVouchID = ?) "
                                      "OR (cVouchType = ? AND cVouchID = ?))",
-                                     {type, number, type, number})
+                                     {side, type, number, type, number})
                                .toInt();
         const int n = own["n"].toInt();
         if (audited != (n > 0)) broken << "I1 " + doc + ": audited and posted differ";
         if (!audited && naming > 0) broken << "I1 " + doc + ": unaudited but named by a ledger row";
+        if (isOpening && !audited) broken << "I15 " + doc + ": opening invoice not audited";
         if (!audited) continue;
-        const RecordSet lines = db.query("SELECT COUNT(*) AS n, CAST(SUM(iNatSum) AS BIGINT) AS amt, CAST(SUM(iSum) AS BIGINT) AS amtf, "
-                                         "SUM(CASE WHEN NOT EXISTS (SELECT 1 FROM Ap_Detail d WHERE d.cFlag = 'AR' AND d.cProcStyle = ? "
-                                         "AND d.cCancelNo = ? AND d.iBVid = l.AutoID) THEN 1 ELSE 0 END) AS unposted "
-                                         "FROM SaleBillVouchs l WHERE l.SBVID = ?",
-                                         {type, "JZ" + type + number, docs.at(r, "SBVID").toInt64()});
+        const RecordSet lines = db.query(
+            QString("SELECT COUNT(*) AS n, CAST(SUM(%1) AS BIGINT) AS amt, CAST(SUM(%2) AS BIGINT) AS amtf, "
+                    "SUM(CASE WHEN NOT EXISTS (SELECT 1 FROM Ap_Detail d WHERE d.cFlag = ? AND d.cProcStyle = ? "
+                    "AND d.cCancelNo = ? AND d.iBVid = l.%3) THEN 1 ELSE 0 END) AS unposted FROM %4 l WHERE l.%5 = ?")
+                .arg(t.local, t.foreign, t.lineKey, t.lines, t.key),
+            {side, type, "JZ" + type + number, docs.at(r, "id").toInt64()});
         if (n != lines["n"].toInt()) broken << "I2 " + doc + QString(": %1 own rows for %2 lines").arg(n).arg(lines["n"].toInt());
         if (lines["unposted"].toInt() > 0) broken << "I2 " + doc + ": a line without its own row";
         if (own["amt"].toMoney() != lines["amt"].toMoney() || own["amtf"].toMoney() != lines["amtf"].toMoney())
             broken << "I2 " + doc + ": posted amount differs";
         if (own["periods"].toInt() != 1 || own["dates"].toInt() != 1) broken << "I2 " + doc + ": rows of several periods";
+        if ((own["period"].toInt() == 0) != isOpening) broken << "I2 " + doc + ": period 0 unlike opening";
     }
+}
+
+// Period-0 rows of purchase and outsourcing invoices only for signed
+// opening invoices (I15).
+void openingRows(Db& db, QStringList& broken)
+{
+    for (const char* head : {"PurBillVouch", "OM_PurBillVouch"})
+        eachRowOf(db,
+                  QString("SELECT d.cProcStyle || d.cCancelNo FROM Ap_Detail d WHERE d.cFlag = 'AP' AND d.iPeriod = 0 "
+                          "AND d.cProcStyle IN (%2) AND NOT EXISTS (SELECT 1 FROM %1 p WHERE 'JZ' || p.cPBVBillType || p.cPBVCode = d.cCancelNo "
+                          "AND p.bFirst = 1 AND COALESCE(p.cPBVVerifier, '') <> '')")
+                      .arg(QLatin1String(head),
+                           QLatin1String(head) == QLatin1String("PurBillVouch") ? "'01', '02', '03', '04', '05', '06'"
+                                                                                  : "'11', '12', '13'"),
+                  "I15 period-0 row of no signed opening invoice", broken);
 }
 
 void postings(Db& db, QStringList& broken)
@@ -85,7 +143,8 @@ void postings(Db& db, QStringList& broken)
         if (own["periods"].toInt() != 1 || own["dates"].toInt() != 1) broken << "I2 " + doc + ": rows of several periods";
         if ((own["period"].toInt() == 0) != docs.at(r, "bStartFlag").toBool()) broken << "I2 " + doc + ": period 0 unlike opening";
     }
-    salesInvoices(db, broken);
+    for (const InvoiceTables& t : kInvoiceTables) invoices(db, t, broken);
+    openingRows(db, broken);
     if (db.scalar("SELECT COUNT(*) FROM (SELECT cFlag, cProcStyle, cCancelNo FROM Ap_Detail WHERE cCancelNo LIKE 'JZ%' "
                   "GROUP BY cFlag, cProcStyle, cCancelNo HAVING COUNT(DISTINCT cCoVouchID) > 1) x")
             .toInt()
@@ -97,30 +156,23 @@ void postings(Db& db, QStringList& broken)
         broken << "I13 a document number is used twice";
 }
 
-// Rows listed by a query, one refusal each.
-void eachRow(Db& db, const QString& sql, const QString& what, QStringList& broken)
-{
-    const RecordSet rs = db.query(sql);
-    for (int r = 0; r < rs.recordCount(); ++r) broken << what + ": " + rs.at(r, 0).toString();
-}
-
 void completeness(Db& db, QStringList& broken)
 {
-    eachRow(db,
+    eachRowOf(db,
             "SELECT d.cFlag || '/' || d.cCoVouchType || d.cCoVouchID FROM Ap_Detail d WHERE NOT EXISTS "
             "(SELECT 1 FROM Ap_Vouch v WHERE v.cFlag = d.cFlag AND v.cVouchType = d.cCoVouchType "
             "AND v.cVouchID = d.cCoVouchID) AND NOT EXISTS (SELECT 1 FROM SaleBillVouch b WHERE d.cFlag = 'AR' "
             "AND b.cVouchType = d.cCoVouchType AND b.cSBVCode = d.cCoVouchID)",
             "ledger row without its document", broken);
-    eachRow(db,
+    eachRowOf(db,
             "SELECT l.cLink FROM Ap_Vouchs l WHERE NOT EXISTS (SELECT 1 FROM Ap_Vouch v WHERE v.cLink = l.cLink)",
             "line without its document", broken);
-    eachRow(db,
+    eachRowOf(db,
             "SELECT v.cFlag || '/' || v.cLink FROM Ap_Vouch v WHERE NOT EXISTS "
             "(SELECT 1 FROM Ap_Vouchs l WHERE l.cLink = v.cLink)",
             "document without lines", broken);
     // Head debit +, lines by their own direction: the sum is zero.
-    eachRow(db,
+    eachRowOf(db,
             "SELECT v.cFlag || '/' || v.cLink FROM Ap_Vouch v JOIN Ap_Vouchs l ON l.cLink = v.cLink "
             "GROUP BY v.cFlag, v.cLink, v.bd_c, v.iAmount, v.iAmount_f "
             "HAVING CAST(SUM(CASE WHEN l.bd_c = 1 THEN l.iAmount ELSE -l.iAmount END) AS BIGINT) "
@@ -159,19 +211,19 @@ QString brokenInvariants(Db& db, InvariantScope scope)
 QString brokenBillInvariants(Db& db)
 {
     QStringList broken;
-    eachRow(db,
+    eachRowOf(db,
             "SELECT b.cFlag || '/' || b.cVouchType || b.cVouchID FROM Ap_CloseBill b WHERE b.iRAmount <> "
             "(SELECT COALESCE(SUM(l.iRAmt), 0) FROM Ap_CloseBills l WHERE l.iID = b.iID AND l.iType < 2) "
             "OR b.iRAmount_f <> (SELECT COALESCE(SUM(l.iRAmt_f), 0) FROM Ap_CloseBills l WHERE l.iID = b.iID AND l.iType < 2)",
             "I4 head open amount is not the sum of its lines", broken);
-    eachRow(db, "SELECT b.cVouchID FROM Ap_CloseBill b WHERE COALESCE(b.Auto_ID, -1) <> b.iID", "Auto_ID is not the key",
+    eachRowOf(db, "SELECT b.cVouchID FROM Ap_CloseBill b WHERE COALESCE(b.Auto_ID, -1) <> b.iID", "Auto_ID is not the key",
             broken);
-    eachRow(db, "SELECT CAST(l.ID AS TEXT) FROM Ap_CloseBills l WHERE l.iRAmt <> l.iAmt OR l.iRAmt_f <> l.iAmt_f",
+    eachRowOf(db, "SELECT CAST(l.ID AS TEXT) FROM Ap_CloseBills l WHERE l.iRAmt <> l.iAmt OR l.iRAmt_f <> l.iAmt_f",
             "line not open in full", broken);
-    eachRow(db,
+    eachRowOf(db,
             "SELECT CAST(l.ID AS TEXT) FROM Ap_CloseBills l WHERE NOT EXISTS (SELECT 1 FROM Ap_CloseBill b WHERE b.iID = l.iID)",
             "line without its bill", broken);
-    eachRow(db, "SELECT b.cVouchID FROM Ap_CloseBill b WHERE b.cCancelNo IS NOT NULL", "processing number written", broken);
+    eachRowOf(db, "SELECT b.cVouchID FROM Ap_CloseBill b WHERE b.cCancelNo IS NOT NULL", "processing number written", broken);
     if (db.scalar("SELECT COUNT(*) FROM (SELECT cFlag FROM Ap_CloseBill GROUP BY cFlag, cVouchType, cVouchID "
                   "HAVING COUNT(*) > 1) x")
             .toInt()

@@ -3,14 +3,22 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/suite/CardTemplates.h"
+#include "platform/suite/Login.h"
 #include "platform/suite/VoucherTemplate.h"
 #include "platform/suite/SysInfo.h"
+#include "platform/text/DateText.h"
 #include "platform/ui/ctlVoucher.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/Refer.h"
+#include "shell/windows/VoucherHelpers.h"
+
+#include "platform/docsvc/DocXml.h"
+#include "platform/suite/PubSvc.h"
 
 #include <QComboBox>
+#include <QDomDocument>
+#include <QLabel>
 
 namespace arap::vouchcard {
 
@@ -21,6 +29,136 @@ bool isLoginCurrency(const QString& currency)
     const Globals& g = globals();
     const QString local = g.gSysInfo ? g.gSysInfo->LocalCurrency() : QStringLiteral("人民币");
     return currency.isEmpty() || currency == local;
+}
+
+int rateDecimalsOf(const QString& currency)
+{
+    const Globals& g = globals();
+    if (isLoginCurrency(currency) || !g.gPubSvc) return 0;
+    int places = g.gSysInfo ? g.gSysInfo->ExchRateDecimals() : 6;
+    g.gPubSvc->ExchRateDecimals(currency, places);
+    return places;
+}
+
+QList<std::pair<QString, QString>> checkChanges(const QDomDocument& doc)
+{
+    QList<std::pair<QString, QString>> out;
+    for (QDomElement r = doc.documentElement().firstChildElement(QStringLiteral("R")); !r.isNull();
+         r = r.nextSiblingElement(QStringLiteral("R")))
+        out.append({r.attribute(QStringLiteral("name")), r.attribute(QStringLiteral("value"))});
+    return out;
+}
+
+QString checkChange(const QDomDocument& doc, const QString& name)
+{
+    for (const auto& [n, v] : checkChanges(doc))
+        if (n.compare(name, Qt::CaseInsensitive) == 0) return v;
+    return QString();
+}
+
+void setFirstRowValue(QDomDocument& doc, const QStringList& fields, const QString& key, const QString& value)
+{
+    QList<RowValues> rows = rowsetValues(doc);
+    if (rows.isEmpty()) rows << RowValues();
+    rows.first().set(key, value);
+    doc = makeRowset(fields, rows);
+}
+
+QString documentDateRefusal(const QString& text, QDate& date, const DateRefusals& texts)
+{
+    const Globals& g = globals();
+    QString typed = text;
+    if (const qsizetype t = typed.indexOf(QLatin1Char('T')); t >= 0) typed = typed.left(t);
+    date = readDate(typed);
+    if (!date.isValid()) return QStringLiteral("该日期不合法，请重新输入。");
+    if (!g.gSysInfo || g.gSysInfo->RegDateRefer() != 0 || !g.gPubSvc) return QString();
+    const int period = g.gPubSvc->DateToPeriod(date);
+    const QDate start = g.gSysInfo->StartDate();
+    // Only in the year this side started do its earlier months not count.
+    const bool startYear = start.isValid() && start.year() == g.gSysInfo->Year();
+    if (period == 0) return texts.outsideYear;
+    if (startYear && date < g.gPubSvc->PeriodFirstDate(g.gSysInfo->FirstPeriod())) return texts.beforeStart;
+    if (period <= g.gSysInfo->LastClosedPeriod()) return texts.closed;
+    return QString();
+}
+
+bool checkHeadField(ctlVoucher& card, const QStringList& fields, const QString& key, QString& value, int& cancel,
+                    QDomDocument& head, QDomDocument& body,
+                    const std::function<QString(QDomDocument& head, QDomDocument& body)>& check)
+{
+    try {
+        if (key.startsWith(QLatin1String("cdefine"), Qt::CaseInsensitive)) {
+            CheckUserDefItem(card, key, value, cancel, 0);
+            return cancel == 0;
+        }
+        card.getVoucherData(head, body);
+        setFirstRowValue(head, fields, key, value);
+        if (const QString refusal = check(head, body); !refusal.isEmpty()) {
+            SysMsgBox(refusal, mb::Information);
+            cancel = 1;
+            return false;
+        }
+        for (const auto& [name, v] : checkChanges(head))
+            if (name.compare(key, Qt::CaseInsensitive) != 0) card.setHeadText(name, v);
+        if (const QString changed = checkChange(head, key); !changed.isEmpty()) value = changed;
+        return true;
+    } catch (const Error& e) {
+        SysMsgBox(e.description(), mb::Information);
+        cancel = 1;
+        return false;
+    }
+}
+
+bool checkBodyCell(ctlVoucher& card, const QStringList& fields, QString& value, int& cancel, int line, int column,
+                   const std::function<QString(const QString& key, QDomDocument& row, const QDomDocument& head)>& check)
+{
+    try {
+        const QString key = card.bodyField(column).key;
+        if (key.startsWith(QLatin1String("cdefine"), Qt::CaseInsensitive)) {
+            CheckUserDefItem(card, key, value, cancel, 1);
+            return cancel == 0;
+        }
+        QDomDocument head, body;
+        card.getVoucherData(head, body);
+        const QList<RowValues> lines = rowsetValues(body);
+        RowValues row = line >= 1 && line <= lines.size() ? lines.at(line - 1) : RowValues();
+        row.set(key, value);
+        QDomDocument one = makeRowset(fields, {row});
+        if (const QString refusal = check(key, one, head); !refusal.isEmpty()) {
+            SysMsgBox(refusal, mb::Information);
+            cancel = 1;
+            return false;
+        }
+        for (const auto& [name, v] : checkChanges(one)) {
+            if (name.compare(key, Qt::CaseInsensitive) == 0) value = v;
+            else card.setBodyText(line, name, v);
+        }
+        return true;
+    } catch (const Error& e) {
+        SysMsgBox(e.description(), mb::Information);
+        cancel = 1;
+        return false;
+    }
+}
+
+void applyCardLayout(ctlVoucher& card, QLabel& title, const RecordSet& layout)
+{
+    card.hide();
+    card.setTemplate(layout);
+    title.setText(card.title());
+    title.setFont(card.titleFont());
+    card.setTitle(QString());
+}
+
+void switchNewCardTemplate(ctlVoucher& card, const QStringList& headFields, int vtId, const std::function<void(int)>& apply)
+{
+    QDomDocument head, body;
+    card.getVoucherData(head, body);
+    apply(vtId);
+    setFirstRowValue(head, headFields, QStringLiteral("ivtid"), QString::number(vtId));
+    card.newVoucher(VoucherModel::kNewCard, head, body);
+    card.setVoucherData(head, body);
+    card.show();
 }
 
 void printByTemplate(ctlVoucher& card, const QComboBox& printList, const QString& cardNum, int action)

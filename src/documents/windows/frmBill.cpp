@@ -29,7 +29,6 @@
 #include "shell/windows/WaitWindow.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
-#include "vouchers/VoucherMaking.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -45,6 +44,8 @@ namespace arap {
 
 using vouchcard::headValue;
 using vouchcard::startsWithCi;
+using vouchcard::checkChanges;
+using vouchcard::checkChange;
 
 namespace {
 
@@ -68,33 +69,6 @@ const QStringList kTemplateColumns{
     "cinvname", "cinvcode",  "iquantity", "iunitprice", "itaxunitprice", "imoney",      "itax",
     "isum",     "inatunitprice", "inatmoney", "inattax", "inatsum",      "itaxrate",    "citemcode",
     "citem_class", "citemname", "citem_cname", "inum",  "iinvexchrate"};
-
-// The R elements (name, value) a field check answered.
-QList<std::pair<QString, QString>> changesOf(const QDomDocument& doc)
-{
-    QList<std::pair<QString, QString>> out;
-    for (QDomElement r = doc.documentElement().firstChildElement(QStringLiteral("R")); !r.isNull();
-         r = r.nextSiblingElement(QStringLiteral("R")))
-        out.append({r.attribute(QStringLiteral("name")), r.attribute(QStringLiteral("value"))});
-    return out;
-}
-
-QString valueOf(const QDomDocument& doc, const QString& name)
-{
-    for (QDomElement r = doc.documentElement().firstChildElement(QStringLiteral("R")); !r.isNull();
-         r = r.nextSiblingElement(QStringLiteral("R")))
-        if (r.attribute(QStringLiteral("name")).compare(name, Qt::CaseInsensitive) == 0)
-            return r.attribute(QStringLiteral("value"));
-    return QString();
-}
-
-void setRowValue(QDomDocument& doc, const QStringList& fields, const QString& key, const QString& value)
-{
-    QList<RowValues> rows = rowsetValues(doc);
-    if (rows.isEmpty()) rows << RowValues();
-    rows.first().set(key, value);
-    doc = makeRowset(fields, rows);
-}
 
 }  // namespace
 
@@ -201,11 +175,7 @@ void frmBill::LoadTemplateList()
 void frmBill::applyTemplate(int vtId)
 {
     const Globals& g = globals();
-    m_card->hide();
-    m_card->setTemplate(billService->templateRecordSet(QString::number(vtId), sCardNum));
-    lblTitle->setText(m_card->title());
-    lblTitle->setFont(m_card->titleFont());
-    m_card->setTitle(QString());
+    vouchcard::applyCardLayout(*m_card, *lblTitle, billService->templateRecordSet(QString::number(vtId), sCardNum));
     if (g.gSysInfo) {
         m_card->setFieldDecimals(0, QStringLiteral("itaxrate"), g.gSysInfo->TaxRateDecimals());
         m_card->setFieldDecimals(1, QStringLiteral("iquantity"), g.gSysInfo->QuantityDecimals());
@@ -246,18 +216,12 @@ bool frmBill::LoadVoucher(int location)
         if (!kTemplateColumns.contains(f.key.toLower())) m_card->enableField(f.key, startsWithCi(f.key, "cdefine"));
     }
     if (adding) {
-        setRowValue(head, salebill::headFields(), QStringLiteral("ivtid"), QString::number(vtId));
+        vouchcard::setFirstRowValue(head, salebill::headFields(), QStringLiteral("ivtid"), QString::number(vtId));
         billService->prepareCard(head, false, nullptr);
         body = makeRowset(salebill::bodyFields(), {});
         m_card->newVoucher(VoucherModel::kNewCard, head, body);
     } else if (LinkID != QLatin1String("0")) {
-        const QString currency = headValue(head, QStringLiteral("cexch_name"));
-        int places = 0;
-        if (!isLocalCurrency(currency) && g.gPubSvc) {
-            places = g.gSysInfo ? g.gSysInfo->ExchRateDecimals() : 6;
-            g.gPubSvc->ExchRateDecimals(currency, places);
-        }
-        m_card->setFieldDecimals(0, QStringLiteral("iexchrate"), places);
+        m_card->setFieldDecimals(0, QStringLiteral("iexchrate"), vouchcard::rateDecimalsOf(headValue(head, QStringLiteral("cexch_name"))));
     }
     m_card->setVoucherData(head, body);
     m_card->setHeadText(QStringLiteral("cunitname"), g.gSysInfo ? g.gSysInfo->CompanyName() : QString());
@@ -293,14 +257,8 @@ void frmBill::showTemplateChoice(int index)
     const int vtId = cboShowTemplate->itemData(index).toInt();
     if (vtId == curTemplateId) return;
     m_choosing = true;
-    QDomDocument head, body;
-    m_card->getVoucherData(head, body);
     curTemplateId = vtId;
-    applyTemplate(vtId);
-    setRowValue(head, salebill::headFields(), QStringLiteral("ivtid"), QString::number(vtId));
-    m_card->newVoucher(VoucherModel::kNewCard, head, body);
-    m_card->setVoucherData(head, body);
-    m_card->show();
+    vouchcard::switchNewCardTemplate(*m_card, salebill::headFields(), vtId, [this](int id) { applyTemplate(id); });
     m_choosing = false;
 }
 
@@ -541,22 +499,11 @@ void frmBill::headCellCheck(const QString& key, QString& value, int& cancel)
             return;
         }
         if (k == QLatin1String("ddate")) {
-            QString text = value;
-            if (const qsizetype t = text.indexOf(QLatin1Char('T')); t >= 0) text = text.left(t);
-            const QDate date = readDate(text);
-            QString refusal;
-            if (!date.isValid()) {
-                refusal = QStringLiteral("该日期不合法，请重新输入。");
-            } else if (g.gSysInfo && g.gSysInfo->RegDateRefer() == 0 && g.gPubSvc) {
-                const int period = g.gPubSvc->DateToPeriod(date);
-                const QDate start = g.gSysInfo->StartDate();
-                // Only in the year this side started do its earlier months not count.
-                const bool startYear = start.isValid() && start.year() == g.gSysInfo->Year();
-                if (period == 0) refusal = QStringLiteral("单据日期应在本会计年度内，请重新输入。");
-                else if (startYear && date < g.gPubSvc->PeriodFirstDate(g.gSysInfo->FirstPeriod()))
-                    refusal = QStringLiteral("单据日期应大于等于系统启用日期，请重新输入。");
-                else if (period <= g.gSysInfo->LastClosedPeriod()) refusal = QStringLiteral("单据日期所在月已经结账，请重新输入。");
-            }
+            QDate date;
+            const QString refusal = vouchcard::documentDateRefusal(
+                value, date,
+                {QStringLiteral("单据日期应在本会计年度内，请重新输入。"), QStringLiteral("单据日期应大于等于系统启用日期，请重新输入。"),
+                 QStringLiteral("单据日期所在月已经结账，请重新输入。")});
             if (!refusal.isEmpty()) {
                 SysMsgBox(refusal, mb::Information);
                 cancel = 1;
@@ -566,31 +513,22 @@ void frmBill::headCellCheck(const QString& key, QString& value, int& cancel)
             return;
         }
         QDomDocument head, body;
-        m_card->getVoucherData(head, body);
-        setRowValue(head, salebill::headFields(), key, value);
-        const QString refusal = billService->headFieldCheck(key, head, body);
-        if (!refusal.isEmpty()) {
-            SysMsgBox(refusal, mb::Information);
-            cancel = 1;
+        if (!vouchcard::checkHeadField(*m_card, salebill::headFields(), key, value, cancel, head, body,
+                                       [&](QDomDocument& h, QDomDocument& b) { return billService->headFieldCheck(key, h, b); }))
             return;
-        }
         const bool currencyKey = k == QLatin1String("cexch_name") || k == QLatin1String("cheadcode");
         QString currency = m_card->headText(QStringLiteral("cexch_name"));
-        if (currencyKey) currency = k == QLatin1String("cexch_name") ? value : valueOf(head, QStringLiteral("cexch_name"));
+        if (currencyKey) currency = k == QLatin1String("cexch_name") ? value : checkChange(head, QStringLiteral("cexch_name"));
         if (currencyKey && !isLocalCurrency(currency) && g.gPubSvc) {
             int places = g.gSysInfo ? g.gSysInfo->ExchRateDecimals() : 6;
             if (g.gPubSvc->ExchRateDecimals(currency, places)) m_card->setFieldDecimals(0, QStringLiteral("iexchrate"), places);
         }
-        for (const auto& [name, v] : changesOf(head))
-            if (name.compare(key, Qt::CaseInsensitive) != 0) m_card->setHeadText(name, v);
-        const QString changed = valueOf(head, key);
-        if (!changed.isEmpty()) value = changed;
         if (k == QLatin1String("cexch_name")) {
             // The new currency's rate is checked as if typed, so the lines follow it.
             m_card->setHeadText(QStringLiteral("cexch_name"), value);
             m_card->getVoucherData(head, body);
             if (billService->headFieldCheck(QStringLiteral("iExchRate"), head, body).isEmpty())
-                for (const auto& [name, v] : changesOf(head)) m_card->setHeadText(name, v);
+                for (const auto& [name, v] : checkChanges(head)) m_card->setHeadText(name, v);
         }
         if (k == QLatin1String("cexch_name") || k == QLatin1String("iexchrate")) {
             // The lines' local amounts follow the rate.
@@ -620,38 +558,19 @@ void frmBill::headCellCheck(const QString& key, QString& value, int& cancel)
 
 void frmBill::bodyCellCheck(QString& value, int& cancel, int line, int column)
 {
-    try {
-        const QString key = m_card->bodyField(column).key;
-        if (startsWithCi(key, "cdefine")) {
-            CheckUserDefItem(*m_card, key, value, cancel, 1);
-            return;
-        }
-        QDomDocument head, body;
-        m_card->getVoucherData(head, body);
-        const QList<RowValues> lines = rowsetValues(body);
-        RowValues row = line >= 1 && line <= lines.size() ? lines.at(line - 1) : RowValues();
-        row.set(key, value);
-        QDomDocument one = makeRowset(salebill::bodyFields(), {row});
-        const QString refusal = billService->bodyFieldCheck(key, one, head, line);
-        if (!refusal.isEmpty()) {
-            SysMsgBox(refusal, mb::Information);
-            cancel = 1;
-            return;
-        }
-        for (const auto& [name, v] : changesOf(one)) {
-            if (name.compare(key, Qt::CaseInsensitive) == 0) value = v;
-            else m_card->setBodyText(line, name, v);
-        }
-        // A new card's head rate reads 0 until set.
-        if (line == 1 && readNumber(m_card->headText(QStringLiteral("itaxrate"))).value_or(0) == 0) {
-            const QString rate = key.compare(QLatin1String("itaxrate"), Qt::CaseInsensitive) == 0
-                                     ? value
-                                     : m_card->bodyText(1, QStringLiteral("itaxrate"));
-            m_card->setHeadText(QStringLiteral("itaxrate"), rate);
-        }
-    } catch (const Error& e) {
-        SysMsgBox(e.description(), mb::Information);
-        cancel = 1;
+    const QString key = m_card->bodyField(column).key;
+    if (!vouchcard::checkBodyCell(*m_card, salebill::bodyFields(), value, cancel, line, column,
+                                  [this, line](const QString& k, QDomDocument& row, const QDomDocument& head) {
+                                      return billService->bodyFieldCheck(k, row, head, line);
+                                  })
+        || startsWithCi(key, "cdefine"))
+        return;
+    // A new card's head rate reads 0 until set.
+    if (line == 1 && readNumber(m_card->headText(QStringLiteral("itaxrate"))).value_or(0) == 0) {
+        const QString rate = key.compare(QLatin1String("itaxrate"), Qt::CaseInsensitive) == 0
+                                 ? value
+                                 : m_card->bodyText(1, QStringLiteral("itaxrate"));
+        m_card->setHeadText(QStringLiteral("itaxrate"), rate);
     }
 }
 
@@ -705,30 +624,23 @@ void frmBill::ButtonClick(const QString& key)
 
 bool frmBill::SignVoucher(bool cancel)
 {
-    QString reply;
-    const bool done = SignShownCard(!cancel, cancel ? QStringLiteral("050102") : QStringLiteral("050101"), [&](QString& text) {
-        QDomDocument head, body;
-        m_card->getVoucherData(head, body);
-        const QString condition =
-            saleAuditCondition(headValue(head, QStringLiteral("SBVID")), headValue(head, QStringLiteral("Zorvts")),
-                               headValue(head, QStringLiteral("cVouchType")), headValue(head, QStringLiteral("cSBVCode")),
-                               headValue(head, QStringLiteral("bpayment")));
-        const Session& session = billService->session();
-        const bool ok = cancel ? CancelSign_SaleBill(session, condition, text) : Sign_SaleBill(session, condition, text);
-        reply = text;
-        return ok;
-    });
-    if (!done) return false;
-    LoadVoucher(0);
-    SetToolbarState();
-    if (cancel) return true;
-    if (VoucherWanted(headValue(domHead, QStringLiteral("dDate")))) {
-        QDomDocument answer;
-        answer.setContent(reply);
-        const QDomElement root = answer.documentElement();
-        MakeProcPZ(root.attribute(QStringLiteral("cProcStyle")), root.attribute(QStringLiteral("cCancelNo")), billNo);
-    }
-    return true;
+    return SignAndOfferProcessVoucher(
+        !cancel,
+        [&](QString& text) {
+            QDomDocument head, body;
+            m_card->getVoucherData(head, body);
+            const QString condition =
+                saleAuditCondition(headValue(head, QStringLiteral("SBVID")), headValue(head, QStringLiteral("Zorvts")),
+                                   headValue(head, QStringLiteral("cVouchType")), headValue(head, QStringLiteral("cSBVCode")),
+                                   headValue(head, QStringLiteral("bpayment")));
+            const Session& session = billService->session();
+            return cancel ? CancelSign_SaleBill(session, condition, text) : Sign_SaleBill(session, condition, text);
+        },
+        [this] {
+            LoadVoucher(0);
+            SetToolbarState();
+        },
+        [this] { return headValue(domHead, QStringLiteral("dDate")); }, [this] { return billNo; });
 }
 
 void frmBill::PrintByTemplate(bool preview, bool output)

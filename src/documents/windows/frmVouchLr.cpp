@@ -3,6 +3,7 @@
 #include "documents/windows/CardWindowParts.h"
 #include "documents/windows/VouchCardParts.h"
 #include "documents/windows/frmBill.h"
+#include "documents/windows/frmBillPur.h"
 #include "documents/windows/frmTypeSel.h"
 #include "documents/windows/frmVouchLoc.h"
 #include "platform/db/Db.h"
@@ -695,6 +696,7 @@ void RegisterDocumentWindows(WindowRegistry& registry)
     });
     RegisterTypeChooser(registry);
     RegisterSalesInvoiceWindows(registry);
+    RegisterPurchaseInvoiceWindows(registry);
 }
 
 }  // namespace arap

@@ -33,6 +33,10 @@ QString tableName(DocTable table)
     case DocTable::SaleLines: return QStringLiteral("SaleBillVouchs");
     case DocTable::CloseHead: return QStringLiteral("Ap_CloseBill");
     case DocTable::CloseLines: return QStringLiteral("Ap_CloseBills");
+    case DocTable::PurHead: return QStringLiteral("PurBillVouch");
+    case DocTable::PurLines: return QStringLiteral("PurBillVouchs");
+    case DocTable::OmHead: return QStringLiteral("OM_PurBillVouch");
+    case DocTable::OmLines: return QStringLiteral("OM_PurBillVouchs");
     }
     return QString();
 }

@@ -19,7 +19,7 @@ namespace arap {
 
 // The tables the document services write; no other name reaches the SQL.
 // Ledger rows go through the ledger's writers (platform/ledger).
-enum class DocTable { OtherHead, OtherLines, SaleHead, SaleLines, CloseHead, CloseLines };
+enum class DocTable { OtherHead, OtherLines, SaleHead, SaleLines, CloseHead, CloseLines, PurHead, PurLines, OmHead, OmLines };
 QString tableName(DocTable table);
 
 // INSERT of the values, with " ON CONFLICT DO NOTHING RETURNING <column>"

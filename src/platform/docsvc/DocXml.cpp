@@ -190,4 +190,16 @@ QDomElement messageElement(const QString& text, QDomDocument& holder)
     return holder.documentElement();
 }
 
+void appendChanges(QDomDocument& doc, const RowValues& before, const RowValues& after)
+{
+    QDomElement root = doc.documentElement();
+    for (const auto& [name, value] : after.items()) {
+        if (before.value(name) == value) continue;
+        QDomElement r = doc.createElement(QStringLiteral("R"));
+        r.setAttribute(QStringLiteral("name"), name);
+        r.setAttribute(QStringLiteral("value"), value);
+        root.appendChild(r);
+    }
+}
+
 }  // namespace arap

@@ -68,4 +68,8 @@ QString bodyCell(int row, const QString& key, const QString& value);
 // no XML.
 QDomElement messageElement(const QString& text, QDomDocument& holder);
 
+// The fields whose values differ, as R elements (name, value) under the
+// document element: what a field check derived, for the card to show.
+void appendChanges(QDomDocument& doc, const RowValues& before, const RowValues& after);
+
 }  // namespace arap

@@ -66,7 +66,9 @@ QString ledgerRefusal(const Session& s, const CancelAuditRequest& r)
         const QString family = r.familyChecks();
         if (!family.isEmpty()) return family;
     }
-    if (own[QStringLiteral("firstPeriod")].toInt() <= s.lastClosedPeriod) return kPostingMonthClosed;
+    const int first = own[QStringLiteral("firstPeriod")].toInt();
+    if (first == 0) return s.lastClosedPeriod >= 1 ? kOpeningClosed : QString();
+    if (first <= s.lastClosedPeriod) return kPostingMonthClosed;
     return QString();
 }
 

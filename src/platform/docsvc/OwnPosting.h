@@ -27,6 +27,8 @@ inline const QString kVouchered = QStringLiteral("该单据已经制凭证，不
 inline const QString kProcessedFurther = QStringLiteral("已做过后续处理，不能弃审。");
 inline const QString kPostingMonthClosed = QStringLiteral("单据记账月份已经结账，不能弃审。");
 inline const QString kLockedSuffix = QStringLiteral("被锁定，请稍侯再试。");
+// Opening rows (period 0) stay as they are once a month is closed.
+inline const QString kOpeningClosed = QStringLiteral("    系统第一个月份已经结账，\r\r不能对期初余额进行增删改!");
 inline const QString kCancelAuditOperation = QStringLiteral("单据弃审");
 
 struct CancelAuditRequest {

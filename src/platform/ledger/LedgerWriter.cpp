@@ -27,7 +27,7 @@ constexpr std::string_view kColumns[] = {
     "cItemCode",   "cItemName",    "cDefine1",    "cDefine2",     "cDefine3",    "cDefine4",      "cDefine5",
     "cDefine6",    "cDefine7",     "cDefine8",    "cDefine9",     "cDefine10",   "cDefine11",     "cDefine12",
     "cDefine13",   "cDefine14",    "cDefine15",   "cDefine16",    "iClosesID",   "iCoClosesID",   "cContractType",
-    "cContractID", "BalancesGUID", "iBVid",       "ino_id",
+    "cContractID", "BalancesGUID", "iBVid",       "ino_id",      "cPZID",
 };
 constexpr int kColumnCount = int(std::size(kColumns));
 
@@ -202,6 +202,7 @@ Row billRow(RowWriter& w, BillWriter kind, const clsBill& b, const clsBillInv* l
         row.set(col("cInvCode"), orNull(line->cInvCode));
         row.set(col("iPrice"), double(line->iPrice.units()) / Money::kScale);
         row.set(col("iBVid"), line->iInvID);
+        row.set(col("cPZID"), trimmedOrNull(line->cPZID));
         if (b.cCoVouchType == QLatin1String("60")) row.set(col("BalancesGUID"), orNull(line->GUID));
     }
     return row.r;

@@ -102,6 +102,7 @@ struct clsBillInv {
     QString cContractID;
     QVariant GUID;  // written to BalancesGUID when the bill's counter type is "60"
     long iFlag = 0;
+    QVariant cPZID;  // a voucher the line is linked to already (made elsewhere)
 };
 
 struct clsBillInvList : PostingList<clsBillInv, true> {

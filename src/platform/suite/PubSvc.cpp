@@ -196,6 +196,19 @@ QString PubSvc::ItemName(const QString& itemClass, const QString& itemCode) cons
         .toString();
 }
 
+std::optional<std::pair<QString, QString>> PubSvc::ItemOf(const QString& itemClass, const QString& codeOrName) const
+{
+    const QString text = codeOrName.trimmed();
+    if (!isValidItemClass(itemClass) || text.isEmpty()) return std::nullopt;
+    const QString table = itemTableName(itemClass);
+    if (!m_conn->tableExists(table)) return std::nullopt;
+    const RecordSet rs = m_conn->query(
+        QStringLiteral("SELECT citemcode, citemname FROM %1 WHERE citemcode = ? OR citemname = ? ORDER BY citemcode").arg(table),
+        {text, text});
+    if (rs.isEmpty()) return std::nullopt;
+    return std::pair{rs[QStringLiteral("citemcode")].toString(), rs[QStringLiteral("citemname")].toString()};
+}
+
 bool PubSvc::isReadableTable(const QString& table)
 {
     for (const QString& t : readableTables())

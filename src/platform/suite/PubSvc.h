@@ -9,6 +9,8 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
+#include <utility>
 #include <QStringList>
 #include <memory>
 
@@ -63,6 +65,9 @@ public:
     bool ExchRateDecimals(const QString& currency, int& decimals) const;
     // The name of a project item of an item class.
     QString ItemName(const QString& itemClass, const QString& itemCode) const;
+    // The item of an item class whose code or name is the text: its code
+    // and name, or none.
+    std::optional<std::pair<QString, QString>> ItemOf(const QString& itemClass, const QString& codeOrName) const;
     // The rows of a table of a fixed list whose columns equal the values
     // (all bound); throws Error for a table outside the list.
     RecordSet GetRows(const QString& table, const ColumnValues& condition) const;

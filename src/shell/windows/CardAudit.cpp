@@ -9,6 +9,8 @@
 #include "shell/clsTask.h"
 #include "vouchers/VoucherMaking.h"
 
+#include <QDomDocument>
+
 namespace arap {
 
 QString CardAuditRefusal(bool audit, const QString& reason)
@@ -47,6 +49,25 @@ bool VoucherWanted(const QString& documentDate)
 void OfferOwnVoucher(const QString& type, const QString& number, const QString& documentDate)
 {
     if (VoucherWanted(documentDate)) MakeProcPZ(type, QStringLiteral("JZ") + type + number, number);
+}
+
+bool SignAndOfferProcessVoucher(bool audit, const std::function<bool(QString& text)>& run, const std::function<void()>& reload,
+                                const std::function<QString()>& documentDate, const std::function<QString()>& number)
+{
+    QString reply;
+    const bool done = SignShownCard(audit, audit ? QStringLiteral("050101") : QStringLiteral("050102"), [&](QString& text) {
+        const bool ok = run(text);
+        reply = text;
+        return ok;
+    });
+    if (!done) return false;
+    reload();
+    if (!audit || !VoucherWanted(documentDate())) return true;
+    QDomDocument answer;
+    answer.setContent(reply);
+    const QDomElement root = answer.documentElement();
+    MakeProcPZ(root.attribute(QStringLiteral("cProcStyle")), root.attribute(QStringLiteral("cCancelNo")), number());
+    return true;
 }
 
 }  // namespace arap

@@ -29,4 +29,11 @@ bool VoucherWanted(const QString& documentDate);
 // ("JZ" + type + number).
 void OfferOwnVoucher(const QString& type, const QString& number, const QString& documentDate);
 
+// An invoice card's audit (claims "050101"/"050102" through SignShownCard),
+// then reload shows it again; after an audit the voucher is offered for
+// the posting the service answered (<root cProcStyle cCancelNo/>) and the
+// invoice's number. False when refused or not claimed.
+bool SignAndOfferProcessVoucher(bool audit, const std::function<bool(QString& text)>& run, const std::function<void()>& reload,
+                                const std::function<QString()>& documentDate, const std::function<QString()>& number);
+
 }  // namespace arap

@@ -377,8 +377,11 @@ TEST_F(TypeSelTest, ACardThatFailsToStartGivesEveryClaimBack)
 
 TEST_F(TypeSelTest, AnInvoiceCardNotProvidedYetGivesTheClaimBackAndTheChooserStays)
 {
-    // The purchase invoice card is not there yet (the sales one is).
+    // A registry that holds the chooser but not the purchase invoice card.
     login(QStringLiteral("AP"));
+    registry = std::make_shared<WindowRegistry>();
+    RegisterTypeChooser(*registry);
+    g.gWindows = registry;
     bool stayed = false;
     QStringList claimsAfterRefusal;
     runChooser([&](QWidget& w) {

@@ -21,20 +21,6 @@ const QString kInitialInvoice = QStringLiteral("此发票为存货系统期初�
 const QString kUnknownKind = QStringLiteral("发票类型不正确。");
 constexpr int kPage = 64;
 
-// The fields whose values differ, as R elements (name, value) under the
-// document element: what a field check derived, for the card to show.
-void appendChanges(QDomDocument& doc, const RowValues& before, const RowValues& after)
-{
-    QDomElement root = doc.documentElement();
-    for (const auto& [name, value] : after.items()) {
-        if (before.value(name) == value) continue;
-        QDomElement r = doc.createElement(QStringLiteral("R"));
-        r.setAttribute(QStringLiteral("name"), name);
-        r.setAttribute(QStringLiteral("value"), value);
-        root.appendChild(r);
-    }
-}
-
 }  // namespace
 
 SaleBillBO::SaleBillBO() = default;

@@ -1,0 +1,222 @@
+// Saves and audits N purchase invoices of three lines through the purchase
+// invoice service and its audit entry, each in its own transaction as the
+// card commits, against the least work the same rows need: the number
+// drawn from the counter, the head (audited), its three lines and their
+// three own ledger rows written by plain INSERTs prepared once, one
+// transaction per invoice.
+//
+//   bench_purbill [--size N] [--db URL]    (default 10000, a SQLite file)
+#include "support/BenchArgs.h"
+#include "support/BenchStatements.h"
+
+#include "platform/db/AccountCalendar.h"
+#include "platform/db/Db.h"
+#include "platform/db/Migrations.h"
+#include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/pur/PurBillBO.h"
+#include "platform/suite/ProgramStart.h"
+#include "platform/text/DateText.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+using namespace arap;
+using bench::die;
+using bench::Kept;
+using bench::TransactionStatements;
+
+namespace {
+
+constexpr int kYear = 2024;
+constexpr int kLines = 3;
+const QString kVendors[] = {QStringLiteral("PB01"), QStringLiteral("PB02"), QStringLiteral("PB03"), QStringLiteral("PB04")};
+const QString kInventories[] = {QStringLiteral("PBI1"), QStringLiteral("PBI2"), QStringLiteral("PBI3")};
+
+void seed(Db& db)
+{
+    Transaction t(db);
+    for (int m = 1; m <= 12; ++m)
+        db.exec(QStringLiteral("INSERT INTO arap_Period (iPeriod, dBegin, dEnd) VALUES (?, ?, ?) ON CONFLICT DO NOTHING"),
+                {m, QDate(kYear, m, 1), QDate(kYear, m, 1).addMonths(1).addDays(-1)});
+    db.exec(QStringLiteral("INSERT INTO Department (cDepCode, cDepName, bDepEnd) VALUES ('PB', '采购部', 1) ON CONFLICT DO NOTHING"));
+    int iid = 920000;
+    for (const QString& v : kVendors)
+        db.exec(QStringLiteral("INSERT INTO Vendor (cVenCode, cVenName, cVenAbbName, cVenDepart, iid) "
+                               "VALUES (?, ?, ?, 'PB', ?) ON CONFLICT DO NOTHING"),
+                {v, QStringLiteral("供应商") + v, v, ++iid});
+    for (const QString& inv : kInventories)
+        db.exec(QStringLiteral("INSERT INTO Inventory (cInvCode, cInvName) VALUES (?, ?) ON CONFLICT DO NOTHING"),
+                {inv, QStringLiteral("存货") + inv});
+    t.commit();
+}
+
+// Leaves a database used before as it was.
+void cleanUp(Db& db)
+{
+    Transaction t(db);
+    db.exec(QStringLiteral("DELETE FROM Ap_Detail WHERE cFlag = 'AP' AND cDwCode IN ('PB01', 'PB02', 'PB03', 'PB04')"));
+    db.exec(QStringLiteral("DELETE FROM PurBillVouchs WHERE PBVID IN (SELECT PBVID FROM PurBillVouch "
+                           "WHERE cUnitCode IN ('PB01', 'PB02', 'PB03', 'PB04'))"));
+    db.exec(QStringLiteral("DELETE FROM PurBillVouch WHERE cUnitCode IN ('PB01', 'PB02', 'PB03', 'PB04')"));
+    t.commit();
+}
+
+QDate dateOf(int i) { return QDate(kYear, 1 + i % 12, 1 + i % 28); }
+
+// Line k of invoice i: quantity × cost without tax, 17 % on top.
+struct LineAmounts {
+    double qty;
+    double cost;
+    Money money, tax, sum;
+};
+LineAmounts lineOf(int i, int k)
+{
+    LineAmounts l;
+    l.qty = 1 + (i + k) % 5;
+    l.cost = 10 + (i * 3 + k) % 7;
+    l.money = Money::fromWhole(qint64(l.qty * l.cost));
+    l.tax = l.money.multipliedBy(0.17);
+    l.sum = l.money + l.tax;
+    return l;
+}
+
+void card(int i, QDomDocument& head, QDomDocument& body)
+{
+    RowValues h;
+    h.set(QStringLiteral("cPBVBillType"), QStringLiteral("专用发票"));
+    h.set(QStringLiteral("dPBVDate"), dateText(dateOf(i)));
+    h.set(QStringLiteral("cVenCode"), kVendors[i % 4]);
+    h.set(QStringLiteral("cDepCode"), QStringLiteral("PB"));
+    h.set(QStringLiteral("cExch_Name"), QStringLiteral("人民币"));
+    h.set(QStringLiteral("cExchRate"), QStringLiteral("1"));
+    h.set(QStringLiteral("iPBVTaxRate"), QStringLiteral("17"));
+    h.set(QStringLiteral("cPBVMemo"), QStringLiteral("材料款 %1").arg(i));
+    QList<RowValues> lines;
+    for (int k = 0; k < kLines; ++k) {
+        const LineAmounts a = lineOf(i, k);
+        RowValues l;
+        l.set(QStringLiteral("cInvCode"), kInventories[k]);
+        l.set(QStringLiteral("iPBVQuantity"), QString::number(a.qty));
+        l.set(QStringLiteral("iOriCost"), QString::number(a.cost));
+        l.set(QStringLiteral("iTaxRate"), QStringLiteral("17"));
+        lines << l;
+    }
+    head = makeRowset(purbill::headFields(), {h});
+    body = makeRowset(purbill::bodyFields(), lines);
+}
+
+Session sessionOf(const std::shared_ptr<Db>& conn)
+{
+    Session s;
+    s.db = conn;
+    s.side = Side::AP;
+    s.operatorName = QStringLiteral("基准");
+    s.loginDate = QDate(kYear, 12, 31);
+    s.calendar = AccountCalendar::load(*conn, kYear);
+    return s;
+}
+
+double runOurs(const std::shared_ptr<Db>& conn, int size)
+{
+    Db& db = *conn;
+    PurBillBO bo;
+    if (!bo.init(4, sessionOf(conn), true, QStringLiteral("appurz"))) die(QStringLiteral("no such kind"));
+    QElapsedTimer watch;
+    watch.start();
+    for (int i = 0; i < size; ++i) {
+        QDomDocument head, body;
+        card(i, head, body);
+        Transaction t(db);
+        QString key;
+        const QString refusal = bo.VoucherSave2(head, body, 2, key);
+        if (!refusal.isEmpty()) die(QStringLiteral("save %1: %2").arg(i).arg(refusal));
+        const RowValues saved = rowsetValues(head).value(0);
+        QDomDocument condition;
+        QDomElement e = condition.createElement(QStringLiteral("condition"));
+        e.setAttribute(QStringLiteral("type"), 0);
+        e.setAttribute(QStringLiteral("PBVID"), key);
+        e.setAttribute(QStringLiteral("Zorvts"), saved.value(QStringLiteral("Zorvts")));
+        e.setAttribute(QStringLiteral("cVouchType"), QStringLiteral("01"));
+        e.setAttribute(QStringLiteral("cVouchID"), saved.value(QStringLiteral("cPBVCode")));
+        e.setAttribute(QStringLiteral("cCancelNo"), 0);
+        condition.appendChild(e);
+        QString text;
+        if (!Sign_PurBill(bo.session(), condition.toString(-1), text)) die(QStringLiteral("audit %1: %2").arg(i).arg(text));
+        t.commit();
+    }
+    return watch.nsecsElapsed() / 1e9;
+}
+
+double runBaseline(Db& db, int size)
+{
+    QSqlDatabase& conn = db.connection();
+    TransactionStatements tx(db);
+    Kept number(db.counterConnection().connection(),
+                QStringLiteral("INSERT INTO Ap_CancelNo (cType, cFlag, cID, iCancelNo) VALUES ('PB', 'AP', '', 1) "
+                               "ON CONFLICT (cType, cFlag, cID) DO UPDATE SET iCancelNo = Ap_CancelNo.iCancelNo + 1 "
+                               "RETURNING iCancelNo"));
+    Kept head(conn, QStringLiteral("INSERT INTO PurBillVouch (cPBVCode, cPBVBillType, dPBVDate, dSDate, cUnitCode, cVenCode, "
+                                   "cDepCode, cExch_Name, cExchRate, iPBVTaxRate, cPBVMemo, cPBVMaker, cPBVVerifier, "
+                                   "bNegative, bFirst, bIAFirst, cSource, cBusType, Zorvts) "
+                                   "VALUES (?, '02', ?, ?, ?, ?, 'PB', '人民币', 1, 17, ?, '基准', '基准', 0, 0, 0, "
+                                   "'应付', '普通采购', 1) RETURNING PBVID"));
+    Kept line(conn, QStringLiteral("INSERT INTO PurBillVouchs (PBVID, cInvCode, iPBVQuantity, iOriCost, iCost, iOriMoney, "
+                                   "iMoney, iOriTaxPrice, iTaxPrice, iOriSum, iSum, iOriTotal, iTotal, iTaxRate) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 17) RETURNING ID"));
+    Kept ledger(conn, QStringLiteral("INSERT INTO Ap_Detail (cFlag, iPeriod, cVouchType, cVouchSType, cVouchID, dVouchDate, "
+                                     "dRegDate, dPZDate, cDigest, cDwCode, cDeptCode, cInvCode, iBVid, iPrice, "
+                                     "cExch_Name, iExchRate, iCAmount, iCAmount_f, iCAmount_s, cProcStyle, cCancelNo, "
+                                     "bPrePay, iFlag, cCoVouchType, cCoVouchID, cSign, iClosesID, iCoClosesID) "
+                                     "VALUES ('AP', ?, '02', '', ?, ?, ?, ?, ?, ?, 'PB', ?, ?, ?, '人民币', 1, ?, ?, ?, "
+                                     "'02', ?, 0, 0, '02', ?, 'Z', 0, 0)"));
+    QElapsedTimer watch;
+    watch.start();
+    for (int i = 0; i < size; ++i) {
+        const QString serial = number.scalar({}).toString().rightJustified(8, QLatin1Char('0'));
+        const QString date = dateText(dateOf(i));
+        const QString memo = QStringLiteral("材料款 %1").arg(i);
+        tx.begin();
+        const qlonglong id = head.scalar({serial, date, date, kVendors[i % 4], kVendors[i % 4], memo}).toLongLong();
+        for (int k = 0; k < kLines; ++k) {
+            const LineAmounts a = lineOf(i, k);
+            const QVariant money = a.money.toVariant();
+            const QVariant tax = a.tax.toVariant();
+            const QVariant sum = a.sum.toVariant();
+            const qlonglong lineId =
+                line.scalar({id, kInventories[k], a.qty, a.cost, a.cost, money, money, tax, tax, sum, sum}).toLongLong();
+            ledger.run({dateOf(i).month(), serial, date, date, date, memo, kVendors[i % 4], kInventories[k], lineId,
+                        a.cost * 1.17, sum, sum, a.qty, QStringLiteral("JZ02") + serial, serial});
+        }
+        tx.commit();
+    }
+    return watch.nsecsElapsed() / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    startProgram();
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const bench::BenchArgs args = bench::readArgs(app.arguments(), QStringLiteral("purbill"), 10000, dir);
+    std::shared_ptr<Db> conn = Db::open(args.url);
+    Db& db = *conn;
+    migrate(db, SchemaKind::Account);
+    seed(db);
+    QTextStream out(stdout);
+
+    const qint64 rowsBefore = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = 'AP'")).toLongLong();
+    const double ours = runOurs(conn, args.size);
+    const qint64 posted = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = 'AP'")).toLongLong() - rowsBefore;
+    if (posted != qint64(args.size) * kLines)
+        die(QStringLiteral("expected %1 ledger rows, found %2").arg(args.size * kLines).arg(posted));
+    const double baseline = runBaseline(db, args.size);
+    cleanUp(db);
+    out << "invoices: " << args.size << " of " << kLines << " lines, database: " << conn->displayUrl() << "\n";
+    out << bench::summaryLine(QStringLiteral("purbill"), ours, baseline) << "\n";
+    return 0;
+}

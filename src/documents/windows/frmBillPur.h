@@ -1,0 +1,138 @@
+#pragma once
+// The purchase and outsourcing invoice card ("采购发票"): one invoice of a
+// kind word and colour on the card control, through the purchase invoice
+// service. It pages through the invoices of its kind, adds, modifies,
+// saves, audits, cancels the audit of and deletes them. In opening mode
+// (bFirst) it keeps opening invoices, audited inside their own save and
+// unaudited inside a modify or delete. The opener sets the public members
+// and calls Start().
+#include "platform/docsvc/pur/PurBillBO.h"
+#include "platform/ui/VoucherModel.h"
+#include "shell/clsTask.h"
+
+#include <QDomDocument>
+#include <QHash>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+
+namespace arap {
+
+class ctlVoucher;
+class WindowRegistry;
+
+class frmBillPur : public QWidget, public VoucherEvents {
+    Q_OBJECT
+public:
+    explicit frmBillPur(QWidget* parent = nullptr);
+    ~frmBillPur() override;
+
+    // Set by the opener before Start().
+    QString sCardNum;        // "25", "2501", "2502", "OM04", "OM03", "OM10", "BP01", "BP02"
+    QString cVouchType;      // "01"-"06", "11"-"13"
+    QString LinkID;          // PBVID of the invoice to show
+    int iVoucherState = 0;   // 0 view, 1 modify, 2 add
+    bool bPositive = true;   // blue
+    QString sBillType;       // the service's kind word
+    bool bFirst = false;     // opening invoices
+    // The claim the opener took for the window; given back at unload
+    // (an opening card is opened without one).
+    QString windowClaim;
+
+    // Window load; false (the window claim then given back) when the card
+    // cannot work, after saying why.
+    bool Start();
+
+    bool LoadVoucher(int location);
+    void SetVoucherNo();
+    bool SaveVoucher();
+    bool SaveOpeningVoucher();
+    void Add();
+    void Modify();
+    void Delete();
+    void CancelEntry();
+    void SetToolbarState();
+    void ButtonClick(const QString& key);
+    // mode 0 audits, -1 cancels the audit of the invoice on show.
+    bool SignVoucher(int mode);
+    // The same for an opening invoice, inside the caller's transaction.
+    bool SignOpeningInvoice(int mode, QString& message);
+    // True when the opening invoice on show may be modified or deleted;
+    // else the reason in message.
+    bool CheckOpeningProcessed(QString& message);
+
+    ctlVoucher* card() const { return m_card; }
+    QAction* button(const QString& key) const { return m_buttons.value(key.toLower()); }
+    PurBillBO* service() const { return m_bo.get(); }
+    QComboBox* showTemplates() const { return cboShowTemplate; }
+    bool entryClaimed() const { return m_entryClaim.held(); }
+    bool windowClaimed() const { return m_windowClaim.held(); }
+    QLabel* titleLabel() const { return lblTitle; }
+    int templateId() const { return m_vtId; }
+
+    // --- the card control's events
+    void headCellCheck(const QString& key, QString& value, int& cancel) override;
+    void bodyCellCheck(QString& value, int& cancel, int line, int column) override;
+    void numberWanted() override { SetVoucherNo(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool checkTemplateRight(int& vtId);
+    void applyTemplate(int vtId);
+    void showTemplateChoice(int index);
+    void fillNames();
+    bool claimEntry();
+    // Daily invoices always; an opening one when CheckOpeningProcessed
+    // lets it, else its reason is shown.
+    bool openingMayChange();
+    // The refusal of an account a head or line names ("" when it is a
+    // leaf account this side controls).
+    QString accountRefusal(const QString& code) const;
+    // An item typed by code or name within the class; put fills the item
+    // code and name. False (after saying why) when refused.
+    bool checkItem(const QString& itemClass, const QString& key, QString& value,
+                   const std::function<void(const QString& key, const QString& value)>& put);
+    // The invoice date typed, as the daily or the opening card takes it.
+    bool checkInvoiceDate(QString& value);
+    bool cardChecks();
+    bool dropEmptyLines();
+    QString sysId() const;
+    // The audit condition of the head on show; opening: with bFirst, and
+    // cancelling by the number as loaded.
+    QString auditCondition(bool opening, bool cancel) const;
+    // Takes the stored row version of the invoice on show into the head
+    // (its opening audit changed it within the transaction).
+    void takeStoredVersion(QDomDocument& head);
+    bool unload();
+
+    std::unique_ptr<PurBillBO> m_bo;
+    QDomDocument domHead;
+    QDomDocument domBody;
+    QDomDocument domNoRule;
+    int m_vtId = 0;
+    QString billNo;  // the number as loaded
+    TaskClaim m_entryClaim;
+    TaskClaim m_windowClaim;
+    bool m_unloaded = false;
+    bool m_choosing = false;
+
+    QHash<QString, QAction*> m_buttons;
+    QLabel* lblTitle = nullptr;
+    QLabel* lblShow = nullptr;
+    QLabel* lblPrint = nullptr;
+    QComboBox* cboShowTemplate = nullptr;
+    QComboBox* cboPrintTemplate = nullptr;
+    ctlVoucher* m_card = nullptr;
+};
+
+// Enters the purchase invoice card ("frmBillPur") into the registry.
+void RegisterPurchaseInvoiceWindows(WindowRegistry& registry);
+
+}  // namespace arap

@@ -1,0 +1,111 @@
+#pragma once
+// The purchase and outsourcing invoice service: invoices of one family
+// (purchase types "01"-"06" in PurBillVouch(s), outsourcing "11"-"13" in
+// OM_PurBillVouch(s)) for one kind word and colour. The invoice card makes
+// one per window and talks to it in the persisted rowset form: load and
+// navigation within a move condition, a new card, the number, save and
+// delete. Audit and cancel audit are the entries below the class, which
+// the public service's purchase-invoice audit reaches.
+//
+// Every write runs through the write runner: in the caller's transaction
+// when one is open. Save writes no ledger row; every change raises the row
+// version Zorvts and a request carrying an older one changes nothing.
+#include "platform/db/RecordSet.h"
+#include "platform/docsvc/DocService.h"
+#include "platform/docsvc/pur/PurRules.h"
+
+#include <QDomDocument>
+#include <QString>
+#include <memory>
+
+namespace arap {
+
+class Login;
+class SysInfo;
+
+// What the card pages through, as a structure (never SQL text): the kind
+// word and colour choose the types ("appurz": "01", "appurp": "02" and
+// "04"-"06", both of the colour; other words every type of the family),
+// the opening flag the opening or the daily invoices. Department rights
+// are the service's.
+struct PurMoveCondition {
+    bool opening = false;
+};
+
+class PurBillBO : public DocService {
+public:
+    PurBillBO();
+    ~PurBillBO() override;
+
+    // kind 4 purchase, 6 outsourcing; positive: blue; billType the kind
+    // word. False with the reason for an unknown kind or word.
+    bool init(int kind, Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<SysInfo>& sysInfo, bool positive,
+              const QString& billType, QString& errText);
+    bool init(int kind, Session session, bool positive, const QString& billType);
+    // Data rights on vendors and departments (the other flags are unused).
+    void SetAuthMode(bool vendorRights, bool unused1, bool departmentRights, bool unused2);
+
+    purbill::Family family() const { return m_family; }
+    QString billType() const { return m_word; }
+    bool isBlue() const { return m_blue; }
+
+    // The invoice of the key within the condition; without a key the last
+    // one. A head without fields when there is none.
+    bool GetVoucherData(QDomDocument& head, QDomDocument& body, const PurMoveCondition& cond, const QString& key);
+    bool GetVoucherData(QDomDocument& head, QDomDocument& body, const PurMoveCondition& cond);
+    // Gives the condition without loading (a new card: its opening flag is
+    // the new invoice's).
+    void SetMoveCondition(const PurMoveCondition& cond) { m_cond = cond; }
+    bool MoveFirst(QDomDocument& head, QDomDocument& body);
+    bool MovePrevious(QDomDocument& head, QDomDocument& body);
+    bool MoveNext(QDomDocument& head, QDomDocument& body);
+    // No invoice before / after the one shown (EOF is the C library's
+    // macro, hence the spelling).
+    bool Bof() const { return atFirst(); }
+    bool Eof() const { return atLast(); }
+
+    // The next number of the head's type, not taken; the numbering rule's
+    // document comes back in rule.
+    bool GetVoucherNO(const QDomDocument& head, QString& number, QDomDocument& rule);
+    // The defaults of a new card as <root><e key value/>...</root>.
+    void AddNew(QDomDocument& head);
+    // Field checks: "" when accepted, the rowsets then carrying what the
+    // field derives (vendor names and unit, rate, the lines' amounts), each
+    // changed field also as an R element (name, value) under the document
+    // element; else the refusal, the rowsets unchanged.
+    QString HeadCheck(const QString& key, QDomDocument& head, QDomDocument& body);
+    QString BodyCheck(const QString& key, QDomDocument& row, const QDomDocument& head, int rowNo);
+    // editMode 2 adds, 1 modifies; "" when saved, key then the invoice's
+    // key and the rowsets the stored invoice.
+    QString VoucherSave2(QDomDocument& head, QDomDocument& body, int editMode, QString& key);
+    // Deletes the unaudited invoice of the head at its version.
+    QString Delete(QDomDocument& head, QDomDocument& body);
+
+private:
+    void afterInit() override;
+    bool readStored(qint64 id, DocRows& d) const;
+    void writeDoc(const DocRows& d, QDomDocument& head, QDomDocument& body) const;
+    QString neighbour(qint64 fromId, bool forward);
+    bool show(const QString& id, QDomDocument& head, QDomDocument& body);
+    bool moveTo(bool first, bool forward, QDomDocument& head, QDomDocument& body);
+    DocAnswer saveDoc(DocRows& d, bool modify);
+    // Whether the head's kind keeps its line cost with tax.
+    bool costHasTax(const RowValues& head) const;
+
+    Login* m_login = nullptr;
+    purbill::Family m_family = purbill::Family::Purchase;
+    QString m_word;
+    bool m_blue = true;
+    PurMoveCondition m_cond;
+    qint64 m_current = 0;
+};
+
+// The purchase-invoice audit and cancel audit by the condition (type 0,
+// PBVID, Zorvts, cVouchType, cVouchID, cCancelNo; bFirst for an opening
+// invoice); the family follows the type code. The audit's text is then the
+// reply <root cProcStyle cCancelNo/>; a refusal's text its reason, empty
+// for a stale, net-locked or already (un)audited invoice.
+bool Sign_PurBill(const Session& s, const QString& condition, QString& text);
+bool CancelSign_PurBill(const Session& s, const QString& condition, QString& text);
+
+}  // namespace arap

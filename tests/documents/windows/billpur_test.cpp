@@ -1,0 +1,607 @@
+// The purchase invoice card as a payables clerk uses it on the demo
+// company: enter, save, audit, cancel the audit and delete an invoice; the
+// paging of each kind; outsourcing invoices; opening invoices saved and
+// signed in one go, their dates, template and due date, and those that may
+// no longer change; and the questions the clerk may answer No to.
+#include "CardFixture.h"
+#include "documents/windows/frmBillPur.h"
+#include "platform/db/Db.h"
+#include "platform/suite/CardTemplates.h"
+#include "platform/suite/PubSvc.h"
+#include "platform/suite/SysInfo.h"
+#include "platform/text/DateText.h"
+#include "platform/ui/ctlVoucher.h"
+#include "shell/MessageBox.h"
+#include "support/DemoSession.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+
+namespace arap::test {
+namespace {
+
+struct CardKind {
+    const char* type;
+    const char* cardNum;
+    const char* word;
+    bool blue = true;
+    bool opening = false;
+};
+
+constexpr CardKind kSpecial{"01", "25", "appurz"};
+constexpr CardKind kOrdinary{"02", "2501", "appurp"};
+
+class BillPurTest : public DemoSessionFixture {
+protected:
+    void SetUp() override
+    {
+        DemoSessionFixture::SetUp();
+        loginSupervisor(QStringLiteral("AP"));
+        // Purchases are kept here: the card may enter invoices.
+        g.gSysInfo->setStartDate(QStringLiteral("PU"), QDate());
+        for (const char* table : {"PurBillVouchs", "PurBillVouch", "OM_PurBillVouchs", "OM_PurBillVouch"})
+            db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    }
+    void TearDown() override
+    {
+        closeCard();
+        DemoSessionFixture::TearDown();
+    }
+
+    void closeCard()
+    {
+        if (!w) return;
+        w->iVoucherState = 0;  // no question at teardown
+        w->close();
+        w.reset();
+    }
+    frmBillPur& open(const CardKind& k, int state, const QString& link = QString())
+    {
+        closeCard();
+        w = std::make_unique<frmBillPur>();
+        w->cVouchType = QLatin1String(k.type);
+        w->sCardNum = QLatin1String(k.cardNum);
+        w->sBillType = QLatin1String(k.word);
+        w->bPositive = k.blue;
+        w->bFirst = k.opening;
+        w->iVoucherState = state;
+        w->LinkID = link;
+        started = w->Start();
+        w->show();
+        QApplication::processEvents();
+        return *w;
+    }
+    void click(const char* key) { clickEnabled(w->button(QLatin1String(key)), key); }
+    bool enabled(const char* key) { return w->button(QLatin1String(key))->isEnabled(); }
+    bool visible(const char* key) { return w->button(QLatin1String(key))->isVisible(); }
+    bool editHead(const char* key, const QString& text) { return editCardHead(*w->card(), key, text); }
+    bool editBody(int line, const char* key, const QString& text) { return editCardBody(*w->card(), line, key, text); }
+    // One line for the vendor: 10 of R001 at 4.80, the kind's tax rate.
+    void enterLine(const QString& quantity = QStringLiteral("10"))
+    {
+        ASSERT_TRUE(editHead("cVenCode", QStringLiteral("V001")));
+        click("AddLine");
+        ASSERT_TRUE(editBody(1, "cInvCode", QStringLiteral("R001")));
+        ASSERT_TRUE(editBody(1, "iPBVQuantity", quantity));
+        ASSERT_TRUE(editBody(1, "iOriCost", QStringLiteral("4.8")));
+    }
+    // A saved invoice of the kind, its key.
+    QString saved(const CardKind& k, const QString& quantity = QStringLiteral("10"))
+    {
+        open(k, 2);
+        enterLine(quantity);
+        click("Save");
+        EXPECT_EQ(w->iVoucherState, 0) << sink().prompts().join(u'|').toStdString();
+        sink().clear();
+        return w->LinkID;
+    }
+    QVariant stored(const char* column, const QString& key, const char* table = "PurBillVouch")
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE PBVID = ?").arg(QLatin1String(column), QLatin1String(table)),
+                           {key.toLongLong()});
+    }
+    // The own rows of the invoice of a number (types "01", "02", "11").
+    int ownRows(const QString& number, int period = -1)
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cVouchID = ? AND cVouchType IN ('01', '02', '11') "
+                                          "AND (? < 0 OR iPeriod = ?)"),
+                           {number, period, period})
+            .toInt();
+    }
+    int openingRows()
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE iPeriod = 0")).toInt();
+    }
+    QString said() { return sink().prompts().join(u'|'); }
+    // ARAP_SCREENSHOTS names a folder for pictures of the card.
+    void picture(const char* name)
+    {
+        if (!qEnvironmentVariableIsSet("ARAP_SCREENSHOTS")) return;
+        w->resize(1280, 720);
+        QApplication::processEvents();
+        w->grab().save(QDir(qEnvironmentVariable("ARAP_SCREENSHOTS")).filePath(QLatin1String(name)));
+    }
+
+    std::unique_ptr<frmBillPur> w;
+    bool started = false;
+};
+
+TEST_F(BillPurTest, EnterSaveAuditCancelTheAuditAndDeleteTheOnlyInvoice)
+{
+    open(kSpecial, 2);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(w->windowTitle(), "采购发票");
+    EXPECT_TRUE(w->entryClaimed());
+    EXPECT_TRUE(claimsHeld().contains(QStringLiteral("AP0501")));
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cPBVBillType")), "专用发票");
+    EXPECT_FALSE(w->card()->headText(QStringLiteral("cPBVCode")).isEmpty()) << "a provisional number";
+    enterLine();
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("iOriMoney")).toDouble(), 48.0);
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("iTaxRate")).toDouble(), 17.0) << "the head's rate";
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("iOriSum")).toDouble(), 56.16);
+    picture("purchase-invoice-entry.png");
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << said().toStdString();
+    EXPECT_FALSE(w->entryClaimed());
+    const QString key = w->LinkID;
+    ASSERT_FALSE(key.isEmpty());
+    EXPECT_EQ(stored("cPBVBillType", key).toString(), "01");
+    EXPECT_EQ(stored("cUnitCode", key).toString(), "V001");
+    EXPECT_EQ(stored("dSDate", key).toDate(), stored("dPBVDate", key).toDate());
+    const QString number = stored("cPBVCode", key).toString();
+    EXPECT_EQ(ownRows(number), 0) << "saving posts nothing";
+    for (const char* b : {"Modify", "Delete", "Sign", "Print", "Copy"}) EXPECT_TRUE(enabled(b)) << b;
+    EXPECT_FALSE(visible("CancelSign"));
+    picture("purchase-invoice-saved.png");
+
+    // Audit, and No to the voucher: the audited invoice stays on show.
+    sink().expect(QStringLiteral("是否立即制单？"), mb::IdNo);
+    click("Sign");
+    EXPECT_FALSE(stored("cPBVVerifier", key).toString().isEmpty()) << said().toStdString();
+    EXPECT_FALSE(w->card()->headText(QStringLiteral("cPBVVerifier")).isEmpty());
+    EXPECT_EQ(ownRows(number), 1);
+    // The special kind's cost is without tax: the row's price carries it.
+    EXPECT_NEAR(db().scalar(QStringLiteral("SELECT iPrice FROM Ap_Detail WHERE cVouchID = ? AND cVouchType = '01'"), {number})
+                    .toDouble(),
+                4.8 * 1.17, 1e-9);
+    EXPECT_EQ(w->LinkID, key);
+    EXPECT_FALSE(enabled("Modify"));
+    EXPECT_FALSE(enabled("Delete"));
+    EXPECT_TRUE(visible("CancelSign"));
+    EXPECT_FALSE(visible("Sign"));
+    EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AP050101")));
+    picture("purchase-invoice-audited.png");
+
+    // No to the cancel-audit question changes nothing; Yes takes the posting back.
+    sink().expect(QStringLiteral("是否弃审该当前单据？"), mb::IdNo);
+    click("CancelSign");
+    EXPECT_EQ(ownRows(number), 1);
+    sink().expect(QStringLiteral("是否弃审该当前单据？"), mb::IdYes);
+    click("CancelSign");
+    EXPECT_TRUE(stored("cPBVVerifier", key).toString().isEmpty()) << said().toStdString();
+    EXPECT_EQ(ownRows(number), 0);
+    EXPECT_TRUE(enabled("Delete"));
+
+    // No to the delete keeps the invoice and gives the entry claim back.
+    sink().expect(QStringLiteral("单据删除后不能恢复，是否继续？"), mb::IdNo);
+    click("Delete");
+    EXPECT_EQ(w->LinkID, key);
+    EXPECT_TRUE(stored("PBVID", key).isValid());
+    EXPECT_FALSE(w->entryClaimed());
+
+    // Deleting the only invoice leaves the card without a key: of the
+    // editing buttons only Add stays.
+    sink().expect(QStringLiteral("单据删除后不能恢复，是否继续？"), mb::IdYes);
+    click("Delete");
+    EXPECT_FALSE(stored("PBVID", key).isValid());
+    EXPECT_TRUE(w->LinkID.isEmpty());
+    EXPECT_FALSE(w->entryClaimed());
+    EXPECT_TRUE(enabled("Add"));
+    for (const char* b : {"Modify", "Delete", "Sign", "CancelSign", "Copy", "Print", "Save"}) EXPECT_FALSE(enabled(b)) << b;
+    picture("purchase-invoice-deleted.png");
+    sink().verifyPlanUsed();
+}
+
+TEST_F(BillPurTest, ARefusedAuditIsFramedAndChangesNothing)
+{
+    const QString key = saved(kSpecial);
+    // A net-locked invoice is refused without a reason: the common text frames it.
+    db().exec(QStringLiteral("UPDATE PurBillVouch SET iNetLock = 1 WHERE PBVID = ?"), {key.toLongLong()});
+    click("Sign");
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("审核未成功,原因为[该单据已进行过其他处理或当月已结账,请执行刷新功能后再试。]")))
+        << said().toStdString();
+    EXPECT_TRUE(stored("cPBVVerifier", key).toString().isEmpty());
+    EXPECT_EQ(ownRows(stored("cPBVCode", key).toString()), 0);
+    EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AP050101")));
+}
+
+TEST_F(BillPurTest, CopyPrintPreviewAndOutputAreNotProvidedYet)
+{
+    saved(kOrdinary);
+    for (const char* b : {"Copy", "Print", "Preview", "Output"}) {
+        SCOPED_TRACE(b);
+        sink().clear();
+        click(b);
+        EXPECT_EQ(said(), "此功能暂未提供。");
+        EXPECT_EQ(w->iVoucherState, 0);
+    }
+}
+
+TEST_F(BillPurTest, AnInvoiceWithoutInventoryLinesIsRefusedAndStaysInEntry)
+{
+    open(kOrdinary, 2);
+    ASSERT_TRUE(editHead("cVenCode", QStringLiteral("V001")));
+    click("AddLine");
+    ASSERT_TRUE(editBody(1, "iPBVQuantity", QStringLiteral("3")));
+    click("Save");
+    EXPECT_EQ(w->iVoucherState, 2);
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("表体必须至少录入一行存货，请检查！")));
+    EXPECT_TRUE(sink().shown().back().plain);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PurBillVouch")).toInt(), 0);
+    EXPECT_TRUE(w->entryClaimed());
+}
+
+// Each card pages through the invoices its kind and colour cover: the
+// ordinary card (also opened for "04"-"06") every non-special, non-freight
+// invoice of its colour; the freight card every purchase invoice.
+TEST_F(BillPurTest, EachKindPagesThroughItsOwnInvoices)
+{
+    QHash<QString, QString> keyOf;
+    const struct {
+        const char* name;
+        const char* type;
+        CardKind kind;
+        const char* quantity;
+    } invoices[] = {
+        {"special", "01", kSpecial, "10"},         {"ordinary", "02", kOrdinary, "10"},
+        {"scrap", "04", kOrdinary, "10"},          {"farm", "05", kOrdinary, "10"},
+        {"other", "06", kOrdinary, "10"},          {"freight", "03", kOrdinary, "10"},
+        {"red ordinary", "02", {"02", "2501", "appurp", false}, "-10"},
+    };
+    for (const auto& i : invoices) {
+        SCOPED_TRACE(i.name);
+        const QString key = saved(i.kind, QLatin1String(i.quantity));
+        db().exec(QStringLiteral("UPDATE PurBillVouch SET cPBVBillType = ? WHERE PBVID = ?"),
+                  {QLatin1String(i.type), key.toLongLong()});
+        keyOf.insert(QLatin1String(i.name), key);
+    }
+    const auto paged = [&](const CardKind& k) {
+        open(k, 0);
+        click("Update");  // the last one
+        QStringList names;
+        for (int guard = 0; guard < 10 && !w->LinkID.isEmpty(); ++guard) {
+            names.prepend(keyOf.key(w->LinkID));
+            if (!enabled("Previous")) break;
+            click("Previous");
+        }
+        return names.join(u',');
+    };
+    const struct {
+        const char* name;
+        CardKind kind;
+        const char* expected;
+    } cases[] = {
+        {"special", kSpecial, "special"},
+        {"ordinary", kOrdinary, "ordinary,scrap,farm,other"},
+        {"opened for a farm invoice", {"05", "2501", "appurp"}, "ordinary,scrap,farm,other"},
+        {"red ordinary", {"02", "2501", "appurp", false}, "red ordinary"},
+        {"freight", {"03", "2502", "ypurbill"}, "special,ordinary,scrap,farm,other,freight,red ordinary"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(paged(c.kind).toStdString(), c.expected);
+    }
+}
+
+TEST_F(BillPurTest, OutsourcingInvoicesKeepTheirOwnTables)
+{
+    const CardKind outsourcing{"11", "OM04", "wwappurz"};
+    const QString key = saved(outsourcing);
+    ASSERT_FALSE(key.isEmpty());
+    EXPECT_EQ(stored("cPBVBillType", key, "OM_PurBillVouch").toString(), "11");
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PurBillVouch")).toInt(), 0);
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cPBVBillType")), "委外专用发票");
+    sink().expect(QStringLiteral("是否立即制单？"), mb::IdNo);
+    click("Sign");
+    EXPECT_FALSE(stored("cPBVVerifier", key, "OM_PurBillVouch").toString().isEmpty()) << said().toStdString();
+    EXPECT_EQ(ownRows(stored("cPBVCode", key, "OM_PurBillVouch").toString()), 1);
+}
+
+TEST_F(BillPurTest, AVanishedInvoiceIsSaidAndForgotten)
+{
+    const QString key = saved(kSpecial);
+    closeCard();
+    db().exec(QStringLiteral("DELETE FROM PurBillVouchs"));
+    db().exec(QStringLiteral("DELETE FROM PurBillVouch"));
+    open(kSpecial, 0, key);
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("可能其他人已经将当前单据删除，请执行刷新功能后再试。")));
+    EXPECT_TRUE(w->LinkID.isEmpty());
+    EXPECT_FALSE(enabled("Modify"));
+}
+
+TEST_F(BillPurTest, WithPurchasesKeptElsewhereTheCardOnlyAuditsAndCancels)
+{
+    const QString key = saved(kSpecial);
+    g.gSysInfo->setStartDate(QStringLiteral("PU"), QDate(kYear, 1, 1));
+    open(kSpecial, 0, key);
+    for (const char* b : {"Add", "Modify", "Delete", "Save", "Cancel", "Copy", "AddLine"}) EXPECT_FALSE(visible(b)) << b;
+    EXPECT_TRUE(visible("Sign"));
+    EXPECT_TRUE(enabled("Sign"));
+}
+
+// The head and line accounts, items and the invoice date are checked on the
+// card; what each refusal says, and what an accepted value brings along.
+TEST_F(BillPurTest, AccountsItemsAndDatesAreCheckedOnTheCard)
+{
+    db().exec(QStringLiteral("UPDATE code SET cass_item = '01' WHERE cCode = '1123'"));
+    db().exec(QStringLiteral("UPDATE voucheritems SET bVisible = 1 WHERE cardnum = '2501' AND fieldname IN "
+                             "('cItem_Class', 'cItemCode', 'cItemName')"));
+    open(kOrdinary, 2);
+    enterLine();
+    struct Case {
+        const char* name;
+        bool head;
+        const char* key;
+        const char* typed;
+        const char* refusal;  // "" taken
+    };
+    const Case cases[] = {
+        {"unknown account", true, "cHeadCode", "9999", "该科目不合法，请重新输入。"},
+        {"account not a leaf", true, "cHeadCode", "2202", "该科目非末级，请重新输入。"},
+        {"account of no side", true, "cHeadCode", "1001", "此处应为应付系统受控科目，请重新输入。"},
+        {"line account in another currency", false, "cDebitHead", "220202", "受限科目相关的币种与表头的币种不符！"},
+        {"line account of the local currency", false, "cDebitHead", "220201", ""},
+        {"item without a class", false, "cItemCode", "001", "项目大类为空，不能输入项目。"},
+        {"line account with items", false, "cDebitHead", "1123", ""},
+        {"unknown item", false, "cItemCode", "999", "该项目不合法，请重新输入。"},
+        {"item by name", false, "cItemName", "新厂房建设", ""},
+        {"date outside the year", true, "dPBVDate", "2019-05-01", "开票日期应在本会计年度内，请重新输入。"},
+        {"no date", true, "dPBVDate", "2025-02-30", "该日期不合法，请重新输入。"},
+        {"head account", true, "cHeadCode", "220201 人民币", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink().clear();
+        QString value = QString::fromUtf8(c.typed);
+        int cancel = 0;
+        if (c.head) w->headCellCheck(QLatin1String(c.key), value, cancel);
+        else w->bodyCellCheck(value, cancel, 1, w->card()->model().bodyColumn(QLatin1String(c.key)));
+        EXPECT_EQ(said().toStdString(), c.refusal);
+        EXPECT_EQ(cancel, *c.refusal ? 1 : 0);
+        if (!*c.refusal && !c.head) w->card()->setBodyText(1, QLatin1String(c.key), value);
+    }
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cItem_Class")), "01");
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cItemCode")), "001");
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cItemName")), "新厂房建设");
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cexch_name")), "人民币") << "the head account's currency";
+}
+
+// ---------------------------------------------------------------- opening
+
+class OpeningBillPurTest : public BillPurTest {
+protected:
+    static constexpr CardKind kOpeningSpecial{"01", "BP02", "appurz", true, true};
+    static constexpr CardKind kOpeningOrdinary{"02", "BP01", "appurp", true, true};
+
+    QString savedOpening(const CardKind& k)
+    {
+        open(k, 2);
+        enterLine();
+        click("Save");
+        EXPECT_EQ(w->iVoucherState, 0) << said().toStdString();
+        sink().clear();
+        return w->LinkID;
+    }
+};
+
+TEST_F(OpeningBillPurTest, SavingSignsInPeriodZeroWithTheDailyTemplateAndTheDueDate)
+{
+    const struct {
+        CardKind kind;
+        const char* dailyCard;
+    } cases[] = {{kOpeningSpecial, "25"}, {kOpeningOrdinary, "2501"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dailyCard);
+        const QString key = savedOpening(c.kind);
+        ASSERT_FALSE(key.isEmpty());
+        EXPECT_FALSE(w->entryClaimed());
+        EXPECT_TRUE(claimsHeld().isEmpty()) << claimsHeld().join(u',').toStdString();
+        EXPECT_EQ(stored("bFirst", key).toInt(), 1);
+        EXPECT_EQ(stored("ivtid", key).toInt(), g.gPubSvc->GetDefaultTemplate(QLatin1String(c.dailyCard)));
+        EXPECT_EQ(stored("cAccountPDate", key).toDate(), stored("dPBVDate", key).toDate());
+        EXPECT_FALSE(stored("cPBVVerifier", key).toString().isEmpty()) << "signed with its save";
+        const QString number = stored("cPBVCode", key).toString();
+        EXPECT_EQ(ownRows(number, 0), 1);
+        EXPECT_FALSE(visible("Sign"));
+        EXPECT_FALSE(visible("CancelSign"));
+        EXPECT_TRUE(enabled("Modify")) << "an opening invoice changes while no month is closed";
+
+        // A modify signs again: still one row, of the new amount.
+        click("Modify");
+        ASSERT_TRUE(editBody(1, "iPBVQuantity", QStringLiteral("20")));
+        click("Save");
+        ASSERT_EQ(w->iVoucherState, 0) << said().toStdString();
+        EXPECT_EQ(ownRows(number, 0), 1);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUM(iCAmount_f) FROM Ap_Detail WHERE iPeriod = 0 AND cVouchID = ? "
+                                             "AND cVouchType = ?"),
+                              {number, QLatin1String(c.kind.type)})
+                      .toLongLong(),
+                  db().scalar(QStringLiteral("SELECT SUM(iOriSum) FROM PurBillVouchs WHERE PBVID = ?"), {key.toLongLong()}).toLongLong());
+
+        // Deleting takes the rows back with the invoice.
+        sink().expect(QStringLiteral("单据删除后不能恢复，是否继续？"), mb::IdYes);
+        click("Delete");
+        EXPECT_FALSE(stored("PBVID", key).isValid()) << said().toStdString();
+        EXPECT_EQ(ownRows(number, 0), 0);
+        EXPECT_TRUE(claimsHeld().isEmpty()) << claimsHeld().join(u',').toStdString();
+    }
+}
+
+TEST_F(OpeningBillPurTest, ANewOpeningCardIsDatedBeforeTheFirstMonthKept)
+{
+    const struct {
+        const char* name;
+        QDate start;
+        QDate expected;
+    } cases[] = {
+        {"started this year in March", QDate(kYear, 3, 1), g.gPubSvc->PeriodFirstDate(3).addDays(-1)},
+        {"started in an earlier year", QDate(kYear - 2, 7, 1), g.gPubSvc->PeriodFirstDate(1).addDays(-1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g.gSysInfo->setStartDate(QStringLiteral("AP"), c.start);
+        open(kOpeningSpecial, 2);
+        EXPECT_EQ(readDate(w->card()->headText(QStringLiteral("dPBVDate"))), c.expected);
+    }
+}
+
+TEST_F(OpeningBillPurTest, AnOpeningDateLiesBeforeTheFirstMonthKept)
+{
+    const struct {
+        const char* name;
+        QDate start;
+        const char* typed;
+        const char* refusal;
+    } cases[] = {
+        {"started this year, in its first month", QDate(kYear, 3, 1), "2025-03-05", "开票日期应小于系统启用日期，请重新输入。"},
+        {"started this year, before it", QDate(kYear, 3, 1), "2025-02-27", ""},
+        {"started earlier, in the year", QDate(kYear - 1, 1, 1), "2025-01-10", "开票日期应小于本会计年度的期初，请重新输入。"},
+        {"started earlier, before the year", QDate(kYear - 1, 1, 1), "2024-12-20", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g.gSysInfo->setStartDate(QStringLiteral("AP"), c.start);
+        open(kOpeningSpecial, 2);
+        sink().clear();
+        QString value = QString::fromUtf8(c.typed);
+        int cancel = 0;
+        w->headCellCheck(QStringLiteral("dPBVDate"), value, cancel);
+        EXPECT_EQ(said().toStdString(), c.refusal);
+        EXPECT_EQ(cancel, *c.refusal ? 1 : 0);
+    }
+}
+
+TEST_F(OpeningBillPurTest, ASettledOrImportedOpeningInvoiceMayNotChange)
+{
+    const struct {
+        const char* name;
+        const char* mark;  // what another system or a settlement left
+        const char* refusal;
+    } cases[] = {
+        {"settled", "UPDATE PurBillVouchs SET iTotal = 1, iOriTotal = 1 WHERE PBVID = ?", "该单据本年或上年已做过核销或其他处理。"},
+        {"inventory opening", "UPDATE PurBillVouch SET bIAFirst = 1 WHERE PBVID = ?", "此发票为存货系统期初，不能删改。"},
+        {"purchase opening", "UPDATE PurBillVouch SET bOriginal = 1 WHERE PBVID = ?", "此发票为采购系统期初，不能删改。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString key = savedOpening(kOpeningSpecial);
+        const QString number = stored("cPBVCode", key).toString();
+        db().exec(QString::fromUtf8(c.mark), {key.toLongLong()});
+        open(kOpeningSpecial, 0, key);
+        for (const char* b : {"Modify", "Delete"}) {
+            SCOPED_TRACE(b);
+            sink().clear();
+            click(b);
+            EXPECT_EQ(said().toStdString(), c.refusal);
+            EXPECT_EQ(w->iVoucherState, 0);
+            EXPECT_FALSE(w->entryClaimed());
+        }
+        EXPECT_TRUE(stored("PBVID", key).isValid());
+        EXPECT_EQ(ownRows(number, 0), 1);
+    }
+}
+
+TEST_F(OpeningBillPurTest, ARefusedSignRollsTheWholeSaveBack)
+{
+    // A closed month refuses the opening sign: nothing of the save stays.
+    // The tool bar no longer offers the entry, the close question still saves.
+    const int before = openingRows();
+    g.gSysInfo->setLastClosedPeriod(QStringLiteral("AP"), 1);
+    open(kOpeningSpecial, 2);
+    EXPECT_FALSE(visible("Save"));
+    ASSERT_TRUE(editHead("cVenCode", QStringLiteral("V001")));
+    w->card()->addLine();
+    ASSERT_TRUE(editBody(1, "cInvCode", QStringLiteral("R001")));
+    ASSERT_TRUE(editBody(1, "iPBVQuantity", QStringLiteral("10")));
+    sink().expect(QStringLiteral("保存单据修改吗？"), mb::IdYes);
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(w->iVoucherState, 2);
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("保存单据失败,原因为[    系统第一个月份已经结账，\r\r不能对期初余额进行增删改!]")))
+        << said().toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PurBillVouch")).toInt(), 0);
+    EXPECT_EQ(openingRows(), before);
+    EXPECT_TRUE(w->LinkID.isEmpty());
+    EXPECT_TRUE(w->entryClaimed());
+}
+
+TEST_F(OpeningBillPurTest, ARefusedCancelSignEndsTheDeleteWithTheInvoiceUnchanged)
+{
+    const QString key = savedOpening(kOpeningSpecial);
+    const QString number = stored("cPBVCode", key).toString();
+    closeCard();
+    // A month closed since: the tool bar no longer offers the delete, the
+    // card's own delete is refused by the cancel sign.
+    g.gSysInfo->setLastClosedPeriod(QStringLiteral("AP"), 1);
+    open(kOpeningSpecial, 0, key);
+    EXPECT_FALSE(visible("Delete"));
+    sink().expect(QStringLiteral("单据删除后不能恢复，是否继续？"), mb::IdYes);
+    w->Delete();
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("    系统第一个月份已经结账，\r\r不能对期初余额进行增删改!"))) << said().toStdString();
+    EXPECT_FALSE(sink().sawPrompt(QStringLiteral("删除未成功"))) << "the sign's own text";
+    EXPECT_TRUE(stored("PBVID", key).isValid());
+    EXPECT_EQ(ownRows(number, 0), 1);
+    EXPECT_EQ(w->LinkID, key);
+    EXPECT_FALSE(w->entryClaimed());
+    EXPECT_TRUE(claimsHeld().isEmpty()) << claimsHeld().join(u',').toStdString();
+}
+
+TEST_F(OpeningBillPurTest, AModifyRefusedAtItsSaveChangesNothingAndCanBeSavedAgain)
+{
+    const QString first = savedOpening(kOpeningSpecial);
+    const QString taken = stored("cPBVCode", first).toString();
+    const QString key = savedOpening(kOpeningSpecial);
+    const QString number = stored("cPBVCode", key).toString();
+    click("Modify");
+    ASSERT_EQ(w->iVoucherState, 1);
+    ASSERT_TRUE(editHead("cPBVCode", taken));
+    ASSERT_TRUE(editBody(1, "iPBVQuantity", QStringLiteral("30")));
+    click("Save");
+    EXPECT_EQ(said().toStdString(), "保存单据失败,原因为[单据编号重复]");
+    EXPECT_EQ(w->iVoucherState, 1);
+    EXPECT_EQ(ownRows(number, 0), 1) << "the cancel sign went back with the save";
+    EXPECT_FALSE(stored("cPBVVerifier", key).toString().isEmpty());
+
+    // The number put back, the same modify saves and signs again.
+    ASSERT_TRUE(editHead("cPBVCode", number));
+    sink().clear();
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << said().toStdString();
+    EXPECT_EQ(ownRows(number, 0), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUM(iCAmount_s) FROM Ap_Detail WHERE cVouchID = ? AND cVouchType = '01'"), {number})
+                  .toDouble(),
+              30.0);
+}
+
+TEST_F(OpeningBillPurTest, WithoutAnyTemplateNothingIsAddedAndAnInvoiceShowsWithAPlainWord)
+{
+    const QString key = savedOpening(kOpeningSpecial);
+    closeCard();
+    db().exec(QStringLiteral("DELETE FROM arap_CardTemplate WHERE cardnum = 'BP02' AND iKind = 0"));
+    sink().clear();
+    open(kOpeningSpecial, 2);
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("对不起,您没有使用该单据模版的权限!"))) << said().toStdString();
+    EXPECT_EQ(w->iVoucherState, 0);
+    EXPECT_FALSE(w->entryClaimed());
+
+    sink().clear();
+    open(kOpeningSpecial, 0, key);
+    ASSERT_FALSE(sink().shown().empty());
+    EXPECT_EQ(sink().shown().front().prompt, "用户没有缺省模板的权限！");
+    EXPECT_TRUE(sink().shown().front().plain);
+    EXPECT_EQ(w->LinkID, key) << "viewing goes on";
+}
+
+}  // namespace
+}  // namespace arap::test
