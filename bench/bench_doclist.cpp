@@ -2,7 +2,8 @@
 // list's query (the view of documents and invoices, the filter's start
 // condition, the list's order) and binds them into the list control's
 // model with its layout, formats and totals, against a plain SELECT of the
-// same rows from their table into a record set.
+// shown columns of the same rows from their table, in the same order, into
+// a record set.
 //
 //   bench_doclist [--size N] [--db URL]    (default 50000, a SQLite file)
 #include "support/BenchArgs.h"
@@ -102,7 +103,10 @@ double runBaseline(Db& db, int size)
 {
     QElapsedTimer watch;
     watch.start();
-    const RecordSet rs = db.query(QStringLiteral("SELECT * FROM Ap_Vouch WHERE cFlag = 'AR' AND cDwCode BETWEEN ? AND ?"),
+    const RecordSet rs = db.query(QStringLiteral("SELECT cLink, cVouchType, cVouchID, dVouchDate, cDwCode, cexch_name, iExchRate, "
+                                                 "iAmount_f, iAmount, cDigest, cOperator, cCheckMan FROM Ap_Vouch "
+                                                 "WHERE cFlag = 'AR' AND cDwCode BETWEEN ? AND ? "
+                                                 "ORDER BY dVouchDate, cVouchType, cVouchID"),
                                   {QStringLiteral("DL01"), QStringLiteral("DL04")});
     const double seconds = watch.nsecsElapsed() / 1e9;
     if (rs.recordCount() != size) die(QStringLiteral("expected %1 rows, found %2").arg(size).arg(rs.recordCount()));
@@ -123,6 +127,7 @@ int main(int argc, char** argv)
     cleanUp(db);
     seed(db, args.size);
     QTextStream out(stdout);
+    runBaseline(db, args.size);  // warms the cache for both
     const double baseline = runBaseline(db, args.size);
     const double ours = runOurs(db, args.size);
     cleanUp(db);

@@ -1,19 +1,17 @@
 #include "settlements/windows/frmVouchTJ.h"
 
 #include "platform/db/Db.h"
-#include "platform/docsvc/BatchSign.h"
+#include "platform/docsvc/batch/BatchSign.h"
 #include "platform/suite/CmdLink.h"
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/text/AmountText.h"
 #include "settlements/windows/frmReport.h"
 #include "shell/CurrentSession.h"
-#include "shell/DateText.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
-#include "shell/Refer.h"
-#include "shell/RsHelpers.h"
 #include "shell/clsTask.h"
+#include "shell/windows/FilterBoxes.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WindowHelpers.h"
@@ -25,7 +23,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -241,12 +238,12 @@ frmVouchTJ::frmVouchTJ(QWidget* parent) : QDialog(parent)
     connect(CboVouchName, qOverload<int>(&QComboBox::activated), this, [this] { fillTypes(); });
 
     const int partnerKind = payables ? kReferVendors : kReferCustomers;
-    connect(cmdDw1, &QToolButton::clicked, this, [this, partnerKind] { referArchive(txtDwCode1, partnerKind); });
-    connect(cmdDw2, &QToolButton::clicked, this, [this, partnerKind] { referArchive(txtDwCode2, partnerKind); });
+    connect(cmdDw1, &QToolButton::clicked, this, [this, partnerKind] { ReferArchiveBox(txtDwCode1, partnerKind); });
+    connect(cmdDw2, &QToolButton::clicked, this, [this, partnerKind] { ReferArchiveBox(txtDwCode2, partnerKind); });
     connect(cmdDate1, &QToolButton::clicked, this, [this] { ReferDate(txtVouchDate1); });
     connect(cmdDate2, &QToolButton::clicked, this, [this] { ReferDate(txtVouchDate2); });
-    connect(cmdDep, &QToolButton::clicked, this, [this] { referArchive(txtDep, kReferDepartments); });
-    connect(cmdPsn, &QToolButton::clicked, this, [this] { referArchive(txtPsn, kReferPersons); });
+    connect(cmdDep, &QToolButton::clicked, this, [this] { ReferArchiveBox(txtDep, kReferDepartments); });
+    connect(cmdPsn, &QToolButton::clicked, this, [this] { ReferArchiveBox(txtPsn, kReferPersons); });
     for (QLineEdit* e : {txtDwCode1, txtDwCode2, txtVouchDate1, txtVouchDate2, txtDep, txtPsn}) e->installEventFilter(this);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { Confirm(); });
@@ -373,66 +370,22 @@ void frmVouchTJ::linkedStart()
 
 bool frmVouchTJ::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
-        QToolButton* button = watched == txtDwCode1      ? cmdDw1
-                              : watched == txtDwCode2    ? cmdDw2
-                              : watched == txtVouchDate1 ? cmdDate1
-                              : watched == txtVouchDate2 ? cmdDate2
-                              : watched == txtDep        ? cmdDep
-                              : watched == txtPsn        ? cmdPsn
-                                                         : nullptr;
-        if (button) {
-            button->click();
-            return true;
-        }
-    }
+    if (PressButtonOnF2(watched, event,
+                        {{txtDwCode1, cmdDw1}, {txtDwCode2, cmdDw2}, {txtVouchDate1, cmdDate1}, {txtVouchDate2, cmdDate2},
+                         {txtDep, cmdDep}, {txtPsn, cmdPsn}}))
+        return true;
     return QDialog::eventFilter(watched, event);
-}
-
-void frmVouchTJ::referArchive(QLineEdit* box, int kind)
-{
-    QString text = box->text();
-    if (ReferCore(kind, text) && !text.isEmpty()) box->setText(text);
-    box->setFocus();
 }
 
 bool frmVouchTJ::CheckInput()
 {
-    const auto refuse = [](QLineEdit* e, const QString& text) {
-        SysMsgBox(text, mb::Information);
-        e->setFocus();
-        return false;
-    };
-    const std::shared_ptr<PubSvc> pub = pubSvc();
-    const auto toCode = [&pub](PubSvc::Archive archive, const QString& text) {
-        return pub ? pub->CodeName(archive, text, PubSvc::kToCode) : QString();
-    };
-    for (QLineEdit* partner : {txtDwCode1, txtDwCode2}) {
-        if (partner->text().trimmed().isEmpty()) continue;
-        const QString code = toCode(PubSvc::Archive::Unit, partner->text().trimmed());
-        if (code.isEmpty()) return refuse(partner, partnerWord() + QStringLiteral("非法！"));
-        partner->setText(code);
-    }
-    for (QLineEdit* date : {txtVouchDate1, txtVouchDate2}) {
-        if (date->text().trimmed().isEmpty()) continue;
-        const QString normal = CheckDateText(date->text().trimmed(), false);
-        if (normal.isEmpty()) return refuse(date, QStringLiteral("日期非法！"));
-        date->setText(normal);
-    }
-    for (QLineEdit* amount : {txtAmount_f1, txtAmount_f2, txtAmount1, txtAmount2})
-        if (!amount->text().trimmed().isEmpty() && !IsAmount(amount->text().trimmed()))
-            return refuse(amount, QStringLiteral("金额不合法！"));
-    if (!txtDep->text().trimmed().isEmpty()) {
-        const QString code = toCode(PubSvc::Archive::Department, txtDep->text().trimmed());
-        if (code.isEmpty()) return refuse(txtDep, QStringLiteral("部门非法！"));
-        txtDep->setText(code);
-    }
-    if (!txtPsn->text().trimmed().isEmpty()) {
-        const QString code = toCode(PubSvc::Archive::Person, txtPsn->text().trimmed());
-        if (code.isEmpty()) return refuse(txtPsn, QStringLiteral("业务员非法！"));
-        txtPsn->setText(code);
-    }
-    return true;
+    const QString partner = partnerWord() + QStringLiteral("非法！");
+    return CheckArchiveBox(txtDwCode1, PubSvc::Archive::Unit, partner)
+           && CheckArchiveBox(txtDwCode2, PubSvc::Archive::Unit, partner) && CheckDateBox(txtVouchDate1)
+           && CheckDateBox(txtVouchDate2) && CheckAmountBox(txtAmount_f1) && CheckAmountBox(txtAmount_f2)
+           && CheckAmountBox(txtAmount1) && CheckAmountBox(txtAmount2)
+           && CheckArchiveBox(txtDep, PubSvc::Archive::Department, QStringLiteral("部门非法！"))
+           && CheckArchiveBox(txtPsn, PubSvc::Archive::Person, QStringLiteral("业务员非法！"));
 }
 
 ListCondition frmVouchTJ::BuildCondition() const

@@ -92,7 +92,6 @@ private:
     // Rebuilds the type list for the chosen kind, "全部" chosen.
     void fillTypes();
     void linkedStart();
-    void referArchive(QLineEdit* box, int kind);
 
     QString m_sysId;
     frmReport* m_report = nullptr;

@@ -5,7 +5,7 @@
 
 #include "platform/db/Error.h"
 #include "platform/db/RowsetXml.h"
-#include "platform/docsvc/BatchSign.h"
+#include "platform/docsvc/batch/BatchSign.h"
 #include "platform/suite/ListCondition.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/docsvc/BatchSign.h"
+#include "platform/docsvc/batch/BatchSign.h"
 
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
