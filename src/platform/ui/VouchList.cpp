@@ -557,6 +557,19 @@ void VouchList::setColWidth(const QString& field, int twips)
     if (c >= 0) m_view->setColumnWidth(c, std::max(1, twips / VouchListModel::kTwipsPerPixel));
 }
 
+bool VouchList::widthsChanged(const QList<ColItem>& layout) const
+{
+    for (const ColItem& c : layout)
+        if (c.Visible && m_model->columnOf(c.FieldName) >= 0 && std::abs(colWidth(c.FieldName) - c.Width) > 5) return true;
+    return false;
+}
+
+void VouchList::takeWidths(QList<ColItem>& layout) const
+{
+    for (ColItem& c : layout)
+        if (c.Visible && m_model->columnOf(c.FieldName) >= 0) c.Width = colWidth(c.FieldName);
+}
+
 int VouchList::currentRow() const
 {
     const QModelIndex i = m_view->currentIndex();

@@ -153,6 +153,12 @@ public:
     int colWidth(const QString& field) const;
     void setColWidth(const QString& field, int twips);
 
+    // The close check of the list windows: whether a shown column's width
+    // differs from the layout's by more than 5 twips.
+    bool widthsChanged(const QList<ColItem>& layout) const;
+    // The shown columns' widths into the layout (to be saved).
+    void takeWidths(QList<ColItem>& layout) const;
+
     // The current row as the list counts it (0 when none).
     int currentRow() const;
     void setCurrentRow(int row);

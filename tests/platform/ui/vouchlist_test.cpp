@@ -233,6 +233,21 @@ TEST(VouchListTest, ShowsLayoutWidthsAndReadsThemBackInTwips)
     EXPECT_EQ(list.colWidth(QStringLiteral("nothing")), 0);
     list.setColWidth(QStringLiteral("iAmount"), 3000);
     EXPECT_EQ(list.colWidth(QStringLiteral("iAmount")), 3000);
+    // The close check: more than 5 twips (a third of a pixel is never
+    // more), and the widths taken back into the layout.
+    QList<ColItem> cols = layout();
+    EXPECT_TRUE(list.widthsChanged(cols));
+    list.setColWidth(QStringLiteral("iAmount"), 1500);
+    EXPECT_FALSE(list.widthsChanged(cols));
+    cols[2].Width = 1506;  // iAmount
+    EXPECT_TRUE(list.widthsChanged(cols));
+    cols[2].Width = 1505;
+    EXPECT_FALSE(list.widthsChanged(cols));
+    list.setColWidth(QStringLiteral("cVouchID"), 2400);
+    list.takeWidths(cols);
+    EXPECT_EQ(cols[0].Width, 2400);
+    EXPECT_EQ(cols[4].Width, 1000);  // hidden: kept
+    EXPECT_FALSE(list.widthsChanged(cols));
     // A rebind keeps the layout's columns hidden.
     list.model().bind(threeDocuments());
     EXPECT_TRUE(list.view()->isColumnHidden(list.model().columnOf(QStringLiteral("cDigest"))));
