@@ -74,7 +74,7 @@ QList<ColItem> layout()
     return cols;
 }
 
-double runOurs(Db& db, int size)
+double runOurs(Db& db, int size, double& querySeconds)
 {
     ListCondition c;
     c.addValue(QStringLiteral("cTypeClass"), QStringLiteral("0"))
@@ -91,7 +91,9 @@ double runOurs(Db& db, int size)
     QElapsedTimer watch;
     watch.start();
     DocListQuery query(db, Side::AR, QString());
-    model.bind(query.Query(c.toXml()));
+    const RecordSet rows = query.Query(c.toXml());
+    querySeconds = watch.nsecsElapsed() / 1e9;
+    model.bind(rows);
     const Money total = model.moneySum(QStringLiteral("iAmount"));
     const double seconds = watch.nsecsElapsed() / 1e9;
     if (model.Rows() - 1 != size) die(QStringLiteral("expected %1 rows, the list has %2").arg(size).arg(model.Rows() - 1));
@@ -129,9 +131,11 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     runBaseline(db, args.size);  // warms the cache for both
     const double baseline = runBaseline(db, args.size);
-    const double ours = runOurs(db, args.size);
+    double query = 0;
+    const double ours = runOurs(db, args.size, query);
     cleanUp(db);
-    out << "documents: " << args.size << ", database: " << conn->displayUrl() << "\n";
+    out << "documents: " << args.size << ", database: " << conn->displayUrl() << ", of ours the query "
+        << QString::number(query, 'f', 3) << " s\n";
     out << bench::summaryLine(QStringLiteral("doclist"), ours, baseline) << "\n";
     return 0;
 }
