@@ -49,6 +49,8 @@ public:
 
     bool held() const { return !m_name.isEmpty(); }
     void release();
+    // Hands the claim on to a window that gives it back itself.
+    QString handOver() { return std::exchange(m_name, QString()); }
 
 private:
     QString m_name;

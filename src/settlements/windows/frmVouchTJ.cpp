@@ -7,6 +7,7 @@
 #include "platform/suite/SysInfo.h"
 #include "platform/text/AmountText.h"
 #include "settlements/windows/frmReport.h"
+#include "settlements/windows/frmVouch.h"
 #include "shell/CurrentSession.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
@@ -512,6 +513,7 @@ void frmVouchTJ::CancelClick()
 
 void RegisterDocumentListWindows(WindowRegistry& registry)
 {
+    RegisterDocumentListWindow(registry);
     registry.add(QStringLiteral("frmVouchTJ"), [](const WindowRequest& r) {
         Q_UNUSED(r);
         auto w = std::make_unique<frmVouchTJ>(nullptr);

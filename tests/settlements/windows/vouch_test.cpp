@@ -1,0 +1,200 @@
+// The document processing list on the demo company: rows of the filter's
+// condition, the totals row left alone, deletion per family, the batch
+// audit and cancel audit with their count and failure windows, a card for
+// a vanished invoice, and the close refused during a batch.
+#include "platform/db/Db.h"
+#include "platform/db/RecordSet.h"
+#include "platform/suite/ListCondition.h"
+#include "platform/ui/VouchList.h"
+#include "settlements/windows/frmVouch.h"
+#include "shell/windows/frmNoImport.h"
+#include "shell/windows/frmRmtMsg.h"
+#include "support/DemoSession.h"
+#include "support/ModalScript.h"
+#include "support/ScriptedModal.h"
+
+#include <QAction>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace arap::test {
+namespace {
+
+class VouchListWindowTest : public DemoSessionFixture {
+protected:
+    void SetUp() override
+    {
+        DemoSessionFixture::SetUp();
+        m_modals = std::make_shared<ScriptedModal>();
+        g.modalRunner = m_modals;
+    }
+    void TearDown() override
+    {
+        w.reset();
+        m_modals->verifyPlanUsed();
+        dialogs.verifyPlanUsed();
+        DemoSessionFixture::TearDown();
+    }
+    void addDocument(const QString& number, const QString& checker = QString())
+    {
+        db().insertRow(QStringLiteral("Ap_Vouch"), {{QStringLiteral("cLink"), QStringLiteral("R0") + number},
+                                                    {QStringLiteral("cFlag"), "AR"},
+                                                    {QStringLiteral("cVouchType"), "R0"},
+                                                    {QStringLiteral("cVouchID"), number},
+                                                    {QStringLiteral("dVouchDate"), "2025-06-10"},
+                                                    {QStringLiteral("cDwCode"), "C001"},
+                                                    {QStringLiteral("cexch_name"), "人民币"},
+                                                    {QStringLiteral("iExchRate"), 1.0},
+                                                    {QStringLiteral("iAmount"), Money::fromWhole(100)},
+                                                    {QStringLiteral("iAmount_f"), Money::fromWhole(100)},
+                                                    {QStringLiteral("cCheckMan"), checker},
+                                                    {QStringLiteral("bd_c"), 1}});
+    }
+    // The list of the other documents from the start of the year.
+    frmVouch& open()
+    {
+        w = std::make_unique<frmVouch>();
+        ListCondition c;
+        c.setAttribute(QStringLiteral("type"), QStringLiteral("1"));
+        c.addValue(QStringLiteral("cTypeClass"), QStringLiteral("2"));
+        w->XmlCondition = c.toXml();
+        w->Start();
+        EXPECT_TRUE(w->LoadVDate());
+        return *w;
+    }
+    VouchListModel& model() { return w->Grid().model(); }
+    int rowOf(const QString& number)
+    {
+        for (int row = 1; row < model().Rows(); ++row)
+            if (model().text(row, QStringLiteral("cVouchID")) == number) return row;
+        return 0;
+    }
+    int checked()
+    {
+        return db().scalar(QStringLiteral("SELECT count(*) FROM Ap_Vouch WHERE COALESCE(cCheckMan, '') <> ''")).toInt();
+    }
+
+    std::unique_ptr<frmVouch> w;
+    std::shared_ptr<ScriptedModal> m_modals;
+    ModalScript dialogs;
+};
+
+TEST_F(VouchListWindowTest, TheTotalsRowIsNeverOpenedDeletedOrAudited)
+{
+    loginSupervisor();
+    addDocument(QStringLiteral("0001"));
+    addDocument(QStringLiteral("0002"));
+    open();
+    ASSERT_EQ(model().Rows(), 3);
+    EXPECT_EQ(model().moneySum(QStringLiteral("iAmount")), Money::fromWhole(200));
+
+    w->Grid().setCurrentRow(model().TotalsRow());
+    w->Delete();
+    w->OpenVouchCard();
+    EXPECT_TRUE(sink().shown().empty());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM Ap_Vouch")).toInt(), 2);
+
+    // "全选" ticks the data rows only; the audit reaches both and nothing else.
+    w->ButtonClick(QStringLiteral("SelectAll"));
+    EXPECT_FALSE(model().isTicked(model().TotalsRow()));
+    int failed = -1;
+    dialogs.expect(QStringLiteral("frmRmtMsg"), [&](QDialog&) {
+        failed = w->failureList()->ZORVGrid1().rows() - 1;
+        return 1;
+    });
+    w->ButtonClick(QStringLiteral("Sign"));
+    EXPECT_EQ(checked(), 2);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(model().text(rowOf(QStringLiteral("0001")), QStringLiteral("cCheckMan")), g.userName);
+    EXPECT_TRUE(model().tickedRows().isEmpty());
+    EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR050101")));
+}
+
+TEST_F(VouchListWindowTest, ABatchWithNoTickedRowAsksForOneAndGivesItsClaimBack)
+{
+    loginSupervisor();
+    addDocument(QStringLiteral("0001"));
+    open();
+    w->BatchSign(false);
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("请选择单据。")));
+    EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR050101")));
+    EXPECT_EQ(checked(), 0);
+}
+
+TEST_F(VouchListWindowTest, ARefusedCancelAuditIsListedAsKindTwo)
+{
+    loginSupervisor();
+    addDocument(QStringLiteral("0001"));
+    open();
+    // The document was never audited: its service refuses the cancel.
+    model().setTicked(1, true);
+    int kind = -1, rows = -1;
+    dialogs.expect(QStringLiteral("frmRmtMsg"), [&](QDialog&) {
+        kind = w->failureList()->iType;
+        rows = w->failureList()->ZORVGrid1().rows();
+        return 1;
+    });
+    w->BatchSign(true);
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(rows, 2);  // heading and the one document
+    EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR050102")));
+    EXPECT_TRUE(model().tickedRows().isEmpty());
+}
+
+TEST_F(VouchListWindowTest, ClosingIsRefusedWhileABatchRuns)
+{
+    loginSupervisor();
+    addDocument(QStringLiteral("0001"));
+    open();
+    model().tickAll();
+    bool closed = true;
+    w->onBatchRow = [&](int) { closed = w->close(); };
+    dialogs.expect(QStringLiteral("frmRmtMsg"), [](QDialog&) { return 1; });
+    w->BatchSign(false);
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(w->busy());
+    EXPECT_EQ(checked(), 1);
+}
+
+TEST_F(VouchListWindowTest, DeletionRefusesAuditedAndOutsourcingAndDeletesAnOpenDocument)
+{
+    loginSupervisor(QStringLiteral("AR"));
+    addDocument(QStringLiteral("0001"), QStringLiteral("demo"));
+    addDocument(QStringLiteral("0002"));
+    open();
+    w->Grid().setCurrentRow(rowOf(QStringLiteral("0001")));
+    w->Delete();
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("不能删除已审核单据。")));
+
+    sink().expect(QStringLiteral("单据删除后不能恢复"), 6);
+    w->Grid().setCurrentRow(rowOf(QStringLiteral("0002")));
+    w->Delete();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM Ap_Vouch WHERE cVouchID = ?"), {QStringLiteral("0002")}).toInt(), 0);
+    EXPECT_EQ(rowOf(QStringLiteral("0002")), 0);
+    EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR0501")));
+
+    // An outsourcing invoice row: sent to its own system, the claim given back.
+    model().bind(RecordSet({QStringLiteral("cVouchType"), QStringLiteral("cVouchID"), QStringLiteral("LinkID")},
+                           {{QStringLiteral("11"), QStringLiteral("0000005"), QStringLiteral("7")}}));
+    sink().expect(QStringLiteral("单据删除后不能恢复"), 6);
+    w->Grid().setCurrentRow(1);
+    w->Delete();
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("委外发票请到委外系统中处理。")));
+    EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR0501")));
+    EXPECT_EQ(model().Rows(), 2);
+}
+
+TEST_F(VouchListWindowTest, AVanishedInvoiceOpensNoCard)
+{
+    loginSupervisor();
+    open();
+    model().bind(RecordSet({QStringLiteral("cVouchType"), QStringLiteral("cVouchID"), QStringLiteral("LinkID")},
+                           {{QStringLiteral("26"), QStringLiteral("NOSUCH"), QStringLiteral("42")}}));
+    w->Grid().setCurrentRow(1);
+    w->OpenVouchCard();
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("可能其他人已经将当前单据删除，请执行刷新功能后再试。")));
+    EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR21101")));
+}
+
+}  // namespace
+}  // namespace arap::test
