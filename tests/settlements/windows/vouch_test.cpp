@@ -7,6 +7,7 @@
 #include "platform/suite/ListCondition.h"
 #include "platform/ui/VouchList.h"
 #include "settlements/windows/frmVouch.h"
+#include "shell/clsTask.h"
 #include "shell/windows/frmNoImport.h"
 #include "shell/windows/frmRmtMsg.h"
 #include "support/DemoSession.h"
@@ -194,6 +195,40 @@ TEST_F(VouchListWindowTest, AVanishedInvoiceOpensNoCard)
     w->OpenVouchCard();
     EXPECT_TRUE(sink().sawPrompt(QStringLiteral("可能其他人已经将当前单据删除，请执行刷新功能后再试。")));
     EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR21101")));
+}
+
+TEST_F(VouchListWindowTest, APrintFormatChangedInTheListIsReadBackAtTheNextLoad)
+{
+    loginSupervisor();
+    open();
+    const QString format = QStringLiteral("<Column Index=\"1\" Width=\"300\"/>");
+    emit w->Grid().printFormatChanged(format);
+    open();
+    EXPECT_EQ(w->Grid().printFormatText(), format);
+}
+
+TEST_F(VouchListWindowTest, UnloadAsksToKeepChangedWidthsAndGivesTheListsClaimBack)
+{
+    loginSupervisor();
+    ASSERT_TRUE(clsTask().TaskBegin(QStringLiteral("AR21102")));
+    w = std::make_unique<frmVouch>();
+    w->windowClaim = QStringLiteral("AR21102");
+    w->Start();
+    const ColItem shown = [&] {
+        for (const ColItem& c : w->Grid().model().columns())
+            if (c.Visible && c.FieldName != VouchListModel::kSelCol) return c;
+        return ColItem();
+    }();
+    ASSERT_FALSE(shown.FieldName.isEmpty());
+    w->Grid().setColWidth(shown.FieldName, shown.Width + 300);
+    sink().expect(QStringLiteral("是否保存列宽设置?"), 6);
+    ASSERT_TRUE(w->unload());
+    EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR21102")));
+
+    // The next list starts with the kept width.
+    w = std::make_unique<frmVouch>();
+    w->Start();
+    EXPECT_NEAR(w->Grid().colWidth(shown.FieldName), shown.Width + 300, 15);
 }
 
 }  // namespace
