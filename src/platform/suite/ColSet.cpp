@@ -121,6 +121,12 @@ QString ColSet::ListFormat() const
     return doc.toString(-1);
 }
 
+void ColList::setItems(QList<ColItem> items)
+{
+    for (int i = 0; i < items.size(); ++i) items[i].Pos = i;
+    m_items = std::move(items);
+}
+
 bool ColSet::SaveWidths()
 {
     if (!m_db || !m_loaded) return false;

@@ -34,6 +34,8 @@ public:
     // By field name, without regard to case; null when absent.
     ColItem* Item(const QString& fieldName);
     const QList<ColItem>& items() const { return m_items; }
+    // Replaces the columns; their positions follow the new order.
+    void setItems(QList<ColItem> items);
 
 private:
     friend class ColSet;

@@ -12,6 +12,7 @@
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/ui/ButtonRight.h"
+#include "platform/ui/ColSetDialog.h"
 #include "platform/ui/VouchList.h"
 #include "settlements/windows/frmVouchTJ.h"
 #include "shell/CurrentSession.h"
@@ -310,9 +311,7 @@ void frmVouch::showFilter()
 
 void frmVouch::columnSettings()
 {
-    // The column settings dialog is not built yet; the list is queried again
-    // with the stored layout.
-    m_colSet.Load(m_colSet.ListKey(), 1);
+    if (!ColSetDialog::Edit(m_colSet, this)) return;
     m_grid->setColumns(m_colSet.Cols().items());
     LoadVDate();
 }

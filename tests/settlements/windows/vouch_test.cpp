@@ -5,6 +5,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/RecordSet.h"
 #include "platform/suite/ListCondition.h"
+#include "platform/ui/ColSetDialog.h"
 #include "platform/ui/VouchList.h"
 #include "settlements/windows/frmVouch.h"
 #include "shell/clsTask.h"
@@ -15,6 +16,8 @@
 #include "support/ScriptedModal.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QTableWidget>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -229,6 +232,43 @@ TEST_F(VouchListWindowTest, UnloadAsksToKeepChangedWidthsAndGivesTheListsClaimBa
     w = std::make_unique<frmVouch>();
     w->Start();
     EXPECT_NEAR(w->Grid().colWidth(shown.FieldName), shown.Width + 300, 15);
+}
+
+TEST_F(VouchListWindowTest, ColumnSettingsSaveTheUsersLayoutAndSortTheList)
+{
+    loginSupervisor();
+    addDocument(QStringLiteral("0001"));
+    addDocument(QStringLiteral("0002"));
+    open();
+    ASSERT_EQ(rowOf(QStringLiteral("0001")), 1);
+    dialogs.expect(QStringLiteral("ColSetDialog"), [](QDialog& d) {
+        auto& dlg = static_cast<ColSetDialog&>(d);
+        QTableWidget* grid = dlg.grid();
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const QString field = dlg.editedItems().at(row).FieldName;
+            if (field == QStringLiteral("cVouchID"))
+                qobject_cast<QComboBox*>(grid->cellWidget(row, 3))->setCurrentIndex(2);  // descending
+            if (field == QStringLiteral("cTypeName")) grid->item(row, 0)->setCheckState(Qt::Unchecked);
+        }
+        // The number column moves first.
+        for (int row = 0; row < grid->rowCount(); ++row)
+            if (dlg.editedItems().at(row).FieldName == QStringLiteral("cVouchID")) grid->setCurrentCell(row, 1);
+        while (grid->currentRow() > 0) dlg.moveUp();
+        dlg.accept();
+        return int(QDialog::Accepted);
+    });
+    w->ButtonClick(QStringLiteral("Column"));
+    EXPECT_EQ(rowOf(QStringLiteral("0002")), 1);  // sorted by number, descending
+    EXPECT_EQ(w->Grid().model().columns().first().FieldName, QStringLiteral("cVouchID"));
+    EXPECT_EQ(w->Grid().colWidth(QStringLiteral("cTypeName")), 0);
+
+    // Another list of the same user starts from the saved layout; Cancel
+    // changes nothing.
+    open();
+    EXPECT_EQ(rowOf(QStringLiteral("0002")), 1);
+    dialogs.expect(QStringLiteral("ColSetDialog"), [](QDialog&) { return int(QDialog::Rejected); });
+    w->ButtonClick(QStringLiteral("Column"));
+    EXPECT_EQ(w->Grid().model().columns().first().FieldName, QStringLiteral("cVouchID"));
 }
 
 }  // namespace
