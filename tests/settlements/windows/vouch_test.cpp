@@ -5,6 +5,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/RecordSet.h"
 #include "platform/suite/ListCondition.h"
+#include "platform/suite/SysInfo.h"
 #include "platform/ui/ColSetDialog.h"
 #include "platform/ui/VouchList.h"
 #include "settlements/windows/frmVouch.h"
@@ -269,6 +270,27 @@ TEST_F(VouchListWindowTest, ColumnSettingsSaveTheUsersLayoutAndSortTheList)
     dialogs.expect(QStringLiteral("ColSetDialog"), [](QDialog&) { return int(QDialog::Rejected); });
     w->ButtonClick(QStringLiteral("Column"));
     EXPECT_EQ(w->Grid().model().columns().first().FieldName, QStringLiteral("cVouchID"));
+}
+
+TEST_F(VouchListWindowTest, InvoicesOfASystemInUseAreLeftToItSilently)
+{
+    loginSupervisor();
+    open();
+    struct Case {
+        const char* system;
+        const char* type;
+    };
+    for (const Case c : {Case{"SA", "26"}, Case{"SA", "27"}, Case{"PU", "01"}}) {
+        SCOPED_TRACE(c.type);
+        g.gSysInfo->setStartDate(QLatin1String(c.system), QDate(2025, 1, 1));
+        model().bind(RecordSet({QStringLiteral("cVouchType"), QStringLiteral("cVouchID"), QStringLiteral("LinkID")},
+                               {{QLatin1String(c.type), QStringLiteral("0000001"), QStringLiteral("1")}}));
+        w->Grid().setCurrentRow(1);
+        w->Delete();  // no question is planned: none may be asked
+        EXPECT_TRUE(sink().shown().empty());
+        EXPECT_EQ(model().Rows(), 2);
+        EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR0501")));
+    }
 }
 
 }  // namespace
