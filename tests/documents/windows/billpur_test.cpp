@@ -369,6 +369,73 @@ TEST_F(BillPurTest, PrintsTheInvoiceThroughThePrintTemplate)
     EXPECT_EQ(w->iVoucherState, 0);
 }
 
+TEST_F(BillPurTest, AForeignHeadAccountFixesTheCurrencyUntilItIsCleared)
+{
+    const RecordSet foreign = db().query(QStringLiteral("SELECT cCode, cexch_name FROM code WHERE cOther = 'AP' AND bend = 1 "
+                                                        "AND cexch_name IS NOT NULL AND cexch_name <> '' ORDER BY cCode"));
+    ASSERT_FALSE(foreign.isEmpty());
+    const QString account = foreign[QStringLiteral("cCode")].toString();
+    const QString currency = foreign[QStringLiteral("cexch_name")].toString();
+    open(kOrdinary, 2);
+    enterLine();
+    const auto editable = [this](const char* key) {
+        return w->card()->model().isFieldEnabled(w->card()->voucherField(QLatin1String(key)));
+    };
+    ASSERT_TRUE(editable("cexch_name"));
+    ASSERT_FALSE(editable("cExchRate")) << "the local currency has no rate to type";
+    QString value = account;
+    int cancel = 0;
+    w->headCellCheck(QStringLiteral("cHeadCode"), value, cancel);
+    ASSERT_EQ(cancel, 0) << said().toStdString();
+    w->card()->setHeadText(QStringLiteral("cHeadCode"), value);
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cexch_name")), currency);
+    EXPECT_FALSE(editable("cexch_name"));
+    EXPECT_TRUE(editable("cExchRate"));
+
+    // A line account of the local currency does not fit the foreign invoice.
+    const QString local = db().scalar(QStringLiteral("SELECT cCode FROM code WHERE cOther = 'AP' AND bend = 1 "
+                                                     "AND (cexch_name IS NULL OR cexch_name = '') ORDER BY cCode"))
+                              .toString();
+    ASSERT_FALSE(local.isEmpty());
+    sink().clear();
+    value = local;
+    w->bodyCellCheck(value, cancel, 1, w->card()->model().bodyColumn(QStringLiteral("cDebitHead")));
+    EXPECT_EQ(cancel, 1);
+    EXPECT_EQ(said(), "受限科目相关的币种与表头的币种不符！");
+
+    value.clear();
+    cancel = 0;
+    w->headCellCheck(QStringLiteral("cHeadCode"), value, cancel);
+    EXPECT_EQ(cancel, 0);
+    EXPECT_TRUE(editable("cexch_name")) << "no account, the currency is free again";
+}
+
+TEST_F(BillPurTest, PostingByTheAuditDateLiftsTheInvoiceDateLimits)
+{
+    open(kOrdinary, 2);
+    const QDate outside = g.gSysInfo->StartDate().addYears(-3);
+    const struct {
+        const char* option;
+        QString typed;
+        const char* said;
+    } cases[] = {
+        {"0", outside.toString(Qt::ISODate), "开票日期应在本会计年度内，请重新输入。"},
+        {"1", outside.toString(Qt::ISODate), ""},
+        {"1", QStringLiteral("2025-02-30"), "该日期不合法，请重新输入。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option + c.typed.toStdString());
+        g.gSysInfo->setOption(QStringLiteral("RegDateRefer"), QLatin1String(c.option));
+        sink().clear();
+        QString value = c.typed;
+        int cancel = 0;
+        w->headCellCheck(QStringLiteral("dPBVDate"), value, cancel);
+        EXPECT_EQ(said().toStdString(), c.said);
+        EXPECT_EQ(cancel, *c.said ? 1 : 0);
+    }
+    g.gSysInfo->setOption(QStringLiteral("RegDateRefer"), QStringLiteral("0"));
+}
+
 TEST_F(BillPurTest, AnInvoiceWithoutInventoryLinesIsRefusedAndStaysInEntry)
 {
     open(kOrdinary, 2);
@@ -741,6 +808,22 @@ TEST_F(OpeningBillPurTest, WithoutAnyTemplateNothingIsAddedAndAnInvoiceShowsWith
     EXPECT_EQ(sink().shown().front().prompt, "用户没有缺省模板的权限！");
     EXPECT_TRUE(sink().shown().front().plain);
     EXPECT_EQ(w->LinkID, key) << "viewing goes on";
+}
+
+TEST_F(OpeningBillPurTest, OpeningInvoicesOfTheOtherTypesAreViewedAndPrintedOnly)
+{
+    const QString key = savedOpening(kOpeningOrdinary);
+    for (const char* type : {"04", "05", "06"}) {
+        SCOPED_TRACE(type);
+        db().exec(QStringLiteral("UPDATE PurBillVouch SET cPBVBillType = ? WHERE PBVID = ?"), {QLatin1String(type), key.toLongLong()});
+        open(kOpeningOrdinary, 0, key);
+        ASSERT_EQ(w->LinkID, key);
+        EXPECT_TRUE(enabled("Print"));
+        EXPECT_TRUE(enabled("Preview"));
+        for (const char* b : {"Add", "Copy", "Modify", "Delete", "Save", "Cancel", "AddLine", "DelLine"}) EXPECT_FALSE(visible(b)) << b;
+        EXPECT_FALSE(visible("Sign"));
+        EXPECT_FALSE(visible("CancelSign"));
+    }
 }
 
 TEST_F(OpeningBillPurTest, AnOpeningInvoicePrintsUnderItsClaimGivenBackWhenThePrintEnds)
