@@ -803,6 +803,22 @@ void frmBillPur::headCellCheck(const QString& key, QString& value, int& cancel)
         return;
     }
     if (k == QLatin1String("cpbvmemo")) return;
+    if (k == QLatin1String("ivtid")) {
+        // A template typed by its id: the card takes its layout, keeping what was entered.
+        const int id = value.trimmed().toInt();
+        if (id == m_vtId) return;
+        int probe = id;
+        if (cboShowTemplate->findData(id) < 0 || m_bo->cardTemplate(sCardNum, probe).isEmpty()) {
+            PlainMsgBox(QStringLiteral("单据模板号录入错误，请检查！"));
+            cancel = 1;
+            return;
+        }
+        m_vtId = id;
+        vouchcard::switchNewCardTemplate(*m_card, purbill::headFields(), id, [this](int t) { applyTemplate(t); });
+        if (const int i = cboShowTemplate->findData(id); i >= 0) cboShowTemplate->setCurrentIndex(i);
+        value = QString::number(id);
+        return;
+    }
     const auto refuse = [&cancel](const QString& text) {
         SysMsgBox(text, mb::Information);
         cancel = 1;

@@ -436,6 +436,46 @@ TEST_F(BillPurTest, PostingByTheAuditDateLiftsTheInvoiceDateLimits)
     g.gSysInfo->setOption(QStringLiteral("RegDateRefer"), QStringLiteral("0"));
 }
 
+TEST_F(BillPurTest, ATemplateTypedByItsIdMustExistAndKeepsWhatWasEntered)
+{
+    // Two display templates of the ordinary invoice, both carrying the template id.
+    const int special = db().scalar(QStringLiteral("SELECT VT_ID FROM arap_CardTemplate WHERE cardnum = '25' AND iKind = 0")).toInt();
+    ASSERT_NE(special, 0);
+    db().exec(QStringLiteral("UPDATE arap_CardTemplate SET cardnum = '2501' WHERE VT_ID = ?"), {special});
+    db().exec(QStringLiteral("UPDATE voucheritems SET cardnum = '2501' WHERE VT_ID = ?"), {special});
+    db().exec(QStringLiteral("INSERT INTO voucheritems (cardnum, VT_ID, fieldname, cardsection, CardItemName, cCardFormula, "
+                             "iPos, iWidth, iIsNull, numpoint, MaxLength, bCanModify, bRef, bList, bSum, cFieldType, "
+                             "bVisible, cFixLen, cSourceKind, cSource, bValidity, bBuildArch) "
+                             "SELECT cardnum, VT_ID, 'ivtid', cardsection, '模板号', cCardFormula, iPos + 50, iWidth, iIsNull, "
+                             "numpoint, MaxLength, bCanModify, bRef, bList, bSum, cFieldType, 1, cFixLen, cSourceKind, cSource, "
+                             "bValidity, bBuildArch FROM voucheritems WHERE cardnum = '2501' AND fieldname = 'cPBVMemo'"));
+    open(kOrdinary, 2);
+    enterLine();
+    const int current = w->templateId();
+    QString value = QStringLiteral("987654");
+    int cancel = 0;
+    sink().clear();
+    w->headCellCheck(QStringLiteral("ivtid"), value, cancel);
+    EXPECT_EQ(cancel, 1);
+    EXPECT_EQ(said(), "单据模板号录入错误，请检查！");
+    EXPECT_EQ(w->templateId(), current);
+
+    // The other display template: the line stays on the card.
+    const int other = db().scalar(QStringLiteral("SELECT VT_ID FROM arap_CardTemplate WHERE cardnum = '2501' AND iKind = 0 "
+                                                 "AND VT_ID <> ?"),
+                                  {current})
+                          .toInt();
+    ASSERT_NE(other, 0);
+    value = QString::number(other);
+    cancel = 0;
+    sink().clear();
+    w->headCellCheck(QStringLiteral("ivtid"), value, cancel);
+    EXPECT_EQ(cancel, 0) << said().toStdString();
+    EXPECT_EQ(w->templateId(), other);
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cInvCode")), "R001");
+    EXPECT_EQ(w->card()->headText(QStringLiteral("ivtid")), value);
+}
+
 TEST_F(BillPurTest, AnInvoiceWithoutInventoryLinesIsRefusedAndStaysInEntry)
 {
     open(kOrdinary, 2);
