@@ -311,6 +311,11 @@ TEST_F(BillPurTest, ThePriceReferenceListsTheVendorsLastPricesOfTheLinesInventor
     ASSERT_EQ(refer->seen().size(), 1u);
     EXPECT_EQ(refer->last().listed.recordCount(), 1);
     EXPECT_NEAR(text.toDouble(), 4.8 / 1.17, 1e-6) << "the ordinary invoice's price without its tax";
+    // The chosen price goes through the line check like a typed one.
+    ASSERT_TRUE(editBody(1, "iPBVQuantity", QStringLiteral("10")));
+    ASSERT_TRUE(editBody(1, "iOriCost", text));
+    // At the card's price decimals: 4.10 each.
+    EXPECT_NEAR(w->card()->bodyText(1, QStringLiteral("iOriMoney")).toDouble(), 41.0, 1e-9);
     picture("purchase-invoice-price-reference.png");
 }
 
