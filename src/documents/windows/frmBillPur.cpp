@@ -877,6 +877,18 @@ void frmBillPur::headCellCheck(const QString& key, QString& value, int& cancel)
         m_card->enableField(QStringLiteral("cexchrate"), iVoucherState != 0 && !vouchcard::isLoginCurrency(currency));
         m_card->setFieldDecimals(0, QStringLiteral("cexchrate"), vouchcard::rateDecimalsOf(currency));
     }
+    static const QStringList vendorKeys{"cvencode", "cvenabbname", "cvenabbname_1", "cvenname", "cunitcode"};
+    if (vendorKeys.contains(k) && g.gPubSvc) {
+        // The vendor's account in the invoice's currency becomes the head account.
+        if (k == QLatin1String("cvencode")) m_card->setHeadText(QStringLiteral("cunitcode"), value);
+        else if (k == QLatin1String("cvenabbname_1"))
+            m_card->setHeadText(QStringLiteral("cunitcode"), m_card->headText(QStringLiteral("cvencode")));
+        const QString unit = k == QLatin1String("cunitcode") ? value : m_card->headText(QStringLiteral("cunitcode"));
+        QString account = g.gPubSvc->UnitAccount(unit, m_card->headText(QStringLiteral("cexch_name")));
+        int refused = 0;
+        if (!account.isEmpty()) headCellCheck(QStringLiteral("cheadcode"), account, refused);
+        if (!account.isEmpty() && refused == 0) m_card->setHeadText(QStringLiteral("cheadcode"), account);
+    }
 }
 
 void frmBillPur::bodyCellCheck(QString& value, int& cancel, int line, int column)
