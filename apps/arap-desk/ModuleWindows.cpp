@@ -3,6 +3,7 @@
 #include "documents/windows/frmVouchLr.h"
 #include "settings/windows/frmArchive.h"
 #include "settlements/windows/frmCloseLr.h"
+#include "settlements/windows/frmVouchTJ.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WindowRegistry.h"
 
@@ -14,6 +15,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterArchiveWindows(registry);
     RegisterDocumentWindows(registry);
     RegisterSettlementWindows(registry);
+    RegisterDocumentListWindows(registry);
 }
 
 }  // namespace arap

@@ -8,6 +8,8 @@
 #include "platform/db/PrivateFiles.h"
 #include "platform/suite/AccountAdmin.h"
 #include "platform/suite/DemoSystem.h"
+#include "platform/session/Session.h"
+#include "platform/workflow/ApprovalFlow.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -15,6 +17,7 @@
 #include <QTextStream>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace arapctl {
 
@@ -52,6 +55,8 @@ void usage(QTextStream& to)
              "                        below it); the user may then enter the account set\n"
              "  grant-data SYSURL USER ACC customer|vendor|department CODE... [--read-only]\n"
              "                        data rights on partners (by code) and departments\n"
+             "  approval SYSURL ACC AR|AP [USER...]\n"
+             "                        the approvers of the side's payments, in order; none: no approval\n"
              "  demo SYSURL [--year YYYY]\n"
              "                        the demo company (account set 001) of the year, default this year, with\n"
              "                        the supervisor lixy and the user liuyang; their passwords are read like\n"
@@ -216,6 +221,20 @@ int grant(const QStringList& rest)
     return 0;
 }
 
+// The newest year's account database of the account set; null (said on
+// standard error) when there is none.
+std::unique_ptr<arap::Db> openAccount(arap::Db& sys, const QString& systemUrl, const QString& acc)
+{
+    const QString stored =
+        sys.scalar(QStringLiteral("SELECT cDbUrl FROM arap_AccountSet WHERE cAcc_Id = ? ORDER BY iYear DESC LIMIT 1"), {acc})
+            .toString();
+    if (stored.isEmpty()) {
+        err() << "arapctl: no account set " << acc << "\n";
+        return nullptr;
+    }
+    return arap::Db::openExisting(arap::admin::resolveAccountUrl(systemUrl, stored), arap::SchemaKind::Account);
+}
+
 int grantData(const QStringList& rest)
 {
     const Args a(rest, {}, {QStringLiteral("read-only")});
@@ -235,16 +254,8 @@ int grantData(const QStringList& rest)
     QStringList keys = codes;
     if (archive != QLatin1String("Department")) {
         // Partner rights are kept by the partner's internal id.
-        const QString stored = sys->scalar(QStringLiteral("SELECT cDbUrl FROM arap_AccountSet WHERE cAcc_Id = ? "
-                                                          "ORDER BY iYear DESC LIMIT 1"),
-                                           {acc})
-                                   .toString();
-        if (stored.isEmpty()) {
-            err() << "arapctl: no account set " << acc << "\n";
-            return 1;
-        }
-        auto account =
-            arap::Db::openExisting(arap::admin::resolveAccountUrl(systemUrl, stored), arap::SchemaKind::Account);
+        auto account = openAccount(*sys, systemUrl, acc);
+        if (!account) return 1;
         keys.clear();
         const QString sql = archive == QLatin1String("Customer")
             ? QStringLiteral("SELECT iid FROM Customer WHERE cCusCode = ?")
@@ -264,6 +275,36 @@ int grantData(const QStringList& rest)
     t.commit();
     out() << user << (write ? " may read and write " : " may read ") << kind << " " << codes.join(QLatin1Char(' '))
           << " in account set " << acc << "\n";
+    return 0;
+}
+
+int approval(const QStringList& rest)
+{
+    const Args a(rest, {}, {});
+    if (a.positional.size() < 3) throw UsageError{};
+    const QString& systemUrl = a.positional[0];
+    const QString& acc = a.positional[1];
+    const std::optional<arap::Side> side = arap::sideFromText(a.positional[2].toUpper());
+    if (!side) throw UsageError{};
+    const QStringList approvers = a.positional.mid(3);
+    auto sys = openSystem(systemUrl);
+    for (const QString& user : approvers) {
+        if (sys->scalar(QStringLiteral("SELECT count(*) FROM UA_User WHERE cUser_Id = ?"), {user}).toInt() == 0) {
+            err() << "arapctl: no user " << user << "\n";
+            return 1;
+        }
+    }
+    auto account = openAccount(*sys, systemUrl, acc);
+    if (!account) return 1;
+    arap::Session s;
+    s.db = std::shared_ptr<arap::Db>(std::move(account));
+    s.side = *side;
+    arap::Transaction t(*s.db);
+    arap::SetApprovalFlow(s, arap::kPaymentBillKind, approvers);
+    t.commit();
+    if (approvers.isEmpty()) out() << "payments of " << arap::sideText(*side) << " in account set " << acc << " need no approval\n";
+    else out() << "payments of " << arap::sideText(*side) << " in account set " << acc << " are approved by "
+               << approvers.join(QStringLiteral(", ")) << "\n";
     return 0;
 }
 
@@ -355,6 +396,7 @@ int run(const QStringList& args)
             {QStringLiteral("set-password"), setPassword},
             {QStringLiteral("grant"), grant},
             {QStringLiteral("grant-data"), grantData},
+            {QStringLiteral("approval"), approval},
             {QStringLiteral("demo"), demo},
             {QStringLiteral("ticket"), ticket},
         };

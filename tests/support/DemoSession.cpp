@@ -46,18 +46,25 @@ void DemoSessionFixture::TearDown()
     system.reset();
 }
 
-void DemoSessionFixture::loginAs(const QString& userId, const QString& sysId)
+std::shared_ptr<Login> DemoSessionFixture::otherLogin(const QString& userId, const QString& sysId, const QString& machine)
 {
-    ReleaseLogin(g);
     auto login = std::make_shared<Login>(system->url());
-    login->setMachineName(QStringLiteral("PC-TEST"));
+    login->setMachineName(machine);
     LoginFields f;
     f.accId = demo::kAccId;
     f.year = kYear;
     f.userId = userId;
     f.password = passwordOf(userId);
     f.loginDate = QDate(kYear, 3, 15);
-    ASSERT_TRUE(login->LogInWith(sysId, f)) << login->LastErrorText().toStdString();
+    EXPECT_TRUE(login->LogInWith(sysId, f)) << login->LastErrorText().toStdString();
+    return login;
+}
+
+void DemoSessionFixture::loginAs(const QString& userId, const QString& sysId)
+{
+    ReleaseLogin(g);
+    auto login = otherLogin(userId, sysId, QStringLiteral("PC-TEST"));
+    ASSERT_FALSE(HasFailure());
     QString reason;
     ASSERT_TRUE(InstallLogin(g, login, &reason)) << reason.toStdString();
 }

@@ -27,6 +27,11 @@ protected:
     void loginSupervisor(const QString& sysId = QStringLiteral("AR"));
     void loginUser(const QString& sysId = QStringLiteral("AR"));
 
+    // Another session of the user on the same account set, from another
+    // machine, not installed (it holds its own claims); fails the test
+    // when refused.
+    std::shared_ptr<Login> otherLogin(const QString& userId, const QString& sysId, const QString& machine);
+
     Db& db() { return *g.gDb.Conn; }
     // The claims the installed login's session holds, in name order.
     QStringList claimsHeld();

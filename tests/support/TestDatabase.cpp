@@ -3,8 +3,10 @@
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
+#include <QThread>
 #include <stdexcept>
 
 namespace arap::test {
@@ -22,10 +24,45 @@ QString templateName(SchemaKind kind)
              QString::fromLatin1(schemaFingerprint(kind)));
 }
 
+// The test's connection to the server's maintenance database, shared by
+// every database the process makes: each connection costs the server a
+// backend of its own.
+std::shared_ptr<Db> adminConnection()
+{
+    static std::weak_ptr<Db> shared;
+    if (auto db = shared.lock()) return db;
+    std::shared_ptr<Db> db = Db::open(pgUrl());
+    shared = db;
+    return db;
+}
+
+// Waits until no session is left in the database, ending those a test
+// left open. The server refuses to copy or drop a database others are in
+// and then looks again only every 100 ms, while the backend of a closed
+// connection is gone within a millisecond or two.
+void endSessions(Db& admin, const QString& name)
+{
+    const QString inUse = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = ?");
+    QElapsedTimer waited;
+    waited.start();
+    bool ended = false;
+    while (admin.scalar(inUse, {name}).toInt() > 0 && waited.elapsed() < 5000) {
+        if (!ended && waited.elapsed() >= 20) {
+            admin.scalar(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = ?"),
+                         {name});
+            ended = true;
+        }
+        QThread::msleep(1);
+    }
+}
+
 // Builds the template database once per server and schema; concurrent
 // test processes wait on an advisory lock.
 void ensureTemplate(Db& admin, const DbUrl& base, SchemaKind kind)
 {
+    static bool known[2] = {false, false};
+    bool& seen = known[kind == SchemaKind::System ? 0 : 1];
+    if (seen) return;
     const QString name = templateName(kind);
     admin.scalar(QStringLiteral("SELECT pg_advisory_lock(770042)"));
     try {
@@ -39,13 +76,24 @@ void ensureTemplate(Db& admin, const DbUrl& base, SchemaKind kind)
                 auto db = Db::open(base.withDatabase(building));
                 migrate(*db, kind);
             }
+            endSessions(admin, building);
             admin.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(building, name));
+            // The migration's catalogue changes removed the server's cache
+            // file of system catalogues; one session rebuilds it, and every
+            // copy inherits it instead of each new session reading the
+            // catalogues afresh.
+            {
+                auto db = Db::open(base.withDatabase(name));
+                db->scalar(QStringLiteral("SELECT 1"));
+            }
+            endSessions(admin, name);
         }
     } catch (...) {
         admin.scalar(QStringLiteral("SELECT pg_advisory_unlock(770042)"));
         throw;
     }
     admin.scalar(QStringLiteral("SELECT pg_advisory_unlock(770042)"));
+    seen = true;
 }
 
 // SQLite: the migrated template file of the schema, built by the first test
@@ -97,11 +145,11 @@ TestDatabase::TestDatabase(SchemaKind kind)
         return;
     }
     const DbUrl base = DbUrl::parse(pgUrl());
-    auto admin = Db::open(base.toString());
-    ensureTemplate(*admin, base, kind);
+    m_admin = adminConnection();
+    ensureTemplate(*m_admin, base, kind);
     m_pgName = QStringLiteral("arap_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(g_seq.fetchAndAddRelaxed(1));
-    admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_pgName));
-    admin->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(m_pgName, templateName(kind)));
+    m_admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_pgName));
+    m_admin->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(m_pgName, templateName(kind)));
     m_url = base.withDatabase(m_pgName);
 }
 
@@ -109,8 +157,8 @@ TestDatabase::~TestDatabase()
 {
     if (m_pgName.isEmpty()) return;
     try {
-        auto admin = Db::open(pgUrl());
-        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
+        endSessions(*m_admin, m_pgName);
+        m_admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
     } catch (...) {
         // A leftover test database does no harm to other tests.
     }

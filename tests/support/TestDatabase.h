@@ -29,6 +29,7 @@ public:
 private:
     QString m_url;
     QString m_pgName;
+    std::shared_ptr<Db> m_admin;  // PostgreSQL: makes and drops the copy
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 

@@ -12,8 +12,6 @@
 #include "shell/MessageBox.h"
 #include "shell/Refer.h"
 #include "shell/windows/VoucherHelpers.h"
-#include "shell/clsTask.h"
-#include "vouchers/VoucherMaking.h"
 
 #include "platform/docsvc/DocXml.h"
 #include "platform/suite/PubSvc.h"
@@ -153,44 +151,6 @@ void applyCardLayout(ctlVoucher& card, QLabel& title, const RecordSet& layout)
     card.setTitle(QString());
 }
 
-bool signShownDocument(bool audit, const std::function<bool(QString& text)>& run)
-{
-    bool done = false;
-    QString text;
-    {
-        const TaskClaim claim = TaskClaim::take(cardSysId() + (audit ? QStringLiteral("050101") : QStringLiteral("050102")));
-        if (!claim.held()) return false;
-        Transaction t(*globals().gDb.Conn);
-        done = run(text);
-        if (done) t.commit();
-    }
-    if (done) return true;
-    const QString reason =
-        text.trimmed().isEmpty() ? QStringLiteral("该单据已进行过其他处理或当月已结账,请执行刷新功能后再试。") : text;
-    SysMsgBox((audit ? QStringLiteral("审核未成功,原因为[") : QStringLiteral("弃审未成功,原因为[")) + reason + QStringLiteral("]"),
-              mb::Information);
-    return false;
-}
-
-bool signAndOfferVoucher(bool audit, const std::function<bool(QString& text)>& run, const std::function<void()>& reload,
-                         const std::function<QString()>& documentDate, const std::function<QString()>& number)
-{
-    QString reply;
-    const bool done = signShownDocument(audit, [&](QString& text) {
-        const bool ok = run(text);
-        reply = text;
-        return ok;
-    });
-    if (!done) return false;
-    reload();
-    if (!audit || !voucherWanted(documentDate())) return true;
-    QDomDocument answer;
-    answer.setContent(reply);
-    const QDomElement root = answer.documentElement();
-    MakeProcPZ(root.attribute(QStringLiteral("cProcStyle")), root.attribute(QStringLiteral("cCancelNo")), number());
-    return true;
-}
-
 void switchNewCardTemplate(ctlVoucher& card, const QStringList& headFields, int vtId, const std::function<void(int)>& apply)
 {
     QDomDocument head, body;
@@ -200,15 +160,6 @@ void switchNewCardTemplate(ctlVoucher& card, const QStringList& headFields, int 
     card.newVoucher(VoucherModel::kNewCard, head, body);
     card.setVoucherData(head, body);
     card.show();
-}
-
-bool voucherWanted(const QString& documentDate)
-{
-    const Globals& g = globals();
-    const QDate loginDate = g.gSysInfo ? g.gSysInfo->LoginDate() : g.gLogin ? g.gLogin->LoginDate() : QDate();
-    QString message;
-    if (!CheckZDDate(dateText(loginDate), documentDate, message)) return false;
-    return SysMsgBox(QStringLiteral("是否立即制单？"), mb::YesNo | mb::Question) == mb::IdYes;
 }
 
 void printByTemplate(ctlVoucher& card, const QComboBox& printList, const QString& cardNum, int action)

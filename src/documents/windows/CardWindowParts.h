@@ -67,28 +67,10 @@ bool checkBodyCell(ctlVoucher& card, const QStringList& fields, QString& value, 
 // with its font, moves to the title label.
 void applyCardLayout(ctlVoucher& card, QLabel& title, const RecordSet& layout);
 
-// Audit (or cancel audit) of the shown document: takes the claim side +
-// "050101" ("050102") for the service's work only and runs it in one
-// transaction on the shared connection, committed when run answers true.
-// A refusal is rolled back and shown framed ("审核未成功,原因为[...]"), a
-// blank reason standing as the common one. False when refused or not
-// claimed.
-bool signShownDocument(bool audit, const std::function<bool(QString& text)>& run);
-// signShownDocument, then reload shows the document again; after an audit
-// the voucher question is asked for the reloaded document's date and Yes
-// makes the voucher of the posting run answered (<root cProcStyle
-// cCancelNo/>) for the document of the number. False when refused or not
-// claimed.
-bool signAndOfferVoucher(bool audit, const std::function<bool(QString& text)>& run, const std::function<void()>& reload,
-                         const std::function<QString()>& documentDate, const std::function<QString()>& number);
 // While adding, a display template chosen in the list: apply puts its
 // layout on the card, which keeps what was entered as a new card with the
 // template's id in the head field ivtid.
 void switchNewCardTemplate(ctlVoucher& card, const QStringList& headFields, int vtId, const std::function<void(int)>& apply);
-// After an audit: when a voucher may carry the login date for the
-// document date, asks "是否立即制单？"; true on Yes.
-bool voucherWanted(const QString& documentDate);
-
 // The archive a field's reference lists (0: none of them), by the side's
 // partners.
 int referKindOf(const QString& key, bool head, bool ar);

@@ -21,6 +21,7 @@
 #include "shell/MessageBox.h"
 #include "shell/Refer.h"
 #include "shell/clsTask.h"
+#include "shell/windows/CardAudit.h"
 #include "shell/windows/CardWindow.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ShellWindows.h"
@@ -623,7 +624,7 @@ void frmBill::ButtonClick(const QString& key)
 
 bool frmBill::SignVoucher(bool cancel)
 {
-    return vouchcard::signAndOfferVoucher(
+    return SignAndOfferProcessVoucher(
         !cancel,
         [&](QString& text) {
             QDomDocument head, body;

@@ -17,6 +17,7 @@
 #include "shell/MessageBox.h"
 #include "shell/Refer.h"
 #include "shell/clsTask.h"
+#include "shell/windows/CardAudit.h"
 #include "shell/windows/CardWindow.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ShellWindows.h"
@@ -538,7 +539,7 @@ QString frmBillPur::auditCondition(bool opening, bool cancel) const
 bool frmBillPur::SignVoucher(int mode)
 {
     const bool cancel = mode != 0;
-    return vouchcard::signAndOfferVoucher(
+    return SignAndOfferProcessVoucher(
         !cancel,
         [&](QString& text) {
             m_card->getVoucherData(domHead, domBody);
@@ -958,8 +959,8 @@ void frmBillPur::bodyCellCheck(QString& value, int& cancel, int line, int column
         put(QStringLiteral("citemname"), QString());
     }
     vouchcard::checkBodyCell(*m_card, purbill::bodyFields(), value, cancel, line, column,
-                             [this, line](const QString& key, QDomDocument& row, const QDomDocument& head) {
-                                 return m_bo->BodyCheck(key, row, head, line);
+                             [this, line](const QString& field, QDomDocument& row, const QDomDocument& head) {
+                                 return m_bo->BodyCheck(field, row, head, line);
                              });
 }
 

@@ -7,6 +7,7 @@
 #include "shell/MessageBox.h"
 #include "shell/Refer.h"
 #include "shell/RsHelpers.h"
+#include "shell/windows/FilterBoxes.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WindowHelpers.h"
 
@@ -207,62 +208,19 @@ void frmVouchLoc::Start()
 
 bool frmVouchLoc::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
-        QToolButton* button = watched == txtVouchDate ? cmdDate
-                               : watched == txtDwCode ? cmdDw
-                               : watched == txtDep    ? cmdDep
-                               : watched == txtPsn    ? cmdPsn
-                                                      : nullptr;
-        if (button) {
-            button->click();
-            return true;
-        }
-    }
+    if (PressButtonOnF2(watched, event, {{txtVouchDate, cmdDate}, {txtDwCode, cmdDw}, {txtDep, cmdDep}, {txtPsn, cmdPsn}}))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 
-void frmVouchLoc::referArchive(QLineEdit* box, int kind)
-{
-    QString text = box->text();
-    if (ReferCore(kind, text) && !text.isEmpty()) box->setText(text);
-    box->setFocus();
-}
+void frmVouchLoc::referArchive(QLineEdit* box, int kind) { ReferArchiveBox(box, kind); }
 
 bool frmVouchLoc::CheckInput()
 {
-    const auto refuse = [](QLineEdit* e, const QString& text) {
-        SysMsgBox(text, mb::Information);
-        e->setFocus();
-        return false;
-    };
-    const std::shared_ptr<PubSvc> pub = hasGlobals() ? globals().gPubSvc : nullptr;
-    const auto toCode = [&pub](PubSvc::Archive archive, const QString& text) {
-        return pub ? pub->CodeName(archive, text, PubSvc::kToCode) : QString();
-    };
-    if (!txtDwCode->text().trimmed().isEmpty()) {
-        const QString code = toCode(PubSvc::Archive::Unit, txtDwCode->text());
-        if (code.isEmpty()) return refuse(txtDwCode, partnerWord() + QStringLiteral("非法！"));
-        txtDwCode->setText(code);
-    }
-    if (!txtVouchDate->text().trimmed().isEmpty()) {
-        const QString date = CheckDateText(txtVouchDate->text(), false);
-        if (date.isEmpty()) return refuse(txtVouchDate, QStringLiteral("日期非法！"));
-        txtVouchDate->setText(date);
-    }
-    for (QLineEdit* amount : {txtAmount_f, txtAmount})
-        if (!amount->text().trimmed().isEmpty() && !IsAmount(amount->text().trimmed()))
-            return refuse(amount, QStringLiteral("金额不合法！"));
-    if (!txtDep->text().trimmed().isEmpty()) {
-        const QString code = toCode(PubSvc::Archive::Department, txtDep->text());
-        if (code.isEmpty()) return refuse(txtDep, QStringLiteral("部门非法！"));
-        txtDep->setText(code);
-    }
-    if (!txtPsn->text().trimmed().isEmpty()) {
-        const QString code = toCode(PubSvc::Archive::Person, txtPsn->text());
-        if (code.isEmpty()) return refuse(txtPsn, QStringLiteral("业务员非法！"));
-        txtPsn->setText(code);
-    }
-    return true;
+    return CheckArchiveBox(txtDwCode, PubSvc::Archive::Unit, partnerWord() + QStringLiteral("非法！"))
+           && CheckDateBox(txtVouchDate) && CheckAmountBox(txtAmount_f) && CheckAmountBox(txtAmount)
+           && CheckArchiveBox(txtDep, PubSvc::Archive::Department, QStringLiteral("部门非法！"))
+           && CheckArchiveBox(txtPsn, PubSvc::Archive::Person, QStringLiteral("业务员非法！"));
 }
 
 ListCondition frmVouchLoc::BuildCondition() const

@@ -26,6 +26,7 @@
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
+#include "shell/windows/CardAudit.h"
 #include "shell/windows/CardPrinting.h"
 #include "shell/windows/CardWindow.h"
 #include "shell/windows/Forms.h"
@@ -463,7 +464,7 @@ void frmVouchLr::SetToolbarState()
 bool frmVouchLr::SignVoucher(int mode)
 {
     const bool audit = mode == 0;
-    const bool done = vouchcard::signShownDocument(audit, [&](QString& text) {
+    const bool done = SignShownCard(audit, audit ? QStringLiteral("050101") : QStringLiteral("050102"), [&](QString& text) {
         QDomDocument head, body;
         m_card->getVoucherData(head, body);
         const QString condition = auditCondition(headValue(head, QStringLiteral("cLink")), headValue(head, QStringLiteral("Zorvts")),
@@ -476,12 +477,9 @@ bool frmVouchLr::SignVoucher(int mode)
     SetToolbarState();
     if (!audit) return true;
 
-    // The voucher is offered only when it may carry the login date.
-    if (vouchcard::voucherWanted(headValue(m_head, QStringLiteral("dVouchDate")))) {
-        QString type = headValue(m_head, QStringLiteral("cVouchType"));
-        if (type.isEmpty()) type = cVouchType;
-        MakeProcPZ(type, QStringLiteral("JZ") + type + m_shownNumber, m_shownNumber);
-    }
+    QString type = headValue(m_head, QStringLiteral("cVouchType"));
+    if (type.isEmpty()) type = cVouchType;
+    OfferOwnVoucher(type, m_shownNumber, headValue(m_head, QStringLiteral("dVouchDate")));
     SetToolbarState();
     return true;
 }

@@ -633,4 +633,44 @@ void Transaction::rollback()
     }
 }
 
+Savepoint::Savepoint(Db& db) : m_db(db), m_doomedBefore(db.m_doomed)
+{
+    if (m_db.m_depth == 0)
+        throw Error(kDbErrorNumber, QStringLiteral("Savepoint"), QStringLiteral("保存点需要在事务中使用"));
+    m_name = QStringLiteral("arap_sp%1").arg(++m_db.m_savepoints);
+    m_db.exec(QStringLiteral("SAVEPOINT ") + m_name);
+}
+
+Savepoint::~Savepoint()
+{
+    if (m_done) return;
+    try {
+        rollback();
+    } catch (const DbError& e) {
+        // The transaction itself may be gone; its rollback undoes this too.
+        qCWarning(lcDb) << "savepoint:" << e.description();
+    }
+}
+
+bool Savepoint::release()
+{
+    if (m_done) return false;
+    if (m_db.m_doomed && !m_doomedBefore) {
+        rollback();
+        return false;
+    }
+    m_done = true;
+    m_db.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
+    return true;
+}
+
+void Savepoint::rollback()
+{
+    if (m_done) return;
+    m_done = true;
+    m_db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_name);
+    m_db.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
+    m_db.m_doomed = m_doomedBefore;
+}
+
 }  // namespace arap

@@ -147,6 +147,7 @@ private:
     void endOfTransaction();
 
     friend class Transaction;
+    friend class Savepoint;
     friend class Statement;
     void begin();
     void commitOuter();
@@ -158,6 +159,7 @@ private:
     QSqlDatabase m_db;
     int m_depth = 0;
     bool m_doomed = false;
+    int m_savepoints = 0;
     std::unique_ptr<Db> m_counter;
     std::unordered_map<QString, std::unique_ptr<KeptStatement>> m_kept;
     // Released inside a transaction PostgreSQL may have aborted, where
@@ -186,6 +188,30 @@ public:
 private:
     Db& m_db;
     bool m_outer;
+    bool m_done = false;
+};
+
+// A savepoint inside an open transaction, for work of which one part may
+// fail without the rest: its rollback undoes what was written since it
+// began (a nested scope that doomed the transaction meanwhile included) and
+// the transaction goes on; release keeps it. Unless released it rolls back
+// when it ends. Throws when no transaction is open.
+class Savepoint {
+public:
+    explicit Savepoint(Db& db);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+
+    // False (and rolled back) when a nested scope doomed the transaction
+    // since the savepoint began.
+    bool release();
+    void rollback();
+
+private:
+    Db& m_db;
+    QString m_name;
+    bool m_doomedBefore;
     bool m_done = false;
 };
 

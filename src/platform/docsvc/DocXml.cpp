@@ -125,6 +125,15 @@ QString auditCondition(const QString& cLink, const QString& zorvts, const QStrin
                                                      {QStringLiteral("cVouchID"), vouchId}});
 }
 
+QString billAuditCondition(const QString& iID, const QString& zorvts, const QString& vouchType, const QString& vouchId)
+{
+    return elementText(QStringLiteral("condition"), {{QStringLiteral("type"), QStringLiteral("0")},
+                                                     {QStringLiteral("iID"), iID},
+                                                     {QStringLiteral("Zorvts"), zorvts},
+                                                     {QStringLiteral("cVouchType"), vouchType},
+                                                     {QStringLiteral("cVouchID"), vouchId}});
+}
+
 QString saleAuditCondition(const QString& sbvId, const QString& zorvts, const QString& vouchType, const QString& number,
                            const QString& bpayment)
 {

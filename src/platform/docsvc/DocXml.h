@@ -55,6 +55,8 @@ QString deleteCondition(const QString& cLink);
 // Load condition of a receipt or payment: keytype 0 new / 2 by iID;
 // bFirst (True) only for opening-balance bills.
 QString billLoadCondition(int keyType, const QString& iID, const QString& vouchType, int location, bool opening);
+// Audit and cancel-audit condition of a receipt or payment.
+QString billAuditCondition(const QString& iID, const QString& zorvts, const QString& vouchType, const QString& vouchId);
 // Delete condition of a receipt or payment; bNote (True) when a note
 // deletes its own bill.
 QString billDeleteCondition(const QString& iID, bool note);

@@ -295,17 +295,30 @@ bool OwnRowsExist(const Session& s, const OwnPosting& p)
 
 void WriteOwnRows(const Session& s, const clsBill& bill)
 {
+    clsBillList one;
+    one.Add(std::make_shared<clsBill>(bill));
+    WriteOwnRows(s, one);
+}
+
+void WriteOwnRows(const Session& s, const clsBillList& bills)
+{
     RowWriter w(s, "WriteOwnRows");
-    const std::optional<Side> side = sideFromText(bill.cFlag);
-    const OwnPosting own{side.value_or(Side::AR), bill.cVouchType, bill.cVouchID};
-    if (!side || bill.cFlag != sideText(*side) || bill.cProcStyle != bill.cVouchType || bill.cCancelNo != own.cancelNo())
-        throw Error(kLedgerError, QStringLiteral("WriteOwnRows"),
-                    QStringLiteral("单据%1%2的记账不是它自身的记账（%3 %4）。")
-                        .arg(bill.cVouchType, bill.cVouchID, bill.cProcStyle, bill.cCancelNo));
+    if (bills.count() == 0) throw Error(kLedgerError, QStringLiteral("WriteOwnRows"), QStringLiteral("没有要记账的单据。"));
+    const clsBill& first = *bills.item(1);
+    const std::optional<Side> side = sideFromText(first.cFlag);
+    const OwnPosting own{side.value_or(Side::AR), first.cVouchType, first.cVouchID};
+    for (long i = 1; i <= bills.count(); ++i) {
+        const clsBill& bill = *bills.item(i);
+        if (!side || bill.cFlag != sideText(*side) || bill.cVouchType != own.type || bill.cVouchID != own.number
+            || bill.cProcStyle != bill.cVouchType || bill.cCancelNo != own.cancelNo())
+            throw Error(kLedgerError, QStringLiteral("WriteOwnRows"),
+                        QStringLiteral("单据%1%2的记账不是它自身的记账（%3 %4）。")
+                            .arg(bill.cVouchType, bill.cVouchID, bill.cProcStyle, bill.cCancelNo));
+    }
     if (OwnRowsExist(s, own))
         throw Error(kLedgerError, QStringLiteral("WriteOwnRows"),
-                    QStringLiteral("单据%1%2已经记账。").arg(bill.cVouchType, bill.cVouchID));
-    writeBill(w, BillWriter::Own, bill);
+                    QStringLiteral("单据%1%2已经记账。").arg(first.cVouchType, first.cVouchID));
+    for (long i = 1; i <= bills.count(); ++i) writeBill(w, BillWriter::Own, *bills.item(i));
 }
 
 }  // namespace arap

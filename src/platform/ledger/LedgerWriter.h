@@ -61,5 +61,8 @@ bool OwnRowsExist(const Session& s, const OwnPosting& p);
 // type + number, cFlag a side) and no row of that posting exists yet for
 // its side.
 void WriteOwnRows(const Session& s, const clsBill& bill);
+// The same for a posting of several bills (a receipt's line rows and its
+// settlement row): every bill must be the same own posting.
+void WriteOwnRows(const Session& s, const clsBillList& bills);
 
 }  // namespace arap

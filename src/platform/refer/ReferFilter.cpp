@@ -27,10 +27,21 @@ QString conditionText(const ReferCondition& c)
 {
     QStringList parts;
     for (const QString& column : c.columns) {
-        if (c.op == ReferCondition::Op::Like)
+        switch (c.op) {
+        case ReferCondition::Op::Like:
             parts << column + QStringLiteral(" Like ") + valueText(QVariant(c.value.toString()));
-        else
+            break;
+        case ReferCondition::Op::AtMost:
+            parts << column + QStringLiteral("<=") + valueText(c.value);
+            break;
+        case ReferCondition::Op::EqualOrNull:
+            parts << QLatin1Char('(') + column + QStringLiteral(" is Null or ") + column + QLatin1Char('=') + valueText(c.value)
+                         + QLatin1Char(')');
+            break;
+        case ReferCondition::Op::Equal:
             parts << column + QLatin1Char('=') + valueText(c.value);
+            break;
+        }
     }
     if (parts.size() == 1) return parts.first();
     return QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
@@ -63,6 +74,18 @@ ReferFilter& ReferFilter::andLike(const QStringList& columns, const QString& pat
 {
     // A null text binds as an empty one, as the pattern reads.
     m_conditions.append({columns, ReferCondition::Op::Like, QVariant(pattern.isNull() ? QString(QLatin1String("")) : pattern)});
+    return *this;
+}
+
+ReferFilter& ReferFilter::andAtMost(const QString& column, const QVariant& value)
+{
+    m_conditions.append({{column}, ReferCondition::Op::AtMost, value});
+    return *this;
+}
+
+ReferFilter& ReferFilter::andEqualOrNull(const QString& column, const QVariant& value)
+{
+    m_conditions.append({{column}, ReferCondition::Op::EqualOrNull, value});
     return *this;
 }
 

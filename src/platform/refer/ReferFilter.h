@@ -13,7 +13,8 @@
 namespace arap {
 
 struct ReferCondition {
-    enum class Op { Equal, Like };
+    // AtMost: column <= value; EqualOrNull: column = value or empty (NULL).
+    enum class Op { Equal, Like, AtMost, EqualOrNull };
     // Any of the columns may match (they are joined by OR); a column may be
     // written with its table in front ("Person.cDepCode").
     QStringList columns;
@@ -34,6 +35,8 @@ public:
     ReferFilter& andEqualAny(const QStringList& columns, const QVariant& value);
     // Any of the columns matching the pattern (ignoring case).
     ReferFilter& andLike(const QStringList& columns, const QString& pattern);
+    ReferFilter& andAtMost(const QString& column, const QVariant& value);
+    ReferFilter& andEqualOrNull(const QString& column, const QVariant& value);
     ReferFilter& andFilter(const ReferFilter& other);
 
     bool isEmpty() const { return m_conditions.isEmpty(); }

@@ -49,12 +49,23 @@ QString ReferSource::selectSql(const ReferFilter& filter, SqlParams& params, con
             if (column.isEmpty())
                 throw Error(kReferError, QStringLiteral("ReferSource"),
                             QStringLiteral("参照[%1]没有列[%2]").arg(title, name));
-            if (c.op == ReferCondition::Op::Like) {
+            switch (c.op) {
+            case ReferCondition::Op::Like:
                 any << db.dialect().likeNoCase(column);
                 params.emplace_back(c.value.toString());
-            } else {
+                break;
+            case ReferCondition::Op::AtMost:
+                any << column + QStringLiteral(" <= ?");
+                params.emplace_back(c.value);
+                break;
+            case ReferCondition::Op::EqualOrNull:
+                any << QLatin1Char('(') + column + QStringLiteral(" IS NULL OR ") + column + QStringLiteral(" = ?)");
+                params.emplace_back(c.value);
+                break;
+            case ReferCondition::Op::Equal:
                 any << column + QStringLiteral(" = ?");
                 params.emplace_back(c.value);
+                break;
             }
         }
         if (any.isEmpty()) continue;

@@ -8,6 +8,12 @@
 
 namespace arap {
 
+QString NormalSort(const QString& sort)
+{
+    const QString s = sort.trimmed().toLower();
+    return s == QLatin1String("asc") || s == QLatin1String("desc") ? s : QString(QLatin1String(""));
+}
+
 ColItem* ColList::Item(int index)
 {
     return index >= 1 && index <= m_items.size() ? &m_items[index - 1] : nullptr;
@@ -58,7 +64,7 @@ bool ColSet::Load(const QString& listKey, int mode)
     }
     m_orderText = head[QStringLiteral("cOrderText")].toString();
     m_pageSize = head[QStringLiteral("iPageSize")].toInt();
-    RecordSet items = m_db->query(QStringLiteral("SELECT cFieldName, iPos, cCaption, bVisible, iWidth, iAlign, bSum, bSelect "
+    RecordSet items = m_db->query(QStringLiteral("SELECT cFieldName, iPos, cCaption, bVisible, iWidth, iAlign, bSum, bSelect, cSort "
                                                  "FROM arap_ColLayoutItem WHERE cUser_Id = ? AND cListKey = ? "
                                                  "ORDER BY iPos, cFieldName"),
                                   {owner, listKey});
@@ -72,6 +78,7 @@ bool ColSet::Load(const QString& listKey, int mode)
         c.Align = items[QStringLiteral("iAlign")].toInt();
         c.Sum = items[QStringLiteral("bSum")].toBool();
         c.Select = items[QStringLiteral("bSelect")].toBool();
+        c.Sort = NormalSort(items[QStringLiteral("cSort")].toString());
         m_cols.m_items.append(c);
     }
     m_loaded = true;
@@ -137,7 +144,8 @@ bool ColSet::SaveWidths()
                                                                {QStringLiteral("iWidth"), c.Width},
                                                                {QStringLiteral("iAlign"), c.Align},
                                                                {QStringLiteral("bSum"), c.Sum},
-                                                               {QStringLiteral("bSelect"), c.Select}});
+                                                               {QStringLiteral("bSelect"), c.Select},
+                                                               {QStringLiteral("cSort"), NormalSort(c.Sort)}});
     t.commit();
     return true;
 }

@@ -19,7 +19,12 @@ struct ColItem {
     int Align = 0;
     bool Sum = false;
     bool Select = true;
+    // The list's sort on this column: "", "asc" or "desc".
+    QString Sort;
 };
+
+// A sort setting as stored: "asc", "desc" or "" for anything else.
+QString NormalSort(const QString& sort);
 
 class ColList {
 public:

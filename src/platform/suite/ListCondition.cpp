@@ -1,4 +1,3 @@
-#include "platform/text/DateText.h"
 #include "platform/suite/ListCondition.h"
 
 #include "platform/db/Error.h"
@@ -33,11 +32,63 @@ const QList<ConditionColumn> kApVouchColumns{
     {"cCheckMan", "cCheckMan", ConditionKind::Text},
 };
 
+// The document processing list of one side (views AR_DocList /
+// AP_DocList): the elements of the document filter. The sales or purchase
+// type and the maker go by the side's own element names.
+QList<ConditionColumn> docListColumns(bool ap)
+{
+    QList<ConditionColumn> cols{
+        {"cTypeClass", "cTypeClass", ConditionKind::TypeClass},
+        {"cVouchType", "cVouchType", ConditionKind::TypeCodeOrName},
+        {"cDwCode", "cDwCode", ConditionKind::Text},
+        {"cDeptCode", "cDeptCode", ConditionKind::Text},
+        {"cPerson", "cPerson", ConditionKind::Text},
+        {"cVouchID", "cVouchID", ConditionKind::Text},
+        {"dVouchDate", "dVouchDate", ConditionKind::Date},
+        {"cExch_Name", "cexch_name", ConditionKind::Text},
+        {"bplus", "bplus", ConditionKind::Flag},
+        {"iAmount_f", "iAmount_f", ConditionKind::Amount},
+        {"iAmount", "iAmount", ConditionKind::Amount},
+        {"bChecked", "cCheckMan", ConditionKind::Audited},
+        {"bNoChecked", "cCheckMan", ConditionKind::Unaudited},
+        {"bPayment", "bpayment", ConditionKind::Including},
+        {"bSettled", "bWholeSettled", ConditionKind::Settled},
+        {"bNoSettled", "bWholeSettled", ConditionKind::Unsettled},
+        {"cCheckMan", "cCheckMan", ConditionKind::Text},
+    };
+    if (ap) {
+        cols << ConditionColumn{"cPTCode", "cPTCode", ConditionKind::Text}
+             << ConditionColumn{"cPBVMaker", "cOperator", ConditionKind::Text};
+    } else {
+        cols << ConditionColumn{"cSTCode", "cSTCode", ConditionKind::Text}
+             << ConditionColumn{"cMaker", "cOperator", ConditionKind::Text}
+             << ConditionColumn{"cChecker", "cChecker", ConditionKind::Text};
+    }
+    return cols;
+}
+
+QStringList docListOrderColumns(bool ap)
+{
+    return {QStringLiteral("cTypeClass"), QStringLiteral("LinkID"),    QStringLiteral("cVouchType"),
+            QStringLiteral("cTypeName"),  QStringLiteral("cVouchID"),  QStringLiteral("dVouchDate"),
+            QStringLiteral("cDwCode"),    QStringLiteral("cDwName"),   QStringLiteral("cDeptCode"),
+            QStringLiteral("cPerson"),    QStringLiteral("cexch_name"), QStringLiteral("iExchRate"),
+            QStringLiteral("iTaxRate"),   QStringLiteral("iAmount_f"), QStringLiteral("iAmount"),
+            QStringLiteral("iRAmount_f"), QStringLiteral("iRAmount"),  QStringLiteral("bplus"),
+            QStringLiteral("cDigest"),    QStringLiteral("cOperator"), QStringLiteral("cCheckMan"),
+            QStringLiteral("cChecker"),   ap ? QStringLiteral("cPTCode") : QStringLiteral("cSTCode"),
+            QStringLiteral("cAccountPDate"), QStringLiteral("cItem_Class"), QStringLiteral("cItemCode"),
+            QStringLiteral("cItemName"),  QStringLiteral("cDefine4"),  QStringLiteral("cDefine6"),
+            QStringLiteral("cDefine7"),   QStringLiteral("cDefine16")};
+}
+
 const QList<ConditionTarget>& targets()
 {
     static const QList<ConditionTarget> list{
         {"AR_ApVouch", kApVouchColumns},
         {"AP_ApVouch", kApVouchColumns},
+        {"AR_DocList", docListColumns(false), docListOrderColumns(false)},
+        {"AP_DocList", docListColumns(true), docListOrderColumns(true)},
     };
     return list;
 }
@@ -70,6 +121,11 @@ SqlValue boundValue(const ConditionColumn& c, const QString& text)
     case ConditionKind::Text:
     case ConditionKind::Audited:
     case ConditionKind::Unaudited:
+    case ConditionKind::TypeClass:
+    case ConditionKind::TypeCodeOrName:
+    case ConditionKind::Including:
+    case ConditionKind::Settled:
+    case ConditionKind::Unsettled:
         break;
     }
     return SqlValue(text);
@@ -179,6 +235,13 @@ const ConditionColumn* ConditionTarget::column(const QString& element) const
     return nullptr;
 }
 
+QString ConditionTarget::orderColumn(const QString& name) const
+{
+    for (const QString& c : orderColumns)
+        if (c.compare(name.trimmed(), Qt::CaseInsensitive) == 0) return c;
+    return QString();
+}
+
 const ConditionTarget& FindConditionTarget(const QString& name)
 {
     for (const ConditionTarget& t : targets())
@@ -188,25 +251,72 @@ const ConditionTarget& FindConditionTarget(const QString& name)
 
 QString SqlCondition::whereOrTrue() const { return where.isEmpty() ? QStringLiteral("1 = 1") : where; }
 
+namespace {
+
+// "0" or "1" of a flag element; refused otherwise.
+bool flagOn(const ListCondition::Element& e)
+{
+    const QString v = e.range ? e.start.value_or(QString()) : e.value.trimmed();
+    if (v != QLatin1String("0") && v != QLatin1String("1"))
+        refuse(QStringLiteral("条件[%1]的值[%2]不合法。").arg(e.name, v));
+    return v == QLatin1String("1");
+}
+
+// Two check boxes of which the user wants one state or both: restricts only
+// when exactly one is wanted.
+struct StatePair {
+    const ConditionColumn* column = nullptr;
+    bool first = true;   // audited / settled wanted
+    bool second = true;  // unaudited / unsettled wanted
+};
+
+}  // namespace
+
 SqlCondition TranslateListCondition(const ListCondition& condition, const QString& targetName)
 {
     const ConditionTarget& target = FindConditionTarget(targetName);
     QStringList parts;
     SqlCondition out;
-    bool audited = true;
-    bool unaudited = true;
-    const ConditionColumn* auditColumn = nullptr;
+    StatePair audit;
+    StatePair settle;
     for (const ListCondition::Element& e : condition.elements()) {
         const ConditionColumn* c = target.column(e.name);
         if (!c) refuse(QStringLiteral("列表条件中的[%1]不能用于[%2]。").arg(e.name, QLatin1String(target.name)));
         const QString column = QString::fromLatin1(c->column);
-        if (c->kind == ConditionKind::Audited || c->kind == ConditionKind::Unaudited) {
-            const QString v = e.range ? e.start.value_or(QString()) : e.value.trimmed();
-            if (v != QLatin1String("0") && v != QLatin1String("1"))
-                refuse(QStringLiteral("条件[%1]的值[%2]不合法。").arg(e.name, v));
-            (c->kind == ConditionKind::Audited ? audited : unaudited) = v == QLatin1String("1");
-            auditColumn = c;
+        switch (c->kind) {
+        case ConditionKind::Audited:
+        case ConditionKind::Unaudited:
+            (c->kind == ConditionKind::Audited ? audit.first : audit.second) = flagOn(e);
+            audit.column = c;
             continue;
+        case ConditionKind::Settled:
+        case ConditionKind::Unsettled:
+            (c->kind == ConditionKind::Settled ? settle.first : settle.second) = flagOn(e);
+            settle.column = c;
+            continue;
+        case ConditionKind::Including:
+            if (!flagOn(e)) parts << QStringLiteral("COALESCE(%1, 0) = 0").arg(column);
+            continue;
+        case ConditionKind::TypeClass: {
+            const QString v = e.value.trimmed();
+            if (v.isEmpty() || v == QLatin1String("0")) continue;
+            parts << column + QStringLiteral(" = ?");
+            out.params.push_back(SqlValue(v));
+            continue;
+        }
+        case ConditionKind::TypeCodeOrName: {
+            const QString v = e.value.trimmed();
+            if (v.isEmpty()) continue;
+            parts << QStringLiteral("(%1 = ? OR cTypeName = ?)").arg(column);
+            out.params.push_back(SqlValue(v));
+            out.params.push_back(SqlValue(v));
+            continue;
+        }
+        case ConditionKind::Text:
+        case ConditionKind::Date:
+        case ConditionKind::Amount:
+        case ConditionKind::Flag:
+            break;
         }
         if (e.range) {
             if (e.start && !e.start->trimmed().isEmpty()) {
@@ -222,14 +332,33 @@ SqlCondition TranslateListCondition(const ListCondition& condition, const QStrin
             out.params.push_back(boundValue(*c, e.value));
         }
     }
-    if (auditColumn && audited != unaudited) {
-        const QString column = QString::fromLatin1(auditColumn->column);
-        parts << QStringLiteral("COALESCE(%1, '') %2 ''").arg(column, audited ? QStringLiteral("<>") : QStringLiteral("="));
-    } else if (auditColumn && !audited && !unaudited) {
+    if (audit.column && audit.first != audit.second) {
+        const QString column = QString::fromLatin1(audit.column->column);
+        parts << QStringLiteral("COALESCE(%1, '') %2 ''").arg(column, audit.first ? QStringLiteral("<>") : QStringLiteral("="));
+    } else if (audit.column && !audit.first && !audit.second) {
         parts << QStringLiteral("1 = 0");
+    }
+    if (settle.column && settle.first != settle.second) {
+        parts << QStringLiteral("COALESCE(%1, %2) = %2")
+                     .arg(QString::fromLatin1(settle.column->column), settle.first ? QStringLiteral("1") : QStringLiteral("0"));
+    } else if (settle.column && !settle.first && !settle.second) {
+        parts << QStringLiteral("%1 IS NULL").arg(QString::fromLatin1(settle.column->column));
     }
     out.where = parts.join(QStringLiteral(" AND "));
     return out;
+}
+
+QString ListOrderSql(const ListCondition& condition, const QString& targetName)
+{
+    const ConditionTarget& target = FindConditionTarget(targetName);
+    QStringList parts;
+    for (const ListCondition::Order& o : condition.orders()) {
+        const QString column = target.orderColumn(o.name);
+        const QString dir = o.value.trimmed().toLower();
+        if (column.isEmpty() || (dir != QLatin1String("asc") && dir != QLatin1String("desc"))) continue;
+        parts << column + (dir == QLatin1String("asc") ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 }  // namespace arap

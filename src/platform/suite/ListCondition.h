@@ -14,6 +14,7 @@
 #include <QDomDocument>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace arap {
@@ -73,6 +74,11 @@ enum class ConditionKind {
     Flag,       // "True"/"1" -> 1, "False"/"0" -> 0
     Audited,    // "1": audited documents wanted (pairs with Unaudited)
     Unaudited,  // "1": unaudited documents wanted
+    TypeClass,  // "0" every class, else col = the class
+    TypeCodeOrName,  // col = ? OR the type-name column = ? (a code or a name)
+    Including,  // "0": only rows whose flag column is 0; "1": every row
+    Settled,    // "1": rows whose flag column is 1 wanted (pairs with Unsettled);
+    Unsettled,  // rows whose flag is Null pass either way
 };
 
 // One criterion a target understands: the element name, the column it
@@ -89,8 +95,12 @@ struct ConditionColumn {
 struct ConditionTarget {
     const char* name;
     QList<ConditionColumn> columns;
+    // The columns an "Order" element may sort by; others are ignored.
+    QStringList orderColumns = {};
 
     const ConditionColumn* column(const QString& element) const;
+    // The column of that name (any case) as the target spells it, or "".
+    QString orderColumn(const QString& name) const;
 };
 
 // The target of that name (any case); Error for a name not in the list.
@@ -115,5 +125,11 @@ struct SqlCondition {
 // the target does not know and for a date, amount or flag that does not
 // read as one; nothing typed ever becomes SQL text.
 SqlCondition TranslateListCondition(const ListCondition& condition, const QString& target);
+
+// The ORDER BY list of the condition's "Order" elements for the target:
+// "col ASC, col DESC" in element order, only for the target's sortable
+// columns and the values "asc"/"desc" (any case); others are left out.
+// Empty when nothing sorts.
+QString ListOrderSql(const ListCondition& condition, const QString& target);
 
 }  // namespace arap

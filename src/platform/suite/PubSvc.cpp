@@ -271,6 +271,8 @@ QString PubSvc::AuthCondition(const QString& idField, const QString& deptField) 
     return QStringLiteral("(") + parts.join(QStringLiteral(" AND ")) + QStringLiteral(")");
 }
 
+Side PubSvc::side() const { return m_sysInfo && m_sysInfo->side() == Side::AP ? Side::AP : Side::AR; }
+
 SqlCondition PubSvc::ListConditionSql(const ListCondition& condition, const QString& target) const
 {
     return TranslateListCondition(condition, target);

@@ -5,6 +5,7 @@
 // the session's account connection. A code that does not exist gives an
 // empty text, not an error.
 #include "platform/db/Db.h"
+#include "platform/session/Side.h"
 #include "platform/suite/ListCondition.h"
 
 #include <QDate>
@@ -48,6 +49,8 @@ public:
     bool Init(Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<SysInfo>& sysInfo);
     QString LastError() const { return m_lastError; }
     Db& conn() const { return *m_conn; }
+    // The side of the login (the receivables side before Init).
+    Side side() const;
 
     QString CodeName(Archive archive, const QString& text, int mode) const;
     // Document types of the side: direction 0 code to name, 1 name to code.

@@ -407,6 +407,17 @@ ctlVoucher::ctlVoucher(QWidget* parent) : QWidget(parent)
     m_grid = new VoucherGrid(*this, this);
     m_grid->setObjectName(QStringLiteral("voucherBody"));
     m_grid->setModel(m_model->bodyModel());
+    // The model resets on every change of fields or lines; the line the
+    // user stands on must survive that, or the line keys act on nothing.
+    connect(m_model->bodyModel(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        const QModelIndex cur = m_grid->currentIndex();
+        m_keptCell = cur.isValid() ? QPoint(cur.column(), cur.row()) : QPoint(-1, -1);
+    });
+    connect(m_model->bodyModel(), &QAbstractItemModel::modelReset, this, [this] {
+        if (m_keptCell.y() < 0) return;
+        const QModelIndex at = m_model->bodyModel()->index(qMin(m_keptCell.y(), m_model->rowCount() - 1), m_keptCell.x());
+        if (at.isValid()) m_grid->setCurrentIndex(at);
+    });
     m_grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                             QAbstractItemView::DoubleClicked);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

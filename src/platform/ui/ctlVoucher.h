@@ -13,6 +13,7 @@
 // below.
 #include "platform/ui/VoucherModel.h"
 
+#include <QPoint>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -139,6 +140,7 @@ private:
     QWidget* m_footBox = nullptr;
     QGridLayout* m_footGrid = nullptr;
     VoucherGrid* m_grid = nullptr;
+    QPoint m_keptCell{-1, -1};  // current cell across a model reset (column, row)
     VoucherTotalsBar* m_totals = nullptr;
     QHash<QString, QPointer<QWidget>> m_editors;  // by lower-case key
     QStringList m_headOrder;                       // head keys as laid out

@@ -1,5 +1,6 @@
 #include "settlements/windows/frmCloseLr.h"
 
+#include "platform/bank/ChequeRegister.h"
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocXml.h"
@@ -14,10 +15,15 @@
 #include "platform/suite/PrintSet.h"
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
+#include "platform/text/AmountText.h"
+#include "platform/text/DateText.h"
 #include "platform/ui/ctlVoucher.h"
+#include "settlements/windows/HxLaunch.h"
+#include "settlements/windows/frmApproval.h"
 #include "settlements/windows/frmCMPayResult.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
+#include "shell/windows/CardAudit.h"
 #include "shell/windows/CardWindow.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ShellWindows.h"
@@ -25,6 +31,7 @@
 #include "shell/windows/WaitWindow.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
+#include "shell/clsTask.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -458,16 +465,111 @@ bool frmCloseLr::SaveVoucher()
     LinkID = rowsetValues(head).value(0).value(QStringLiteral("iID"));
     m_card->setEditMode(VoucherModel::kView);
     iVoucherState = 0;
-    RegisterCheque(true);
     LoadVoucher(0);
+    RegisterCheque(true);
     return true;
 }
 
 void frmCloseLr::RegisterCheque(bool bAfterSave)
 {
-    // Cheque registration comes with the cheque register; until then a
-    // save registers nothing and the button says so.
-    if (!bAfterSave) PlainMsgBox(kNotProvided);
+    // Receipts carry no cheque of ours; after a save only with the option.
+    if (cVouchType == closebill::kReceipt || LinkID.isEmpty()) return;
+    const Globals& g = globals();
+    if (bAfterSave && !(g.gSysInfo && g.gSysInfo->bCheckRegister())) return;
+    ChequeValues v;
+    v.account = headValue(QStringLiteral("cCode"));
+    v.number = headValue(QStringLiteral("cNoteNo"));
+    v.settleStyle = headValue(QStringLiteral("cSSCode"));
+    v.amount = readAmount(headValue(QStringLiteral("iAmount"))).value_or(Money());
+    v.date = readDate(headValue(QStringLiteral("dVouchDate")));
+    v.department = headValue(QStringLiteral("cDepName"));
+    v.person = headValue(QStringLiteral("cPersonName"));
+    v.remark = headValue(QStringLiteral("cDigest"));
+    v.payee = headValue(side() == Side::AP ? QStringLiteral("cVenName") : QStringLiteral("cCusName"));
+    clsZPDJ reg;
+    reg.init(m_bo->session());
+    if (!reg.ZPControl(chequeRequest(v))) return;
+    const auto report = [&reg] {
+        if (!reg.zpmsg.isEmpty()) SysMsgBox(reg.zpmsg, mb::Information);
+    };
+    const QString registered = QStringLiteral("此支票已被登记过");
+    switch (reg.zpcheck()) {
+    case 1:
+        if (!bAfterSave) report();
+        return;
+    case 2:
+        reg.confirm = [](const ChequeValues& c) {
+            const QString shown = QStringLiteral("科目：%1\n支票号：%2\n金额：%3\n日期：%4\n收款人：%5\n\n是否登记该支票？")
+                                      .arg(c.account, c.number, c.amount.toString(), dateText(c.date), c.payee);
+            return SysMsgBox(shown, mb::YesNo | mb::Question) == mb::IdYes;
+        };
+        reg.StartZPDJ(!bAfterSave);
+        report();
+        return;
+    case 4:
+        if (!bAfterSave) {
+            SysMsgBox(registered, mb::Information);
+            return;
+        }
+        reg.UpdateZPDJ();
+        report();
+        return;
+    default:
+        if (!bAfterSave) SysMsgBox(registered, mb::Information);
+        return;
+    }
+}
+
+QString frmCloseLr::CheckBankState(bool bCancel) const
+{
+    if (bCancel) return xmlFlag(headValue(QStringLiteral("bFromBank"))) ? closebill::kBankNoCancel : QString();
+    if (xmlFlag(headValue(QStringLiteral("bToBank"))) && !xmlFlag(headValue(QStringLiteral("bSure"))))
+        return closebill::kBankUnconfirmed;
+    return QString();
+}
+
+bool frmCloseLr::SignVoucher(bool bCancel)
+{
+    if (LinkID.isEmpty() || iVoucherState != 0) return false;
+    const QString condition = billAuditCondition(headValue(QStringLiteral("iID")), headValue(QStringLiteral("Zorvts")),
+                                                 headValue(QStringLiteral("cVouchType")), headValue(QStringLiteral("cVouchID")));
+    if (const QString refusal = CheckBankState(bCancel); !refusal.isEmpty()) {
+        SysMsgBox(refusal, mb::Information);
+        return false;
+    }
+    QString reply;
+    const auto approved = [&] {
+        if (bCancel || cVouchType != closebill::kPayment) return true;
+        clsJorbExamine flow;
+        flow.init(m_bo->session());
+        if (!flow.NeedEAFControl(kPaymentBillKind, LinkID)) return true;
+        QString opinion;
+        const QString bill = lblTitle->text() + QLatin1Char(' ') + headValue(QStringLiteral("cVouchID"));
+        if (LoadEAUI(flow, kPaymentBillKind, LinkID, bill, opinion, this)) return true;
+        if (flow.Errnum != 0) SysMsgBox(flow.ErrDescript, mb::Critical);
+        return false;
+    };
+    const bool done = SignShownCard(
+        !bCancel, bCancel ? QStringLiteral("22104") : QStringLiteral("22103"),
+        [&](QString& text) {
+            const bool ok = bCancel ? m_bo->cancelAudit(condition, text) : m_bo->audit(condition, text);
+            reply = text;
+            return ok;
+        },
+        approved);
+    if (!done) return false;
+    const QString type = headValue(QStringLiteral("cVouchType"));
+    const QString number = headValue(QStringLiteral("cVouchID"));
+    const QString date = headValue(QStringLiteral("dVouchDate"));
+    LoadVoucher(0);
+    SetToolbarState();
+    if (bCancel) {
+        SysMsgBox(QStringLiteral("弃审成功！"), mb::Information);
+        return true;
+    }
+    if (reply != QLatin1String("FALSE")) OfferOwnVoucher(type, number, date);
+    SetToolbarState();
+    return true;
 }
 
 void frmCloseLr::CancelEntry()
@@ -540,7 +642,9 @@ void frmCloseLr::SetToolbarState()
             b->setVisible(enabled);
         }
     };
-    for (const char* key : {"Print", "Preview", "Output", "Copy", "Sign", "CancelSign", "Hx"}) set(key, print);
+    for (const char* key : {"Print", "Preview", "Output", "Copy", "Hx"}) set(key, print);
+    set("Sign", print && !a);
+    set("CancelSign", print && a);
     set("Add", s == 0 && m_vtId != 0);
     set("Modify", !a && print);
     set("Delete", !a && print);
@@ -706,14 +810,23 @@ void frmCloseLr::ButtonClick(const QString& key)
             LoadVoucher(LinkID.isEmpty() ? 4 : 0);
         } else if (k == QLatin1String("CHG")) {
             SwitchType();
+        } else if (k == QLatin1String("REGISTER")) {
+            RegisterCheque(false);
+        } else if (k == QLatin1String("SIGN")) {
+            SignVoucher(false);
+        } else if (k == QLatin1String("CANCELSIGN")) {
+            if (SysMsgBox(QStringLiteral("是否弃审该当前单据？"), mb::YesNo | mb::Question) == mb::IdYes) SignVoucher(true);
+        } else if (k == QLatin1String("HX")) {
+            Verify(LastHxSameCurrency());
+        } else if (k == QLatin1String("VIEWEA")) {
+            ViewApproval();
         } else if (k == QLatin1String("QUIT")) {
             close();
             return;
         } else if (k == QLatin1String("HELP")) {
             ShowHelp(this, property("HelpContextID").toLongLong());
         } else {
-            // Audit, verification, approval, cheques, printing and
-            // location come with their own work.
+            // Printing and location come with their own work.
             PlainMsgBox(kNotProvided);
         }
     } catch (const Error& e) {
@@ -722,7 +835,59 @@ void frmCloseLr::ButtonClick(const QString& key)
     SetToolbarState();
 }
 
-void frmCloseLr::DropClick(const QString&) { PlainMsgBox(kNotProvided); }
+void frmCloseLr::DropClick(const QString& key)
+{
+    const QString k = key.toUpper();
+    if (k != QLatin1String("SAMEHX") && k != QLatin1String("DIFFHX")) {
+        PlainMsgBox(kNotProvided);
+        return;
+    }
+    try {
+        Verify(k == QLatin1String("SAMEHX"));
+    } catch (const Error& e) {
+        SysMsgBox(e.description(), mb::Information);
+    }
+    SetToolbarState();
+}
+
+void frmCloseLr::Verify(bool sameCurrency)
+{
+    if (LinkID.isEmpty() || iVoucherState != 0) return;
+    if (headValue(QStringLiteral("cCheckMan")).isEmpty()) {
+        if (!SignVoucher(false)) return;
+        SetToolbarState();
+    }
+    const Globals& g = globals();
+    if (!g.gSysInfo) return;
+    const QList<RowValues> lines = rowsetValues(m_body);
+    if (const QString refusal = HxRefusal(*g.gSysInfo, lines); !refusal.isEmpty()) {
+        SysMsgBox(refusal, mb::Information);
+        return;
+    }
+    // Taken afresh: a verification window left open gives its claim up.
+    const QString claim = sysId() + QStringLiteral("050201");
+    clsTask task;
+    task.TaskEnd(claim);
+    if (!task.TaskBegin(claim)) return;
+    const HxRequest request = BuildHxRequest(side(), rowsetValues(m_head).value(0), lines, g.gSysInfo->LoginDate(), sameCurrency);
+    KeepHxSameCurrency(sameCurrency);
+    WindowRequest r;
+    r.name = QStringLiteral("FrmHxTJ");
+    r.modal = true;
+    r.members = request.members();
+    r.claim = claim;
+    OpenWindow(r);
+}
+
+void frmCloseLr::ViewApproval()
+{
+    if (LinkID.isEmpty()) return;
+    clsJorbExamine flow;
+    flow.init(m_bo->session());
+    const QString bill = lblTitle->text() + QLatin1Char(' ') + headValue(QStringLiteral("cVouchID"));
+    if (!ResearchEAStream(flow, kPaymentBillKind, headValue(QStringLiteral("iID")), bill, this))
+        SysMsgBox(flow.ErrDescript, mb::Information);
+}
 
 bool frmCloseLr::unload()
 {

@@ -56,8 +56,23 @@ public:
     // Whether the shown bill may be modified (bDelete false) or deleted;
     // else false with the refusal in message.
     bool CheckModifyRight(const QString& key, QString& message, bool bDelete);
-    // Cheque registration; nothing is registered yet.
+    // Registers the cheque of the shown payment (the button), or after a
+    // save when the option bCheckRegister is on: a new cheque is
+    // registered (shown first from the button), an open one rewritten after
+    // a save; the button says when it is registered already.
     void RegisterCheque(bool bAfterSave);
+    // Audits (bCancel false) or cancels the audit of the shown bill; true
+    // when the service did it, whatever the voucher question's outcome.
+    bool SignVoucher(bool bCancel);
+    // The online-bank refusal of the operation on the shown bill, "" when
+    // none.
+    QString CheckBankState(bool bCancel) const;
+    // Starts the verification of the shown bill in the same currency or
+    // across currencies (audited first when it is not), remembering the
+    // choice for the plain button.
+    void Verify(bool sameCurrency);
+    // Shows the approval decisions on the shown payment.
+    void ViewApproval();
     void ButtonClick(const QString& key);
     void DropClick(const QString& key);
     bool CheckBodyDefineForValid(int column, int line, QString& value);

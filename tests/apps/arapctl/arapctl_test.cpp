@@ -85,6 +85,25 @@ TEST(Arapctl, AdministersAccountSetsUsersAndRights)
                        QStringLiteral("customer"), QStringLiteral("C001")}).code,
               1);
 
+    // The approvers of a side's payments, in order; unknown users are
+    // refused, no users turn approval off.
+    r = arapctl({QStringLiteral("approval"), sys, QStringLiteral("007"), QStringLiteral("AP"), QStringLiteral("wang"),
+                 QStringLiteral("nobody")});
+    EXPECT_EQ(r.code, 1);
+    r = arapctl({QStringLiteral("approval"), sys, QStringLiteral("007"), QStringLiteral("ap"), QStringLiteral("wang")});
+    ASSERT_EQ(r.code, 0) << r.out.toStdString();
+    {
+        auto acc = account.connect();
+        EXPECT_EQ(acc->scalar(QStringLiteral("SELECT cUser FROM arap_ApprovalFlow WHERE cFlag = 'AP' AND cBillKind = '10' "
+                                             "AND iStep = 1")).toString(),
+                  "wang");
+        EXPECT_EQ(acc->scalar(QStringLiteral("SELECT COUNT(*) FROM arap_ApprovalFlow")).toInt(), 1);
+        r = arapctl({QStringLiteral("approval"), sys, QStringLiteral("007"), QStringLiteral("AP")});
+        ASSERT_EQ(r.code, 0) << r.out.toStdString();
+        EXPECT_EQ(acc->scalar(QStringLiteral("SELECT COUNT(*) FROM arap_ApprovalFlow")).toInt(), 0);
+    }
+    EXPECT_EQ(arapctl({QStringLiteral("approval"), sys, QStringLiteral("007"), QStringLiteral("XX")}).code, 2);
+
     Login login(sys);
     ASSERT_TRUE(login.LogInWith(QStringLiteral("AR"), {QStringLiteral("007"), 2025, QStringLiteral("wang"), secret,
                                                        QDate(2025, 6, 1)}))

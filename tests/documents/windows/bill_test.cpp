@@ -18,11 +18,16 @@
 #include "support/ScriptedModal.h"
 #include "support/ScriptedRefer.h"
 #include "support/DemoSession.h"
+#include "support/ModalScript.h"
+#include "support/PdfTools.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -149,6 +154,9 @@ TEST_F(BillTest, AddTwoLinesSaveCopyModifyAndDelete)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM SaleBillVouchs WHERE SBVID = ?"), {first.toLongLong()}).toInt(), 2);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT iTaxRate FROM SaleBillVouch WHERE SBVID = ?"), {first.toLongLong()}).toDouble(), 13.0);
     EXPECT_EQ(w->card()->headText(QStringLiteral("iTaxRate")).toDouble(), 13.0);
+    const auto* rate = qobject_cast<QLineEdit*>(w->card()->headEditor(QStringLiteral("iTaxRate")));
+    ASSERT_TRUE(rate);
+    EXPECT_EQ(rate->text(), "13.00");
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT CAST(SUM(iNatSum) AS BIGINT) FROM SaleBillVouchs WHERE SBVID = ?"),
                           {first.toLongLong()})
                   .toLongLong(),
@@ -433,11 +441,18 @@ TEST_F(BillTest, AuditShowsTheAuditorAndCancelAuditClearsIt)
 {
     const QString link = savedReviewed();
     EXPECT_TRUE(w->button(QStringLiteral("Modify"))->isEnabled());
+    // The head rate taken from the first line is stored and shown again.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT iTaxRate FROM SaleBillVouch WHERE SBVID = ?"), {link.toLongLong()}).toDouble(), 13.0);
+    EXPECT_EQ(w->card()->headText(QStringLiteral("iTaxRate")).toDouble(), 13.0);
+    const auto* rate = qobject_cast<QLineEdit*>(w->card()->headEditor(QStringLiteral("iTaxRate")));
+    ASSERT_TRUE(rate);
+    EXPECT_EQ(rate->text(), "13.00");
     sink().expect(kVoucherQuestion, mb::IdNo);
     click("Sign");
     EXPECT_TRUE(sink().sawPrompt(kVoucherQuestion));
     ASSERT_FALSE(verifier(link).isEmpty()) << sink().prompts().join(u'|').toStdString();
     EXPECT_EQ(w->card()->headText(QStringLiteral("cVerifier")), verifier(link));
+    EXPECT_EQ(rate->text(), "13.00") << "after the reload";
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cProcStyle = '26'")).toInt(), 2);
     // Audited: only the cancel audit among the writing buttons.
     EXPECT_FALSE(w->button(QStringLiteral("Sign"))->isVisible());
@@ -445,8 +460,11 @@ TEST_F(BillTest, AuditShowsTheAuditorAndCancelAuditClearsIt)
     for (const char* key : {"Modify", "Delete"}) EXPECT_FALSE(w->button(QLatin1String(key))->isEnabled()) << key;
     EXPECT_TRUE(claimsHeld().filter(QStringLiteral("0501")).isEmpty()) << claimsHeld().join(u',').toStdString();
     // ARAP_SCREENSHOTS names a folder for a picture of the audited card.
-    if (qEnvironmentVariableIsSet("ARAP_SCREENSHOTS"))
+    if (qEnvironmentVariableIsSet("ARAP_SCREENSHOTS")) {
+        w->resize(1400, 760);  // wide enough for the head's third column
+        QApplication::processEvents();
         w->grab().save(QDir(qEnvironmentVariable("ARAP_SCREENSHOTS")).filePath(QStringLiteral("sales-invoice-audited.png")));
+    }
 
     // No to the question: nothing is claimed, nothing changes.
     sink().clear();
@@ -462,6 +480,20 @@ TEST_F(BillTest, AuditShowsTheAuditorAndCancelAuditClearsIt)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail")).toInt(), 0);
     EXPECT_TRUE(w->button(QStringLiteral("Sign"))->isVisible());
     EXPECT_TRUE(claimsHeld().filter(QStringLiteral("0501")).isEmpty());
+
+    // Printed to a PDF file through the print dialog, by the print template.
+    ModalScript modals;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("invoice.pdf"));
+    modals.expect(QStringLiteral("QPrintDialog"), [pdf](QDialog& d) {
+        QPrinter* p = static_cast<QPrintDialog&>(d).printer();
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    click("Print");
+    modals.verifyPlanUsed();
+    EXPECT_EQ(pdfPageCount(pdf), 1) << sink().prompts().join(u'|').toStdString();
 }
 
 TEST_F(BillTest, AuditRefusalsAreFramedRolledBackAndGiveTheClaimBack)
@@ -580,6 +612,13 @@ TEST_F(BillTest, KeysActOnlyOnVisibleEnabledButtonsWithTheirExactModifiers)
     press(Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(w->card()->rowCount(), 0);
     press(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(w->card()->rowCount(), 1);
+    press(Qt::Key_I, Qt::ControlModifier);
+    ASSERT_EQ(w->card()->rowCount(), 2);
+    press(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    press(Qt::Key_D);
+    EXPECT_EQ(w->card()->rowCount(), 2);
+    press(Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(w->card()->rowCount(), 1);
     // Print is disabled while adding: Ctrl+P says nothing.
     sink().clear();

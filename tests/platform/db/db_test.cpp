@@ -132,6 +132,44 @@ TEST_F(DbTest, NestedScopeEndingWithoutCommitDoomsOuter)
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM t_probe")).toInt(), 1);
 }
 
+TEST_F(DbTest, ASavepointUndoesItsPartAndADoomWithinItWhileTheTransactionGoesOn)
+{
+    EXPECT_THROW(Savepoint outside(*db), Error);
+    Transaction outer(*db);
+    db->insertRow(QStringLiteral("t_probe"), {{QStringLiteral("cCode"), "A"}});
+    {
+        // A refused inner scope within a savepoint dooms nothing outside it.
+        Savepoint sp(*db);
+        db->insertRow(QStringLiteral("t_probe"), {{QStringLiteral("cCode"), "B"}});
+        {
+            Transaction inner(*db);
+            db->insertRow(QStringLiteral("t_probe"), {{QStringLiteral("cCode"), "C"}});
+        }
+        EXPECT_FALSE(sp.release());
+    }
+    {
+        // A failed statement: the transaction goes on after the rollback.
+        Savepoint sp(*db);
+        db->insertRow(QStringLiteral("t_probe"), {{QStringLiteral("cCode"), "D"}});
+        EXPECT_THROW(db->insertRow(QStringLiteral("t_probe"), {{QStringLiteral("cCode"), "A"}}), Error);
+        sp.rollback();
+    }
+    {
+        Savepoint sp(*db);
+        db->insertRow(QStringLiteral("t_probe"), {{QStringLiteral("cCode"), "E"}});
+        EXPECT_TRUE(sp.release());
+    }
+    {
+        Savepoint dropped(*db);  // ends unreleased
+        db->insertRow(QStringLiteral("t_probe"), {{QStringLiteral("cCode"), "F"}});
+    }
+    outer.commit();
+    QStringList codes;
+    const RecordSet rs = db->query(QStringLiteral("SELECT cCode FROM t_probe ORDER BY cCode"));
+    for (int r = 0; r < rs.recordCount(); ++r) codes << rs.at(r, 0).toString();
+    EXPECT_EQ(codes, (QStringList{"A", "E"}));
+}
+
 TEST_F(DbTest, SecondWriterWaitsForTheFirstAndIsNotCorrupted)
 {
     auto second = account->connect();

@@ -236,6 +236,7 @@ QString DocFixture::snapshot()
     for (const char* sql : {"SELECT * FROM Ap_Vouch ORDER BY Auto_ID", "SELECT * FROM Ap_Vouchs ORDER BY Auto_id",
                             "SELECT * FROM Ap_Detail ORDER BY Auto_ID", "SELECT * FROM arap_Attachment ORDER BY ID",
                             "SELECT * FROM SaleBillVouch ORDER BY SBVID", "SELECT * FROM SaleBillVouchs ORDER BY AutoID",
+                            "SELECT * FROM Ap_CloseBill ORDER BY iID", "SELECT * FROM Ap_CloseBills ORDER BY ID",
                             "SELECT * FROM PurBillVouch ORDER BY PBVID", "SELECT * FROM PurBillVouchs ORDER BY ID",
                             "SELECT * FROM OM_PurBillVouch ORDER BY PBVID", "SELECT * FROM OM_PurBillVouchs ORDER BY ID"}) {
         const RecordSet rs = conn->query(QString::fromLatin1(sql));

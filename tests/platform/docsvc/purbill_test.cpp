@@ -750,7 +750,9 @@ TEST_F(PurBillTest, InvariantsHoldAfterEverySequence)
                 lastVersion = h[QStringLiteral("Zorvts")].toInt64();
             }
         }
-        if (seq.roundTrip) EXPECT_EQ(snapshot(), empty);  // I12
+        if (seq.roundTrip) {
+            EXPECT_EQ(snapshot(), empty);  // I12
+        }
         EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT cPBVCode FROM PurBillVouch GROUP BY cPBVBillType, cPBVCode "
                         "HAVING COUNT(*) > 1) x"),
                   0);

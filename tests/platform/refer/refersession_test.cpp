@@ -151,6 +151,8 @@ TEST_F(ReferSessionTest, ConditionsBindTheirValuesAndNameOnlyTheSourcesColumns)
         {"and", ReferFilter::like({QStringLiteral("cPersonCode")}, QStringLiteral("00%"))
                     .andEqual(QStringLiteral("cDepCode"), QStringLiteral("0303")),
          true, L({"008", "009"})},
+        {"at most", ReferFilter().andAtMost(QStringLiteral("cPersonCode"), QStringLiteral("002")), true, L({"001", "002"})},
+        {"equal or empty", ReferFilter().andEqualOrNull(QStringLiteral("cPersonCode"), QStringLiteral("003")), true, L({"003"})},
         {"unknown column", ReferFilter::equal(QStringLiteral("cPassword"), 1), false, {}},
         {"expression as a column", ReferFilter::equal(QStringLiteral("1=1 OR cDepCode"), 1), false, {}},
         {"another table", ReferFilter::equal(QStringLiteral("Customer.cDepCode"), QStringLiteral("02")), false, {}},
@@ -176,6 +178,10 @@ TEST_F(ReferSessionTest, FilterTextReadsAsTheConditions)
     EXPECT_EQ(f.toText(), QStringLiteral("(cPersonCode Like '%01%' or cPersonName Like '%01%') and bDepEnd=1 and "
                                          "Person.cDepCode='O''1'"));
     EXPECT_TRUE(ReferFilter().toText().isEmpty());
+    EXPECT_EQ(ReferFilter().andAtMost(QStringLiteral("dVouchDate"), QStringLiteral("2025-03-31"))
+                  .andEqualOrNull(QStringLiteral("cSign"), QStringLiteral("Z"))
+                  .toText(),
+              QStringLiteral("dVouchDate<='2025-03-31' and (cSign is Null or cSign='Z')"));
     EXPECT_EQ(ReferFilter::equal(QStringLiteral("a"), 1), ReferFilter::equal(QStringLiteral("a"), 1));
 }
 

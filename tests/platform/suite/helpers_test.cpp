@@ -168,6 +168,9 @@ protected:
     void SetUp() override
     {
         sys = std::shared_ptr<Db>(system.connect());
+        // A layout of this test's own in place of the shipped one.
+        sys->exec(QStringLiteral("DELETE FROM arap_ColLayoutItem WHERE cListKey = 'AR_DJCL'"));
+        sys->exec(QStringLiteral("DELETE FROM arap_ColLayout WHERE cListKey = 'AR_DJCL'"));
         sys->insertRow(QStringLiteral("arap_ColLayout"), {{QStringLiteral("cUser_Id"), QStringLiteral("")},
                                                           {QStringLiteral("cListKey"), QStringLiteral("AR_DJCL")},
                                                           {QStringLiteral("cOrderText"), QStringLiteral("dVouchDate DESC, cVouchID")},
@@ -225,6 +228,44 @@ TEST_F(ColSetTest, UsersSeeTheDefaultUntilTheySaveTheirOwn)
     other.Init(sys, QStringLiteral("li"));
     ASSERT_TRUE(other.Load(QStringLiteral("AR_DJCL")));
     EXPECT_EQ(other.Cols().Item(QStringLiteral("cVouchID"))->Width, 1000);
+}
+
+TEST_F(ColSetTest, SortSettingsAreKeptPerUserAndOnlyAscOrDesc)
+{
+    ColSet mine;
+    mine.Init(sys, QStringLiteral("wang"));
+    ASSERT_TRUE(mine.Load(QStringLiteral("AR_DJCL")));
+    EXPECT_EQ(mine.Cols().Item(QStringLiteral("cVouchID"))->Sort, QString());
+    mine.Cols().Item(QStringLiteral("cVouchID"))->Sort = QStringLiteral("DESC");
+    mine.Cols().Item(QStringLiteral("dVouchDate"))->Sort = QStringLiteral("sideways");
+    ASSERT_TRUE(mine.SaveWidths());
+    ColSet again;
+    again.Init(sys, QStringLiteral("wang"));
+    ASSERT_TRUE(again.Load(QStringLiteral("AR_DJCL")));
+    EXPECT_EQ(again.Cols().Item(QStringLiteral("cVouchID"))->Sort, QStringLiteral("desc"));
+    EXPECT_EQ(again.Cols().Item(QStringLiteral("dVouchDate"))->Sort, QString());
+    ColSet other;
+    other.Init(sys, QStringLiteral("li"));
+    ASSERT_TRUE(other.Load(QStringLiteral("AR_DJCL")));
+    EXPECT_EQ(other.Cols().Item(QStringLiteral("cVouchID"))->Sort, QString());
+}
+
+TEST_F(ColSetTest, TheShippedDocumentListLayoutsNameTheListsColumns)
+{
+    test::TestDatabase fresh{SchemaKind::System};
+    ColSet set;
+    set.Init(std::shared_ptr<Db>(fresh.connect()), QStringLiteral("wang"));
+    for (const char* key : {"AR_DJCL", "AP_DJCL"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(set.Load(QLatin1String(key)));
+        for (const char* field : {"SelCol", "cVouchType", "cVouchID", "LinkID", "cTypeName", "cCheckMan", "cItem_Class",
+                                  "cItemCode", "cItemName", "iAmount", "iAmount_f"})
+            EXPECT_TRUE(set.Cols().Item(QLatin1String(field))) << field;
+        EXPECT_TRUE(set.Cols().Item(QStringLiteral("iAmount"))->Sum);
+        EXPECT_FALSE(set.Cols().Item(QStringLiteral("LinkID"))->Visible);
+    }
+    set.Load(QStringLiteral("AP_DJCL"));
+    EXPECT_EQ(set.Cols().Item(QStringLiteral("cDwName"))->Caption, QStringLiteral("供应商名称"));
 }
 
 TEST_F(ColSetTest, AnOrderTextThatIsNotAListOfColumnsIsDropped)

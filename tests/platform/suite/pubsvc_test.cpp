@@ -7,6 +7,7 @@
 #include "platform/suite/Login.h"
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
+#include "support/DemoEnv.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -15,33 +16,9 @@ using namespace arap;
 
 namespace {
 
-constexpr int kYear = 2025;
-const QString kPassword = QStringLiteral("a long passphrase");
-
-// The demo as arapctl makes it, on the backend under test.
-class DemoEnv {
-public:
-    DemoEnv()
-        : system(SchemaKind::System), account(SchemaKind::Account), sys(system.connect())
-    {
-        demo::BuildDemoSystem(*sys, system.url(), kYear, kPassword, kPassword + QStringLiteral("!"), account.url());
-    }
-
-    std::shared_ptr<Login> login(const QString& user, const QString& sysId = QStringLiteral("AR"))
-    {
-        auto l = std::make_shared<Login>(system.url());
-        const QString pw = user == demo::kSupervisor ? kPassword : kPassword + QStringLiteral("!");
-        if (!l->LogInWith(sysId, {demo::kAccId, kYear, user, pw, QDate(kYear, 6, 30)})) {
-            ADD_FAILURE() << l->LastErrorText().toStdString();
-            return nullptr;
-        }
-        return l;
-    }
-
-    test::TestDatabase system;
-    test::TestDatabase account;
-    std::unique_ptr<Db> sys;
-};
+using test::DemoEnv;
+using test::kDemoYear;
+const QString kPassword = test::kDemoPassword;
 
 class PubSvcTest : public ::testing::Test {
 protected:
@@ -131,12 +108,12 @@ TEST_F(PubSvcTest, DocumentTypesOfTheSide)
 TEST_F(PubSvcTest, PeriodsAccountsAndRates)
 {
     bool ok = false;
-    EXPECT_EQ(svc->DateToPeriod(QDate(kYear, 8, 31), &ok), 8);
+    EXPECT_EQ(svc->DateToPeriod(QDate(kDemoYear, 8, 31), &ok), 8);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(svc->DateToPeriod(QDate(kYear + 1, 1, 1), &ok), 0);
+    EXPECT_EQ(svc->DateToPeriod(QDate(kDemoYear + 1, 1, 1), &ok), 0);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(svc->PeriodFirstDate(2), QDate(kYear, 2, 1));
-    EXPECT_EQ(svc->PeriodLastDate(2), QDate(kYear, 2, 28));
+    EXPECT_EQ(svc->PeriodFirstDate(2), QDate(kDemoYear, 2, 1));
+    EXPECT_EQ(svc->PeriodLastDate(2), QDate(kDemoYear, 2, 28));
 
     EXPECT_EQ(svc->AccountProperty(QStringLiteral("112201"), 0), QStringLiteral("112201"));
     EXPECT_EQ(svc->AccountProperty(QStringLiteral("112201"), 12), QStringLiteral("AR"));
@@ -241,8 +218,8 @@ TEST_F(PubSvcTest, DemoUsersHaveTheirRightsAndPasswordsAreHashed)
         EXPECT_FALSE(users[QStringLiteral("cPassHash")].toString().contains(kPassword));
     }
     // The demo exists once per year.
-    EXPECT_THROW(demo::BuildDemoSystem(*env.sys, env.system.url(), kYear, kPassword, kPassword, env.account.url()), Error);
-    EXPECT_THROW(demo::BuildDemoSystem(*env.sys, env.system.url(), kYear + 1, QString(), kPassword), Error);
+    EXPECT_THROW(demo::BuildDemoSystem(*env.sys, env.system.url(), kDemoYear, kPassword, kPassword, env.account.url()), Error);
+    EXPECT_THROW(demo::BuildDemoSystem(*env.sys, env.system.url(), kDemoYear + 1, QString(), kPassword), Error);
 }
 
 }  // namespace

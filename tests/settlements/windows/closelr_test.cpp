@@ -5,9 +5,19 @@
 #include "platform/db/Db.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/ui/ctlVoucher.h"
+#include "settlements/windows/frmApproval.h"
 #include "settlements/windows/frmCMPayResult.h"
 #include "settlements/windows/frmCloseLr.h"
+#include "platform/suite/DemoSystem.h"
+#include "platform/suite/Login.h"
+#include "platform/suite/SysInfo.h"
+#include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/close/CloseBillBO.h"
+#include "platform/refer/ReferFilter.h"
+#include "settlements/windows/HxLaunch.h"
 #include "shell/MessageBox.h"
+#include "shell/windows/UserSettings.h"
+#include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"
 #include "support/ScriptedModal.h"
 
@@ -288,6 +298,150 @@ TEST_F(CloseLrTest, ModifyGuardRefusesWithItsText)
     }
 }
 
+// Audit asks for the voucher, cancel audit asks first and says it is done;
+// the online-bank guards refuse with their texts before the service.
+TEST_F(CloseLrTest, AuditAndCancelAuditAsTheClerkSeesThem)
+{
+    loginSupervisor();
+    const QString id = enterBill("C001", "10", "5");
+    ASSERT_FALSE(id.isEmpty());
+    const auto own = [this] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cCancelNo LIKE 'JZ%'")).toInt(); };
+
+    sink().expect(QStringLiteral("是否立即制单？"), mb::IdNo);
+    click("Sign");
+    EXPECT_FALSE(stored("cCheckMan", id).isEmpty()) << sink().prompts().join('|').toStdString();
+    EXPECT_EQ(own(), 3) << "two lines and the settlement";
+    screenshot("receipt-card-audited.png");
+
+    sink().clear();
+    sink().expect(QStringLiteral("是否弃审该当前单据？"), mb::IdNo);
+    click("CancelSign");
+    EXPECT_FALSE(stored("cCheckMan", id).isEmpty()) << "No keeps the audit";
+    sink().expect(QStringLiteral("是否弃审该当前单据？"), mb::IdYes);
+    click("CancelSign");
+    ASSERT_FALSE(sink().shown().empty());
+    EXPECT_EQ(sink().shown().back().prompt, "弃审成功！");
+    EXPECT_TRUE(stored("cCheckMan", id).isEmpty());
+    EXPECT_EQ(own(), 0);
+
+    struct Case {
+        const char* name;
+        const char* update;
+        const char* key;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {"exported, not confirmed", "bToBank = 1, bSure = 0", "Sign", "网上银行尚未支付确认的付款单不能审核。"},
+        {"closed month", "iPeriod = 0", "Sign", "审核未成功,原因为[该单据已进行过其他处理或当月已结账,请执行刷新功能后再试。]"},
+        // Last: the bill stays audited (only the audited bill offers "弃审").
+        {"from online banking", "bFromBank = 1", "CancelSign", "网上银行的付款单不能弃审。"},
+    };
+    const int period = stored("iPeriod", id).toInt();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (QLatin1String(k.key) == QLatin1String("CancelSign")) {
+            sink().expect(QStringLiteral("是否立即制单？"), mb::IdNo);
+            click("Sign");
+        }
+        db().exec(QStringLiteral("UPDATE Ap_CloseBill SET %1 WHERE iID = ?").arg(QLatin1String(k.update)), {id.toLongLong()});
+        click("Update");
+        const int before = own();
+        sink().clear();
+        if (QLatin1String(k.key) == QLatin1String("CancelSign")) sink().expect(QStringLiteral("是否弃审该当前单据？"), mb::IdYes);
+        click(k.key);
+        ASSERT_FALSE(sink().shown().empty());
+        EXPECT_EQ(sink().shown().back().prompt, k.text);
+        EXPECT_EQ(sink().shown().back().flags, mb::Information);
+        EXPECT_EQ(own(), before);
+        db().exec("UPDATE Ap_CloseBill SET bToBank = 0, bSure = 0, bFromBank = 0, iPeriod = ? WHERE iID = ?", {period, id.toLongLong()});
+        click("Update");
+    }
+}
+
+// The cheque of a payment on a bank account is registered once, shown
+// first; the summary keeps its quotes and brackets.
+TEST_F(CloseLrTest, RegisterTheChequeOfAPaymentOnce)
+{
+    loginSupervisor();
+    open(2, QString(), QStringLiteral("49"));
+    const QString id = enterBill("C001", "10", "5");
+    ASSERT_FALSE(id.isEmpty());
+    db().exec("INSERT INTO code (ccode, ccode_name, bend, bbank) VALUES ('100299', '试验银行', 1, 1)");
+    db().exec("UPDATE Ap_CloseBill SET cCode = '100299', cNoteNo = 'ZP9001', cSSCode = '1', cDigest = ? WHERE iID = ?",
+              {QStringLiteral("O'Neil <押金>"), id.toLongLong()});
+    click("Update");
+    const auto registered = [this] {
+        return db().query("SELECT cRemark, iState FROM arap_Cheque WHERE cAccount = '100299' AND cChequeNo = 'ZP9001'");
+    };
+
+    sink().clear();
+    sink().expect(QStringLiteral("是否登记该支票？"), mb::IdNo);
+    click("Register");
+    EXPECT_TRUE(registered().isEmpty()) << "declined";
+
+    sink().expect(QStringLiteral("是否登记该支票？"), mb::IdYes);
+    click("Register");
+    const RecordSet row = registered();
+    ASSERT_FALSE(row.isEmpty()) << sink().prompts().join('|').toStdString();
+    EXPECT_EQ(row["cRemark"].toString(), "O'Neil <押金>");
+    EXPECT_EQ(row["iState"].toInt(), 0);
+
+    sink().clear();
+    click("Register");
+    ASSERT_FALSE(sink().shown().empty());
+    EXPECT_EQ(sink().shown().back().prompt, "此支票已被登记过");
+    EXPECT_EQ(sink().shown().back().flags, mb::Information);
+}
+
+// A payment under a one-step flow: closing the approval window or
+// disagreeing keeps it unaudited, agreeing audits it with the opinion kept.
+TEST_F(CloseLrTest, PaymentIsApprovedInItsWindowBeforeTheAudit)
+{
+    loginSupervisor();
+    open(2, QString(), QStringLiteral("49"));
+    const QString id = enterBill("C001", "10", "5");
+    ASSERT_FALSE(id.isEmpty());
+    db().exec("UPDATE Ap_CloseBill SET bEAFControl = 1 WHERE iID = ?", {id.toLongLong()});
+    db().exec("INSERT INTO arap_ApprovalFlow (cFlag, cBillKind, iStep, cUser) VALUES (?, '10', 1, 'lixy')", {g.sysId});
+    click("Update");
+    const auto log = [this, &id] {
+        return db().query("SELECT cOpinion, bAgreed FROM arap_ApprovalLog WHERE cKey = ? ORDER BY ID", {id});
+    };
+
+    sink().clear();
+    m_modals->expect(QStringLiteral("frmApproval"), 0);
+    click("Sign");
+    EXPECT_TRUE(stored("cCheckMan", id).isEmpty());
+    EXPECT_TRUE(sink().shown().empty()) << "closing says nothing";
+
+    m_modals->expect(QStringLiteral("frmApproval"), [](QWidget& w) {
+        static_cast<frmApproval&>(w).opinion()->setText(QStringLiteral("金额不对"));
+        return frmApproval::kDisagree;
+    });
+    click("Sign");
+    EXPECT_TRUE(stored("cCheckMan", id).isEmpty());
+    ASSERT_FALSE(sink().shown().empty());
+    EXPECT_EQ(sink().shown().back().prompt, "审批未通过。");
+    EXPECT_EQ(sink().shown().back().flags, mb::Critical);
+
+    m_modals->expect(QStringLiteral("frmApproval"), [](QWidget& w) {
+        auto& a = static_cast<frmApproval&>(w);
+        EXPECT_EQ(a.steps()->topLevelItemCount(), 1) << "the disagreement is shown";
+        a.opinion()->setText(QStringLiteral("同意支付"));
+        if (const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            EXPECT_TRUE(a.grab().save(QDir(dir).filePath(QStringLiteral("payment-approval.png"))));
+        }
+        return frmApproval::kAgree;
+    });
+    sink().expect(QStringLiteral("是否立即制单？"), mb::IdNo);
+    click("Sign");
+    EXPECT_FALSE(stored("cCheckMan", id).isEmpty()) << sink().prompts().join('|').toStdString();
+    const RecordSet steps = log();
+    ASSERT_EQ(steps.recordCount(), 2);
+    EXPECT_EQ(steps.at(1, "cOpinion").toString(), "同意支付");
+    EXPECT_EQ(steps.at(1, "bAgreed").toInt(), 1);
+}
+
 TEST_F(CloseLrTest, BillDeletedMeanwhileLeavesAnEmptyCard)
 {
     loginSupervisor();
@@ -383,6 +537,210 @@ TEST(CMPayResult, AddsOneRowPerAlarmInTheOrderOfTheText)
     EXPECT_EQ(f.list()->headerItem()->text(5), "主合同收/付款");
     EXPECT_EQ(f.list()->columnWidth(2), 0);
     EXPECT_FALSE(f.AddData(QStringLiteral("not xml")));
+}
+
+}  // namespace
+}  // namespace arap::test
+
+namespace arap::test {
+namespace {
+
+// The verification of a bill from the card: audited first, its partner and
+// direction handed to the condition window under the claim, the mode kept
+// for the plain button; the refusals before anything opens.
+TEST_F(CloseLrTest, VerificationAuditsFirstAndHandsTheBillToTheConditionWindow)
+{
+    loginSupervisor();
+    const QString id = enterBill("C001", "10", "5");
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_TRUE(button("Sign")->isEnabled());
+    EXPECT_FALSE(button("CancelSign")->isEnabled()) << "not audited";
+
+    QList<WindowRequest> opened;
+    QStringList claimsWhileOpen;
+    g.gWindows = std::make_shared<WindowRegistry>();
+    g.gWindows->add(QStringLiteral("FrmHxTJ"), [&](const WindowRequest& r) {
+        opened << r;
+        claimsWhileOpen = claimsHeld();
+        ReleaseWindowClaim(r.claim);
+        return 1;
+    });
+    sink().expect(QStringLiteral("是否立即制单？"), mb::IdNo);
+    click("Hx");
+    EXPECT_FALSE(stored("cCheckMan", id).isEmpty()) << "audited first";
+    EXPECT_FALSE(button("Sign")->isEnabled());
+    EXPECT_TRUE(button("CancelSign")->isEnabled());
+    ASSERT_EQ(opened.size(), 1) << sink().prompts().join('|').toStdString();
+    EXPECT_EQ(opened[0].claim, "AR050201");
+    EXPECT_TRUE(claimsWhileOpen.contains("AR050201"));
+    EXPECT_FALSE(claimsHeld().contains("AR050201"));
+    EXPECT_FALSE(claimsHeld().contains("AR22103")) << "the audit's claim went with the audit";
+    const QVariantMap& tj = opened[0].members;
+    EXPECT_TRUE(tj.value("bSameHx").toBool());
+    EXPECT_EQ(tj.value("txtDwCode1").toString(), "C001");
+    EXPECT_EQ(tj.value("CboType").toInt(), 0);
+    EXPECT_EQ(tj.value("txtDate").toDate(), g.gSysInfo->LoginDate());
+    const QVariantMap hx = tj.value("FrmHx").toMap();
+    EXPECT_EQ(hx.value("cRPFlag").toString(), "48");
+    ASSERT_EQ(hx.value("CombDw").toStringList().size(), 1) << "two lines of one partner";
+    EXPECT_TRUE(hx.value("CombDw").toStringList()[0].startsWith("C001 "));
+    EXPECT_TRUE(hx.value("Filter2").value<ReferFilter>().toText().contains("cSign='Z'"));
+
+    // Chosen once, the other currency stays the button's mode.
+    w->DropClick(QStringLiteral("DiffHx"));
+    click("Hx");
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_FALSE(opened[1].members.value("bSameHx").toBool());
+    EXPECT_FALSE(opened[2].members.value("bSameHx").toBool());
+    EXPECT_EQ(OpenUserSettings()->value("Options/SameHx").toInt(), 0);
+    w->DropClick(QStringLiteral("SameHx"));
+    EXPECT_EQ(OpenUserSettings()->value("Options/SameHx").toInt(), 1);
+
+    // The condition window of this build is not there yet: said once, and
+    // its claim given back.
+    g.gWindows.reset();
+    sink().clear();
+    click("Hx");
+    EXPECT_EQ(sink().prompts(), QStringList{"此功能暂未提供。"});
+    EXPECT_FALSE(claimsHeld().contains("AR050201"));
+
+    SysInfo& info = *g.gSysInfo;
+    const int period = info.LoginPeriod();
+    ASSERT_GT(period, 0);
+    ASSERT_LT(period, 12);
+    const QDate start = info.StartDate();
+    const int closed = info.LastClosedPeriod();
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {"before the start", [&] { info.setStartDate(g.sysId, QDate(info.Year(), period + 1, 1)); }, "核销日期应大于等于系统启用日期"},
+        {"closed month", [&] { info.setLastClosedPeriod(g.sysId, period); }, "核销日期所在月已结账，请重新输入日期"},
+        {"only other costs",
+         [&] {
+             db().exec("UPDATE Ap_CloseBills SET iType = 2 WHERE iID = ?", {id.toLongLong()});
+             click("Update");
+         },
+         "款项类型只有其他费用的单据不能核销"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        k.arrange();
+        sink().clear();
+        click("Hx");
+        EXPECT_EQ(sink().prompts(), QStringList{k.text});
+        EXPECT_EQ(sink().shown().back().flags, mb::Information);
+        EXPECT_FALSE(claimsHeld().contains("AR050201"));
+        info.setStartDate(g.sysId, start);
+        info.setLastClosedPeriod(g.sysId, closed);
+    }
+}
+
+// A payment on the receivables side is verified against red documents.
+TEST_F(CloseLrTest, PaymentOnTheReceivablesSideOpensTheVerificationOfRedDocuments)
+{
+    loginSupervisor();
+    open(2, QString(), QStringLiteral("49"));
+    const QString id = enterBill("C001", "10", "5");
+    ASSERT_FALSE(id.isEmpty());
+    sink().expect(QStringLiteral("是否立即制单？"), mb::IdNo);
+    click("Sign");
+    QVariantMap members;
+    g.gWindows = std::make_shared<WindowRegistry>();
+    g.gWindows->add(QStringLiteral("FrmHxTJ"), [&](const WindowRequest& r) {
+        members = r.members;
+        ReleaseWindowClaim(r.claim);
+        return 1;
+    });
+    w->DropClick(QStringLiteral("SameHx"));
+    EXPECT_EQ(members.value("CboType").toInt(), 1);
+    EXPECT_TRUE(members.value("FrmHx").toMap().value("Filter2").value<ReferFilter>().toText().contains("(cSign is Null or cSign='F')"));
+}
+
+// On the payables side a payment shows its approval decisions.
+TEST_F(CloseLrTest, ApprovalStreamOfAPaymentShowsTheDecisionsOnly)
+{
+    loginSupervisor(QStringLiteral("AP"));
+    const QString id = enterBill("V001", "10", "5");
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(button("ViewEA")->isVisible());
+    db().exec("INSERT INTO arap_ApprovalFlow (cFlag, cBillKind, iStep, cUser) VALUES ('AP', '10', 1, 'lixy')");
+    click("Update");
+    m_modals->expect(QStringLiteral("frmApproval"), [](QWidget& w) {
+        static_cast<frmApproval&>(w).opinion()->setText(QStringLiteral("再核对"));
+        return frmApproval::kDisagree;
+    });
+    sink().clear();
+    click("Sign");
+    EXPECT_TRUE(stored("cCheckMan", id).isEmpty());
+    m_modals->expect(QStringLiteral("frmApproval"), [](QWidget& w) {
+        auto& a = static_cast<frmApproval&>(w);
+        EXPECT_EQ(a.windowTitle(), "审批记录");
+        EXPECT_FALSE(a.opinion()->isVisibleTo(&a)) << "nothing to decide";
+        EXPECT_EQ(a.steps()->topLevelItemCount(), 1);
+        EXPECT_EQ(a.steps()->topLevelItem(0)->text(2), "再核对");
+        return 0;
+    });
+    click("ViewEA");
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM arap_ApprovalLog").toInt(), 1) << "viewing decides nothing";
+}
+
+// Several users may audit at once (the claims are shared): the card that
+// acts second on a bill the other user has moved on is refused by the
+// service, framed, with nothing written.
+TEST_F(CloseLrTest, AnotherUsersAuditOrModifyRefusesTheSecondStepCleanly)
+{
+    loginSupervisor();
+    const QString id = enterBill("C001", "10", "5");
+    ASSERT_FALSE(id.isEmpty());
+    const auto other = otherLogin(demo::kSupervisor, QStringLiteral("AR"), QStringLiteral("PC-2"));
+    auto otherConn = other->accountDb();
+    auto otherInfo = std::make_shared<SysInfo>();
+    ASSERT_TRUE(otherInfo->Init(*other));
+    CloseBillBO otherBills;
+    QString err;
+    ASSERT_TRUE(otherBills.init(*other, otherConn, otherInfo, err)) << err.toStdString();
+    const auto otherDoes = [&](bool audit) {
+        Transaction t(*otherConn);
+        QString text;
+        const QString condition = billAuditCondition(id, stored("Zorvts", id), QString(), QString());
+        ASSERT_TRUE(audit ? otherBills.audit(condition, text) : otherBills.cancelAudit(condition, text)) << text.toStdString();
+        t.commit();
+    };
+    const auto own = [this] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cCancelNo LIKE 'JZ%'")).toInt(); };
+    const QString stale = QStringLiteral("该单据已进行过其他处理或当月已结账,请执行刷新功能后再试。");
+
+    // Audit against audit.
+    otherDoes(true);
+    sink().clear();
+    click("Sign");
+    EXPECT_EQ(sink().prompts(), QStringList{"审核未成功,原因为[" + stale + "]"});
+    EXPECT_EQ(own(), 3) << "the other's rows only";
+
+    // Cancel audit against cancel audit.
+    click("Update");
+    otherDoes(false);
+    sink().clear();
+    sink().expect(QStringLiteral("是否弃审该当前单据？"), mb::IdYes);
+    click("CancelSign");
+    EXPECT_EQ(sink().shown().back().prompt, "弃审未成功,原因为[" + stale + "]");
+    EXPECT_EQ(own(), 0);
+
+    // Modify against audit: the save is refused and nothing changes.
+    click("Update");
+    click("Modify");
+    ASSERT_EQ(w->iVoucherState, 1);
+    otherDoes(true);
+    editHead("cDigest", QStringLiteral("改过"));
+    sink().clear();
+    click("Save");
+    EXPECT_EQ(w->iVoucherState, 1) << "the card stays in modify";
+    EXPECT_EQ(sink().shown().back().prompt, "该单据已被其他人修改，请执行刷新功能后再试。");
+    EXPECT_TRUE(stored("cDigest", id).isEmpty());
+    EXPECT_EQ(own(), 3);
+    other->LogOut();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/lookups/ArchiveLookups.h"
 #include "platform/text/AmountText.h"
 #include "platform/text/DateText.h"
+#include "platform/workflow/ApprovalFlow.h"
 
 namespace arap {
 
@@ -381,6 +382,12 @@ DocAnswer CloseBillBO::updateBill(DocRows& d)
     if (sameAsStored(values, stored, 0, {&headColumns(m_s.side)}) && !diff.changed()) return DocAnswer::done();
     if (!updateAtVersion(m_s, kHead, values, id, version)) return DocAnswer::refused(kStale);
     writeLines(m_s, lines, d.lines, diff, link, link);
+    // A changed payment is approved anew.
+    if (storedType == kPayment) {
+        clsJorbExamine approval;
+        approval.init(m_s);
+        approval.clearLog(kPaymentBillKind, link);
+    }
     return DocAnswer::done();
 }
 
@@ -406,19 +413,94 @@ bool CloseBillBO::deleteBill(const QString& condition, QString& errText, const Q
                 if (isStale(zorvts, version)) return DocAnswer::refused(kStale);
                 if (!stored[QStringLiteral("cCheckMan")].toString().trimmed().isEmpty()) return DocAnswer::refused(kAuditedNoDelete);
                 if (const QString r = sourceRefusal(stored, true, byNote); !r.isEmpty()) return DocAnswer::refused(r);
-                QStringList partners;
-                const RecordSet ls = m_s.db->query(QStringLiteral("SELECT DISTINCT cCusVen FROM Ap_CloseBills WHERE iID = ?"), {id});
-                for (int r = 0; r < ls.recordCount(); ++r) partners << ls.at(r, QStringLiteral("cCusVen")).toString();
-                if (const QString r = billRightRefusal(m_s, stored[QStringLiteral("cDwCode")].toString(),
-                                                       stored[QStringLiteral("cDeptCode")].toString(), partners);
-                    !r.isEmpty())
-                    return DocAnswer::refused(r);
+                if (const QString r = rightRefusal(stored); !r.isEmpty()) return DocAnswer::refused(r);
                 if (!deleteAtVersion(m_s, kHead, id, version)) return DocAnswer::refused(kStale);
                 deleteLines(m_s, lineTable(), QString::number(id));
                 return DocAnswer::done();
             });
         },
         errText);
+}
+
+QString CloseBillBO::rightRefusal(const RecordSet& stored) const
+{
+    QStringList partners;
+    const RecordSet ls = m_s.db->query(QStringLiteral("SELECT DISTINCT cCusVen FROM Ap_CloseBills WHERE iID = ?"),
+                                       {stored[QStringLiteral("iID")].toInt64()});
+    for (int r = 0; r < ls.recordCount(); ++r) partners << ls.at(r, QStringLiteral("cCusVen")).toString();
+    return billRightRefusal(m_s, stored[QStringLiteral("cDwCode")].toString(), stored[QStringLiteral("cDeptCode")].toString(),
+                            partners);
+}
+
+// ---------------------------------------------------------------- audit
+
+RecordSet CloseBillBO::auditTarget(const QString& condition) const
+{
+    QDomDocument holder;
+    const QDomElement e = messageElement(condition, holder);
+    if (e.isNull()) return RecordSet();
+    const RowValues c = RowValues::fromElement(e);
+    const QString key = c.value(QStringLiteral("iID")).trimmed();
+    const QString type = c.value(QStringLiteral("cVouchType")).trimmed();
+    const QString number = c.value(QStringLiteral("cVouchID")).trimmed();
+    RecordSet stored;
+    bool isKey = false;
+    const qint64 id = key.toLongLong(&isKey);
+    if (isKey) stored = storedHead(id);
+    // A batch list may send the number as key: a key that finds a bill of
+    // another type or number found the wrong one.
+    if (!stored.isEmpty() && ((!type.isEmpty() && stored[QStringLiteral("cVouchType")].toString() != type)
+                              || (!number.isEmpty() && stored[QStringLiteral("cVouchID")].toString() != number)))
+        stored = RecordSet();
+    for (const QString& n : {number, key}) {
+        if (!stored.isEmpty() || type.isEmpty() || n.isEmpty()) continue;
+        stored = m_s.db->query(QStringLiteral("SELECT * FROM Ap_CloseBill WHERE cFlag = ? AND cVouchType = ? AND cVouchID = ? "
+                                              "AND COALESCE(bStartFlag, 0) = ?"),
+                               {m_s.sysId(), type, n, m_opening ? 1 : 0});
+    }
+    if (stored.isEmpty() || isStale(c.value(QStringLiteral("Zorvts")), stored[QStringLiteral("Zorvts")].toInt64())) return RecordSet();
+    return stored;
+}
+
+bool CloseBillBO::audit(const QString& condition, QString& text, const std::optional<QString>& opinion)
+{
+    return answerText(
+        [&] {
+            return runWrite(m_s, [&] {
+                const RecordSet stored = auditTarget(condition);
+                if (stored.isEmpty()) return DocAnswer::refused();
+                if (const QString r = rightRefusal(stored); !r.isEmpty()) return DocAnswer::refused(r);
+                if (!stored[QStringLiteral("cCheckMan")].toString().trimmed().isEmpty()) return DocAnswer::refused();
+                clsJorbExamine approval;
+                approval.init(m_s);
+                const QString key = stored[QStringLiteral("iID")].toString();
+                const bool approving = stored[QStringLiteral("cVouchType")].toString() == kPayment
+                                       && approval.NeedEAFControl(kPaymentBillKind, key);
+                if (!approving) return auditBill(m_s, stored, m_opening);
+                if (!opinion) return DocAnswer::refused(kApprovalGoesOn);
+                if (!approval.decide(kPaymentBillKind, key, *opinion, true)) {
+                    if (approval.Errnum == 2) return DocAnswer{true, kApprovalGoesOn};
+                    return DocAnswer::refused(approval.ErrDescript);
+                }
+                const DocAnswer a = auditBill(m_s, stored, m_opening);
+                return a.ok ? DocAnswer{true, QStringLiteral("TRUE")} : a;
+            });
+        },
+        text);
+}
+
+bool CloseBillBO::cancelAudit(const QString& condition, QString& text)
+{
+    return answerText(
+        [&] {
+            return runWrite(m_s, [&] {
+                const RecordSet stored = auditTarget(condition);
+                if (stored.isEmpty()) return DocAnswer::refused();
+                if (const QString r = rightRefusal(stored); !r.isEmpty()) return DocAnswer::refused(r);
+                return cancelAuditBill(m_s, stored);
+            });
+        },
+        text);
 }
 
 }  // namespace arap

@@ -26,6 +26,7 @@
 #include <QHash>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace arap {
 
@@ -65,6 +66,21 @@ public:
     // must be the stored version.
     bool deleteBill(const QString& condition, QString& errText, const QString& zorvts);
 
+    // Audit and cancel audit by condition (root "condition": iID, else
+    // cVouchType and cVouchID; Zorvts, when given, must be the stored
+    // version). Audit answers done with an empty text (a voucher may be
+    // made); a stale, missing, audited or closed-month bill is refused
+    // with an empty reason.
+    //
+    // A payment that must still pass approval is refused with
+    // "该单据尚需继续审批。" unless an opinion comes with it (batch lists):
+    // then the operator's agreement is recorded as the next step (refused
+    // when it is not the operator's turn), and the bill is audited with
+    // the text "TRUE" when no step remains, else the step alone stays with
+    // the text "该单据尚需继续审批。" (done, not audited).
+    bool audit(const QString& condition, QString& text, const std::optional<QString>& opinion = std::nullopt);
+    bool cancelAudit(const QString& condition, QString& text);
+
     // Late-bound members used by the processing list and by bills created
     // without a card.
     bool GetVouchData(const QString& condition, QDomDocument& head, QDomDocument& body, int unused, QString& errText);
@@ -86,6 +102,10 @@ private:
     QString checkBill(DocRows& d, bool isNew) const;
     // The stored head row of a bill of this service's side and flag.
     RecordSet storedHead(qint64 id) const;
+    // The stored head a condition names, unless it is of another version.
+    RecordSet auditTarget(const QString& condition) const;
+    // The refusal of a write on the stored bill's partners and department.
+    QString rightRefusal(const RecordSet& stored) const;
     DocAnswer insertBill(DocRows& d);
     DocAnswer updateBill(DocRows& d);
 

@@ -6,7 +6,9 @@
 // before a save, and the contract payment alarm of a saved payment.
 // CloseBillBO runs them; the card reads only its names and texts here.
 #include "platform/docsvc/DocRows.h"
+#include "platform/docsvc/DocAnswer.h"
 #include "platform/docsvc/RowColumns.h"
+#include "platform/ledger/PostingRecords.h"
 #include "platform/session/Session.h"
 
 #include <QString>
@@ -83,6 +85,26 @@ QString sourceRefusal(const RecordSet& stored, bool deleting, bool byNote);
 // The refusal of a write on the head's partner and department or any
 // line's partner; "" when the session may write them all.
 QString billRightRefusal(const Session& s, const QString& partner, const QString& department, const QStringList& linePartners);
+
+// ---- audit (CloseAudit.cpp)
+
+inline const QString kBankUnconfirmed = QStringLiteral("网上银行尚未支付确认的付款单不能审核。");
+inline const QString kBankNoCancel = QStringLiteral("网上银行的付款单不能弃审。");
+
+// The own posting of a bill (head row of Ap_CloseBill, its lines by ID):
+// per line a row in the counter column (kind 2 with iFlag 10, kind 1 an
+// advance), and for a daily bill one settlement row (iFlag 6) in the side
+// column; the side's own type posts as it is, the other type negated.
+clsBillList ownBillsOfBill(const Session& s, const RecordSet& head, const RecordSet& lines, bool opening);
+// Audits the located bill in the caller's transaction: refuses an audited
+// or cash-settled bill, a bill of a closed month (empty reason) and a
+// payment exported to online banking the bank has not confirmed; marks the
+// checker, raises the version and writes the own posting.
+DocAnswer auditBill(const Session& s, const RecordSet& head, bool opening);
+// Cancels the audit through the common cancel-audit routine; a bill from
+// online banking, a line already verified or a head verification mark is
+// refused.
+DocAnswer cancelAuditBill(const Session& s, const RecordSet& head);
 
 // ---- contract payment alarm (ContractAlarm.cpp)
 

@@ -1,0 +1,113 @@
+#include "platform/bank/ChequeRegister.h"
+
+#include "platform/db/Db.h"
+#include "platform/session/Writes.h"
+#include "platform/text/AmountText.h"
+#include "platform/text/DateText.h"
+
+#include <QDomDocument>
+
+namespace arap {
+
+QString chequeRequest(const ChequeValues& v)
+{
+    QDomDocument doc;
+    QDomElement e = doc.createElement(QStringLiteral("book"));
+    e.setAttribute(QStringLiteral("cCode"), v.account);
+    e.setAttribute(QStringLiteral("cn_id"), v.number);
+    e.setAttribute(QStringLiteral("csettle"), v.settleStyle);
+    e.setAttribute(QStringLiteral("mc"), v.amount.toString());
+    e.setAttribute(QStringLiteral("bill_date"), v.date.isValid() ? v.date.toString(Qt::ISODate) : QString());
+    e.setAttribute(QStringLiteral("cdept"), v.department);
+    e.setAttribute(QStringLiteral("cperson"), v.person);
+    e.setAttribute(QStringLiteral("cremark"), v.remark);
+    e.setAttribute(QStringLiteral("cget"), v.payee);
+    doc.appendChild(e);
+    return doc.toString(-1);
+}
+
+bool clsZPDJ::ZPControl(const QString& request)
+{
+    zpmsg.clear();
+    m_v = ChequeValues();
+    QDomDocument doc;
+    if (!doc.setContent(request)) return false;
+    const QDomElement e = doc.documentElement();
+    if (e.tagName() != QLatin1String("book")) return false;
+    m_v.account = e.attribute(QStringLiteral("cCode")).trimmed();
+    m_v.number = e.attribute(QStringLiteral("cn_id")).trimmed();
+    m_v.settleStyle = e.attribute(QStringLiteral("csettle")).trimmed();
+    m_v.amount = readAmount(e.attribute(QStringLiteral("mc"))).value_or(Money());
+    m_v.date = readDate(e.attribute(QStringLiteral("bill_date")));
+    m_v.department = e.attribute(QStringLiteral("cdept"));
+    m_v.person = e.attribute(QStringLiteral("cperson"));
+    m_v.remark = e.attribute(QStringLiteral("cremark"));
+    m_v.payee = e.attribute(QStringLiteral("cget"));
+    if (m_v.account.isEmpty() || m_v.number.isEmpty()) return false;
+    return m_s.db->scalar(QStringLiteral("SELECT 1 FROM code WHERE ccode = ? AND bbank = 1"), {m_v.account}).isValid();
+}
+
+int clsZPDJ::zpcheck()
+{
+    zpmsg.clear();
+    const QList<std::pair<bool, QString>> required{
+        {m_v.account.isEmpty(), QStringLiteral("结算科目")},
+        {m_v.number.isEmpty(), QStringLiteral("支票号")},
+        {m_v.settleStyle.isEmpty(), QStringLiteral("结算方式")},
+        {m_v.amount.isZero(), QStringLiteral("金额")},
+        {!m_v.date.isValid(), QStringLiteral("日期")},
+    };
+    for (const auto& [missing, name] : required) {
+        if (missing) {
+            zpmsg = QStringLiteral("支票登记缺少%1。").arg(name);
+            return 1;
+        }
+    }
+    const QVariant state = m_s.db->scalar(QStringLiteral("SELECT iState FROM arap_Cheque WHERE cAccount = ? AND cChequeNo = ?"),
+                                          {m_v.account, m_v.number});
+    if (!state.isValid()) return 2;
+    switch (ChequeState(state.toInt())) {
+    case ChequeState::Open: return 4;
+    case ChequeState::Used: return 3;
+    case ChequeState::Void: return 5;
+    }
+    return 5;
+}
+
+bool clsZPDJ::StartZPDJ(bool show)
+{
+    zpmsg.clear();
+    if (zpcheck() != 2) {
+        if (zpmsg.isEmpty()) zpmsg = QStringLiteral("此支票已被登记过");
+        return false;
+    }
+    if (show && confirm && !confirm(m_v)) return false;
+    docWrite(m_s,
+             QStringLiteral("INSERT INTO arap_Cheque (cAccount, cChequeNo, cSettleStyle, iAmount, dDate, cDepartment, cPerson, "
+                            "cRemark, cPayee, cUser, iState) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+             {m_v.account, m_v.number, m_v.settleStyle, m_v.amount, m_v.date.toString(Qt::ISODate), m_v.department, m_v.person,
+              m_v.remark, m_v.payee, m_s.operatorName});
+    zpmsg = QStringLiteral("支票登记成功。");
+    return true;
+}
+
+bool clsZPDJ::UpdateZPDJ()
+{
+    zpmsg.clear();
+    if (zpcheck() != 4) return false;
+    docWrite(m_s,
+             QStringLiteral("UPDATE arap_Cheque SET cSettleStyle = ?, iAmount = ?, dDate = ?, cDepartment = ?, cPerson = ?, "
+                            "cRemark = ?, cPayee = ?, cUser = ? WHERE cAccount = ? AND cChequeNo = ? AND iState = 0"),
+             {m_v.settleStyle, m_v.amount, m_v.date.toString(Qt::ISODate), m_v.department, m_v.person, m_v.remark, m_v.payee,
+              m_s.operatorName, m_v.account, m_v.number});
+    return true;
+}
+
+bool clsZPDJ::setState(ChequeState state)
+{
+    return docWrite(m_s, QStringLiteral("UPDATE arap_Cheque SET iState = ? WHERE cAccount = ? AND cChequeNo = ?"),
+                    {int(state), m_v.account, m_v.number})
+           > 0;
+}
+
+}  // namespace arap

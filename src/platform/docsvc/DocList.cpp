@@ -1,0 +1,109 @@
+#include "platform/docsvc/DocList.h"
+
+#include "platform/db/Error.h"
+#include "platform/suite/ListCondition.h"
+#include "platform/suite/PubSvc.h"
+
+#include <QAtomicInt>
+
+#include <algorithm>
+
+namespace arap {
+
+namespace {
+
+constexpr int kListError = 50222;
+// The list's own order after the user's sort columns, so pages never
+// overlap.
+const QString kTailOrder = QStringLiteral("dVouchDate, cVouchType, cVouchID, LinkID");
+
+QString nextWorkTable()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("arap_DocListWork%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+}  // namespace
+
+DocListQuery::DocListQuery(const PubSvc& pub)
+    : DocListQuery(pub.conn(), pub.side(), pub.AuthCondition(QStringLiteral("cAuthID"), QStringLiteral("cDeptCode")))
+{
+}
+
+DocListQuery::DocListQuery(Db& db, Side side, QString rights) : m_db(db), m_side(side), m_rights(std::move(rights)) {}
+
+DocListQuery::~DocListQuery()
+{
+    try {
+        Close();
+    } catch (const Error& e) {
+        // The connection may be gone already; its temporary table went with it.
+        qWarning("DocListQuery: %s", qPrintable(e.description()));
+    }
+}
+
+QString DocListQuery::viewOf(Side side) { return side == Side::AP ? QStringLiteral("AP_DocList") : QStringLiteral("AR_DocList"); }
+
+QString DocListQuery::selectSql(const QString& conditionXml, SqlParams& params, bool numbered) const
+{
+    const std::optional<ListCondition> condition = ListCondition::fromXml(conditionXml);
+    if (!condition) throw Error(kListError, QStringLiteral("DocListQuery"), QStringLiteral("单据过滤条件不是有效的条件。"));
+    const QString view = viewOf(m_side);
+    const SqlCondition where = TranslateListCondition(*condition, view);
+    params = where.params;
+    const QString userOrder = ListOrderSql(*condition, view);
+    const QString order = userOrder.isEmpty() ? kTailOrder : userOrder + QStringLiteral(", ") + kTailOrder;
+    QString sql = numbered ? QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY %1) AS iListRow, v.* FROM %2 v").arg(order, view)
+                           : QStringLiteral("SELECT v.* FROM %1 v").arg(view);
+    sql += QStringLiteral(" WHERE ") + where.whereOrTrue();
+    if (!m_rights.isEmpty()) sql += QStringLiteral(" AND ") + m_rights;
+    if (!numbered) sql += QStringLiteral(" ORDER BY ") + order;
+    return sql;
+}
+
+RecordSet DocListQuery::Query(const QString& conditionXml) const
+{
+    SqlParams params;
+    const QString sql = selectSql(conditionXml, params, false);
+    return m_db.query(sql, params);
+}
+
+int DocListQuery::Open(const QString& conditionXml, int pageSize)
+{
+    Close();
+    SqlParams params;
+    const QString select = selectSql(conditionXml, params, true);
+    const QString work = nextWorkTable();
+    // Made empty first and filled by an INSERT: values bind there on both
+    // databases, not in a CREATE … AS.
+    m_db.exec(QStringLiteral("CREATE TEMPORARY TABLE %1 AS SELECT 0 AS iListRow, v.* FROM %2 v WHERE 1 = 0")
+                  .arg(work, viewOf(m_side)));
+    m_work = work;
+    m_db.exec(QStringLiteral("INSERT INTO %1 ").arg(work) + select, params);
+    m_rows = m_db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(m_work)).toInt();
+    SetPageSize(pageSize);
+    return m_rows;
+}
+
+void DocListQuery::SetPageSize(int pageSize) { m_pageSize = std::max(1, pageSize); }
+
+int DocListQuery::PageCount() const { return std::max(1, (m_rows + m_pageSize - 1) / m_pageSize); }
+
+RecordSet DocListQuery::Page(int page) const
+{
+    if (m_work.isEmpty()) throw Error(kListError, QStringLiteral("DocListQuery"), QStringLiteral("单据列表尚未查询。"));
+    const int p = std::clamp(page, 1, PageCount());
+    return m_db.query(QStringLiteral("SELECT * FROM %1 ORDER BY iListRow LIMIT ? OFFSET ?").arg(m_work),
+                      {m_pageSize, (p - 1) * m_pageSize});
+}
+
+void DocListQuery::Close()
+{
+    if (m_work.isEmpty()) return;
+    const QString work = m_work;
+    m_work.clear();
+    m_rows = 0;
+    m_db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(work));
+}
+
+}  // namespace arap

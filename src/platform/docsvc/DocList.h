@@ -1,0 +1,62 @@
+#pragma once
+// The document processing list's query: the side's other documents and
+// invoices (views AR_DocList / AP_DocList) that match a list condition of
+// the document filter, within the operator's data rights, sorted by the
+// condition's "Order" elements. Whole, or paged: the rows are copied once
+// per filter into a work table of the connection (a temporary table, so
+// other sessions never see it) and read a page at a time; a new filter or
+// close drops it.
+#include "platform/db/Db.h"
+#include "platform/session/Side.h"
+
+#include <QString>
+
+namespace arap {
+
+class PubSvc;
+
+class DocListQuery {
+public:
+    // On the public service's connection, side and data rights.
+    explicit DocListQuery(const PubSvc& pub);
+    // rights: an SQL condition on the view's columns built from fixed
+    // names (PubSvc::AuthCondition on "cAuthID" and "cDeptCode"); "" none.
+    DocListQuery(Db& db, Side side, QString rights);
+    ~DocListQuery();
+    DocListQuery(const DocListQuery&) = delete;
+    DocListQuery& operator=(const DocListQuery&) = delete;
+
+    static QString viewOf(Side side);
+
+    // Every row of the condition. Throws Error for a condition that is not
+    // one or holds what the list does not know.
+    RecordSet Query(const QString& conditionXml) const;
+
+    // --- paged
+    // Makes the work table of the condition (the previous one dropped) and
+    // answers its row count.
+    int Open(const QString& conditionXml, int pageSize);
+    bool isOpen() const { return !m_work.isEmpty(); }
+    QString workTable() const { return m_work; }
+    int RowCount() const { return m_rows; }
+    int PageSize() const { return m_pageSize; }
+    int PageCount() const;
+    void SetPageSize(int pageSize);
+    // The rows of page n (1-based, held to 1 … PageCount()), in the list's
+    // order; the column iListRow numbers them through all pages.
+    RecordSet Page(int page) const;
+    void Close();
+
+private:
+    // SELECT … FROM the view WHERE … ORDER BY … and its values.
+    QString selectSql(const QString& conditionXml, SqlParams& params, bool numbered) const;
+
+    Db& m_db;
+    Side m_side;
+    QString m_rights;
+    QString m_work;
+    int m_rows = 0;
+    int m_pageSize = 100;
+};
+
+}  // namespace arap

@@ -1,0 +1,185 @@
+#include "platform/docsvc/batch/BatchSign.h"
+
+#include "platform/db/Db.h"
+#include "platform/db/Error.h"
+#include "platform/docsvc/DocList.h"
+#include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/other/ApVouchBO.h"
+#include "platform/docsvc/pur/PurBillBO.h"
+#include "platform/docsvc/sale/SaleBillSign.h"
+#include "platform/session/Guards.h"
+#include "platform/suite/ListCondition.h"
+#include "platform/text/AmountText.h"
+
+#include <functional>
+#include <optional>
+
+namespace arap {
+
+namespace {
+
+bool forwardApVouch(const Session& s, const QString& condition, QString& text, bool cancel)
+{
+    ApVouchBO bo;
+    bo.init(s);
+    return cancel ? bo.cancelAudit(condition, text) : bo.audit(condition, text);
+}
+
+enum class Kind { SaleInvoice, PurInvoice, OmInvoice, Document };
+
+bool isOutsourcingType(const QString& type)
+{
+    return type == QLatin1String("11") || type == QLatin1String("12") || type == QLatin1String("13");
+}
+
+bool belongs(Kind kind, const RecordSet& rows, int r)
+{
+    const bool invoice = rows.at(r, QStringLiteral("cTypeClass")).toString() == QLatin1String("1");
+    const QString type = rows.at(r, QStringLiteral("cVouchType")).toString();
+    switch (kind) {
+    case Kind::SaleInvoice: return invoice;
+    case Kind::PurInvoice: return invoice && !isOutsourcingType(type);
+    case Kind::OmInvoice: return invoice && isOutsourcingType(type);
+    case Kind::Document: return !invoice;
+    }
+    return false;
+}
+
+// The audit condition of one row of the list; the version is left out, so
+// the service audits what is stored now.
+QString rowCondition(Kind kind, const RecordSet& rows, int r)
+{
+    const auto text = [&](const char* name) { return rows.at(r, QString::fromLatin1(name)).toString(); };
+    const QString cash = rows.at(r, QStringLiteral("bpayment")).toInt() != 0 ? QStringLiteral("1") : QStringLiteral("0");
+    switch (kind) {
+    case Kind::Document: return auditCondition(text("LinkID"), QString(), text("cVouchType"), text("cVouchID"));
+    case Kind::SaleInvoice: return saleAuditCondition(text("LinkID"), QString(), text("cVouchType"), text("cVouchID"), cash);
+    case Kind::PurInvoice:
+    case Kind::OmInvoice: {
+        QDomDocument doc;
+        QDomElement e = doc.createElement(QStringLiteral("condition"));
+        e.setAttribute(QStringLiteral("type"), QStringLiteral("0"));
+        e.setAttribute(QStringLiteral("PBVID"), text("LinkID"));
+        e.setAttribute(QStringLiteral("cVouchType"), text("cVouchType"));
+        e.setAttribute(QStringLiteral("cVouchID"), text("cVouchID"));
+        e.setAttribute(QStringLiteral("cCancelNo"), cash);
+        doc.appendChild(e);
+        return doc.toString(-1).trimmed();
+    }
+    }
+    return QString();
+}
+
+BatchAnswer runBatch(const Session& s, const QString& condition, Kind kind, SignEntry entry)
+{
+    BatchAnswer answer;
+    const QString partnerName = s.isAp() ? QStringLiteral("cVenName") : QStringLiteral("cCusName");
+    QList<RowValues> audited;
+    try {
+        const RecordSet rows = DocListQuery(*s.db, s.side, QString()).Query(condition);
+        // A fault the session injects into a write stops the batch; the
+        // service would otherwise answer it as a refusal.
+        std::optional<Error> fault;
+        Session inner = s;
+        if (s.beforeWrite) {
+            inner.beforeWrite = [&fault, outer = s.beforeWrite](const QString& sql) {
+                try {
+                    outer(sql);
+                } catch (const Error& e) {
+                    fault = e;
+                    throw;
+                }
+            };
+        }
+        for (int r = 0; r < rows.recordCount(); ++r) {
+            if (!belongs(kind, rows, r)) continue;
+            if (!rows.at(r, QStringLiteral("cCheckMan")).toString().isEmpty()) continue;
+            // Only what the operator may write; the service would refuse the rest.
+            const QString partner = rows.at(r, QStringLiteral("cDwCode")).toString();
+            const QString dept = rows.at(r, QStringLiteral("cDeptCode")).toString();
+            if (s.rights && (!s.rights->partner(partner, true) || !s.rights->department(dept, true))) continue;
+
+            Savepoint sp(*s.db);
+            QString text;
+            const bool done = entry(inner, rowCondition(kind, rows, r), text);
+            if (fault) throw *fault;
+            if (!done || !sp.release()) {
+                sp.rollback();
+                ++answer.passedOver;
+                continue;
+            }
+            RowValues row;
+            row.set(QStringLiteral("cTypeName"), rows.at(r, QStringLiteral("cTypeName")).toString());
+            row.set(QStringLiteral("cVouchID"), rows.at(r, QStringLiteral("cVouchID")).toString());
+            row.set(QStringLiteral("cDwCode"), partner);
+            row.set(partnerName, rows.at(r, QStringLiteral("cDwName")).toString());
+            row.set(QStringLiteral("cexch_name"), rows.at(r, QStringLiteral("cexch_name")).toString());
+            row.set(QStringLiteral("iExchRate"), rows.at(r, QStringLiteral("iExchRate")).toString());
+            row.set(QStringLiteral("iAmount_f"), rowAmountText(rows.at(r, QStringLiteral("iAmount_f")).toMoney()));
+            row.set(QStringLiteral("iAmount"), rowAmountText(rows.at(r, QStringLiteral("iAmount")).toMoney()));
+            audited << row;
+        }
+    } catch (const Error& e) {
+        answer.error = e.description();
+        answer.audited = 0;
+        return answer;
+    }
+    answer.ok = true;
+    answer.audited = int(audited.size());
+    answer.rowset = makeRowset({QStringLiteral("cTypeName"), QStringLiteral("cVouchID"), QStringLiteral("cDwCode"), partnerName,
+                                QStringLiteral("cexch_name"), QStringLiteral("iExchRate"), QStringLiteral("iAmount_f"),
+                                QStringLiteral("iAmount")},
+                               audited)
+                        .toString(-1);
+    return answer;
+}
+
+}  // namespace
+
+bool Sign_ApVouch(const Session& s, const QString& condition, QString& text)
+{
+    return forwardApVouch(s, condition, text, false);
+}
+
+bool CancelSign_ApVouch(const Session& s, const QString& condition, QString& text)
+{
+    return forwardApVouch(s, condition, text, true);
+}
+
+SignEntry FindSignEntry(const QString& name)
+{
+    static const std::pair<const char*, SignEntry> entries[] = {
+        {"Sign_ApVouch", &Sign_ApVouch},   {"CancelSign_ApVouch", &CancelSign_ApVouch},
+        {"Sign_SaleBill", &Sign_SaleBill}, {"CancelSign_SaleBill", &CancelSign_SaleBill},
+        {"Sign_PurBill", &Sign_PurBill},   {"CancelSign_PurBill", &CancelSign_PurBill},
+    };
+    for (const auto& [n, entry] : entries)
+        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return entry;
+    return nullptr;
+}
+
+BatchAnswer BatchSign_SaleBill(const Session& s, const QString& condition)
+{
+    if (s.isAp()) return {true, makeRowset({}, {}).toString(-1), 0, 0, QString()};
+    return runBatch(s, condition, Kind::SaleInvoice, &Sign_SaleBill);
+}
+
+BatchAnswer BatchSign_PurBill(const Session& s, const QString& condition)
+{
+    const std::optional<ListCondition> c = ListCondition::fromXml(condition);
+    const QString sub = c ? c->attribute(QStringLiteral("csubid")).trimmed().toUpper() : QString();
+    if (sub != QLatin1String("PU") && sub != QLatin1String("OM")) {
+        BatchAnswer a;
+        a.error = QStringLiteral("批审条件缺少发票类别(csubid)。");
+        return a;
+    }
+    if (!s.isAp()) return {true, makeRowset({}, {}).toString(-1), 0, 0, QString()};
+    return runBatch(s, condition, sub == QLatin1String("OM") ? Kind::OmInvoice : Kind::PurInvoice, &Sign_PurBill);
+}
+
+BatchAnswer BatchSign_ApVouch(const Session& s, const QString& condition)
+{
+    return runBatch(s, condition, Kind::Document, &Sign_ApVouch);
+}
+
+}  // namespace arap

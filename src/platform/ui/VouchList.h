@@ -1,0 +1,232 @@
+#pragma once
+// The list control every list window shows its rows in: columns from a
+// column layout, rows bound from record sets (replacing or appending), the
+// tick column "SelCol", a totals row of the summed columns, display formats
+// per column, a locate bar, a paging strip for paged lists, and printing
+// through the print layer.
+//
+// Rows are counted as the list windows count them: row 0 is the header,
+// the data rows are 1 … Rows() − 1, and the totals row comes last, at
+// TotalsRow() == Rows(), so a loop over 1 … Rows() − 1 never meets it.
+// Fields are found by name without regard to case. Widths are in twips,
+// 15 to a pixel.
+#include "platform/db/Money.h"
+#include "platform/db/RecordSet.h"
+#include "platform/suite/ColSet.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableView;
+
+namespace arap {
+
+namespace print {
+class PrintControl;
+}
+
+class VouchListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static inline const QString kSelCol = QStringLiteral("SelCol");
+    static constexpr int kTwipsPerPixel = 15;
+
+    // Ticking: any number of rows, or one at a time (pickers).
+    enum class TickMode { Many, One };
+
+    explicit VouchListModel(QObject* parent = nullptr);
+
+    // The columns of a layout, in grid position order; the tick column is
+    // put first when the layout has none.
+    void setColumns(const QList<ColItem>& layout);
+    const QList<ColItem>& columns() const { return m_cols; }
+    int columnOf(const QString& field) const;  // -1 when absent
+    // Amount columns: their cells are Money units, summed exactly.
+    void setMoneyFields(const QStringList& fields);
+    // A display format: dates "yyyy-mm-dd", numbers "#,##0.00" or
+    // "0.00000000" (grouping when the format has a ',', decimals as after
+    // its '.'). Empty shows the value as it is.
+    void setColFormat(const QString& field, const QString& format);
+    QString colFormat(const QString& field) const;
+
+    bool appendMode() const { return m_append; }
+    void setAppendMode(bool append) { m_append = append; }
+    // Binds the rows of the record set by field name; columns the record
+    // set lacks stay empty. Replaces the rows unless in append mode.
+    void bind(const RecordSet& rows);
+    void clear();
+
+    // --- rows as the list windows count them
+    int Rows() const { return int(m_rows.size()) + 1; }
+    int TotalsRow() const { return Rows(); }
+    bool isDataRow(int row) const { return row >= 1 && row < Rows(); }
+    // The stored value and its text; empty outside the data rows, except
+    // that the totals row answers its sums.
+    QVariant value(int row, const QString& field) const;
+    QString text(int row, const QString& field) const;
+    // The text as shown (formatted).
+    QString displayText(int row, const QString& field) const;
+    // Writes a data row's cell (the totals follow); false outside.
+    bool setText(int row, const QString& field, const QString& text);
+    bool removeDataRow(int row);
+
+    // --- ticks
+    TickMode tickMode() const { return m_tickMode; }
+    void setTickMode(TickMode mode);
+    bool isTicked(int row) const;
+    void setTicked(int row, bool on);
+    void tickAll();
+    void clearTicks();
+    QList<int> tickedRows() const;
+
+    // The sum of a summed column over the data rows.
+    Money moneySum(const QString& field) const;
+    double numberSum(const QString& field) const;
+
+    // The next data row after `after` (wrapping round) with a shown cell
+    // holding the text, case ignored; 0 when none does.
+    int locate(const QString& text, int after) const;
+
+    // --- printing
+    // The data document the print control prints: title, the shown
+    // columns but the tick column, every data row, the totals row, the tail
+    // (a 表尾 element as text) and the page footer.
+    QString printData(const QString& title, const QString& tailXml) const;
+    // A whole format document from a stored format (its root's content, or
+    // a whole document); the shown columns' widths and alignments when
+    // nothing is stored.
+    QString printFormat(const QString& stored) const;
+
+    // --- the model
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The list row of a model row (0-based model rows, the totals last).
+    static int listRow(int modelRow) { return modelRow + 1; }
+
+signals:
+    void ticksChanged();
+
+private:
+    bool isMoney(int col) const;
+    // Where the totals row says "合计".
+    int firstShownColumn() const;
+    QString formatted(int col, const QVariant& v) const;
+    void emitRowChanged(int row);
+    void emitTotalsChanged();
+
+    QList<ColItem> m_cols;
+    QHash<QString, int> m_colIndex;  // lower-case field name -> column
+    QHash<QString, QString> m_formats;  // lower-case field name -> format
+    QStringList m_moneyFields;  // lower case
+    QList<QVariantList> m_rows;
+    bool m_append = false;
+    TickMode m_tickMode = TickMode::Many;
+};
+
+// The view: the grid, the locate bar and the paging strip.
+class VouchList : public QWidget {
+    Q_OBJECT
+public:
+    explicit VouchList(QWidget* parent = nullptr);
+    ~VouchList() override;
+
+    VouchListModel& model() { return *m_model; }
+    const VouchListModel& model() const { return *m_model; }
+    QTableView* view() const { return m_view; }
+
+    // Columns, widths (twips) and visibility of the layout.
+    void setColumns(const QList<ColItem>& layout);
+    // The shown width of a column in twips (0 when hidden or absent).
+    int colWidth(const QString& field) const;
+    void setColWidth(const QString& field, int twips);
+
+    // The close check of the list windows: whether a shown column's width
+    // differs from the layout's by more than 5 twips.
+    bool widthsChanged(const QList<ColItem>& layout) const;
+    // The shown columns' widths into the layout (to be saved).
+    void takeWidths(QList<ColItem>& layout) const;
+
+    // The current row as the list counts it (0 when none).
+    int currentRow() const;
+    void setCurrentRow(int row);
+    QString currentField() const;
+
+    // --- the locate bar
+    bool locateBarVisible() const;
+    void setLocateBarVisible(bool on);
+    void toggleLocateBar() { setLocateBarVisible(!locateBarVisible()); }
+    // Moves to the next row holding the text; false when none does.
+    bool locateNext(const QString& text);
+
+    // --- the paging strip
+    void setPaged(bool paged);
+    bool isPaged() const;
+    // Page n of m (1-based) and the page size shown.
+    void setPageInfo(int page, int pageCount, int pageSize);
+    int page() const { return m_page; }
+    int pageCount() const { return m_pageCount; }
+    QString pageText() const;
+    // What the strip's buttons do, as the user presses them.
+    void firstPage() { requestPage(1); }
+    void previousPage() { requestPage(m_page - 1); }
+    void nextPage() { requestPage(m_page + 1); }
+    void lastPage() { requestPage(m_pageCount); }
+    // "转到页" with "确定": the typed page, held to 1 … pageCount.
+    void goToTypedPage();
+    QLineEdit* goToBox() const { return m_goTo; }
+    QSpinBox* pageSizeBox() const { return m_pageSize; }
+
+    // --- printing: the stored format (its root's content, "" for the
+    // default), the footer (BuildPrnTail) and the title.
+    void setPrintFormat(const QString& stored) { m_storedFormat = stored; }
+    QString printFormatText() const { return m_storedFormat; }
+    void setPrintTail(const QString& tailXml) { m_tail = tailXml; }
+    void setTitle(const QString& title) { m_title = title; }
+    void print();
+    void preview();
+    // Asks for a file; 0 written, 1002 cancelled, -1 failed.
+    int output();
+    print::PrintControl& printControl();
+
+signals:
+    void rowDoubleClicked(int row, const QString& field);
+    void rowSelected(int row);
+    // The changed print format as it is stored (both halves joined).
+    void printFormatChanged(const QString& format);
+    void pageRequested(int page, int pageSize);
+
+private:
+    bool preparePrint();
+    void requestPage(int page);
+    void applyColumnLayout();
+
+    VouchListModel* m_model;
+    QTableView* m_view;
+    QWidget* m_locateBar;
+    QLineEdit* m_locateText;
+    QWidget* m_pageStrip;
+    QLabel* m_pageLabel;
+    QSpinBox* m_pageSize;
+    QLineEdit* m_goTo;
+    print::PrintControl* m_print = nullptr;
+    QString m_storedFormat;
+    QString m_tail;
+    QString m_title;
+    int m_page = 1;
+    int m_pageCount = 1;
+};
+
+}  // namespace arap

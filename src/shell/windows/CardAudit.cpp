@@ -1,0 +1,73 @@
+#include "shell/windows/CardAudit.h"
+
+#include "platform/db/Db.h"
+#include "platform/db/SqlValue.h"
+#include "platform/suite/Login.h"
+#include "platform/suite/SysInfo.h"
+#include "shell/Globals.h"
+#include "shell/MessageBox.h"
+#include "shell/clsTask.h"
+#include "vouchers/VoucherMaking.h"
+
+#include <QDomDocument>
+
+namespace arap {
+
+QString CardAuditRefusal(bool audit, const QString& reason)
+{
+    const QString why = reason.trimmed().isEmpty() ? QStringLiteral("该单据已进行过其他处理或当月已结账,请执行刷新功能后再试。") : reason;
+    return (audit ? QStringLiteral("审核未成功,原因为[") : QStringLiteral("弃审未成功,原因为[")) + why + QStringLiteral("]");
+}
+
+bool SignShownCard(bool audit, const QString& claimCode, const std::function<bool(QString& text)>& run,
+                   const std::function<bool()>& gate)
+{
+    bool done = false;
+    QString text;
+    {
+        const QString side = hasGlobals() ? globals().sysId : QStringLiteral("AR");
+        const TaskClaim claim = TaskClaim::take(side + claimCode);
+        if (!claim.held()) return false;
+        if (gate && !gate()) return false;
+        Transaction t(*globals().gDb.Conn);
+        done = run(text);
+        if (done) t.commit();
+    }
+    if (!done) SysMsgBox(CardAuditRefusal(audit, text), mb::Information);
+    return done;
+}
+
+bool VoucherWanted(const QString& documentDate)
+{
+    const Globals& g = globals();
+    const QDate loginDate = g.gSysInfo ? g.gSysInfo->LoginDate() : g.gLogin ? g.gLogin->LoginDate() : QDate();
+    QString message;
+    if (!CheckZDDate(dateText(loginDate), documentDate, message)) return false;
+    return SysMsgBox(QStringLiteral("是否立即制单？"), mb::YesNo | mb::Question) == mb::IdYes;
+}
+
+void OfferOwnVoucher(const QString& type, const QString& number, const QString& documentDate)
+{
+    if (VoucherWanted(documentDate)) MakeProcPZ(type, QStringLiteral("JZ") + type + number, number);
+}
+
+bool SignAndOfferProcessVoucher(bool audit, const std::function<bool(QString& text)>& run, const std::function<void()>& reload,
+                                const std::function<QString()>& documentDate, const std::function<QString()>& number)
+{
+    QString reply;
+    const bool done = SignShownCard(audit, audit ? QStringLiteral("050101") : QStringLiteral("050102"), [&](QString& text) {
+        const bool ok = run(text);
+        reply = text;
+        return ok;
+    });
+    if (!done) return false;
+    reload();
+    if (!audit || !VoucherWanted(documentDate())) return true;
+    QDomDocument answer;
+    answer.setContent(reply);
+    const QDomElement root = answer.documentElement();
+    MakeProcPZ(root.attribute(QStringLiteral("cProcStyle")), root.attribute(QStringLiteral("cCancelNo")), number());
+    return true;
+}
+
+}  // namespace arap

@@ -1,0 +1,39 @@
+#pragma once
+// What every card does around its service's audit and cancel audit: the
+// claim held for the service's work, the transaction on the shared
+// connection, the framed refusal, and the voucher offered after an audit
+// when voucher making may date it.
+#include <QString>
+#include <functional>
+
+namespace arap {
+
+// "审核未成功,原因为[...]" or "弃审未成功,原因为[...]"; an empty reason
+// becomes the card's default (the bill changed, or its month is closed).
+QString CardAuditRefusal(bool audit, const QString& reason);
+
+// Audit (or cancel audit) of the shown card: takes the claim side + code
+// (refusal shown by the claim) for the service's work only. gate, when
+// given, runs under the claim before the transaction (a question the user
+// answers, an approval); false stops quietly. run goes in one transaction
+// on the shared connection, committed when it answers true; a refusal is
+// rolled back and shown framed. False when refused, gated or not claimed.
+bool SignShownCard(bool audit, const QString& claimCode, const std::function<bool(QString& text)>& run,
+                   const std::function<bool()>& gate = {});
+
+// After an audit: when a voucher may carry the login date for the
+// document date, asks "是否立即制单？"; true on Yes.
+bool VoucherWanted(const QString& documentDate);
+
+// VoucherWanted, then on Yes hands voucher making the own posting
+// ("JZ" + type + number).
+void OfferOwnVoucher(const QString& type, const QString& number, const QString& documentDate);
+
+// An invoice card's audit (claims "050101"/"050102" through SignShownCard),
+// then reload shows it again; after an audit the voucher is offered for
+// the posting the service answered (<root cProcStyle cCancelNo/>) and the
+// invoice's number. False when refused or not claimed.
+bool SignAndOfferProcessVoucher(bool audit, const std::function<bool(QString& text)>& run, const std::function<void()>& reload,
+                                const std::function<QString()>& documentDate, const std::function<QString()>& number);
+
+}  // namespace arap

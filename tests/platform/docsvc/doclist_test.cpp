@@ -1,0 +1,356 @@
+// The document processing list's query on the demo company: every element
+// of the document filter against the documents found, sorting, data rights
+// and paging, on both sides.
+#include "platform/db/Error.h"
+#include "platform/docsvc/DocList.h"
+#include "platform/suite/PubSvc.h"
+#include "platform/suite/SysInfo.h"
+#include "support/DemoEnv.h"
+
+#include <gtest/gtest.h>
+
+using namespace arap;
+
+namespace {
+
+struct Doc {
+    const char* type;  // "R0"/"P0" documents, else invoices
+    const char* number;
+    const char* date;
+    const char* partner;
+    const char* dept;
+    const char* currency;
+    qint64 foreignCents;
+    qint64 localCents;
+    bool blue;
+    const char* auditor;
+    const char* maker;
+    const char* extra;  // AR: sales type; AP invoices: "settled" or ""
+    bool cash = false;
+    const char* checker = "";
+};
+
+// Receivables: three documents (one of a customer outside the ordinary
+// user's rights, one numbered with an apostrophe and a percent sign) and
+// two sales invoices, the second red, audited and cash-settled.
+const Doc kArDocs[] = {
+    {"R0", "0001", "2025-03-01", "C001", "0301", "人民币", 10000, 10000, true, "", "刘洋", ""},
+    {"R0", "0002", "2025-03-15", "C002", "", "美元", 5000, 34500, false, "李秀英", "李秀英", ""},
+    {"R0", "O'B%1", "2025-04-01", "C011", "", "人民币", 20000, 20000, true, "", "李秀英", ""},
+    {"26", "S001", "2025-03-10", "C001", "0301", "人民币", 11700, 11700, true, "", "刘洋", "01"},
+    {"27", "S002", "2025-03-20", "C003", "", "人民币", -5000, -5000, false, "李秀英", "李秀英", "", true, "王"},
+};
+
+// Payables: a document, a purchase invoice fully settled and an
+// outsourcing invoice not settled.
+const Doc kApDocs[] = {
+    {"P0", "0001", "2025-03-01", "V001", "", "人民币", 10000, 10000, true, "", "李秀英", ""},
+    {"01", "P001", "2025-03-05", "V001", "", "人民币", 10000, 10000, true, "", "刘洋", "settled"},
+    {"12", "M001", "2025-03-06", "V002", "", "人民币", 8000, 8000, true, "", "李秀英", ""},
+};
+
+class DocListTest : public ::testing::Test {
+protected:
+    void start(const QString& user, const QString& sysId = QStringLiteral("AR"))
+    {
+        login = env.login(user, sysId);
+        ASSERT_TRUE(login);
+        conn.reset();
+        info.reset();
+        pub = std::make_unique<PubSvc>();
+        ASSERT_TRUE(pub->Init(*login, conn, info)) << pub->LastError().toStdString();
+    }
+
+    void SetUp() override
+    {
+        start(demo::kSupervisor);
+        for (const char* t : {"Ap_Vouchs", "Ap_Vouch", "SaleBillVouchs", "SaleBillVouch", "PurBillVouchs", "PurBillVouch",
+                              "OM_PurBillVouchs", "OM_PurBillVouch"})
+            conn->exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        for (const Doc& d : kArDocs) insert(d, QStringLiteral("AR"));
+        for (const Doc& d : kApDocs) insert(d, QStringLiteral("AP"));
+    }
+
+    void insert(const Doc& d, const QString& side)
+    {
+        const QString type = QString::fromUtf8(d.type);
+        const Money foreign = Money::fromCents(d.foreignCents);
+        const Money local = Money::fromCents(d.localCents);
+        if (type.startsWith(u'R') || type.startsWith(u'P')) {
+            const bool ar = side == QLatin1String("AR");
+            conn->insertRow(QStringLiteral("Ap_Vouch"),
+                            {{QStringLiteral("cLink"), type + QString::fromUtf8(d.number)},
+                             {QStringLiteral("cFlag"), side},
+                             {QStringLiteral("cVouchType"), type},
+                             {QStringLiteral("cVouchID"), d.number},
+                             {QStringLiteral("dVouchDate"), d.date},
+                             {QStringLiteral("cDwCode"), d.partner},
+                             {QStringLiteral("cDeptCode"), d.dept},
+                             {QStringLiteral("cPerson"), QStringLiteral("P-") + QString::fromUtf8(d.number)},
+                             {QStringLiteral("cexch_name"), d.currency},
+                             {QStringLiteral("iAmount_f"), foreign},
+                             {QStringLiteral("iAmount"), local},
+                             {QStringLiteral("bd_c"), (d.blue == ar) ? 1 : 0},
+                             {QStringLiteral("cCheckMan"), d.auditor},
+                             {QStringLiteral("cOperator"), d.maker}});
+        } else if (side == QLatin1String("AR")) {
+            conn->insertRow(QStringLiteral("SaleBillVouch"),
+                            {{QStringLiteral("cSBVCode"), d.number},
+                             {QStringLiteral("cVouchType"), type},
+                             {QStringLiteral("dDate"), d.date},
+                             {QStringLiteral("cCusCode"), d.partner},
+                             {QStringLiteral("cDepCode"), d.dept},
+                             {QStringLiteral("cPersonCode"), QStringLiteral("P-") + QString::fromUtf8(d.number)},
+                             {QStringLiteral("cexch_name"), d.currency},
+                             {QStringLiteral("iExchRate"), 1.0},
+                             {QStringLiteral("bReturnFlag"), d.blue ? 0 : 1},
+                             {QStringLiteral("cVerifier"), d.auditor},
+                             {QStringLiteral("cMaker"), d.maker},
+                             {QStringLiteral("cChecker"), d.checker},
+                             {QStringLiteral("cSTCode"), d.extra},
+                             {QStringLiteral("bpayment"), d.cash ? 1 : 0}});
+            const qint64 id = conn->scalar(QStringLiteral("SELECT SBVID FROM SaleBillVouch WHERE cSBVCode = ?"), {d.number}).toLongLong();
+            // Two lines, so the list must sum them.
+            for (int i = 0; i < 2; ++i)
+                conn->insertRow(QStringLiteral("SaleBillVouchs"),
+                                {{QStringLiteral("SBVID"), (long long)id},
+                                 {QStringLiteral("iSum"), Money::fromUnits(foreign.units() / 2)},
+                                 {QStringLiteral("iNatSum"), Money::fromUnits(local.units() / 2)}});
+        } else {
+            const bool om = type.startsWith(u'1');
+            const QString head = om ? QStringLiteral("OM_PurBillVouch") : QStringLiteral("PurBillVouch");
+            conn->insertRow(head, {{QStringLiteral("cPBVCode"), d.number},
+                                   {QStringLiteral("cPBVBillType"), type},
+                                   {QStringLiteral("dPBVDate"), d.date},
+                                   {QStringLiteral("cVenCode"), d.partner},
+                                   {QStringLiteral("cDepCode"), d.dept},
+                                   {QStringLiteral("cExch_Name"), d.currency},
+                                   {QStringLiteral("bNegative"), d.blue ? 0 : 1},
+                                   {QStringLiteral("cPBVVerifier"), d.auditor},
+                                   {QStringLiteral("cPBVMaker"), d.maker}});
+            const qint64 id =
+                conn->scalar(QStringLiteral("SELECT PBVID FROM %1 WHERE cPBVCode = ?").arg(head), {d.number}).toLongLong();
+            const bool settled = QLatin1String(d.extra) == QLatin1String("settled");
+            conn->insertRow(head + u's', {{QStringLiteral("PBVID"), (long long)id},
+                                          {QStringLiteral("iOriSum"), foreign},
+                                          {QStringLiteral("iSum"), local},
+                                          {QStringLiteral("iTotal"), settled ? local : Money()}});
+        }
+    }
+
+    QStringList numbers(const RecordSet& rs)
+    {
+        QStringList out;
+        for (int r = 0; r < rs.recordCount(); ++r) out << rs.at(r, QStringLiteral("cVouchID")).toString();
+        return out;
+    }
+
+    QStringList found(const ListCondition& c)
+    {
+        DocListQuery q(*pub);
+        QStringList n = numbers(q.Query(c.toXml()));
+        n.sort();
+        return n;
+    }
+
+    test::DemoEnv env;
+    std::shared_ptr<Login> login;
+    std::shared_ptr<Db> conn;
+    std::shared_ptr<SysInfo> info;
+    std::unique_ptr<PubSvc> pub;
+};
+
+// The condition the filter writes with every box at its start value.
+ListCondition filterDefaults()
+{
+    ListCondition c;
+    c.setAttribute(QStringLiteral("type"), QStringLiteral("1")).setAttribute(QStringLiteral("bReport"), QStringLiteral("TRUE"));
+    c.addValue(QStringLiteral("cTypeClass"), QStringLiteral("0"))
+        .addRange(QStringLiteral("cDwCode"), QString(), QString())
+        .addRange(QStringLiteral("cVouchID"), QString(), QString())
+        .addRange(QStringLiteral("dVouchDate"), QString(), QString())
+        .addRange(QStringLiteral("iAmount_f"), QString(), QString())
+        .addRange(QStringLiteral("iAmount"), QString(), QString())
+        .addFlag(QStringLiteral("bChecked"), false)
+        .addFlag(QStringLiteral("bNoChecked"), true)
+        .addFlag(QStringLiteral("bPayment"), false)
+        .addFlag(QStringLiteral("bSettled"), true)
+        .addFlag(QStringLiteral("bNoSettled"), false);
+    return c;
+}
+
+TEST_F(DocListTest, EachElementOfTheFilterFindsItsDocumentsOnTheReceivablesSide)
+{
+    using L = QStringList;
+    struct Case {
+        const char* what;
+        ListCondition condition;
+        L expected;
+    };
+    auto v = [](const char* name, const char* value) {
+        ListCondition c;
+        c.addValue(QString::fromUtf8(name), QString::fromUtf8(value));
+        return c;
+    };
+    auto r = [](const char* name, const char* start, const char* end) {
+        ListCondition c;
+        c.addRange(QString::fromUtf8(name), QString::fromUtf8(start), QString::fromUtf8(end));
+        return c;
+    };
+    auto pair = [](const char* a, bool on, const char* b, bool on2) {
+        ListCondition c;
+        c.addFlag(QString::fromUtf8(a), on).addFlag(QString::fromUtf8(b), on2);
+        return c;
+    };
+    const L all{"0001", "0002", "O'B%1", "S001", "S002"};
+    const Case cases[] = {
+        {"nothing", ListCondition(), all},
+        {"the filter's start values", filterDefaults(), {"0001", "O'B%1", "S001"}},
+        {"both kinds", v("cTypeClass", "0"), all},
+        {"invoices", v("cTypeClass", "1"), {"S001", "S002"}},
+        {"documents", v("cTypeClass", "2"), {"0001", "0002", "O'B%1"}},
+        {"invoice type", v("cVouchType", "26"), {"S001"}},
+        {"document type", v("cVouchType", "R0"), {"0001", "0002", "O'B%1"}},
+        {"partners from", r("cDwCode", "C002", ""), {"0002", "O'B%1", "S002"}},
+        {"partners to", r("cDwCode", "", "C001"), {"0001", "S001"}},
+        {"empty ranges", r("cDwCode", "", ""), all},
+        {"department", v("cDeptCode", "0301"), {"0001", "S001"}},
+        {"person", v("cPerson", "P-S002"), {"S002"}},
+        {"apostrophe and percent", r("cVouchID", "O'B%1", "O'B%1"), {"O'B%1"}},
+        {"a percent is no wildcard", r("cVouchID", "%", "%"), {}},
+        {"dates", r("dVouchDate", "2025-03-10", "2025-03-31"), {"0002", "S001", "S002"}},
+        {"dates with dots", r("dVouchDate", "2025.3.15", "2025.3.15"), {"0002"}},
+        {"currency", v("cExch_Name", "美元"), {"0002"}},
+        {"blue", v("bplus", "1"), {"0001", "O'B%1", "S001"}},
+        {"red", v("bplus", "0"), {"0002", "S002"}},
+        {"local amounts", r("iAmount", "100", ""), {"0001", "0002", "O'B%1", "S001"}},
+        {"foreign amounts", r("iAmount_f", "50", "100.00"), {"0001", "0002"}},
+        {"audited only", pair("bChecked", true, "bNoChecked", false), {"0002", "S002"}},
+        {"neither audit state", pair("bChecked", false, "bNoChecked", false), {}},
+        {"both audit states", pair("bChecked", true, "bNoChecked", true), all},
+        {"without cash-settled", v("bPayment", "0"), {"0001", "0002", "O'B%1", "S001"}},
+        {"with cash-settled", v("bPayment", "1"), all},
+        {"settled pair does not apply here", pair("bSettled", false, "bNoSettled", true), all},
+        {"auditor", v("cCheckMan", "李秀英"), {"0002", "S002"}},
+        {"sales type", v("cSTCode", "01"), {"S001"}},
+        {"maker", v("cMaker", "刘洋"), {"0001", "S001"}},
+        {"reviewer", v("cChecker", "王"), {"S002"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        L expected = c.expected;
+        expected.sort();
+        EXPECT_EQ(found(c.condition), expected);
+    }
+    // What the list does not know, or cannot read, is refused, never run.
+    DocListQuery q(*pub);
+    EXPECT_THROW(q.Query(v("cPTCode", "01").toXml()), Error);
+    EXPECT_THROW(q.Query(r("dVouchDate", "1' OR '1'='1", "").toXml()), Error);
+    EXPECT_THROW(q.Query(QStringLiteral("not xml")), Error);
+}
+
+TEST_F(DocListTest, ThePayablesSideFindsItsInvoicesByTypeNameAndSettledState)
+{
+    start(demo::kSupervisor, QStringLiteral("AP"));
+    using L = QStringList;
+    auto pair = [](bool settled, bool unsettled) {
+        ListCondition c;
+        c.addFlag(QStringLiteral("bSettled"), settled).addFlag(QStringLiteral("bNoSettled"), unsettled);
+        return c;
+    };
+    ListCondition byName;
+    byName.addValue(QStringLiteral("cVouchType"), QStringLiteral("专用发票"));
+    ListCondition byCode;
+    byCode.addValue(QStringLiteral("cVouchType"), QStringLiteral("P0"));
+    ListCondition maker;
+    maker.addValue(QStringLiteral("cPBVMaker"), QStringLiteral("刘洋"));
+    EXPECT_EQ(found(ListCondition()), (L{"0001", "M001", "P001"}));
+    EXPECT_EQ(found(byName), (L{"P001"}));
+    EXPECT_EQ(found(byCode), (L{"0001"}));
+    EXPECT_EQ(found(maker), (L{"P001"}));
+    EXPECT_EQ(found(pair(true, false)), (L{"0001", "P001"}));
+    EXPECT_EQ(found(pair(false, true)), (L{"0001", "M001"}));
+    EXPECT_EQ(found(pair(true, true)), (L{"0001", "M001", "P001"}));
+    EXPECT_EQ(found(filterDefaults()), (L{"0001", "P001"}));
+    // The receivables' own elements are not the payables'.
+    ListCondition arOnly;
+    arOnly.addValue(QStringLiteral("cSTCode"), QStringLiteral("01"));
+    DocListQuery q(*pub);
+    EXPECT_THROW(q.Query(arOnly.toXml()), Error);
+
+    // Rows carry the list's columns: key, type name, partner name, sums.
+    const RecordSet rs = q.Query(byName.toXml());
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.at(0, QStringLiteral("LinkID")).toString(),
+              conn->scalar(QStringLiteral("SELECT PBVID FROM PurBillVouch")).toString());
+    EXPECT_EQ(rs.at(0, QStringLiteral("cTypeName")).toString(), QStringLiteral("专用发票"));
+    EXPECT_EQ(rs.at(0, QStringLiteral("iAmount")).toMoney(), Money::fromWhole(100));
+    EXPECT_FALSE(rs.at(0, QStringLiteral("cDwName")).toString().isEmpty());
+}
+
+TEST_F(DocListTest, OrdersByMappedColumnsOnlyAndKeepsTheUsersDataRights)
+{
+    ListCondition c;
+    c.addOrder(QStringLiteral("iAmount"), QStringLiteral("desc"));
+    DocListQuery q(*pub);
+    EXPECT_EQ(numbers(q.Query(c.toXml())), (QStringList{"0002", "O'B%1", "S001", "0001", "S002"}));
+
+    // Unmapped names and unknown directions are ignored: the list's own order
+    // (date, type, number) stays.
+    ListCondition odd;
+    odd.addOrder(QStringLiteral("iAmount; DROP TABLE Ap_Vouch"), QStringLiteral("desc"))
+        .addOrder(QStringLiteral("cVouchID"), QStringLiteral("sideways"));
+    const QStringList byDate{"0001", "S001", "0002", "S002", "O'B%1"};
+    EXPECT_EQ(numbers(q.Query(odd.toXml())), byDate);
+    ListCondition two;
+    two.addOrder(QStringLiteral("cTypeClass"), QStringLiteral("ASC")).addOrder(QStringLiteral("cvouchid"), QStringLiteral("DESC"));
+    EXPECT_EQ(numbers(q.Query(two.toXml())), (QStringList{"S002", "S001", "O'B%1", "0002", "0001"}));
+
+    // The ordinary user reads neither C011's document nor department 02's.
+    start(demo::kUser);
+    conn->exec(QStringLiteral("UPDATE SaleBillVouch SET cDepCode = '02' WHERE cSBVCode = 'S002'"));
+    EXPECT_EQ(found(ListCondition()), (QStringList{"0001", "0002", "S001"}));
+}
+
+TEST_F(DocListTest, PagesThroughAWorkTableMadeOncePerFilter)
+{
+    DocListQuery q(*pub);
+    EXPECT_FALSE(q.isOpen());
+    EXPECT_THROW(q.Page(1), Error);
+    EXPECT_EQ(q.Open(ListCondition().toXml(), 2), 5);
+    EXPECT_EQ(q.PageCount(), 3);
+    const QString firstWork = q.workTable();
+    EXPECT_EQ(numbers(q.Page(1)), (QStringList{"0001", "S001"}));
+    EXPECT_EQ(numbers(q.Page(2)), (QStringList{"0002", "S002"}));
+    const RecordSet last = q.Page(3);
+    EXPECT_EQ(numbers(last), (QStringList{"O'B%1"}));
+    EXPECT_EQ(last.at(0, QStringLiteral("iListRow")).toInt(), 5);
+    EXPECT_EQ(numbers(q.Page(9)), (QStringList{"O'B%1"}));  // held to the last page
+    EXPECT_EQ(numbers(q.Page(0)), (QStringList{"0001", "S001"}));
+    // A document added now does not move the pages of this filter.
+    insert({"R0", "0000", "2025-01-01", "C001", "", "人民币", 100, 100, true, "", "", ""}, QStringLiteral("AR"));
+    EXPECT_EQ(numbers(q.Page(1)), (QStringList{"0001", "S001"}));
+    q.SetPageSize(10);
+    EXPECT_EQ(q.PageCount(), 1);
+    EXPECT_EQ(q.Page(1).recordCount(), 5);
+
+    // A new filter: a new work table, the old one dropped.
+    ListCondition invoices;
+    invoices.addValue(QStringLiteral("cTypeClass"), QStringLiteral("1"));
+    EXPECT_EQ(q.Open(invoices.toXml(), 1), 2);
+    EXPECT_EQ(q.PageCount(), 2);
+    EXPECT_NE(q.workTable(), firstWork);
+    EXPECT_THROW(conn->scalar(QStringLiteral("SELECT count(*) FROM ") + firstWork), Error);
+    // Nothing found still gives one empty page.
+    ListCondition none;
+    none.addRange(QStringLiteral("cVouchID"), QStringLiteral("zzz"), QString());
+    EXPECT_EQ(q.Open(none.toXml(), 10), 0);
+    EXPECT_EQ(q.PageCount(), 1);
+    EXPECT_EQ(q.Page(1).recordCount(), 0);
+    const QString lastWork = q.workTable();
+    q.Close();
+    EXPECT_FALSE(q.isOpen());
+    EXPECT_THROW(conn->scalar(QStringLiteral("SELECT count(*) FROM ") + lastWork), Error);
+}
+
+}  // namespace
