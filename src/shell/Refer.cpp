@@ -178,18 +178,20 @@ bool ReferItem(const QString& itemClass, QString& text)
     return true;
 }
 
-std::optional<RecordSet> ReferItemClass()
+std::optional<RecordSet> ReferStatement(ReferSource source)
 {
     const ReferContext ctx = CurrentReferContext();
     if (!ctx.account) return std::nullopt;
     ReferSession session(ctx);
-    session.StatementReference(ItemClassSource());
+    session.StatementReference(std::move(source));
     session.Show(1, 0);
     if (!RunReference(session, ctx)) return std::nullopt;
     std::optional<RecordSet> rows = session.chosenRows();
     if (!rows || rows->isEmpty()) return std::nullopt;
     return rows;
 }
+
+std::optional<RecordSet> ReferItemClass() { return ReferStatement(ItemClassSource()); }
 
 bool ReferDefine(const QString& fieldName, QString& value, int dataSource, const QString& sourceText)
 {

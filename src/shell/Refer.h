@@ -7,6 +7,7 @@
 #include "platform/db/RecordSet.h"
 #include "platform/refer/ReferFilter.h"
 #include "platform/refer/ReferSession.h"
+#include "platform/refer/ReferSource.h"
 
 #include <QString>
 #include <optional>
@@ -52,6 +53,9 @@ std::optional<RecordSet> ReferItemRow(const QString& itemClass, const QString& t
 // The item classes ("fitem"); the chosen class's row (citem_class,
 // citem_name), nothing when none was chosen.
 std::optional<RecordSet> ReferItemClass();
+// The rows of a prepared source in a plain list; the chosen rows, nothing
+// when none was chosen.
+std::optional<RecordSet> ReferStatement(ReferSource source);
 
 // The reference of a card's line user-defined field (cDefine22-37): the
 // values of its data source (0 the user-defined archive, 1 "table,column",

@@ -23,6 +23,8 @@ void DemoSessionFixture::SetUp()
                               account->url());
     }
     g.dataDir = dataDir.path();
+    // The user's settings file of each test its own: tests run side by side.
+    g.settingsDir = dataDir.path();
     m_sink = std::make_shared<ScriptedSink>();
     g.messageSink = m_sink;
     m_scope = std::make_unique<GlobalsScope>(g);

@@ -84,7 +84,8 @@ QString documentDateRefusal(const QString& text, QDate& date, const DateRefusals
 
 bool checkHeadField(ctlVoucher& card, const QStringList& fields, const QString& key, QString& value, int& cancel,
                     QDomDocument& head, QDomDocument& body,
-                    const std::function<QString(QDomDocument& head, QDomDocument& body)>& check)
+                    const std::function<QString(QDomDocument& head, QDomDocument& body)>& check,
+                    const std::function<bool(const QString& name)>& takes)
 {
     try {
         if (key.startsWith(QLatin1String("cdefine"), Qt::CaseInsensitive)) {
@@ -99,7 +100,7 @@ bool checkHeadField(ctlVoucher& card, const QStringList& fields, const QString& 
             return false;
         }
         for (const auto& [name, v] : checkChanges(head))
-            if (name.compare(key, Qt::CaseInsensitive) != 0) card.setHeadText(name, v);
+            if (name.compare(key, Qt::CaseInsensitive) != 0 && (!takes || takes(name))) card.setHeadText(name, v);
         if (const QString changed = checkChange(head, key); !changed.isEmpty()) value = changed;
         return true;
     } catch (const Error& e) {
@@ -211,6 +212,33 @@ void referHeadKind(const ctlVoucher& card, int kind, const QString& departmentKe
                                        QLatin1Char('%') + term + QLatin1Char('%'));
     }
     ReferCore(kind, filter, QString(), text);
+}
+
+void referItem(const QString& itemClass, const QString& key, QString& text, const QString& classNameKey,
+               const std::function<void(const QString& key, const QString& value)>& put)
+{
+    std::optional<RecordSet> rows;
+    if (itemClass.trimmed().isEmpty()) {
+        // Without a class the item is chosen beside its class, which the row takes.
+        ReferFilter none;
+        QString chosen = text;
+        rows = ReferCore(4, none, QString(), chosen);
+        if (!rows) return;
+        const QString chosenClass = rows->at(0, QStringLiteral("citem_class")).toString();
+        put(QStringLiteral("citem_class"), chosenClass);
+        if (const Globals& g = globals(); g.gPubSvc) {
+            const RecordSet f = g.gPubSvc->GetRows(QStringLiteral("fitem"), {{QStringLiteral("citem_class"), chosenClass}});
+            if (!f.isEmpty()) put(classNameKey, f[QStringLiteral("citem_name")].toString());
+        }
+    } else {
+        rows = ReferItemRow(itemClass, text);
+    }
+    if (!rows) return;
+    const bool byCode = key.compare(QLatin1String("citemcode"), Qt::CaseInsensitive) == 0;
+    const QString code = rows->at(0, QStringLiteral("citemcode")).toString();
+    const QString name = rows->at(0, QStringLiteral("citemname")).toString();
+    text = byCode ? code : name;
+    put(byCode ? QStringLiteral("citemname") : QStringLiteral("citemcode"), byCode ? name : code);
 }
 
 void referKeepingTyped(QString& text, const std::function<void()>& refer)

@@ -52,10 +52,12 @@ QString documentDateRefusal(const QString& text, QDate& date, const DateRefusals
 // value) and the body go to check; a refusal is shown and cancels (cancel
 // 1), else the other fields it changed go on the card and value takes the
 // field's own change. head and body come back as checked. User-defined
-// items are checked by their own rule. False when refused.
+// items are checked by their own rule. takes, when given, chooses which
+// of the other changed fields go on the card. False when refused.
 bool checkHeadField(ctlVoucher& card, const QStringList& fields, const QString& key, QString& value, int& cancel,
                     QDomDocument& head, QDomDocument& body,
-                    const std::function<QString(QDomDocument& head, QDomDocument& body)>& check);
+                    const std::function<QString(QDomDocument& head, QDomDocument& body)>& check,
+                    const std::function<bool(const QString& name)>& takes = {});
 // A body cell likewise: the line with the typed value goes to check with
 // the head; the line takes what it changed.
 bool checkBodyCell(ctlVoucher& card, const QStringList& fields, QString& value, int& cancel, int line, int column,
@@ -77,6 +79,14 @@ int referKindOf(const QString& key, bool head, bool ar);
 // or name holds the period field's text; the chosen row's return field
 // replaces the text.
 void referHeadKind(const ctlVoucher& card, int kind, const QString& departmentKey, QString& text);
+
+// The item reference of a head or line item field (citemcode or
+// citemname, key): the items of the class, or without a class the items
+// beside their classes, the chosen class then going into citem_class and
+// its name into classNameKey. The chosen item's code and name fill the
+// two fields through put; text takes the key's own.
+void referItem(const QString& itemClass, const QString& key, QString& text, const QString& classNameKey,
+               const std::function<void(const QString& key, const QString& value)>& put);
 
 // Runs a reference; one that cannot be shown (an item class without
 // items, a broken source) says why and leaves the text as typed.

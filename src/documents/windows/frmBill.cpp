@@ -689,29 +689,8 @@ void frmBill::referBody(int line, int column, QString& text)
             m_card->setBodyText(line, QStringLiteral("citem_cname"), rows->at(0, QStringLiteral("citem_name")).toString());
         }
     } else if (k == QLatin1String("citemcode") || k == QLatin1String("citemname")) {
-        const QString itemClass = m_card->bodyText(line, QStringLiteral("citem_class"));
-        std::optional<RecordSet> rows;
-        if (itemClass.trimmed().isEmpty()) {
-            // Without a class the item is chosen beside its class, which the row takes.
-            ReferFilter none;
-            QString chosen = text;
-            rows = ReferCore(4, none, QString(), chosen);
-            if (!rows) return;
-            const QString chosenClass = rows->at(0, QStringLiteral("citem_class")).toString();
-            m_card->setBodyText(line, QStringLiteral("citem_class"), chosenClass);
-            if (const Globals& g = globals(); g.gPubSvc) {
-                const RecordSet f = g.gPubSvc->GetRows(QStringLiteral("fitem"), {{QStringLiteral("citem_class"), chosenClass}});
-                if (!f.isEmpty()) m_card->setBodyText(line, QStringLiteral("citem_cname"), f[QStringLiteral("citem_name")].toString());
-            }
-        } else {
-            rows = ReferItemRow(itemClass, text);
-        }
-        if (!rows) return;
-        const bool byCode = k == QLatin1String("citemcode");
-        const QString code = rows->at(0, QStringLiteral("citemcode")).toString();
-        const QString name = rows->at(0, QStringLiteral("citemname")).toString();
-        text = byCode ? code : name;
-        m_card->setBodyText(line, byCode ? QStringLiteral("citemname") : QStringLiteral("citemcode"), byCode ? name : code);
+        vouchcard::referItem(m_card->bodyText(line, QStringLiteral("citem_class")), key, text, QStringLiteral("citem_cname"),
+                             [this, line](const QString& f, const QString& v) { m_card->setBodyText(line, f, v); });
     } else if (startsWithCi(key, "cdefine")) {
         ReferUserDefItem(*m_card, key, text, 1);
     }

@@ -15,6 +15,7 @@
 #include "shell/CardHelpers.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
+#include "shell/Refer.h"
 #include "shell/clsTask.h"
 #include "shell/windows/CardAudit.h"
 #include "shell/windows/CardWindow.h"
@@ -40,7 +41,6 @@ namespace {
 
 const QString kVanished = QStringLiteral("可能其他人已经将当前单据删除，请执行刷新功能后再试。");
 const QString kNoDefaultTemplate = QStringLiteral("用户没有缺省模板的权限！");
-const QString kNotProvided = QStringLiteral("此功能暂未提供。");
 const QString kProcessed = QStringLiteral("该单据本年或上年已做过核销或其他处理。");
 constexpr qint64 kHelpDaily = 99300003;
 constexpr qint64 kHelpOpening = 35001006;
@@ -337,6 +337,48 @@ void frmBillPur::Add()
         return;
     }
     m_card->focusFirstField();
+}
+
+void frmBillPur::Copy()
+{
+    if (cboShowTemplate->count() == 0) {
+        SysMsgBox(kNoCardTemplateRight, mb::Information);
+        return;
+    }
+    if (iVoucherState != 0 || !claimEntry()) return;
+    const Globals& g = globals();
+    QDomDocument head, body;
+    m_card->getVoucherData(head, body);
+    // The copy is a new invoice: no key, number, audit, voucher or source
+    // of the original goes with it.
+    RowValues h = rowsetValues(head).value(0);
+    for (const char* f : {"PBVID", "caccounter", "bpayment", "cincode", "zorvts", "cpbvcode", "cpbvverifier", "dsdate"})
+        h.set(QString::fromLatin1(f), QString());
+    h.set(QStringLiteral("cpbvmaker"), g.gLogin ? g.gLogin->UserName() : g.userName);
+    h.set(QStringLiteral("biafirst"), QStringLiteral("0"));
+    h.set(QStringLiteral("boriginal"), QStringLiteral("0"));
+    h.set(QStringLiteral("csource"), QStringLiteral("应付"));
+    if (sBillType == QLatin1String("appurz")) h.set(QStringLiteral("cpbvbilltype"), QStringLiteral("专用发票"));
+    else if (sBillType == QLatin1String("appurp")) h.set(QStringLiteral("cpbvbilltype"), QStringLiteral("普通发票"));
+    QList<RowValues> lines = rowsetValues(body);
+    for (RowValues& l : lines) {
+        for (const char* f : {"ID", "PBVID", "cclue", "iposid", "isbsid", "rdsid", "dsdate", "dindate", "dsigndate"})
+            l.set(QString::fromLatin1(f), QString());
+        l.set(QStringLiteral("itotal"), QStringLiteral("0"));
+        l.set(QStringLiteral("ioritotal"), QStringLiteral("0"));
+    }
+    m_card->newVoucher(VoucherModel::kCopyCard, makeRowset(purbill::headFields(), {h}),
+                       makeRowset(purbill::bodyFields(), lines));
+    iVoucherState = 2;
+    const int vtId = g.gPubSvc ? g.gPubSvc->GetCopyTemplate(sCardNum) : 0;
+    if (vtId != 0 && vtId != m_vtId) {
+        if (const int i = cboShowTemplate->findData(vtId); i >= 0) {
+            cboShowTemplate->setCurrentIndex(i);
+            showTemplateChoice(i);
+        }
+    }
+    m_card->getVoucherData(domHead, domBody);
+    SetVoucherNo();
 }
 
 void frmBillPur::Modify()
@@ -674,9 +716,10 @@ void frmBillPur::ButtonClick(const QString& key)
         } else if (k == QLatin1String("QUIT")) {
             close();
             return;
-        } else {
-            // Copy, printing, preview and output come with a later version.
-            PlainMsgBox(kNotProvided);
+        } else if (k == QLatin1String("COPY")) {
+            Copy();
+        } else if (k == QLatin1String("PRINT") || k == QLatin1String("PREVIEW") || k == QLatin1String("OUTPUT")) {
+            PrintByTemplate(k == QLatin1String("PREVIEW"), k == QLatin1String("OUTPUT"));
         }
     } catch (const Error& e) {
         SysMsgBox(e.description(), mb::Information);
@@ -755,7 +798,28 @@ void frmBillPur::headCellCheck(const QString& key, QString& value, int& cancel)
 {
     const Globals& g = globals();
     const QString k = key.toLower();
-    if (k == QLatin1String("cpbvcode")) return;
+    if (m_card->voucherField(key).key.isEmpty()) return;
+    if (k == QLatin1String("cpbvcode")) {
+        value = GetRefName(value);
+        return;
+    }
+    if (k == QLatin1String("cpbvmemo")) return;
+    if (k == QLatin1String("ivtid")) {
+        // A template typed by its id: the card takes its layout, keeping what was entered.
+        const int id = value.trimmed().toInt();
+        if (id == m_vtId) return;
+        int probe = id;
+        if (cboShowTemplate->findData(id) < 0 || m_bo->cardTemplate(sCardNum, probe).isEmpty()) {
+            PlainMsgBox(QStringLiteral("单据模板号录入错误，请检查！"));
+            cancel = 1;
+            return;
+        }
+        m_vtId = id;
+        vouchcard::switchNewCardTemplate(*m_card, purbill::headFields(), id, [this](int t) { applyTemplate(t); });
+        if (const int i = cboShowTemplate->findData(id); i >= 0) cboShowTemplate->setCurrentIndex(i);
+        value = QString::number(id);
+        return;
+    }
     const auto refuse = [&cancel](const QString& text) {
         SysMsgBox(text, mb::Information);
         cancel = 1;
@@ -796,8 +860,14 @@ void frmBillPur::headCellCheck(const QString& key, QString& value, int& cancel)
         return;
     }
     QDomDocument head, body;
+    // A vendor's short name brings its code; other fields only where still empty.
+    const bool shortName = k == QLatin1String("cvenabbname_1");
+    const auto takes = [this, shortName](const QString& name) {
+        return !shortName || name.compare(QLatin1String("cvencode"), Qt::CaseInsensitive) == 0
+               || m_card->headText(name).isEmpty();
+    };
     if (!vouchcard::checkHeadField(*m_card, purbill::headFields(), key, value, cancel, head, body,
-                                   [&](QDomDocument& h, QDomDocument& b) { return m_bo->HeadCheck(key, h, b); })
+                                   [&](QDomDocument& h, QDomDocument& b) { return m_bo->HeadCheck(key, h, b); }, takes)
         || startsWithCi(key, "cdefine"))
         return;
     if (k == QLatin1String("cexch_name") || k == QLatin1String("cexchrate") || k == QLatin1String("ipbvtaxrate")) {
@@ -807,6 +877,18 @@ void frmBillPur::headCellCheck(const QString& key, QString& value, int& cancel)
         const QString currency = k == QLatin1String("cexch_name") ? value : m_card->headText(QStringLiteral("cexch_name"));
         m_card->enableField(QStringLiteral("cexchrate"), iVoucherState != 0 && !vouchcard::isLoginCurrency(currency));
         m_card->setFieldDecimals(0, QStringLiteral("cexchrate"), vouchcard::rateDecimalsOf(currency));
+    }
+    static const QStringList vendorKeys{"cvencode", "cvenabbname", "cvenabbname_1", "cvenname", "cunitcode"};
+    if (vendorKeys.contains(k) && g.gPubSvc) {
+        // The vendor's account in the invoice's currency becomes the head account.
+        if (k == QLatin1String("cvencode")) m_card->setHeadText(QStringLiteral("cunitcode"), value);
+        else if (k == QLatin1String("cvenabbname_1"))
+            m_card->setHeadText(QStringLiteral("cunitcode"), m_card->headText(QStringLiteral("cvencode")));
+        const QString unit = k == QLatin1String("cunitcode") ? value : m_card->headText(QStringLiteral("cunitcode"));
+        QString account = g.gPubSvc->UnitAccount(unit, m_card->headText(QStringLiteral("cexch_name")));
+        int refused = 0;
+        if (!account.isEmpty()) headCellCheck(QStringLiteral("cheadcode"), account, refused);
+        if (!account.isEmpty() && refused == 0) m_card->setHeadText(QStringLiteral("cheadcode"), account);
     }
 }
 
@@ -848,10 +930,179 @@ void frmBillPur::bodyCellCheck(QString& value, int& cancel, int line, int column
         if (!checkItem(m_card->bodyText(line, QStringLiteral("citem_class")), key, value, put)) cancel = 1;
         return;
     }
+    if (k.startsWith(QLatin1String("cfree"))) {
+        const QString inventory = m_card->bodyText(line, QStringLiteral("cinvcode"));
+        if (inventory.isEmpty()) {
+            // Said, not refused: the line may get its inventory afterwards.
+            SysMsgBox(QStringLiteral("请先录入存货!"), mb::Information);
+            return;
+        }
+        QDomDocument doc;
+        if (const QString refusal = CheckFreeItem(key, value, inventory, doc); !refusal.isEmpty()) {
+            SysMsgBox(refusal, mb::Information);
+            cancel = 1;
+            return;
+        }
+        const QDomNodeList rows = doc.elementsByTagName(QStringLiteral("z:row"));
+        for (int r = 0; r < rows.size(); ++r) {
+            const QDomNamedNodeMap attrs = rows.at(r).attributes();
+            for (int a = 0; a < attrs.size(); ++a) {
+                const QDomAttr attr = attrs.item(a).toAttr();
+                if (attr.name().compare(key, Qt::CaseInsensitive) == 0) value = attr.value();
+                else put(attr.name(), attr.value());
+            }
+        }
+        return;
+    }
+    if (k == QLatin1String("citem_class")) {
+        put(QStringLiteral("citemcode"), QString());
+        put(QStringLiteral("citemname"), QString());
+    }
     vouchcard::checkBodyCell(*m_card, purbill::bodyFields(), value, cancel, line, column,
                              [this, line](const QString& field, QDomDocument& row, const QDomDocument& head) {
                                  return m_bo->BodyCheck(field, row, head, line);
                              });
+}
+
+void frmBillPur::PrintByTemplate(bool preview, bool output)
+{
+    // An opening invoice prints under its claim, given back when the print ends.
+    TaskClaim claim;
+    if (bFirst) {
+        claim = TaskClaim::take(sysId() + (output ? QStringLiteral("050105") : QStringLiteral("050103")));
+        if (!claim.held()) return;
+    }
+    vouchcard::printByTemplate(*m_card, *cboPrintTemplate, sCardNum, output ? 2 : preview ? 1 : 0);
+}
+
+void frmBillPur::deviceCapabilities(const QString& capabilities)
+{
+    vouchcard::saveDeviceCapabilities(*cboPrintTemplate, capabilities);
+}
+
+void frmBillPur::headList(const QString& key, QStringList& items)
+{
+    const QString k = key.toLower();
+    if (k == QLatin1String("ipbvtaxrate")) items = purbill::cardTaxRateChoices(sBillType);
+    else if (k == QLatin1String("cheadcode") && m_bo) items = m_bo->sideAccounts();
+    else if (k == QLatin1String("cbustype")) items = QStringList{QStringLiteral("普通采购")};
+}
+
+void frmBillPur::newBodyLine(int line)
+{
+    // A new line takes the head's account and item.
+    const QString account = m_card->headText(QStringLiteral("cheadcode"));
+    if (account.isEmpty()) return;
+    m_card->setBodyText(line, QStringLiteral("cdebithead"), account);
+    m_card->setBodyText(line, QStringLiteral("ccode_name"), m_card->headText(QStringLiteral("ccode_name")));
+    const QString itemClass = m_card->headText(QStringLiteral("citem_class"));
+    if (itemClass.isEmpty()) return;
+    m_card->setBodyText(line, QStringLiteral("citem_class"), itemClass);
+    if (const Globals& g = globals(); g.gPubSvc) {
+        const RecordSet f = g.gPubSvc->GetRows(QStringLiteral("fitem"), {{QStringLiteral("citem_class"), itemClass}});
+        m_card->setBodyText(line, QStringLiteral("citem_name"), f.isEmpty() ? QString() : f[QStringLiteral("citem_name")].toString());
+    }
+    m_card->setBodyText(line, QStringLiteral("citemcode"), m_card->headText(QStringLiteral("citemcode")));
+    m_card->setBodyText(line, QStringLiteral("citemname"), m_card->headText(QStringLiteral("citemname")));
+}
+
+void frmBillPur::referHead(const QString& key, QString& text)
+{
+    const QString k = key.toLower();
+    if (k.startsWith(QLatin1String("cdefine"))) {
+        // The head's items cdefine1 to cdefine16, compared as text.
+        if ((k >= QLatin1String("cdefine1") && k <= QLatin1String("cdefine9"))
+            || (k >= QLatin1String("cdefine10") && k <= QLatin1String("cdefine16")))
+            ReferUserDefItem(*m_card, key, text, 0);
+        return;
+    }
+    if (k == QLatin1String("citemcode") || k == QLatin1String("citemname")) {
+        vouchcard::referItem(m_card->headText(QStringLiteral("citem_class")), key, text, QStringLiteral("citem_name"),
+                             [this](const QString& f, const QString& v) { m_card->setHeadText(f, v); });
+        return;
+    }
+    if (k == QLatin1String("ctaxhead") || k == QLatin1String("cdebithead") || k == QLatin1String("cheadcode")) {
+        ReferAccount(text);
+        return;
+    }
+    const int kind = vouchcard::referKindOf(key, true, sysId() == QLatin1String("AR"));
+    if (kind != 0) vouchcard::referHeadKind(*m_card, kind, QStringLiteral("cDepCode"), text);
+}
+
+void frmBillPur::referPriceHistory(int line, QString& text)
+{
+    const QString inventory = m_card->bodyText(line, QStringLiteral("cinvcode"));
+    if (inventory.isEmpty()) {
+        SysMsgBox(QStringLiteral("参照单价时，请先填写相关存货！"), mb::Exclamation);
+        return;
+    }
+    ReferSource source;
+    source.title = QStringLiteral("历史单价");
+    source.table = QStringLiteral("prices");
+    source.fromSql = m_bo->priceHistorySql(source.fromParams, m_card->headText(QStringLiteral("cvencode")), inventory);
+    for (const char* c : {"发票号", "开票日期", "供货单位", "存货名称", "原币单价"})
+        source.columns << ReferColumn{QString::fromUtf8(c), QString::fromUtf8(c)};
+    source.codeColumn = QStringLiteral("发票号");
+    source.nameColumn = QStringLiteral("存货名称");
+    source.orderBy = QStringLiteral("开票日期 DESC");
+    if (const auto rows = ReferStatement(std::move(source))) text = rows->at(0, QStringLiteral("原币单价")).toString();
+}
+
+void frmBillPur::referBody(int line, int column, QString& text)
+{
+    const QString key = m_card->bodyField(column).key;
+    const QString k = key.toLower();
+    const auto put = [this, line](const QString& f, const QString& v) { m_card->setBodyText(line, f, v); };
+    if (k == QLatin1String("cinvcode") || k == QLatin1String("cinvname")) {
+        ReferFilter none;
+        ReferCore(13, none, k == QLatin1String("cinvname") ? QStringLiteral("cInvName") : QString(), text);
+    } else if (k == QLatin1String("cdigest") || k == QLatin1String("cmemo") || k == QLatin1String("pbvmemo")) {
+        text = Refer(17, text);
+    } else if (k == QLatin1String("ioricost")) {
+        referPriceHistory(line, text);
+    } else if (k == QLatin1String("citemcode") || k == QLatin1String("citemname")) {
+        vouchcard::referItem(m_card->bodyText(line, QStringLiteral("citem_class")), key, text, QStringLiteral("citem_name"), put);
+    } else if (k == QLatin1String("citem_class") || k == QLatin1String("citem_name")) {
+        // A class only for a line without account, and never on an opening invoice.
+        if (bFirst || !m_card->bodyText(line, QStringLiteral("cdebithead")).isEmpty()) return;
+        if (const auto rows = ReferItemClass()) {
+            put(QStringLiteral("citem_class"), rows->at(0, QStringLiteral("citem_class")).toString());
+            put(QStringLiteral("citem_name"), rows->at(0, QStringLiteral("citem_name")).toString());
+            text = m_card->bodyText(line, key);
+        }
+    } else if (k == QLatin1String("cdebithead")) {
+        // The leaf accounts of this side in the invoice's currency.
+        const QString currency = m_card->headText(QStringLiteral("cexch_name"));
+        ReferSource source;
+        source.title = QStringLiteral("科目");
+        source.table = QStringLiteral("accounts");
+        source.fromSql = m_bo->lineAccountSql(source.fromParams, currency, vouchcard::isLoginCurrency(currency));
+        source.columns = {{QStringLiteral("cCode"), QStringLiteral("科目编码")}, {QStringLiteral("cCode_name"), QStringLiteral("科目名称")}};
+        source.codeColumn = QStringLiteral("cCode");
+        source.nameColumn = QStringLiteral("cCode_name");
+        source.searchColumns = {QStringLiteral("cCode"), QStringLiteral("cCode_name")};
+        if (const auto rows = ReferStatement(std::move(source))) text = rows->at(0, QStringLiteral("cCode")).toString();
+    } else if (k.startsWith(QLatin1String("cdefine"))) {
+        if (k >= QLatin1String("cdefine22") && k <= QLatin1String("cdefine37")) ReferUserDefItem(*m_card, key, text, 1);
+    } else if (k.startsWith(QLatin1String("cfree"))) {
+        const QString inventory = m_card->bodyText(line, QStringLiteral("cinvcode"));
+        if (inventory.isEmpty()) {
+            SysMsgBox(QStringLiteral("请先录入存货!"), mb::Information);
+            return;
+        }
+        std::optional<RecordSet> chosen;
+        ReferFreeItem(key, text, ReferFilter(), chosen);
+    }
+}
+
+void frmBillPur::headReference(const QString& key, QString& text)
+{
+    vouchcard::referKeepingTyped(text, [&] { referHead(key, text); });
+}
+
+void frmBillPur::bodyReference(int line, int column, QString& text)
+{
+    vouchcard::referKeepingTyped(text, [&] { referBody(line, column, text); });
 }
 
 bool frmBillPur::unload()

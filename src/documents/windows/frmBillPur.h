@@ -52,6 +52,7 @@ public:
     bool SaveVoucher();
     bool SaveOpeningVoucher();
     void Add();
+    void Copy();
     void Modify();
     void Delete();
     void CancelEntry();
@@ -64,6 +65,10 @@ public:
     // True when the opening invoice on show may be modified or deleted;
     // else the reason in message.
     bool CheckOpeningProcessed(QString& message);
+    // Prints, previews or outputs the invoice on show with the chosen print
+    // template; an opening one under its print ("050103") or output
+    // ("050105") claim, held while it prints.
+    void PrintByTemplate(bool preview, bool output);
 
     ctlVoucher* card() const { return m_card; }
     QAction* button(const QString& key) const { return m_buttons.value(key.toLower()); }
@@ -78,6 +83,11 @@ public:
     void headCellCheck(const QString& key, QString& value, int& cancel) override;
     void bodyCellCheck(QString& value, int& cancel, int line, int column) override;
     void numberWanted() override { SetVoucherNo(); }
+    void headReference(const QString& key, QString& text) override;
+    void bodyReference(int line, int column, QString& text) override;
+    void headList(const QString& key, QStringList& items) override;
+    void newBodyLine(int line) override;
+    void deviceCapabilities(const QString& capabilities) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -111,6 +121,11 @@ private:
     // (its opening audit changed it within the transaction).
     void takeStoredVersion(QDomDocument& head);
     bool unload();
+    void referHead(const QString& key, QString& text);
+    void referBody(int line, int column, QString& text);
+    // The last prices of the line's inventory from the head's vendor; the
+    // chosen price replaces the text.
+    void referPriceHistory(int line, QString& text);
 
     std::unique_ptr<PurBillBO> m_bo;
     QDomDocument domHead;

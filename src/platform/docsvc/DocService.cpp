@@ -1,5 +1,6 @@
 #include "platform/docsvc/DocService.h"
 
+#include "platform/db/Db.h"
 #include "platform/docsvc/SessionOfLogin.h"
 #include "platform/docsvc/StoredCardTemplates.h"
 
@@ -27,5 +28,16 @@ bool DocService::newCardTemplate(const QString& cardNum, int& vtId, QString& err
 }
 
 RecordSet DocService::cardTemplate(const QString& cardNum, int& vtId) { return cardTemplateOf(m_s, cardNum, vtId); }
+
+QStringList DocService::sideAccounts() const
+{
+    QStringList items;
+    if (!m_s.db) return items;
+    const RecordSet rs = m_s.db->query(
+        QStringLiteral("SELECT cCode, cCode_name FROM Code WHERE cOther = ? AND bend = 1 ORDER BY cCode"), {m_s.sysId()});
+    for (int r = 0; r < rs.recordCount(); ++r)
+        items << rs.at(r, QStringLiteral("cCode")).toString() + QLatin1Char(' ') + rs.at(r, QStringLiteral("cCode_name")).toString();
+    return items;
+}
 
 }  // namespace arap

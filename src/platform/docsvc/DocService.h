@@ -8,6 +8,7 @@
 #include "platform/session/Session.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QString>
 #include <memory>
 
@@ -35,6 +36,10 @@ public:
     // The layout of a display template for the card control (empty
     // without templates).
     RecordSet cardTemplate(const QString& cardNum, int& vtId);
+
+    // The side's own leaf accounts as a head's account list offers them:
+    // code, a blank, name.
+    QStringList sideAccounts() const;
 
     // Whether the last load reached the first or the last document.
     bool atFirst() const { return m_atFirst; }

@@ -178,6 +178,12 @@ QString PubSvc::AccountProperty(const QString& code, int property) const
     return rs.field(0).toString();
 }
 
+QString PubSvc::UnitAccount(const QString& partner, const QString& currency) const
+{
+    (void)partner, (void)currency;
+    return QString();
+}
+
 bool PubSvc::ExchRateDecimals(const QString& currency, int& decimals) const
 {
     RecordSet rs = m_conn->query(QStringLiteral("SELECT idec FROM foreigncurrency WHERE cexch_name = ?"),

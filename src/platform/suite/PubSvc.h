@@ -63,6 +63,11 @@ public:
     // exists, 1 name, 2 grade, 3 currency, 4 last level ("True"/"False"),
     // 9 item class, 12 controlling system; empty otherwise.
     QString AccountProperty(const QString& code, int property) const;
+    // The account of this side a partner's amounts in a currency go to
+    // (empty when none). The side's control accounts by partner and
+    // currency are kept with the settings, which this account set does not
+    // have yet: until then every partner answers empty.
+    QString UnitAccount(const QString& partner, const QString& currency) const;
     // The rate decimals of a currency (low byte of its setting); false when
     // the currency is unknown, decimals then unchanged.
     bool ExchRateDecimals(const QString& currency, int& decimals) const;

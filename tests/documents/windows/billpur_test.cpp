@@ -7,17 +7,24 @@
 #include "documents/windows/frmBillPur.h"
 #include "platform/db/Db.h"
 #include "platform/suite/CardTemplates.h"
+#include "platform/suite/Login.h"
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/text/DateText.h"
 #include "platform/ui/ctlVoucher.h"
 #include "shell/MessageBox.h"
 #include "support/DemoSession.h"
+#include "support/ModalScript.h"
+#include "support/PdfTools.h"
+#include "support/ScriptedRefer.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
 
 namespace arap::test {
 namespace {
@@ -217,16 +224,261 @@ TEST_F(BillPurTest, ARefusedAuditIsFramedAndChangesNothing)
     EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AP050101")));
 }
 
-TEST_F(BillPurTest, CopyPrintPreviewAndOutputAreNotProvidedYet)
+TEST_F(BillPurTest, TheListsOfferTheKindsTaxRatesTheSidesAccountsAndOneBusinessType)
+{
+    const CardKind outsourcing{"11", "OM04", "wwappurz"};
+    const struct {
+        CardKind kind;
+        QStringList rates;
+    } cases[] = {
+        {kSpecial, {"17.00", "10.00", "0.00"}},
+        {kOrdinary, {"17"}},
+        {outsourcing, {"7"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind.word);
+        open(c.kind, 2);
+        QStringList items;
+        w->headList(QStringLiteral("iPBVTaxRate"), items);
+        EXPECT_EQ(items, c.rates);
+    }
+    QStringList accounts;
+    w->headList(QStringLiteral("cHeadCode"), accounts);
+    QStringList expected;
+    const RecordSet leafs = db().query(QStringLiteral("SELECT cCode, cCode_name FROM code WHERE cOther = 'AP' AND bend = 1 ORDER BY cCode"));
+    for (int r = 0; r < leafs.recordCount(); ++r)
+        expected << leafs.at(r, QStringLiteral("cCode")).toString() + u' ' + leafs.at(r, QStringLiteral("cCode_name")).toString();
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(accounts, expected);
+    QStringList types;
+    w->headList(QStringLiteral("cBusType"), types);
+    EXPECT_EQ(types, QStringList{QStringLiteral("普通采购")});
+}
+
+TEST_F(BillPurTest, ANewLineTakesTheHeadsAccountAndItem)
+{
+    db().exec(QStringLiteral("UPDATE code SET cass_item = '01', cOther = 'AP', bend = 1 WHERE cCode = '1123'"));
+    // The head's item fields and the line's class name on the template,
+    // shaped as the account fields.
+    for (const auto& [field, like] : {std::pair{"cItem_Class", "cHeadCode"}, {"cItemCode", "cHeadCode"}, {"cItemName", "cHeadCode"},
+                                      {"citem_name", "cDebitHead"}})
+        db().exec(QStringLiteral("INSERT INTO voucheritems (cardnum, VT_ID, fieldname, cardsection, CardItemName, cCardFormula, "
+                                 "iPos, iWidth, iIsNull, numpoint, MaxLength, bCanModify, bRef, bList, bSum, cFieldType, "
+                                 "bVisible, cFixLen, cSourceKind, cSource, bValidity, bBuildArch) "
+                                 "SELECT cardnum, VT_ID, ?, cardsection, ?, cCardFormula, iPos + 50, iWidth, iIsNull, numpoint, "
+                                 "MaxLength, bCanModify, bRef, bList, bSum, cFieldType, 1, cFixLen, cSourceKind, cSource, "
+                                 "bValidity, bBuildArch FROM voucheritems WHERE cardnum = '2501' AND fieldname = ?"),
+                  {QString::fromLatin1(field), QString::fromLatin1(field), QString::fromLatin1(like)});
+    db().exec(QStringLiteral("UPDATE voucheritems SET bVisible = 1 WHERE cardnum = '2501' AND fieldname IN "
+                             "('cItem_Class', 'cItemCode', 'cItemName')"));
+    open(kOrdinary, 2);
+    QString account = QStringLiteral("1123");
+    int cancel = 0;
+    w->headCellCheck(QStringLiteral("cHeadCode"), account, cancel);
+    ASSERT_EQ(cancel, 0) << said().toStdString();
+    w->card()->setHeadText(QStringLiteral("cHeadCode"), account);
+    QString item = QStringLiteral("001");
+    w->headCellCheck(QStringLiteral("cItemCode"), item, cancel);
+    ASSERT_EQ(cancel, 0) << said().toStdString();
+    ASSERT_EQ(w->card()->headText(QStringLiteral("cItemName")), "新厂房建设");
+    click("AddLine");
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cDebitHead")), "1123");
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cItem_Class")), "01");
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cItemCode")), "001");
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cItemName")), "新厂房建设");
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("citem_name")),
+              db().scalar(QStringLiteral("SELECT citem_name FROM fitem WHERE citem_class = '01'")).toString());
+}
+
+TEST_F(BillPurTest, ThePriceReferenceListsTheVendorsLastPricesOfTheLinesInventory)
+{
+    saved(kOrdinary);  // 4.80 with tax at 17%
+    auto refer = std::make_shared<ScriptedReferRunner>();
+    g.gReferRunner = refer;
+    open(kSpecial, 2);
+    ASSERT_TRUE(editHead("cVenCode", QStringLiteral("V001")));
+    click("AddLine");
+    const int column = w->card()->model().bodyColumn(QStringLiteral("iOriCost"));
+    ASSERT_GE(column, 0);
+    QString text;
+    sink().clear();
+    w->bodyReference(1, column, text);
+    EXPECT_EQ(said(), "参照单价时，请先填写相关存货！");
+    EXPECT_TRUE(refer->seen().empty());
+    ASSERT_TRUE(editBody(1, "cInvCode", QStringLiteral("R001")));
+    refer->choose(QString());
+    w->bodyReference(1, column, text);
+    ASSERT_EQ(refer->seen().size(), 1u);
+    EXPECT_EQ(refer->last().listed.recordCount(), 1);
+    EXPECT_NEAR(text.toDouble(), 4.8 / 1.17, 1e-6) << "the ordinary invoice's price without its tax";
+    // The chosen price goes through the line check like a typed one.
+    ASSERT_TRUE(editBody(1, "iPBVQuantity", QStringLiteral("10")));
+    ASSERT_TRUE(editBody(1, "iOriCost", text));
+    // At the card's price decimals: 4.10 each.
+    EXPECT_NEAR(w->card()->bodyText(1, QStringLiteral("iOriMoney")).toDouble(), 41.0, 1e-9);
+    picture("purchase-invoice-price-reference.png");
+}
+
+TEST_F(BillPurTest, ACopyIsANewInvoiceWithoutTheOriginalsNumberAuditOrSources)
+{
+    const QString original = saved(kSpecial);
+    sink().expect(QStringLiteral("是否立即制单？"), mb::IdNo);
+    click("Sign");
+    ASSERT_FALSE(stored("cPBVVerifier", original).toString().isEmpty());
+    const QString number = stored("cPBVCode", original).toString();
+    db().exec(QStringLiteral("UPDATE PurBillVouchs SET iTotal = 3, iOriTotal = 3, cClue = 'X9' WHERE PBVID = ?"), {original.toLongLong()});
+    ASSERT_TRUE(w->LoadVoucher(0));
+    db().exec(QStringLiteral("UPDATE PurBillVouch SET cPBVMaker = '李会计' WHERE PBVID = ?"), {original.toLongLong()});
+    ASSERT_TRUE(w->LoadVoucher(0));
+    click("Copy");
+    ASSERT_EQ(w->iVoucherState, 2) << said().toStdString();
+    EXPECT_TRUE(w->entryClaimed());
+    const ctlVoucher& c = *w->card();
+    for (const char* f : {"cPBVVerifier", "cAccounter", "dSDate", "cInCode"}) EXPECT_TRUE(c.headText(QLatin1String(f)).isEmpty()) << f;
+    EXPECT_FALSE(c.headText(QStringLiteral("cPBVCode")).isEmpty());
+    EXPECT_NE(c.headText(QStringLiteral("cPBVCode")), number);
+    EXPECT_EQ(c.headText(QStringLiteral("cPBVMaker")), g.gLogin->UserName()) << "the one who copies makes the copy";
+    EXPECT_EQ(c.headText(QStringLiteral("cSource")), "应付");
+    EXPECT_EQ(c.headText(QStringLiteral("cPBVBillType")), "专用发票");
+    EXPECT_EQ(c.bodyText(1, QStringLiteral("cInvCode")), "R001");
+    EXPECT_EQ(c.bodyText(1, QStringLiteral("iTotal")).toDouble(), 0.0);
+    EXPECT_EQ(c.bodyText(1, QStringLiteral("iOriTotal")).toDouble(), 0.0);
+    EXPECT_TRUE(c.bodyText(1, QStringLiteral("cClue")).isEmpty());
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << said().toStdString();
+    EXPECT_NE(w->LinkID, original);
+    EXPECT_TRUE(stored("cPBVVerifier", w->LinkID).toString().isEmpty());
+    EXPECT_FALSE(stored("cPBVVerifier", original).toString().isEmpty()) << "the original stays as it was";
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PurBillVouchs WHERE PBVID = ?"), {w->LinkID.toLongLong()}).toInt(), 1);
+}
+
+TEST_F(BillPurTest, PrintsTheInvoiceThroughThePrintTemplate)
 {
     saved(kOrdinary);
-    for (const char* b : {"Copy", "Print", "Preview", "Output"}) {
-        SCOPED_TRACE(b);
+    const QString number = w->card()->headText(QStringLiteral("cPBVCode"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("invoice.pdf"));
+    test::ModalScript modal;
+    modal.expect(QStringLiteral("QPrintDialog"), [pdf](QDialog& d) {
+        QPrinter* p = static_cast<QPrintDialog&>(d).printer();
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    sink().clear();
+    click("Print");
+    modal.verifyPlanUsed();
+    EXPECT_EQ(said(), QString());
+    const QString text = test::pdfText(pdf);
+    EXPECT_TRUE(text.contains(number)) << text.toStdString();
+    EXPECT_EQ(w->iVoucherState, 0);
+}
+
+TEST_F(BillPurTest, AForeignHeadAccountFixesTheCurrencyUntilItIsCleared)
+{
+    const RecordSet foreign = db().query(QStringLiteral("SELECT cCode, cexch_name FROM code WHERE cOther = 'AP' AND bend = 1 "
+                                                        "AND cexch_name IS NOT NULL AND cexch_name <> '' ORDER BY cCode"));
+    ASSERT_FALSE(foreign.isEmpty());
+    const QString account = foreign[QStringLiteral("cCode")].toString();
+    const QString currency = foreign[QStringLiteral("cexch_name")].toString();
+    open(kOrdinary, 2);
+    enterLine();
+    const auto editable = [this](const char* key) {
+        return w->card()->model().isFieldEnabled(w->card()->voucherField(QLatin1String(key)));
+    };
+    ASSERT_TRUE(editable("cexch_name"));
+    ASSERT_FALSE(editable("cExchRate")) << "the local currency has no rate to type";
+    QString value = account;
+    int cancel = 0;
+    w->headCellCheck(QStringLiteral("cHeadCode"), value, cancel);
+    ASSERT_EQ(cancel, 0) << said().toStdString();
+    w->card()->setHeadText(QStringLiteral("cHeadCode"), value);
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cexch_name")), currency);
+    EXPECT_FALSE(editable("cexch_name"));
+    EXPECT_TRUE(editable("cExchRate"));
+
+    // A line account of the local currency does not fit the foreign invoice.
+    const QString local = db().scalar(QStringLiteral("SELECT cCode FROM code WHERE cOther = 'AP' AND bend = 1 "
+                                                     "AND (cexch_name IS NULL OR cexch_name = '') ORDER BY cCode"))
+                              .toString();
+    ASSERT_FALSE(local.isEmpty());
+    sink().clear();
+    value = local;
+    w->bodyCellCheck(value, cancel, 1, w->card()->model().bodyColumn(QStringLiteral("cDebitHead")));
+    EXPECT_EQ(cancel, 1);
+    EXPECT_EQ(said(), "受限科目相关的币种与表头的币种不符！");
+
+    value.clear();
+    cancel = 0;
+    w->headCellCheck(QStringLiteral("cHeadCode"), value, cancel);
+    EXPECT_EQ(cancel, 0);
+    EXPECT_TRUE(editable("cexch_name")) << "no account, the currency is free again";
+}
+
+TEST_F(BillPurTest, PostingByTheAuditDateLiftsTheInvoiceDateLimits)
+{
+    open(kOrdinary, 2);
+    const QDate outside = g.gSysInfo->StartDate().addYears(-3);
+    const struct {
+        const char* option;
+        QString typed;
+        const char* said;
+    } cases[] = {
+        {"0", outside.toString(Qt::ISODate), "开票日期应在本会计年度内，请重新输入。"},
+        {"1", outside.toString(Qt::ISODate), ""},
+        {"1", QStringLiteral("2025-02-30"), "该日期不合法，请重新输入。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option + c.typed.toStdString());
+        g.gSysInfo->setOption(QStringLiteral("RegDateRefer"), QLatin1String(c.option));
         sink().clear();
-        click(b);
-        EXPECT_EQ(said(), "此功能暂未提供。");
-        EXPECT_EQ(w->iVoucherState, 0);
+        QString value = c.typed;
+        int cancel = 0;
+        w->headCellCheck(QStringLiteral("dPBVDate"), value, cancel);
+        EXPECT_EQ(said().toStdString(), c.said);
+        EXPECT_EQ(cancel, *c.said ? 1 : 0);
     }
+    g.gSysInfo->setOption(QStringLiteral("RegDateRefer"), QStringLiteral("0"));
+}
+
+TEST_F(BillPurTest, ATemplateTypedByItsIdMustExistAndKeepsWhatWasEntered)
+{
+    // Two display templates of the ordinary invoice, both carrying the template id.
+    const int special = db().scalar(QStringLiteral("SELECT VT_ID FROM arap_CardTemplate WHERE cardnum = '25' AND iKind = 0")).toInt();
+    ASSERT_NE(special, 0);
+    db().exec(QStringLiteral("UPDATE arap_CardTemplate SET cardnum = '2501' WHERE VT_ID = ?"), {special});
+    db().exec(QStringLiteral("UPDATE voucheritems SET cardnum = '2501' WHERE VT_ID = ?"), {special});
+    db().exec(QStringLiteral("INSERT INTO voucheritems (cardnum, VT_ID, fieldname, cardsection, CardItemName, cCardFormula, "
+                             "iPos, iWidth, iIsNull, numpoint, MaxLength, bCanModify, bRef, bList, bSum, cFieldType, "
+                             "bVisible, cFixLen, cSourceKind, cSource, bValidity, bBuildArch) "
+                             "SELECT cardnum, VT_ID, 'ivtid', cardsection, '模板号', cCardFormula, iPos + 50, iWidth, iIsNull, "
+                             "numpoint, MaxLength, bCanModify, bRef, bList, bSum, cFieldType, 1, cFixLen, cSourceKind, cSource, "
+                             "bValidity, bBuildArch FROM voucheritems WHERE cardnum = '2501' AND fieldname = 'cPBVMemo'"));
+    open(kOrdinary, 2);
+    enterLine();
+    const int current = w->templateId();
+    QString value = QStringLiteral("987654");
+    int cancel = 0;
+    sink().clear();
+    w->headCellCheck(QStringLiteral("ivtid"), value, cancel);
+    EXPECT_EQ(cancel, 1);
+    EXPECT_EQ(said(), "单据模板号录入错误，请检查！");
+    EXPECT_EQ(w->templateId(), current);
+
+    // The other display template: the line stays on the card.
+    const int other = db().scalar(QStringLiteral("SELECT VT_ID FROM arap_CardTemplate WHERE cardnum = '2501' AND iKind = 0 "
+                                                 "AND VT_ID <> ?"),
+                                  {current})
+                          .toInt();
+    ASSERT_NE(other, 0);
+    value = QString::number(other);
+    cancel = 0;
+    sink().clear();
+    w->headCellCheck(QStringLiteral("ivtid"), value, cancel);
+    EXPECT_EQ(cancel, 0) << said().toStdString();
+    EXPECT_EQ(w->templateId(), other);
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cInvCode")), "R001");
+    EXPECT_EQ(w->card()->headText(QStringLiteral("ivtid")), value);
 }
 
 TEST_F(BillPurTest, AnInvoiceWithoutInventoryLinesIsRefusedAndStaysInEntry)
@@ -601,6 +853,38 @@ TEST_F(OpeningBillPurTest, WithoutAnyTemplateNothingIsAddedAndAnInvoiceShowsWith
     EXPECT_EQ(sink().shown().front().prompt, "用户没有缺省模板的权限！");
     EXPECT_TRUE(sink().shown().front().plain);
     EXPECT_EQ(w->LinkID, key) << "viewing goes on";
+}
+
+TEST_F(OpeningBillPurTest, OpeningInvoicesOfTheOtherTypesAreViewedAndPrintedOnly)
+{
+    const QString key = savedOpening(kOpeningOrdinary);
+    for (const char* type : {"04", "05", "06"}) {
+        SCOPED_TRACE(type);
+        db().exec(QStringLiteral("UPDATE PurBillVouch SET cPBVBillType = ? WHERE PBVID = ?"), {QLatin1String(type), key.toLongLong()});
+        open(kOpeningOrdinary, 0, key);
+        ASSERT_EQ(w->LinkID, key);
+        EXPECT_TRUE(enabled("Print"));
+        EXPECT_TRUE(enabled("Preview"));
+        for (const char* b : {"Add", "Copy", "Modify", "Delete", "Save", "Cancel", "AddLine", "DelLine"}) EXPECT_FALSE(visible(b)) << b;
+        EXPECT_FALSE(visible("Sign"));
+        EXPECT_FALSE(visible("CancelSign"));
+    }
+}
+
+TEST_F(OpeningBillPurTest, AnOpeningInvoicePrintsUnderItsClaimGivenBackWhenThePrintEnds)
+{
+    savedOpening(kOpeningOrdinary);
+    ASSERT_TRUE(enabled("Preview"));
+    bool heldWhilePreviewing = false;
+    test::ModalScript modal;
+    modal.expect(QStringLiteral("frmPrintPreview"), [this, &heldWhilePreviewing](QDialog&) {
+        heldWhilePreviewing = claimsHeld().contains(QStringLiteral("AP050103"));
+        return int(QDialog::Rejected);
+    });
+    click("Preview");
+    modal.verifyPlanUsed();
+    EXPECT_TRUE(heldWhilePreviewing);
+    EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AP050103")));
 }
 
 }  // namespace

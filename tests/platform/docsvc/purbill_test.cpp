@@ -177,6 +177,51 @@ public:
     }
 };
 
+TEST_F(PurBillTest, PriceHistoryListsTheTenNewestPricesOfTheVendorWithoutTax)
+{
+    conn->exec(QStringLiteral("INSERT INTO Inventory (cInvCode, cInvName, bsale) VALUES (?, '垫片', 1)"), {QStringLiteral("I'03")});
+    InvoiceIn special;
+    auto bo = service(special);
+    const auto invoice = [&](const QString& word, const QString& vendor, const QString& inv, int day, const QString& cost) {
+        InvoiceIn in;
+        in.word = word;
+        in.vendor = vendor;
+        in.date = QStringLiteral("2024-02-%1").arg(day, 2, 10, QLatin1Char('0'));
+        in.lines = {LineIn{inv, QStringLiteral("1"), cost, QStringLiteral("17")}};
+        auto b = service(in);
+        create(*b, in);
+    };
+    // Eleven special invoices at 101 ... 111, the newest an ordinary one at
+    // 117 with tax; another vendor's and another inventory's newer still.
+    for (int day = 1; day <= 11; ++day) invoice(QStringLiteral("appurz"), QStringLiteral("V001"), QStringLiteral("I001"), day, QString::number(100 + day));
+    invoice(QStringLiteral("appurp"), QStringLiteral("V001"), QStringLiteral("I001"), 20, QStringLiteral("117"));
+    invoice(QStringLiteral("appurz"), QStringLiteral("V002"), QStringLiteral("I001"), 25, QStringLiteral("999"));
+    invoice(QStringLiteral("appurz"), QStringLiteral("V001"), QStringLiteral("I002"), 26, QStringLiteral("888"));
+    invoice(QStringLiteral("appurz"), QStringLiteral("V001"), QStringLiteral("I'03"), 27, QStringLiteral("5"));
+
+    const RecordSet rows = bo->priceHistory(QStringLiteral("V001"), QStringLiteral("I001"));
+    ASSERT_EQ(rows.recordCount(), 10);
+    std::vector<double> prices;
+    QStringList dates;
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        prices.push_back(rows.at(r, QStringLiteral("原币单价")).toDouble());
+        dates << rows.at(r, QStringLiteral("开票日期")).toString().left(10);
+    }
+    EXPECT_NEAR(prices.front(), 100.0, 1e-9) << "the ordinary invoice's price without its tax";
+    for (int r = 1; r < 10; ++r) EXPECT_NEAR(prices.at(r), 112.0 - r, 1e-9) << "special prices as stored, newest first";
+    EXPECT_EQ(dates.front(), "2024-02-20");
+    EXPECT_EQ(dates.back(), "2024-02-03");
+    EXPECT_EQ(rows.at(0, QStringLiteral("供货单位")).toString(), conn->scalar(QStringLiteral("SELECT cVenName FROM Vendor WHERE cVenCode = 'V001'")).toString());
+    EXPECT_EQ(rows.at(0, QStringLiteral("存货名称")).toString(), "电机");
+
+    // Codes are values: an apostrophe is found as typed, a wildcard is only text.
+    const RecordSet quoted = bo->priceHistory(QStringLiteral("V001"), QStringLiteral("I'03"));
+    ASSERT_EQ(quoted.recordCount(), 1);
+    EXPECT_NEAR(quoted.at(0, QStringLiteral("原币单价")).toDouble(), 5.0, 1e-9);
+    EXPECT_EQ(bo->priceHistory(QStringLiteral("V001"), QStringLiteral("I%")).recordCount(), 0);
+    EXPECT_EQ(bo->priceHistory(QStringLiteral("V001' OR '1'='1"), QStringLiteral("I001")).recordCount(), 0);
+}
+
 TEST_F(PurBillTest, EachFamilySavesReloadsAndDeletesWithoutTouchingTheLedger)
 {
     struct Case {

@@ -421,19 +421,6 @@ DocAnswer ApVouchBO::updateDoc(DocRows& d)
     return DocAnswer::done();
 }
 
-// ---------------------------------------------------------------- lists
-
-QStringList ApVouchBO::sideAccounts() const
-{
-    QStringList items;
-    if (!m_s.db) return items;
-    const RecordSet rs = m_s.db->query(
-        QStringLiteral("SELECT cCode, cCode_name FROM Code WHERE cOther = ? AND bend = 1 ORDER BY cCode"), {m_s.sysId()});
-    for (int r = 0; r < rs.recordCount(); ++r)
-        items << rs.at(r, QStringLiteral("cCode")).toString() + QLatin1Char(' ') + rs.at(r, QStringLiteral("cCode_name")).toString();
-    return items;
-}
-
 // ---------------------------------------------------------------- locate
 
 std::optional<Located> ApVouchBO::locate(const RowValues& c) const

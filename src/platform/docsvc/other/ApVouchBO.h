@@ -100,9 +100,6 @@ public:
     static QStringList bodyFields();
     // The card number of the side's document card ("AR04" / "AP04").
     QString cardNumber() const { return m_s.sysId() + QStringLiteral("04"); }
-    // The side's own leaf accounts as the head's account list offers them:
-    // code, a blank, name.
-    QStringList sideAccounts() const;
 
 private:
     // Reads the stored document; `located` gets its head as a search by

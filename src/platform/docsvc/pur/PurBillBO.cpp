@@ -488,4 +488,37 @@ bool CancelSign_PurBill(const Session& s, const QString& condition, QString& tex
         text);
 }
 
+// ---------------------------------------------------------------- lookups
+
+QString PurBillBO::priceHistorySql(SqlParams& params, const QString& vendor, const QString& invCode) const
+{
+    params = {vendor, invCode};
+    return QStringLiteral("SELECT h.cPBVCode AS 发票号, h.dPBVDate AS 开票日期, v.cVenName AS 供货单位, i.cInvName AS 存货名称, "
+                          "CASE h.cPBVBillType WHEN '01' THEN b.iOriCost "
+                          "ELSE b.iOriCost / (1 + COALESCE(b.iTaxRate, 0) / 100) END AS 原币单价 "
+                          "FROM %1 h INNER JOIN %2 b ON b.PBVID = h.PBVID "
+                          "LEFT JOIN Vendor v ON v.cVenCode = h.cVenCode "
+                          "LEFT JOIN Inventory i ON i.cInvCode = b.cInvCode "
+                          "WHERE h.cVenCode = ? AND b.cInvCode = ? "
+                          "ORDER BY h.dPBVDate DESC, h.PBVID DESC, b.ID DESC LIMIT 10")
+        .arg(tableName(purbill::headTable(m_family).table), tableName(purbill::lineTable(m_family).table));
+}
+
+RecordSet PurBillBO::priceHistory(const QString& vendor, const QString& invCode) const
+{
+    SqlParams params;
+    const QString sql = priceHistorySql(params, vendor, invCode);
+    return m_s.db->query(sql, params);
+}
+
+QString PurBillBO::lineAccountSql(SqlParams& params, const QString& currency, bool local) const
+{
+    params = {m_s.sysId()};
+    if (local)
+        return QStringLiteral("SELECT cCode, cCode_name FROM Code WHERE cOther = ? AND bend = 1 "
+                              "AND (cexch_name IS NULL OR cexch_name = '')");
+    params.push_back(currency);
+    return QStringLiteral("SELECT cCode, cCode_name FROM Code WHERE cOther = ? AND bend = 1 AND cexch_name = ?");
+}
+
 }  // namespace arap

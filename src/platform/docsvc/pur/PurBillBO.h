@@ -81,6 +81,16 @@ public:
     // Deletes the unaudited invoice of the head at its version.
     QString Delete(QDomDocument& head, QDomDocument& body);
 
+    // The last ten prices of an inventory on this family's invoices from a
+    // vendor, newest first: 发票号, 开票日期, 供货单位, 存货名称, 原币单价
+    // (without tax: the stored price of a special invoice, else the price
+    // divided by 1 + its tax rate / 100). The statement binds both codes.
+    QString priceHistorySql(SqlParams& params, const QString& vendor, const QString& invCode) const;
+    RecordSet priceHistory(const QString& vendor, const QString& invCode) const;
+    // The leaf accounts this side controls in a currency (the local one:
+    // accounts without a currency), as cCode, cCode_name.
+    QString lineAccountSql(SqlParams& params, const QString& currency, bool local) const;
+
 private:
     void afterInit() override;
     bool readStored(qint64 id, DocRows& d) const;

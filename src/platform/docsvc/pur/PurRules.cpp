@@ -199,6 +199,12 @@ QStringList taxRateChoices(const QString& word)
     return {QStringLiteral("7")};
 }
 
+QStringList cardTaxRateChoices(const QString& word)
+{
+    if (word == QLatin1String("appurz") || word == QLatin1String("appurp")) return taxRateChoices(word);
+    return {QStringLiteral("7")};
+}
+
 std::optional<Family> familyOfKind(int kind)
 {
     if (kind == 4) return Family::Purchase;

@@ -44,6 +44,9 @@ QStringList typesOfWord(const QString& word);
 bool costWithoutTax(const QString& word);
 // The tax rates the kind offers, the default first.
 QStringList taxRateChoices(const QString& word);
+// The tax rates the card's list offers: the special and the ordinary
+// purchase kinds their own, every other kind "7".
+QStringList cardTaxRateChoices(const QString& word);
 // The service kind numbers: 4 purchase, 6 outsourcing.
 std::optional<Family> familyOfKind(int kind);
 
