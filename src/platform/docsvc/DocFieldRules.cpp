@@ -154,10 +154,8 @@ bool itemCode(Edit& e)
 {
     const QString cls = e.row.value(QStringLiteral("cItem_Class")).trimmed();
     e.row.set(QStringLiteral("cItemCode"), e.t);
-    if (!e.t.isEmpty() && isValidItemClass(cls) && e.db().tableExists(itemTableName(cls)))
-        e.row.set(QStringLiteral("cItemName"),
-                  e.db().scalar(QStringLiteral("SELECT citemname FROM %1 WHERE citemcode = ?").arg(itemTableName(cls)), {e.t})
-                      .toString());
+    if (!e.t.isEmpty())
+        if (const std::optional<QString> name = ItemNameIn(e.db(), cls, e.t)) e.row.set(QStringLiteral("cItemName"), *name);
     return true;
 }
 

@@ -38,6 +38,14 @@ QString itemTableName(const QString& itemClass) { return QStringLiteral("fitemss
 
 QString itemCategoryTable(const QString& itemClass) { return itemTableName(itemClass) + QStringLiteral("class"); }
 
+std::optional<QString> ItemNameIn(Db& account, const QString& itemClass, const QString& itemCode)
+{
+    if (!isValidItemClass(itemClass)) return std::nullopt;
+    const QString table = itemTableName(itemClass);
+    if (!account.tableExists(table)) return std::nullopt;
+    return account.scalar(QStringLiteral("SELECT citemname FROM %1 WHERE citemcode = ?").arg(table), {itemCode}).toString();
+}
+
 void AddItemClass(Db& account, const QString& itemClass, const QString& name, const QString& categoryRule)
 {
     const QString source = QStringLiteral("AddItemClass");

@@ -3,6 +3,7 @@
 // its standard columns in fitemstructure, and its two tables, "fitemss" + c
 // (items) and "fitemss" + c + "class" (categories).
 #include <QString>
+#include <optional>
 
 namespace arap {
 
@@ -12,6 +13,10 @@ class Db;
 bool isValidItemClass(const QString& itemClass);
 QString itemTableName(const QString& itemClass);       // "fitemss" + c
 QString itemCategoryTable(const QString& itemClass);   // "fitemss" + c + "class"
+
+// The name of the item of the code in the class's items; nullopt when the
+// class is not valid or has no items table.
+std::optional<QString> ItemNameIn(Db& account, const QString& itemClass, const QString& itemCode);
 
 // Adds the class and creates its tables (in the caller's transaction when
 // there is one). categoryRule is the coding scheme of its categories, one

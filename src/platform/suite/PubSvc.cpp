@@ -195,11 +195,8 @@ bool PubSvc::ExchRateDecimals(const QString& currency, int& decimals) const
 
 QString PubSvc::ItemName(const QString& itemClass, const QString& itemCode) const
 {
-    if (!isValidItemClass(itemClass) || itemCode.trimmed().isEmpty()) return QString();
-    const QString table = itemTableName(itemClass);
-    if (!m_conn->tableExists(table)) return QString();
-    return m_conn->scalar(QStringLiteral("SELECT citemname FROM %1 WHERE citemcode = ?").arg(table), {itemCode.trimmed()})
-        .toString();
+    if (itemCode.trimmed().isEmpty()) return QString();
+    return ItemNameIn(*m_conn, itemClass, itemCode.trimmed()).value_or(QString());
 }
 
 std::optional<std::pair<QString, QString>> PubSvc::ItemOf(const QString& itemClass, const QString& codeOrName) const
