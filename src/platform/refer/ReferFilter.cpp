@@ -28,6 +28,10 @@ QString conditionText(const ReferCondition& c)
     QStringList parts;
     for (const QString& column : c.columns) {
         switch (c.op) {
+        case ReferCondition::Op::In:
+            for (const QString& v : c.value.toStringList()) parts << column + QLatin1Char('=') + valueText(QVariant(v));
+            if (c.value.toStringList().isEmpty()) parts << QStringLiteral("1=0");
+            break;
         case ReferCondition::Op::Like:
             parts << column + QStringLiteral(" Like ") + valueText(QVariant(c.value.toString()));
             break;
@@ -86,6 +90,12 @@ ReferFilter& ReferFilter::andAtMost(const QString& column, const QVariant& value
 ReferFilter& ReferFilter::andEqualOrNull(const QString& column, const QVariant& value)
 {
     m_conditions.append({{column}, ReferCondition::Op::EqualOrNull, value});
+    return *this;
+}
+
+ReferFilter& ReferFilter::andIn(const QString& column, const QStringList& values)
+{
+    m_conditions.append({{column}, ReferCondition::Op::In, QVariant(values)});
     return *this;
 }
 

@@ -13,8 +13,9 @@
 namespace arap {
 
 struct ReferCondition {
-    // AtMost: column <= value; EqualOrNull: column = value or empty (NULL).
-    enum class Op { Equal, Like, AtMost, EqualOrNull };
+    // AtMost: column <= value; EqualOrNull: column = value or empty (NULL);
+    // In: column equal to one of the texts of the value (a QStringList).
+    enum class Op { Equal, Like, AtMost, EqualOrNull, In };
     // Any of the columns may match (they are joined by OR); a column may be
     // written with its table in front ("Person.cDepCode").
     QStringList columns;
@@ -37,6 +38,8 @@ public:
     ReferFilter& andLike(const QStringList& columns, const QString& pattern);
     ReferFilter& andAtMost(const QString& column, const QVariant& value);
     ReferFilter& andEqualOrNull(const QString& column, const QVariant& value);
+    // The column equal to one of the values; no value lists no row.
+    ReferFilter& andIn(const QString& column, const QStringList& values);
     ReferFilter& andFilter(const ReferFilter& other);
 
     bool isEmpty() const { return m_conditions.isEmpty(); }

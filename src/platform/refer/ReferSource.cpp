@@ -50,6 +50,20 @@ QString ReferSource::selectSql(const ReferFilter& filter, SqlParams& params, con
                 throw Error(kReferError, QStringLiteral("ReferSource"),
                             QStringLiteral("参照[%1]没有列[%2]").arg(title, name));
             switch (c.op) {
+            case ReferCondition::Op::In: {
+                const QStringList values = c.value.toStringList();
+                if (values.isEmpty()) {
+                    any << QStringLiteral("1 = 0");
+                    break;
+                }
+                QStringList marks;
+                for (const QString& v : values) {
+                    marks << QStringLiteral("?");
+                    params.emplace_back(v);
+                }
+                any << column + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+                break;
+            }
             case ReferCondition::Op::Like:
                 any << db.dialect().likeNoCase(column);
                 params.emplace_back(c.value.toString());

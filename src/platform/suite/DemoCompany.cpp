@@ -421,6 +421,7 @@ public:
         accounts();
         smallArchives();
         items();
+        contracts();
         const QDate first(m_year, 1, 1);
         for (const char* sys : {"AR", "AP", "GL"}) SetSystemStartDate(m_db, QLatin1String(sys), first);
     }
@@ -735,6 +736,56 @@ private:
                                                 {QStringLiteral("bclose"), false},
                                                 {QStringLiteral("citemccode"), u(i.category)},
                                                 {QStringLiteral("iotherused"), 0}});
+    }
+
+    // Contract types of each kind and a few contracts per side, one of
+    // them closed.
+    void contracts()
+    {
+        struct Type {
+            const char* code;
+            const char* name;
+            const char* kind;
+        };
+        static const Type kTypes[] = {{"01", "产品销售", "销售类合同"},
+                                      {"02", "工程服务", "应收类合同"},
+                                      {"03", "原料采购", "采购类合同"},
+                                      {"04", "外协加工", "应付类合同"}};
+        for (const Type& t : kTypes)
+            m_db.insertRow(QStringLiteral("cm_type"), {{QStringLiteral("cTypeCode"), u(t.code)},
+                                                       {QStringLiteral("cTypeName"), u(t.name)},
+                                                       {QStringLiteral("cCharacter"), u(t.kind)}});
+        struct Contract {
+            const char* id;
+            const char* name;
+            const char* type;
+            const char* partner;
+            int month;
+            bool closed;
+        };
+        static const Contract kContracts[] = {
+            {"XS-001", "数控机床销售合同", "01", "C001", 1, false},
+            {"XS-002", "伺服驱动器供货合同", "01", "C003", 2, false},
+            {"YS-001", "生产线安装调试合同", "02", "C002", 1, false},
+            {"CG-001", "冷轧钢板采购合同", "03", "V001", 1, false},
+            {"YF-001", "机架外协加工合同", "04", "V002", 2, false},
+            {"YF-002", "铸件外协加工合同", "04", "V003", 1, true},
+        };
+        const QString year = QString::number(m_year);
+        for (const Contract& c : kContracts) {
+            const Type* type = nullptr;
+            for (const Type& t : kTypes)
+                if (qstrcmp(t.code, c.type) == 0) type = &t;
+            m_db.insertRow(QStringLiteral("arap_Contract"),
+                           {{QStringLiteral("strContractID"), QStringLiteral("HT%1-").arg(year) + u(c.id)},
+                            {QStringLiteral("strContractName"), u(c.name)},
+                            {QStringLiteral("strContractKind"), u(type->kind)},
+                            {QStringLiteral("strContractType"), u(c.type)},
+                            {QStringLiteral("strBisectionUnit"), u(c.partner)},
+                            {QStringLiteral("cCharacter"), u(type->kind)},
+                            {QStringLiteral("dSignDate"), QDate(m_year, c.month, 5).toString(Qt::ISODate)},
+                            {QStringLiteral("bClosed"), c.closed}});
+        }
     }
 
     Db& m_db;

@@ -67,6 +67,33 @@ QList<ConditionColumn> docListColumns(bool ap)
     return cols;
 }
 
+// The contract settlement list of one side (views AR_BalanceList /
+// AP_BalanceList): the elements of the settlement filter.
+const QList<ConditionColumn> kBalanceListColumns{
+    {"cDwCode", "cDwCode", ConditionKind::Text},
+    {"cDeptCode", "cDeptCode", ConditionKind::Text},
+    {"cPerson", "cPerson", ConditionKind::Text},
+    {"dVouchDate", "dVouchDate", ConditionKind::Date},
+    {"cExch_Name", "cExch_Name", ConditionKind::Text},
+    {"bplus", "bplus", ConditionKind::Flag},
+    {"iAmount_f", "iAmount_f", ConditionKind::Amount},
+    {"iAmount", "iAmount", ConditionKind::Amount},
+    {"cOperator", "cOperator", ConditionKind::Text},
+    {"cContractType", "cContractType", ConditionKind::Text},
+    {"cContractID", "cContractID", ConditionKind::Text},
+    {"cVouchID", "cVouchID", ConditionKind::Text},
+    {"bChecked", "cCheckMan", ConditionKind::Audited},
+    {"bNoChecked", "cCheckMan", ConditionKind::Unaudited},
+    {"cCheckMan", "cCheckMan", ConditionKind::Text},
+};
+
+const QStringList kBalanceListOrderColumns{
+    QStringLiteral("cVouchID"),   QStringLiteral("dVouchDate"),  QStringLiteral("cDwCode"),    QStringLiteral("cDwName"),
+    QStringLiteral("cDeptCode"),  QStringLiteral("cPerson"),     QStringLiteral("cExch_Name"), QStringLiteral("iExchRate"),
+    QStringLiteral("iAmount_f"),  QStringLiteral("iAmount"),     QStringLiteral("iRAmount_f"), QStringLiteral("iRAmount"),
+    QStringLiteral("cDigest"),    QStringLiteral("cOperator"),   QStringLiteral("cContractType"),
+    QStringLiteral("cContractID"), QStringLiteral("cContractName"), QStringLiteral("cCheckMan"), QStringLiteral("dCheckDate")};
+
 QStringList docListOrderColumns(bool ap)
 {
     return {QStringLiteral("cTypeClass"), QStringLiteral("LinkID"),    QStringLiteral("cVouchType"),
@@ -89,6 +116,8 @@ const QList<ConditionTarget>& targets()
         {"AP_ApVouch", kApVouchColumns},
         {"AR_DocList", docListColumns(false), docListOrderColumns(false)},
         {"AP_DocList", docListColumns(true), docListOrderColumns(true)},
+        {"AR_BalanceList", kBalanceListColumns, kBalanceListOrderColumns},
+        {"AP_BalanceList", kBalanceListColumns, kBalanceListOrderColumns},
     };
     return list;
 }

@@ -36,6 +36,7 @@ ArchiveColumns columnsOf(PubSvc::Archive a, bool ap)
     case PubSvc::Archive::PayCondition: return {"PayCondition", "cPayCode", "cPayName", nullptr};
     case PubSvc::Archive::Bank: return {"Bank", "cBCode", "cBName", nullptr};
     case PubSvc::Archive::Inventory: return {"Inventory", "cInvCode", "cInvName", nullptr};
+    case PubSvc::Archive::ContractType: return {"cm_type", "cTypeCode", "cTypeName", nullptr};
     }
     return {"Customer", "cCusCode", "cCusName", "cCusAbbName"};
 }
@@ -355,6 +356,15 @@ QStringList PubSvc::OperatorNames() const
     if (!m_login || !m_login->systemDb()) return out;
     RecordSet rs = m_login->systemDb()->query(QStringLiteral("SELECT cUser_Name FROM UA_User ORDER BY cUser_Id"));
     for (; !rs.eof(); rs.moveNext()) out << rs.field(0).toString();
+    return out;
+}
+
+QStringList PubSvc::ContractTypeNames() const
+{
+    QStringList out;
+    RecordSet rs = m_conn->query(QStringLiteral("SELECT cTypeCode, cTypeName FROM cm_type ORDER BY cTypeCode"));
+    for (; !rs.eof(); rs.moveNext())
+        out << (rs.field(0).toString() + QLatin1Char(' ') + rs.field(1).toString()).trimmed();
     return out;
 }
 

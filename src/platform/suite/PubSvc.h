@@ -34,6 +34,7 @@ public:
         PayCondition,
         Bank,
         Inventory,
+        ContractType,
     };
     // Lookup modes: code to name, text (code or name) to code, code to the
     // partner's short name.
@@ -119,6 +120,8 @@ public:
     // The side's other-document types ("R…" on AR, "P…" on AP) in code order.
     QStringList OtherVouchTypeNames() const;
     QStringList OperatorNames() const;
+    // The contract types, each "code name", in code order.
+    QStringList ContractTypeNames() const;
 
 private:
     CardTemplates templates() const;

@@ -1,0 +1,278 @@
+#include "platform/docsvc/balance/ContractBalanceBO.h"
+
+#include "platform/db/Db.h"
+#include "platform/docsvc/DocSql.h"
+#include "platform/docsvc/OwnPosting.h"
+#include "platform/ledger/LedgerWriter.h"
+#include "platform/suite/AccountYear.h"
+
+namespace arap {
+
+namespace {
+
+const QString kName = QStringLiteral("合同结算单");
+
+bool flagText(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t == QLatin1String("1") || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+           || t == QLatin1String("-1");
+}
+
+QVariant orNull(const QVariant& v) { return v.toString().trimmed().isEmpty() ? QVariant() : v; }
+
+// The own posting of a settlement: one bill per balance line, in the side
+// column, the line's amount as stored (red lines negative, "F"); an
+// opening one posts each line's open amount in period 0.
+clsBillList ownBills(const Session& s, const RecordSet& head, const RecordSet& lines, int period, const QDate& regDate,
+                     bool opening)
+{
+    const auto h = [&head](const char* name) { return head[QString::fromLatin1(name)]; };
+    const QString number = h("cBalanceID").toString();
+    clsBillList bills;
+    for (int r = 0; r < lines.recordCount(); ++r) {
+        const auto l = [&lines, r](const char* name) { return lines.at(r, QString::fromLatin1(name)); };
+        auto b = std::make_shared<clsBill>();
+        b->iPeriod = period;
+        b->cVouchType = kBalanceType;
+        b->cVouchID = number;
+        b->cCoVouchType = kBalanceType;
+        b->cCoVouchID = number;
+        b->dVouchDate = h("dtProduceDate").toDate();
+        b->cAccountPDate = h("cAccountPDate").isNull() ? b->dVouchDate : h("cAccountPDate").toDate();
+        b->dRegDate = regDate;
+        b->cDigest = l("cDigest").toString().isEmpty() ? h("cDigest").toString() : l("cDigest").toString();
+        b->cDwCode = h("cDwCode").toString();
+        b->cDeptCode = h("cDeptCode").toString();
+        b->cPerson = h("cPerson").toString();
+        b->cExch_Name = h("cExch_Name").toString().isEmpty() ? s.localCurrency : h("cExch_Name").toString();
+        b->iExchRate = h("iExchRate").isNull() ? 1.0 : h("iExchRate").toDouble();
+        b->cFlag = s.sysId();
+        b->bd_c = !s.isAp();  // the side column: AR debit, AP credit
+        b->cProcStyle = kBalanceType;
+        b->cCancelNo = OwnPosting{s.side, kBalanceType, number}.cancelNo();
+        b->cSign = l("bd_c").toInt() == 0 ? QStringLiteral("F") : QString();
+        b->cContractType = h("cContractType").toString();
+        b->cContractID = h("strContractID").toString();
+        for (int i = 0; i < 16; ++i) b->cDefine[i] = lines.at(r, QStringLiteral("cDefine%1").arg(i + 1)).value();
+        auto line = std::make_shared<clsBillInv>();
+        line->cInvCode = l("cInvCode").toString();
+        line->iAmount = opening ? l("iRAmount").toMoney() : l("iNatMoney").toMoney();
+        line->iAmount_f = opening ? l("iRAmount_f").toMoney() : l("iMoney").toMoney();
+        line->iAmount_s = l("iQuantity").toDouble();
+        line->cCode = orNull(l("cKmCode").value());
+        line->cItem_Class = orNull(l("cItem_Class").value());
+        line->cItemCode = orNull(l("cItemCode").value());
+        line->cItemName = orNull(l("cItemName").value());
+        line->cContractType = b->cContractType;
+        line->cContractID = b->cContractID;
+        line->GUID = l("balancesguid").value();
+        b->InvList->Add(line);
+        bills.Add(b);
+    }
+    return bills;
+}
+
+}  // namespace
+
+std::optional<BalanceRequest> BalanceRequest::fromCondition(const QString& xml)
+{
+    const std::optional<ListCondition> c = ListCondition::fromXml(xml);
+    if (!c) return std::nullopt;
+    BalanceRequest r;
+    r.number = c->attribute(QStringLiteral("cVouchID")).trimmed();
+    if (r.number.isEmpty()) return std::nullopt;
+    r.opening = flagText(c->attribute(QStringLiteral("bFirst")));
+    const QString version = c->attribute(QStringLiteral("Zorvts")).trimmed();
+    if (!version.isEmpty()) {
+        bool ok = false;
+        const qint64 v = version.toLongLong(&ok);
+        // A version that reads as none matches no stored one.
+        r.version = ok ? v : -1;
+    }
+    return r;
+}
+
+QString BalanceRequest::toCondition() const
+{
+    ListCondition c;
+    c.setAttribute(QStringLiteral("type"), QStringLiteral("0"));
+    c.setAttribute(QStringLiteral("cVouchID"), number);
+    c.setAttribute(QStringLiteral("bFirst"), opening ? QStringLiteral("1") : QStringLiteral("0"));
+    if (version) c.setAttribute(QStringLiteral("Zorvts"), QString::number(*version));
+    return c.toXml();
+}
+
+ContractBalanceBO::ContractBalanceBO(Session s) : m_s(std::move(s)) {}
+
+QString ContractBalanceBO::listView() const
+{
+    return m_s.isAp() ? QStringLiteral("AP_BalanceList") : QStringLiteral("AR_BalanceList");
+}
+
+QString ContractBalanceBO::lineView() const
+{
+    return m_s.isAp() ? QStringLiteral("AP_V_Balance") : QStringLiteral("AR_V_Balance");
+}
+
+RecordSet ContractBalanceBO::locate(const QString& number) const
+{
+    return m_s.db->query(QStringLiteral("SELECT h.*, k.strContractType AS cContractType FROM CM_Balance h "
+                                        "LEFT JOIN arap_Contract k ON k.strContractID = h.strContractID "
+                                        "WHERE h.cFlag = ? AND h.cBalanceID = ? ORDER BY h.cBalanceID LIMIT 1"),
+                         {m_s.sysId(), number.trimmed()});
+}
+
+RecordSet ContractBalanceBO::headRows(const QString& number) const
+{
+    return m_s.db->query(QStringLiteral("SELECT * FROM CM_Balance WHERE cFlag = ? AND cBalanceID = ? "
+                                        "ORDER BY cBalanceID LIMIT 1"),
+                         {m_s.sysId(), number.trimmed()});
+}
+
+RecordSet ContractBalanceBO::bodyRows(const QString& number) const
+{
+    return m_s.db->query(QStringLiteral("SELECT l.*, v.iRAmount, v.iRAmount_f FROM CM_Balances l "
+                                        "JOIN CM_Balance h ON h.cBalanceID = l.cBalanceID "
+                                        "JOIN %1 v ON v.BalancesGUID = l.balancesguid "
+                                        "WHERE h.cFlag = ? AND l.cBalanceID = ? ORDER BY l.balancesguid")
+                             .arg(lineView()),
+                         {m_s.sysId(), number.trimmed()});
+}
+
+bool ContractBalanceBO::updateHead(const QString& sets, const SqlParams& values, const QString& number,
+                                   qint64 version, bool audited) const
+{
+    SqlParams params = values;
+    params.emplace_back(m_s.sysId());
+    params.emplace_back(number);
+    params.emplace_back(version);
+    const QString state = audited ? QStringLiteral("<>") : QStringLiteral("=");
+    return docWrite(m_s,
+                    QStringLiteral("UPDATE CM_Balance SET %1, Modifytamp = Modifytamp + 1 WHERE cFlag = ? AND "
+                                   "cBalanceID = ? AND Modifytamp = ? AND COALESCE(cAdmin, '') %2 ''")
+                        .arg(sets, state),
+                    params)
+           == 1;
+}
+
+DocAnswer ContractBalanceBO::audit(const BalanceRequest& r, QString& reply)
+{
+    // No voucher-need rule is kept yet: every audited settlement may get one.
+    reply.clear();
+    const RecordSet head = locate(r.number);
+    if (head.isEmpty() || r.opening) return DocAnswer::refused();
+    const qint64 version = head[QStringLiteral("Modifytamp")].toInt64();
+    if (r.version && *r.version != version) return DocAnswer::refused();
+    if (!head[QStringLiteral("cAdmin")].toString().trimmed().isEmpty() || head[QStringLiteral("intPre")].toInt() != 0)
+        return DocAnswer::refused();
+    const PostingDate when = OwnPostingDate(m_s, head[QStringLiteral("dtProduceDate")].toDate());
+    if (!when.refusal.isEmpty()) return DocAnswer::refused(when.refusal);
+
+    const QString checker = m_s.operatorName.isEmpty() ? m_s.operatorId : m_s.operatorName;
+    const QString number = head[QStringLiteral("cBalanceID")].toString();
+    if (!updateHead(QStringLiteral("cAdmin = ?, dCheckDate = ?"), {checker, m_s.loginDate}, number, version, false))
+        return DocAnswer::refused();
+    WriteOwnRows(m_s, ownBills(m_s, head, bodyRows(number), when.period, when.regDate, false));
+    return DocAnswer::done();
+}
+
+DocAnswer ContractBalanceBO::cancelAudit(const BalanceRequest& r)
+{
+    const RecordSet head = locate(r.number);
+    if (head.isEmpty()) return DocAnswer::refused();
+    const qint64 version = head[QStringLiteral("Modifytamp")].toInt64();
+    if (r.version && *r.version != version) return DocAnswer::refused();
+    const bool opening = head[QStringLiteral("intPre")].toInt() != 0;
+    if (opening != r.opening) return DocAnswer::refused();
+    if (opening) {
+        // Opening settlements stay once the year was carried forward.
+        const QDate start = SystemStartDate(*m_s.db, m_s.sysId());
+        if (start.isValid() && start.year() != m_s.calendar.year()) return DocAnswer::refused(kBalanceCarriedOver);
+    }
+    const QString number = head[QStringLiteral("cBalanceID")].toString();
+    CancelAuditRequest c;
+    c.posting = OwnPosting{m_s.side, kBalanceType, number};
+    c.checker = head[QStringLiteral("cAdmin")].toString();
+    c.voucherMark = head[QStringLiteral("cPZID")].toString();
+    c.partner = head[QStringLiteral("cDwCode")].toString();
+    c.documentName = kName;
+    const Session& s = m_s;
+    c.familyChecks = [&s, number] {
+        const bool moved = s.db->scalar(QStringLiteral("SELECT 1 FROM arap_ContractMove m JOIN CM_Balances l "
+                                                       "ON l.balancesguid = m.balancesguid WHERE l.cBalanceID = ? "
+                                                       "ORDER BY m.ID LIMIT 1"),
+                                        {number})
+                               .isValid();
+        return moved ? kProcessedFurther : QString();
+    };
+    c.clearMarks = [this, number, version] {
+        return updateHead(QStringLiteral("cAdmin = NULL, dCheckDate = NULL"), {}, number, version, true);
+    };
+    c.stillAsLocated = [&s, number, version] {
+        return s.db->scalar(QStringLiteral("SELECT 1 FROM CM_Balance WHERE cFlag = ? AND cBalanceID = ? AND Modifytamp = ?"),
+                            {s.sysId(), number, version})
+            .isValid();
+    };
+    return CancelOwnPosting(m_s, c);
+}
+
+DocAnswer ContractBalanceBO::importOpening(const QString& number)
+{
+    const RecordSet head = locate(number);
+    if (head.isEmpty() || head[QStringLiteral("intPre")].toInt() == 0) return DocAnswer::refused();
+    if (!head[QStringLiteral("cAdmin")].toString().trimmed().isEmpty()) return DocAnswer::refused();
+    if (m_s.lastClosedPeriod >= 1) return DocAnswer::refused(kOpeningClosed);
+    const qint64 version = head[QStringLiteral("Modifytamp")].toInt64();
+    const QString checker = m_s.operatorName.isEmpty() ? m_s.operatorId : m_s.operatorName;
+    const QString key = head[QStringLiteral("cBalanceID")].toString();
+    if (!updateHead(QStringLiteral("cAdmin = ?, dCheckDate = ?"), {checker, m_s.loginDate}, key, version, false))
+        return DocAnswer::refused();
+    const QDate date = head[QStringLiteral("dtProduceDate")].toDate();
+    WriteOwnRows(m_s, ownBills(m_s, head, bodyRows(key), 0, date, true));
+    return DocAnswer::done();
+}
+
+bool ContractBalanceBO::Audit(const QString& condition, QString& message)
+{
+    const std::optional<BalanceRequest> r = BalanceRequest::fromCondition(condition);
+    message.clear();
+    if (!r) return false;
+    QString reply;
+    const DocAnswer a = audit(*r, reply);
+    message = a.ok ? reply : a.reason;
+    return a.ok;
+}
+
+bool ContractBalanceBO::CancelAudit(const QString& condition, QString& message)
+{
+    const std::optional<BalanceRequest> r = BalanceRequest::fromCondition(condition);
+    message.clear();
+    if (!r) return false;
+    const DocAnswer a = cancelAudit(*r);
+    message = a.reason;
+    return a.ok;
+}
+
+bool ContractBalanceBO::ImportOpening(const QString& condition, QString& message)
+{
+    const std::optional<BalanceRequest> r = BalanceRequest::fromCondition(condition);
+    message.clear();
+    if (!r) return false;
+    const DocAnswer a = importOpening(r->number);
+    message = a.reason;
+    return a.ok;
+}
+
+RecordSet ContractBalanceBO::list(const ListCondition& condition, const QString& rightsSql) const
+{
+    const QString view = listView();
+    const SqlCondition c = TranslateListCondition(condition, view);
+    QString sql = QStringLiteral("SELECT * FROM ") + view + QStringLiteral(" WHERE ") + c.whereOrTrue();
+    if (!rightsSql.trimmed().isEmpty()) sql += QStringLiteral(" AND (") + rightsSql + QLatin1Char(')');
+    const QString order = ListOrderSql(condition, view);
+    sql += QStringLiteral(" ORDER BY ") + (order.isEmpty() ? QStringLiteral("cVouchID") : order + QStringLiteral(", cVouchID"));
+    return m_s.db->query(sql, c.params);
+}
+
+}  // namespace arap

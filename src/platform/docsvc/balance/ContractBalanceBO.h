@@ -1,0 +1,87 @@
+#pragma once
+// The contract settlement service ("60"): settlements come from the
+// contract component; this module shows them, audits a daily one (its own
+// detail-ledger rows, one per balance line), cancels that audit through the
+// common cancel-audit routine, and imports or removes an opening one
+// (period-0 rows at the open amount). Every operation runs in the caller's
+// transaction on the session's connection and locates the settlement by
+// side and bound number.
+#include "platform/db/RecordSet.h"
+#include "platform/docsvc/DocAnswer.h"
+#include "platform/session/Session.h"
+#include "platform/suite/ListCondition.h"
+
+#include <QString>
+#include <optional>
+
+namespace arap {
+
+inline const QString kBalanceType = QStringLiteral("60");
+inline const QString kBalanceCarriedOver = QStringLiteral("不能删除上年结转的合同结算单。");
+
+// What an audit or cancel-audit condition names: root "condition" with
+// cVouchID, bFirst ("1"/"True": an opening settlement) and, from a card,
+// Zorvts (the head's Modifytamp; absent from a batch list, which then
+// skips the version test).
+struct BalanceRequest {
+    QString number;
+    bool opening = false;
+    std::optional<qint64> version;
+
+    // None when the text is no condition or names no settlement.
+    static std::optional<BalanceRequest> fromCondition(const QString& xml);
+    QString toCondition() const;
+};
+
+class ContractBalanceBO {
+public:
+    explicit ContractBalanceBO(Session s);
+    const Session& session() const { return m_s; }
+
+    // The side's list view and line view: "AR_BalanceList" / "AR_V_Balance".
+    QString listView() const;
+    QString lineView() const;
+
+    // The head row (CM_Balance) and the lines (CM_Balances with their open
+    // amounts iRAmount, iRAmount_f) of the side's settlement; empty when
+    // there is none.
+    RecordSet headRows(const QString& number) const;
+    RecordSet bodyRows(const QString& number) const;
+
+    // Audit of a daily settlement: refused (empty reason) when gone, stale,
+    // audited or opening; refused with the option's text when its posting
+    // date lies outside the year or in a closed month. Writes one own row
+    // per line, sets the auditor and audit date and raises the version.
+    // reply is "" (a voucher may be made) or "FALSE".
+    DocAnswer audit(const BalanceRequest& r, QString& reply);
+    // Cancel audit of a daily settlement (also refused when a movement
+    // names one of its lines); for an opening one the removal: refused for
+    // a settlement carried over from an earlier year, otherwise its
+    // period-0 rows are deleted and the auditor cleared.
+    DocAnswer cancelAudit(const BalanceRequest& r);
+    // The opening import: period-0 own rows at each line's open amount,
+    // dated on the settlement's date, auditor set. Refused (empty reason)
+    // when gone, already imported or not an opening settlement; refused
+    // with the opening text once a month is closed.
+    DocAnswer importOpening(const QString& number);
+
+    // The public-service form of the three: a condition text in, the
+    // reply or the reason in message.
+    bool Audit(const QString& condition, QString& message);
+    bool CancelAudit(const QString& condition, QString& message);
+    bool ImportOpening(const QString& condition, QString& message);
+
+    // The side's settlements under the list condition (Order elements
+    // sort, else the number), limited by the rights condition given (the
+    // public service's own text, empty: none).
+    RecordSet list(const ListCondition& condition, const QString& rightsSql = QString()) const;
+
+private:
+    RecordSet locate(const QString& number) const;
+    bool updateHead(const QString& sets, const SqlParams& values, const QString& number, qint64 version,
+                    bool audited) const;
+
+    Session m_s;
+};
+
+}  // namespace arap
