@@ -238,7 +238,9 @@ QString DocFixture::snapshot()
                             "SELECT * FROM SaleBillVouch ORDER BY SBVID", "SELECT * FROM SaleBillVouchs ORDER BY AutoID",
                             "SELECT * FROM Ap_CloseBill ORDER BY iID", "SELECT * FROM Ap_CloseBills ORDER BY ID",
                             "SELECT * FROM PurBillVouch ORDER BY PBVID", "SELECT * FROM PurBillVouchs ORDER BY ID",
-                            "SELECT * FROM OM_PurBillVouch ORDER BY PBVID", "SELECT * FROM OM_PurBillVouchs ORDER BY ID"}) {
+                            "SELECT * FROM OM_PurBillVouch ORDER BY PBVID", "SELECT * FROM OM_PurBillVouchs ORDER BY ID",
+                            "SELECT * FROM CM_Balance ORDER BY cBalanceID", "SELECT * FROM CM_Balances ORDER BY balancesguid",
+                            "SELECT * FROM arap_ContractMove ORDER BY ID"}) {
         const RecordSet rs = conn->query(QString::fromLatin1(sql));
         out += QString::fromLatin1(sql) + QLatin1Char('\n');
         for (const QVariantList& row : rs.rows()) {
