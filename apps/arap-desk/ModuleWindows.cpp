@@ -2,6 +2,7 @@
 
 #include "documents/windows/frmVouchLr.h"
 #include "settings/windows/frmArchive.h"
+#include "settlements/windows/frmBalance.h"
 #include "settlements/windows/frmCloseLr.h"
 #include "settlements/windows/frmVouchTJ.h"
 #include "shell/windows/ShellWindows.h"
@@ -16,6 +17,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterDocumentWindows(registry);
     RegisterSettlementWindows(registry);
     RegisterDocumentListWindows(registry);
+    RegisterContractSettlementWindows(registry);
 }
 
 }  // namespace arap

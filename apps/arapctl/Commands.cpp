@@ -7,6 +7,7 @@
 #include "platform/db/Migrations.h"
 #include "platform/db/PrivateFiles.h"
 #include "platform/suite/AccountAdmin.h"
+#include "platform/contract/ContractSettlements.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/session/Session.h"
 #include "platform/workflow/ApprovalFlow.h"
@@ -57,6 +58,11 @@ void usage(QTextStream& to)
              "                        data rights on partners (by code) and departments\n"
              "  approval SYSURL ACC AR|AP [USER...]\n"
              "                        the approvers of the side's payments, in order; none: no approval\n"
+             "  add-settlement SYSURL ACC AR|AP NUMBER DATE PARTNER AMOUNT_F[/AMOUNT]... [--contract ID]\n"
+             "                 [--currency NAME --rate RATE] [--opening] [--department CODE] [--person CODE]\n"
+             "                 [--digest TEXT]\n"
+             "                        a contract settlement as the contract component records it, unaudited;\n"
+             "                        one line per amount, a negative amount is a red line\n"
              "  demo SYSURL [--year YYYY]\n"
              "                        the demo company (account set 001) of the year, default this year, with\n"
              "                        the supervisor lixy and the user liuyang; their passwords are read like\n"
@@ -328,11 +334,58 @@ int demo(const QStringList& rest)
     QElapsedTimer timer;
     timer.start();
     arap::demo::BuildDemoSystem(*sys, a.positional[0], year, supervisor, user);
+    if (auto account = openAccount(*sys, a.positional[0], arap::demo::kAccId)) arap::AddDemoSettlements(*account, year);
     wipe(supervisor);
     wipe(user);
     out() << "demo company: account set " << arap::demo::kAccId << " " << year << ", users " << arap::demo::kSupervisor
           << " (supervisor) and " << arap::demo::kUser << ", built in " << QString::number(timer.elapsed() / 1000.0, 'f', 1)
           << " s\n";
+    return 0;
+}
+
+int addSettlement(const QStringList& rest)
+{
+    const Args a(rest,
+                 {QStringLiteral("contract"), QStringLiteral("currency"), QStringLiteral("rate"), QStringLiteral("department"),
+                  QStringLiteral("person"), QStringLiteral("digest")},
+                 {QStringLiteral("opening")});
+    if (a.positional.size() < 7) throw UsageError{};
+    const QString& systemUrl = a.positional[0];
+    const std::optional<arap::Side> side = arap::sideFromText(a.positional[2]);
+    const QDate date = QDate::fromString(a.positional[4], QStringLiteral("yyyy-MM-dd"));
+    if (!side || !date.isValid()) throw UsageError{};
+    arap::SettlementSpec spec;
+    spec.side = *side;
+    spec.number = a.positional[3];
+    spec.date = date;
+    spec.partner = a.positional[5];
+    spec.contract = a.option(QStringLiteral("contract"));
+    spec.currency = a.option(QStringLiteral("currency"));
+    if (a.has(QStringLiteral("rate"))) {
+        bool ok = false;
+        spec.rate = a.option(QStringLiteral("rate")).toDouble(&ok);
+        if (!ok || spec.rate <= 0) throw UsageError{};
+    }
+    spec.opening = a.has(QStringLiteral("opening"));
+    spec.department = a.option(QStringLiteral("department"));
+    spec.person = a.option(QStringLiteral("person"));
+    spec.digest = a.option(QStringLiteral("digest"));
+    spec.maker = QStringLiteral("arapctl");
+    for (const QString& amounts : a.positional.mid(6)) {
+        const QStringList parts = amounts.split(QLatin1Char('/'));
+        const std::optional<arap::Money> foreign = arap::Money::parse(parts[0]);
+        const std::optional<arap::Money> local = parts.size() > 1 ? arap::Money::parse(parts[1]) : arap::Money();
+        if (parts.size() > 2 || !foreign || !local) throw UsageError{};
+        spec.lines << arap::SettlementLine{*foreign, *local, {}, {}, 0, {}};
+    }
+    auto sys = openSystem(systemUrl);
+    auto account = openAccount(*sys, systemUrl, a.positional[1]);
+    if (!account) return 1;
+    arap::Transaction t(*account);
+    arap::AddContractSettlement(*account, spec);
+    t.commit();
+    out() << "contract settlement " << spec.number << " of " << arap::sideText(spec.side) << " with " << spec.lines.size()
+          << " line(s)\n";
     return 0;
 }
 
@@ -398,6 +451,7 @@ int run(const QStringList& args)
             {QStringLiteral("grant-data"), grantData},
             {QStringLiteral("approval"), approval},
             {QStringLiteral("demo"), demo},
+            {QStringLiteral("add-settlement"), addSettlement},
             {QStringLiteral("ticket"), ticket},
         };
         if (const auto it = verbs.find(verb); it != verbs.end()) return it->second(rest);

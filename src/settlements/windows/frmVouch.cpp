@@ -20,6 +20,7 @@
 #include "shell/MessageBox.h"
 #include "shell/PrnFormat.h"
 #include "shell/windows/CardWindow.h"
+#include "shell/windows/ListBatch.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WaitWindow.h"
@@ -507,65 +508,29 @@ bool frmVouch::SignOneVouch(const QString& type, const QString& key, bool isInvo
 
 void frmVouch::BatchSign(bool cancel)
 {
-    TaskClaim claim = TaskClaim::take(m_sysId + (cancel ? QStringLiteral("050102") : QStringLiteral("050101")));
-    if (!claim.held()) return;
-    VouchListModel& m = m_grid->model();
-    Globals& g = globals();
-    ShowWait(cancel ? QStringLiteral("正在弃审单据，请稍侯...") : QStringLiteral("正在审核单据，请稍侯..."), true, true, true,
-             QStringLiteral("提示"), this);
-    if (g.gWait) {
-        g.gWait->setMax(m.Rows() - 1);
-        g.gWait->setPosition(0);
-    }
-    m_busy = true;
-    m_failures = std::make_unique<frmNoImport>(this);
-    int selected = 0;
-    for (int row = 1; row < m.Rows(); ++row) {
-        if (m.isTicked(row)) {
-            ++selected;
-            const QString type = m.text(row, QStringLiteral("cVouchType")).trimmed();
-            const QString key = m.text(row, cancel ? QStringLiteral("cVouchID") : QStringLiteral("LinkID")).trimmed();
-            QString message;
-            bool ok = false;
-            Guarded(QStringLiteral("单据处理"), [&] { ok = SignOneVouch(type, key, !isOtherDocument(type), message, cancel); });
-            if (ok) {
-                m.setText(row, QStringLiteral("cCheckMan"), cancel ? QString() : g.userName);
-            } else {
-                m_failures->iType = cancel ? 2 : 1;
-                m_failures->ZORVGrid1().addItem(m.text(row, QStringLiteral("cTypeName")) + QLatin1Char('\t') +
-                                               m.text(row, QStringLiteral("cVouchID")) + QLatin1Char('\t') + message);
-            }
-            m.setTicked(row, false);
-        }
-        if (onBatchRow) onBatchRow(row);
-        if (g.gWait) g.gWait->setPosition(row);
-    }
-    m_busy = false;
-    CloseWait();
-    claim.release();
-    if (selected == 0) {
-        SysMsgBox(QStringLiteral("请选择单据。"), mb::Information);
-        return;
-    }
-    frmRmtMsg counts(*m_failures, this);
-    counts.iType = cancel ? 2 : 1;
-    counts.g_iSelectedCount = selected;
-    counts.Show();
+    const VouchListModel& m = m_grid->model();
+    ListBatch batch;
+    batch.cancel = cancel;
+    batch.onRow = onBatchRow;
+    batch.signRow = [&](int row, QString& failure) {
+        const QString type = m.text(row, QStringLiteral("cVouchType")).trimmed();
+        const QString key = m.text(row, cancel ? QStringLiteral("cVouchID") : QStringLiteral("LinkID")).trimmed();
+        QString message;
+        bool ok = false;
+        Guarded(QStringLiteral("单据处理"), [&] { ok = SignOneVouch(type, key, !isOtherDocument(type), message, cancel); });
+        if (!ok)
+            failure = m.text(row, QStringLiteral("cTypeName")) + QLatin1Char('\t') + m.text(row, QStringLiteral("cVouchID"))
+                      + QLatin1Char('\t') + message;
+        return ok;
+    };
+    RunListBatch(this, *m_grid, batch, m_busy, m_failures);
 }
 
 bool frmVouch::unload()
 {
     if (m_busy) return false;
     if (m_unloaded) return true;
-    QList<ColItem> layout = m_colSet.Cols().items();
-    if (m_grid->widthsChanged(layout)) {
-        if (SysMsgBox(QStringLiteral("是否保存列宽设置?"), mb::YesNo | mb::Question) == mb::IdYes) {
-            m_grid->takeWidths(layout);
-            for (const ColItem& c : layout)
-                if (ColItem* item = m_colSet.Cols().Item(c.FieldName)) item->Width = c.Width;
-            m_colSet.SaveWidths();
-        }
-    }
+    KeepChangedWidths(*m_grid, m_colSet);
     m_windowClaim.release();
     m_unloaded = true;
     return true;

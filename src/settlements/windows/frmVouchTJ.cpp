@@ -99,13 +99,6 @@ void fillWithBlank(QComboBox* combo, const QStringList& names)
     combo->setCurrentIndex(0);
 }
 
-// An amount as the condition carries it: a plain currency value.
-QString currencyValue(const QString& typed)
-{
-    const std::optional<Money> m = readAmount(plainNumberText(typed));
-    return m ? FormatNum(*m, 4, false) : typed.trimmed();
-}
-
 std::shared_ptr<PubSvc> pubSvc() { return hasGlobals() ? globals().gPubSvc : nullptr; }
 
 }  // namespace
@@ -394,7 +387,7 @@ ListCondition frmVouchTJ::BuildCondition() const
     const bool payables = ap();
     const int kind = std::max(0, CboVouchName->currentIndex());
     const auto text = [](const QLineEdit* e) { return e->text().trimmed(); };
-    const auto amount = [&text](const QLineEdit* e) { return text(e).isEmpty() ? QString() : currencyValue(text(e)); };
+    const auto amount = [](const QLineEdit* e) { return ConditionAmount(e); };
     ListCondition c;
     c.setAttribute(QStringLiteral("type"), QStringLiteral("1")).setAttribute(QStringLiteral("bReport"), QStringLiteral("TRUE"));
     c.addValue(QStringLiteral("cTypeClass"), QString::number(kind));

@@ -15,11 +15,22 @@ namespace arap {
 
 QString CardAuditRefusal(bool audit, const QString& reason)
 {
+    return CardActionRefusal(audit ? QStringLiteral("审核") : QStringLiteral("弃审"), reason);
+}
+
+QString CardActionRefusal(const QString& action, const QString& reason)
+{
     const QString why = reason.trimmed().isEmpty() ? QStringLiteral("该单据已进行过其他处理或当月已结账,请执行刷新功能后再试。") : reason;
-    return (audit ? QStringLiteral("审核未成功,原因为[") : QStringLiteral("弃审未成功,原因为[")) + why + QStringLiteral("]");
+    return action + QStringLiteral("未成功,原因为[") + why + QStringLiteral("]");
 }
 
 bool SignShownCard(bool audit, const QString& claimCode, const std::function<bool(QString& text)>& run,
+                   const std::function<bool()>& gate)
+{
+    return SignShownCard(audit ? QStringLiteral("审核") : QStringLiteral("弃审"), claimCode, run, gate);
+}
+
+bool SignShownCard(const QString& action, const QString& claimCode, const std::function<bool(QString& text)>& run,
                    const std::function<bool()>& gate)
 {
     bool done = false;
@@ -33,7 +44,7 @@ bool SignShownCard(bool audit, const QString& claimCode, const std::function<boo
         done = run(text);
         if (done) t.commit();
     }
-    if (!done) SysMsgBox(CardAuditRefusal(audit, text), mb::Information);
+    if (!done) SysMsgBox(CardActionRefusal(action, text), mb::Information);
     return done;
 }
 

@@ -11,6 +11,8 @@ namespace arap {
 // "审核未成功,原因为[...]" or "弃审未成功,原因为[...]"; an empty reason
 // becomes the card's default (the bill changed, or its month is closed).
 QString CardAuditRefusal(bool audit, const QString& reason);
+// The same with the action word given ("删除" for an opening settlement).
+QString CardActionRefusal(const QString& action, const QString& reason);
 
 // Audit (or cancel audit) of the shown card: takes the claim side + code
 // (refusal shown by the claim) for the service's work only. gate, when
@@ -19,6 +21,9 @@ QString CardAuditRefusal(bool audit, const QString& reason);
 // on the shared connection, committed when it answers true; a refusal is
 // rolled back and shown framed. False when refused, gated or not claimed.
 bool SignShownCard(bool audit, const QString& claimCode, const std::function<bool(QString& text)>& run,
+                   const std::function<bool()>& gate = {});
+// The same, the refusal framed with the action word given.
+bool SignShownCard(const QString& action, const QString& claimCode, const std::function<bool(QString& text)>& run,
                    const std::function<bool()>& gate = {});
 
 // After an audit: when a voucher may carry the login date for the

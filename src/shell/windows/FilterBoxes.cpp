@@ -1,5 +1,6 @@
 #include "shell/windows/FilterBoxes.h"
 
+#include "platform/text/AmountText.h"
 #include "shell/DateText.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
@@ -56,6 +57,14 @@ void ReferArchiveBox(QLineEdit* box, int kind)
     QString text = box->text();
     if (ReferCore(kind, text) && !text.isEmpty()) box->setText(text);
     box->setFocus();
+}
+
+QString ConditionAmount(const QLineEdit* box)
+{
+    const QString typed = box->text().trimmed();
+    if (typed.isEmpty()) return QString();
+    const std::optional<Money> m = readAmount(plainNumberText(typed));
+    return m ? FormatNum(*m, 4, false) : typed;
 }
 
 bool PressButtonOnF2(QObject* watched, QEvent* event, const QList<QPair<QLineEdit*, QToolButton*>>& boxes)

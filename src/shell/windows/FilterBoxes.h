@@ -22,6 +22,9 @@ bool CheckAmountBox(QLineEdit* box);
 // The reference of the kind on the box's text: a chosen code replaces the
 // text, and the focus returns to the box.
 void ReferArchiveBox(QLineEdit* box, int kind);
+// An amount box's text as a condition carries it: a plain currency value
+// ("" for an empty box; a text that is no amount as typed).
+QString ConditionAmount(const QLineEdit* box);
 // F2 in one of the boxes presses its button; true when it did.
 bool PressButtonOnF2(QObject* watched, QEvent* event, const QList<QPair<QLineEdit*, QToolButton*>>& boxes);
 
