@@ -181,6 +181,30 @@ TEST(Arapctl, DemoBuildsTheCompanyAndItsUsers)
                                                       QDate(year, 9, 1)}));
     EXPECT_TRUE(boss.IsSupervisor());
 
+    // The demo's contract settlements, openings imported, and one more through the verb.
+    const auto acc = user.accountDb();
+    EXPECT_EQ(acc->scalar(QStringLiteral("SELECT count(*) FROM CM_Balance")).toInt(), 8);
+    EXPECT_EQ(acc->scalar(QStringLiteral("SELECT count(*) FROM CM_Balance WHERE intPre = 1 AND cAdmin IS NOT NULL")).toInt(), 3);
+    const auto settle = [&](const QString& side, const QString& number, const QStringList& more) {
+        return arapctl(QStringList{QStringLiteral("add-settlement"), sys, demo::kAccId, side, number,
+                                   QStringLiteral("2024-05-06"), QStringLiteral("C002")} + more);
+    };
+    r = settle(QStringLiteral("AR"), QStringLiteral("JS0009"),
+               {QStringLiteral("120.50"), QStringLiteral("-20/-140"), QStringLiteral("--contract"), QStringLiteral("HT2024-YS-001")});
+    ASSERT_EQ(r.code, 0) << r.out.toStdString();
+    const RecordSet lines = acc->query(QStringLiteral("SELECT bd_c, iMoney, iNatMoney FROM CM_Balances WHERE cBalanceID = 'JS0009' "
+                                                      "ORDER BY iMoney"));
+    ASSERT_EQ(lines.recordCount(), 2);
+    EXPECT_EQ(lines.at(0, QStringLiteral("bd_c")).toInt(), 0);
+    EXPECT_EQ(lines.at(0, QStringLiteral("iNatMoney")).toMoney(), Money::fromWhole(-140));
+    EXPECT_EQ(lines.at(1, QStringLiteral("iNatMoney")).toMoney(), *Money::parse(QStringLiteral("120.50")));
+    r = settle(QStringLiteral("AR"), QStringLiteral("JS0009"), {QStringLiteral("1")});
+    EXPECT_EQ(r.code, 1) << "the number is taken";
+    r = settle(QStringLiteral("XX"), QStringLiteral("JS0010"), {QStringLiteral("1")});
+    EXPECT_EQ(r.code, 2);
+    r = settle(QStringLiteral("AP"), QStringLiteral("JS0010"), {QStringLiteral("1/2/3")});
+    EXPECT_EQ(r.code, 2);
+
     r = arapctl({QStringLiteral("demo"), sys, QStringLiteral("--year"), QString::number(year)}, "x\n");
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.out.contains(QStringLiteral("already exists")));
