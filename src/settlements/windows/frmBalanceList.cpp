@@ -191,21 +191,7 @@ void frmBalanceList::columnSettings()
 
 void frmBalanceList::keyPressEvent(QKeyEvent* event)
 {
-    const auto pressable = [this](const char* key) {
-        const QAction* b = button(QLatin1String(key));
-        return b && b->isEnabled() && b->isVisible();
-    };
-    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
-        if (pressable("Filter")) ButtonClick(QStringLiteral("Filter"));
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::ControlModifier) {
-        if (pressable("Locate")) ButtonClick(QStringLiteral("Locate"));
-        event->accept();
-        return;
-    }
-    if (!PressCardKey(event, m_buttons, [this](const QString& key) { ButtonClick(key); })) QWidget::keyPressEvent(event);
+    if (!PressListKey(event, m_buttons, [this](const QString& key) { ButtonClick(key); })) QWidget::keyPressEvent(event);
 }
 
 void frmBalanceList::OpenVouchCard()

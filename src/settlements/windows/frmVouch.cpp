@@ -319,16 +319,7 @@ void frmVouch::columnSettings()
 
 void frmVouch::keyPressEvent(QKeyEvent* event)
 {
-    const auto pressable = [this](const char* key) {
-        const QAction* b = button(QLatin1String(key));
-        return b && b->isEnabled() && b->isVisible();
-    };
-    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
-        if (pressable("Filter")) ButtonClick(QStringLiteral("Filter"));
-        event->accept();
-        return;
-    }
-    if (!PressCardKey(event, m_buttons, [this](const QString& key) { ButtonClick(key); })) QWidget::keyPressEvent(event);
+    if (!PressListKey(event, m_buttons, [this](const QString& key) { ButtonClick(key); })) QWidget::keyPressEvent(event);
 }
 
 void frmVouch::OpenVouchCard()

@@ -5,9 +5,13 @@
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
+#include "shell/windows/CardWindow.h"
 #include "shell/windows/WaitWindow.h"
 #include "shell/windows/frmNoImport.h"
 #include "shell/windows/frmRmtMsg.h"
+
+#include <QAction>
+#include <QKeyEvent>
 
 namespace arap {
 
@@ -52,6 +56,17 @@ void RunListBatch(QWidget* owner, VouchList& grid, const ListBatch& batch, bool&
     counts.iType = batch.cancel ? 2 : 1;
     counts.g_iSelectedCount = selected;
     counts.Show();
+}
+
+bool PressListKey(QKeyEvent* event, const QHash<QString, QAction*>& buttons, const std::function<void(const QString& key)>& click)
+{
+    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
+        const QAction* filter = buttons.value(QStringLiteral("filter"));
+        if (filter && filter->isEnabled() && filter->isVisible()) click(QStringLiteral("Filter"));
+        event->accept();
+        return true;
+    }
+    return PressCardKey(event, buttons, click);
 }
 
 void KeepChangedWidths(VouchList& grid, ColSet& colSet)

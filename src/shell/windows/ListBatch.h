@@ -2,10 +2,13 @@
 // What the processing lists do around a batch audit or cancel audit of
 // their ticked rows, and when they unload: the claim, the wait window, the
 // busy flag, the failure and count windows, and the column widths kept.
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <memory>
 
+class QAction;
+class QKeyEvent;
 class QWidget;
 
 namespace arap {
@@ -31,6 +34,12 @@ struct ListBatch {
 // or "请选择单据。" when no row was ticked.
 void RunListBatch(QWidget* owner, VouchList& grid, const ListBatch& batch, bool& busy,
                   std::unique_ptr<frmNoImport>& failures);
+
+// A key press on a list window: F3 presses "Filter", the card keys
+// (Ctrl+P, Ctrl+F3 ...) their buttons, each only while enabled and shown.
+// True when the press was such a key (the event is then accepted).
+bool PressListKey(QKeyEvent* event, const QHash<QString, QAction*>& buttons,
+                  const std::function<void(const QString& key)>& click);
 
 // When a shown column's width changed, asks "是否保存列宽设置?" and keeps
 // the widths on Yes.
