@@ -245,9 +245,16 @@ RecordSet PubSvc::GetRows(const QString& table, const ColumnValues& condition) c
 
 QString PubSvc::AuthCondition(const QString& idField, const QString& deptField) const
 {
+    return AuthCondition(m_sysInfo && m_sysInfo->side() == Side::AP ? QStringLiteral("Vendor") : QStringLiteral("Customer"),
+                         idField, deptField);
+}
+
+QString PubSvc::AuthCondition(const QString& partnerArchive, const QString& idField, const QString& deptField) const
+{
     if (!m_login || m_login->IsSupervisor()) return QString();
-    const QString partner = m_sysInfo && m_sysInfo->side() == Side::AP ? QStringLiteral("Vendor")
-                                                                                      : QStringLiteral("Customer");
+    const QString partner = partnerArchive.trimmed().compare(QLatin1String("Vendor"), Qt::CaseInsensitive) == 0
+                                ? QStringLiteral("Vendor")
+                                : QStringLiteral("Customer");
     QStringList parts;
     if (!idField.trimmed().isEmpty() && m_login->DataRightsOn(partner)) {
         if (!isFieldName(idField.trimmed()))
