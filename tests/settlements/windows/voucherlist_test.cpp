@@ -7,12 +7,15 @@
 #include "platform/ui/VouchList.h"
 #include "settlements/windows/frmVoucherList.h"
 #include "shell/PrnFormat.h"
+#include "shell/clsTask.h"
 #include "shell/windows/ListFilter.h"
 #include "shell/windows/UserSettings.h"
 #include "support/DemoSession.h"
 #include "support/ModalScript.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -321,6 +324,33 @@ TEST_F(OrderPickerTest, ThePrintFormatIsKeptUnderTheKeyAndUser)
     emit w->List().printFormatChanged(QStringLiteral("<Format/>"));
     EXPECT_EQ(LoadPrnFormat(w->printModuleId()), QStringLiteral("<Format/>"));
     EXPECT_TRUE(LoadPrnFormat(QStringLiteral("88_Print_") + g.userId).isEmpty());
+}
+
+TEST_F(OrderPickerTest, KeysRunTheirButtonsAndUnloadGivesTheCallersClaimBack)
+{
+    loginSupervisor();
+    open();
+    w->strTaskId = TaskClaim::take(QStringLiteral("AR21102")).handOver();
+    ASSERT_TRUE(claimsHeld().contains(QStringLiteral("AR21102")));
+    w->show();
+    // F3 filters again (cancelled here); Ctrl+F3 shows the locate bar.
+    dialogs.expect(QStringLiteral("ListFilter"), [](QDialog&) { return int(QDialog::Rejected); });
+    QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    QApplication::sendEvent(w.get(), &f3);
+    EXPECT_EQ(dialogs.seen(), (QStringList{"ListFilter", "ListFilter"}));
+    QKeyEvent ctrlF3(QEvent::KeyPress, Qt::Key_F3, Qt::ControlModifier);
+    QApplication::sendEvent(w.get(), &ctrlF3);
+    EXPECT_TRUE(w->List().locateBarVisible());
+    // A disabled button's key does nothing.
+    w->button(QStringLiteral("exit"))->setEnabled(false);
+    QKeyEvent ctrlF4(QEvent::KeyPress, Qt::Key_F4, Qt::ControlModifier);
+    QApplication::sendEvent(w.get(), &ctrlF4);
+    EXPECT_TRUE(w->isVisible());
+    w->button(QStringLiteral("exit"))->setEnabled(true);
+    QApplication::sendEvent(w.get(), &ctrlF4);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR21102")));
+    EXPECT_EQ(gPickedOrderNo, QStringLiteral("untouched"));
 }
 
 TEST(OrderPickerText, FilterTextsKeepTheirDocumentedForms)
