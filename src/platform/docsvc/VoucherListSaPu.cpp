@@ -48,6 +48,29 @@ QString VoucherListSaPu::NumberField(const QString& key)
 
 bool VoucherListSaPu::ListFormat(const QString& key, ColSet& colSet) { return colSet.Load(keyOf(key), 1); }
 
+ReferSource VoucherListSaPu::OrderReference(const Session& session, const QString& key)
+{
+    const bool po = keyOf(key) == kPurchaseKey;
+    ReferSource s;
+    s.title = po ? QStringLiteral("采购订单参照") : QStringLiteral("销售订单参照");
+    s.table = po ? QStringLiteral("zpurpoheader") : QStringLiteral("SaleOrderQ");
+    const QString number = po ? QStringLiteral("cPOID") : QStringLiteral("csocode");
+    const QString date = po ? QStringLiteral("dPODate") : QStringLiteral("dDate");
+    const QString partner = po ? QStringLiteral("cVenName") : QStringLiteral("cCusName");
+    s.fromSql = QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE COALESCE(ccloser, '') = ''").arg(number, date, partner, s.table);
+    if (session.pub) {
+        const QString rights = session.pub->AuthCondition(po ? QStringLiteral("Vendor") : QStringLiteral("Customer"),
+                                                          QStringLiteral("cAuthID"), QStringLiteral("cDepCode"));
+        if (!rights.isEmpty()) s.fromSql += QStringLiteral(" AND ") + rights;
+    }
+    s.columns = {{number, QStringLiteral("订单号")}, {date, QStringLiteral("订单日期")},
+                 {partner, po ? QStringLiteral("供应商") : QStringLiteral("客户")}};
+    s.codeColumn = number;
+    s.nameColumn = partner;
+    s.searchColumns = {number, partner};
+    return s;
+}
+
 bool VoucherListSaPu::isBuilt() const { return m_query && m_query->isOpen(); }
 
 QString VoucherListSaPu::workTable() const { return m_query ? m_query->workTable() : QString(); }

@@ -6,6 +6,7 @@
 // filter into a work table of the connection and read a page at a time.
 #include "platform/db/RecordSet.h"
 #include "platform/docsvc/DocList.h"
+#include "platform/refer/ReferSource.h"
 #include "platform/session/Session.h"
 
 #include <QString>
@@ -55,6 +56,10 @@ public:
     // The list format of the key: loads the key's layout into the column
     // set; false when it has none.
     static bool ListFormat(const QString& key, ColSet& colSet);
+    // The orders the filter's number boxes offer: the key's orders without
+    // a closer, within the login's data rights; a chosen row's code is its
+    // number. An unknown key lists sales orders.
+    static ReferSource OrderReference(const Session& session, const QString& key);
 
 private:
     Session m_session;

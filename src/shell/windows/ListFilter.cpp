@@ -1,6 +1,9 @@
 #include "shell/windows/ListFilter.h"
 
+#include "platform/docsvc/VoucherListSaPu.h"
+#include "shell/CurrentSession.h"
 #include "shell/Globals.h"
+#include "shell/Refer.h"
 #include "shell/windows/FilterBoxes.h"
 #include "shell/windows/UserSettings.h"
 
@@ -44,21 +47,29 @@ ListFilter::ListFilter(const QString& key, const QString& sysId, bool settings, 
     txtDate1 = box("txtDate1");
     txtDate2 = box("txtDate2");
     txtPartner = box("txtPartner");
-    cmdPartner = new QToolButton(this);
-    cmdPartner->setObjectName(QStringLiteral("cmdPartner"));
-    cmdPartner->setText(QStringLiteral("..."));
+    const auto button = [this](const char* name) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setText(QStringLiteral("..."));
+        return b;
+    };
+    cmdCode1 = button("cmdCode1");
+    cmdCode2 = button("cmdCode2");
+    cmdPartner = button("cmdPartner");
     cboStatus = new QComboBox(this);
     cboStatus->setObjectName(QStringLiteral("cboStatus"));
     cboStatus->addItems(kStatuses);
 
     grid->addWidget(new QLabel(QStringLiteral("订单号"), this), 0, 0);
     grid->addWidget(txtCode1, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("到"), this), 0, 2);
-    grid->addWidget(txtCode2, 0, 3);
+    grid->addWidget(cmdCode1, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("到"), this), 0, 3);
+    grid->addWidget(txtCode2, 0, 4);
+    grid->addWidget(cmdCode2, 0, 5);
     grid->addWidget(new QLabel(QStringLiteral("订单日期"), this), 1, 0);
     grid->addWidget(txtDate1, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("到"), this), 1, 2);
-    grid->addWidget(txtDate2, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("到"), this), 1, 3);
+    grid->addWidget(txtDate2, 1, 4);
     grid->addWidget(new QLabel(purchase() ? QStringLiteral("供应商") : QStringLiteral("客户"), this), 2, 0);
     grid->addWidget(txtPartner, 2, 1);
     grid->addWidget(cmdPartner, 2, 2);
@@ -73,11 +84,21 @@ ListFilter::ListFilter(const QString& key, const QString& sysId, bool settings, 
     connect(ok, &QPushButton::clicked, this, &ListFilter::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdPartner, &QToolButton::clicked, this, [this] { ReferArchiveBox(txtPartner, purchase() ? 12 : 11); });
+    connect(cmdCode1, &QToolButton::clicked, this, [this] { referOrder(txtCode1); });
+    connect(cmdCode2, &QToolButton::clicked, this, [this] { referOrder(txtCode2); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(buttons);
     setValues(LastValues(m_key, currentUser()));
+}
+
+void ListFilter::referOrder(QLineEdit* box)
+{
+    if (!HasCurrentSession()) return;
+    const ReferSource source = VoucherListSaPu::OrderReference(CurrentSession(), m_key);
+    if (const auto rows = ReferStatement(source)) box->setText(rows->at(0, source.codeColumn).toString());
+    box->setFocus();
 }
 
 bool ListFilter::purchase() const { return m_key == QStringLiteral("88"); }

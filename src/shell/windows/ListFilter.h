@@ -47,6 +47,9 @@ public:
 
     QLineEdit* txtCode1 = nullptr;
     QLineEdit* txtCode2 = nullptr;
+    // The orders without a closer, for either number box.
+    QToolButton* cmdCode1 = nullptr;
+    QToolButton* cmdCode2 = nullptr;
     QLineEdit* txtDate1 = nullptr;
     QLineEdit* txtDate2 = nullptr;
     QLineEdit* txtPartner = nullptr;
@@ -56,6 +59,7 @@ public:
 private:
     bool purchase() const;
     void confirm();
+    void referOrder(QLineEdit* box);
 
     QString m_key;
     QString m_sysId;

@@ -206,6 +206,22 @@ TEST_F(OrderListTest, TheOrdinaryUserSeesTheOrdersOfHisCustomersAndDepartments)
     EXPECT_EQ(list.QueryPage(QStringLiteral("17"), ListCondition().toXml(), 10, 1, true).rowCount, 2);
 }
 
+TEST_F(OrderListTest, TheFiltersOrderReferenceOffersOrdersWithoutACloserWithinTheRights)
+{
+    const auto listed = [](const OrderSession& o, const QString& key) {
+        const ReferSource s = VoucherListSaPu::OrderReference(o.session, key);
+        QStringList out;
+        RecordSet rs = o.conn->query(s.fromSql + QStringLiteral(" ORDER BY ") + s.codeColumn, s.fromParams);
+        for (; !rs.eof(); rs.moveNext()) out << rs[s.codeColumn].toString();
+        return out;
+    };
+    // Not audited yet counts; closed does not.
+    EXPECT_EQ(listed(sup, QStringLiteral("17")), (QStringList{"SO0001", "SO0002", "SO0003", "SO0004", "SO0006"}));
+    EXPECT_EQ(listed(sup, QStringLiteral("88")), (QStringList{"PO0001", "PO0002", "PO0003"}));
+    OrderSession user = start(demo::kUser);
+    EXPECT_EQ(listed(user, QStringLiteral("17")), (QStringList{"SO0001", "SO0002", "SO0003", "SO0004"}));
+}
+
 TEST_F(OrderListTest, EachKeyHasItsSeededLayout)
 {
     ColSet cols;

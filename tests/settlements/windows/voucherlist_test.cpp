@@ -12,6 +12,7 @@
 #include "shell/windows/UserSettings.h"
 #include "support/DemoSession.h"
 #include "support/ModalScript.h"
+#include "support/ScriptedRefer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace arap::test {
@@ -310,6 +312,16 @@ TEST_F(OrderPickerTest, TheFilterRemembersTheUsersValuesPerKeyAndItsSettingsSetT
     EXPECT_TRUE(sink().sawPrompt(QStringLiteral("供应商非法！")));
     EXPECT_EQ(ListFilter::LastValues(QStringLiteral("88"), g.userId).partner, QStringLiteral("V003"));
     EXPECT_EQ(numbers(), before);
+
+    // The number boxes' reference lists the orders without a closer.
+    auto refer = std::make_shared<ScriptedReferRunner>();
+    g.gReferRunner = refer;
+    refer->choose(QStringLiteral("PO0003"));
+    ListFilter f(QStringLiteral("88"), QStringLiteral("PU"));
+    f.cmdCode2->click();
+    EXPECT_EQ(f.txtCode2->text(), QStringLiteral("PO0003"));
+    ASSERT_EQ(refer->seen().size(), 1u);
+    EXPECT_EQ(Column(refer->last().listed, QStringLiteral("cPOID")), (QStringList{"PO0001", "PO0002", "PO0003"}));
     // Another user keeps his own values.
     EXPECT_EQ(ListFilter::LastValues(QStringLiteral("17"), QStringLiteral("someone")), ListFilter::Values());
 }
