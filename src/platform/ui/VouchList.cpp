@@ -533,6 +533,8 @@ VouchList::VouchList(QWidget* parent) : QWidget(parent), m_model(new VouchListMo
         b->setObjectName(QLatin1String(name));
         b->setFlat(true);
         b->setCursor(Qt::PointingHandCursor);
+        // Links of the strip: blue under the mouse.
+        b->setStyleSheet(QStringLiteral("QPushButton:hover:enabled { color: blue; }"));
         connect(b, &QPushButton::clicked, this, slot);
         ps->addWidget(b);
         m_pageButtons << b;
