@@ -101,6 +101,9 @@ TEST_F(OpenAmountsTest, QuantityFollowsTheForeignOpenAmountProRata)
     ASSERT_TRUE(UpdateBillHx(session(), info, err));
     EXPECT_EQ(openOf(id).quantity, "0");
     EXPECT_EQ(versionOf("Ap_Vouch", "Auto_ID", id), 2);
+    // Closing what is closed already changes nothing, the version neither.
+    ASSERT_TRUE(UpdateBillHx(session(), info, err));
+    EXPECT_EQ(versionOf("Ap_Vouch", "Auto_ID", id), 2);
 }
 
 TEST_F(OpenAmountsTest, TypesWithoutOpenAmountsAndMissingDocuments)
@@ -208,6 +211,9 @@ TEST_F(OpenAmountsTest, WholeInvoiceSpreadsOverItsLines)
         {"a local rounding rest goes onto the first line",
          {{"420", "60"}, {"280", "40"}}, "699.98", "100",
          {"419.98/60.00", "280.00/40.00"}},
+        {"an opposite line partly settled counts with what it takes now",
+         {{"100", "100"}, {"200", "200"}, {"-30", "-30", "-10", "-10"}}, "50", "50",
+         {"70.00/70.00", "0.00/0.00", "-30.00/-30.00"}},
         {"a line already settled is passed over",
          {{"100", "100", "100", "100"}, {"200", "200"}}, "50", "50",
          {"100.00/100.00", "50.00/50.00"}},
@@ -292,6 +298,19 @@ TEST_F(OpenAmountsTest, RateRecomputesLocalPartsByTheCurrencysFlag)
         ASSERT_TRUE(UpdateBillHx(session(), info, 0, c.rate, err)) << err;
         EXPECT_EQ(settledOf(InvoiceKind::Sales, "26", number), c.expected);
     }
+    // With a rate the local amounts go unchecked, the foreign ones not.
+    const auto ids = invoice(InvoiceKind::Sales, "26", "X9", {{"650", "100"}}, false, "美元");
+    const QString before = snapshot();
+    BillHxInfo info = request("26", "X9", "700.07", "100.01");
+    info.cInvCode = QStringLiteral("I1");
+    info.iInvID = ids[0];
+    QString err;
+    EXPECT_FALSE(UpdateBillHx(session(), info, 0, 7, err));
+    EXPECT_EQ(err, kBillHxShort);
+    info.iAmount = m("700");
+    info.iAmount_f = m("100");
+    EXPECT_TRUE(UpdateBillHx(session(), info, 0, 7, err)) << err;  // local 700 of 650: a currency difference
+    EXPECT_NE(snapshot(), before);
 }
 
 TEST_F(OpenAmountsTest, RedInvoicesUnderBothSignModes)
