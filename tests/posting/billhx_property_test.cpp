@@ -118,23 +118,29 @@ TEST_F(BillHxPropertyTest, OtherDocumentsAndReceiptLines)
     EXPECT_GT(refused, 10);
 }
 
-TEST_F(BillHxPropertyTest, WholeInvoicesMoveTheirLinesByExactlyTheRequest)
+TEST_F(BillHxPropertyTest, InvoicesMoveTheirLinesByExactlyTheRequest)
 {
     std::mt19937 rng(7);
     currency("美元", true);
-    invoice(InvoiceKind::Sales, "26", "S1", {{"700", "100"}, {"1400", "200"}, {"-210", "-30"}}, false, "美元");
-    invoice(InvoiceKind::Purchase, "01", "P1", {{"-100", "-100"}, {"-250", "-250"}, {"40", "40"}}, true);
-    invoice(InvoiceKind::Outsourcing, "11", "O1", {{"80", "80"}, {"0", "0"}, {"120", "120"}});
-    struct Doc { InvoiceKind kind; const char* type; const char* number; Side side; bool red; int rate; };
-    const Doc docs[] = {{InvoiceKind::Sales, "26", "S1", Side::AR, false, 7},
-                        {InvoiceKind::Purchase, "01", "P1", Side::AP, true, 1},
-                        {InvoiceKind::Outsourcing, "11", "O1", Side::AP, false, 1}};
+    struct Doc { InvoiceKind kind; const char* type; const char* number; Side side; bool red; int rate; std::vector<qint64> lines; };
+    const Doc docs[] = {
+        {InvoiceKind::Sales, "26", "S1", Side::AR, false, 7,
+         invoice(InvoiceKind::Sales, "26", "S1", {{"700", "100"}, {"1400", "200"}, {"-210", "-30"}}, false, "美元")},
+        {InvoiceKind::Purchase, "01", "P1", Side::AP, true, 1,
+         invoice(InvoiceKind::Purchase, "01", "P1", {{"-100", "-100"}, {"-250", "-250"}, {"40", "40"}}, true)},
+        {InvoiceKind::Outsourcing, "11", "O1", Side::AP, false, 1,
+         invoice(InvoiceKind::Outsourcing, "11", "O1", {{"80", "80"}, {"0", "0"}, {"120", "120"}})}};
     int accepted = 0, refused = 0;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 400; ++i) {
         const Doc& d = docs[std::uniform_int_distribution<int>(0, 2)(rng)];
         BillHxInfo info;
         info.cVouchType = d.type;
         info.cVouchID = d.number;
+        // One request in three names a line of the invoice.
+        if (std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
+            info.cInvCode = QStringLiteral("I1");
+            info.iInvID = d.lines[std::size_t(std::uniform_int_distribution<int>(0, 2)(rng))];
+        }
         info.iAmount_f = cents(rng, -25000, 25000);
         // The local amount near the rate's, off by a rounding rest at most.
         info.iAmount = info.iAmount_f.multipliedBy(d.rate, 2) + cents(rng, -3, 3);
