@@ -289,6 +289,7 @@ TEST_F(BillPurTest, TheListsOfferTheKindsTaxRatesTheSidesAccountsAndOneBusinessT
     emit accounts->textActivated(accounts->itemText(local));
     EXPECT_EQ(w->card()->headText(QStringLiteral("cHeadCode")), "220201") << said().toStdString();
     EXPECT_EQ(w->card()->headText(QStringLiteral("cexch_name")), "人民币");
+    picture("purchase-invoice-lists.png");
 }
 
 TEST_F(BillPurTest, ANewLineTakesTheHeadsAccountAndItem)
@@ -762,6 +763,7 @@ TEST_F(OpeningBillPurTest, AnOpeningCardLiesOverTheTitleStripAndKeepsItsOwnTitle
         EXPECT_EQ(w->card()->titleLabel()->text(), "期初采购专用发票");
         EXPECT_LT(gap(), strip()->minimumHeight()) << "the card starts where the strip would";
     }
+    picture("purchase-invoice-opening.png");
 }
 
 TEST_F(OpeningBillPurTest, SavingSignsInPeriodZeroWithTheDailyTemplateAndTheDueDate)
