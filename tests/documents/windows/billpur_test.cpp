@@ -140,6 +140,19 @@ protected:
         db().exec(QStringLiteral("UPDATE voucheritems SET bVisible = 1 WHERE cardnum = '2501' AND fieldname IN "
                                  "('cItem_Class', 'cItemCode', 'cItemName')"));
     }
+    // A new ordinary invoice whose head account 1123 keeps the item class.
+    void openOnItemAccount(const char* itemClass)
+    {
+        db().exec(QStringLiteral("UPDATE code SET cass_item = ?, cOther = 'AP', bend = 1 WHERE cCode = '1123'"),
+                  {QString::fromLatin1(itemClass)});
+        addItemFields();
+        open(kOrdinary, 2);
+        QString account = QStringLiteral("1123");
+        int cancel = 0;
+        w->headCellCheck(QStringLiteral("cHeadCode"), account, cancel);
+        ASSERT_EQ(cancel, 0) << said().toStdString();
+        w->card()->setHeadText(QStringLiteral("cHeadCode"), account);
+    }
     // ARAP_SCREENSHOTS names a folder for pictures of the card.
     void picture(const char* name)
     {
@@ -294,14 +307,8 @@ TEST_F(BillPurTest, TheListsOfferTheKindsTaxRatesTheSidesAccountsAndOneBusinessT
 
 TEST_F(BillPurTest, ANewLineTakesTheHeadsAccountAndItem)
 {
-    db().exec(QStringLiteral("UPDATE code SET cass_item = '01', cOther = 'AP', bend = 1 WHERE cCode = '1123'"));
-    addItemFields();
-    open(kOrdinary, 2);
-    QString account = QStringLiteral("1123");
+    ASSERT_NO_FATAL_FAILURE(openOnItemAccount("01"));
     int cancel = 0;
-    w->headCellCheck(QStringLiteral("cHeadCode"), account, cancel);
-    ASSERT_EQ(cancel, 0) << said().toStdString();
-    w->card()->setHeadText(QStringLiteral("cHeadCode"), account);
     QString item = QStringLiteral("001");
     w->headCellCheck(QStringLiteral("cItemCode"), item, cancel);
     ASSERT_EQ(cancel, 0) << said().toStdString();
@@ -319,16 +326,10 @@ TEST_F(BillPurTest, TheInventoryClassTakesItsItemsFromTheInventories)
 {
     // An account kept by the item class "ch": its items are the inventories.
     db().exec(QStringLiteral("INSERT INTO fitem (citem_class, citem_name) VALUES ('ch', '存货核算')"));
-    db().exec(QStringLiteral("UPDATE code SET cass_item = 'ch', cOther = 'AP', bend = 1 WHERE cCode = '1123'"));
-    addItemFields();
     auto refer = std::make_shared<ScriptedReferRunner>();
     g.gReferRunner = refer;
-    open(kOrdinary, 2);
-    QString account = QStringLiteral("1123");
+    ASSERT_NO_FATAL_FAILURE(openOnItemAccount("ch"));
     int cancel = 0;
-    w->headCellCheck(QStringLiteral("cHeadCode"), account, cancel);
-    ASSERT_EQ(cancel, 0) << said().toStdString();
-    w->card()->setHeadText(QStringLiteral("cHeadCode"), account);
     ASSERT_EQ(w->card()->headText(QStringLiteral("cItem_Class")), "ch");
 
     // The typed text starts the inventory's code or name.
