@@ -202,11 +202,10 @@ QString PubSvc::ItemName(const QString& itemClass, const QString& itemCode) cons
 std::optional<std::pair<QString, QString>> PubSvc::ItemOf(const QString& itemClass, const QString& codeOrName) const
 {
     const QString text = codeOrName.trimmed();
-    if (!isValidItemClass(itemClass) || text.isEmpty()) return std::nullopt;
-    const QString table = itemTableName(itemClass);
-    if (!m_conn->tableExists(table)) return std::nullopt;
+    const QString items = ItemRowsSql(*m_conn, itemClass);
+    if (items.isEmpty() || text.isEmpty()) return std::nullopt;
     const RecordSet rs = m_conn->query(
-        QStringLiteral("SELECT citemcode, citemname FROM %1 WHERE citemcode = ? OR citemname = ? ORDER BY citemcode").arg(table),
+        QStringLiteral("SELECT citemcode, citemname FROM (%1) i WHERE citemcode = ? OR citemname = ? ORDER BY citemcode").arg(items),
         {text, text});
     if (rs.isEmpty()) return std::nullopt;
     return std::pair{rs[QStringLiteral("citemcode")].toString(), rs[QStringLiteral("citemname")].toString()};

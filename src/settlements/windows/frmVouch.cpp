@@ -322,6 +322,12 @@ void frmVouch::keyPressEvent(QKeyEvent* event)
         const QAction* b = button(QLatin1String(key));
         return b && b->isEnabled() && b->isVisible();
     };
+    // F1 is the window's help, which "帮助" also opens.
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ShowHelp(this, property("HelpContextID").toLongLong());
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
         if (pressable("Filter")) ButtonClick(QStringLiteral("Filter"));
         event->accept();
