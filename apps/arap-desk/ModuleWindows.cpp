@@ -4,6 +4,7 @@
 #include "settings/windows/frmArchive.h"
 #include "settlements/windows/frmBalance.h"
 #include "settlements/windows/frmCloseLr.h"
+#include "settlements/windows/frmVoucherList.h"
 #include "settlements/windows/frmVouchTJ.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WindowRegistry.h"
@@ -18,6 +19,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterSettlementWindows(registry);
     RegisterDocumentListWindows(registry);
     RegisterContractSettlementWindows(registry);
+    RegisterOrderPickerWindow(registry);
 }
 
 }  // namespace arap

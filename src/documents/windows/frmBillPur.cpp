@@ -262,6 +262,12 @@ bool frmBillPur::LoadVoucher(int location)
     QPalette pal = lblTitle->palette();
     pal.setColor(QPalette::WindowText, bPositive ? m_card->titleColor() : QColor(255, 0, 0));
     lblTitle->setPalette(pal);
+    if (bFirst) {
+        // An opening card lies over the title strip and shows its own title.
+        lblTitle->parentWidget()->hide();
+        if (m_card->title().isEmpty()) m_card->setTitle(lblTitle->text());
+        if (!bPositive) m_card->setTitleColor(QColor(255, 0, 0));
+    }
     m_card->setFocus();
     m_card->show();
     CloseWait();

@@ -30,7 +30,15 @@ DocListQuery::DocListQuery(const PubSvc& pub)
 {
 }
 
-DocListQuery::DocListQuery(Db& db, Side side, QString rights) : m_db(db), m_side(side), m_rights(std::move(rights)) {}
+DocListQuery::DocListQuery(Db& db, Side side, QString rights)
+    : DocListQuery(db, ListSource{viewOf(side), QStringLiteral("v.*"), kTailOrder}, std::move(rights))
+{
+}
+
+DocListQuery::DocListQuery(Db& db, ListSource source, QString rights)
+    : m_db(db), m_source(std::move(source)), m_rights(std::move(rights))
+{
+}
 
 DocListQuery::~DocListQuery()
 {
@@ -44,18 +52,24 @@ DocListQuery::~DocListQuery()
 
 QString DocListQuery::viewOf(Side side) { return side == Side::AP ? QStringLiteral("AP_DocList") : QStringLiteral("AR_DocList"); }
 
-QString DocListQuery::selectSql(const QString& conditionXml, SqlParams& params, bool numbered) const
+QString DocListQuery::selectSql(const QString& conditionXml, SqlParams& params, bool numbered,
+                                const SqlCondition& fixed) const
 {
     const std::optional<ListCondition> condition = ListCondition::fromXml(conditionXml);
     if (!condition) throw Error(kListError, QStringLiteral("DocListQuery"), QStringLiteral("单据过滤条件不是有效的条件。"));
-    const QString view = viewOf(m_side);
+    const QString& view = m_source.view;
     const SqlCondition where = TranslateListCondition(*condition, view);
     params = where.params;
     const QString userOrder = ListOrderSql(*condition, view);
-    const QString order = userOrder.isEmpty() ? kTailOrder : userOrder + QStringLiteral(", ") + kTailOrder;
-    QString sql = numbered ? QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY %1) AS iListRow, v.* FROM %2 v").arg(order, view)
-                           : QStringLiteral("SELECT v.* FROM %1 v").arg(view);
+    const QString order = userOrder.isEmpty() ? m_source.tailOrder : userOrder + QStringLiteral(", ") + m_source.tailOrder;
+    QString sql = numbered ? QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY %1) AS iListRow, %2 FROM %3 v")
+                                 .arg(order, m_source.columns, view)
+                           : QStringLiteral("SELECT %1 FROM %2 v").arg(m_source.columns, view);
     sql += QStringLiteral(" WHERE ") + where.whereOrTrue();
+    if (!fixed.where.isEmpty()) {
+        sql += QStringLiteral(" AND (") + fixed.where + QLatin1Char(')');
+        params.insert(params.end(), fixed.params.begin(), fixed.params.end());
+    }
     if (!m_rights.isEmpty()) sql += QStringLiteral(" AND ") + m_rights;
     if (!numbered) sql += QStringLiteral(" ORDER BY ") + order;
     return sql;
@@ -64,20 +78,20 @@ QString DocListQuery::selectSql(const QString& conditionXml, SqlParams& params, 
 RecordSet DocListQuery::Query(const QString& conditionXml) const
 {
     SqlParams params;
-    const QString sql = selectSql(conditionXml, params, false);
+    const QString sql = selectSql(conditionXml, params, false, {});
     return m_db.query(sql, params);
 }
 
-int DocListQuery::Open(const QString& conditionXml, int pageSize)
+int DocListQuery::Open(const QString& conditionXml, int pageSize, const SqlCondition& fixed)
 {
     Close();
     SqlParams params;
-    const QString select = selectSql(conditionXml, params, true);
+    const QString select = selectSql(conditionXml, params, true, fixed);
     const QString work = nextWorkTable();
     // Made empty first and filled by an INSERT: values bind there on both
     // databases, not in a CREATE … AS.
-    m_db.exec(QStringLiteral("CREATE TEMPORARY TABLE %1 AS SELECT 0 AS iListRow, v.* FROM %2 v WHERE 1 = 0")
-                  .arg(work, viewOf(m_side)));
+    m_db.exec(QStringLiteral("CREATE TEMPORARY TABLE %1 AS SELECT 0 AS iListRow, %2 FROM %3 v WHERE 1 = 0")
+                  .arg(work, m_source.columns, m_source.view));
     m_work = work;
     m_db.exec(QStringLiteral("INSERT INTO %1 ").arg(work) + select, params);
     m_rows = m_db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(m_work)).toInt();

@@ -8,12 +8,22 @@
 // close drops it.
 #include "platform/db/Db.h"
 #include "platform/session/Side.h"
+#include "platform/suite/ListCondition.h"
 
 #include <QString>
 
 namespace arap {
 
 class PubSvc;
+
+// What a list reads: a view of the condition targets (ListCondition.h),
+// the columns it copies ("v.*" all, else "v.a, v.b" of a fixed list) and
+// its own order after the user's sort columns, which keeps pages apart.
+struct ListSource {
+    QString view;
+    QString columns;
+    QString tailOrder;
+};
 
 class DocListQuery {
 public:
@@ -22,6 +32,7 @@ public:
     // rights: an SQL condition on the view's columns built from fixed
     // names (PubSvc::AuthCondition on "cAuthID" and "cDeptCode"); "" none.
     DocListQuery(Db& db, Side side, QString rights);
+    DocListQuery(Db& db, ListSource source, QString rights);
     ~DocListQuery();
     DocListQuery(const DocListQuery&) = delete;
     DocListQuery& operator=(const DocListQuery&) = delete;
@@ -34,8 +45,9 @@ public:
 
     // --- paged
     // Makes the work table of the condition (the previous one dropped) and
-    // answers its row count.
-    int Open(const QString& conditionXml, int pageSize);
+    // answers its row count; `fixed` is the list's own condition on the
+    // view, joined to the user's.
+    int Open(const QString& conditionXml, int pageSize, const SqlCondition& fixed = {});
     bool isOpen() const { return !m_work.isEmpty(); }
     QString workTable() const { return m_work; }
     int RowCount() const { return m_rows; }
@@ -49,10 +61,10 @@ public:
 
 private:
     // SELECT … FROM the view WHERE … ORDER BY … and its values.
-    QString selectSql(const QString& conditionXml, SqlParams& params, bool numbered) const;
+    QString selectSql(const QString& conditionXml, SqlParams& params, bool numbered, const SqlCondition& fixed) const;
 
     Db& m_db;
-    Side m_side;
+    ListSource m_source;
     QString m_rights;
     QString m_work;
     int m_rows = 0;

@@ -219,6 +219,26 @@ QString valueMarks(const QStringList& values, SqlParams& params)
     return marks.join(QStringLiteral(", "));
 }
 
+HeadAndLines splitHeadAndLines(const RecordSet& joined, const QString& marker, const QString& lineKey)
+{
+    HeadAndLines out;
+    const int at = joined.fieldIndex(marker);
+    if (at < 0 || joined.isEmpty()) return out;
+    const QStringList& names = joined.fieldNames();
+    const QStringList lineNames = names.mid(at + 1);
+    int key = -1;
+    for (int i = 0; i < lineNames.size() && key < 0; ++i)
+        if (lineNames.at(i).compare(lineKey, Qt::CaseInsensitive) == 0) key = i;
+    QList<QVariantList> lines;
+    for (const QVariantList& row : joined.rows()) {
+        QVariantList line = row.mid(at + 1);
+        if (key >= 0 && !line.at(key).isNull()) lines << std::move(line);
+    }
+    out.head = RecordSet(names.mid(0, at), {joined.rows().first().mid(0, at)});
+    out.lines = RecordSet(lineNames, std::move(lines));
+    return out;
+}
+
 bool LineDiff::changed() const
 {
     if (!added.isEmpty() || !removed.isEmpty()) return true;

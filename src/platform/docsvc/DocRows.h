@@ -113,6 +113,16 @@ QStringList keptLineValues(const QList<RowValues>& lines, const QString& field, 
 // "?, ?, ..." for an IN list of the values, which go onto params.
 QString valueMarks(const QStringList& values, SqlParams& params);
 
+// A head read together with its lines in one result: the head's columns,
+// the marker column, then the lines' columns, one result row per line (a
+// head without lines gives one row whose line columns are Null). Split
+// into the head's one row and the lines whose key column is set.
+struct HeadAndLines {
+    RecordSet head;
+    RecordSet lines;
+};
+HeadAndLines splitHeadAndLines(const RecordSet& joined, const QString& marker, const QString& lineKey);
+
 // What the body rows do to the stored lines of a document.
 struct LineDiff {
     struct Kept {

@@ -17,10 +17,25 @@ RowValues RowValues::fromElement(const QDomElement& e)
 
 namespace {
 
-// Names of field lists mostly differ in length, which is cheaper to compare.
+// Names of field lists mostly differ in length, which is cheaper to compare;
+// they are ASCII, whose letters fold by one bit, so the full Unicode
+// comparison is left for other names.
 bool sameName(const QString& a, const QString& b)
 {
-    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    const qsizetype n = a.size();
+    if (n != b.size()) return false;
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t cx = x[i].unicode();
+        const char16_t cy = y[i].unicode();
+        if (cx == cy) continue;
+        if (cx >= 0x80 || cy >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
+        const char16_t lx = (cx >= u'A' && cx <= u'Z') ? char16_t(cx | 0x20) : cx;
+        const char16_t ly = (cy >= u'A' && cy <= u'Z') ? char16_t(cy | 0x20) : cy;
+        if (lx != ly) return false;
+    }
+    return true;
 }
 
 }  // namespace

@@ -422,6 +422,7 @@ public:
         smallArchives();
         items();
         contracts();
+        orders();
         const QDate first(m_year, 1, 1);
         for (const char* sys : {"AR", "AP", "GL"}) SetSystemStartDate(m_db, QLatin1String(sys), first);
     }
@@ -785,6 +786,77 @@ private:
                             {QStringLiteral("cCharacter"), u(type->kind)},
                             {QStringLiteral("dSignDate"), QDate(m_year, c.month, 5).toString(Qt::ISODate)},
                             {QStringLiteral("bClosed"), c.closed}});
+        }
+    }
+
+    // A few sales and purchase orders for the order picker: audited and
+    // open, not yet audited, and closed after the audit.
+    void orders()
+    {
+        struct Order {
+            const char* number;
+            int month, day;
+            const char* partner;
+            const char* dept;
+            const char* person;
+            qint64 money;  // whole yuan, tax 13 % on top
+            const char* verifier;
+            const char* closer;
+            const char* memo;
+        };
+        static const Order kSales[] = {
+            {"SO0001", 1, 8, "C001", "0301", "004", 120000, "李秀英", "", "伺服电机 40 台"},
+            {"SO0002", 2, 14, "C002", "0301", "005", 86500, "李秀英", "", "变频器及附件"},
+            {"SO0003", 3, 3, "C009", "0302", "006", 254000, "李秀英", "", "控制柜 5 套"},
+            {"SO0004", 3, 21, "C003", "0301", "004", 43200, "", "", "减速机"},
+            {"SO0005", 4, 2, "C004", "0302", "007", 67800, "李秀英", "李秀英", "已全部发货"},
+            {"SO0006", 5, 16, "C012", "0303", "008", 158000, "李秀英", "", "出口电机"},
+        };
+        static const Order kPurchases[] = {
+            {"PO0001", 1, 5, "V001", "04", "", 98000, "李秀英", "", "冷轧板"},
+            {"PO0002", 2, 10, "V002", "04", "", 215000, "李秀英", "", "螺纹钢"},
+            {"PO0003", 3, 12, "V005", "04", "", 36500, "", "", "电子元件"},
+            {"PO0004", 4, 1, "V003", "04", "", 72000, "李秀英", "李秀英", "已到货结清"},
+        };
+        const auto amounts = [](qint64 money) {
+            const Money m = Money::fromWhole(money);
+            const Money tax = Money::fromWhole(money * 13 / 100);
+            return std::pair{m, tax};
+        };
+        for (const Order& o : kSales) {
+            const auto [money, tax] = amounts(o.money);
+            m_db.insertRow(QStringLiteral("so_somain"), {{QStringLiteral("cSOCode"), u(o.number)},
+                                                         {QStringLiteral("dDate"), QDate(m_year, o.month, o.day)},
+                                                         {QStringLiteral("cCusCode"), u(o.partner)},
+                                                         {QStringLiteral("cDepCode"), u(o.dept)},
+                                                         {QStringLiteral("cPersonCode"), u(o.person)},
+                                                         {QStringLiteral("cexch_name"), QStringLiteral("人民币")},
+                                                         {QStringLiteral("iExchRate"), 1.0},
+                                                         {QStringLiteral("iMoney"), money},
+                                                         {QStringLiteral("iTax"), tax},
+                                                         {QStringLiteral("iSum"), money + tax},
+                                                         {QStringLiteral("cMemo"), u(o.memo)},
+                                                         {QStringLiteral("cMaker"), QStringLiteral("刘洋")},
+                                                         {QStringLiteral("cVerifier"), u(o.verifier)},
+                                                         {QStringLiteral("cCloser"), u(o.closer)}});
+        }
+        for (const Order& o : kPurchases) {
+            const auto [money, tax] = amounts(o.money);
+            const QDate date(m_year, o.month, o.day);
+            m_db.insertRow(QStringLiteral("arap_PurOrder"), {{QStringLiteral("cPOID"), u(o.number)},
+                                                             {QStringLiteral("dPODate"), date},
+                                                             {QStringLiteral("cVenCode"), u(o.partner)},
+                                                             {QStringLiteral("cDepCode"), u(o.dept)},
+                                                             {QStringLiteral("cexch_name"), QStringLiteral("人民币")},
+                                                             {QStringLiteral("iExchRate"), 1.0},
+                                                             {QStringLiteral("iMoney"), money},
+                                                             {QStringLiteral("iTax"), tax},
+                                                             {QStringLiteral("iSum"), money + tax},
+                                                             {QStringLiteral("dArriveDate"), date.addDays(20)},
+                                                             {QStringLiteral("cMemo"), u(o.memo)},
+                                                             {QStringLiteral("cMaker"), QStringLiteral("李秀英")},
+                                                             {QStringLiteral("cVerifier"), u(o.verifier)},
+                                                             {QStringLiteral("cCloser"), u(o.closer)}});
         }
     }
 

@@ -38,12 +38,22 @@ QString itemTableName(const QString& itemClass) { return QStringLiteral("fitemss
 
 QString itemCategoryTable(const QString& itemClass) { return itemTableName(itemClass) + QStringLiteral("class"); }
 
+QString ItemRowsSql(Db& account, const QString& itemClass)
+{
+    if (!isValidItemClass(itemClass)) return QString();
+    // Inventories serve as the items of the class "ch".
+    if (itemClass.compare(QLatin1String("ch"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("SELECT cInvCode AS citemcode, cInvName AS citemname FROM Inventory");
+    const QString table = itemTableName(itemClass);
+    if (!account.tableExists(table)) return QString();
+    return QStringLiteral("SELECT citemcode, citemname FROM %1").arg(table);
+}
+
 std::optional<QString> ItemNameIn(Db& account, const QString& itemClass, const QString& itemCode)
 {
-    if (!isValidItemClass(itemClass)) return std::nullopt;
-    const QString table = itemTableName(itemClass);
-    if (!account.tableExists(table)) return std::nullopt;
-    return account.scalar(QStringLiteral("SELECT citemname FROM %1 WHERE citemcode = ?").arg(table), {itemCode}).toString();
+    const QString items = ItemRowsSql(account, itemClass);
+    if (items.isEmpty()) return std::nullopt;
+    return account.scalar(QStringLiteral("SELECT citemname FROM (%1) i WHERE citemcode = ?").arg(items), {itemCode}).toString();
 }
 
 void AddItemClass(Db& account, const QString& itemClass, const QString& name, const QString& categoryRule)

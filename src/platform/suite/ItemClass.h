@@ -14,6 +14,10 @@ bool isValidItemClass(const QString& itemClass);
 QString itemTableName(const QString& itemClass);       // "fitemss" + c
 QString itemCategoryTable(const QString& itemClass);   // "fitemss" + c + "class"
 
+// The items of a class as rows of citemcode and citemname: its items
+// table, or the inventories for the class "ch"; empty when the class is
+// not valid or has no items table. Only fixed names go into the text.
+QString ItemRowsSql(Db& account, const QString& itemClass);
 // The name of the item of the code in the class's items; nullopt when the
 // class is not valid or has no items table.
 std::optional<QString> ItemNameIn(Db& account, const QString& itemClass, const QString& itemCode);

@@ -109,6 +109,23 @@ QStringList docListOrderColumns(bool ap)
             QStringLiteral("cDefine7"),   QStringLiteral("cDefine16")};
 }
 
+// The order picker's lists: sales orders (view SaleOrderQ) and purchase
+// orders (view zpurpoheader), with the criteria of the list filter.
+const QList<ConditionColumn> kSaleOrderColumns{
+    {"csocode", "csocode", ConditionKind::Text},
+    {"dDate", "dDate", ConditionKind::Date},
+    {"cCusCode", "cCusCode", ConditionKind::Text},
+    {"cDepCode", "cDepCode", ConditionKind::Text},
+    {"istatus", "istatus", ConditionKind::State},
+};
+const QList<ConditionColumn> kPurOrderColumns{
+    {"cPOID", "cPOID", ConditionKind::Text},
+    {"dPODate", "dPODate", ConditionKind::Date},
+    {"cVenCode", "cVenCode", ConditionKind::Text},
+    {"cDepCode", "cDepCode", ConditionKind::Text},
+    {"cState", "cState", ConditionKind::State},
+};
+
 const QList<ConditionTarget>& targets()
 {
     static const QList<ConditionTarget> list{
@@ -118,6 +135,8 @@ const QList<ConditionTarget>& targets()
         {"AP_DocList", docListColumns(true), docListOrderColumns(true)},
         {"AR_BalanceList", kBalanceListColumns, kBalanceListOrderColumns},
         {"AP_BalanceList", kBalanceListColumns, kBalanceListOrderColumns},
+        {"SaleOrderQ", kSaleOrderColumns, {QStringLiteral("csocode"), QStringLiteral("dDate"), QStringLiteral("cCusCode")}},
+        {"zpurpoheader", kPurOrderColumns, {QStringLiteral("cPOID"), QStringLiteral("dPODate"), QStringLiteral("cVenCode")}},
     };
     return list;
 }
@@ -155,6 +174,7 @@ SqlValue boundValue(const ConditionColumn& c, const QString& text)
     case ConditionKind::Including:
     case ConditionKind::Settled:
     case ConditionKind::Unsettled:
+    case ConditionKind::State:
         break;
     }
     return SqlValue(text);
@@ -331,6 +351,12 @@ SqlCondition TranslateListCondition(const ListCondition& condition, const QStrin
             if (v.isEmpty() || v == QLatin1String("0")) continue;
             parts << column + QStringLiteral(" = ?");
             out.params.push_back(SqlValue(v));
+            continue;
+        }
+        case ConditionKind::State: {
+            if (e.range || e.value.trimmed().isEmpty()) continue;
+            parts << QStringLiteral("COALESCE(%1, 0) = ?").arg(column);
+            out.params.push_back(SqlValue(flagOn(e) ? 1 : 0));
             continue;
         }
         case ConditionKind::TypeCodeOrName: {

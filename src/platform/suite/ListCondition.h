@@ -79,6 +79,7 @@ enum class ConditionKind {
     Including,  // "0": only rows whose flag column is 0; "1": every row
     Settled,    // "1": rows whose flag column is 1 wanted (pairs with Unsettled);
     Unsettled,  // rows whose flag is Null pass either way
+    State,      // "1" audited, "0" not audited, "" any: COALESCE(col, 0) = ?
 };
 
 // One criterion a target understands: the element name, the column it

@@ -203,11 +203,10 @@ QString PubSvc::ItemName(const QString& itemClass, const QString& itemCode) cons
 std::optional<std::pair<QString, QString>> PubSvc::ItemOf(const QString& itemClass, const QString& codeOrName) const
 {
     const QString text = codeOrName.trimmed();
-    if (!isValidItemClass(itemClass) || text.isEmpty()) return std::nullopt;
-    const QString table = itemTableName(itemClass);
-    if (!m_conn->tableExists(table)) return std::nullopt;
+    const QString items = ItemRowsSql(*m_conn, itemClass);
+    if (items.isEmpty() || text.isEmpty()) return std::nullopt;
     const RecordSet rs = m_conn->query(
-        QStringLiteral("SELECT citemcode, citemname FROM %1 WHERE citemcode = ? OR citemname = ? ORDER BY citemcode").arg(table),
+        QStringLiteral("SELECT citemcode, citemname FROM (%1) i WHERE citemcode = ? OR citemname = ? ORDER BY citemcode").arg(items),
         {text, text});
     if (rs.isEmpty()) return std::nullopt;
     return std::pair{rs[QStringLiteral("citemcode")].toString(), rs[QStringLiteral("citemname")].toString()};
@@ -246,9 +245,16 @@ RecordSet PubSvc::GetRows(const QString& table, const ColumnValues& condition) c
 
 QString PubSvc::AuthCondition(const QString& idField, const QString& deptField) const
 {
+    return AuthCondition(m_sysInfo && m_sysInfo->side() == Side::AP ? QStringLiteral("Vendor") : QStringLiteral("Customer"),
+                         idField, deptField);
+}
+
+QString PubSvc::AuthCondition(const QString& partnerArchive, const QString& idField, const QString& deptField) const
+{
     if (!m_login || m_login->IsSupervisor()) return QString();
-    const QString partner = m_sysInfo && m_sysInfo->side() == Side::AP ? QStringLiteral("Vendor")
-                                                                                      : QStringLiteral("Customer");
+    const QString partner = partnerArchive.trimmed().compare(QLatin1String("Vendor"), Qt::CaseInsensitive) == 0
+                                ? QStringLiteral("Vendor")
+                                : QStringLiteral("Customer");
     QStringList parts;
     if (!idField.trimmed().isEmpty() && m_login->DataRightsOn(partner)) {
         if (!isFieldName(idField.trimmed()))

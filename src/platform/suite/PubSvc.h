@@ -87,6 +87,9 @@ public:
     // when the rights are off or the user is a supervisor. Fields are plain
     // column names, optionally with a table alias; an empty field is left out.
     QString AuthCondition(const QString& idField, const QString& deptField) const;
+    // The same on the partners of the archive "Customer" or "Vendor",
+    // whichever side the list shows.
+    QString AuthCondition(const QString& partnerArchive, const QString& idField, const QString& deptField) const;
     // -1 when the user may use the side's partner (by code) or the
     // department, 0 when not; access "R" or "W".
     int PartnerRight(const QString& code, const QString& access = QStringLiteral("R")) const;

@@ -97,6 +97,9 @@ public:
     int AlertType() const { return number(QStringLiteral("AlertType"), 2); }
     int AlertDays() const { return number(QStringLiteral("AlertDays"), 0); }
     int CreditAlertRefer() const { return number(QStringLiteral("CreditAlertRefer"), 2); }
+    // Payables: while set, settling purchase invoice lines leaves their
+    // settlement date (dInDate) alone. No options window offers it yet.
+    bool KeepInDate() const { return flag(QStringLiteral("KeepInDate")); }
     double CreditRate() const;
     bool bCheckRegister() const { return flag(QStringLiteral("bCheckRegister")); }
     bool bChangTaxRate() const { return flag(QStringLiteral("bChangTaxRate")); }

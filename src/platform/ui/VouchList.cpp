@@ -7,16 +7,15 @@
 #include <QDomDocument>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 
 namespace arap {
@@ -199,7 +198,34 @@ QString VouchListModel::displayText(int row, const QString& field) const
     return c < 0 ? QString() : formatted(c, value(row, field));
 }
 
+void VouchListModel::setBlankZeros(bool on)
+{
+    if (m_blankZeros == on) return;
+    m_blankZeros = on;
+    if (!m_cols.isEmpty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+bool VouchListModel::isZeroText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t == QLatin1String("0")) return true;
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    if (dot < 0 || (dot == 1 && t[0] != QLatin1Char('0')) || dot > 1) return false;
+    const qsizetype decimals = t.size() - dot - 1;
+    if (decimals < 1 || decimals > 6) return false;
+    for (qsizetype i = dot + 1; i < t.size(); ++i)
+        if (t[i] != QLatin1Char('0')) return false;
+    return true;
+}
+
 QString VouchListModel::formatted(int col, const QVariant& v) const
+{
+    QString text = formattedValue(col, v);
+    if (m_blankZeros && col > 0 && isZeroText(text)) return {};
+    return text;
+}
+
+QString VouchListModel::formattedValue(int col, const QVariant& v) const
 {
     if (v.isNull() || !v.isValid()) return {};
     const QString format = m_formats.value(key(m_cols[col].FieldName));
@@ -485,29 +511,41 @@ VouchList::VouchList(QWidget* parent) : QWidget(parent), m_model(new VouchListMo
     auto* ps = new QHBoxLayout(m_pageStrip);
     ps->setContentsMargins(0, 0, 0, 0);
     m_pageLabel = new QLabel(m_pageStrip);
+    m_pageLabel->setObjectName(QStringLiteral("labPage"));
     ps->addWidget(m_pageLabel);
     ps->addWidget(new QLabel(QStringLiteral("页大小"), m_pageStrip));
-    m_pageSize = new QSpinBox(m_pageStrip);
-    m_pageSize->setRange(1, 100000);
-    m_pageSize->setValue(100);
+    m_pageSize = new QLineEdit(m_pageStrip);
+    m_pageSize->setObjectName(QStringLiteral("txtPageSize"));
+    m_pageSize->setMaximumWidth(70);
     ps->addWidget(m_pageSize);
     ps->addWidget(new QLabel(QStringLiteral("转到页"), m_pageStrip));
     m_goTo = new QLineEdit(m_pageStrip);
-    m_goTo->setValidator(new QIntValidator(1, 1000000, m_goTo));
+    m_goTo->setObjectName(QStringLiteral("txtGoto"));
     m_goTo->setMaximumWidth(60);
     ps->addWidget(m_goTo);
-    const std::pair<const char*, void (VouchList::*)()> buttons[] = {
-        {"确定", &VouchList::goToTypedPage}, {"首页", &VouchList::firstPage},   {"上一页", &VouchList::previousPage},
-        {"下一页", &VouchList::nextPage},    {"末页", &VouchList::lastPage},
+    const std::tuple<const char*, const char*, void (VouchList::*)()> buttons[] = {
+        {"labOk", "确定", &VouchList::goToTypedPage},     {"labFirst", "首页", &VouchList::firstPage},
+        {"labPrevious", "上一页", &VouchList::previousPage}, {"labNext", "下一页", &VouchList::nextPage},
+        {"labLast", "末页", &VouchList::lastPage},
     };
-    for (const auto& [caption, slot] : buttons) {
+    for (const auto& [name, caption, slot] : buttons) {
         auto* b = new QPushButton(QString::fromUtf8(caption), m_pageStrip);
+        b->setObjectName(QLatin1String(name));
+        b->setFlat(true);
+        b->setCursor(Qt::PointingHandCursor);
+        // Links of the strip: blue under the mouse.
+        b->setStyleSheet(QStringLiteral("QPushButton:hover:enabled { color: blue; }"));
         connect(b, &QPushButton::clicked, this, slot);
         ps->addWidget(b);
+        m_pageButtons << b;
     }
+    connect(m_goTo, &QLineEdit::returnPressed, this, &VouchList::goToTypedPage);
+    connect(m_pageSize, &QLineEdit::returnPressed, this, &VouchList::goToTypedPage);
+    connect(m_goTo, &QLineEdit::editingFinished, this, [this] { checkGoToBox(); });
+    connect(m_pageSize, &QLineEdit::editingFinished, this, [this] { checkPageSizeBox(); });
     ps->addStretch(1);
     m_pageStrip->hide();
-    setPageInfo(1, 1, m_pageSize->value());
+    setPageInfo(1, 1, m_pageSizeValue);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -615,21 +653,68 @@ void VouchList::setPageInfo(int page, int pageCount, int pageSize)
     m_pageCount = std::max(1, pageCount);
     m_page = std::clamp(page, 1, m_pageCount);
     m_pageLabel->setText(pageText());
-    const QSignalBlocker block(m_pageSize);
-    m_pageSize->setValue(std::max(1, pageSize));
+    m_pageSizeValue = std::max(1, pageSize);
+    m_pageSize->setText(QString::number(m_pageSizeValue));
+    m_goTo->setText(QString::number(m_page));
+    m_goTo->setStyleSheet(QString());
+    // No way back from the first page, none on from the last.
+    m_pageButtons[1]->setEnabled(m_page > 1);
+    m_pageButtons[2]->setEnabled(m_page > 1);
+    m_pageButtons[3]->setEnabled(m_page < m_pageCount);
+    m_pageButtons[4]->setEnabled(m_page < m_pageCount);
+}
+
+bool VouchList::validPageSize(const QString& text, int* size)
+{
+    bool ok = false;
+    const qlonglong v = text.trimmed().toLongLong(&ok);
+    if (!ok || v <= 0 || v >= 2147483647LL) return false;
+    if (size) *size = int(v);
+    return true;
+}
+
+bool VouchList::checkGoToBox()
+{
+    const QString t = m_goTo->text().trimmed();
+    bool ok = false;
+    const qlonglong v = t.toLongLong(&ok);
+    const bool refused = (ok && v <= 0) || (!t.isEmpty() && (!ok || v > m_pageCount));
+    m_goTo->setStyleSheet(refused ? QStringLiteral("color: rgb(255, 0, 0);") : QString());
+    if (refused) m_goTo->setFocus();
+    return !refused;
+}
+
+bool VouchList::checkPageSizeBox()
+{
+    int size = 0;
+    if (!validPageSize(m_pageSize->text(), &size)) {
+        m_pageSize->setFocus();
+        return false;
+    }
+    if (size != m_pageSizeValue) {
+        m_pageSizeValue = size;
+        emit pageSizeEntered(size);
+    }
+    return true;
 }
 
 QString VouchList::pageText() const { return QStringLiteral("第%1/%2页").arg(m_page).arg(m_pageCount); }
 
 void VouchList::requestPage(int page)
 {
-    emit pageRequested(std::clamp(page, 1, m_pageCount), m_pageSize->value());
+    emit pageRequested(std::clamp(page, 1, m_pageCount), m_pageSizeValue);
 }
 
 void VouchList::goToTypedPage()
 {
+    int size = 0;
+    if (validPageSize(m_pageSize->text(), &size)) m_pageSizeValue = size;
     bool ok = false;
     const int page = m_goTo->text().trimmed().toInt(&ok);
+    if (m_beyond == BeyondPage::First && (!ok || page > m_pageCount || page < 1)) {
+        requestPage(1);
+        return;
+    }
     requestPage(ok ? page : m_page);
 }
 

@@ -25,7 +25,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class QTableView;
 
 namespace arap {
@@ -57,6 +56,10 @@ public:
     // its '.'). Empty shows the value as it is.
     void setColFormat(const QString& field, const QString& format);
     QString colFormat(const QString& field) const;
+    // Cells whose shown text is a zero ("0", "0.00", ".000" …, up to six
+    // decimals) are shown empty, the totals row's too; values stay.
+    void setBlankZeros(bool on);
+    static bool isZeroText(const QString& text);
 
     bool appendMode() const { return m_append; }
     void setAppendMode(bool append) { m_append = append; }
@@ -124,6 +127,7 @@ private:
     // Where the totals row says "合计".
     int firstShownColumn() const;
     QString formatted(int col, const QVariant& v) const;
+    QString formattedValue(int col, const QVariant& v) const;
     void emitRowChanged(int row);
     void emitTotalsChanged();
 
@@ -133,6 +137,7 @@ private:
     QStringList m_moneyFields;  // lower case
     QList<QVariantList> m_rows;
     bool m_append = false;
+    bool m_blankZeros = false;
     TickMode m_tickMode = TickMode::Many;
 };
 
@@ -184,10 +189,24 @@ public:
     void previousPage() { requestPage(m_page - 1); }
     void nextPage() { requestPage(m_page + 1); }
     void lastPage() { requestPage(m_pageCount); }
-    // "转到页" with "确定": the typed page, held to 1 … pageCount.
+    // "转到页" with "确定" (or Enter in either box): the typed page, held
+    // to 1 … pageCount, or page 1 when so set; a valid typed page size
+    // goes with it.
     void goToTypedPage();
+    // Where a typed page beyond the count (or no number) goes.
+    enum class BeyondPage { Hold, First };
+    void setBeyondPage(BeyondPage beyond) { m_beyond = beyond; }
     QLineEdit* goToBox() const { return m_goTo; }
-    QSpinBox* pageSizeBox() const { return m_pageSize; }
+    QLineEdit* pageSizeBox() const { return m_pageSize; }
+    int pageSize() const { return m_pageSizeValue; }
+    // The box checks, run when a box is left: a refused box keeps the
+    // focus. "转到页" is refused (red) for 0 or less, or a text that is no
+    // number or beyond the count; the page size for an empty text, no
+    // number, 0 or less, or 2147483647 and more. A valid new page size is
+    // taken and reported (pageSizeEntered).
+    bool checkGoToBox();
+    bool checkPageSizeBox();
+    static bool validPageSize(const QString& text, int* size = nullptr);
 
     // --- printing: the stored format (its root's content, "" for the
     // default), the footer (BuildPrnTail) and the title.
@@ -207,6 +226,7 @@ signals:
     // The changed print format as it is stored (both halves joined).
     void printFormatChanged(const QString& format);
     void pageRequested(int page, int pageSize);
+    void pageSizeEntered(int pageSize);
 
 private:
     bool preparePrint();
@@ -219,14 +239,17 @@ private:
     QLineEdit* m_locateText;
     QWidget* m_pageStrip;
     QLabel* m_pageLabel;
-    QSpinBox* m_pageSize;
+    QLineEdit* m_pageSize;
     QLineEdit* m_goTo;
+    QList<QPushButton*> m_pageButtons;  // 确定, 首页, 上一页, 下一页, 末页
     print::PrintControl* m_print = nullptr;
     QString m_storedFormat;
     QString m_tail;
     QString m_title;
     int m_page = 1;
     int m_pageCount = 1;
+    int m_pageSizeValue = 100;
+    BeyondPage m_beyond = BeyondPage::Hold;
 };
 
 }  // namespace arap

@@ -504,7 +504,7 @@ void ctlVoucher::applyRules()
                       "QComboBox[voucherField=\"true\"] { border: none; border-bottom: 1px solid %1; background: transparent;"
                       " padding: 1px 3px; min-height: 20px; color: #1A1A1A; }"
                       "QComboBox[voucherField=\"true\"]:disabled { color: #1A1A1A; }"
-                      "QComboBox[voucherField=\"true\"]::drop-down { border: none; width: 14px; }"
+                      // No rule for the drop-down: the style keeps drawing its arrow.
                       "QTableView#voucherBody { gridline-color: %2; border: 1px solid %2; background: #FFFFFF;"
                       " selection-background-color: #D7E7FA; selection-color: #000000; }"
                       "QTableView#voucherBody QHeaderView::section { background: #EEF2F7; color: #2B3440; border: none;"

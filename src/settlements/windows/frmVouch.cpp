@@ -319,6 +319,12 @@ void frmVouch::columnSettings()
 
 void frmVouch::keyPressEvent(QKeyEvent* event)
 {
+    // F1 is the window's help, which "帮助" also opens.
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ShowHelp(this, property("HelpContextID").toLongLong());
+        event->accept();
+        return;
+    }
     if (!PressListKey(event, m_buttons, [this](const QString& key) { ButtonClick(key); })) QWidget::keyPressEvent(event);
 }
 

@@ -24,6 +24,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -250,6 +251,16 @@ frmVouchTJ::~frmVouchTJ() = default;
 bool frmVouchTJ::ap() const { return sideOf(m_sysId) == Side::AP; }
 
 QString frmVouchTJ::partnerWord() const { return ap() ? QStringLiteral("供应商") : QStringLiteral("客户"); }
+
+void frmVouchTJ::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ShowHelp(this, property("HelpContextID").toLongLong());
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 void frmVouchTJ::Start()
 {

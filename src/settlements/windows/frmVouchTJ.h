@@ -85,6 +85,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // F1 opens the window's help.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool ap() const;

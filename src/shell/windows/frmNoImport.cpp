@@ -50,9 +50,9 @@ QList<Column> columnsOf(int kind)
                 {QStringLiteral("单据类型"), -1, 0},
                 {QStringLiteral("单据编号"), 2000, 0},
                 {partner + QStringLiteral("编号"), 1200, 0},
-                {partner + QStringLiteral("名称"), 2000, 0},
+                {partner + QStringLiteral("名称"), 3200, 0},
                 {QStringLiteral("币种"), 800, 0},
-                {QStringLiteral("汇率"), 1000, 1},
+                {QStringLiteral("汇率"), 1500, 1},  // eight decimals
                 {QStringLiteral("原币金额"), 1600, 1},
                 {QStringLiteral("本币金额"), 1600, 1}};
     default: return {};

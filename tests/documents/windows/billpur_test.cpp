@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -122,6 +123,36 @@ protected:
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE iPeriod = 0")).toInt();
     }
     QString said() { return sink().prompts().join(u'|'); }
+    // The head's item fields and the line's class name on the ordinary
+    // card's template, shaped as the account fields; the line's item
+    // fields shown.
+    void addItemFields()
+    {
+        for (const auto& [field, like] : {std::pair{"cItem_Class", "cHeadCode"}, {"cItemCode", "cHeadCode"},
+                                          {"cItemName", "cHeadCode"}, {"citem_name", "cDebitHead"}})
+            db().exec(QStringLiteral("INSERT INTO voucheritems (cardnum, VT_ID, fieldname, cardsection, CardItemName, cCardFormula, "
+                                     "iPos, iWidth, iIsNull, numpoint, MaxLength, bCanModify, bRef, bList, bSum, cFieldType, "
+                                     "bVisible, cFixLen, cSourceKind, cSource, bValidity, bBuildArch) "
+                                     "SELECT cardnum, VT_ID, ?, cardsection, ?, cCardFormula, iPos + 50, iWidth, iIsNull, numpoint, "
+                                     "MaxLength, bCanModify, bRef, 0, bSum, cFieldType, 1, cFixLen, cSourceKind, cSource, "
+                                     "bValidity, bBuildArch FROM voucheritems WHERE cardnum = '2501' AND fieldname = ?"),
+                      {QString::fromLatin1(field), QString::fromLatin1(field), QString::fromLatin1(like)});
+        db().exec(QStringLiteral("UPDATE voucheritems SET bVisible = 1 WHERE cardnum = '2501' AND fieldname IN "
+                                 "('cItem_Class', 'cItemCode', 'cItemName')"));
+    }
+    // A new ordinary invoice whose head account 1123 keeps the item class.
+    void openOnItemAccount(const char* itemClass)
+    {
+        db().exec(QStringLiteral("UPDATE code SET cass_item = ?, cOther = 'AP', bend = 1 WHERE cCode = '1123'"),
+                  {QString::fromLatin1(itemClass)});
+        addItemFields();
+        open(kOrdinary, 2);
+        QString account = QStringLiteral("1123");
+        int cancel = 0;
+        w->headCellCheck(QStringLiteral("cHeadCode"), account, cancel);
+        ASSERT_EQ(cancel, 0) << said().toStdString();
+        w->card()->setHeadText(QStringLiteral("cHeadCode"), account);
+    }
     // ARAP_SCREENSHOTS names a folder for pictures of the card.
     void picture(const char* name)
     {
@@ -235,48 +266,49 @@ TEST_F(BillPurTest, TheListsOfferTheKindsTaxRatesTheSidesAccountsAndOneBusinessT
         {kOrdinary, {"17"}},
         {outsourcing, {"7"}},
     };
+    // The card's own combo of a head field, its choices as the user opens it.
+    const auto offered = [this](const char* key) {
+        auto* combo = qobject_cast<QComboBox*>(w->card()->headEditor(QLatin1String(key)));
+        if (!combo) return QStringList{QStringLiteral("<no list>")};
+        combo->showPopup();
+        combo->hidePopup();
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+        return items;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind.word);
         open(c.kind, 2);
-        QStringList items;
-        w->headList(QStringLiteral("iPBVTaxRate"), items);
-        EXPECT_EQ(items, c.rates);
+        EXPECT_EQ(offered("iPBVTaxRate"), c.rates);
     }
-    QStringList accounts;
-    w->headList(QStringLiteral("cHeadCode"), accounts);
     QStringList expected;
     const RecordSet leafs = db().query(QStringLiteral("SELECT cCode, cCode_name FROM code WHERE cOther = 'AP' AND bend = 1 ORDER BY cCode"));
     for (int r = 0; r < leafs.recordCount(); ++r)
         expected << leafs.at(r, QStringLiteral("cCode")).toString() + u' ' + leafs.at(r, QStringLiteral("cCode_name")).toString();
     ASSERT_FALSE(expected.isEmpty());
-    EXPECT_EQ(accounts, expected);
-    QStringList types;
-    w->headList(QStringLiteral("cBusType"), types);
-    EXPECT_EQ(types, QStringList{QStringLiteral("普通采购")});
+    EXPECT_EQ(offered("cHeadCode"), expected);
+    EXPECT_EQ(offered("cBusType"), QStringList{QStringLiteral("普通采购")});
+
+    // Choosing an account from the list keeps its code and takes its name
+    // and currency, as a typed one.
+    open(kOrdinary, 2);
+    auto* accounts = qobject_cast<QComboBox*>(w->card()->headEditor(QStringLiteral("cHeadCode")));
+    ASSERT_TRUE(accounts);
+    accounts->showPopup();
+    const int local = accounts->findText(QStringLiteral("220201"), Qt::MatchStartsWith);
+    ASSERT_GE(local, 0);
+    accounts->hidePopup();
+    accounts->setCurrentIndex(local);
+    emit accounts->textActivated(accounts->itemText(local));
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cHeadCode")), "220201") << said().toStdString();
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cexch_name")), "人民币");
+    picture("purchase-invoice-lists.png");
 }
 
 TEST_F(BillPurTest, ANewLineTakesTheHeadsAccountAndItem)
 {
-    db().exec(QStringLiteral("UPDATE code SET cass_item = '01', cOther = 'AP', bend = 1 WHERE cCode = '1123'"));
-    // The head's item fields and the line's class name on the template,
-    // shaped as the account fields.
-    for (const auto& [field, like] : {std::pair{"cItem_Class", "cHeadCode"}, {"cItemCode", "cHeadCode"}, {"cItemName", "cHeadCode"},
-                                      {"citem_name", "cDebitHead"}})
-        db().exec(QStringLiteral("INSERT INTO voucheritems (cardnum, VT_ID, fieldname, cardsection, CardItemName, cCardFormula, "
-                                 "iPos, iWidth, iIsNull, numpoint, MaxLength, bCanModify, bRef, bList, bSum, cFieldType, "
-                                 "bVisible, cFixLen, cSourceKind, cSource, bValidity, bBuildArch) "
-                                 "SELECT cardnum, VT_ID, ?, cardsection, ?, cCardFormula, iPos + 50, iWidth, iIsNull, numpoint, "
-                                 "MaxLength, bCanModify, bRef, bList, bSum, cFieldType, 1, cFixLen, cSourceKind, cSource, "
-                                 "bValidity, bBuildArch FROM voucheritems WHERE cardnum = '2501' AND fieldname = ?"),
-                  {QString::fromLatin1(field), QString::fromLatin1(field), QString::fromLatin1(like)});
-    db().exec(QStringLiteral("UPDATE voucheritems SET bVisible = 1 WHERE cardnum = '2501' AND fieldname IN "
-                             "('cItem_Class', 'cItemCode', 'cItemName')"));
-    open(kOrdinary, 2);
-    QString account = QStringLiteral("1123");
+    ASSERT_NO_FATAL_FAILURE(openOnItemAccount("01"));
     int cancel = 0;
-    w->headCellCheck(QStringLiteral("cHeadCode"), account, cancel);
-    ASSERT_EQ(cancel, 0) << said().toStdString();
-    w->card()->setHeadText(QStringLiteral("cHeadCode"), account);
     QString item = QStringLiteral("001");
     w->headCellCheck(QStringLiteral("cItemCode"), item, cancel);
     ASSERT_EQ(cancel, 0) << said().toStdString();
@@ -288,6 +320,58 @@ TEST_F(BillPurTest, ANewLineTakesTheHeadsAccountAndItem)
     EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cItemName")), "新厂房建设");
     EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("citem_name")),
               db().scalar(QStringLiteral("SELECT citem_name FROM fitem WHERE citem_class = '01'")).toString());
+}
+
+TEST_F(BillPurTest, TheInventoryClassTakesItsItemsFromTheInventories)
+{
+    // An account kept by the item class "ch": its items are the inventories.
+    db().exec(QStringLiteral("INSERT INTO fitem (citem_class, citem_name) VALUES ('ch', '存货核算')"));
+    auto refer = std::make_shared<ScriptedReferRunner>();
+    g.gReferRunner = refer;
+    ASSERT_NO_FATAL_FAILURE(openOnItemAccount("ch"));
+    int cancel = 0;
+    ASSERT_EQ(w->card()->headText(QStringLiteral("cItem_Class")), "ch");
+
+    // The typed text starts the inventory's code or name.
+    const QStringList motors = Column(db().query(QStringLiteral("SELECT cInvCode FROM Inventory WHERE cInvCode LIKE ? OR cInvName LIKE ? "
+                                                                "ORDER BY cInvCode"),
+                                                 {QStringLiteral("三相%"), QStringLiteral("三相%")}),
+                                      QStringLiteral("cInvCode"));
+    ASSERT_GE(motors.size(), 2);
+    refer->choose(QString(), {1});
+    QString text = QStringLiteral("三相");
+    w->headReference(QStringLiteral("cItemCode"), text);
+    ASSERT_EQ(refer->seen().size(), 1u);
+    QStringList listed = Column(refer->last().listed, QStringLiteral("citemcode"));
+    listed.sort();
+    EXPECT_EQ(listed, motors);
+    const QString chosen = Column(refer->last().shown, QStringLiteral("citemcode")).value(1);
+    EXPECT_EQ(text, chosen);
+    const QString name = db().scalar(QStringLiteral("SELECT cInvName FROM Inventory WHERE cInvCode = ?"), {chosen}).toString();
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cItemName")), name);
+
+    // Typed, an inventory's code or name is an item of the class; another
+    // class's item is not.
+    const struct {
+        const char* key;
+        QString typed;
+        const char* refusal;
+    } cases[] = {
+        {"cItemName", QStringLiteral("冷轧钢板"), ""},
+        {"cItemCode", QStringLiteral("R002"), ""},
+        {"cItemCode", QStringLiteral("001"), "该项目不合法，请重新输入。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        sink().clear();
+        QString value = c.typed;
+        cancel = 0;
+        w->headCellCheck(QLatin1String(c.key), value, cancel);
+        EXPECT_EQ(said().toStdString(), c.refusal);
+        EXPECT_EQ(cancel, *c.refusal ? 1 : 0);
+    }
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cItemCode")), "R002");
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cItemName")), "热轧圆钢");
 }
 
 TEST_F(BillPurTest, ThePriceReferenceListsTheVendorsLastPricesOfTheLinesInventory)
@@ -647,6 +731,41 @@ protected:
         return w->LinkID;
     }
 };
+
+TEST_F(OpeningBillPurTest, AnOpeningCardLiesOverTheTitleStripAndKeepsItsOwnTitle)
+{
+    const auto strip = [this] { return w->findChild<QWidget*>(QStringLiteral("Picture1")); };
+    const auto stripTitle = [this] { return w->findChild<QLabel*>(QStringLiteral("lblTitle")); };
+    // From the tool bar's foot to the card's top.
+    const auto gap = [this] {
+        QApplication::processEvents();
+        const QWidget* bar = w->findChild<QWidget*>(QStringLiteral("Toolbar1"));
+        return w->card()->mapTo(w.get(), QPoint(0, 0)).y() - (bar->y() + bar->height());
+    };
+    // A daily card: the title in the strip above the card.
+    open(kSpecial, 2);
+    ASSERT_TRUE(strip() && stripTitle());
+    EXPECT_TRUE(strip()->isVisible());
+    EXPECT_GE(gap(), strip()->height());
+    EXPECT_EQ(stripTitle()->text(), "专用发票");
+    EXPECT_FALSE(w->card()->titleLabel()->isVisible());
+
+    // An opening card, new and once saved and shown.
+    open(kOpeningSpecial, 2);
+    for (int shown = 0; shown < 2; ++shown) {
+        SCOPED_TRACE(shown ? "saved" : "new");
+        if (shown) {
+            enterLine();
+            click("Save");
+            ASSERT_EQ(w->iVoucherState, 0) << said().toStdString();
+        }
+        EXPECT_FALSE(strip()->isVisible());
+        EXPECT_TRUE(w->card()->titleLabel()->isVisible());
+        EXPECT_EQ(w->card()->titleLabel()->text(), "期初采购专用发票");
+        EXPECT_LT(gap(), strip()->minimumHeight()) << "the card starts where the strip would";
+    }
+    picture("purchase-invoice-opening.png");
+}
 
 TEST_F(OpeningBillPurTest, SavingSignsInPeriodZeroWithTheDailyTemplateAndTheDueDate)
 {

@@ -4,6 +4,7 @@
 // runner that commits a done answer and undoes a refusal or a fault.
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocRows.h"
+#include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/DocSql.h"
 #include "platform/docsvc/WriteRunner.h"
 #include "platform/docsvc/other/VouchRules.h"
@@ -47,6 +48,70 @@ TEST(RowColumns, ValuesCompareInTheirStoredForm)
         ASSERT_TRUE(value.has_value());
         const RecordSet stored({QStringLiteral("X")}, {{c.stored}});
         EXPECT_EQ(sameAsStored({{QStringLiteral("x"), *value}}, stored, 0, {&columns}), c.same);
+    }
+}
+
+TEST(RowColumns, FieldNamesMatchWithoutRegardToCase)
+{
+    struct Case {
+        const char* name;
+        QString stored, asked;
+        bool found;
+    };
+    const Case cases[] = {
+        {"same spelling", "cDwCode", "cDwCode", true},
+        {"other case", "cDwCode", "CDWCODE", true},
+        {"same length, other name", "cDwCode", "cPerson", false},
+        {"differs only in a digit", "cDefine1", "cDefine2", false},
+        {"only letters fold", "a@b", "a`b", false},
+        {"wider letters fold too", QStringLiteral("Ärger"), QStringLiteral("äRGER"), true},
+        {"ascii against a wide letter", QStringLiteral("k1"), QStringLiteral("\u212A1"), true},
+        {"prefix is not the name", "cCode", "cCode_name", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowValues row;
+        row.set("iAmount", "1");
+        row.set(c.stored, "v");
+        EXPECT_EQ(row.has(c.asked), c.found);
+        EXPECT_EQ(row.value(c.asked), c.found ? QStringLiteral("v") : QString());
+        // Setting through another case changes the one field.
+        row.set(c.asked, "w");
+        EXPECT_EQ(row.items().size(), c.found ? 2 : 3);
+    }
+}
+
+TEST(RowColumns, AHeadReadWithItsLinesSplitsAtTheMarker)
+{
+    // Head and line share column names; the marker stands between them.
+    const QStringList names{"Auto_ID", "cLink", "partnerName", "mark", "Auto_id", "cLink", "iAmount"};
+    const QVariant none;
+    struct Case {
+        const char* name;
+        QList<QVariantList> rows;
+        QString marker;
+        int heads;
+        QList<qlonglong> lineIds;
+    };
+    const Case cases[] = {
+        {"no head", {}, "mark", 0, {}},
+        {"head without lines", {{7, "R01", "甲", 1, none, none, none}}, "mark", 1, {}},
+        {"head with two lines", {{7, "R01", "甲", 1, 11, "R01", 5}, {7, "R01", "甲", 1, 12, "R01", 6}}, "mark", 1, {11, 12}},
+        {"marker missing", {{7, "R01", "甲", 1, 11, "R01", 5}}, "other", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HeadAndLines split = splitHeadAndLines(RecordSet(names, c.rows), c.marker, "AUTO_ID");
+        ASSERT_EQ(split.head.recordCount(), c.heads);
+        ASSERT_EQ(split.lines.recordCount(), c.lineIds.size());
+        if (c.heads == 0) continue;
+        EXPECT_EQ(split.head.fieldNames(), QStringList({"Auto_ID", "cLink", "partnerName"}));
+        EXPECT_EQ(split.head[QStringLiteral("Auto_ID")].toInt64(), 7);
+        EXPECT_EQ(split.lines.fieldNames(), QStringList({"Auto_id", "cLink", "iAmount"}));
+        for (int r = 0; r < c.lineIds.size(); ++r) {
+            EXPECT_EQ(split.lines.at(r, QStringLiteral("Auto_id")).toInt64(), c.lineIds.at(r));
+            EXPECT_EQ(split.lines.at(r, QStringLiteral("iAmount")).toInt64(), c.lineIds.at(r) - 6);
+        }
     }
 }
 

@@ -142,6 +142,39 @@ TEST_F(PubSvcTest, PeriodsAccountsAndRates)
     EXPECT_EQ(svc->ItemName(QStringLiteral("0;1"), QStringLiteral("003")), QString());
 }
 
+TEST_F(PubSvcTest, AnItemIsFoundByCodeOrNameInItsClassTheInventoriesForCh)
+{
+    const struct {
+        const char* itemClass;
+        const char* typed;
+        const char* code;  // nullptr: no item
+        const char* name;
+    } cases[] = {
+        {"01", "003", "003", "电机生产线改造"},
+        {"01", "电机生产线改造", "003", "电机生产线改造"},
+        {"ch", "R001", "R001", "冷轧钢板"},
+        {"ch", " 热轧圆钢 ", "R002", "热轧圆钢"},
+        {"CH", "R001", "R001", "冷轧钢板"},
+        {"ch", "003", nullptr, nullptr},   // an item of another class
+        {"01", "R001", nullptr, nullptr},  // an inventory is no item of 01
+        {"ch", "R001' OR '1'='1", nullptr, nullptr},
+        {"c;h", "R001", nullptr, nullptr},
+        {"ch", "", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.itemClass) + " " + c.typed);
+        const auto item = svc->ItemOf(QString::fromUtf8(c.itemClass), QString::fromUtf8(c.typed));
+        if (!c.code) {
+            EXPECT_FALSE(item.has_value());
+            continue;
+        }
+        ASSERT_TRUE(item.has_value());
+        EXPECT_EQ(item->first, QString::fromUtf8(c.code));
+        EXPECT_EQ(item->second, QString::fromUtf8(c.name));
+        EXPECT_EQ(svc->ItemName(QString::fromUtf8(c.itemClass), item->first), QString::fromUtf8(c.name));
+    }
+}
+
 TEST_F(PubSvcTest, RowsOfATableByBoundConditions)
 {
     RecordSet rs = svc->GetRows(QStringLiteral("customer"), {{QStringLiteral("cCCCode"), QStringLiteral("0101")}});

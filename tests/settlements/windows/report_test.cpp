@@ -6,10 +6,14 @@
 #include "shell/GridSheet.h"
 #include "shell/windows/frmNoImport.h"
 #include "shell/windows/frmRmtMsg.h"
+#include "support/ModalScript.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 namespace arap {
@@ -99,6 +103,76 @@ TEST(ReportTest, DetailListsTheRowsWithATotalsLineAgainOnASecondPress)
             for (int c = 0; c < expected[r].size(); ++c) EXPECT_EQ(grid.text(r + 1, c), expected[r][c]) << r << "," << c;
         EXPECT_EQ(w.sumF(), Money::fromCents(133000));
         EXPECT_EQ(w.sum(), Money::fromCents(194000));
+    }
+}
+
+// ">>" as the user presses it: the list window comes modally with the kept
+// rows each time; a receipt and payment batch lists only its own rows.
+TEST(ReportTest, TheDetailButtonShowsTheListModallyEachTime)
+{
+    const QString bills = rowset(QStringLiteral("cCusName"), {{"专用发票", "S1", "C001", "甲", "人民币", "1", "10.00", "10.00"}});
+    const QString docs = rowset(QStringLiteral("cCusName"), {{"应收单", "0001", "C002", "乙", "人民币", "1", "5.00", "5.00"}});
+    const QString receipts = rowset(QStringLiteral("cCusName"), {{"收款单", "0009", "C003", "丙", "美元", "7", "2.00", "14.00"}});
+    struct Case {
+        const char* name;
+        bool closeBatch;
+        QList<QStringList> lines;  // without the totals line
+        const char* sumF;
+        const char* sum;
+    };
+    const Case cases[] = {
+        {"documents", false,
+         {{"1", "专用发票", "S1", "C001", "甲", "人民币", "1.00000000", "10.00", "10.00"},
+          {"2", "应收单", "0001", "C002", "乙", "人民币", "1.00000000", "5.00", "5.00"}},
+         "15.00", "15.00"},
+        {"receipts and payments", true, {{"1", "收款单", "0009", "C003", "丙", "美元", "7.00000000", "2.00", "14.00"}}, "2.00", "14.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmReport w;
+        w.sysId = QStringLiteral("AR");
+        w.getVchList(bills, docs, QString());
+        if (c.closeBatch) w.getCloseList(receipts);
+        w.cmdDetail->setVisible(true);
+        for (int press = 0; press < 2; ++press) {
+            SCOPED_TRACE(press);
+            test::ModalScript modal;
+            QStringList seen;
+            QString caption;
+            modal.expect(QStringLiteral("frmNoImport"), [&](QDialog& d) {
+                auto& list = static_cast<frmNoImport&>(d);
+                caption = list.windowTitle();
+                GridSheet& grid = list.ZORVGrid1();
+                // The rate and the amounts show whole in their columns.
+                const auto* view = list.findChild<QTableView*>(QStringLiteral("ZORVGrid1"));
+                const QFontMetrics fm(view->font());
+                const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+                for (int r = 1; r < grid.rows(); ++r)
+                    for (int col = 6; col < 9; ++col)
+                        EXPECT_GE(view->columnWidth(col), fm.horizontalAdvance(grid.text(r, col)) + margin) << grid.text(r, col).toStdString();
+                for (int r = 1; r < grid.rows(); ++r) {
+                    QStringList cells;
+                    for (int col = 0; col < 9; ++col) cells << grid.text(r, col);
+                    seen << cells.join(u'|');
+                }
+                // ARAP_SCREENSHOTS names a folder for pictures of the report.
+                if (qEnvironmentVariableIsSet("ARAP_SCREENSHOTS") && !c.closeBatch && press == 0) {
+                    const QDir dir(qEnvironmentVariable("ARAP_SCREENSHOTS"));
+                    w.grab().save(dir.filePath(QStringLiteral("batch-audit-report.png")));
+                    list.resize(1000, 240);
+                    list.grab().save(dir.filePath(QStringLiteral("batch-audit-report-details.png")));
+                }
+                return int(QDialog::Accepted);
+            });
+            w.cmdDetail->click();
+            modal.verifyPlanUsed();
+            QStringList expected;
+            for (const QStringList& l : c.lines) expected << l.join(u'|');
+            expected << (QStringList{QStringLiteral("合计"), {}, {}, {}, {}, {}, {}, QString::fromUtf8(c.sumF), QString::fromUtf8(c.sum)})
+                            .join(u'|');
+            EXPECT_EQ(seen, expected);
+            EXPECT_EQ(caption, QStringLiteral("单据审核报告"));
+        }
     }
 }
 

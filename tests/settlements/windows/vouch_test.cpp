@@ -9,14 +9,23 @@
 #include "platform/ui/ColSetDialog.h"
 #include "platform/ui/VouchList.h"
 #include "settlements/windows/frmVouch.h"
+#include "settlements/windows/frmVouchTJ.h"
 #include "shell/clsTask.h"
 #include "shell/windows/frmNoImport.h"
+#include "shell/windows/WindowHelpers.h"
 #include "shell/windows/frmRmtMsg.h"
 #include "support/DemoSession.h"
 #include "support/ModalScript.h"
 #include "support/ScriptedModal.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QComboBox>
 #include <QTableWidget>
 #include <QLabel>
@@ -40,7 +49,8 @@ protected:
         dialogs.verifyPlanUsed();
         DemoSessionFixture::TearDown();
     }
-    void addDocument(const QString& number, const QString& checker = QString())
+    void addDocument(const QString& number, const QString& checker = QString(), const Money& amount = Money::fromWhole(100),
+                     double rate = 1.0)
     {
         db().insertRow(QStringLiteral("Ap_Vouch"), {{QStringLiteral("cLink"), QStringLiteral("R0") + number},
                                                     {QStringLiteral("cFlag"), "AR"},
@@ -49,9 +59,9 @@ protected:
                                                     {QStringLiteral("dVouchDate"), "2025-06-10"},
                                                     {QStringLiteral("cDwCode"), "C001"},
                                                     {QStringLiteral("cexch_name"), "人民币"},
-                                                    {QStringLiteral("iExchRate"), 1.0},
-                                                    {QStringLiteral("iAmount"), Money::fromWhole(100)},
-                                                    {QStringLiteral("iAmount_f"), Money::fromWhole(100)},
+                                                    {QStringLiteral("iExchRate"), rate},
+                                                    {QStringLiteral("iAmount"), amount},
+                                                    {QStringLiteral("iAmount_f"), amount},
                                                     {QStringLiteral("cCheckMan"), checker},
                                                     {QStringLiteral("bd_c"), 1}});
     }
@@ -290,6 +300,90 @@ TEST_F(VouchListWindowTest, InvoicesOfASystemInUseAreLeftToItSilently)
         EXPECT_TRUE(sink().shown().empty());
         EXPECT_EQ(model().Rows(), 2);
         EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR0501")));
+    }
+}
+
+TEST_F(VouchListWindowTest, FormattedColumnsShowTheirWholeText)
+{
+    loginSupervisor();
+    // Millions with separators and a rate of eight decimals; the totals row
+    // is wider still.
+    addDocument(QStringLiteral("0001"), QString(), Money::fromCents(987654321), 7.12345678);
+    addDocument(QStringLiteral("0002"), QString(), Money::fromCents(987654321), 7.12345678);
+    open();
+    const QTableView* view = w->Grid().view();
+    const QFontMetrics fm(view->font());
+    const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    for (const char* field : {"dVouchDate", "iExchRate", "iAmount_f", "iAmount"}) {
+        SCOPED_TRACE(field);
+        const int col = model().columnOf(QLatin1String(field));
+        ASSERT_GE(col, 0);
+        ASSERT_FALSE(view->isColumnHidden(col));
+        for (int row = 1; row <= model().TotalsRow(); ++row) {
+            const QString shown = model().displayText(row, QLatin1String(field));
+            EXPECT_GE(view->columnWidth(col), fm.horizontalAdvance(shown) + margin) << shown.toStdString();
+        }
+    }
+    EXPECT_EQ(model().displayText(1, QStringLiteral("iExchRate")), QStringLiteral("7.12345678"));
+    EXPECT_EQ(model().displayText(model().TotalsRow(), QStringLiteral("iAmount")), QStringLiteral("19,753,086.42"));
+    // ARAP_SCREENSHOTS names a folder for a picture of the list.
+    if (qEnvironmentVariableIsSet("ARAP_SCREENSHOTS")) {
+        model().setTicked(1, true);
+        w->resize(1280, 420);
+        QApplication::processEvents();
+        w->grab().save(QDir(qEnvironmentVariable("ARAP_SCREENSHOTS")).filePath(QStringLiteral("document-list.png")));
+    }
+}
+
+// F1 opens the window's help at its topic, as "帮助" does; without a help
+// file the window says so.
+TEST_F(VouchListWindowTest, F1OpensTheHelpOfTheListAndOfTheFilter)
+{
+    loginSupervisor(QStringLiteral("AP"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("help.html"));
+    QFile html(file);
+    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
+    html.write("<html><head><title>Help</title></head><body><a name=\"99300004\"></a>list</body></html>");
+    html.close();
+    w = std::make_unique<frmVouch>();
+    w->Start();
+    frmVouchTJ filter;
+    filter.Start();
+    const auto press = [](QWidget& target) {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(&target, &e);
+    };
+    const auto helpShown = [] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->objectName() == QStringLiteral("frmHelp") && t->isVisible()) return t;
+        return static_cast<QWidget*>(nullptr);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> ask;
+    } cases[] = {
+        {"F1 on the list", [&] { press(*w); }},
+        {"帮助 of the list", [&] { w->ButtonClick(QStringLiteral("Help")); }},
+        {"F1 on the filter", [&] { press(filter); }},
+    };
+    for (const bool withFile : {false, true}) {
+        g.helpFile = withFile ? file : QString();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (withFile ? " with a help file" : " without one"));
+            sink().clear();
+            c.ask();
+            QWidget* help = helpShown();
+            if (!withFile) {
+                EXPECT_EQ(sink().prompts(), QStringList{NoHelpText()});
+                EXPECT_FALSE(help);
+                continue;
+            }
+            EXPECT_TRUE(sink().shown().empty());
+            ASSERT_TRUE(help);
+            EXPECT_EQ(help->findChild<QTextBrowser*>(QStringLiteral("brwHelp"))->source().fragment(), QStringLiteral("99300004"));
+            help->close();
+        }
     }
 }
 

@@ -56,7 +56,7 @@ TEST_F(BatchResultTest, EachKindOpensWithItsCaptionAndColumns)
         {QStringLiteral("AP"), 4, QStringLiteral("单据审核报告"), 9, 1, {0, 1, 3, 4, 6, 7, 8},
          {QString(), QStringLiteral("单据类型"), QStringLiteral("供应商编号"), QStringLiteral("供应商名称"), QStringLiteral("汇率"),
           QStringLiteral("原币金额"), QStringLiteral("本币金额")},
-         {400, -1, 1200, 2000, 1000, 1600, 1600}, {0, 0, 0, 0, 1, 1, 1}},
+         {400, -1, 1200, 3200, 1500, 1600, 1600}, {0, 0, 0, 0, 1, 1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.side.toStdString() + " kind " + std::to_string(c.kind));

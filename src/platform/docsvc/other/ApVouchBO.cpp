@@ -69,14 +69,19 @@ bool ApVouchBO::loadStored(const QString& cLink, DocRows& d, Located* located) c
 {
     Db& db = *m_s.db;
     const PartnerColumns p = partnerColumns(m_s.isAp());
-    const RecordSet rs = db.query(
-        QStringLiteral("SELECT v.*, w.%1 AS partnerName, w.%2 AS partnerAbbr, d.cDepName, s.cPersonName "
-                       "FROM Ap_Vouch v LEFT JOIN %3 w ON w.%4 = v.cDwCode "
-                       "LEFT JOIN Department d ON d.cDepCode = v.cDeptCode "
-                       "LEFT JOIN Person s ON s.cPersonCode = v.cPerson "
-                       "WHERE v.cLink = ? AND v.cFlag = ?")
-            .arg(p.name, p.abbr, p.table, p.code),
-        {cLink, m_s.sysId()});
+    // The head and its lines in one statement.
+    const HeadAndLines stored = splitHeadAndLines(
+        db.query(QStringLiteral("SELECT v.*, w.%1 AS partnerName, w.%2 AS partnerAbbr, d.cDepName, s.cPersonName, "
+                                "1 AS arap_lines, l.* "
+                                "FROM Ap_Vouch v LEFT JOIN %3 w ON w.%4 = v.cDwCode "
+                                "LEFT JOIN Department d ON d.cDepCode = v.cDeptCode "
+                                "LEFT JOIN Person s ON s.cPersonCode = v.cPerson "
+                                "LEFT JOIN Ap_Vouchs l ON l.cLink = v.cLink "
+                                "WHERE v.cLink = ? AND v.cFlag = ? ORDER BY l.Auto_id")
+                     .arg(p.name, p.abbr, p.table, p.code),
+                 {cLink, m_s.sysId()}),
+        QStringLiteral("arap_lines"), QStringLiteral("Auto_id"));
+    const RecordSet& rs = stored.head;
     if (rs.isEmpty()) return false;
     if (located) *located = locatedOf(rs);
     RowValues& head = d.head;
@@ -89,7 +94,7 @@ bool ApVouchBO::loadStored(const QString& cLink, DocRows& d, Located* located) c
     head.set(QStringLiteral("cPersonName"), rs[QStringLiteral("cPersonName")].toString());
 
     d.lines.clear();
-    const RecordSet ls = db.query(QStringLiteral("SELECT * FROM Ap_Vouchs WHERE cLink = ? ORDER BY Auto_id"), {cLink});
+    const RecordSet& ls = stored.lines;
     for (int r = 0; r < ls.recordCount(); ++r) {
         RowValues l;
         l.set(QStringLiteral("Auto_id"), ls.at(r, QStringLiteral("Auto_id")).toString());

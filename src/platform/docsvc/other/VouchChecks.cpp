@@ -25,21 +25,49 @@ struct AccountInfo {
     QString controlledBy;
 };
 
-// The accounts of the head and the lines, read at once.
-QHash<QString, AccountInfo> readAccounts(Db& db, const DocRows& d)
+// What the head names and the accounts of the head and the lines, in one
+// statement: the first row counts the head's archives, one row follows per
+// known account.
+struct Archives {
+    int types = 0;
+    int partners = 0;
+    int departments = 0;
+    int persons = 0;
+    QHash<QString, AccountInfo> accounts;
+};
+
+Archives readArchives(const Session& s, const DocRows& d)
 {
-    const QString headAccount = d.head.value(QStringLiteral("cCode")).trimmed();
+    const RowValues& h = d.head;
+    const PartnerColumns p = partnerColumns(s.isAp());
+    const QString headAccount = h.value(QStringLiteral("cCode")).trimmed();
     const QStringList codes =
         keptLineValues(d.lines, QStringLiteral("cCode"), headAccount.isEmpty() ? QStringList() : QStringList{headAccount});
-    QHash<QString, AccountInfo> accounts;
-    if (codes.isEmpty()) return accounts;
-    SqlParams params;
-    const RecordSet a =
-        db.query(QStringLiteral("SELECT ccode, bend, cother FROM code WHERE ccode IN (%1)").arg(valueMarks(codes, params)), params);
-    for (int r = 0; r < a.recordCount(); ++r)
-        accounts.insert(a.at(r, QStringLiteral("ccode")).toString(),
-                        {a.at(r, QStringLiteral("bend")).toBool(), a.at(r, QStringLiteral("cother")).toString()});
-    return accounts;
+    SqlParams params{h.value(QStringLiteral("cVouchType")).trimmed(), h.value(QStringLiteral("cDwCode")).trimmed(),
+                     h.value(QStringLiteral("cDeptCode")).trimmed(), h.value(QStringLiteral("cPerson")).trimmed()};
+    QString sql = QStringLiteral("SELECT 0 AS isAccount, NULL AS ccode, NULL AS bend, NULL AS cother, "
+                                 "(SELECT COUNT(*) FROM Ap_VouchType WHERE cTypeCode = ?) AS nType, "
+                                 "(SELECT COUNT(*) FROM %1 WHERE %2 = ?) AS nPartner, "
+                                 "(SELECT COUNT(*) FROM Department WHERE cDepCode = ?) AS nDept, "
+                                 "(SELECT COUNT(*) FROM Person WHERE cPersonCode = ?) AS nPerson")
+                      .arg(p.table, p.code);
+    if (!codes.isEmpty())
+        sql += QStringLiteral(" UNION ALL SELECT 1, ccode, bend, cother, 0, 0, 0, 0 FROM code WHERE ccode IN (%1)")
+                   .arg(valueMarks(codes, params));
+    const RecordSet rs = s.db->query(sql, params);
+    Archives a;
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        if (rs.at(r, QStringLiteral("isAccount")).toInt() == 0) {
+            a.types = rs.at(r, QStringLiteral("nType")).toInt();
+            a.partners = rs.at(r, QStringLiteral("nPartner")).toInt();
+            a.departments = rs.at(r, QStringLiteral("nDept")).toInt();
+            a.persons = rs.at(r, QStringLiteral("nPerson")).toInt();
+        } else {
+            a.accounts.insert(rs.at(r, QStringLiteral("ccode")).toString(),
+                              {rs.at(r, QStringLiteral("bend")).toBool(), rs.at(r, QStringLiteral("cother")).toString()});
+        }
+    }
+    return a;
 }
 
 // "" when the account is a known leaf; at names the line.
@@ -51,23 +79,13 @@ QString accountRefusal(const QHash<QString, AccountInfo>& accounts, const QStrin
 }
 
 // The head's archives, its month and its own rights.
-QString headRefusal(const Session& s, const RowValues& h)
+QString headRefusal(const Session& s, const RowValues& h, const Archives& known)
 {
-    Db& db = *s.db;
-    const PartnerColumns p = partnerColumns(s.isAp());
     const QString type = h.value(QStringLiteral("cVouchType")).trimmed();
     const QString partner = h.value(QStringLiteral("cDwCode")).trimmed();
     const QString dept = h.value(QStringLiteral("cDeptCode")).trimmed();
     const QString person = h.value(QStringLiteral("cPerson")).trimmed();
-    // One look at the archives the head names.
-    const RecordSet known = db.query(
-        QStringLiteral("SELECT (SELECT COUNT(*) FROM Ap_VouchType WHERE cTypeCode = ?) AS nType, "
-                       "(SELECT COUNT(*) FROM %1 WHERE %2 = ?) AS nPartner, "
-                       "(SELECT COUNT(*) FROM Department WHERE cDepCode = ?) AS nDept, "
-                       "(SELECT COUNT(*) FROM Person WHERE cPersonCode = ?) AS nPerson")
-            .arg(p.table, p.code),
-        {type, partner, dept, person});
-    if (!isOwnType(type, s.letter()) || known[QStringLiteral("nType")].toInt() == 0)
+    if (!isOwnType(type, s.letter()) || known.types == 0)
         return QStringLiteral("单据类型[") + type + QStringLiteral("]不正确！");
     const Columns& columns = headColumns(s.side);
     if (const QString missing = missingRefusal(h, columns); !missing.isEmpty()) return missing;
@@ -83,10 +101,10 @@ QString headRefusal(const Session& s, const RowValues& h)
     }
     if (h.value(QStringLiteral("cVouchID")).trimmed().size() > 30) return QStringLiteral("单据编号不能超过30个字符！");
 
-    if (known[QStringLiteral("nPartner")].toInt() == 0)
+    if (known.partners == 0)
         return (s.isAp() ? QStringLiteral("供应商[") : QStringLiteral("客户[")) + partner + QStringLiteral("]不存在！");
-    if (!dept.isEmpty() && known[QStringLiteral("nDept")].toInt() == 0) return QStringLiteral("部门[") + dept + QStringLiteral("]不存在！");
-    if (!person.isEmpty() && known[QStringLiteral("nPerson")].toInt() == 0)
+    if (!dept.isEmpty() && known.departments == 0) return QStringLiteral("部门[") + dept + QStringLiteral("]不存在！");
+    if (!person.isEmpty() && known.persons == 0)
         return QStringLiteral("业务员[") + person + QStringLiteral("]不存在！");
     return writeRightRefusal(s, partner, dept);
 }
@@ -140,11 +158,11 @@ QString linesRefusal(DocRows& d, const QHash<QString, AccountInfo>& accounts)
 
 QString checkDoc(const Session& s, DocRows& d)
 {
-    Db& db = *s.db;
     RowValues& h = d.head;
-    if (const QString r = headRefusal(s, h); !r.isEmpty()) return r;
+    const Archives known = readArchives(s, d);
+    if (const QString r = headRefusal(s, h, known); !r.isEmpty()) return r;
 
-    const QHash<QString, AccountInfo> accounts = readAccounts(db, d);
+    const QHash<QString, AccountInfo>& accounts = known.accounts;
     const QString account = h.value(QStringLiteral("cCode")).trimmed();
     if (!account.isEmpty()) {
         if (const QString bad = accountRefusal(accounts, account, QString()); !bad.isEmpty()) return bad;

@@ -1,0 +1,58 @@
+#pragma once
+// The open amounts of the documents a processing settles, and the copy of
+// a posting side into another.
+//
+// UpdateBillHx lowers (or restores) the open amounts of one document or
+// one invoice line: other documents (Ap_Vouch), receipt and payment lines
+// (Ap_CloseBills, with their head following), and the settled amounts of
+// sales, purchase and outsourcing invoice lines. It runs inside the
+// caller's transaction and opens none; every statement goes through the
+// session's write door. It reads and checks everything before its first
+// write, so a refusal leaves the database as it was; a failed write raises
+// and the caller rolls back.
+#include "platform/ledger/PostingRecords.h"
+
+#include <QString>
+
+namespace arap {
+
+struct Session;
+
+// The answer for a document or line that is not there.
+inline const QString kBillHxNotFound = QStringLiteral("内部错误：NO Find!");
+// The answer for an amount that does not fit the open amount.
+inline const QString kBillHxShort = QStringLiteral("单据未结算金额不足，不能处理。");
+
+// Lowers the open amounts of the request's document by its amounts (a
+// local amount of 0: the whole open amount); on receipt and payment lines
+// bHx lowers and cInvCode "UnHx" restores. signMode 1 negates the amounts
+// of an other document lying on the reverse side of its ledger and keeps a
+// red invoice's amounts as given; any other non-zero mode restores receipt
+// lines by absolute amounts. A rate other than 0 recomputes the local part
+// of each invoice line from its foreign part (by the currency's bCal) and
+// leaves local open amounts unchecked.
+//
+// True when the document was changed or needs no change (contract
+// settlements, receipt lines asked for neither). False with errText for a
+// missing document or line (kBillHxNotFound) and for an amount that cannot
+// be placed in full or would leave an open amount below zero or beyond the
+// document's amount (kBillHxShort); false with errText empty for notes and
+// any other type. A changed document's Zorvts goes up by one.
+bool UpdateBillHx(const Session& s, BillHxInfo& info, int signMode, double rate, QString& errText);
+inline bool UpdateBillHx(const Session& s, BillHxInfo& info, QString& errText)
+{
+    return UpdateBillHx(s, info, 0, 0, errText);
+}
+
+// Copies the source side into the target field by field. An empty counter
+// document becomes the source's own; empty payment terms are read from the
+// counter document unless it is a receipt or payment ("48"/"49"). The line
+// list is shared, not copied.
+void CopyBill(const Session& s, const clsBill& source, clsBill& target);
+
+// The payment terms (cPayCode) of a counter document: an invoice ("01"-"06",
+// "26"-"29") or an other document ("R0"-"R9", "P0"-"P9"); "" for any other
+// type or a document that is not there.
+QString GetPayCond(const Session& s, const QString& coVouchType, const QString& coVouchID);
+
+}  // namespace arap

@@ -1,0 +1,165 @@
+#include "posting/PostingQueries.h"
+
+#include "platform/db/Db.h"
+#include "platform/session/Session.h"
+#include "platform/session/Writes.h"
+#include "shell/MessageBox.h"
+
+namespace arap {
+
+namespace {
+
+bool inCodeRange(const QString& t, const char* low, const char* high)
+{
+    return t >= QLatin1String(low) && t <= QLatin1String(high);
+}
+
+QString* inputField(InputCodeSet& c, const QString& code, bool ap)
+{
+    struct Slot { const char* code; QString InputCodeSet::*field; };
+    static const Slot common[] = {
+        {"01", &InputCodeSet::cInput01}, {"02", &InputCodeSet::cInput02}, {"03", &InputCodeSet::cInput03},
+        {"04", &InputCodeSet::cInput04}, {"05", &InputCodeSet::cInput05}, {"06", &InputCodeSet::cInput06},
+        {"07", &InputCodeSet::cInput07}, {"08", &InputCodeSet::cInput08}, {"31", &InputCodeSet::cInput31},
+        {"32", &InputCodeSet::cInput32}, {"33", &InputCodeSet::cInput33}, {"34", &InputCodeSet::cInput34},
+        {"41", &InputCodeSet::cInput41}, {"42", &InputCodeSet::cInput42}, {"43", &InputCodeSet::cInput43},
+        {"44", &InputCodeSet::cInput44}, {"49", &InputCodeSet::cInput49},
+    };
+    static const Slot ar[] = {
+        {"11", &InputCodeSet::cInput11}, {"12", &InputCodeSet::cInput12}, {"13", &InputCodeSet::cInput13}};
+    static const Slot apSlots[] = {{"21", &InputCodeSet::cInput11}, {"22", &InputCodeSet::cInput12}};
+    for (const Slot& slot : common)
+        if (code == QLatin1String(slot.code)) return &(c.*slot.field);
+    if (ap) {
+        for (const Slot& slot : apSlots)
+            if (code == QLatin1String(slot.code)) return &(c.*slot.field);
+    } else {
+        for (const Slot& slot : ar)
+            if (code == QLatin1String(slot.code)) return &(c.*slot.field);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void GetInputCodes(const Session& s, InputCodeSet& codes)
+{
+    const QString column = s.isAp() ? QStringLiteral("cApCode") : QStringLiteral("cArCode");
+    RecordSet rs = s.db->query(QStringLiteral("SELECT cNum, %1 AS account FROM Ap_InputCode").arg(column));
+    for (; !rs.eof(); rs.moveNext()) {
+        if (QString* field = inputField(codes, rs[QStringLiteral("cNum")].toString(), s.isAp()))
+            *field = rs[QStringLiteral("account")].toString();
+    }
+}
+
+Money CalcNatMoney(const Session& s, Money amount, const QString& currency, double rate)
+{
+    RecordSet rs = s.db->query(QStringLiteral("SELECT bcal FROM foreigncurrency WHERE cexch_name = ?"), {currency});
+    if (rs.isEmpty()) {
+        if (currency == s.localCurrency) return amount;
+        SysMsgBox(s, QStringLiteral("非法的币名！"), mb::Critical);
+        return Money();
+    }
+    if (rate == 0) return Money();
+    return rs[QStringLiteral("bcal")].toBool() ? amount.multipliedBy(rate, 2) : amount.dividedBy(rate, 2);
+}
+
+bool DeleteGeneratedDoc(const Session& s, const QString& type, const QString& number)
+{
+    if (type.startsWith(u'R') || type.startsWith(u'P')) {
+        const QVariant link =
+            s.db->scalar(QStringLiteral("SELECT cLink FROM Ap_Vouch WHERE cVouchType = ? AND cVouchID = ? AND cFlag = ?"),
+                         {type, number, s.sysId()});
+        if (!link.isValid() || link.isNull()) return false;
+        docWrite(s, QStringLiteral("DELETE FROM Ap_Vouchs WHERE cLink = ?"), {link});
+        docWrite(s, QStringLiteral("DELETE FROM Ap_Vouch WHERE cLink = ?"), {link});
+        return true;
+    }
+    if (type == QLatin1String("48") || type == QLatin1String("49")) {
+        docWrite(s,
+                 QStringLiteral("DELETE FROM Ap_CloseBills WHERE iID IN (SELECT iID FROM Ap_CloseBill WHERE "
+                                "cVouchType = ? AND cVouchID = ? AND cFlag = ?)"),
+                 {type, number, s.sysId()});
+        docWrite(s, QStringLiteral("DELETE FROM Ap_CloseBill WHERE cVouchType = ? AND cVouchID = ? AND cFlag = ?"),
+                 {type, number, s.sysId()});
+        return true;
+    }
+    return false;
+}
+
+void GetMakerChecker(const Session& s, const QString& type, const QString& number, QString& maker, QString& checker)
+{
+    QString sql;
+    SqlParams params;
+    if (inCodeRange(type, "R0", "R9") || inCodeRange(type, "P0", "P9")) {
+        sql = QStringLiteral("SELECT cOperator, cCheckMan FROM Ap_Vouch WHERE cLink = ?");
+        params = {type + number};
+    } else if (type == QLatin1String("48") || type == QLatin1String("49")) {
+        sql = QStringLiteral("SELECT cOperator, cCheckMan FROM Ap_CloseBill WHERE cVouchType = ? AND cVouchID = ? "
+                             "AND cFlag = ?");
+        params = {type, number, s.sysId()};
+    } else if (inCodeRange(type, "26", "29")) {
+        sql = QStringLiteral("SELECT cMaker, cVerifier FROM SaleBillVouch WHERE cSBVCode = ? AND cVouchType = ?");
+        params = {number, type};
+    } else if (inCodeRange(type, "01", "06")) {
+        sql = QStringLiteral("SELECT cPBVMaker, cPBVVerifier FROM PurBillVouch WHERE cPBVBillType = ? AND cPBVCode = ?");
+        params = {type, number};
+    } else {
+        return;
+    }
+    RecordSet rs = s.db->query(sql, params);
+    if (rs.isEmpty()) return;
+    maker = rs.field(0).toString();
+    checker = rs.field(1).toString();
+}
+
+bool CheckNoteCancel(const Session& s, const QString& procStyle, const QString& cancelNo, bool show)
+{
+    RecordSet first = s.db->query(
+        QStringLiteral("SELECT cLink, ID FROM Ap_Note_Sub WHERE cCancelNo = ? ORDER BY ID LIMIT 1"), {cancelNo});
+    if (first.isEmpty()) {
+        if (show) SysMsgBox(s, kNoteProcGone, mb::Critical);
+        return false;
+    }
+    const QString link = first[QStringLiteral("cLink")].toString();
+    const qint64 id = first[QStringLiteral("ID")].toInt64();
+    RecordSet later;
+    if (procStyle == QLatin1String("9C") || procStyle == QLatin1String("9D")) return true;
+    if (procStyle == QLatin1String("9A") || procStyle == QLatin1String("9B")) {
+        later = s.db->query(QStringLiteral("SELECT cProcStyle FROM Ap_Note_Sub WHERE cLink = ? AND cProcStyle IN (?, ?, ?) "
+                                           "AND ID > ? LIMIT 1"),
+                            {link, "9C", "9D", "9E", id});
+    } else {
+        later = s.db->query(QStringLiteral("SELECT cProcStyle FROM Ap_Note_Sub WHERE cLink = ? AND ID > ? LIMIT 1"),
+                            {link, id});
+    }
+    if (later.isEmpty()) return true;
+    if (show) SysMsgBox(s, kNoteProcLater, mb::Critical);
+    return false;
+}
+
+Money GetCancelAmount(const Session& s, const QString& procStyle, const QString& cancelNo)
+{
+    const QString where = QStringLiteral(" FROM Ap_Detail WHERE cProcStyle = ? AND cCancelNo = ? AND cFlag = ?");
+    const QString amount = QStringLiteral("CAST(SUM(COALESCE(iDAmount, 0) + COALESCE(iCAmount, 0)) AS BIGINT)");
+    SqlParams params{procStyle, cancelNo, s.sysId()};
+    QString sql;
+    if (procStyle == QLatin1String("9K") || procStyle == QLatin1String("9L")) {
+        sql = QStringLiteral("SELECT -") + amount + where + QStringLiteral(" AND cVouchType IN (?, ?)");
+        params.insert(params.end(), {"48", "49"});
+    } else if (procStyle == QLatin1String("9I") || procStyle == QLatin1String("9J")) {
+        sql = QStringLiteral("SELECT ") + amount + where + QStringLiteral(" AND iFlag <> 6");
+    } else if (procStyle == QLatin1String("9N")) {
+        sql = QStringLiteral("SELECT ") + amount + where +
+              QStringLiteral(" AND COALESCE(iDAmount, 0) + COALESCE(iCAmount, 0) > 0");
+    } else if (procStyle == QLatin1String("BZ")) {
+        // The partner whose rows were written first.
+        sql = QStringLiteral("SELECT -") + amount + where +
+              QStringLiteral(" GROUP BY cDwCode ORDER BY MAX(Auto_ID) LIMIT 1");
+    } else {
+        return Money();
+    }
+    return Money::fromVariant(s.db->scalar(sql, params));
+}
+
+}  // namespace arap
