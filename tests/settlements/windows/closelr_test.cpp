@@ -30,9 +30,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QPrintDialog>
 #include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QDir>
@@ -172,12 +170,7 @@ protected:
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("bill.pdf"));
         test::ModalScript modal;
-        modal.expect(QStringLiteral("QPrintDialog"), [pdf](QDialog& d) {
-            QPrinter* p = static_cast<QPrintDialog&>(d).printer();
-            p->setOutputFormat(QPrinter::PdfFormat);
-            p->setOutputFileName(pdf);
-            return int(QDialog::Accepted);
-        });
+        modal.expectPrintToPdf(pdf);
         print();
         QApplication::processEvents();
         modal.verifyPlanUsed();
@@ -1015,6 +1008,33 @@ TEST_F(CloseLrTest, DuplicateNoteNumberIsAskedAboutOnce)
     sink().expect(question, mb::IdYes);
     EXPECT_TRUE(typeHead("cSSName", QStringLiteral("转账支票")));
     EXPECT_EQ(w->card()->headText("cSSName"), "转账支票");
+}
+
+// A partner chosen by name that differs from a line's partner is told of
+// and stands; a summary with an apostrophe and brackets goes to the
+// service and back as typed.
+TEST_F(CloseLrTest, HeadPartnerOtherThanALinesIsToldAndKept)
+{
+    loginSupervisor();
+    open(2);
+    editHead("cDwCode", "C001");
+    editBody(1, "iAmt_f", "10");
+    const QString warning = QStringLiteral("表头与表体客户不一致，请注意。");
+    sink().clear();
+    ASSERT_TRUE(typeHead("cCusAbbName", QStringLiteral("浦江自动化")));
+    EXPECT_EQ(w->card()->bodyText(1, "cCusVen"), "C002") << "the line follows the head";
+    EXPECT_EQ(asked(warning), 0) << "the lines hold the same partner";
+    editBody(1, "cCusVen", "C011");
+    ASSERT_EQ(w->card()->bodyText(1, "cCusVen"), "C011");
+    ASSERT_TRUE(typeHead("cCusAbbName", QStringLiteral("东方机电")));
+    ASSERT_EQ(asked(warning), 1) << sink().prompts().join('|').toStdString();
+    for (const ShownMessage& m : sink().shown())
+        if (m.prompt == warning) EXPECT_EQ(m.flags, mb::Information);
+    EXPECT_EQ(w->card()->headText("cDwCode"), "C001") << "the edit stands";
+
+    const QString digest = QStringLiteral("O'Neil <押金> & \"定金\"");
+    ASSERT_TRUE(typeHead("cDigest", digest));
+    EXPECT_EQ(w->card()->headText("cDigest"), digest);
 }
 
 // Choosing the partner proposes what the partner owes (or is owed),
