@@ -142,8 +142,9 @@ void frmCloseLr::Start()
     if (iVoucherState == 0) LoadVoucher(0);
     SetToolbarState();
     if (LinkID.isEmpty()) {
-        button(QStringLiteral("First"))->setEnabled(false);
-        button(QStringLiteral("Previous"))->setEnabled(false);
+        enableButton(QStringLiteral("First"), false);
+        enableButton(QStringLiteral("Previous"), false);
+        collapseSeparators();
     }
     if (iVoucherState == 2) {
         Add();

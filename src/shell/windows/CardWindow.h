@@ -192,7 +192,6 @@ protected:
     QString m_shownNumber;  // the number of the document shown
 };
 
-
 // After a delete: the next document, else the previous one, else none;
 // the service's flags keep what the move away from the deleted key told.
 // load(location) shows the document next to link and moves link to it.
