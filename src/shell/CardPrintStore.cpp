@@ -2,6 +2,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
+#include "platform/docsvc/close/CloseRules.h"
 #include "platform/suite/CardTemplates.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/VoucherTemplate.h"
@@ -89,10 +90,50 @@ std::optional<CardValues> ReadOtherDocument(Db& db, const QString& cardNum, cons
     return v;
 }
 
+std::optional<CardValues> ReadCloseBill(Db& db, const QString& cardNum, const QString& key)
+{
+    bool numeric = false;
+    const qint64 id = key.trimmed().toLongLong(&numeric);
+    if (!numeric) return std::nullopt;
+    const bool ap = cardNum.startsWith(QLatin1String("AP"), Qt::CaseInsensitive);
+    const Side side = ap ? Side::AP : Side::AR;
+    const QString partner = ap ? QStringLiteral("Vendor") : QStringLiteral("Customer");
+    const QString prefix = ap ? QStringLiteral("cVen") : QStringLiteral("cCus");
+    const RecordSet h = db.query(QStringLiteral("SELECT b.*, w.%1Name AS partnerName, w.%1AbbName AS partnerAbbr, d.cDepName, "
+                                                "s.cPersonName, t.cSSName FROM Ap_CloseBill b LEFT JOIN %2 w ON w.%1Code = b.cDwCode "
+                                                "LEFT JOIN Department d ON d.cDepCode = b.cDeptCode "
+                                                "LEFT JOIN Person s ON s.cPersonCode = b.cPerson "
+                                                "LEFT JOIN SettleStyle t ON t.cSSCode = b.cSSCode WHERE b.iID = ? AND b.cFlag = ?")
+                                     .arg(prefix, partner),
+                                 {id, ap ? QStringLiteral("AP") : QStringLiteral("AR")});
+    if (h.isEmpty()) return std::nullopt;
+    CardValues v;
+    for (int c = 0; c < h.fieldCount(); ++c) v.head.insert(h.fieldNames().at(c).toLower(), h.field(c).toString());
+    for (const char* amount : {"iamount", "iamount_f", "iramount", "iramount_f"})
+        v.head.insert(QLatin1String(amount), amountText(h[QLatin1String(amount)]));
+    v.head.insert(prefix.toLower() + QStringLiteral("name"), h[QStringLiteral("partnerName")].toString());
+    v.head.insert(prefix.toLower() + QStringLiteral("abbname"), h[QStringLiteral("partnerAbbr")].toString());
+    const RecordSet l = db.query(QStringLiteral("SELECT b.*, w.%1AbbName AS partnerAbbr FROM Ap_CloseBills b "
+                                                "LEFT JOIN %2 w ON w.%1Code = b.cCusVen WHERE b.iID = ? ORDER BY b.ID")
+                                     .arg(prefix, partner),
+                                 {id});
+    for (int r = 0; r < l.recordCount(); ++r) {
+        QHash<QString, QString> line;
+        for (int c = 0; c < l.fieldCount(); ++c) line.insert(l.fieldNames().at(c).toLower(), l.at(r, c).toString());
+        for (const char* amount : {"iamt", "iamt_f", "iramt", "iramt_f"})
+            line.insert(QLatin1String(amount), amountText(l.at(r, QLatin1String(amount))));
+        line.insert(QStringLiteral("ctype"), closebill::kindName(side, l.at(r, QStringLiteral("iType")).toInt()));
+        line.insert(prefix.toLower() + QStringLiteral("abbname"), l.at(r, QStringLiteral("partnerAbbr")).toString());
+        v.body << line;
+    }
+    return v;
+}
+
 CardPrintStore::CardPrintStore()
 {
     setReader(QStringLiteral("AR04"), ReadOtherDocument);
     setReader(QStringLiteral("AP04"), ReadOtherDocument);
+    for (const char* card : {"AR_R", "AR_P", "AP_R", "AP_P"}) setReader(QString::fromLatin1(card), ReadCloseBill);
 }
 
 void CardPrintStore::setReader(const QString& cardNum, Reader reader)

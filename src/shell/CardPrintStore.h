@@ -45,5 +45,8 @@ private:
 // The other documents of the side of the card number ("AR04" / "AP04"),
 // by cLink.
 std::optional<CardValues> ReadOtherDocument(Db& db, const QString& cardNum, const QString& key);
+// The receipts and payments of the side of the card number ("AR_R",
+// "AR_P", "AP_R", "AP_P"), by iID, with the names the card shows.
+std::optional<CardValues> ReadCloseBill(Db& db, const QString& cardNum, const QString& key);
 
 }  // namespace arap

@@ -1,5 +1,7 @@
 #include "support/ModalScript.h"
 
+#include <QPrintDialog>
+#include <QPrinter>
 #include <gtest/gtest.h>
 
 namespace arap::test {
@@ -11,6 +13,16 @@ ModalScript::~ModalScript() { verifyPlanUsed(); }
 void ModalScript::expect(const QString& name, std::function<int(QDialog&)> handler)
 {
     m_plan.push_back({name, std::move(handler)});
+}
+
+void ModalScript::expectPrintToPdf(const QString& path)
+{
+    expect(QStringLiteral("QPrintDialog"), [path](QDialog& d) {
+        QPrinter* p = static_cast<QPrintDialog&>(d).printer();
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(path);
+        return int(QDialog::Accepted);
+    });
 }
 
 int ModalScript::handle(QDialog& dialog)

@@ -21,6 +21,8 @@ public:
     ModalScript& operator=(const ModalScript&) = delete;
 
     void expect(const QString& name, std::function<int(QDialog&)> handler);
+    // The next print dialog prints into the PDF file at path.
+    void expectPrintToPdf(const QString& path);
     // Names of the windows that came, in order.
     const QStringList& seen() const { return m_seen; }
     // Fails the test for planned windows that never came.

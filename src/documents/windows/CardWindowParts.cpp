@@ -162,27 +162,6 @@ void switchNewCardTemplate(ctlVoucher& card, const QStringList& headFields, int 
     card.show();
 }
 
-void printByTemplate(ctlVoucher& card, const QComboBox& printList, const QString& cardNum, int action)
-{
-    if (printList.currentIndex() < 0) {
-        PlainMsgBox(kNoPrintTemplateRight);
-        return;
-    }
-    Db& db = *globals().gDb.Conn;
-    const int vtId = printList.currentData().toInt();
-    clsVoucherTemplate server;
-    const RecordSet fixed = server.GetFixedData(db, vtId);
-    const RecordSet data = server.GetTemplateData2(db, cardNum, vtId);
-    if (action == 2) card.output(data, fixed);
-    else card.print(data, fixed, action == 1);
-}
-
-void saveDeviceCapabilities(const QComboBox& printList, const QString& capabilities)
-{
-    if (printList.currentIndex() < 0) return;
-    clsVoucherTemplate().SaveDeviceCapabilities(*globals().gDb.Conn, printList.currentData().toInt(), capabilities);
-}
-
 int referKindOf(const QString& key, bool head, bool ar)
 {
     const QString k = key.toLower();

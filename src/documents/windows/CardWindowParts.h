@@ -92,10 +92,4 @@ void referItem(const QString& itemClass, const QString& key, QString& text, cons
 // items, a broken source) says why and leaves the text as typed.
 void referKeepingTyped(QString& text, const std::function<void()>& refer);
 
-// Prints (action 0), previews (1) or outputs (2) the card with the print
-// template chosen in the list; without one "对不起，您没有打印模版权限。".
-void printByTemplate(ctlVoucher& card, const QComboBox& printList, const QString& cardNum, int action);
-// Keeps the printer's capabilities with the chosen print template.
-void saveDeviceCapabilities(const QComboBox& printList, const QString& capabilities);
-
 }  // namespace arap::vouchcard

@@ -72,29 +72,14 @@ const QStringList kTemplateColumns{
 
 }  // namespace
 
-frmBill::frmBill(QWidget* parent) : QWidget(parent, Qt::Window)
+frmBill::frmBill(QWidget* parent) : CardWindow(parent, kButtons, QStringLiteral("Voucher1"))
 {
     setObjectName(QStringLiteral("frmBill"));
     setWindowTitle(QStringLiteral("销售发票"));
-    CardFrame f = BuildCardFrame(this, kButtons, QStringLiteral("Voucher1"), [this](const QString& key) { ButtonClick(key); });
-    Toolbar1 = f.toolbar;
-    lblTitle = f.title;
-    lblShow = f.showLabel;
-    cboShowTemplate = f.showList;
-    lblPrint = f.printLabel;
-    cboPrintTemplate = f.printList;
-    m_card = f.card;
-    m_buttons = f.buttons;
-    m_card->setEvents(this);
-    connect(m_card, &ctlVoucher::refused, this, [](const QString& m) { SysMsgBox(m, mb::Information); });
-    connect(cboShowTemplate, qOverload<int>(&QComboBox::activated), this, [this](int i) { showTemplateChoice(i); });
     resize(1100, 720);
 }
 
-frmBill::~frmBill()
-{
-    if (m_card) m_card->setEvents(nullptr);
-}
+frmBill::~frmBill() = default;
 
 QString frmBill::sysId() const { return vouchcard::cardSysId(); }
 
@@ -574,11 +559,6 @@ void frmBill::bodyCellCheck(QString& value, int& cancel, int line, int column)
     }
 }
 
-void frmBill::keyPressEvent(QKeyEvent* event)
-{
-    if (!PressCardKey(event, m_buttons, [this](const QString& key) { ButtonClick(key); })) QWidget::keyPressEvent(event);
-}
-
 void frmBill::ButtonClick(const QString& key)
 {
     const QString k = key.toUpper();
@@ -595,10 +575,6 @@ void frmBill::ButtonClick(const QString& key)
             CancelEntry();
         } else if (k == QLatin1String("DELETE")) {
             Delete();
-        } else if (k == QLatin1String("ADDLINE")) {
-            m_card->addLine();
-        } else if (k == QLatin1String("DELLINE")) {
-            m_card->deleteLine();
         } else if (k == QLatin1String("FIRST") || k == QLatin1String("PREVIOUS") || k == QLatin1String("NEXT")
                    || k == QLatin1String("LAST")) {
             LoadVoucher(k == QLatin1String("FIRST") ? 1 : k == QLatin1String("PREVIOUS") ? 2 : k == QLatin1String("NEXT") ? 3 : 4);
@@ -610,11 +586,8 @@ void frmBill::ButtonClick(const QString& key)
             SignVoucher(false);
         } else if (k == QLatin1String("CANCELSIGN")) {
             if (SysMsgBox(QStringLiteral("是否弃审该当前单据？"), mb::YesNo | mb::Question) == mb::IdYes) SignVoucher(true);
-        } else if (k == QLatin1String("HELP")) {
-            ShowHelp(this, property("HelpContextID").toLongLong());
-        } else if (k == QLatin1String("QUIT")) {
-            close();
-            return;
+        } else if (commonButton(k)) {
+            if (k == QLatin1String("QUIT")) return;
         }
     } catch (const Error& e) {
         SysMsgBox(e.description(), mb::Information);
@@ -645,13 +618,8 @@ bool frmBill::SignVoucher(bool cancel)
 
 void frmBill::PrintByTemplate(bool preview, bool output)
 {
-    vouchcard::printByTemplate(*m_card, *cboPrintTemplate, sCardNum, output ? 2 : preview ? 1 : 0);
+    printOld(output ? 2 : preview ? 1 : 0);
     SetToolbarState();
-}
-
-void frmBill::deviceCapabilities(const QString& capabilities)
-{
-    vouchcard::saveDeviceCapabilities(*cboPrintTemplate, capabilities);
 }
 
 void frmBill::referHead(const QString& key, QString& text)
@@ -719,12 +687,6 @@ bool frmBill::unload()
     billService.reset();
     m_windowClaim.release();
     return true;
-}
-
-void frmBill::closeEvent(QCloseEvent* event)
-{
-    if (unload()) event->accept();
-    else event->ignore();
 }
 
 void RegisterSalesInvoiceWindows(WindowRegistry& registry)

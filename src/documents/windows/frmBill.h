@@ -7,6 +7,7 @@
 #include "platform/docsvc/sale/SaleBillBO.h"
 #include "platform/ui/VoucherModel.h"
 #include "shell/clsTask.h"
+#include "shell/windows/CardWindow.h"
 
 #include <QDomDocument>
 #include <QHash>
@@ -23,7 +24,7 @@ namespace arap {
 class ctlVoucher;
 class WindowRegistry;
 
-class frmBill : public QWidget, public VoucherEvents {
+class frmBill : public CardWindow {
     Q_OBJECT
 public:
     explicit frmBill(QWidget* parent = nullptr);
@@ -33,7 +34,6 @@ public:
     int iVoucherState = 0;  // 0 view, 1 modify, 2 add
     QString LinkID;         // SBVID of the invoice to show
     QString cVouchType;     // "26" ... "29"
-    QString sCardNum;
     int VoucherType = 0;  // the service's kind
     bool bDir = true;     // blue
     // The claim the opener took for the window; given back at unload.
@@ -55,19 +55,16 @@ public:
     void Delete();
     void CancelEntry();
     void SetToolbarState();
-    void ButtonClick(const QString& key);
+    void ButtonClick(const QString& key) override;
     // Audits (or with cancel cancels the audit of) the shown invoice; false
     // when refused or not claimed.
     bool SignVoucher(bool cancel);
     void PrintByTemplate(bool preview, bool output);
 
-    ctlVoucher* card() const { return m_card; }
-    QAction* button(const QString& key) const { return m_buttons.value(key.toLower()); }
     SaleBillBO* service() const { return billService.get(); }
     QComboBox* showTemplates() const { return cboShowTemplate; }
     bool entryClaimed() const { return m_entryClaim.held(); }
     bool windowClaimed() const { return m_windowClaim.held(); }
-    QLabel* titleLabel() const { return lblTitle; }
 
     // --- the card control's events
     void headCellCheck(const QString& key, QString& value, int& cancel) override;
@@ -75,20 +72,15 @@ public:
     void numberWanted() override { SetVoucherNo(); }
     void headReference(const QString& key, QString& text) override;
     void bodyReference(int line, int column, QString& text) override;
-    void deviceCapabilities(const QString& capabilities) override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void applyTemplate(int vtId);
-    void showTemplateChoice(int index);
+    void showTemplateChoice(int index) override;
     void enableNumberField();
     bool claimEntry();
     bool isLocalCurrency(const QString& currency) const;
     QString sysId() const;
-    bool unload();
+    bool unload() override;
     void referHead(const QString& key, QString& text);
     void referBody(int line, int column, QString& text);
 
@@ -106,14 +98,6 @@ private:
     bool m_unloaded = false;
     bool m_choosing = false;
 
-    QToolBar* Toolbar1 = nullptr;
-    QHash<QString, QAction*> m_buttons;
-    QLabel* lblTitle = nullptr;
-    QLabel* lblShow = nullptr;
-    QLabel* lblPrint = nullptr;
-    QComboBox* cboShowTemplate = nullptr;
-    QComboBox* cboPrintTemplate = nullptr;
-    ctlVoucher* m_card = nullptr;
 };
 
 // Enters the sales invoice card ("frmBill") into the registry.

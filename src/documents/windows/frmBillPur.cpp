@@ -81,28 +81,14 @@ bool isZero(const QString& amount) { return readAmount(amount).value_or(Money())
 
 }  // namespace
 
-frmBillPur::frmBillPur(QWidget* parent) : QWidget(parent, Qt::Window)
+frmBillPur::frmBillPur(QWidget* parent) : CardWindow(parent, kButtons, QStringLiteral("Voucher1"))
 {
     setObjectName(QStringLiteral("frmBillPur"));
     setWindowTitle(QStringLiteral("采购发票"));
-    CardFrame f = BuildCardFrame(this, kButtons, QStringLiteral("Voucher1"), [this](const QString& key) { ButtonClick(key); });
-    lblTitle = f.title;
-    lblShow = f.showLabel;
-    cboShowTemplate = f.showList;
-    lblPrint = f.printLabel;
-    cboPrintTemplate = f.printList;
-    m_card = f.card;
-    m_buttons = f.buttons;
-    m_card->setEvents(this);
-    connect(m_card, &ctlVoucher::refused, this, [](const QString& m) { SysMsgBox(m, mb::Information); });
-    connect(cboShowTemplate, qOverload<int>(&QComboBox::activated), this, [this](int i) { showTemplateChoice(i); });
     resize(1100, 720);
 }
 
-frmBillPur::~frmBillPur()
-{
-    if (m_card) m_card->setEvents(nullptr);
-}
+frmBillPur::~frmBillPur() = default;
 
 QString frmBillPur::sysId() const { return vouchcard::cardSysId(); }
 
@@ -685,11 +671,6 @@ void frmBillPur::SetToolbarState()
     m_card->setFieldDecimals(0, QStringLiteral("cexchrate"), vouchcard::rateDecimalsOf(currency));
 }
 
-void frmBillPur::keyPressEvent(QKeyEvent* event)
-{
-    if (!PressCardKey(event, m_buttons, [this](const QString& key) { ButtonClick(key); })) QWidget::keyPressEvent(event);
-}
-
 void frmBillPur::ButtonClick(const QString& key)
 {
     const QString k = key.toUpper();
@@ -704,10 +685,6 @@ void frmBillPur::ButtonClick(const QString& key)
             CancelEntry();
         } else if (k == QLatin1String("DELETE")) {
             Delete();
-        } else if (k == QLatin1String("ADDLINE")) {
-            m_card->addLine();
-        } else if (k == QLatin1String("DELLINE")) {
-            m_card->deleteLine();
         } else if (k == QLatin1String("FIRST") || k == QLatin1String("PREVIOUS") || k == QLatin1String("NEXT")
                    || k == QLatin1String("LAST")) {
             LoadVoucher(k == QLatin1String("FIRST") ? 1 : k == QLatin1String("PREVIOUS") ? 2 : k == QLatin1String("NEXT") ? 3 : 4);
@@ -717,11 +694,8 @@ void frmBillPur::ButtonClick(const QString& key)
             SignVoucher(0);
         } else if (k == QLatin1String("CANCELSIGN")) {
             if (SysMsgBox(QStringLiteral("是否弃审该当前单据？"), mb::YesNo | mb::Question) == mb::IdYes) SignVoucher(-1);
-        } else if (k == QLatin1String("HELP")) {
-            ShowHelp(this, property("HelpContextID").toLongLong());
-        } else if (k == QLatin1String("QUIT")) {
-            close();
-            return;
+        } else if (commonButton(k)) {
+            if (k == QLatin1String("QUIT")) return;
         } else if (k == QLatin1String("COPY")) {
             Copy();
         } else if (k == QLatin1String("PRINT") || k == QLatin1String("PREVIEW") || k == QLatin1String("OUTPUT")) {
@@ -978,12 +952,7 @@ void frmBillPur::PrintByTemplate(bool preview, bool output)
         claim = TaskClaim::take(sysId() + (output ? QStringLiteral("050105") : QStringLiteral("050103")));
         if (!claim.held()) return;
     }
-    vouchcard::printByTemplate(*m_card, *cboPrintTemplate, sCardNum, output ? 2 : preview ? 1 : 0);
-}
-
-void frmBillPur::deviceCapabilities(const QString& capabilities)
-{
-    vouchcard::saveDeviceCapabilities(*cboPrintTemplate, capabilities);
+    printOld(output ? 2 : preview ? 1 : 0);
 }
 
 void frmBillPur::headList(const QString& key, QStringList& items)
@@ -1121,12 +1090,6 @@ bool frmBillPur::unload()
     // An opening card holds no window claim.
     m_windowClaim.release();
     return true;
-}
-
-void frmBillPur::closeEvent(QCloseEvent* event)
-{
-    if (unload()) event->accept();
-    else event->ignore();
 }
 
 void RegisterPurchaseInvoiceWindows(WindowRegistry& registry)

@@ -9,6 +9,7 @@
 #include "platform/docsvc/pur/PurBillBO.h"
 #include "platform/ui/VoucherModel.h"
 #include "shell/clsTask.h"
+#include "shell/windows/CardWindow.h"
 
 #include <QDomDocument>
 #include <QHash>
@@ -25,14 +26,14 @@ namespace arap {
 class ctlVoucher;
 class WindowRegistry;
 
-class frmBillPur : public QWidget, public VoucherEvents {
+class frmBillPur : public CardWindow {
     Q_OBJECT
 public:
     explicit frmBillPur(QWidget* parent = nullptr);
     ~frmBillPur() override;
 
     // Set by the opener before Start().
-    QString sCardNum;        // "25", "2501", "2502", "OM04", "OM03", "OM10", "BP01", "BP02"
+    // sCardNum: "25", "2501", "2502", "OM04", "OM03", "OM10", "BP01", "BP02"
     QString cVouchType;      // "01"-"06", "11"-"13"
     QString LinkID;          // PBVID of the invoice to show
     int iVoucherState = 0;   // 0 view, 1 modify, 2 add
@@ -57,7 +58,7 @@ public:
     void Delete();
     void CancelEntry();
     void SetToolbarState();
-    void ButtonClick(const QString& key);
+    void ButtonClick(const QString& key) override;
     // mode 0 audits, -1 cancels the audit of the invoice on show.
     bool SignVoucher(int mode);
     // The same for an opening invoice, inside the caller's transaction.
@@ -70,13 +71,10 @@ public:
     // ("050105") claim, held while it prints.
     void PrintByTemplate(bool preview, bool output);
 
-    ctlVoucher* card() const { return m_card; }
-    QAction* button(const QString& key) const { return m_buttons.value(key.toLower()); }
     PurBillBO* service() const { return m_bo.get(); }
     QComboBox* showTemplates() const { return cboShowTemplate; }
     bool entryClaimed() const { return m_entryClaim.held(); }
     bool windowClaimed() const { return m_windowClaim.held(); }
-    QLabel* titleLabel() const { return lblTitle; }
     int templateId() const { return m_vtId; }
 
     // --- the card control's events
@@ -87,16 +85,11 @@ public:
     void bodyReference(int line, int column, QString& text) override;
     void headList(const QString& key, QStringList& items) override;
     void newBodyLine(int line) override;
-    void deviceCapabilities(const QString& capabilities) override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool checkTemplateRight(int& vtId);
     void applyTemplate(int vtId);
-    void showTemplateChoice(int index);
+    void showTemplateChoice(int index) override;
     void fillNames();
     bool claimEntry();
     // Daily invoices always; an opening one when CheckOpeningProcessed
@@ -120,7 +113,7 @@ private:
     // Takes the stored row version of the invoice on show into the head
     // (its opening audit changed it within the transaction).
     void takeStoredVersion(QDomDocument& head);
-    bool unload();
+    bool unload() override;
     void referHead(const QString& key, QString& text);
     void referBody(int line, int column, QString& text);
     // The last prices of the line's inventory from the head's vendor; the
@@ -138,13 +131,6 @@ private:
     bool m_unloaded = false;
     bool m_choosing = false;
 
-    QHash<QString, QAction*> m_buttons;
-    QLabel* lblTitle = nullptr;
-    QLabel* lblShow = nullptr;
-    QLabel* lblPrint = nullptr;
-    QComboBox* cboShowTemplate = nullptr;
-    QComboBox* cboPrintTemplate = nullptr;
-    ctlVoucher* m_card = nullptr;
 };
 
 // Enters the purchase invoice card ("frmBillPur") into the registry.

@@ -11,7 +11,6 @@
 #include "platform/docsvc/StoredCardTemplates.h"
 #include "platform/suite/AutoFill.h"
 #include "platform/suite/BillComponent.h"
-#include "platform/suite/ButtonRights.h"
 #include "platform/suite/CardTemplates.h"
 #include "platform/refer/DefPro.h"
 #include "platform/suite/Login.h"
@@ -43,7 +42,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QScrollArea>
 #include <QToolBar>
@@ -54,8 +52,6 @@ namespace arap {
 
 using vouchcard::headValue;
 using vouchcard::startsWithCi;
-
-Q_LOGGING_CATEGORY(lcVouchCard, "arap.documents.card")
 
 namespace {
 
@@ -76,34 +72,17 @@ const CardButton kButtons[] = {
 
 }  // namespace
 
-frmVouchLr::frmVouchLr(QWidget* parent) : QWidget(parent, Qt::Window)
+frmVouchLr::frmVouchLr(QWidget* parent) : CardWindow(parent, kButtons, QStringLiteral("ctlVoucher"))
 {
     setObjectName(QStringLiteral("frmVouchLr"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    CardFrame f = BuildCardFrame(this, kButtons, QStringLiteral("ctlVoucher"), [this](const QString& key) { ButtonClick(key); });
-    Toolbar1 = f.toolbar;
-    lblTitle = f.title;
-    lblShow = f.showLabel;
-    cboShowTemplate = f.showList;
-    lblPrint = f.printLabel;
-    cboPrintTemplate = f.printList;
-    m_card = f.card;
-    const auto drop = [this](const QString& key) { DropClick(key); };
-    AddPrintMenus(f, this, drop);
-    m_buttons = f.buttons;
-    m_drops = f.drops;
-    m_card->setEvents(this);
-    connect(m_card, &ctlVoucher::refused, this, [](const QString& m) { SysMsgBox(m, mb::Information); });
-    connect(cboShowTemplate, qOverload<int>(&QComboBox::activated), this, [this](int i) { showTemplateChoice(i); });
+    addPrintMenus();
     resize(1000, 700);
 }
 
 // A window destroyed without closing still gives its claims back: their
 // guards end with it.
-frmVouchLr::~frmVouchLr()
-{
-    if (m_card) m_card->setEvents(nullptr);
-}
+frmVouchLr::~frmVouchLr() = default;
 
 QString frmVouchLr::sysId() const { return vouchcard::cardSysId(); }
 
@@ -149,13 +128,7 @@ void frmVouchLr::Start()
         clsAutoFill fill;
         m_card->setAutoFillRelations(fill.GetCustomRelationRecord(*g.gDb.Conn, sCardNum));
     }
-    m_printSet = std::make_unique<PrintSet>();
-    if (m_printSet->init(g.gDb.Conn, g.userId.isEmpty() && g.gLogin ? g.gLogin->UserId() : g.userId)) {
-        m_printSet->setCardNum(sCardNum);
-        markEngines();
-    } else {
-        PlainMsgBox(QStringLiteral("默认打印设置初始化失败！"), QStringLiteral("应收应付系统"), mb::Information);
-    }
+    initPrintSet(g.userId.isEmpty() && g.gLogin ? g.gLogin->UserId() : g.userId);
 }
 
 void frmVouchLr::loadTemplateLists() { FillTemplateLists(sCardNum, cboShowTemplate, cboPrintTemplate, m_vtId); }
@@ -449,16 +422,7 @@ void frmVouchLr::SetToolbarState()
         if (QAction* b = button(QString::fromLatin1(key))) b->setVisible(!simple);
     m_card->enableField(QStringLiteral("iExchRate"),
                         !isLocalCurrency(m_card->headText(QStringLiteral("cexch_name"))) && s != 0);
-    try {
-        if (g.gLogin) {
-            const QString key = side() == Side::AR ? QStringLiteral("Vou_AR_AR04") : QStringLiteral("Vou_AP_AP04");
-            for (const QString& hidden : HiddenButtons(*g.gLogin, key))
-                if (QAction* b = button(hidden)) b->setVisible(false);
-        }
-    } catch (const std::exception& e) {
-        // The rights only hide buttons; without them the bar stays as set.
-        qCWarning(lcVouchCard) << "hidden buttons:" << e.what();
-    }
+    applyButtonRights(side() == Side::AR ? QStringLiteral("Vou_AR_AR04") : QStringLiteral("Vou_AP_AP04"));
 }
 
 bool frmVouchLr::SignVoucher(int mode)
@@ -581,11 +545,6 @@ void frmVouchLr::Locate()
     LoadVoucher(0);
 }
 
-void frmVouchLr::keyPressEvent(QKeyEvent* event)
-{
-    if (!PressCardKey(event, m_buttons, [this](const QString& key) { ButtonClick(key); })) QWidget::keyPressEvent(event);
-}
-
 void frmVouchLr::ButtonClick(const QString& key)
 {
     const QString k = key.toUpper();
@@ -597,14 +556,8 @@ void frmVouchLr::ButtonClick(const QString& key)
         }
     };
     guard([&] {
-        if (k == QLatin1String("PRINT")) {
-            if (m_printSet && m_printSet->isReady() && m_printSet->printEngine() == PrintSet::kNew) DropClick(QStringLiteral("PrintNew"));
-            else printOld(0);
-        } else if (k == QLatin1String("PREVIEW")) {
-            if (m_printSet && m_printSet->isReady() && m_printSet->previewEngine() == PrintSet::kNew) DropClick(QStringLiteral("PreviewNew"));
-            else printOld(1);
-        } else if (k == QLatin1String("OUTPUT")) {
-            printOld(2);
+        if (printButton(k, [this](const QString& item) { DropClick(item); }) || commonButton(k)) {
+            return;
         } else if (k == QLatin1String("ADD")) {
             Add();
             SetToolbarState();
@@ -621,10 +574,6 @@ void frmVouchLr::ButtonClick(const QString& key)
             }
         } else if (k == QLatin1String("CANCEL")) {
             CancelEntry();
-        } else if (k == QLatin1String("ADDLINE")) {
-            m_card->addLine();
-        } else if (k == QLatin1String("DELLINE")) {
-            m_card->deleteLine();
         } else if (k == QLatin1String("FIRST") || k == QLatin1String("PREVIOUS") || k == QLatin1String("NEXT")
                    || k == QLatin1String("LAST")) {
             const int location = k == QLatin1String("FIRST") ? 1 : k == QLatin1String("PREVIOUS") ? 2 : k == QLatin1String("NEXT") ? 3 : 4;
@@ -645,10 +594,6 @@ void frmVouchLr::ButtonClick(const QString& key)
         } else if (k == QLatin1String("APPENDIX")) {
             QString err;
             Appendix(err);
-        } else if (k == QLatin1String("QUIT")) {
-            close();
-        } else if (k == QLatin1String("HELP")) {
-            ShowHelp(this, property("HelpContextID").toLongLong());
         } else if (k == QLatin1String("LOCATE")) {
             Locate();
             SetToolbarState();
@@ -666,12 +611,6 @@ bool frmVouchLr::unload()
     m_unloaded = true;
     m_windowClaim.release();
     return true;
-}
-
-void frmVouchLr::closeEvent(QCloseEvent* event)
-{
-    if (unload()) event->accept();
-    else event->ignore();
 }
 
 void RegisterDocumentWindows(WindowRegistry& registry)

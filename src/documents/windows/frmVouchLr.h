@@ -7,6 +7,7 @@
 #include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/ui/VoucherModel.h"
 #include "shell/clsTask.h"
+#include "shell/windows/CardWindow.h"
 
 #include <QDomDocument>
 #include <QHash>
@@ -26,14 +27,13 @@ class frmVouchLoc;
 class PrintSet;
 class WindowRegistry;
 
-class frmVouchLr : public QWidget, public VoucherEvents {
+class frmVouchLr : public CardWindow {
     Q_OBJECT
 public:
     explicit frmVouchLr(QWidget* parent = nullptr);
     ~frmVouchLr() override;
 
-    // Set by the opener before Start().
-    QString sCardNum;
+    // Set by the opener before Start(), with sCardNum.
     QString cVouchType;
     QString LinkID;
     int iVoucherState = 0;  // 0 view, 1 modify, 2 add
@@ -65,19 +65,14 @@ public:
     // Asks the location dialog for a document of the card's type and
     // direction and shows the one found.
     void Locate();
-    // A tool-bar button (key as in the tool bar) or drop-down item.
-    void ButtonClick(const QString& key);
-    void DropClick(const QString& key);
+    void ButtonClick(const QString& key) override;
+    void DropClick(const QString& key) override;
 
     bool CheckBodyDefineForValid(int column, int line, QString& value);
 
-    ctlVoucher* card() const { return m_card; }
     // The card's one location dialog, made at the first Locate.
     frmVouchLoc* locateDialog() const { return m_locate; }
-    QAction* button(const QString& key) const { return m_buttons.value(key.toLower()); }
-    QAction* dropItem(const QString& key) const { return m_drops.value(key.toLower()); }
     ApVouchBO& service() { return *m_bo; }
-    QLabel* titleLabel() const { return lblTitle; }
     int templateId() const { return m_vtId; }
     bool entryClaimed() const { return m_entryClaim.held(); }
 
@@ -91,53 +86,34 @@ public:
     void numberWanted() override { SetVoucherNo(); }
     void titleXml(QDomDocument& doc) override;
     void newBodyLine(int line) override;
-    void deviceCapabilities(const QString& capabilities) override;
     void autoFill(const QString& key, const QString& value) override;
-    void printAudit(int& cancel) override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void referHead(const QString& key, QString& text);
     void referBody(int line, int column, QString& text);
     void loadTemplateLists();
     void applyTemplate(int vtId);
-    void showTemplateChoice(int index);
+    void showTemplateChoice(int index) override;
     void enableNumberField();
     bool claimEntry();
     void releaseEntry();
     void applyTitleColour();
-    void printOld(int action);  // 0 print, 1 preview, 2 output
-    void markEngines();
     QString sysId() const;
     Side side() const { return sideOf(sysId()); }
     bool isLocalCurrency(const QString& currency) const;
     int exchDecimals(const QString& currency) const;
-    bool unload();
+    bool unload() override;
 
     std::unique_ptr<ApVouchBO> m_bo;
-    std::unique_ptr<PrintSet> m_printSet;
     QDomDocument m_head;
     QDomDocument m_body;
     int m_vtId = 0;
-    QString m_shownNumber;
     QString m_lastProvisional;
     TaskClaim m_entryClaim;
     TaskClaim m_windowClaim;
     bool m_unloaded = false;
     bool m_choosing = false;
 
-    QToolBar* Toolbar1 = nullptr;
-    QHash<QString, QAction*> m_buttons;  // by lower-case key
-    QHash<QString, QAction*> m_drops;
-    QLabel* lblTitle = nullptr;
-    QLabel* lblShow = nullptr;
-    QLabel* lblPrint = nullptr;
-    QComboBox* cboShowTemplate = nullptr;
-    QComboBox* cboPrintTemplate = nullptr;
-    ctlVoucher* m_card = nullptr;
     frmVouchLoc* m_locate = nullptr;
 };
 

@@ -77,39 +77,15 @@ void frmVouchLr::headCellCheck(const QString& key, QString& value, int& cancel)
 void frmVouchLr::bodyCellCheck(QString& value, int& cancel, int line, int column)
 {
     try {
-        const VoucherField field = m_card->bodyField(column);
-        const QString key = field.key;
-        if (!value.isEmpty() && (startsWithCi(key, "cdefine") || startsWithCi(key, "cfree"))) {
-            const QString rule = field.fixedLengthRule;
-            if (rule.startsWith(QLatin1Char('1'))) {
-                const int wanted = rule.mid(2).toInt();
-                if (LenByte(value) != wanted) {
-                    PlainMsgBox(QStringLiteral("[") + field.title() + QStringLiteral("]") + QStringLiteral("长度不为")
-                                    + QString::number(wanted) + QStringLiteral("，请检查！"),
-                                QStringLiteral("错误"), mb::Information);
-                    cancel = 1;
-                    return;
-                }
-            }
-            if (!CheckBodyDefineForValid(column, line, value)) {
-                cancel = 1;
-                return;
-            }
-        }
+        const QString key = m_card->bodyField(column).key;
         QDomDocument head, body;
-        m_card->getVoucherData(head, body);
-        QString err;
-        if (!m_bo->fieldChange(bodyCell(line, key, value), head, body, err)) {
-            SysMsgBox(err, mb::Information);
-            cancel = 1;
+        if (!changeBodyCell(line, column, value, cancel, ApVouchBO::bodyFields(),
+                            [this](const QString& cell, QDomDocument& h, QDomDocument& b, QString& err) {
+                                return m_bo->fieldChange(cell, h, b, err);
+                            },
+                            head, body))
             return;
-        }
         const QList<RowValues> lines = rowsetValues(body);
-        if (line >= 1 && line <= lines.size()) {
-            QDomDocument one = makeRowset(ApVouchBO::bodyFields(), {lines[line - 1]});
-            m_card->replaceLine(line, one);
-            value = lines[line - 1].value(key);
-        }
         const QList<RowValues> heads = rowsetValues(head);
         if (!heads.isEmpty())
             for (const auto& [k, v] : heads.first().items()) m_card->setHeadText(k, v);

@@ -194,6 +194,23 @@ bool PubSvc::ExchRateDecimals(const QString& currency, int& decimals) const
     return true;
 }
 
+bool PubSvc::NoteNoUsed(const QString& settleStyleName, const QString& noteNo, const QString& billId) const
+{
+    const QString style = settleStyleName.trimmed();
+    const QString number = noteNo.trimmed();
+    if (style.isEmpty() || number.isEmpty()) return false;
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM Ap_CloseBill b JOIN SettleStyle s ON s.cSSCode = b.cSSCode "
+                                 "WHERE b.cFlag = ? AND s.cSSName = ? AND b.cNoteNo = ?");
+    SqlParams values{side() == Side::AP ? QStringLiteral("AP") : QStringLiteral("AR"), style, number};
+    bool numeric = false;
+    const qint64 own = billId.trimmed().toLongLong(&numeric);
+    if (numeric) {
+        sql += QStringLiteral(" AND b.iID <> ?");
+        values.emplace_back(static_cast<long long>(own));
+    }
+    return m_conn->scalar(sql, values).toLongLong() > 0;
+}
+
 QString PubSvc::ItemName(const QString& itemClass, const QString& itemCode) const
 {
     if (itemCode.trimmed().isEmpty()) return QString();

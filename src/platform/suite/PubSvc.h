@@ -72,6 +72,10 @@ public:
     // The rate decimals of a currency (low byte of its setting); false when
     // the currency is unknown, decimals then unchanged.
     bool ExchRateDecimals(const QString& currency, int& decimals) const;
+    // Whether another receipt or payment of the side (not the bill billId,
+    // when given) carries the note number under the settlement style of
+    // the name. False when the style or the number is empty.
+    bool NoteNoUsed(const QString& settleStyleName, const QString& noteNo, const QString& billId = QString()) const;
     // The name of a project item of an item class.
     QString ItemName(const QString& itemClass, const QString& itemCode) const;
     // The item of an item class whose code or name is the text: its code

@@ -3,13 +3,14 @@
 #include "platform/bank/ChequeRegister.h"
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
+#include "documents/windows/CardWindowParts.h"
 #include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/PartnerCredit.h"
 #include "platform/docsvc/StoredCardTemplates.h"
 #include "platform/docsvc/close/CloseRules.h"
 #include "platform/lookups/ArchiveLookups.h"
 #include "platform/suite/AutoFill.h"
 #include "platform/suite/BillComponent.h"
-#include "platform/suite/ButtonRights.h"
 #include "platform/suite/CardTemplates.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/PrintSet.h"
@@ -23,6 +24,7 @@
 #include "settlements/windows/frmCMPayResult.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
+#include "shell/Refer.h"
 #include "shell/windows/CardAudit.h"
 #include "shell/windows/CardWindow.h"
 #include "shell/windows/Forms.h"
@@ -38,12 +40,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QToolBar>
 
 namespace arap {
-
-Q_LOGGING_CATEGORY(lcCloseCard, "arap.settlements.card")
 
 namespace {
 
@@ -75,6 +74,13 @@ QStringList keyFields(Side side)
 bool isNoteBill(const QString& source) { return source.trimmed().startsWith(QLatin1Char('5')); }
 bool isTrue(const QString& text) { return xmlFlag(text); }
 
+// The description a failed step is shown with.
+QString errorDescription(const std::exception& e)
+{
+    if (const auto* error = dynamic_cast<const Error*>(&e)) return error->description();
+    return QString::fromUtf8(e.what());
+}
+
 void setHeadAttribute(QDomDocument& head, const QString& key, const QString& value)
 {
     QDomElement row = head.elementsByTagName(QStringLiteral("z:row")).item(0).toElement();
@@ -83,34 +89,17 @@ void setHeadAttribute(QDomDocument& head, const QString& key, const QString& val
 
 }  // namespace
 
-frmCloseLr::frmCloseLr(QWidget* parent) : QWidget(parent, Qt::Window)
+frmCloseLr::frmCloseLr(QWidget* parent) : CardWindow(parent, kButtons, QStringLiteral("Voucher1"))
 {
     setObjectName(QStringLiteral("frmCloseLr"));
-    CardFrame f = BuildCardFrame(this, kButtons, QStringLiteral("Voucher1"), [this](const QString& key) { ButtonClick(key); });
-    Toolbar1 = f.toolbar;
-    lblTitle = f.title;
-    lblShow = f.showLabel;
-    cboShowTemplate = f.showList;
-    lblPrint = f.printLabel;
-    cboPrintTemplate = f.printList;
-    m_card = f.card;
-    const auto drop = [this](const QString& key) { DropClick(key); };
-    AddPrintMenus(f, this, drop);
-    AddCardMenu(f, this, QStringLiteral("Hx"),
-                {{QStringLiteral("SameHx"), QStringLiteral("同币种")}, {QStringLiteral("DiffHx"), QStringLiteral("异币种")}}, drop);
-    m_buttons = f.buttons;
-    m_buttons.value(QStringLiteral("register"))->setToolTip(QStringLiteral("支票登记"));
-    m_card->setEvents(this);
-    connect(m_card, &ctlVoucher::refused, this, [](const QString& m) { SysMsgBox(m, mb::Information); });
-    connect(cboShowTemplate, qOverload<int>(&QComboBox::activated), this, [this](int i) { showTemplateChoice(i); });
+    addPrintMenus();
+    addDropMenu(QStringLiteral("Hx"), {{QStringLiteral("SameHx"), QStringLiteral("同币种")}, {QStringLiteral("DiffHx"), QStringLiteral("异币种")}});
+    setOwnToolTip(QStringLiteral("Register"), QStringLiteral("支票登记"));
     setWindowTitle(QStringLiteral("收付款单录入"));
     resize(1000, 700);
 }
 
-frmCloseLr::~frmCloseLr()
-{
-    if (m_card) m_card->setEvents(nullptr);
-}
+frmCloseLr::~frmCloseLr() = default;
 
 QString frmCloseLr::sysId() const { return hasGlobals() ? globals().sysId : QStringLiteral("AR"); }
 
@@ -153,8 +142,9 @@ void frmCloseLr::Start()
     if (iVoucherState == 0) LoadVoucher(0);
     SetToolbarState();
     if (LinkID.isEmpty()) {
-        button(QStringLiteral("First"))->setEnabled(false);
-        button(QStringLiteral("Previous"))->setEnabled(false);
+        enableButton(QStringLiteral("First"), false);
+        enableButton(QStringLiteral("Previous"), false);
+        collapseSeparators();
     }
     if (iVoucherState == 2) {
         Add();
@@ -164,9 +154,7 @@ void frmCloseLr::Start()
         clsAutoFill fill;
         m_card->setAutoFillRelations(fill.GetCustomRelationRecord(*g.gDb.Conn, sCardNum));
     }
-    m_printSet = std::make_unique<PrintSet>();
-    if (m_printSet->init(g.gDb.Conn, g.gLogin ? g.gLogin->UserId() : g.userId)) m_printSet->setCardNum(sCardNum);
-    else PlainMsgBox(QStringLiteral("默认打印设置初始化失败！"), QStringLiteral("应收应付系统"), mb::Information);
+    initPrintSet(g.gLogin ? g.gLogin->UserId() : g.userId);
 }
 
 void frmCloseLr::loadTemplateLists()
@@ -635,20 +623,16 @@ void frmCloseLr::SetToolbarState()
     const bool k = !LinkID.isEmpty();
     const bool a = !headValue(QStringLiteral("cCheckMan")).isEmpty();
     const bool print = s == 0 && k;
-    const bool payment = cVouchType == QLatin1String("49");
-    auto set = [this](const char* key, bool enabled) {
-        if (QAction* b = button(QString::fromLatin1(key))) {
-            b->setEnabled(enabled);
-            b->setVisible(enabled);
-        }
-    };
-    for (const char* key : {"Print", "Preview", "Output", "Copy", "Hx"}) set(key, print);
-    set("Sign", print && !a);
-    set("CancelSign", print && a);
+    const bool payment = cVouchType == closebill::kPayment;
+    const bool approvals = side() == Side::AP && payment;
+    auto set = [this](const char* key, bool enabled) { enableButton(QString::fromLatin1(key), enabled); };
+    // Audit and cancel audit both stay offered: the service refuses what
+    // does not apply.
+    for (const char* key : {"Print", "Preview", "Output", "Copy", "Sign", "CancelSign", "Hx"}) set(key, print);
     set("Add", s == 0 && m_vtId != 0);
     set("Modify", !a && print);
     set("Delete", !a && print);
-    set("ViewEA", print && side() == Side::AP && payment);
+    set("ViewEA", print && approvals);
     for (const char* key : {"AddLine", "DelLine", "Save", "Cancel"}) set(key, s != 0);
     for (const char* key : {"Update", "Chg", "Locate"}) set(key, s == 0);
     set("Register", print && payment);
@@ -660,98 +644,184 @@ void frmCloseLr::SetToolbarState()
     set("Last", s == 0 && !atLast);
     set("Help", true);
     set("Quit", true);
-    // A separator shows only after a shown button.
-    bool shownSince = false;
-    for (QAction* act : Toolbar1->actions()) {
-        if (act->isSeparator()) {
-            act->setVisible(shownSince);
-            shownSince = false;
-        } else if (act->isVisible()) {
-            shownSince = true;
-        }
-    }
+    collapseSeparators();
     lblShow->setVisible(s == 2);
     cboShowTemplate->setVisible(s == 2);
     lblPrint->setVisible(print);
     cboPrintTemplate->setVisible(print);
     m_card->enableField(QStringLiteral("iExchRate"), !isLocalCurrency(m_card->headText(QStringLiteral("cexch_name"))) && s != 0);
-    const Globals& g = globals();
-    try {
-        if (g.gLogin) {
-            const QString key = side() == Side::AR ? QStringLiteral("Vou_AR_ARR") : QStringLiteral("Vou_AP_APP");
-            for (const QString& hidden : HiddenButtons(*g.gLogin, key))
-                if (QAction* b = button(hidden)) b->setVisible(false);
-        }
-    } catch (const std::exception& e) {
-        // The rights only hide buttons; without them the bar stays as set.
-        qCWarning(lcCloseCard) << "hidden buttons:" << e.what();
-    }
+    applyButtonRights(side() == Side::AR ? QStringLiteral("Vou_AR_ARR") : QStringLiteral("Vou_AP_APP"));
 }
 
 // ---------------------------------------------------------------- fields
 
-// What the service made of an edit goes back onto the card.
-void frmCloseLr::showBack(const QDomDocument& head, const QDomDocument& body, const QString& exceptKey)
+// The question of a note number another bill of the side holds under the
+// settlement style; false when the user keeps out of it.
+bool frmCloseLr::noteNumberAccepted(const QString& key, const QString& text)
 {
-    const RowValues row = rowsetValues(head).value(0);
-    for (const auto& [k, v] : row.items())
-        if (k.compare(exceptKey, Qt::CaseInsensitive) != 0) m_card->setHeadText(k, v);
-    const QList<RowValues> lines = rowsetValues(body);
-    for (int i = 0; i < lines.size() && i < m_card->rowCount(); ++i)
-        for (const auto& [k, v] : lines[i].items())
-            if (i + 1 != m_card->currentLine() || k.compare(exceptKey, Qt::CaseInsensitive) != 0) m_card->setBodyText(i + 1, k, v);
-    m_card->enableField(QStringLiteral("iExchRate"), !isLocalCurrency(row.value(QStringLiteral("cexch_name"))) && iVoucherState != 0);
+    const Globals& g = globals();
+    if (!g.gPubSvc) return true;
+    QString style;
+    QString number;
+    if (key.compare(QLatin1String("cNoteNo"), Qt::CaseInsensitive) == 0) {
+        style = m_card->headText(QStringLiteral("cSSName"));
+        number = text;
+    } else {
+        // The style typed by code or by name.
+        const QString code = g.gPubSvc->CodeName(PubSvc::Archive::SettleStyle, text, PubSvc::kToCode);
+        style = g.gPubSvc->CodeName(PubSvc::Archive::SettleStyle, code, PubSvc::kCodeToName);
+        number = m_card->headText(QStringLiteral("cNoteNo"));
+    }
+    if (style.trimmed().isEmpty() || number.trimmed().isEmpty()) return true;
+    const QString own = iVoucherState == 2 ? QString() : headValue(QStringLiteral("iID"));
+    if (!g.gPubSvc->NoteNoUsed(style, number, own)) return true;
+    const QString question = QStringLiteral("结算方式为[") + style + QStringLiteral("]的票据号[") + number + QStringLiteral("]重复，是否继续？");
+    return SysMsgBox(question, mb::YesNo | mb::Question) == mb::IdYes;
 }
 
 void frmCloseLr::headCellCheck(const QString& key, QString& value, int& cancel)
 {
     try {
-        if (key.startsWith(QLatin1String("cdefine"), Qt::CaseInsensitive)) {
-            CheckUserDefItem(*m_card, key, value, cancel, 0);
-            return;
-        }
-        QDomDocument head, body;
-        m_card->getVoucherData(head, body);
-        QString err;
-        if (!m_bo->fieldChange(headCell(key, value), head, body, err)) {
-            SysMsgBox(err, mb::Information);
+        checkHeadCell(key, value, cancel);
+    } catch (const std::exception& e) {
+        // Whatever fails in a check refuses the edit, never the window.
+        SysMsgBox(errorDescription(e), mb::Information);
+        cancel = 1;
+    }
+}
+
+void frmCloseLr::checkHeadCell(const QString& key, QString& value, int& cancel)
+{
+    const QString k = key.toLower();
+    if (k == QLatin1String("cnoteno") || k == QLatin1String("csscode") || k == QLatin1String("cssname")) {
+        if (!noteNumberAccepted(key, value)) {
             cancel = 1;
             return;
         }
-        value = rowsetValues(head).value(0).value(key);
-        showBack(head, body, key);
-        m_card->getVoucherData(m_head, m_body);
-    } catch (const Error& e) {
-        SysMsgBox(e.description(), mb::Information);
-        cancel = 1;
+        if (k == QLatin1String("cnoteno")) return;
     }
+    if (k.startsWith(QLatin1String("cdefine"))) {
+        CheckUserDefItem(*m_card, key, value, cancel, 0);
+        return;
+    }
+    QDomDocument head, body;
+    m_card->getVoucherData(head, body);
+    QString err;
+    if (!m_bo->fieldChange(headCell(key, value), head, body, err)) {
+        SysMsgBox(err, mb::Information);
+        cancel = 1;
+        return;
+    }
+    const RowValues row = rowsetValues(head).value(0);
+    for (const auto& [name, v] : row.items())
+        if (name.compare(key, Qt::CaseInsensitive) != 0) m_card->setHeadText(name, v);
+    const QString rate = row.value(QStringLiteral("iExchRate"));
+    const QList<RowValues> lines = rowsetValues(body);
+    bool otherPartner = false;
+    for (int i = 0; i < lines.size() && i < m_card->rowCount(); ++i) {
+        for (const auto& [name, v] : lines[i].items()) m_card->setBodyText(i + 1, name, v);
+        // A line's partner other than the head's, by code or as typed.
+        const QString partner = lines[i].value(QStringLiteral("cCusVen"));
+        otherPartner = otherPartner || (partner != value && partner != row.value(QStringLiteral("cDwCode")));
+    }
+    const bool partnerName = k == QLatin1String("ccusabbname") || k == QLatin1String("cvenabbname");
+    if (partnerName && otherPartner)
+        PlainMsgBox(QStringLiteral("表头与表体") + (side() == Side::AR ? QStringLiteral("客户") : QStringLiteral("供应商"))
+                        + QStringLiteral("不一致，请注意。"),
+                    QString(), mb::Information);
+    const QString currency = row.value(QStringLiteral("cexch_name"));
+    const bool foreign = !isLocalCurrency(currency);
+    m_card->enableField(QStringLiteral("iExchRate"), foreign && iVoucherState != 0);
+    if (foreign && (k == QLatin1String("cexch_name") || k == QLatin1String("ccode"))) {
+        m_card->setFieldDecimals(0, QStringLiteral("iExchRate"), vouchcard::rateDecimalsOf(currency));
+        m_card->setHeadText(QStringLiteral("iExchRate"), rate);
+    }
+    const bool ar = side() == Side::AR;
+    if (k == QLatin1String("cdwcode") || k == (ar ? QLatin1String("ccusabbname") : QLatin1String("cvenabbname"))) {
+        const QString partner = m_card->headText(QStringLiteral("cDwCode"));
+        const Money due = ar ? GetArDueAmount(m_bo->session(), partner) : GetApDueAmount(m_bo->session(), partner);
+        m_card->setHeadText(QStringLiteral("iAmount"), due.toString());
+    }
+    value = row.value(key);
+    m_card->getVoucherData(m_head, m_body);
 }
 
 void frmCloseLr::bodyCellCheck(QString& value, int& cancel, int line, int column)
 {
     try {
-        const VoucherField field = m_card->bodyField(column);
-        if (field.key.startsWith(QLatin1String("cdefine"), Qt::CaseInsensitive)) {
-            if (!CheckBodyDefineForValid(column, line, value)) cancel = 1;
-            return;
-        }
         QDomDocument head, body;
-        m_card->getVoucherData(head, body);
-        QString err;
-        if (!m_bo->fieldChange(bodyCell(line, field.key, value), head, body, err)) {
-            SysMsgBox(err, mb::Information);
-            cancel = 1;
+        if (!changeBodyCell(line, column, value, cancel, m_bo->bodyFields(),
+                            [this](const QString& cell, QDomDocument& h, QDomDocument& b, QString& err) {
+                                return m_bo->fieldChange(cell, h, b, err);
+                            },
+                            head, body))
             return;
-        }
-        const QList<RowValues> lines = rowsetValues(body);
-        if (line >= 1 && line <= lines.size()) {
-            m_card->replaceLine(line, makeRowset(m_bo->bodyFields(), {lines[line - 1]}));
-            value = lines[line - 1].value(field.key);
-        }
         m_card->getVoucherData(m_head, m_body);
-    } catch (const Error& e) {
-        SysMsgBox(e.description(), mb::Information);
+    } catch (const std::exception& e) {
+        SysMsgBox(errorDescription(e), mb::Information);
         cancel = 1;
+    }
+}
+
+void frmCloseLr::headReference(const QString& key, QString& text)
+{
+    vouchcard::referKeepingTyped(text, [&] { referHead(key, text); });
+}
+
+void frmCloseLr::bodyReference(int line, int column, QString& text)
+{
+    vouchcard::referKeepingTyped(text, [&] { referBody(line, column, text); });
+}
+
+void frmCloseLr::referHead(const QString& key, QString& text)
+{
+    const QString k = key.toLower();
+    const bool ar = side() == Side::AR;
+    ReferFilter none;
+    if (k == QLatin1String("cdwcode") || k == QLatin1String("ccusabbname") || k == QLatin1String("cvencode")
+        || k == QLatin1String("cvenabbname")) {
+        ReferCore(ar ? 11 : 12, none, QString(), text);
+    } else if (k == QLatin1String("cdeptcode") || k == QLatin1String("cdepname")) {
+        ReferCore(1, none, QString(), text);
+    } else if (k == QLatin1String("ccode")) {
+        ReferAccount(text);
+    } else if (k == QLatin1String("cexch_name")) {
+        ReferCore(18, none, QString(), text);
+    } else if (k == QLatin1String("csscode") || k == QLatin1String("cssname")) {
+        ReferCore(23, none, QString(), text);
+    } else if (k == QLatin1String("cperson") || k == QLatin1String("cpersonname")) {
+        vouchcard::referHeadKind(*m_card, 2, QStringLiteral("cDeptCode"), text);
+    } else if (k == QLatin1String("cdigest")) {
+        ReferCore(17, none, QString(), text);
+    } else if (k == QLatin1String("citemcode") || k == QLatin1String("citemname")) {
+        ReferItem(m_card->headText(QStringLiteral("cItem_Class")), text);
+    } else if (k == QLatin1String("cnatbank")) {
+        if (const auto rows = ReferCore(24, none, QStringLiteral("cBName"), text))
+            m_card->setHeadText(QStringLiteral("cNatBankAccount"), rows->at(0, QStringLiteral("cBAccount")).toString());
+    } else if (k.startsWith(QLatin1String("cdefine"))) {
+        const int n = k.mid(7).toInt();
+        if (n >= 1 && n <= 16) ReferUserDefItem(*m_card, key, text, 0);
+    }
+}
+
+void frmCloseLr::referBody(int line, int column, QString& text)
+{
+    const QString key = m_card->bodyField(column).key;
+    const QString k = key.toLower();
+    ReferFilter none;
+    if (k == QLatin1String("ccusven") || k == QLatin1String("ccusabbname") || k == QLatin1String("cvenabbname")) {
+        ReferCore(side() == Side::AR ? 11 : 12, none, QString(), text);
+    } else if (k == QLatin1String("cdepcode") || k == QLatin1String("cdepname")) {
+        ReferCore(1, none, QString(), text);
+    } else if (k == QLatin1String("ckm")) {
+        ReferAccount(text);
+    } else if (k == QLatin1String("cpersoncode") || k == QLatin1String("cpersonname")) {
+        ReferCore(2, none, QString(), text);
+    } else if (k == QLatin1String("cxm") || k == QLatin1String("citemname")) {
+        ReferItem(m_card->bodyText(line, QStringLiteral("cXmClass")), text);
+    } else if (k.startsWith(QLatin1String("cdefine"))) {
+        const int n = k.mid(7).toInt();
+        if (n >= 22 && n <= 37) ReferUserDefItem(*m_card, key, text, 1);
     }
 }
 
@@ -763,11 +833,14 @@ bool frmCloseLr::CheckBodyDefineForValid(int column, int line, QString& value)
 void frmCloseLr::bodyList(int, int column, QStringList& items)
 {
     if (m_card->bodyField(column).key.compare(QLatin1String("cType"), Qt::CaseInsensitive) != 0) return;
+    items.clear();
     for (int kind = closebill::kOwnKind; kind <= closebill::kExpenseKind; ++kind) items << closebill::kindName(side(), kind);
 }
 
 void frmCloseLr::newBodyLine(int line)
 {
+    // A line the card already typed keeps what it has.
+    if (!m_card->bodyText(line, QStringLiteral("cType")).isEmpty()) return;
     QDomDocument head, body;
     m_card->getVoucherData(head, body);
     int l = line;
@@ -778,15 +851,14 @@ void frmCloseLr::newBodyLine(int line)
 
 // ---------------------------------------------------------------- buttons
 
-void frmCloseLr::keyPressEvent(QKeyEvent* event)
-{
-    if (!PressCardKey(event, m_buttons, [this](const QString& key) { ButtonClick(key); })) QWidget::keyPressEvent(event);
-}
-
 void frmCloseLr::ButtonClick(const QString& key)
 {
     const QString k = key.toUpper();
     try {
+        if (printButton(k, [this](const QString& item) { DropClick(item); })) {
+            SetToolbarState();
+            return;
+        }
         if (k == QLatin1String("ADD")) {
             Add();
         } else if (k == QLatin1String("COPY")) {
@@ -800,10 +872,6 @@ void frmCloseLr::ButtonClick(const QString& key)
             CancelEntry();
         } else if (k == QLatin1String("DELETE")) {
             Delete();
-        } else if (k == QLatin1String("ADDLINE")) {
-            m_card->addLine();
-        } else if (k == QLatin1String("DELLINE")) {
-            m_card->deleteLine();
         } else if (k == QLatin1String("FIRST") || k == QLatin1String("PREVIOUS") || k == QLatin1String("NEXT") || k == QLatin1String("LAST")) {
             LoadVoucher(k == QLatin1String("FIRST") ? 1 : k == QLatin1String("PREVIOUS") ? 2 : k == QLatin1String("NEXT") ? 3 : 4);
         } else if (k == QLatin1String("UPDATE")) {
@@ -820,11 +888,8 @@ void frmCloseLr::ButtonClick(const QString& key)
             Verify(LastHxSameCurrency());
         } else if (k == QLatin1String("VIEWEA")) {
             ViewApproval();
-        } else if (k == QLatin1String("QUIT")) {
-            close();
-            return;
-        } else if (k == QLatin1String("HELP")) {
-            ShowHelp(this, property("HelpContextID").toLongLong());
+        } else if (commonButton(k)) {
+            if (k == QLatin1String("QUIT")) return;
         } else {
             // Printing and location come with their own work.
             PlainMsgBox(kNotProvided);
@@ -838,11 +903,10 @@ void frmCloseLr::ButtonClick(const QString& key)
 void frmCloseLr::DropClick(const QString& key)
 {
     const QString k = key.toUpper();
-    if (k != QLatin1String("SAMEHX") && k != QLatin1String("DIFFHX")) {
-        PlainMsgBox(kNotProvided);
-        return;
-    }
     try {
+        // The new engine prints the bill by its key.
+        if (printDrop(k, headValue(QStringLiteral("iID")))) return;
+        if (k != QLatin1String("SAMEHX") && k != QLatin1String("DIFFHX")) return;
         Verify(k == QLatin1String("SAMEHX"));
     } catch (const Error& e) {
         SysMsgBox(e.description(), mb::Information);
@@ -897,12 +961,6 @@ bool frmCloseLr::unload()
     m_unloaded = true;
     m_windowClaim.release();
     return true;
-}
-
-void frmCloseLr::closeEvent(QCloseEvent* event)
-{
-    if (unload()) event->accept();
-    else event->ignore();
 }
 
 void RegisterSettlementWindows(WindowRegistry& registry)

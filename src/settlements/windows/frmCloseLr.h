@@ -8,6 +8,7 @@
 #include "platform/docsvc/close/CloseBillBO.h"
 #include "platform/ui/VoucherModel.h"
 #include "shell/clsTask.h"
+#include "shell/windows/CardWindow.h"
 
 #include <QDomDocument>
 #include <QHash>
@@ -25,14 +26,13 @@ class ctlVoucher;
 class PrintSet;
 class WindowRegistry;
 
-class frmCloseLr : public QWidget, public VoucherEvents {
+class frmCloseLr : public CardWindow {
     Q_OBJECT
 public:
     explicit frmCloseLr(QWidget* parent = nullptr);
     ~frmCloseLr() override;
 
-    // Set by the opener before Start().
-    QString sCardNum;
+    // Set by the opener before Start(), with sCardNum.
     QString cVouchType;
     QString LinkID;
     int iVoucherState = 0;  // 0 view, 1 modify, 2 add (also a copy)
@@ -73,14 +73,11 @@ public:
     void Verify(bool sameCurrency);
     // Shows the approval decisions on the shown payment.
     void ViewApproval();
-    void ButtonClick(const QString& key);
-    void DropClick(const QString& key);
+    void ButtonClick(const QString& key) override;
+    void DropClick(const QString& key) override;
     bool CheckBodyDefineForValid(int column, int line, QString& value);
 
-    ctlVoucher* card() const { return m_card; }
-    QAction* button(const QString& key) const { return m_buttons.value(key.toLower()); }
     CloseBillBO& service() { return *m_bo; }
-    QLabel* titleLabel() const { return lblTitle; }
     int templateId() const { return m_vtId; }
     bool entryClaimed() const { return m_entryClaim.held(); }
     // The recorded enabled states of the nine key head fields ("<enabled
@@ -90,51 +87,42 @@ public:
     // --- the card control's events
     void headCellCheck(const QString& key, QString& value, int& cancel) override;
     void bodyCellCheck(QString& value, int& cancel, int line, int column) override;
+    void headReference(const QString& key, QString& text) override;
+    void bodyReference(int line, int column, QString& text) override;
     void bodyList(int line, int column, QStringList& items) override;
     void numberWanted() override { SetVoucherNo(); }
     void newBodyLine(int line) override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void loadTemplateLists();
     void applyTemplate(int vtId);
     void recordEnabledStates();
     void applyKeyFieldStates();
-    void showTemplateChoice(int index);
+    void showTemplateChoice(int index) override;
     void enableNumberField();
     bool claimEntry();
     void releaseEntry();
     void applyTitleColour();
-    void showBack(const QDomDocument& head, const QDomDocument& body, const QString& exceptKey);
+    void checkHeadCell(const QString& key, QString& value, int& cancel);
+    bool noteNumberAccepted(const QString& key, const QString& text);
+    void referHead(const QString& key, QString& text);
+    void referBody(int line, int column, QString& text);
     QString sysId() const;
     Side side() const { return sideOf(sysId()); }
     QString headValue(const QString& key) const;
     bool isLocalCurrency(const QString& currency) const;
-    bool unload();
+    bool unload() override;
 
     std::unique_ptr<CloseBillBO> m_bo;
-    std::unique_ptr<PrintSet> m_printSet;
     QDomDocument m_head;
     QDomDocument m_body;
     int m_vtId = 0;
-    QString m_shownNumber;
     QString m_lastProvisional;
     TaskClaim m_entryClaim;
     TaskClaim m_windowClaim;
     bool m_unloaded = false;
     bool m_choosing = false;
 
-    QToolBar* Toolbar1 = nullptr;
-    QHash<QString, QAction*> m_buttons;  // by lower-case key
-    QLabel* lblTitle = nullptr;
-    QLabel* lblShow = nullptr;
-    QLabel* lblPrint = nullptr;
-    QComboBox* cboShowTemplate = nullptr;
-    QComboBox* cboPrintTemplate = nullptr;
-    ctlVoucher* m_card = nullptr;
 };
 
 // Enters the card ("frmCloseLr") into the registry.

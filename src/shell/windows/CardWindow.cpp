@@ -1,14 +1,25 @@
 #include "shell/windows/CardWindow.h"
 
 #include "platform/host/FormProxy.h"
+#include "platform/db/Error.h"
+#include "platform/docsvc/DocXml.h"
+#include "platform/text/ByteText.h"
 #include "platform/suite/CardTemplates.h"
 #include "platform/suite/Login.h"
+#include "platform/suite/PrintSet.h"
+#include "platform/suite/VoucherTemplate.h"
+#include "platform/ui/ButtonRight.h"
 #include "platform/ui/ctlVoucher.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
+#include "shell/windows/CardPrinting.h"
+#include "shell/windows/VoucherHelpers.h"
+#include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QStyle>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -20,6 +31,34 @@
 #include <QVBoxLayout>
 
 namespace arap {
+
+namespace {
+
+// The picture of each button, by lower-case key.
+QIcon buttonPicture(const QWidget* window, const QString& key)
+{
+    static const QHash<QString, QStyle::StandardPixmap> pictures{
+        {"print", QStyle::SP_DialogSaveButton},     {"preview", QStyle::SP_FileDialogContentsView},
+        {"output", QStyle::SP_DriveFDIcon},         {"copy", QStyle::SP_FileDialogNewFolder},
+        {"add", QStyle::SP_FileIcon},               {"modify", QStyle::SP_FileDialogDetailedView},
+        {"delete", QStyle::SP_TrashIcon},           {"save", QStyle::SP_DialogApplyButton},
+        {"cancel", QStyle::SP_DialogCancelButton},  {"sign", QStyle::SP_DialogYesButton},
+        {"cancelsign", QStyle::SP_DialogNoButton},  {"viewea", QStyle::SP_FileDialogInfoView},
+        {"addline", QStyle::SP_ArrowDown},          {"delline", QStyle::SP_ArrowUp},
+        {"locate", QStyle::SP_FileDialogStart},     {"first", QStyle::SP_MediaSkipBackward},
+        {"previous", QStyle::SP_MediaSeekBackward}, {"next", QStyle::SP_MediaSeekForward},
+        {"last", QStyle::SP_MediaSkipForward},      {"hx", QStyle::SP_DialogResetButton},
+        {"chg", QStyle::SP_BrowserReload},          {"register", QStyle::SP_FileDialogListView},
+        {"update", QStyle::SP_BrowserReload},       {"help", QStyle::SP_DialogHelpButton},
+        {"quit", QStyle::SP_DialogCloseButton},     {"appendix", QStyle::SP_DirOpenIcon},
+    };
+    const auto it = pictures.constFind(key);
+    return it == pictures.constEnd() ? QIcon() : window->style()->standardIcon(*it);
+}
+
+int toolBarIconSize(const QWidget* w) { return w->style()->pixelMetric(QStyle::PM_ToolBarIconSize); }
+
+}  // namespace
 
 CardFrame BuildCardFrame(QWidget* window, std::span<const CardButton> buttons, const QString& cardName,
                          const std::function<void(const QString& key)>& onButton)
@@ -193,6 +232,273 @@ QString RequiredBodyItemRefusal(const ctlVoucher& card)
             if (card.bodyText(line, f.key).trimmed().isEmpty()) return f.otherTitle + QStringLiteral("不允许为空！");
     }
     return QString();
+}
+
+CardWindow::CardWindow(QWidget* parent, std::span<const CardButton> buttons, const QString& cardName)
+    : QWidget(parent, Qt::Window)
+{
+    CardFrame f = BuildCardFrame(this, buttons, cardName, [this](const QString& key) { ButtonClick(key); });
+    Toolbar1 = f.toolbar;
+    lblTitle = f.title;
+    lblShow = f.showLabel;
+    cboShowTemplate = f.showList;
+    lblPrint = f.printLabel;
+    cboPrintTemplate = f.printList;
+    m_card = f.card;
+    m_buttons = f.buttons;
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
+        if (!it.value()->isSeparator()) it.value()->setIcon(buttonPicture(this, it.key()));
+    // The large buttons are the same actions: a click reaches the same
+    // handler, and what the tool bar shows the large bar shows.
+    CTBCtrl1 = new CardBigBar(this);
+    CTBCtrl1->addActions(Toolbar1->actions());
+    CTBCtrl1->hide();
+    if (auto* box = qobject_cast<QBoxLayout*>(layout())) box->insertWidget(1, CTBCtrl1);
+    m_card->setEvents(this);
+    connect(m_card, &ctlVoucher::refused, this, [](const QString& m) { SysMsgBox(m, mb::Information); });
+    connect(cboShowTemplate, qOverload<int>(&QComboBox::activated), this, [this](int i) { showTemplateChoice(i); });
+}
+
+CardWindow::~CardWindow()
+{
+    if (m_card) m_card->setEvents(nullptr);
+}
+
+void CardWindow::addDropMenu(const QString& key, const QList<QPair<QString, QString>>& items)
+{
+    CardFrame f{Toolbar1, m_buttons, m_drops};
+    AddCardMenu(f, this, key, items, [this](const QString& k) { DropClick(k); });
+    m_drops = f.drops;
+}
+
+void CardWindow::addPrintMenus()
+{
+    CardFrame f{Toolbar1, m_buttons, m_drops};
+    AddPrintMenus(f, this, [this](const QString& k) { DropClick(k); });
+    m_drops = f.drops;
+}
+
+void CardWindow::setOwnToolTip(const QString& key, const QString& tip)
+{
+    m_ownTips.insert(key.toLower(), tip);
+    TBReDraw();
+}
+
+void CardWindow::TBReDraw()
+{
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
+        if (it.value()->isSeparator()) continue;
+        it.value()->setToolTip(m_ownTips.value(it.key(), it.value()->text()));
+    }
+}
+
+void CardWindow::Form_Resize()
+{
+    Toolbar1->setVisible(CTBCtrl1->isHidden());
+    if (QLayout* l = layout()) l->activate();
+}
+
+void CardWindow::printAudit(int& cancel)
+{
+    if (!VouchPrintAudit(sCardNum, m_shownNumber)) cancel = -1;
+}
+
+CardBigBar::CardBigBar(QWidget* parent) : QToolBar(parent)
+{
+    setObjectName(QStringLiteral("CTBCtrl1"));
+    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    SetDisplayStyle(2);
+}
+
+void CardBigBar::SetDisplayStyle(int style)
+{
+    const int size = style == 2 ? 32 : toolBarIconSize(this);
+    setIconSize(QSize(size, size));
+}
+
+void CardWindow::enableButton(const QString& key, bool enabled)
+{
+    if (QAction* b = button(key)) {
+        b->setVisible(enabled);
+        b->setEnabled(enabled);
+    }
+}
+
+void CardWindow::collapseSeparators()
+{
+    bool shownSince = false;
+    for (QAction* act : Toolbar1->actions()) {
+        if (act->isSeparator()) {
+            act->setVisible(shownSince);
+            shownSince = false;
+        } else {
+            shownSince = shownSince || act->isVisible();
+        }
+    }
+}
+
+void CardWindow::applyButtonRights(const QString& rightsKey)
+{
+    const Globals& g = globals();
+    if (!g.gLogin) return;
+    ButtonRight::apply(rightsKey, *g.gLogin, Toolbar1);
+}
+
+bool CardWindow::commonButton(const QString& key)
+{
+    if (key == QLatin1String("ADDLINE")) m_card->addLine();
+    else if (key == QLatin1String("DELLINE")) m_card->deleteLine();
+    else if (key == QLatin1String("HELP")) ShowHelp(this, property("HelpContextID").toLongLong());
+    else if (key == QLatin1String("QUIT")) close();
+    else return false;
+    return true;
+}
+
+void CardWindow::initPrintSet(const QString& userId)
+{
+    m_printSet = std::make_unique<PrintSet>();
+    if (m_printSet->init(globals().gDb.Conn, userId)) {
+        m_printSet->setCardNum(sCardNum);
+        markEngines();
+    } else {
+        PlainMsgBox(QStringLiteral("默认打印设置初始化失败！"), QStringLiteral("应收应付系统"), mb::Information);
+    }
+}
+
+void CardWindow::markEngines()
+{
+    if (!m_printSet || !m_printSet->isReady()) return;
+    auto mark = [this](const char* oldKey, const char* newKey, const QString& engine) {
+        QAction* o = dropItem(QString::fromLatin1(oldKey));
+        QAction* n = dropItem(QString::fromLatin1(newKey));
+        if (!o || !n) return;
+        o->setText(o->data().toString() + (engine == PrintSet::kOld ? QStringLiteral("   √") : QString()));
+        n->setText(n->data().toString() + (engine == PrintSet::kNew ? QStringLiteral(" √") : QString()));
+    };
+    mark("PrintOld", "PrintNew", m_printSet->printEngine());
+    mark("PreviewOld", "PreviewNew", m_printSet->previewEngine());
+}
+
+bool CardWindow::printButton(const QString& key, const std::function<void(const QString& item)>& newEngine)
+{
+    const bool ready = m_printSet && m_printSet->isReady();
+    if (key == QLatin1String("PRINT")) {
+        if (ready && m_printSet->printEngine() == PrintSet::kNew) newEngine(QStringLiteral("PrintNew"));
+        else printOld(0);
+    } else if (key == QLatin1String("PREVIEW")) {
+        if (ready && m_printSet->previewEngine() == PrintSet::kNew) newEngine(QStringLiteral("PreviewNew"));
+        else printOld(1);
+    } else if (key == QLatin1String("OUTPUT")) {
+        printOld(2);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool CardWindow::printDrop(const QString& key, const QString& docKey)
+{
+    const QString k = key.toLower();
+    const bool ready = m_printSet && m_printSet->isReady();
+    if (k == QLatin1String("printold") || k == QLatin1String("previewold")) {
+        const bool print = k == QLatin1String("printold");
+        if (ready) {
+            if (print) m_printSet->setPrintEngine(PrintSet::kOld);
+            else m_printSet->setPreviewEngine(PrintSet::kOld);
+            markEngines();
+        }
+        printOld(print ? 0 : 1);
+        return true;
+    }
+    QString action;
+    if (k == QLatin1String("printnew") || k == QLatin1String("previewnew")) {
+        const bool print = k == QLatin1String("printnew");
+        if (ready) {
+            if (print) m_printSet->setPrintEngine(PrintSet::kNew);
+            else m_printSet->setPreviewEngine(PrintSet::kNew);
+            markEngines();
+        }
+        action = print ? QStringLiteral("print") : QStringLiteral("preview");
+    } else if (k == QLatin1String("designnew")) {
+        action = QStringLiteral("design");
+    } else {
+        return false;
+    }
+    CardKeyInfo(sCardNum);
+    QString printed = docKey;
+    PrintCard(printed, action, this);
+    return true;
+}
+
+void CardWindow::printOld(int action)
+{
+    if (cboPrintTemplate->currentIndex() < 0) {
+        PlainMsgBox(kNoPrintTemplateRight);
+        return;
+    }
+    Db& db = *globals().gDb.Conn;
+    const int vtId = cboPrintTemplate->currentData().toInt();
+    clsVoucherTemplate server;
+    const RecordSet fixed = server.GetFixedData(db, vtId);
+    const RecordSet data = server.GetTemplateData2(db, sCardNum, vtId);
+    if (action == 2) m_card->output(data, fixed);
+    else m_card->print(data, fixed, action == 1);
+}
+
+void CardWindow::deviceCapabilities(const QString& capabilities)
+{
+    if (cboPrintTemplate->currentIndex() < 0) return;
+    clsVoucherTemplate().SaveDeviceCapabilities(*globals().gDb.Conn, cboPrintTemplate->currentData().toInt(), capabilities);
+}
+
+bool CardWindow::changeBodyCell(int line, int column, QString& value, int& cancel, const QStringList& bodyFields,
+                                const std::function<bool(const QString&, QDomDocument&, QDomDocument&, QString&)>& change,
+                                QDomDocument& head, QDomDocument& body)
+{
+    const VoucherField field = m_card->bodyField(column);
+    const QString key = field.key;
+    const bool item = key.startsWith(QLatin1String("cdefine"), Qt::CaseInsensitive) || key.startsWith(QLatin1String("cfree"), Qt::CaseInsensitive);
+    if (!value.isEmpty() && item) {
+        const QString rule = field.fixedLengthRule;
+        if (rule.startsWith(QLatin1Char('1'))) {
+            const int wanted = rule.mid(2).toInt();
+            if (LenByte(value) != wanted) {
+                PlainMsgBox(QStringLiteral("[") + field.title() + QStringLiteral("]") + QStringLiteral("长度不为")
+                                + QString::number(wanted) + QStringLiteral("，请检查！"),
+                            QStringLiteral("错误"), mb::Information);
+                cancel = 1;
+                return false;
+            }
+        }
+        if (!CheckBodyDefineForValid(*m_card, column, line, value)) {
+            cancel = 1;
+            return false;
+        }
+    }
+    m_card->getVoucherData(head, body);
+    QString err;
+    if (!change(bodyCell(line, key, value), head, body, err)) {
+        SysMsgBox(err, mb::Information);
+        cancel = 1;
+        return false;
+    }
+    const QList<RowValues> lines = rowsetValues(body);
+    if (line >= 1 && line <= lines.size()) {
+        m_card->replaceLine(line, makeRowset(bodyFields, {lines[line - 1]}));
+        value = lines[line - 1].value(key);
+    }
+    return true;
+}
+
+void CardWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (!PressCardKey(event, m_buttons, [this](const QString& key) { ButtonClick(key); })) QWidget::keyPressEvent(event);
+}
+
+void CardWindow::closeEvent(QCloseEvent* event)
+{
+    if (unload()) event->accept();
+    else event->ignore();
 }
 
 bool ConfirmCardUnload(int state, const std::function<bool()>& save)

@@ -302,3 +302,59 @@ TEST_F(PubSvcTest, LocationFindsTheLowestNumberTheUserMayRead)
 }
 
 }  // namespace
+
+namespace {
+
+// A note number is used by another bill of the side under the same
+// settlement style, found by the style's name; the bill shown is not its
+// own duplicate.
+TEST_F(PubSvcTest, NoteNumberUsedByAnotherBillOfTheSameStyle)
+{
+    const auto bill = [this](const char* flag, const char* number, const char* style, const QString& note) {
+        conn->insertRow(QStringLiteral("Ap_CloseBill"), {{QStringLiteral("cFlag"), flag},
+                                                         {QStringLiteral("cVouchType"), "48"},
+                                                         {QStringLiteral("cVouchID"), number},
+                                                         {QStringLiteral("cSSCode"), style},
+                                                         {QStringLiteral("cNoteNo"), note}});
+        return conn->scalar(QStringLiteral("SELECT iID FROM Ap_CloseBill WHERE cFlag = ? AND cVouchID = ?"), {flag, number})
+            .toLongLong();
+    };
+    const QString quoted = QStringLiteral("O'Neil<7>");
+    const qint64 first = bill("AR", "N0001", "202", QStringLiteral("ZP-1"));
+    const qint64 quotedBill = bill("AR", "N0002", "201", quoted);
+    bill("AP", "N0003", "202", QStringLiteral("ZP-9"));
+    ASSERT_GT(first, 0);
+
+    struct Case {
+        const char* name;
+        QString style;
+        QString note;
+        QString own;
+        bool used;
+    };
+    const QString transfer = QStringLiteral("转账支票");
+    const QString cash = QStringLiteral("现金支票");
+    const std::vector<Case> cases{
+        {"another bill holds it", transfer, QStringLiteral("ZP-1"), QString(), true},
+        {"spaces around the number", transfer, QStringLiteral(" ZP-1 "), QStringLiteral("999999"), true},
+        {"the bill's own number", transfer, QStringLiteral("ZP-1"), QString::number(first), false},
+        {"another style", cash, QStringLiteral("ZP-1"), QString(), false},
+        {"the style's code is not its name", QStringLiteral("202"), QStringLiteral("ZP-1"), QString(), false},
+        {"an apostrophe and brackets", cash, quoted, QString(), true},
+        {"the same, its own bill", cash, quoted, QString::number(quotedBill), false},
+        {"the other side's bill", transfer, QStringLiteral("ZP-9"), QString(), false},
+        {"no number", transfer, QString(), QString(), false},
+        {"no style", QString(), QStringLiteral("ZP-1"), QString(), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(svc->NoteNoUsed(c.style, c.note, c.own), c.used) << c.name;
+
+    // A second bill with the number makes it used for the first one too.
+    bill("AR", "N0004", "202", QStringLiteral("ZP-1"));
+    EXPECT_TRUE(svc->NoteNoUsed(transfer, QStringLiteral("ZP-1"), QString::number(first)));
+
+    start(demo::kSupervisor, QStringLiteral("AP"));
+    EXPECT_TRUE(svc->NoteNoUsed(transfer, QStringLiteral("ZP-9")));
+    EXPECT_FALSE(svc->NoteNoUsed(transfer, QStringLiteral("ZP-1")));
+}
+
+}  // namespace

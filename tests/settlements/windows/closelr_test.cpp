@@ -18,11 +18,21 @@
 #include "shell/MessageBox.h"
 #include "shell/windows/UserSettings.h"
 #include "shell/windows/WindowRegistry.h"
+#include "platform/docsvc/PartnerCredit.h"
+#include "platform/print/PreviewDialog.h"
+#include "shell/windows/CardTemplatePrint.h"
 #include "support/DemoSession.h"
+#include "support/ModalScript.h"
+#include "support/PdfTools.h"
 #include "support/ScriptedModal.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPrintPreviewWidget>
+#include <QTemporaryDir>
+#include <QToolBar>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,6 +136,45 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
         EXPECT_TRUE(w->grab().save(QDir(dir).filePath(QLatin1String(name))));
+    }
+
+    // The tool bar as shown: button keys, "|" for a separator.
+    QStringList shownBar()
+    {
+        QStringList keys;
+        for (QAction* a : w->toolBar()->actions())
+            if (a->isVisible()) keys << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+        return keys;
+    }
+    void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QKeyEvent e(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(w.get(), &e);
+        QApplication::processEvents();
+    }
+    // The head edit as typed, with its refusal.
+    bool typeHead(const char* key, const QString& text)
+    {
+        QString refusal;
+        return w->card()->model().editHead(QLatin1String(key), text, &refusal);
+    }
+    int asked(const QString& prompt)
+    {
+        int n = 0;
+        for (const ShownMessage& m : sink().shown()) n += m.prompt == prompt ? 1 : 0;
+        return n;
+    }
+    // Prints to a PDF through the print dialog the print opens; its text.
+    QString printedText(const std::function<void()>& print)
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("bill.pdf"));
+        test::ModalScript modal;
+        modal.expectPrintToPdf(pdf);
+        print();
+        QApplication::processEvents();
+        modal.verifyPlanUsed();
+        return test::pdfText(pdf);
     }
 
     std::unique_ptr<frmCloseLr> w;
@@ -553,8 +602,11 @@ TEST_F(CloseLrTest, VerificationAuditsFirstAndHandsTheBillToTheConditionWindow)
     loginSupervisor();
     const QString id = enterBill("C001", "10", "5");
     ASSERT_FALSE(id.isEmpty());
+    EXPECT_TRUE(stored("cCheckMan", id).isEmpty()) << "not audited";
+    // Both stay offered; the service refuses the one that does not apply.
     EXPECT_TRUE(button("Sign")->isEnabled());
-    EXPECT_FALSE(button("CancelSign")->isEnabled()) << "not audited";
+    EXPECT_TRUE(button("CancelSign")->isEnabled());
+    EXPECT_TRUE(button("Modify")->isEnabled());
 
     QList<WindowRequest> opened;
     QStringList claimsWhileOpen;
@@ -568,7 +620,8 @@ TEST_F(CloseLrTest, VerificationAuditsFirstAndHandsTheBillToTheConditionWindow)
     sink().expect(QStringLiteral("是否立即制单？"), mb::IdNo);
     click("Hx");
     EXPECT_FALSE(stored("cCheckMan", id).isEmpty()) << "audited first";
-    EXPECT_FALSE(button("Sign")->isEnabled());
+    EXPECT_FALSE(button("Modify")->isEnabled()) << "the card shows the audit";
+    EXPECT_TRUE(button("Sign")->isEnabled());
     EXPECT_TRUE(button("CancelSign")->isEnabled());
     ASSERT_EQ(opened.size(), 1) << sink().prompts().join('|').toStdString();
     EXPECT_EQ(opened[0].claim, "AR050201");
@@ -741,6 +794,350 @@ TEST_F(CloseLrTest, AnotherUsersAuditOrModifyRefusesTheSecondStepCleanly)
     EXPECT_TRUE(stored("cDigest", id).isEmpty());
     EXPECT_EQ(own(), 3);
     other->LogOut();
+}
+
+}  // namespace
+}  // namespace arap::test
+
+namespace arap::test {
+namespace {
+
+const QString kNoTemplate = QStringLiteral("对不起,您没有使用该单据模版的权限!");
+
+// The bar in view and in entry, per side and bill type: audit and cancel
+// audit both offered, the approval stream on payables payments only, the
+// cheque register on payments only; while entering only the entry buttons.
+TEST_F(CloseLrTest, ToolBarShowsExactlyTheButtonsTheStateAllows)
+{
+    struct Case {
+        const char* side;
+        const char* type;
+        const char* partner;
+        bool approvals;
+        bool cheque;
+    };
+    const Case cases[] = {
+        {"AR", "48", "C001", false, false},
+        {"AR", "49", "C001", false, true},
+        {"AP", "48", "V001", false, false},
+        {"AP", "49", "V001", true, true},
+    };
+    const QStringList entry{"Save", "Cancel", "|", "AddLine", "DelLine", "|", "Help", "Quit"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.side) + " " + c.type);
+        loginSupervisor(QLatin1String(c.side));
+        w.reset();
+        open(2, QString(), QLatin1String(c.type));
+        EXPECT_EQ(shownBar(), entry);
+        EXPECT_TRUE(w->findChild<QComboBox*>("cboShowTemplate")->isVisibleTo(w.get())) << "adding";
+        ASSERT_FALSE(enterBill(QLatin1String(c.partner), "10", "5").isEmpty());
+
+        const QStringList view = shownBar();
+        for (const char* key : {"Print", "Preview", "Output", "Copy", "Add", "Modify", "Delete", "Sign", "CancelSign", "Locate", "Hx",
+                                "Chg", "Update", "Help", "Quit"})
+            EXPECT_TRUE(view.contains(QLatin1String(key))) << key;
+        for (const char* key : {"Save", "Cancel", "AddLine", "DelLine"}) EXPECT_FALSE(view.contains(QLatin1String(key))) << key;
+        EXPECT_EQ(view.contains("ViewEA"), c.approvals);
+        EXPECT_EQ(view.contains("Register"), c.cheque);
+        EXPECT_FALSE(view.contains("|") && view.indexOf("|") == 0) << "no separator leads";
+        for (int i = 1; i < view.size(); ++i) EXPECT_FALSE(view[i] == "|" && view[i - 1] == "|") << "no two separators";
+        for (QAction* a : w->toolBar()->actions())
+            if (!a->isSeparator()) EXPECT_EQ(a->isVisible(), a->isEnabled()) << a->objectName().toStdString();
+
+        sink().expect(QStringLiteral("是否立即制单？"), mb::IdNo);
+        click("Sign");
+        const QStringList audited = shownBar();
+        EXPECT_TRUE(audited.contains("Sign") && audited.contains("CancelSign")) << audited.join(' ').toStdString();
+        EXPECT_FALSE(audited.contains("Modify") || audited.contains("Delete"));
+
+        EXPECT_FALSE(button("Modify")->isEnabled()) << "an audited bill is not modified";
+        sink().expect(QStringLiteral("是否弃审该当前单据？"), mb::IdYes);
+        click("CancelSign");
+        click("Modify");
+        ASSERT_EQ(w->iVoucherState, 1) << sink().prompts().join('|').toStdString();
+        EXPECT_EQ(shownBar(), entry);
+        EXPECT_FALSE(w->findChild<QComboBox*>("cboShowTemplate")->isVisibleTo(w.get())) << "modifying";
+        sink().expect(QStringLiteral("是否放弃该单据的录入？"), mb::IdYes);
+        click("Cancel");
+    }
+    for (QAction* a : w->toolBar()->actions()) {
+        if (a->isSeparator()) continue;
+        EXPECT_EQ(a->toolTip(), a->objectName() == "Register" ? QStringLiteral("支票登记") : a->text());
+        EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+    }
+    // The large buttons are the same buttons; shown, they replace the bar.
+    QToolBar* big = w->bigButtonBar();
+    EXPECT_EQ(big->objectName(), "CTBCtrl1");
+    EXPECT_EQ(big->actions(), w->toolBar()->actions());
+    big->show();
+    w->Form_Resize();
+    EXPECT_FALSE(w->toolBar()->isVisibleTo(w.get()));
+    big->hide();
+    w->Form_Resize();
+    EXPECT_TRUE(w->toolBar()->isVisibleTo(w.get()));
+}
+
+// Both audit buttons show in view; the one that does not apply gives the
+// service's refusal, framed.
+TEST_F(CloseLrTest, TheAuditThatDoesNotApplyIsRefusedFramed)
+{
+    loginSupervisor();
+    const QString id = enterBill("C001", "10", "5");
+    ASSERT_FALSE(id.isEmpty());
+    sink().clear();
+    sink().expect(QStringLiteral("是否弃审该当前单据？"), mb::IdYes);
+    click("CancelSign");
+    ASSERT_FALSE(sink().shown().empty());
+    EXPECT_TRUE(sink().shown().back().prompt.startsWith(QStringLiteral("弃审未成功,原因为["))) << sink().prompts().join('|').toStdString();
+    EXPECT_TRUE(stored("cCheckMan", id).isEmpty());
+
+    sink().expect(QStringLiteral("是否立即制单？"), mb::IdNo);
+    click("Sign");
+    ASSERT_FALSE(stored("cCheckMan", id).isEmpty());
+    sink().clear();
+    click("Sign");
+    ASSERT_FALSE(sink().shown().empty());
+    const QString refusal = sink().shown().back().prompt;
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("审核未成功,原因为[")) && refusal.endsWith(QLatin1Char(']'))) << refusal.toStdString();
+}
+
+// Without a display template "增加" is hidden and "复制" refuses; the card
+// stays in view.
+TEST_F(CloseLrTest, AddAndCopyWithoutADisplayTemplate)
+{
+    loginSupervisor();
+    const QString id = enterBill("C001", "10", "5");
+    w->close();
+    w.reset();
+    db().exec("DELETE FROM voucheritems WHERE cardnum = 'AR_R' AND VT_ID IN (SELECT VT_ID FROM arap_CardTemplate WHERE iKind = 0)");
+    db().exec("DELETE FROM arap_CardTemplate WHERE cardnum = 'AR_R' AND iKind = 0");
+    db().exec("UPDATE Ap_CloseBill SET VT_ID = NULL");
+    open(0, id);
+    ASSERT_EQ(w->LinkID, id);
+    EXPECT_FALSE(button("Add")->isVisible()) << "no template in use";
+    press(Qt::Key_F5);
+    EXPECT_EQ(w->iVoucherState, 0) << "the key of a hidden button does nothing";
+    sink().clear();
+    click("Copy");
+    EXPECT_EQ(w->iVoucherState, 0);
+    EXPECT_FALSE(w->entryClaimed());
+    ASSERT_FALSE(sink().shown().empty());
+    EXPECT_EQ(sink().shown().back().prompt, kNoTemplate);
+    EXPECT_EQ(sink().shown().back().flags, mb::Information);
+}
+
+// The keys act only through a shown, enabled button.
+TEST_F(CloseLrTest, KeysPressTheirButtonsOnlyWhenShown)
+{
+    loginSupervisor();
+    const QString first = enterBill("C001", "10", "5");
+    const QString second = enterBill("C002", "20", "5");
+    press(Qt::Key_PageUp, Qt::AltModifier);
+    EXPECT_EQ(w->LinkID, first);
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(w->LinkID, first) << "at the first bill";
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(w->LinkID, second);
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(w->LinkID, first);
+    press(Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_EQ(w->LinkID, second);
+    press(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(w->card()->rowCount(), 2) << "no line added in view";
+
+    press(Qt::Key_PageUp, Qt::AltModifier);
+    press(Qt::Key_F8);
+    ASSERT_EQ(w->iVoucherState, 1);
+    press(Qt::Key_F5);
+    EXPECT_EQ(w->iVoucherState, 1) << "Add is hidden while modifying";
+    press(Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_EQ(w->LinkID, first) << "no move while modifying";
+    press(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(w->card()->rowCount(), 3);
+    press(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(w->card()->rowCount(), 2);
+    press(Qt::Key_F6);
+    EXPECT_EQ(w->iVoucherState, 0) << sink().prompts().join('|').toStdString();
+    press(Qt::Key_F5);
+    EXPECT_EQ(w->iVoucherState, 2);
+}
+
+// A note number another bill holds under the same settlement style: asked
+// once; Yes keeps it, No restores the number before. A style change under
+// which the number is used asks the same.
+TEST_F(CloseLrTest, DuplicateNoteNumberIsAskedAboutOnce)
+{
+    loginSupervisor();
+    open(2);
+    ASSERT_TRUE(typeHead("cSSName", QStringLiteral("转账支票"))) << sink().prompts().join('|').toStdString();
+    ASSERT_TRUE(typeHead("cNoteNo", QStringLiteral("O'ZP<7>")));
+    const QString id = enterBill("C001", "10", "5");
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_EQ(stored("cNoteNo", id), QStringLiteral("O'ZP<7>"));
+    const QString question = QStringLiteral("结算方式为[转账支票]的票据号[O'ZP<7>]重复，是否继续？");
+    EXPECT_EQ(asked(question), 0) << "the bill's own number";
+
+    // Modifying the bill does not make its own number a duplicate.
+    click("Modify");
+    EXPECT_TRUE(typeHead("cNoteNo", QStringLiteral("O'ZP<7>")));
+    EXPECT_EQ(asked(question), 0);
+    sink().expect(QStringLiteral("是否放弃该单据的录入？"), mb::IdYes);
+    click("Cancel");
+
+    click("Add");
+    ASSERT_TRUE(typeHead("cSSName", QStringLiteral("转账支票")));
+    ASSERT_TRUE(typeHead("cNoteNo", QStringLiteral("ZP-8")));
+    sink().clear();
+    sink().expect(question, mb::IdNo);
+    EXPECT_FALSE(typeHead("cNoteNo", QStringLiteral("O'ZP<7>")));
+    EXPECT_EQ(w->card()->headText("cNoteNo"), "ZP-8") << "No restores";
+    sink().expect(question, mb::IdYes);
+    EXPECT_TRUE(typeHead("cNoteNo", QStringLiteral("O'ZP<7>")));
+    EXPECT_EQ(w->card()->headText("cNoteNo"), "O'ZP<7>") << "Yes keeps";
+    EXPECT_EQ(asked(question), 2) << "once per edit";
+    for (const ShownMessage& m : sink().shown())
+        if (m.prompt == question) EXPECT_EQ(m.flags, 36);
+
+    // Another style: no duplicate; back to the style that holds it asks.
+    sink().clear();
+    ASSERT_TRUE(typeHead("cSSName", QStringLiteral("现金支票")));
+    EXPECT_EQ(asked(question), 0);
+    sink().expect(question, mb::IdNo);
+    EXPECT_FALSE(typeHead("cSSName", QStringLiteral("转账支票")));
+    EXPECT_EQ(w->card()->headText("cSSName"), "现金支票");
+    sink().expect(question, mb::IdYes);
+    EXPECT_TRUE(typeHead("cSSName", QStringLiteral("转账支票")));
+    EXPECT_EQ(w->card()->headText("cSSName"), "转账支票");
+}
+
+// A partner chosen by name that differs from a line's partner is told of
+// and stands; a summary with an apostrophe and brackets goes to the
+// service and back as typed.
+TEST_F(CloseLrTest, HeadPartnerOtherThanALinesIsToldAndKept)
+{
+    loginSupervisor();
+    open(2);
+    editHead("cDwCode", "C001");
+    editBody(1, "iAmt_f", "10");
+    const QString warning = QStringLiteral("表头与表体客户不一致，请注意。");
+    sink().clear();
+    ASSERT_TRUE(typeHead("cCusAbbName", QStringLiteral("浦江自动化")));
+    EXPECT_EQ(w->card()->bodyText(1, "cCusVen"), "C002") << "the line follows the head";
+    EXPECT_EQ(asked(warning), 0) << "the lines hold the same partner";
+    editBody(1, "cCusVen", "C011");
+    ASSERT_EQ(w->card()->bodyText(1, "cCusVen"), "C011");
+    ASSERT_TRUE(typeHead("cCusAbbName", QStringLiteral("东方机电")));
+    ASSERT_EQ(asked(warning), 1) << sink().prompts().join('|').toStdString();
+    for (const ShownMessage& m : sink().shown())
+        if (m.prompt == warning) EXPECT_EQ(m.flags, mb::Information);
+    EXPECT_EQ(w->card()->headText("cDwCode"), "C001") << "the edit stands";
+
+    const QString digest = QStringLiteral("O'Neil <押金> & \"定金\"");
+    ASSERT_TRUE(typeHead("cDigest", digest));
+    EXPECT_EQ(w->card()->headText("cDigest"), digest);
+}
+
+// Choosing the partner proposes what the partner owes (or is owed),
+// replacing an amount typed before.
+TEST_F(CloseLrTest, PartnerChoiceProposesItsDueAmount)
+{
+    struct Case {
+        const char* side;
+        const char* partner;
+        const char* key;
+    };
+    for (const Case& c : {Case{"AR", "C001", "cDwCode"}, Case{"AP", "V001", "cDwCode"}}) {
+        SCOPED_TRACE(c.side);
+        loginSupervisor(QLatin1String(c.side));
+        w.reset();
+        open(2);
+        const Session& session = w->service().session();
+        const Money due = QLatin1String(c.side) == QLatin1String("AR") ? GetArDueAmount(session, QLatin1String(c.partner))
+                                                                       : GetApDueAmount(session, QLatin1String(c.partner));
+        EXPECT_NE(due, Money::parse(QStringLiteral("1.23")).value_or(Money()));
+        ASSERT_TRUE(typeHead("iAmount_f", QStringLiteral("1.23")));
+        ASSERT_TRUE(typeHead(c.key, QLatin1String(c.partner)));
+        EXPECT_EQ(Money::parse(w->card()->headText("iAmount")).value_or(Money()), due) << w->card()->headText("iAmount").toStdString();
+    }
+}
+
+// Printing: the old engine with the print template, the new one by the
+// bill's key, the engine marks, the refusals.
+TEST_F(CloseLrTest, PrintsTheBillWithBothEngines)
+{
+    loginSupervisor();
+    g.gCardPrint = std::make_shared<CardTemplatePrint>();
+    const QString id = enterBill("C001", "300", "200");
+    const QString number = stored("cVouchID", id);
+    const auto holds = [&](const QString& text) {
+        for (const QString& s : {number, QStringLiteral("东方机电"), QStringLiteral("500.00")})
+            EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
+    };
+    sink().clear();
+    holds(printedText([this] { click("Print"); }));
+    holds(printedText([this] { w->DropClick(QStringLiteral("PrintNew")); }));
+    EXPECT_EQ(w->dropItem("PrintNew")->text(), "新打印 √");
+    EXPECT_EQ(w->dropItem("PrintOld")->text(), "打印");
+    holds(printedText([this] { click("Print"); }));
+    EXPECT_EQ(w->dropItem("PrintNew")->text(), "新打印 √") << "Print follows the chosen engine";
+    holds(printedText([this] { w->DropClick(QStringLiteral("PrintOld")); }));
+    EXPECT_EQ(w->dropItem("PrintOld")->text(), "打印   √");
+    // The preview, for the documentation when asked for.
+    int pages = 0;
+    {
+        test::ModalScript modal;
+        modal.expect(QStringLiteral("frmPrintPreview"), [&pages](QDialog& d) {
+            auto* view = static_cast<print::PreviewDialog&>(d).previewWidget();
+            view->updatePreview();
+            pages = view->pageCount();
+            if (const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR"); !dir.isEmpty()) {
+                d.resize(900, 700);
+                d.show();
+                QApplication::processEvents();
+                EXPECT_TRUE(d.grab().save(QDir(dir).filePath(QStringLiteral("receipt-card-preview.png"))));
+            }
+            return int(QDialog::Rejected);
+        });
+        click("Preview");
+        modal.verifyPlanUsed();
+    }
+    EXPECT_EQ(pages, 1);
+    EXPECT_FALSE(sink().sawPrompt(QStringLiteral("此功能暂未提供。")));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM arap_PrintLog WHERE cCardNum = 'AR_R' AND cKey = ?", {number}).toInt(), 2)
+        << "the old engine's prints are audited";
+
+    // Without a print template the old engine refuses in a plain box.
+    w->close();
+    w.reset();
+    db().exec("DELETE FROM arap_CardTemplate WHERE cardnum = 'AR_R' AND iKind = 1");
+    open(0, id);
+    sink().clear();
+    click("Print");
+    ASSERT_FALSE(sink().shown().empty());
+    EXPECT_EQ(sink().shown().back().prompt, "对不起，您没有打印模版权限。");
+    EXPECT_EQ(sink().shown().back().flags, mb::OkOnly);
+}
+
+// An operator without the print right of the card: the audit refuses
+// before the print dialog.
+TEST_F(CloseLrTest, PrintAuditRefusesAnOperatorWithoutTheRight)
+{
+    loginSupervisor("AP");
+    const QString id = enterBill("V001", "10", "5");
+    w->close();
+    w.reset();
+    loginUser("AP");
+    open(0, id);
+    ASSERT_EQ(w->LinkID, id);
+    sink().clear();
+    test::ModalScript none;
+    click("Print");
+    none.verifyPlanUsed();
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("您没有打印该单据的权限！"))) << sink().prompts().join('|').toStdString();
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM arap_PrintLog").toInt(), 0);
+    // The entry buttons follow the operator's rights.
+    EXPECT_FALSE(button("Add")->isVisible());
+    EXPECT_FALSE(button("Modify")->isVisible());
 }
 
 }  // namespace

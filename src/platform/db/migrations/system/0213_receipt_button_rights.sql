@@ -1,0 +1,25 @@
+-- The receipt and payment cards: entry needs the receipt (or payment)
+-- entry right, audit, cancel audit and verification their own rights.
+INSERT INTO arap_ButtonRight (cKey, cButton, cAuth_ID) VALUES
+    ('Vou_AR_ARR', 'Add', 'AR0502'),
+    ('Vou_AR_ARR', 'Copy', 'AR0502'),
+    ('Vou_AR_ARR', 'Modify', 'AR0502'),
+    ('Vou_AR_ARR', 'Delete', 'AR0502'),
+    ('Vou_AR_ARR', 'Save', 'AR0502'),
+    ('Vou_AR_ARR', 'Cancel', 'AR0502'),
+    ('Vou_AR_ARR', 'AddLine', 'AR0502'),
+    ('Vou_AR_ARR', 'DelLine', 'AR0502'),
+    ('Vou_AR_ARR', 'Sign', 'AR22103'),
+    ('Vou_AR_ARR', 'CancelSign', 'AR22104'),
+    ('Vou_AR_ARR', 'Hx', 'AR050201'),
+    ('Vou_AP_APP', 'Add', 'AP0502'),
+    ('Vou_AP_APP', 'Copy', 'AP0502'),
+    ('Vou_AP_APP', 'Modify', 'AP0502'),
+    ('Vou_AP_APP', 'Delete', 'AP0502'),
+    ('Vou_AP_APP', 'Save', 'AP0502'),
+    ('Vou_AP_APP', 'Cancel', 'AP0502'),
+    ('Vou_AP_APP', 'AddLine', 'AP0502'),
+    ('Vou_AP_APP', 'DelLine', 'AP0502'),
+    ('Vou_AP_APP', 'Sign', 'AP22103'),
+    ('Vou_AP_APP', 'CancelSign', 'AP22104'),
+    ('Vou_AP_APP', 'Hx', 'AP050201');
