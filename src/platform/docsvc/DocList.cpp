@@ -16,6 +16,14 @@ constexpr int kListError = 50222;
 // The list's own order after the user's sort columns, so pages never
 // overlap.
 const QString kTailOrder = QStringLiteral("dVouchDate, cVouchType, cVouchID, LinkID");
+// A location finds the first bill by number.
+const QString kLocateOrder = QStringLiteral("cVouchID, LinkID");
+
+bool isLocation(const ListCondition& c)
+{
+    const QString v = c.attribute(QStringLiteral("bLocate")).trimmed();
+    return v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1");
+}
 
 QString nextWorkTable()
 {
@@ -25,12 +33,15 @@ QString nextWorkTable()
 
 }  // namespace
 
-DocListQuery::DocListQuery(const PubSvc& pub)
-    : DocListQuery(pub.conn(), pub.side(), pub.AuthCondition(QStringLiteral("cAuthID"), QStringLiteral("cDeptCode")))
+DocListQuery::DocListQuery(const PubSvc& pub, ListFamily family)
+    : DocListQuery(pub.conn(), pub.side(), pub.AuthCondition(QStringLiteral("cAuthID"), QStringLiteral("cDeptCode")), family)
 {
 }
 
-DocListQuery::DocListQuery(Db& db, Side side, QString rights) : m_db(db), m_side(side), m_rights(std::move(rights)) {}
+DocListQuery::DocListQuery(Db& db, Side side, QString rights, ListFamily family)
+    : m_db(db), m_side(side), m_family(family), m_rights(std::move(rights))
+{
+}
 
 DocListQuery::~DocListQuery()
 {
@@ -42,17 +53,23 @@ DocListQuery::~DocListQuery()
     }
 }
 
-QString DocListQuery::viewOf(Side side) { return side == Side::AP ? QStringLiteral("AP_DocList") : QStringLiteral("AR_DocList"); }
+QString DocListQuery::viewOf(Side side, ListFamily family)
+{
+    if (family == ListFamily::Receipts) return side == Side::AP ? QStringLiteral("AP_CloseList") : QStringLiteral("AR_CloseList");
+    return side == Side::AP ? QStringLiteral("AP_DocList") : QStringLiteral("AR_DocList");
+}
 
 QString DocListQuery::selectSql(const QString& conditionXml, SqlParams& params, bool numbered) const
 {
     const std::optional<ListCondition> condition = ListCondition::fromXml(conditionXml);
     if (!condition) throw Error(kListError, QStringLiteral("DocListQuery"), QStringLiteral("单据过滤条件不是有效的条件。"));
-    const QString view = viewOf(m_side);
+    const QString view = viewOf(m_side, m_family);
     const SqlCondition where = TranslateListCondition(*condition, view);
     params = where.params;
     const QString userOrder = ListOrderSql(*condition, view);
-    const QString order = userOrder.isEmpty() ? kTailOrder : userOrder + QStringLiteral(", ") + kTailOrder;
+    const QString order = isLocation(*condition) ? kLocateOrder
+                          : userOrder.isEmpty()  ? kTailOrder
+                                                 : userOrder + QStringLiteral(", ") + kTailOrder;
     QString sql = numbered ? QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY %1) AS iListRow, v.* FROM %2 v").arg(order, view)
                            : QStringLiteral("SELECT v.* FROM %1 v").arg(view);
     sql += QStringLiteral(" WHERE ") + where.whereOrTrue();
@@ -68,6 +85,13 @@ RecordSet DocListQuery::Query(const QString& conditionXml) const
     return m_db.query(sql, params);
 }
 
+QString DocListQuery::First(const QString& conditionXml) const
+{
+    SqlParams params;
+    const RecordSet rows = m_db.query(selectSql(conditionXml, params, false) + QStringLiteral(" LIMIT 1"), params);
+    return rows.recordCount() > 0 ? rows.at(0, QStringLiteral("LinkID")).toString() : QString();
+}
+
 int DocListQuery::Open(const QString& conditionXml, int pageSize)
 {
     Close();
@@ -77,7 +101,7 @@ int DocListQuery::Open(const QString& conditionXml, int pageSize)
     // Made empty first and filled by an INSERT: values bind there on both
     // databases, not in a CREATE … AS.
     m_db.exec(QStringLiteral("CREATE TEMPORARY TABLE %1 AS SELECT 0 AS iListRow, v.* FROM %2 v WHERE 1 = 0")
-                  .arg(work, viewOf(m_side)));
+                  .arg(work, viewOf(m_side, m_family)));
     m_work = work;
     m_db.exec(QStringLiteral("INSERT INTO %1 ").arg(work) + select, params);
     m_rows = m_db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(m_work)).toInt();
