@@ -3,6 +3,7 @@
 #include "documents/windows/frmVouchLr.h"
 #include "settings/windows/frmArchive.h"
 #include "settlements/windows/frmCloseLr.h"
+#include "settlements/windows/frmCloseTJ.h"
 #include "settlements/windows/frmVouchTJ.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WindowRegistry.h"
@@ -16,6 +17,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterDocumentWindows(registry);
     RegisterSettlementWindows(registry);
     RegisterDocumentListWindows(registry);
+    RegisterReceiptListWindows(registry);
 }
 
 }  // namespace arap
