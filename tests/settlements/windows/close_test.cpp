@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace arap::test {
@@ -61,7 +62,11 @@ protected:
                             {QStringLiteral("iExchRate"), 1.0},
                             {QStringLiteral("iAmount"), Money::fromWhole(100)},
                             {QStringLiteral("iAmount_f"), Money::fromWhole(100)}};
-        values.insert(values.end(), more.begin(), more.end());
+        for (const auto& [column, value] : more) {
+            const auto given = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == column; });
+            if (given != values.end()) given->second = value;
+            else values.emplace_back(column, value);
+        }
         db().insertRow(QStringLiteral("Ap_CloseBill"), values);
         return db().scalar(QStringLiteral("SELECT iID FROM Ap_CloseBill WHERE cVouchType = ? AND cVouchID = ?"), {type, number})
             .toString();
