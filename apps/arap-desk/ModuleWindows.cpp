@@ -5,6 +5,7 @@
 #include "settlements/windows/frmBalance.h"
 #include "settlements/windows/frmCloseLr.h"
 #include "settlements/windows/frmVoucherList.h"
+#include "settlements/windows/frmCloseTJ.h"
 #include "settlements/windows/frmVouchTJ.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WindowRegistry.h"
@@ -20,6 +21,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterDocumentListWindows(registry);
     RegisterContractSettlementWindows(registry);
     RegisterOrderPickerWindow(registry);
+    RegisterReceiptListWindows(registry);
 }
 
 }  // namespace arap

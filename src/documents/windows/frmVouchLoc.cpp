@@ -31,34 +31,6 @@ namespace {
 
 constexpr qint64 kHelpAr = 34002001;
 constexpr qint64 kHelpAp = 35002001;
-constexpr int kReferCustomers = 11;
-constexpr int kReferVendors = 12;
-constexpr int kReferDepartments = 1;
-constexpr int kReferPersons = 2;
-
-QLineEdit* box(const char* name, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
-QToolButton* referButton(const char* name, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(QStringLiteral("..."));
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QComboBox* list(const char* name, QWidget* parent)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setEditable(false);
-    return c;
-}
 
 // An amount as the condition carries it: a plain number, no grouping and
 // no trailing zeros.
@@ -72,43 +44,34 @@ QString plainAmount(const QString& typed)
     return t;
 }
 
-// A list filled with an empty entry followed by the names.
-void fillWithBlank(QComboBox* combo, const QStringList& names)
-{
-    combo->clear();
-    combo->addItem(QString());
-    combo->addItems(names);
-    combo->setCurrentIndex(0);
-}
-
 }  // namespace
 
-frmVouchLoc::frmVouchLoc(QWidget* parent) : QDialog(parent)
+frmVouchLoc::frmVouchLoc(QWidget* parent) : LocateDialog(parent)
 {
     setObjectName(QStringLiteral("frmVouchLoc"));
     setWindowTitle(QStringLiteral("单据定位条件"));
     m_sysId = hasGlobals() ? globals().sysId : QStringLiteral("AR");
 
-    txtVouchID = box("txtVouchID", this);
-    txtVouchDate = box("txtVouchDate", this);
-    cmdDate = referButton("cmdDate", this);
+    txtVouchID = NewFilterBox("txtVouchID", this);
+    txtVouchDate = NewFilterBox("txtVouchDate", this);
+    cmdDate = NewReferButton("cmdDate", this);
     lblDwName = new QLabel(this);
     lblDwName->setObjectName(QStringLiteral("lblDwName"));
-    txtDwCode = box("txtDwCode", this);
-    cmdDw = referButton("cmdDw", this);
-    txtDep = box("txtDep", this);
-    cmdDep = referButton("cmdDep", this);
-    txtPsn = box("txtPsn", this);
-    cmdPsn = referButton("cmdPsn", this);
-    CboExchName = list("CboExchName", this);
-    txtAmount_f = box("txtAmount_f", this);
-    txtAmount = box("txtAmount", this);
-    cboOperator = list("cboOperator", this);
+    txtDwCode = NewFilterBox("txtDwCode", this);
+    cmdDw = NewReferButton("cmdDw", this);
+    txtDep = NewFilterBox("txtDep", this);
+    cmdDep = NewReferButton("cmdDep", this);
+    txtPsn = NewFilterBox("txtPsn", this);
+    cmdPsn = NewReferButton("cmdPsn", this);
+    CboExchName = NewFilterList("CboExchName", this);
+    txtAmount_f = NewFilterBox("txtAmount_f", this);
+    txtAmount = NewFilterBox("txtAmount", this);
+    cboOperator = NewFilterList("cboOperator", this);
     chkNoCheck = new QCheckBox(QStringLiteral("未审核"), this);
     chkNoCheck->setObjectName(QStringLiteral("chkNoCheck"));
     chkChecked = new QCheckBox(QStringLiteral("已审核"), this);
     chkChecked->setObjectName(QStringLiteral("chkChecked"));
-    CboCheckMan = list("CboCheckMan", this);
+    CboCheckMan = NewFilterList("CboCheckMan", this);
     cmdOK = new QPushButton(QStringLiteral("确认"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
@@ -157,16 +120,7 @@ frmVouchLoc::frmVouchLoc(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
 
     // One audit state is always wanted; the auditor only with "已审核".
-    connect(chkNoCheck, &QCheckBox::toggled, this, [this](bool on) {
-        if (!on) chkChecked->setChecked(true);
-    });
-    connect(chkChecked, &QCheckBox::toggled, this, [this](bool on) {
-        CboCheckMan->setEnabled(on);
-        if (!on) {
-            chkNoCheck->setChecked(true);
-            CboCheckMan->setCurrentIndex(CboCheckMan->count() > 0 ? 0 : -1);
-        }
-    });
+    CoupleAuditBoxes(chkNoCheck, chkChecked, CboCheckMan);
 
     connect(cmdDate, &QToolButton::clicked, this, [this] { ReferDate(txtVouchDate); });
     connect(cmdDw, &QToolButton::clicked, this,
@@ -198,9 +152,9 @@ void frmVouchLoc::Start()
             operators = pub->OperatorNames();
         }
     });
-    fillWithBlank(CboExchName, currencies);
-    fillWithBlank(cboOperator, operators);
-    fillWithBlank(CboCheckMan, operators);
+    FillWithBlank(CboExchName, currencies);
+    FillWithBlank(cboOperator, operators);
+    FillWithBlank(CboCheckMan, operators);
     chkChecked->setChecked(false);
     chkNoCheck->setChecked(true);
     CboCheckMan->setEnabled(false);
@@ -210,7 +164,7 @@ bool frmVouchLoc::eventFilter(QObject* watched, QEvent* event)
 {
     if (PressButtonOnF2(watched, event, {{txtVouchDate, cmdDate}, {txtDwCode, cmdDw}, {txtDep, cmdDep}, {txtPsn, cmdPsn}}))
         return true;
-    return QDialog::eventFilter(watched, event);
+    return LocateDialog::eventFilter(watched, event);
 }
 
 void frmVouchLoc::referArchive(QLineEdit* box, int kind) { ReferArchiveBox(box, kind); }
@@ -252,32 +206,12 @@ ListCondition frmVouchLoc::BuildCondition() const
 
 void frmVouchLoc::Confirm()
 {
-    bCancel = false;
-    if (!CheckInput()) return;
-    const ListCondition condition = BuildCondition();
-    LinkID.clear();
-    const bool searched = Guarded(QStringLiteral("单据定位"), [&] {
-        if (hasGlobals() && globals().gPubSvc) LinkID = globals().gPubSvc->LocateVouch(condition);
+    locate(QStringLiteral("单据定位"), [this] { return CheckInput(); }, [this] {
+        const std::shared_ptr<PubSvc> pub = hasGlobals() ? globals().gPubSvc : nullptr;
+        return pub ? pub->LocateVouch(BuildCondition()) : QString();
     });
-    if (searched) accept();
 }
 
 void frmVouchLoc::CancelClick() { reject(); }
-
-void frmVouchLoc::reject()
-{
-    bCancel = true;
-    LinkID.clear();
-    QDialog::reject();
-}
-
-void frmVouchLoc::closeEvent(QCloseEvent* event)
-{
-    // The window box cancels, also when the dialog was never shown on
-    // screen.
-    bCancel = true;
-    LinkID.clear();
-    QDialog::closeEvent(event);
-}
 
 }  // namespace arap

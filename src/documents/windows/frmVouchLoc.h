@@ -6,6 +6,7 @@
 // direction that the user may read, and leaves its key in LinkID. The card
 // keeps one dialog, so the entries stay between uses.
 #include "platform/suite/ListCondition.h"
+#include "shell/windows/LocateDialog.h"
 
 #include <QDialog>
 #include <QString>
@@ -19,7 +20,7 @@ class QToolButton;
 
 namespace arap {
 
-class frmVouchLoc : public QDialog {
+class frmVouchLoc : public LocateDialog {
     Q_OBJECT
 public:
     explicit frmVouchLoc(QWidget* parent = nullptr);
@@ -27,10 +28,6 @@ public:
     // Set by the card before each use.
     QString cVouchType;
     bool bplus = true;
-    // Answers: cancelled (also by the window box), and the key of the
-    // document found (empty when none matched).
-    bool bCancel = false;
-    QString LinkID;
 
     // Window load: partner caption and help of the side, the currency,
     // operator and auditor lists, the audit-state boxes.
@@ -43,8 +40,6 @@ public:
     bool CheckInput();
     // The location condition of the current entries.
     ListCondition BuildCondition() const;
-    // Escape and the window box cancel as the Cancel button does.
-    void reject() override;
 
     QLineEdit* txtVouchID = nullptr;
     QLineEdit* txtVouchDate = nullptr;
@@ -68,7 +63,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void referArchive(QLineEdit* box, int kind);

@@ -16,6 +16,14 @@ constexpr int kListError = 50222;
 // The list's own order after the user's sort columns, so pages never
 // overlap.
 const QString kTailOrder = QStringLiteral("dVouchDate, cVouchType, cVouchID, LinkID");
+// A location finds the first bill by number.
+const QString kLocateOrder = QStringLiteral("cVouchID, LinkID");
+
+bool isLocation(const ListCondition& c)
+{
+    const QString v = c.attribute(QStringLiteral("bLocate")).trimmed();
+    return v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1");
+}
 
 QString nextWorkTable()
 {
@@ -25,13 +33,13 @@ QString nextWorkTable()
 
 }  // namespace
 
-DocListQuery::DocListQuery(const PubSvc& pub)
-    : DocListQuery(pub.conn(), pub.side(), pub.AuthCondition(QStringLiteral("cAuthID"), QStringLiteral("cDeptCode")))
+DocListQuery::DocListQuery(const PubSvc& pub, ListFamily family)
+    : DocListQuery(pub.conn(), pub.side(), pub.AuthCondition(QStringLiteral("cAuthID"), QStringLiteral("cDeptCode")), family)
 {
 }
 
-DocListQuery::DocListQuery(Db& db, Side side, QString rights)
-    : DocListQuery(db, ListSource{viewOf(side), QStringLiteral("v.*"), kTailOrder}, std::move(rights))
+DocListQuery::DocListQuery(Db& db, Side side, QString rights, ListFamily family)
+    : DocListQuery(db, ListSource{viewOf(side, family), QStringLiteral("v.*"), kTailOrder}, std::move(rights))
 {
 }
 
@@ -50,7 +58,11 @@ DocListQuery::~DocListQuery()
     }
 }
 
-QString DocListQuery::viewOf(Side side) { return side == Side::AP ? QStringLiteral("AP_DocList") : QStringLiteral("AR_DocList"); }
+QString DocListQuery::viewOf(Side side, ListFamily family)
+{
+    if (family == ListFamily::Receipts) return side == Side::AP ? QStringLiteral("AP_CloseList") : QStringLiteral("AR_CloseList");
+    return side == Side::AP ? QStringLiteral("AP_DocList") : QStringLiteral("AR_DocList");
+}
 
 QString DocListQuery::selectSql(const QString& conditionXml, SqlParams& params, bool numbered,
                                 const SqlCondition& fixed) const
@@ -61,7 +73,9 @@ QString DocListQuery::selectSql(const QString& conditionXml, SqlParams& params, 
     const SqlCondition where = TranslateListCondition(*condition, view);
     params = where.params;
     const QString userOrder = ListOrderSql(*condition, view);
-    const QString order = userOrder.isEmpty() ? m_source.tailOrder : userOrder + QStringLiteral(", ") + m_source.tailOrder;
+    const QString order = isLocation(*condition) ? kLocateOrder
+                          : userOrder.isEmpty()  ? m_source.tailOrder
+                                                 : userOrder + QStringLiteral(", ") + m_source.tailOrder;
     QString sql = numbered ? QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY %1) AS iListRow, %2 FROM %3 v")
                                  .arg(order, m_source.columns, view)
                            : QStringLiteral("SELECT %1 FROM %2 v").arg(m_source.columns, view);
@@ -80,6 +94,13 @@ RecordSet DocListQuery::Query(const QString& conditionXml) const
     SqlParams params;
     const QString sql = selectSql(conditionXml, params, false, {});
     return m_db.query(sql, params);
+}
+
+QString DocListQuery::First(const QString& conditionXml) const
+{
+    SqlParams params;
+    const RecordSet rows = m_db.query(selectSql(conditionXml, params, false, {}) + QStringLiteral(" LIMIT 1"), params);
+    return rows.recordCount() > 0 ? rows.at(0, QStringLiteral("LinkID")).toString() : QString();
 }
 
 int DocListQuery::Open(const QString& conditionXml, int pageSize, const SqlCondition& fixed)

@@ -1,8 +1,10 @@
 #pragma once
-// The document processing list's query: the side's other documents and
-// invoices (views AR_DocList / AP_DocList) that match a list condition of
-// the document filter, within the operator's data rights, sorted by the
-// condition's "Order" elements. Whole, or paged: the rows are copied once
+// The list query of one family: the document processing list's other
+// documents and invoices (views AR_DocList / AP_DocList), or the receipts
+// and payments (views AR_CloseList / AP_CloseList), that match a list
+// condition of the family's filter or location, within the operator's data
+// rights, sorted by the condition's "Order" elements. A location
+// (attribute bLocate "True") sorts by number alone. Whole, or paged: the rows are copied once
 // per filter into a work table of the connection (a temporary table, so
 // other sessions never see it) and read a page at a time; a new filter or
 // close drops it.
@@ -24,20 +26,24 @@ struct ListSource {
     QString columns;
     QString tailOrder;
 };
+enum class ListFamily { Documents, Receipts };
 
 class DocListQuery {
 public:
     // On the public service's connection, side and data rights.
-    explicit DocListQuery(const PubSvc& pub);
+    explicit DocListQuery(const PubSvc& pub, ListFamily family = ListFamily::Documents);
     // rights: an SQL condition on the view's columns built from fixed
     // names (PubSvc::AuthCondition on "cAuthID" and "cDeptCode"); "" none.
-    DocListQuery(Db& db, Side side, QString rights);
+    DocListQuery(Db& db, Side side, QString rights, ListFamily family = ListFamily::Documents);
     DocListQuery(Db& db, ListSource source, QString rights);
     ~DocListQuery();
     DocListQuery(const DocListQuery&) = delete;
     DocListQuery& operator=(const DocListQuery&) = delete;
 
-    static QString viewOf(Side side);
+    static QString viewOf(Side side, ListFamily family = ListFamily::Documents);
+
+    // The LinkID of the first row of the condition, "" when none.
+    QString First(const QString& conditionXml) const;
 
     // Every row of the condition. Throws Error for a condition that is not
     // one or holds what the list does not know.

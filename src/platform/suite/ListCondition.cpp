@@ -126,6 +126,43 @@ const QList<ConditionColumn> kPurOrderColumns{
     {"cState", "cState", ConditionKind::State},
 };
 
+// The receipt and payment list of one side (views AR_CloseList /
+// AP_CloseList): the elements of the receipt filter and location.
+const QList<ConditionColumn> kCloseListColumns{
+    {"cVouchType", "cVouchType", ConditionKind::Text},
+    {"cDwCode", "cDwCode", ConditionKind::Text},
+    {"cDeptCode", "cDeptCode", ConditionKind::Text},
+    {"cPerson", "cPerson", ConditionKind::Text},
+    {"cVouchID", "cVouchID", ConditionKind::Text},
+    {"dVouchDate", "dVouchDate", ConditionKind::Date},
+    {"cExch_Name", "cexch_name", ConditionKind::Text},
+    {"cSSCode", "cSSCode", ConditionKind::Text},
+    {"cCode", "cCode", ConditionKind::Text},
+    {"cNoteNo", "cNoteNo", ConditionKind::Text},
+    {"cBankAccount", "cBankAccount", ConditionKind::Text},
+    {"iAmount_f", "iAmount_f", ConditionKind::Amount},
+    {"iAmount", "iAmount", ConditionKind::Amount},
+    {"cOperator", "cOperator", ConditionKind::Text},
+    {"bChecked", "cCheckMan", ConditionKind::Audited},
+    {"bNoChecked", "cCheckMan", ConditionKind::Unaudited},
+    {"cCheckMan", "cCheckMan", ConditionKind::Text},
+    {"cOrderNo", "cOrderNo", ConditionKind::Text},
+    {"cContractType", "cContractType", ConditionKind::Text},
+    {"cContractID", "cContractID", ConditionKind::Text},
+};
+
+const QStringList kCloseListOrderColumns{
+    QStringLiteral("LinkID"),     QStringLiteral("cVouchType"),   QStringLiteral("cTypeName"),
+    QStringLiteral("cVouchID"),   QStringLiteral("dVouchDate"),   QStringLiteral("cDwCode"),
+    QStringLiteral("cDwName"),    QStringLiteral("cDwAbbName"),   QStringLiteral("cDeptCode"),
+    QStringLiteral("cDepName"),   QStringLiteral("cPerson"),      QStringLiteral("cPersonName"),
+    QStringLiteral("cSSCode"),    QStringLiteral("cSSName"),      QStringLiteral("cNoteNo"),
+    QStringLiteral("cCode"),      QStringLiteral("cBankAccount"), QStringLiteral("cexch_name"),
+    QStringLiteral("iExchRate"),  QStringLiteral("iAmount_f"),    QStringLiteral("iAmount"),
+    QStringLiteral("iRAmount_f"), QStringLiteral("iRAmount"),     QStringLiteral("cDigest"),
+    QStringLiteral("cOperator"),  QStringLiteral("cCheckMan"),    QStringLiteral("cOrderNo"),
+    QStringLiteral("cContractType"), QStringLiteral("cContractID"), QStringLiteral("cItemCode")};
+
 const QList<ConditionTarget>& targets()
 {
     static const QList<ConditionTarget> list{
@@ -137,6 +174,8 @@ const QList<ConditionTarget>& targets()
         {"AP_BalanceList", kBalanceListColumns, kBalanceListOrderColumns},
         {"SaleOrderQ", kSaleOrderColumns, {QStringLiteral("csocode"), QStringLiteral("dDate"), QStringLiteral("cCusCode")}},
         {"zpurpoheader", kPurOrderColumns, {QStringLiteral("cPOID"), QStringLiteral("dPODate"), QStringLiteral("cVenCode")}},
+        {"AR_CloseList", kCloseListColumns, kCloseListOrderColumns},
+        {"AP_CloseList", kCloseListColumns, kCloseListOrderColumns},
     };
     return list;
 }

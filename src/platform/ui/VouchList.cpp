@@ -567,6 +567,17 @@ VouchList::VouchList(QWidget* parent) : QWidget(parent), m_model(new VouchListMo
 
 VouchList::~VouchList() = default;
 
+namespace {
+
+// The nearest whole pixel, so a stored width of whole fives of twips shows
+// within 5 twips of itself and never reads back as moved.
+int pixelsOf(int twips)
+{
+    return std::max(1, (twips + VouchListModel::kTwipsPerPixel / 2) / VouchListModel::kTwipsPerPixel);
+}
+
+}  // namespace
+
 void VouchList::setColumns(const QList<ColItem>& layout)
 {
     m_model->setColumns(layout);
@@ -578,7 +589,7 @@ void VouchList::applyColumnLayout()
     const QList<ColItem>& cols = m_model->columns();
     for (int c = 0; c < cols.size(); ++c) {
         m_view->setColumnHidden(c, !cols[c].Visible);
-        if (cols[c].Visible) m_view->setColumnWidth(c, std::max(1, cols[c].Width / VouchListModel::kTwipsPerPixel));
+        if (cols[c].Visible) m_view->setColumnWidth(c, pixelsOf(cols[c].Width));
     }
 }
 
@@ -592,7 +603,7 @@ int VouchList::colWidth(const QString& field) const
 void VouchList::setColWidth(const QString& field, int twips)
 {
     const int c = m_model->columnOf(field);
-    if (c >= 0) m_view->setColumnWidth(c, std::max(1, twips / VouchListModel::kTwipsPerPixel));
+    if (c >= 0) m_view->setColumnWidth(c, pixelsOf(twips));
 }
 
 bool VouchList::widthsChanged(const QList<ColItem>& layout) const

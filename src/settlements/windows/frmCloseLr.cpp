@@ -22,6 +22,7 @@
 #include "settlements/windows/HxLaunch.h"
 #include "settlements/windows/frmApproval.h"
 #include "settlements/windows/frmCMPayResult.h"
+#include "settlements/windows/frmCloseLoc.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/Refer.h"
@@ -884,6 +885,15 @@ void frmCloseLr::ButtonClick(const QString& key)
             SignVoucher(false);
         } else if (k == QLatin1String("CANCELSIGN")) {
             if (SysMsgBox(QStringLiteral("是否弃审该当前单据？"), mb::YesNo | mb::Question) == mb::IdYes) SignVoucher(true);
+        } else if (k == QLatin1String("LOCATE")) {
+            if (const std::optional<QString> found = frmCloseLoc::Locate(this, cVouchType)) {
+                if (found->isEmpty()) {
+                    SysMsgBox(QStringLiteral("未发现符合条件的单据。"), mb::Information);
+                } else {
+                    LinkID = *found;
+                    LoadVoucher(0);
+                }
+            }
         } else if (k == QLatin1String("HX")) {
             Verify(LastHxSameCurrency());
         } else if (k == QLatin1String("VIEWEA")) {

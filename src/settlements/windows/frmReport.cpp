@@ -3,11 +3,16 @@
 #include "platform/db/RowsetXml.h"
 #include "platform/session/Side.h"
 #include "platform/text/AmountText.h"
+#include "platform/db/Db.h"
+#include "shell/CurrentSession.h"
 #include "shell/GridSheet.h"
 #include "shell/Globals.h"
+#include "shell/MessageBox.h"
+#include "shell/windows/Forms.h"
 #include "shell/windows/frmNoImport.h"
 #include "shell/windows/frmRmtMsg.h"
 
+#include <QApplication>
 #include <QDomDocument>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -138,6 +143,35 @@ void frmReport::cmdDetail_Click()
 {
     FillDetail();
     m_detail->Show();
+}
+
+void ShowBatchReport(QWidget* filter, frmReport*& current, const std::function<void(frmReport&)>& run)
+{
+    filter->hide();
+    frmReport report(filter->parentWidget());
+    report.setWindowTitle(QStringLiteral("单据批审"));
+    report.lblMsg->setText(QStringLiteral("正在成批审核单据,请稍侯..."));
+    report.show();
+    QApplication::processEvents();
+    current = &report;
+    run(report);
+    report.hide();
+    ShowModal(&report);
+    current = nullptr;
+    filter->show();
+}
+
+BatchAnswer RunBatchAudit(const std::function<BatchAnswer(const Session&)>& batch)
+{
+    BatchAnswer answer;
+    Guarded(QStringLiteral("单据批审"), [&] {
+        const Session s = CurrentSession();
+        Transaction t(*s.db);
+        answer = batch(s);
+        if (answer.ok) t.commit();
+        else t.rollback();
+    });
+    return answer;
 }
 
 }  // namespace arap

@@ -4,10 +4,12 @@
 // amounts in the report list (kind 4) with a totals line. The filter shows
 // it modeless while its batch runs, then fills it and shows it modally.
 #include "platform/db/Money.h"
+#include "platform/docsvc/batch/BatchSign.h"
 
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -64,5 +66,14 @@ private:
     Money m_sum;
     std::unique_ptr<frmNoImport> m_detail;
 };
+
+// A filter's batch audit by condition: hides the filter, shows the report
+// "单据批审" with its wait text while `run` audits and fills it (current
+// points at it meanwhile), then shows it modally and the filter again.
+void ShowBatchReport(QWidget* filter, frmReport*& current, const std::function<void(frmReport&)>& run);
+// One batch of the login's session in a transaction of its own, committed
+// when it ran and rolled back otherwise; an error thrown is shown and
+// answers a failed batch.
+BatchAnswer RunBatchAudit(const std::function<BatchAnswer(const Session&)>& batch);
 
 }  // namespace arap

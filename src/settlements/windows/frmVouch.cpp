@@ -20,7 +20,6 @@
 #include "shell/MessageBox.h"
 #include "shell/PrnFormat.h"
 #include "shell/windows/CardWindow.h"
-#include "shell/windows/ListBatch.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WaitWindow.h"
@@ -43,21 +42,6 @@ namespace {
 
 using vouchcard::headValue;
 
-struct ListButton {
-    const char* key;  // "" a separator
-    const char* caption;
-};
-
-const ListButton kButtons[] = {
-    {"Print", "打印"},      {"Preview", "预览"}, {"Output", "输出"},        {"S1", ""},
-    {"Add", "增加"},        {"Delete", "删除"},  {"", ""},                 {"SelectAll", "全选"},
-    {"CancelAll", "全消"},  {"Sign", "审核"},    {"CancelSign", "弃审"},    {"", ""},
-    {"Filter", "过滤"},     {"Locate", "定位"},  {"", ""},                 {"Vouch", "单据"},
-    {"Column", "栏目"},     {"Refresh", "刷新"}, {"", ""},                 {"Help", "帮助"},
-    {"Quit", "退出"},
-};
-
-const QString kListClaim = QStringLiteral("21102");
 const QString kCardClaim = QStringLiteral("21101");
 const QString kDeleteClaim = QStringLiteral("0501");
 
@@ -120,128 +104,30 @@ int salesVoucherType(const QString& type, bool returned)
     return returned ? 6 : 5;
 }
 
+ListWindow::Keys documentListKeys()
+{
+    const bool ap = hasGlobals() && globals().sysId == QStringLiteral("AP");
+    return {ap ? QStringLiteral("AP_DJCL") : QStringLiteral("AR_DJCL"), ap ? QStringLiteral("lst_AP_AP04") : QStringLiteral("lst_AR_AR04"),
+            ap ? 99300004 : 99350004, QStringLiteral("单据处理")};
+}
+
 }  // namespace
 
-frmVouch::frmVouch(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("frmVouch"));
-    setWindowTitle(QStringLiteral("单据处理"));
-    m_sysId = hasGlobals() ? globals().sysId : QStringLiteral("AR");
-    Toolbar1 = new QToolBar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    m_grid = new VouchList(this);
-    m_grid->setObjectName(QStringLiteral("Grid"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Toolbar1);
-    layout->addWidget(m_grid, 1);
-    buildToolbar();
-
-    connect(m_grid, &VouchList::rowDoubleClicked, this, [this](int row, const QString& field) {
-        if (row >= 1 && row < m_grid->model().Rows() && field.compare(VouchListModel::kSelCol, Qt::CaseInsensitive) != 0)
-            OpenVouchCard();
-    });
-    connect(m_grid, &VouchList::printFormatChanged, this,
-            [this](const QString& format) { SavePrnFormat(printModuleId(), format); });
-}
+frmVouch::frmVouch(QWidget* parent) : ListWindow(QStringLiteral("frmVouch"), QStringLiteral("单据处理"), documentListKeys(), parent) {}
 
 frmVouch::~frmVouch() = default;
 
-QString frmVouch::printModuleId() const
+void frmVouch::prepare()
 {
-    const QString user = hasGlobals() ? globals().userId : QString();
-    return (ap() ? QStringLiteral("AP_DJCL") : QStringLiteral("AR_DJCL")) + QLatin1Char('_') + user;
-}
-
-void frmVouch::buildToolbar()
-{
-    for (const ListButton& b : kButtons) {
-        const QString key = QLatin1String(b.key);
-        if (key.isEmpty() || key == QStringLiteral("S1")) {
-            QAction* sep = Toolbar1->addSeparator();
-            if (!key.isEmpty()) {
-                sep->setObjectName(key);
-                m_buttons.insert(key.toLower(), sep);
-            }
-            continue;
-        }
-        QAction* a = Toolbar1->addAction(QString::fromUtf8(b.caption));
-        a->setObjectName(key);
-        a->setToolTip(a->text());
-        connect(a, &QAction::triggered, this, [this, key] { ButtonClick(key); });
-        m_buttons.insert(key.toLower(), a);
-    }
-}
-
-void frmVouch::applyRights()
-{
-    Globals& g = globals();
-    if (!g.gLogin) return;
-    ButtonRight::apply(ap() ? QStringLiteral("lst_AP_AP04") : QStringLiteral("lst_AR_AR04"), *g.gLogin, Toolbar1);
-}
-
-void frmVouch::Start()
-{
-    Globals& g = globals();
-    setWindowIcon(ModuleIcon(m_sysId));
-    setProperty("HelpContextID", ap() ? 99300004 : 99350004);
+    const Globals& g = globals();
     // The simple accounting model enters no documents here.
     const bool detailed = !(g.gSysInfo && g.gSysInfo->SysAppStyle());
     for (const char* key : {"Add", "Delete", "S1"}) button(QLatin1String(key))->setVisible(detailed);
-    if (g.gLogin && g.gLogin->systemDb()) m_colSet.Init(g.gLogin->systemDb(), g.userId);
-    m_colSet.Load(ap() ? QStringLiteral("AP_DJCL") : QStringLiteral("AR_DJCL"), 1);
-    m_grid->setColumns(m_colSet.Cols().items());
-    LoadDecDigits();
-    applyRights();
-    m_windowClaim = TaskClaim::adopt(windowClaim);
 }
 
-void frmVouch::setFormats()
-{
-    const Globals& g = globals();
-    VouchListModel& m = m_grid->model();
-    for (const char* f : {"dVouchDate", "cAccountPDate", "cdefine4", "cdefine6"}) m.setColFormat(QLatin1String(f), QStringLiteral("yyyy-mm-dd"));
-    for (const char* f : {"iAmount_f", "iAmount", "iRAmount_f", "iRAmount"}) m.setColFormat(QLatin1String(f), QStringLiteral("#,##0.00"));
-    m.setMoneyFields({QStringLiteral("iAmount_f"), QStringLiteral("iAmount"), QStringLiteral("iRAmount_f"), QStringLiteral("iRAmount")});
-    m.setColFormat(QStringLiteral("iExchRate"), QStringLiteral("0.00000000"));
-    m.setColFormat(QStringLiteral("iTaxRate"), g.gRateFmt);
-    for (const char* f : {"cdefine7", "cdefine16"}) m.setColFormat(QLatin1String(f), g.gPriceFmt);
-}
+RecordSet frmVouch::query(const QString& conditionXml) { return DocListQuery(*globals().gPubSvc).Query(conditionXml); }
 
-bool frmVouch::LoadVDate()
-{
-    std::optional<ListCondition> condition = ListCondition::fromXml(XmlCondition);
-    if (!condition) {
-        SysMsgBox(QStringLiteral("过滤条件非法！"), mb::OkOnly);
-        return false;
-    }
-    for (const ColItem& c : m_colSet.Cols().items())
-        if (!c.Sort.isEmpty()) condition->addOrder(c.FieldName, c.Sort);
-
-    bool ok = false;
-    Guarded(QStringLiteral("单据处理"), [&] {
-        Globals& g = globals();
-        ShowWait(QStringLiteral("正在查询单据，请稍候..."), false, true, true, QVariant(), this);
-        const RecordSet rows = DocListQuery(*g.gPubSvc).Query(condition->toXml());
-        VouchListModel& m = m_grid->model();
-        m.setAppendMode(false);
-        m_grid->setPrintFormat(LoadPrnFormat(printModuleId()));
-        m_grid->setPrintTail(BuildPrnTail());
-        m_grid->setTitle(windowTitle());
-        setFormats();
-        if (g.gWait) g.gWait->ShowWait(QStringLiteral("正在装入单据，请稍候..."));
-        m.bind(rows);
-        if (g.gWait) g.gWait->ShowWait(QStringLiteral("正在处理数据格式，请稍候..."));
-        fillItemNames();
-        ok = true;
-    });
-    CloseWait();
-    if (!ok) return false;
-    if (!isVisible()) ShowModeless(this);
-    raise();
-    activateWindow();
-    return true;
-}
+void frmVouch::afterBind() { fillItemNames(); }
 
 void frmVouch::fillItemNames()
 {
@@ -272,31 +158,12 @@ int frmVouch::ColumnOf(const QString& field) const
     return -1;
 }
 
-void frmVouch::ButtonClick(const QString& key)
+void frmVouch::addBill()
 {
-    applyRights();
-    const QString k = key.toLower();
-    VouchListModel& m = m_grid->model();
-    if (k == QStringLiteral("print")) m_grid->print();
-    else if (k == QStringLiteral("preview")) m_grid->preview();
-    else if (k == QStringLiteral("output")) m_grid->output();
-    else if (k == QStringLiteral("add")) {
-        WindowRequest r;
-        r.name = QStringLiteral("frmTypeSel");
-        r.modal = true;
-        OpenWindow(r);
-    } else if (k == QStringLiteral("delete")) Delete();
-    else if (k == QStringLiteral("selectall")) m.tickAll();
-    else if (k == QStringLiteral("cancelall")) m.clearTicks();
-    else if (k == QStringLiteral("sign")) BatchSign(false);
-    else if (k == QStringLiteral("cancelsign")) BatchSign(true);
-    else if (k == QStringLiteral("filter")) showFilter();
-    else if (k == QStringLiteral("locate")) m_grid->toggleLocateBar();
-    else if (k == QStringLiteral("vouch")) OpenVouchCard();
-    else if (k == QStringLiteral("column")) columnSettings();
-    else if (k == QStringLiteral("refresh")) LoadVDate();
-    else if (k == QStringLiteral("help")) ShowHelp(this, property("HelpContextID").toLongLong());
-    else if (k == QStringLiteral("quit")) close();
+    WindowRequest r;
+    r.name = QStringLiteral("frmTypeSel");
+    r.modal = true;
+    OpenWindow(r);
 }
 
 void frmVouch::showFilter()
@@ -310,30 +177,12 @@ void frmVouch::showFilter()
     ShowModal(&filter);
 }
 
-void frmVouch::columnSettings()
-{
-    if (!ColSetDialog::Edit(m_colSet, this)) return;
-    m_grid->setColumns(m_colSet.Cols().items());
-    LoadVDate();
-}
-
-void frmVouch::keyPressEvent(QKeyEvent* event)
-{
-    // F1 is the window's help, which "帮助" also opens.
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        ShowHelp(this, property("HelpContextID").toLongLong());
-        event->accept();
-        return;
-    }
-    if (!PressListKey(event, m_buttons, [this](const QString& key) { ButtonClick(key); })) QWidget::keyPressEvent(event);
-}
-
 void frmVouch::OpenVouchCard()
 {
     const VouchListModel& m = m_grid->model();
     const int row = m_grid->currentRow();
     if (!m.isDataRow(row)) return;
-    TaskClaim claim = TaskClaim::take(m_sysId + kCardClaim);
+    TaskClaim claim = TaskClaim::take(sysId() + kCardClaim);
     if (!claim.held()) return;
     const QString type = m.text(row, QStringLiteral("cVouchType")).trimmed();
     const QString number = m.text(row, QStringLiteral("cVouchID")).trimmed();
@@ -344,7 +193,7 @@ void frmVouch::OpenVouchCard()
     r.members.insert(QStringLiteral("cVouchType"), type);
     if (isOtherDocument(type)) {
         r.name = QStringLiteral("frmVouchLr");
-        r.members.insert(QStringLiteral("sCardNum"), m_sysId + QStringLiteral("04"));
+        r.members.insert(QStringLiteral("sCardNum"), sysId() + QStringLiteral("04"));
         r.members.insert(QStringLiteral("LinkID"), type + number);
         r.members.insert(QStringLiteral("bDir"), true);
     } else {
@@ -392,7 +241,7 @@ void frmVouch::Delete()
         return;
     }
     if (SysMsgBox(QStringLiteral("单据删除后不能恢复，是否继续？"), mb::YesNo | mb::Question) != mb::IdYes) return;
-    TaskClaim claim = TaskClaim::take(m_sysId + kDeleteClaim);
+    TaskClaim claim = TaskClaim::take(sysId() + kDeleteClaim);
     if (!claim.held()) return;
 
     Globals& g = globals();
@@ -505,53 +354,32 @@ bool frmVouch::SignOneVouch(const QString& type, const QString& key, bool isInvo
 
 void frmVouch::BatchSign(bool cancel)
 {
-    const VouchListModel& m = m_grid->model();
-    ListBatch batch;
-    batch.cancel = cancel;
-    batch.onRow = onBatchRow;
-    batch.signRow = [&](int row, QString& failure) {
+    TaskClaim claim = TaskClaim::take(sysId() + (cancel ? QStringLiteral("050102") : QStringLiteral("050101")));
+    if (!claim.held()) return;
+    VouchListModel& m = m_grid->model();
+    const QString operatorName = globals().userName;
+    int selected = 0;
+    runBatch(cancel, [&](int row) {
+        if (!m.isTicked(row)) return true;
+        ++selected;
         const QString type = m.text(row, QStringLiteral("cVouchType")).trimmed();
         const QString key = m.text(row, cancel ? QStringLiteral("cVouchID") : QStringLiteral("LinkID")).trimmed();
         QString message;
         bool ok = false;
         Guarded(QStringLiteral("单据处理"), [&] { ok = SignOneVouch(type, key, !isOtherDocument(type), message, cancel); });
-        if (!ok)
-            failure = m.text(row, QStringLiteral("cTypeName")) + QLatin1Char('\t') + m.text(row, QStringLiteral("cVouchID"))
-                      + QLatin1Char('\t') + message;
-        return ok;
-    };
-    RunListBatch(this, *m_grid, batch, m_busy, m_failures);
-}
-
-bool frmVouch::unload()
-{
-    if (m_busy) return false;
-    if (m_unloaded) return true;
-    KeepChangedWidths(*m_grid, m_colSet);
-    m_windowClaim.release();
-    m_unloaded = true;
-    return true;
-}
-
-void frmVouch::closeEvent(QCloseEvent* event)
-{
-    if (unload()) event->accept();
-    else event->ignore();
+        if (ok) m.setText(row, QStringLiteral("cCheckMan"), cancel ? QString() : operatorName);
+        else addFailure(cancel, row, message);
+        m.setTicked(row, false);
+        return true;
+    });
+    claim.release();
+    showBatchResult(cancel, selected);
 }
 
 void RegisterDocumentListWindow(WindowRegistry& registry)
 {
     registry.add(QStringLiteral("frmVouch"), [](const WindowRequest& r) {
-        QWidget* owner = nullptr;
-        if (!CardOwner(r, owner)) return 0;
-        auto w = std::make_unique<frmVouch>(owner);
-        w->setAttribute(Qt::WA_DeleteOnClose, true);
-        w->XmlCondition = r.members.value(QStringLiteral("XmlCondition")).toString();
-        w->windowClaim = r.claim;
-        w->Start();
-        if (!w->LoadVDate()) return 0;
-        w.release();
-        return 1;
+        return OpenListWindow(r, [](QWidget* owner) { return std::make_unique<frmVouch>(owner); });
     });
 }
 

@@ -39,10 +39,6 @@ namespace {
 
 constexpr qint64 kHelpAr = 99350004;
 constexpr qint64 kHelpAp = 99300004;
-constexpr int kReferCustomers = 11;
-constexpr int kReferVendors = 12;
-constexpr int kReferDepartments = 1;
-constexpr int kReferPersons = 2;
 const QString kAll = QStringLiteral("全部");
 const QString kListClaim = QStringLiteral("21102");
 const QString kBatchClaim = QStringLiteral("050101");
@@ -62,44 +58,6 @@ const LinkedType kLinkedTypes[] = {
     {"OM20406", "运费发票", false},
 };
 
-QLineEdit* box(const char* name, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
-QToolButton* referButton(const char* name, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(QStringLiteral("..."));
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QComboBox* list(const char* name, QWidget* parent)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
-
-QCheckBox* check(const char* name, const char* caption, QWidget* parent)
-{
-    auto* c = new QCheckBox(QString::fromUtf8(caption), parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
-
-void fillWithBlank(QComboBox* combo, const QStringList& names)
-{
-    combo->clear();
-    combo->addItem(QString());
-    combo->addItems(names);
-    combo->setCurrentIndex(0);
-}
-
 std::shared_ptr<PubSvc> pubSvc() { return hasGlobals() ? globals().gPubSvc : nullptr; }
 
 }  // namespace
@@ -110,42 +68,42 @@ frmVouchTJ::frmVouchTJ(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("单据过滤条件"));
     m_sysId = hasGlobals() ? globals().sysId : QStringLiteral("AR");
 
-    CboVouchName = list("CboVouchName", this);
-    CboVouchType = list("CboVouchType", this);
-    CboDirection = list("CboDirection", this);
-    CboExchName = list("CboExchName", this);
-    txtDwCode1 = box("txtDwCode1", this);
-    txtDwCode2 = box("txtDwCode2", this);
-    cmdDw1 = referButton("cmdDw1", this);
-    cmdDw2 = referButton("cmdDw2", this);
-    txtVouchID1 = box("txtVouchID1", this);
-    txtVouchID2 = box("txtVouchID2", this);
-    txtVouchDate1 = box("txtVouchDate1", this);
-    txtVouchDate2 = box("txtVouchDate2", this);
-    cmdDate1 = referButton("cmdDate1", this);
-    cmdDate2 = referButton("cmdDate2", this);
-    txtAmount_f1 = box("txtAmount_f1", this);
-    txtAmount_f2 = box("txtAmount_f2", this);
-    txtAmount1 = box("txtAmount1", this);
-    txtAmount2 = box("txtAmount2", this);
-    txtDep = box("txtDep", this);
-    cmdDep = referButton("cmdDep", this);
-    txtPsn = box("txtPsn", this);
-    cmdPsn = referButton("cmdPsn", this);
-    cboSaleType = list("cboSaleType", this);
-    cboOperator = list("cboOperator", this);
-    chkChecked = check("chkChecked", "已审核", this);
-    chkNoCheck = check("chkNoCheck", "未审核", this);
-    CboCheckMan = list("CboCheckMan", this);
+    CboVouchName = NewFilterList("CboVouchName", this);
+    CboVouchType = NewFilterList("CboVouchType", this);
+    CboDirection = NewFilterList("CboDirection", this);
+    CboExchName = NewFilterList("CboExchName", this);
+    txtDwCode1 = NewFilterBox("txtDwCode1", this);
+    txtDwCode2 = NewFilterBox("txtDwCode2", this);
+    cmdDw1 = NewReferButton("cmdDw1", this);
+    cmdDw2 = NewReferButton("cmdDw2", this);
+    txtVouchID1 = NewFilterBox("txtVouchID1", this);
+    txtVouchID2 = NewFilterBox("txtVouchID2", this);
+    txtVouchDate1 = NewFilterBox("txtVouchDate1", this);
+    txtVouchDate2 = NewFilterBox("txtVouchDate2", this);
+    cmdDate1 = NewReferButton("cmdDate1", this);
+    cmdDate2 = NewReferButton("cmdDate2", this);
+    txtAmount_f1 = NewFilterBox("txtAmount_f1", this);
+    txtAmount_f2 = NewFilterBox("txtAmount_f2", this);
+    txtAmount1 = NewFilterBox("txtAmount1", this);
+    txtAmount2 = NewFilterBox("txtAmount2", this);
+    txtDep = NewFilterBox("txtDep", this);
+    cmdDep = NewReferButton("cmdDep", this);
+    txtPsn = NewFilterBox("txtPsn", this);
+    cmdPsn = NewReferButton("cmdPsn", this);
+    cboSaleType = NewFilterList("cboSaleType", this);
+    cboOperator = NewFilterList("cboOperator", this);
+    chkChecked = NewFilterCheck("chkChecked", "已审核", this);
+    chkNoCheck = NewFilterCheck("chkNoCheck", "未审核", this);
+    CboCheckMan = NewFilterList("CboCheckMan", this);
     Frame3 = new QFrame(this);
     Frame3->setObjectName(QStringLiteral("Frame3"));
-    chkPayment = check("chkPayment", "包含已现结发票", Frame3);
+    chkPayment = NewFilterCheck("chkPayment", "包含已现结发票", Frame3);
     Frame4 = new QFrame(this);
     Frame4->setObjectName(QStringLiteral("Frame4"));
     lblChecker = new QLabel(QStringLiteral("复核人"), Frame4);
-    cboChecker = list("cboChecker", Frame4);
-    chkSettled = check("chkSettled", "已整单报销", Frame4);
-    chkNoSettle = check("chkNoSettle", "未完全报销", Frame4);
+    cboChecker = NewFilterList("cboChecker", Frame4);
+    chkSettled = NewFilterCheck("chkSettled", "已整单报销", Frame4);
+    chkNoSettle = NewFilterCheck("chkNoSettle", "未完全报销", Frame4);
     cmdSign = new QPushButton(QStringLiteral("批审"), this);
     cmdSign->setObjectName(QStringLiteral("cmdSign"));
     cmdOK = new QPushButton(QStringLiteral("确认"), this);
@@ -214,22 +172,8 @@ frmVouchTJ::frmVouchTJ(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
 
     // One box of each pair is always ticked; the auditor only with 已审核.
-    connect(chkChecked, &QCheckBox::toggled, this, [this](bool on) {
-        CboCheckMan->setEnabled(on);
-        if (!on) {
-            chkNoCheck->setChecked(true);
-            CboCheckMan->setCurrentIndex(CboCheckMan->count() > 0 ? 0 : -1);
-        }
-    });
-    connect(chkNoCheck, &QCheckBox::toggled, this, [this](bool on) {
-        if (!on) chkChecked->setChecked(true);
-    });
-    connect(chkSettled, &QCheckBox::toggled, this, [this](bool on) {
-        if (!on) chkNoSettle->setChecked(true);
-    });
-    connect(chkNoSettle, &QCheckBox::toggled, this, [this](bool on) {
-        if (!on) chkSettled->setChecked(true);
-    });
+    CoupleAuditBoxes(chkNoCheck, chkChecked, CboCheckMan);
+    CoupleBoxes(chkSettled, chkNoSettle);
     connect(CboVouchName, qOverload<int>(&QComboBox::activated), this, [this] { fillTypes(); });
 
     const int partnerKind = payables ? kReferVendors : kReferCustomers;
@@ -297,12 +241,12 @@ void frmVouchTJ::Start()
                 saleTypes << rs.at(r, 0).toString() + QLatin1Char(' ') + rs.at(r, 1).toString();
         }
     });
-    fillWithBlank(CboExchName, currencies);
+    FillWithBlank(CboExchName, currencies);
     CboExchName->setCurrentIndex(-1);
-    fillWithBlank(cboSaleType, saleTypes);
-    fillWithBlank(cboOperator, operators);
-    fillWithBlank(CboCheckMan, operators);
-    fillWithBlank(cboChecker, operators);
+    FillWithBlank(cboSaleType, saleTypes);
+    FillWithBlank(cboOperator, operators);
+    FillWithBlank(CboCheckMan, operators);
+    FillWithBlank(cboChecker, operators);
     txtVouchDate1->setText(firstDate.isValid() ? firstDate.toString(QStringLiteral("yyyy-MM-dd")) : QString());
     txtVouchDate2->clear();
     chkChecked->setChecked(false);
@@ -398,7 +342,7 @@ ListCondition frmVouchTJ::BuildCondition() const
     const bool payables = ap();
     const int kind = std::max(0, CboVouchName->currentIndex());
     const auto text = [](const QLineEdit* e) { return e->text().trimmed(); };
-    const auto amount = [](const QLineEdit* e) { return ConditionAmount(e); };
+    const auto amount = [](const QLineEdit* e) { return ConditionAmount(e->text()); };
     ListCondition c;
     c.setAttribute(QStringLiteral("type"), QStringLiteral("1")).setAttribute(QStringLiteral("bReport"), QStringLiteral("TRUE"));
     c.addValue(QStringLiteral("cTypeClass"), QString::number(kind));
@@ -438,21 +382,7 @@ ListCondition frmVouchTJ::BuildCondition() const
 void frmVouchTJ::Confirm()
 {
     if (!CheckInput()) return;
-    clsTask task;
-    const QString claim = m_sysId + kListClaim;
-    task.TaskEnd(claim);
-    if (!task.TaskBegin(claim)) return;
-    hide();
-    const QString condition = BuildCondition().toXml();
-    if (listOpener) {
-        listOpener(condition);
-        return;
-    }
-    WindowRequest r;
-    r.name = QStringLiteral("frmVouch");
-    r.members.insert(QStringLiteral("XmlCondition"), condition);
-    r.claim = claim;
-    OpenWindow(r);
+    HandToList(this, m_sysId + kListClaim, QStringLiteral("frmVouch"), BuildCondition().toXml(), listOpener);
 }
 
 void frmVouchTJ::BatchSign()
@@ -464,50 +394,33 @@ void frmVouchTJ::BatchSign()
     const int kind = std::max(0, CboVouchName->currentIndex());
     const bool payables = ap();
 
-    hide();
-    frmReport report(parentWidget());
-    report.setWindowTitle(QStringLiteral("单据批审"));
-    report.lblMsg->setText(QStringLiteral("正在成批审核单据,请稍侯..."));
-    report.show();
-    QApplication::processEvents();
-    m_report = &report;
-
-    QString bill, vouch, om;
-    QStringList failures[3];  // invoices, documents, outsourcing invoices
-    const auto run = [&](QString& result, QStringList& failure, const std::function<BatchAnswer(const Session&)>& batch) {
-        Guarded(QStringLiteral("单据批审"), [&] {
-            const Session s = CurrentSession();
-            Transaction t(*s.db);
-            const BatchAnswer a = batch(s);
-            if (a.ok) t.commit();
-            else t.rollback();
+    ShowBatchReport(this, m_report, [&](frmReport& report) {
+        QString bill, vouch, om;
+        QStringList failures[3];  // invoices, documents, outsourcing invoices
+        const auto run = [&](QString& result, QStringList& failure, const std::function<BatchAnswer(const Session&)>& batch) {
+            const BatchAnswer a = RunBatchAudit(batch);
             result = a.ok ? a.rowset : a.error;
             if (!a.ok) failure << a.error;
-        });
-    };
-    if (kind != 2) {
-        if (!payables) {
-            run(bill, failures[0], [&](const Session& s) { return BatchSign_SaleBill(s, condition.toXml()); });
-        } else {
-            condition.setAttribute(QStringLiteral("csubid"), QStringLiteral("PU"));
-            run(bill, failures[0], [&](const Session& s) { return BatchSign_PurBill(s, condition.toXml()); });
-            condition.setAttribute(QStringLiteral("csubid"), QStringLiteral("OM"));
-            run(om, failures[2], [&](const Session& s) { return BatchSign_PurBill(s, condition.toXml()); });
+        };
+        if (kind != 2) {
+            if (!payables) {
+                run(bill, failures[0], [&](const Session& s) { return BatchSign_SaleBill(s, condition.toXml()); });
+            } else {
+                condition.setAttribute(QStringLiteral("csubid"), QStringLiteral("PU"));
+                run(bill, failures[0], [&](const Session& s) { return BatchSign_PurBill(s, condition.toXml()); });
+                condition.setAttribute(QStringLiteral("csubid"), QStringLiteral("OM"));
+                run(om, failures[2], [&](const Session& s) { return BatchSign_PurBill(s, condition.toXml()); });
+            }
         }
-    }
-    if (kind != 1) {
-        const ListCondition plain = BuildCondition();
-        run(vouch, failures[1], [&](const Session& s) { return BatchSign_ApVouch(s, plain.toXml()); });
-    }
-    claim.release();
-
-    report.getVchList(bill, vouch, om);
-    report.addFailures(failures[0].value(0), failures[1].value(0), failures[2].value(0));
-    report.cmdDetail->setVisible(true);
-    report.hide();
-    ShowModal(&report);
-    m_report = nullptr;
-    show();
+        if (kind != 1) {
+            const ListCondition plain = BuildCondition();
+            run(vouch, failures[1], [&](const Session& s) { return BatchSign_ApVouch(s, plain.toXml()); });
+        }
+        claim.release();
+        report.getVchList(bill, vouch, om);
+        report.addFailures(failures[0].value(0), failures[1].value(0), failures[2].value(0));
+        report.cmdDetail->setVisible(true);
+    });
 }
 
 void frmVouchTJ::CancelClick()

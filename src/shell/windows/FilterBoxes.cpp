@@ -6,7 +6,14 @@
 #include "shell/MessageBox.h"
 #include "shell/Refer.h"
 #include "shell/RsHelpers.h"
+#include "shell/clsTask.h"
+#include "shell/windows/WindowRegistry.h"
 
+#include "platform/text/AmountText.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -30,6 +37,17 @@ bool CheckArchiveBox(QLineEdit* box, PubSvc::Archive archive, const QString& ref
     if (typed.isEmpty()) return true;
     const std::shared_ptr<PubSvc> pub = hasGlobals() ? globals().gPubSvc : nullptr;
     const QString code = pub ? pub->CodeName(archive, typed, PubSvc::kToCode) : QString();
+    if (code.isEmpty()) return refuse(box, refusal);
+    box->setText(code);
+    return true;
+}
+
+bool CheckAccountBox(QLineEdit* box, const QString& refusal)
+{
+    const QString typed = box->text().trimmed();
+    if (typed.isEmpty()) return true;
+    const std::shared_ptr<PubSvc> pub = hasGlobals() ? globals().gPubSvc : nullptr;
+    const QString code = pub ? pub->AccountProperty(typed, 0) : QString();
     if (code.isEmpty()) return refuse(box, refusal);
     box->setText(code);
     return true;
@@ -59,13 +77,7 @@ void ReferArchiveBox(QLineEdit* box, int kind)
     box->setFocus();
 }
 
-QString ConditionAmount(const QLineEdit* box)
-{
-    const QString typed = box->text().trimmed();
-    if (typed.isEmpty()) return QString();
-    const std::optional<Money> m = readAmount(plainNumberText(typed));
-    return m ? FormatNum(*m, 4, false) : typed;
-}
+QString ConditionAmount(const QLineEdit* box) { return ConditionAmount(box->text()); }
 
 bool PressButtonOnF2(QObject* watched, QEvent* event, const QList<QPair<QLineEdit*, QToolButton*>>& boxes)
 {
@@ -77,6 +89,90 @@ bool PressButtonOnF2(QObject* watched, QEvent* event, const QList<QPair<QLineEdi
         }
     }
     return false;
+}
+
+QLineEdit* NewFilterBox(const char* name, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+QToolButton* NewReferButton(const char* name, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(QStringLiteral("..."));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QComboBox* NewFilterList(const char* name, QWidget* parent)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setEditable(false);
+    return c;
+}
+
+QCheckBox* NewFilterCheck(const char* name, const char* caption, QWidget* parent)
+{
+    auto* c = new QCheckBox(QString::fromUtf8(caption), parent);
+    c->setObjectName(QLatin1String(name));
+    return c;
+}
+
+void FillWithBlank(QComboBox* combo, const QStringList& names)
+{
+    combo->clear();
+    combo->addItem(QString());
+    combo->addItems(names);
+    combo->setCurrentIndex(0);
+}
+
+QString ConditionAmount(const QString& typed)
+{
+    if (typed.trimmed().isEmpty()) return QString();
+    const std::optional<Money> m = readAmount(plainNumberText(typed));
+    return m ? FormatNum(*m, 4, false) : typed.trimmed();
+}
+
+void CoupleBoxes(QCheckBox* a, QCheckBox* b)
+{
+    QObject::connect(a, &QCheckBox::toggled, b, [b](bool on) {
+        if (!on) b->setChecked(true);
+    });
+    QObject::connect(b, &QCheckBox::toggled, a, [a](bool on) {
+        if (!on) a->setChecked(true);
+    });
+}
+
+void CoupleAuditBoxes(QCheckBox* noCheck, QCheckBox* checked, QComboBox* auditor)
+{
+    CoupleBoxes(noCheck, checked);
+    QObject::connect(checked, &QCheckBox::toggled, auditor, [auditor](bool on) {
+        auditor->setEnabled(on);
+        if (!on) auditor->setCurrentIndex(auditor->count() > 0 ? 0 : -1);
+    });
+}
+
+bool HandToList(QDialog* filter, const QString& claim, const QString& listWindow, const QString& condition,
+                const std::function<void(const QString&)>& opener)
+{
+    clsTask task;
+    task.TaskEnd(claim);
+    if (!task.TaskBegin(claim)) return false;
+    filter->hide();
+    if (opener) {
+        opener(condition);
+        return true;
+    }
+    WindowRequest r;
+    r.name = listWindow;
+    r.members.insert(QStringLiteral("XmlCondition"), condition);
+    r.claim = claim;
+    OpenWindow(r);
+    return true;
 }
 
 }  // namespace arap

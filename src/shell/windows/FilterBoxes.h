@@ -8,15 +8,33 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 
+class QCheckBox;
+class QComboBox;
+class QDialog;
 class QEvent;
 class QLineEdit;
 class QObject;
 class QToolButton;
+class QWidget;
 
 namespace arap {
 
+// The reference kinds of the filter and location boxes.
+enum FilterReferKind : int {
+    kReferDepartments = 1,
+    kReferPersons = 2,
+    kReferAccounts = 3,
+    kReferCustomers = 11,
+    kReferVendors = 12,
+    kReferSettleStyles = 23,
+};
+
 bool CheckArchiveBox(QLineEdit* box, PubSvc::Archive archive, const QString& refusal);
+// An account box: the code of an existing account (the public service's
+// account property 0).
+bool CheckAccountBox(QLineEdit* box, const QString& refusal);
 bool CheckDateBox(QLineEdit* box);
 bool CheckAmountBox(QLineEdit* box);
 // The reference of the kind on the box's text: a chosen code replaces the
@@ -27,5 +45,30 @@ void ReferArchiveBox(QLineEdit* box, int kind);
 QString ConditionAmount(const QLineEdit* box);
 // F2 in one of the boxes presses its button; true when it did.
 bool PressButtonOnF2(QObject* watched, QEvent* event, const QList<QPair<QLineEdit*, QToolButton*>>& boxes);
+
+// The dialogs' controls, named as the windows address them.
+QLineEdit* NewFilterBox(const char* name, QWidget* parent);
+QToolButton* NewReferButton(const char* name, QWidget* parent);
+QComboBox* NewFilterList(const char* name, QWidget* parent);
+QCheckBox* NewFilterCheck(const char* name, const char* caption, QWidget* parent);
+// A list of an empty entry followed by the names, the empty one chosen.
+void FillWithBlank(QComboBox* combo, const QStringList& names);
+// A typed amount as a condition carries it: a plain currency value ("" for
+// an empty box).
+QString ConditionAmount(const QString& typed);
+// Two boxes of which one always stays ticked: unticking either ticks the
+// other.
+void CoupleBoxes(QCheckBox* a, QCheckBox* b);
+// The audit-state pair: as CoupleBoxes, and the auditor list is enabled
+// exactly while "已审核" is ticked, reset to its empty entry when it is
+// unticked.
+void CoupleAuditBoxes(QCheckBox* noCheck, QCheckBox* checked, QComboBox* auditor);
+
+// A filter's "确认" after its checks: takes the list's claim again (so the
+// open list's own claim never refuses its filter), hides the filter and
+// hands the condition to the open list (opener), or opens the list window
+// with the condition and the claim. False when the claim was refused.
+bool HandToList(QDialog* filter, const QString& claim, const QString& listWindow, const QString& condition,
+                const std::function<void(const QString&)>& opener);
 
 }  // namespace arap

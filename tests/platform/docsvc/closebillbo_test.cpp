@@ -6,7 +6,10 @@
 #include "DocTestKit.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/RowsetXml.h"
 #include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/batch/BatchSign.h"
+#include "platform/suite/ListCondition.h"
 #include "platform/docsvc/close/CloseBillBO.h"
 #include "shell/RsHelpers.h"
 #include "platform/workflow/ApprovalFlow.h"
@@ -184,6 +187,31 @@ protected:
     int ownRows(const QString& side)
     {
         return conn->scalar("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = ? AND cCancelNo LIKE 'JZ%'", {side}).toInt();
+    }
+
+    // A batch, or one call by name, in a transaction of the session's,
+    // committed only when it ran.
+    BatchAnswer batch(const Session& s, const ListCondition& condition)
+    {
+        Transaction t(*s.db);
+        BatchAnswer answer = BatchSign_CloseBill(s, condition.toXml());
+        if (answer.ok) t.commit();
+        return answer;
+    }
+    bool byName(const char* entry, const Session& s, const QString& condition, QString& text)
+    {
+        Transaction t(*s.db);
+        if (!FindSignEntry(QLatin1String(entry))(s, condition, text)) return false;
+        t.commit();
+        return true;
+    }
+    static QStringList rowValues(const BatchAnswer& answer, const char* attribute = "cVouchID")
+    {
+        QDomDocument doc;
+        QStringList out;
+        if (!doc.setContent(answer.rowset)) return out;
+        for (const QDomElement& r : RowsetRows(doc)) out << r.attribute(QString::fromLatin1(attribute));
+        return out;
     }
 
     void expectInvariants()
@@ -939,3 +967,144 @@ TEST_F(CloseBillTest, SecondUserOnTheSameBillIsRefusedCleanly)
         refusedCleanly([&](QString& t) { return cancelAudit(*first, id, t); }, "已做过后续处理，不能弃审。");
     }
 }
+
+namespace {
+
+TEST_F(CloseBillTest, BatchAuditByConditionAuditsWhatTheServiceAndTheRightsAllow)
+{
+    auto bo = bills("AR");
+    const QString first = create(*bo, {});
+    BillIn other;
+    other.partner = "C002";
+    other.amountF = "200.00";
+    const QString second = create(*bo, other);
+    const QString cash = create(*bo, {});
+    setStored(cash, "cCancelNo", QStringLiteral("XJ0001"));
+    const QString done = create(*bo, {});
+    QString text;
+    ASSERT_TRUE(audit(*bo, done, text)) << text;
+    const QString doneVersion = stored(done, "Zorvts");
+    BillIn refund;
+    refund.type = "49";
+    const QString payment = create(*bo, refund);
+
+    ListCondition receipts;
+    receipts.addValue(QStringLiteral("cVouchType"), QStringLiteral("48"));
+    // The operator may read both partners but write C002 only.
+    rights = std::make_shared<TableRights>();
+    rights->partnersRestricted = true;
+    rights->readPartners = {QStringLiteral("C001"), QStringLiteral("C002")};
+    rights->writePartners = {QStringLiteral("C002")};
+    BatchAnswer answer = batch(session("AR"), receipts);
+    ASSERT_TRUE(answer.ok) << answer.error;
+    EXPECT_EQ(answer.audited, 1);
+    EXPECT_EQ(rowValues(answer), QStringList{stored(second, "cVouchID")});
+    EXPECT_EQ(stored(first, "cCheckMan"), "");
+
+    rights.reset();
+    answer = batch(session("AR"), receipts);
+    ASSERT_TRUE(answer.ok) << answer.error;
+    EXPECT_EQ(answer.audited, 1);
+    EXPECT_EQ(answer.passedOver, 1) << "the cash-settled receipt";
+    EXPECT_EQ(rowValues(answer), QStringList{stored(first, "cVouchID")});
+    EXPECT_EQ(rowValues(answer, "cTypeName"), QStringList{QStringLiteral("收款单")});
+    EXPECT_EQ(rowValues(answer, "iAmount"), QStringList{QStringLiteral("100.00")});
+    EXPECT_FALSE(rowValues(answer, "cCusName").value(0).isEmpty());
+    EXPECT_EQ(stored(first, "cCheckMan"), QStringLiteral("张会计"));
+    EXPECT_EQ(stored(cash, "cCheckMan"), "");
+    EXPECT_EQ(stored(done, "Zorvts"), doneVersion) << "an audited bill is not touched";
+    EXPECT_EQ(stored(payment, "cCheckMan"), "") << "outside the condition";
+    EXPECT_EQ(ownRows("AR"), 2 * 3) << "line and settlement rows of three audited receipts";
+
+    // The refund payment is left, and nothing else.
+    answer = batch(session("AR"), ListCondition());
+    ASSERT_TRUE(answer.ok);
+    EXPECT_EQ(rowValues(answer), QStringList{stored(payment, "cVouchID")});
+    // The cash mark was the test's own; no bill of this service writes one.
+    conn->exec(QStringLiteral("UPDATE Ap_CloseBill SET cCancelNo = NULL WHERE iID = ?"), {cash.toLongLong()});
+    expectInvariants();
+}
+
+TEST_F(CloseBillTest, BatchAuditPassesOverPaymentsUnderApprovalAndAFaultRollsAllBack)
+{
+    SetApprovalFlow(session("AP"), kPaymentBillKind, {"u1", "u2"});
+    auto bo = bills("AP");
+    BillIn in;
+    in.side = "AP";
+    in.type = "49";
+    in.lines = {{"应付款", "100.00"}};
+    const QString payment = create(*bo, in);
+    setStored(payment, "bEAFControl", 1);
+    BillIn receipt = in;
+    receipt.type = "48";
+    const QString first = create(*bo, receipt);
+    const QString second = create(*bo, receipt);
+
+    // A fault at the second head update undoes the first audit too.
+    const QString before = bills();
+    Session faulty = session("AP");
+    int headUpdates = 0;
+    faulty.beforeWrite = [&headUpdates](const QString& sql) {
+        if (sql.contains(QLatin1String("UPDATE Ap_CloseBill "), Qt::CaseInsensitive) && ++headUpdates == 2)
+            throw Error(50001, QStringLiteral("test"), QStringLiteral("磁盘已满"));
+    };
+    const BatchAnswer failed = batch(faulty, ListCondition());
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.error, QStringLiteral("磁盘已满"));
+    EXPECT_EQ(bills(), before);
+    EXPECT_EQ(ownRows("AP"), 0);
+
+    const BatchAnswer answer = batch(session("AP"), ListCondition());
+    ASSERT_TRUE(answer.ok) << answer.error;
+    EXPECT_EQ(answer.audited, 2);
+    EXPECT_EQ(answer.passedOver, 1);
+    EXPECT_EQ(rowValues(answer), (QStringList{stored(first, "cVouchID"), stored(second, "cVouchID")}));
+    EXPECT_FALSE(rowValues(answer, "cVenName").value(0).isEmpty());
+    EXPECT_EQ(stored(payment, "cCheckMan"), "");
+    clsJorbExamine flow;
+    flow.init(session("AP"));
+    EXPECT_TRUE(flow.steps(kPaymentBillKind, payment).isEmpty()) << "the batch gives no opinion";
+    expectInvariants();
+}
+
+TEST_F(CloseBillTest, AuditByNameCarriesTheOpinionThroughATwoStepFlow)
+{
+    SetApprovalFlow(session("AP"), kPaymentBillKind, {"u1", "u2"});
+    auto bo = bills("AP");
+    BillIn in;
+    in.side = "AP";
+    in.type = "49";
+    in.lines = {{"应付款", "100.00"}};
+    const QString id = create(*bo, in);
+    setStored(id, "bEAFControl", 1);
+    const QString number = stored(id, "cVouchID");
+    // The list sends the id as key and the number beside it.
+    const QString condition = billAuditCondition(id, QString(), "49", number);
+
+    QString text;
+    EXPECT_FALSE(byName("Sign_CloseBill", session("AP", 1), condition, text)) << "no opinion";
+    EXPECT_EQ(text, kApprovalGoesOn);
+    text = QStringLiteral("同意付款");
+    EXPECT_TRUE(byName("Sign_CloseBill", session("AP", 1), condition, text));
+    EXPECT_EQ(text, kApprovalGoesOn) << "the first step alone";
+    EXPECT_EQ(stored(id, "cCheckMan"), "");
+    text = QStringLiteral("准予支付");
+    EXPECT_TRUE(byName("Sign_CloseBill", session("AP", 2), condition, text));
+    EXPECT_EQ(text, "TRUE");
+    EXPECT_EQ(stored(id, "cCheckMan"), QStringLiteral("刘出纳"));
+    clsJorbExamine flow;
+    flow.init(session("AP"));
+    const QList<ApprovalStep> steps = flow.steps(kPaymentBillKind, id);
+    ASSERT_EQ(steps.size(), 2);
+    EXPECT_EQ(steps[1].opinion, QStringLiteral("准予支付"));
+
+    // Cancel audit by the number alone (the key attribute left empty).
+    text.clear();
+    EXPECT_TRUE(byName("CancelSign_CloseBill", session("AP", 1), billAuditCondition(QString(), QString(), "49", number), text))
+        << text;
+    EXPECT_EQ(stored(id, "cCheckMan"), "");
+    EXPECT_EQ(ownRows("AP"), 0);
+    expectInvariants();
+}
+
+}  // namespace

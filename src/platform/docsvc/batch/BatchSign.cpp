@@ -4,6 +4,7 @@
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocList.h"
 #include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/close/CloseBillBO.h"
 #include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/docsvc/pur/PurBillBO.h"
 #include "platform/docsvc/sale/SaleBillSign.h"
@@ -25,7 +26,16 @@ bool forwardApVouch(const Session& s, const QString& condition, QString& text, b
     return cancel ? bo.cancelAudit(condition, text) : bo.audit(condition, text);
 }
 
-enum class Kind { SaleInvoice, PurInvoice, OmInvoice, Document };
+bool forwardCloseBill(const Session& s, const QString& condition, QString& text, bool cancel)
+{
+    CloseBillBO bo;
+    bo.init(s);
+    if (cancel) return bo.cancelAudit(condition, text);
+    const std::optional<QString> opinion = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    return bo.audit(condition, text, opinion);
+}
+
+enum class Kind { SaleInvoice, PurInvoice, OmInvoice, Document, Receipt };
 
 bool isOutsourcingType(const QString& type)
 {
@@ -34,6 +44,7 @@ bool isOutsourcingType(const QString& type)
 
 bool belongs(Kind kind, const RecordSet& rows, int r)
 {
+    if (kind == Kind::Receipt) return true;  // one family in its list
     const bool invoice = rows.at(r, QStringLiteral("cTypeClass")).toString() == QLatin1String("1");
     const QString type = rows.at(r, QStringLiteral("cVouchType")).toString();
     switch (kind) {
@@ -41,6 +52,7 @@ bool belongs(Kind kind, const RecordSet& rows, int r)
     case Kind::PurInvoice: return invoice && !isOutsourcingType(type);
     case Kind::OmInvoice: return invoice && isOutsourcingType(type);
     case Kind::Document: return !invoice;
+    case Kind::Receipt: break;
     }
     return false;
 }
@@ -50,9 +62,11 @@ bool belongs(Kind kind, const RecordSet& rows, int r)
 QString rowCondition(Kind kind, const RecordSet& rows, int r)
 {
     const auto text = [&](const char* name) { return rows.at(r, QString::fromLatin1(name)).toString(); };
+    if (kind == Kind::Receipt) return billAuditCondition(text("LinkID"), QString(), text("cVouchType"), text("cVouchID"));
     const QString cash = rows.at(r, QStringLiteral("bpayment")).toInt() != 0 ? QStringLiteral("1") : QStringLiteral("0");
     switch (kind) {
     case Kind::Document: return auditCondition(text("LinkID"), QString(), text("cVouchType"), text("cVouchID"));
+    case Kind::Receipt: break;
     case Kind::SaleInvoice: return saleAuditCondition(text("LinkID"), QString(), text("cVouchType"), text("cVouchID"), cash);
     case Kind::PurInvoice:
     case Kind::OmInvoice: {
@@ -76,7 +90,8 @@ BatchAnswer runBatch(const Session& s, const QString& condition, Kind kind, Sign
     const QString partnerName = s.isAp() ? QStringLiteral("cVenName") : QStringLiteral("cCusName");
     QList<RowValues> audited;
     try {
-        const RecordSet rows = DocListQuery(*s.db, s.side, QString()).Query(condition);
+        const ListFamily family = kind == Kind::Receipt ? ListFamily::Receipts : ListFamily::Documents;
+        const RecordSet rows = DocListQuery(*s.db, s.side, QString(), family).Query(condition);
         // A fault the session injects into a write stops the batch; the
         // service would otherwise answer it as a refusal.
         std::optional<Error> fault;
@@ -146,12 +161,23 @@ bool CancelSign_ApVouch(const Session& s, const QString& condition, QString& tex
     return forwardApVouch(s, condition, text, true);
 }
 
+bool Sign_CloseBill(const Session& s, const QString& condition, QString& text)
+{
+    return forwardCloseBill(s, condition, text, false);
+}
+
+bool CancelSign_CloseBill(const Session& s, const QString& condition, QString& text)
+{
+    return forwardCloseBill(s, condition, text, true);
+}
+
 SignEntry FindSignEntry(const QString& name)
 {
     static const std::pair<const char*, SignEntry> entries[] = {
         {"Sign_ApVouch", &Sign_ApVouch},   {"CancelSign_ApVouch", &CancelSign_ApVouch},
         {"Sign_SaleBill", &Sign_SaleBill}, {"CancelSign_SaleBill", &CancelSign_SaleBill},
         {"Sign_PurBill", &Sign_PurBill},   {"CancelSign_PurBill", &CancelSign_PurBill},
+        {"Sign_CloseBill", &Sign_CloseBill}, {"CancelSign_CloseBill", &CancelSign_CloseBill},
     };
     for (const auto& [n, entry] : entries)
         if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return entry;
@@ -180,6 +206,11 @@ BatchAnswer BatchSign_PurBill(const Session& s, const QString& condition)
 BatchAnswer BatchSign_ApVouch(const Session& s, const QString& condition)
 {
     return runBatch(s, condition, Kind::Document, &Sign_ApVouch);
+}
+
+BatchAnswer BatchSign_CloseBill(const Session& s, const QString& condition)
+{
+    return runBatch(s, condition, Kind::Receipt, &Sign_CloseBill);
 }
 
 }  // namespace arap

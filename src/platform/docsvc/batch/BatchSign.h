@@ -21,9 +21,18 @@ namespace arap {
 bool Sign_ApVouch(const Session& s, const QString& condition, QString& text);
 bool CancelSign_ApVouch(const Session& s, const QString& condition, QString& text);
 
+// Audit and cancel audit of a receipt or payment by its audit condition
+// (type 0, iID, cVouchType, cVouchID; located by iID, else by type and
+// number). A text given to the audit is the approval opinion of a payment
+// under approval; the answer comes back in the text ("TRUE" when the last
+// step audited it).
+bool Sign_CloseBill(const Session& s, const QString& condition, QString& text);
+bool CancelSign_CloseBill(const Session& s, const QString& condition, QString& text);
+
 using SignEntry = bool (*)(const Session&, const QString&, QString&);
 // The entry of that name: Sign_ApVouch, CancelSign_ApVouch, Sign_SaleBill,
-// CancelSign_SaleBill, Sign_PurBill, CancelSign_PurBill; null otherwise.
+// CancelSign_SaleBill, Sign_PurBill, CancelSign_PurBill, Sign_CloseBill,
+// CancelSign_CloseBill; null otherwise.
 SignEntry FindSignEntry(const QString& name);
 
 struct BatchAnswer {
@@ -41,5 +50,9 @@ BatchAnswer BatchSign_SaleBill(const Session& s, const QString& condition);
 BatchAnswer BatchSign_PurBill(const Session& s, const QString& condition);
 // The other documents of the condition.
 BatchAnswer BatchSign_ApVouch(const Session& s, const QString& condition);
+// The daily receipts and payments of the condition (the receipt filter's
+// elements); payments whose approval is not complete, cash-settled bills
+// and bills the service refuses are passed over.
+BatchAnswer BatchSign_CloseBill(const Session& s, const QString& condition);
 
 }  // namespace arap

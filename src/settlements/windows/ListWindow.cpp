@@ -1,0 +1,281 @@
+#include "settlements/windows/ListWindow.h"
+
+#include "platform/suite/ListCondition.h"
+#include "platform/suite/Login.h"
+#include "platform/ui/ButtonRight.h"
+#include "platform/ui/ColSetDialog.h"
+#include "platform/ui/VouchList.h"
+#include "shell/Globals.h"
+#include "shell/MessageBox.h"
+#include "shell/PrnFormat.h"
+#include "shell/windows/CardWindow.h"
+#include "shell/windows/Forms.h"
+#include "shell/windows/ListBatch.h"
+#include "shell/windows/ShellWindows.h"
+#include "shell/windows/WaitWindow.h"
+#include "shell/windows/WindowHelpers.h"
+#include "shell/windows/WindowRegistry.h"
+#include "shell/windows/frmNoImport.h"
+#include "shell/windows/frmRmtMsg.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace arap {
+
+namespace {
+
+struct ListButton {
+    const char* key;  // "" a separator
+    const char* caption;
+};
+
+const ListButton kButtons[] = {
+    {"Print", "打印"},      {"Preview", "预览"}, {"Output", "输出"},        {"S1", ""},
+    {"Add", "增加"},        {"Delete", "删除"},  {"", ""},                 {"SelectAll", "全选"},
+    {"CancelAll", "全消"},  {"Sign", "审核"},    {"CancelSign", "弃审"},    {"", ""},
+    {"Filter", "过滤"},     {"Locate", "定位"},  {"", ""},                 {"Vouch", "单据"},
+    {"Column", "栏目"},     {"Refresh", "刷新"}, {"", ""},                 {"Help", "帮助"},
+    {"Quit", "退出"},
+};
+
+}  // namespace
+
+ListWindow::ListWindow(const QString& name, const QString& caption, const Keys& keys, QWidget* parent)
+    : QWidget(parent), m_keys(keys)
+{
+    setObjectName(name);
+    setWindowTitle(caption);
+    m_sysId = hasGlobals() ? globals().sysId : QStringLiteral("AR");
+    Toolbar1 = new QToolBar(this);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    m_grid = new VouchList(this);
+    m_grid->setObjectName(QStringLiteral("Grid"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Toolbar1);
+    layout->addWidget(m_grid, 1);
+    buildToolbar();
+
+    connect(m_grid, &VouchList::rowDoubleClicked, this, [this](int row, const QString& field) {
+        if (row >= 1 && row < m_grid->model().Rows() && field.compare(VouchListModel::kSelCol, Qt::CaseInsensitive) != 0)
+            OpenVouchCard();
+    });
+    connect(m_grid, &VouchList::printFormatChanged, this,
+            [this](const QString& format) { SavePrnFormat(printModuleId(), format); });
+}
+
+ListWindow::~ListWindow() = default;
+
+QString ListWindow::printModuleId() const
+{
+    const QString user = hasGlobals() ? globals().userId : QString();
+    return m_keys.layout + QLatin1Char('_') + user;
+}
+
+void ListWindow::buildToolbar()
+{
+    for (const ListButton& b : kButtons) {
+        const QString key = QLatin1String(b.key);
+        if (key.isEmpty() || key == QStringLiteral("S1")) {
+            QAction* sep = Toolbar1->addSeparator();
+            if (!key.isEmpty()) {
+                sep->setObjectName(key);
+                m_buttons.insert(key.toLower(), sep);
+            }
+            continue;
+        }
+        QAction* a = Toolbar1->addAction(QString::fromUtf8(b.caption));
+        a->setObjectName(key);
+        a->setToolTip(a->text());
+        connect(a, &QAction::triggered, this, [this, key] { ButtonClick(key); });
+        m_buttons.insert(key.toLower(), a);
+    }
+}
+
+void ListWindow::applyRights()
+{
+    Globals& g = globals();
+    if (!g.gLogin) return;
+    ButtonRight::apply(m_keys.rights, *g.gLogin, Toolbar1);
+}
+
+void ListWindow::Start()
+{
+    Globals& g = globals();
+    setWindowIcon(ModuleIcon(m_sysId));
+    setProperty("HelpContextID", m_keys.help);
+    prepare();
+    if (g.gLogin && g.gLogin->systemDb()) m_colSet.Init(g.gLogin->systemDb(), g.userId);
+    m_colSet.Load(m_keys.layout, 1);
+    m_grid->setColumns(m_colSet.Cols().items());
+    LoadDecDigits();
+    applyRights();
+    m_windowClaim = TaskClaim::adopt(windowClaim);
+}
+
+void ListWindow::setFormats()
+{
+    const Globals& g = globals();
+    VouchListModel& m = m_grid->model();
+    for (const char* f : {"dVouchDate", "cAccountPDate", "cdefine4", "cdefine6"}) m.setColFormat(QLatin1String(f), QStringLiteral("yyyy-mm-dd"));
+    for (const char* f : {"iAmount_f", "iAmount", "iRAmount_f", "iRAmount"}) m.setColFormat(QLatin1String(f), QStringLiteral("#,##0.00"));
+    m.setMoneyFields({QStringLiteral("iAmount_f"), QStringLiteral("iAmount"), QStringLiteral("iRAmount_f"), QStringLiteral("iRAmount")});
+    m.setColFormat(QStringLiteral("iExchRate"), QStringLiteral("0.00000000"));
+    m.setColFormat(QStringLiteral("iTaxRate"), g.gRateFmt);
+    for (const char* f : {"cdefine7", "cdefine16"}) m.setColFormat(QLatin1String(f), g.gPriceFmt);
+}
+
+bool ListWindow::LoadVDate()
+{
+    std::optional<ListCondition> condition = ListCondition::fromXml(XmlCondition);
+    if (!condition) {
+        SysMsgBox(QStringLiteral("过滤条件非法！"), mb::OkOnly);
+        return false;
+    }
+    for (const ColItem& c : m_colSet.Cols().items())
+        if (!c.Sort.isEmpty()) condition->addOrder(c.FieldName, c.Sort);
+
+    bool ok = false;
+    Guarded(m_keys.action, [&] {
+        Globals& g = globals();
+        ShowWait(QStringLiteral("正在查询单据，请稍候..."), false, true, true, QVariant(), this);
+        const RecordSet rows = query(condition->toXml());
+        VouchListModel& m = m_grid->model();
+        m.setAppendMode(false);
+        m_grid->setPrintFormat(LoadPrnFormat(printModuleId()));
+        m_grid->setPrintTail(BuildPrnTail());
+        m_grid->setTitle(windowTitle());
+        setFormats();
+        if (g.gWait) g.gWait->ShowWait(QStringLiteral("正在装入单据，请稍候..."));
+        m.bind(rows);
+        if (g.gWait) g.gWait->ShowWait(QStringLiteral("正在处理数据格式，请稍候..."));
+        afterBind();
+        ok = true;
+    });
+    CloseWait();
+    if (!ok) return false;
+    if (!isVisible()) ShowModeless(this);
+    raise();
+    activateWindow();
+    return true;
+}
+
+void ListWindow::ButtonClick(const QString& key)
+{
+    applyRights();
+    const QString k = key.toLower();
+    VouchListModel& m = m_grid->model();
+    if (k == QStringLiteral("print")) m_grid->print();
+    else if (k == QStringLiteral("preview")) m_grid->preview();
+    else if (k == QStringLiteral("output")) m_grid->output();
+    else if (k == QStringLiteral("add")) addBill();
+    else if (k == QStringLiteral("delete")) Delete();
+    else if (k == QStringLiteral("selectall")) m.tickAll();
+    else if (k == QStringLiteral("cancelall")) m.clearTicks();
+    else if (k == QStringLiteral("sign")) BatchSign(false);
+    else if (k == QStringLiteral("cancelsign")) BatchSign(true);
+    else if (k == QStringLiteral("filter")) showFilter();
+    else if (k == QStringLiteral("locate")) m_grid->toggleLocateBar();
+    else if (k == QStringLiteral("vouch")) OpenVouchCard();
+    else if (k == QStringLiteral("column")) columnSettings();
+    else if (k == QStringLiteral("refresh")) LoadVDate();
+    else if (k == QStringLiteral("help")) ShowHelp(this, property("HelpContextID").toLongLong());
+    else if (k == QStringLiteral("quit")) close();
+}
+
+void ListWindow::columnSettings()
+{
+    if (!ColSetDialog::Edit(m_colSet, this)) return;
+    m_grid->setColumns(m_colSet.Cols().items());
+    LoadVDate();
+}
+
+void ListWindow::keyPressEvent(QKeyEvent* event)
+{
+    // F1 is the window's help, which "帮助" also opens.
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ShowHelp(this, property("HelpContextID").toLongLong());
+        event->accept();
+        return;
+    }
+    if (!PressListKey(event, m_buttons, [this](const QString& key) { ButtonClick(key); })) QWidget::keyPressEvent(event);
+}
+
+void ListWindow::runBatch(bool cancel, const std::function<bool(int row)>& work)
+{
+    VouchListModel& m = m_grid->model();
+    Globals& g = globals();
+    ShowWait(cancel ? QStringLiteral("正在弃审单据，请稍侯...") : QStringLiteral("正在审核单据，请稍侯..."), true, true, true,
+             QStringLiteral("提示"), this);
+    if (g.gWait) {
+        g.gWait->setMax(m.Rows() - 1);
+        g.gWait->setPosition(0);
+    }
+    m_busy = true;
+    m_failures = std::make_unique<frmNoImport>(this);
+    m_failures->iType = cancel ? 2 : 1;
+    for (int row = 1; row < m.Rows(); ++row) {
+        const bool goOn = work(row);
+        if (onBatchRow) onBatchRow(row);
+        if (g.gWait) g.gWait->setPosition(row);
+        if (!goOn) break;
+    }
+    m_busy = false;
+    CloseWait();
+}
+
+void ListWindow::addFailure(bool cancel, int row, const QString& reason)
+{
+    const VouchListModel& m = m_grid->model();
+    m_failures->iType = cancel ? 2 : 1;
+    m_failures->ZORVGrid1().addItem(m.text(row, QStringLiteral("cTypeName")) + QLatin1Char('\t') +
+                                   m.text(row, QStringLiteral("cVouchID")) + QLatin1Char('\t') + reason);
+}
+
+void ListWindow::showBatchResult(bool cancel, int selected)
+{
+    if (selected == 0) {
+        SysMsgBox(QStringLiteral("请选择单据。"), mb::Information);
+        return;
+    }
+    frmRmtMsg counts(*m_failures, this);
+    counts.iType = cancel ? 2 : 1;
+    counts.g_iSelectedCount = selected;
+    counts.Show();
+}
+
+bool ListWindow::unload()
+{
+    if (m_busy) return false;
+    if (m_unloaded) return true;
+    KeepChangedWidths(*m_grid, m_colSet);
+    m_windowClaim.release();
+    m_unloaded = true;
+    return true;
+}
+
+void ListWindow::closeEvent(QCloseEvent* event)
+{
+    if (unload()) event->accept();
+    else event->ignore();
+}
+
+int OpenListWindow(const WindowRequest& request, const std::function<std::unique_ptr<ListWindow>(QWidget* owner)>& make)
+{
+    QWidget* owner = nullptr;
+    if (!CardOwner(request, owner)) return 0;
+    std::unique_ptr<ListWindow> w = make(owner);
+    w->setAttribute(Qt::WA_DeleteOnClose, true);
+    w->XmlCondition = request.members.value(QStringLiteral("XmlCondition")).toString();
+    w->windowClaim = request.claim;
+    w->Start();
+    if (!w->LoadVDate()) return 0;
+    w.release();
+    return 1;
+}
+
+}  // namespace arap

@@ -1,0 +1,120 @@
+#pragma once
+// The frame of a list window of the filters' conditions (the document
+// processing list, the receipt and payment list): the tool bar and its
+// button rights, the list control with the column layout of its key, the
+// query with the layout's sort orders, print format and footer, the keys,
+// the row-by-row batch with its busy flag, wait window and result windows,
+// and the unload's width question. A family gives its query, its cards,
+// its delete and its batch.
+#include "platform/db/RecordSet.h"
+#include "platform/suite/ColSet.h"
+#include "shell/clsTask.h"
+
+#include <QHash>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QToolBar;
+
+namespace arap {
+
+class VouchList;
+class frmNoImport;
+struct WindowRequest;
+
+class ListWindow : public QWidget {
+    Q_OBJECT
+public:
+    ~ListWindow() override;
+
+    QString XmlCondition;
+    // The list claim the filter's "确认" holds for the window; released at
+    // unload.
+    QString windowClaim;
+
+    // Tool bar, rights, layout; no query yet.
+    void Start();
+    // Queries the rows of XmlCondition (with the layout's sort orders) and
+    // shows the window; false when the query failed (the list then stays
+    // as it was).
+    bool LoadVDate();
+    // The tool bar's button of the key, as clicked (rights applied first).
+    void ButtonClick(const QString& key);
+    // Unload: refused while a batch runs.
+    bool unload();
+
+    virtual void OpenVouchCard() = 0;
+    virtual void Delete() = 0;
+    virtual void BatchSign(bool cancel) = 0;
+
+    VouchList& Grid() const { return *m_grid; }
+    QAction* button(const QString& key) const { return m_buttons.value(key.toLower()); }
+    bool busy() const { return m_busy; }
+    QString printModuleId() const;
+    // The failure list of the last batch (tests read it).
+    frmNoImport* failureList() const { return m_failures.get(); }
+    // Called while each row of a batch runs (tests close the window here).
+    std::function<void(int row)> onBatchRow;
+
+    // The keys of a family: the layout (ColSet) and print format key, the
+    // button-rights key, the help id and the name its messages go under.
+    struct Keys {
+        QString layout;
+        QString rights;
+        qint64 help = 0;
+        QString action;
+    };
+
+protected:
+    ListWindow(const QString& name, const QString& caption, const Keys& keys, QWidget* parent);
+
+    QString sysId() const { return m_sysId; }
+    bool ap() const { return m_sysId == QStringLiteral("AP"); }
+    // The family's rows of a condition.
+    virtual RecordSet query(const QString& conditionXml) = 0;
+    // After the rows were bound (names looked up, cells mended).
+    virtual void afterBind() {}
+    virtual void addBill() = 0;
+    virtual void showFilter() = 0;
+    // Window load of the family, before the layout and rights.
+    virtual void prepare() {}
+    void applyRights();
+
+    // The batch frame: the wait window with the side's text, the busy flag
+    // and a new failure list; each data row is handed to the row's work,
+    // which answers false to stop after it.
+    void runBatch(bool cancel, const std::function<bool(int row)>& work);
+    // One failure of the batch: type name, number and reason.
+    void addFailure(bool cancel, int row, const QString& reason);
+    // The count window of a batch that counted rows, else "请选择单据。".
+    void showBatchResult(bool cancel, int selected);
+
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    VouchList* m_grid = nullptr;
+    QToolBar* Toolbar1 = nullptr;
+    ColSet m_colSet;
+
+private:
+    void buildToolbar();
+    void setFormats();
+    void columnSettings();
+
+    QString m_sysId;
+    Keys m_keys;
+    QHash<QString, QAction*> m_buttons;  // by lower-case key
+    std::unique_ptr<frmNoImport> m_failures;
+    TaskClaim m_windowClaim;
+    bool m_busy = false;
+    bool m_unloaded = false;
+};
+
+// Opens the list window the registry's request names: made over the
+// request's owner, with its condition and the list claim handed over,
+// queried and shown; 0 when the query failed.
+int OpenListWindow(const WindowRequest& request, const std::function<std::unique_ptr<ListWindow>(QWidget* owner)>& make);
+
+}  // namespace arap
