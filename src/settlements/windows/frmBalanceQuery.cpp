@@ -32,10 +32,6 @@ namespace {
 
 constexpr qint64 kHelpAr = 98350004;
 constexpr qint64 kHelpAp = 98300003;
-constexpr int kReferCustomers = 11;
-constexpr int kReferVendors = 12;
-constexpr int kReferDepartments = 1;
-constexpr int kReferPersons = 2;
 const QString kListClaim = QStringLiteral("21102");
 
 template <class W>
@@ -44,22 +40,6 @@ W* named(const char* name, QWidget* parent)
     auto* w = new W(parent);
     w->setObjectName(QLatin1String(name));
     return w;
-}
-
-QToolButton* referButton(const char* name, QWidget* parent)
-{
-    auto* b = named<QToolButton>(name, parent);
-    b->setText(QStringLiteral("..."));
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-void fillWithBlank(QComboBox* combo, const QStringList& names)
-{
-    combo->clear();
-    combo->addItem(QString());
-    combo->addItems(names);
-    combo->setCurrentIndex(0);
 }
 
 // The code part of a list entry: the text before the first blank.
@@ -80,13 +60,13 @@ frmBalanceQuery::frmBalanceQuery(QWidget* parent) : QDialog(parent)
     auto* frame2 = new QGroupBox(this);
     txtDwCode1 = named<QLineEdit>("txtDwCode1", frame1);
     txtDwCode2 = named<QLineEdit>("txtDwCode2", frame1);
-    cmdDw1 = referButton("cmdDw1", frame1);
-    cmdDw2 = referButton("cmdDw2", frame1);
+    cmdDw1 = NewReferButton("cmdDw1", frame1);
+    cmdDw2 = NewReferButton("cmdDw2", frame1);
     CboDirection = named<QComboBox>("CboDirection", frame1);
     txtBalanceDate1 = named<QLineEdit>("txtBalanceDate1", frame1);
     txtBalanceDate2 = named<QLineEdit>("txtBalanceDate2", frame1);
-    cmdDate1 = referButton("cmdDate1", frame1);
-    cmdDate2 = referButton("cmdDate2", frame1);
+    cmdDate1 = NewReferButton("cmdDate1", frame1);
+    cmdDate2 = NewReferButton("cmdDate2", frame1);
     txtBalanceID1 = named<QLineEdit>("txtBalanceID1", frame1);
     txtBalanceID2 = named<QLineEdit>("txtBalanceID2", frame1);
     CboExchName = named<QComboBox>("CboExchName", frame1);
@@ -95,15 +75,15 @@ frmBalanceQuery::frmBalanceQuery(QWidget* parent) : QDialog(parent)
     txtAmount1 = named<QLineEdit>("txtAmount1", frame1);
     txtAmount2 = named<QLineEdit>("txtAmount2", frame1);
     txtDep = named<QLineEdit>("txtDep", frame1);
-    cmdDep = referButton("cmdDep", frame1);
+    cmdDep = NewReferButton("cmdDep", frame1);
     txtPsn = named<QLineEdit>("txtPsn", frame1);
-    cmdPsn = referButton("cmdPsn", frame1);
+    cmdPsn = NewReferButton("cmdPsn", frame1);
     cboOperator = named<QComboBox>("cboOperator", frame1);
     cboContractType = named<QComboBox>("cboContractType", frame1);
     txtContractID1 = named<QLineEdit>("txtContractID1", frame1);
     txtContractID2 = named<QLineEdit>("txtContractID2", frame1);
-    cmdContractID1 = referButton("cmdContractID1", frame1);
-    cmdContractID2 = referButton("cmdContractID2", frame1);
+    cmdContractID1 = NewReferButton("cmdContractID1", frame1);
+    cmdContractID2 = NewReferButton("cmdContractID2", frame1);
     chkNoCheck = named<QCheckBox>("chkNoCheck", frame2);
     chkNoCheck->setText(QStringLiteral("未审核"));
     chkChecked = named<QCheckBox>("chkChecked", frame2);
@@ -208,10 +188,10 @@ void frmBalanceQuery::Start()
             if (globals().gSysInfo) firstDate = pub->PeriodFirstDate(globals().gSysInfo->LoginPeriod());
         }
     });
-    fillWithBlank(CboExchName, currencies);
-    fillWithBlank(cboOperator, operators);
-    fillWithBlank(cboContractType, types);
-    fillWithBlank(CboCheckMan, operators);
+    FillWithBlank(CboExchName, currencies);
+    FillWithBlank(cboOperator, operators);
+    FillWithBlank(cboContractType, types);
+    FillWithBlank(CboCheckMan, operators);
     txtBalanceDate1->setText(firstDate.isValid() ? firstDate.toString(QStringLiteral("yyyy-MM-dd")) : QString());
     txtBalanceDate2->clear();
     chkChecked->setChecked(false);
