@@ -202,7 +202,7 @@ TEST_F(ColSetTest, UsersSeeTheDefaultUntilTheySaveTheirOwn)
 {
     ColSet mine;
     ASSERT_TRUE(mine.Init(sys, QStringLiteral("wang")));
-    EXPECT_FALSE(mine.Load(QStringLiteral("AP_Receive")));
+    EXPECT_FALSE(mine.Load(QStringLiteral("AP_NoSuchList")));
     ASSERT_TRUE(mine.Load(QStringLiteral("AR_DJCL"), 1));
     EXPECT_TRUE(mine.IsLoaded());
     EXPECT_EQ(mine.ColCount(), 4);
