@@ -10,6 +10,7 @@
 // session's write door. It reads and checks everything before its first
 // write, so a refusal leaves the database as it was; a failed write raises
 // and the caller rolls back.
+#include "platform/ledger/OpenAmountMessages.h"
 #include "platform/ledger/PostingRecords.h"
 
 #include <QString>
@@ -20,8 +21,6 @@ struct Session;
 
 // The answer for a document or line that is not there.
 inline const QString kBillHxNotFound = QStringLiteral("内部错误：NO Find!");
-// The answer for an amount that does not fit the open amount.
-inline const QString kBillHxShort = QStringLiteral("单据未结算金额不足，不能处理。");
 
 // Lowers the open amounts of the request's document by its amounts (a
 // local amount of 0: the whole open amount); on receipt and payment lines

@@ -12,6 +12,9 @@
 
 namespace arap {
 
+inline const QString kContractLineMissing = QStringLiteral("合同结算单行不存在。");
+inline const QString kContractRowsBad = QStringLiteral("合同结算行数据无效。");
+
 class CBusJSD {
 public:
     // The session whose connection and side the settlements are read on.
@@ -31,6 +34,17 @@ public:
     // The layout of the side's display or print template (empty for 0).
     RecordSet GetTemplateData(int vtId) const;
     RecordSet GetTemplatePrnData(int vtId) const;
+
+    // Records (add) or removes (undo) the movements a processing makes on
+    // contract lines of the side, inside the caller's transaction on the
+    // session's connection. Posting form: <root> with one <row> per line
+    // and its movement (the settled amount in the line's own sign). Undo
+    // form: one <row cProcStyle= cCancelNo=>; every movement of that
+    // processing goes, none is fine. False with the reason, nothing
+    // written, when a line is unknown (kContractLineMissing), an open
+    // amount would leave 0 .. the line's amount (kBillHxShort) or the
+    // rows cannot be read (kContractRowsBad).
+    bool SetBalanceDetails(const QString& xml, bool add, QString& errText) const;
 
 private:
     const Session& session() const;
