@@ -278,7 +278,7 @@ bool CBusJSD::SetBalanceDetails(const QString& xml, bool add, QString& errText) 
             changes[m->guid].foreign += m->foreign;
         }
         errText = checkLines(s, changes);
-        if (!errText.isEmpty()) return false;
+        if (!errText.isEmpty() || moves.isEmpty()) return errText.isEmpty();
         // Joins the caller's transaction; alone it keeps the call whole.
         Transaction t(*s.db);
         Statement insert = s.db->prepare(QStringLiteral(
@@ -303,6 +303,7 @@ bool CBusJSD::SetBalanceDetails(const QString& xml, bool add, QString& errText) 
             errText = kContractRowsBad;
             return false;
         }
+        if (processings.contains(std::pair{code, number})) continue;
         RecordSet r = s.db->query(
             QStringLiteral("SELECT balancesguid, CAST(SUM(decrmb) AS BIGINT), CAST(SUM(decmoney) AS BIGINT) "
                            "FROM arap_ContractMove WHERE cprocstyle = ? AND ccancelno = ? AND balancesguid IN (%1) "

@@ -248,7 +248,9 @@ TEST_F(BalanceDetailsTest, UndoFormRemovesOneProcessingOfItsSide)
 
     EXPECT_TRUE(jsd.SetBalanceDetails(undoXml("HX", "0009"), false, err)) << "none is fine";
     EXPECT_EQ(moveCount(), 4);
-    EXPECT_TRUE(jsd.SetBalanceDetails(undoXml("HX", "0002"), false, err)) << err.toStdString();
+    // A processing named twice is taken back once.
+    const QString twice = "<root><row cProcStyle='HX' cCancelNo='0002'/><row cprocstyle='HX' ccancelno='0002'/></root>";
+    EXPECT_TRUE(jsd.SetBalanceDetails(twice, false, err)) << err.toStdString();
     EXPECT_EQ(view(), afterFirst);
     EXPECT_TRUE(jsd.SetBalanceDetails(undoXml("HX", "0001"), false, err)) << err.toStdString();
     EXPECT_EQ(moveCount(), 1) << "the other side's movement stays";
