@@ -28,12 +28,7 @@ namespace arap {
 
 namespace {
 
-struct ListButton {
-    const char* key;  // "" a separator
-    const char* caption;
-};
-
-const ListButton kButtons[] = {
+const ListWindow::Button kButtons[] = {
     {"Print", "打印"},      {"Preview", "预览"}, {"Output", "输出"},        {"S1", ""},
     {"Add", "增加"},        {"Delete", "删除"},  {"", ""},                 {"SelectAll", "全选"},
     {"CancelAll", "全消"},  {"Sign", "审核"},    {"CancelSign", "弃审"},    {"", ""},
@@ -78,7 +73,8 @@ QString ListWindow::printModuleId() const
 
 void ListWindow::buildToolbar()
 {
-    for (const ListButton& b : kButtons) {
+    const std::span<const Button> buttons = m_keys.buttons.empty() ? std::span<const Button>(kButtons) : m_keys.buttons;
+    for (const Button& b : buttons) {
         const QString key = QLatin1String(b.key);
         if (key.isEmpty() || key == QStringLiteral("S1")) {
             QAction* sep = Toolbar1->addSeparator();
@@ -99,7 +95,7 @@ void ListWindow::buildToolbar()
 void ListWindow::applyRights()
 {
     Globals& g = globals();
-    if (!g.gLogin) return;
+    if (!g.gLogin || m_keys.rights.isEmpty()) return;
     ButtonRight::apply(m_keys.rights, *g.gLogin, Toolbar1);
 }
 
@@ -185,6 +181,7 @@ void ListWindow::ButtonClick(const QString& key)
     else if (k == QStringLiteral("refresh")) LoadVDate();
     else if (k == QStringLiteral("help")) ShowHelp(this, property("HelpContextID").toLongLong());
     else if (k == QStringLiteral("quit")) close();
+    else otherButton(k);
 }
 
 void ListWindow::columnSettings()
@@ -230,10 +227,36 @@ void ListWindow::runBatch(bool cancel, const std::function<bool(int row)>& work)
 
 void ListWindow::addFailure(bool cancel, int row, const QString& reason)
 {
-    const VouchListModel& m = m_grid->model();
     m_failures->iType = cancel ? 2 : 1;
-    m_failures->ZORVGrid1().addItem(m.text(row, QStringLiteral("cTypeName")) + QLatin1Char('\t') +
-                                   m.text(row, QStringLiteral("cVouchID")) + QLatin1Char('\t') + reason);
+    m_failures->ZORVGrid1().addItem(failureHead(row) + QLatin1Char('\t') + reason);
+}
+
+QString ListWindow::failureHead(int row) const
+{
+    const VouchListModel& m = m_grid->model();
+    return m.text(row, QStringLiteral("cTypeName")) + QLatin1Char('\t') + m.text(row, QStringLiteral("cVouchID"));
+}
+
+void ListWindow::signTicked(bool cancel, const std::function<bool(int row, QString& message)>& sign)
+{
+    TaskClaim claim = TaskClaim::take(m_sysId + (cancel ? QStringLiteral("050102") : QStringLiteral("050101")));
+    if (!claim.held()) return;
+    VouchListModel& m = m_grid->model();
+    const QString operatorName = globals().userName;
+    int selected = 0;
+    runBatch(cancel, [&](int row) {
+        if (!m.isTicked(row)) return true;
+        ++selected;
+        QString message;
+        bool ok = false;
+        Guarded(m_keys.action, [&] { ok = sign(row, message); });
+        if (ok) m.setText(row, QStringLiteral("cCheckMan"), cancel ? QString() : operatorName);
+        else addFailure(cancel, row, message);
+        m.setTicked(row, false);
+        return true;
+    });
+    claim.release();
+    showBatchResult(cancel, selected);
 }
 
 void ListWindow::showBatchResult(bool cancel, int selected)
@@ -254,6 +277,7 @@ bool ListWindow::unload()
     if (m_unloaded) return true;
     KeepChangedWidths(*m_grid, m_colSet);
     m_windowClaim.release();
+    unloaded();
     m_unloaded = true;
     return true;
 }

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <span>
 
 class QAction;
 class QToolBar;
@@ -46,7 +47,8 @@ public:
     bool unload();
 
     virtual void OpenVouchCard() = 0;
-    virtual void Delete() = 0;
+    // A list without "删除" keeps the default, which does nothing.
+    virtual void Delete() {}
     virtual void BatchSign(bool cancel) = 0;
 
     VouchList& Grid() const { return *m_grid; }
@@ -58,13 +60,21 @@ public:
     // Called while each row of a batch runs (tests close the window here).
     std::function<void(int row)> onBatchRow;
 
+    // A tool bar button: key "" is a separator.
+    struct Button {
+        const char* key;
+        const char* caption;
+    };
     // The keys of a family: the layout (ColSet) and print format key, the
-    // button-rights key, the help id and the name its messages go under.
+    // button-rights key (none: every button stays as built), the help id,
+    // the name its messages go under and its tool bar (none: the standard
+    // one with "增加" and "删除").
     struct Keys {
         QString layout;
         QString rights;
         qint64 help = 0;
         QString action;
+        std::span<const Button> buttons = {};
     };
 
 protected:
@@ -76,10 +86,14 @@ protected:
     virtual RecordSet query(const QString& conditionXml) = 0;
     // After the rows were bound (names looked up, cells mended).
     virtual void afterBind() {}
-    virtual void addBill() = 0;
+    virtual void addBill() {}
     virtual void showFilter() = 0;
+    // A button of the family's own tool bar the frame does not know.
+    virtual void otherButton(const QString& key) { Q_UNUSED(key); }
     // Window load of the family, before the layout and rights.
     virtual void prepare() {}
+    // Unload of the family, after the widths and the list claim.
+    virtual void unloaded() {}
     void applyRights();
 
     // The batch frame: the wait window with the side's text, the busy flag
@@ -88,6 +102,14 @@ protected:
     void runBatch(bool cancel, const std::function<bool(int row)>& work);
     // One failure of the batch: type name, number and reason.
     void addFailure(bool cancel, int row, const QString& reason);
+    // The type name and number a failure of the row is listed under
+    // (TAB-separated).
+    virtual QString failureHead(int row) const;
+    // Audits (or cancels) each ticked row through sign under the side's
+    // batch claim (a refusal runs nothing): a done row gets the operator
+    // as checker (none on a cancel), a failed one is listed, every row run
+    // is unticked, and the result shown.
+    void signTicked(bool cancel, const std::function<bool(int row, QString& message)>& sign);
     // The count window of a batch that counted rows, else "请选择单据。".
     void showBatchResult(bool cancel, int selected);
 

@@ -354,26 +354,12 @@ bool frmVouch::SignOneVouch(const QString& type, const QString& key, bool isInvo
 
 void frmVouch::BatchSign(bool cancel)
 {
-    TaskClaim claim = TaskClaim::take(sysId() + (cancel ? QStringLiteral("050102") : QStringLiteral("050101")));
-    if (!claim.held()) return;
-    VouchListModel& m = m_grid->model();
-    const QString operatorName = globals().userName;
-    int selected = 0;
-    runBatch(cancel, [&](int row) {
-        if (!m.isTicked(row)) return true;
-        ++selected;
+    const VouchListModel& m = m_grid->model();
+    signTicked(cancel, [&](int row, QString& message) {
         const QString type = m.text(row, QStringLiteral("cVouchType")).trimmed();
         const QString key = m.text(row, cancel ? QStringLiteral("cVouchID") : QStringLiteral("LinkID")).trimmed();
-        QString message;
-        bool ok = false;
-        Guarded(QStringLiteral("单据处理"), [&] { ok = SignOneVouch(type, key, !isOtherDocument(type), message, cancel); });
-        if (ok) m.setText(row, QStringLiteral("cCheckMan"), cancel ? QString() : operatorName);
-        else addFailure(cancel, row, message);
-        m.setTicked(row, false);
-        return true;
+        return SignOneVouch(type, key, !isOtherDocument(type), message, cancel);
     });
-    claim.release();
-    showBatchResult(cancel, selected);
 }
 
 void RegisterDocumentListWindow(WindowRegistry& registry)
