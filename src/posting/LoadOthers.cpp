@@ -1,0 +1,154 @@
+#include "posting/LoadOthers.h"
+
+#include "platform/db/Db.h"
+#include "platform/docsvc/OwnPosting.h"
+#include "platform/ledger/PostingRecords.h"
+#include "platform/session/Direction.h"
+#include "platform/session/Session.h"
+#include "posting/PostingQueries.h"
+
+namespace arap {
+
+namespace {
+
+QVariant orNull(const QString& v) { return v.trimmed().isEmpty() ? QVariant() : QVariant(v); }
+
+// The fields every loaded head carries alike.
+void fillCommon(clsBill& side, const clsBill& b)
+{
+    side.iPeriod = b.iPeriod;
+    side.cVouchType = b.cVouchType;
+    side.cVouchID = b.cVouchID;
+    side.dVouchDate = b.dVouchDate;
+    side.cAccountPDate = b.cAccountPDate;
+    side.dRegDate = b.dRegDate;
+    side.cDigest = b.cDigest;
+    side.cDwCode = b.cDwCode;
+    side.cDeptCode = b.cDeptCode;
+    side.cPerson = b.cPerson;
+    side.cCode = b.cCode;
+    side.bd_c = b.bd_c;
+    side.iAmount = b.iAmount;
+    side.iAmount_f = b.iAmount_f;
+    side.cExch_Name = b.cExch_Name;
+    side.iExchRate = b.iExchRate;
+    side.cFlag = b.cFlag;
+    side.bCashSale = false;
+    side.cPayCode = b.cPayCode;
+    side.cProcStyle = b.cProcStyle;
+    side.cCancelNo = b.cCancelNo;
+    side.cItem_Class = b.cItem_Class;
+    side.cItemCode = b.cItemCode;
+    side.cItemName = b.cItemName;
+    for (int i = 0; i < 16; ++i) side.cDefine[i] = b.cDefine[i];
+}
+
+// The local amount at the rate the caller gave, when it gave one.
+void applyRate(const Session& s, const LoadRequest& r, clsBill& b)
+{
+    if (r.rate == 0) return;
+    b.iAmount = CalcNatMoney(s, b.iAmount_f, b.cExch_Name, r.rate);
+    b.iExchRate = r.rate;
+}
+
+}  // namespace
+
+bool LoadOtherDocBill(const Session& s, const LoadRequest& r, const clsDJ& pick, clsBill& side, QString& message)
+{
+    const RecordSet head = s.db->query(
+        QStringLiteral("SELECT * FROM Ap_Vouch WHERE cVouchType = ? AND cVouchID = ?"), {pick.cVouchType, pick.cVouchID});
+    if (head.isEmpty()) return false;
+
+    const QString type = head[QStringLiteral("cVouchType")].toString();
+    const bool own = r.procStyle == type;
+    const PostingDate date = OwnPostingDate(s, head[QStringLiteral("dVouchDate")].toDate());
+    if (own && !date.refusal.isEmpty()) {
+        message = date.refusal;
+        return false;
+    }
+    if (!own && head[QStringLiteral("cCheckMan")].toString().trimmed().isEmpty()) {
+        message = kPickNotAudited;
+        return false;
+    }
+
+    // Direction by the document's own side, whatever side loads it.
+    Session docSide = s;
+    docSide.side = sideOf(head[QStringLiteral("cFlag")].toString());
+    clsBill b = OwnBillOfOtherDocument(docSide, head, own ? date.period : 0, date.regDate);
+    if (!pick.iAmount_f.isZero()) {
+        const bool blue = b.cSign == QLatin1String("Z");
+        const Money storedF = head[QStringLiteral("iAmount_f")].toMoney();
+        const double quantity = storedF.isZero()
+                                    ? 0
+                                    : head[QStringLiteral("iAmount_s")].toDouble() * double(pick.iAmount_f.units())
+                                          / double(storedF.units());
+        b.iAmount = signedAmount(pick.iAmount, blue);
+        b.iAmount_f = signedAmount(pick.iAmount_f, blue);
+        b.iAmount_s = signedQuantity(quantity, blue);
+    }
+    applyRate(s, r, b);
+    b.bd_c = s.side == Side::AR;
+    b.cFlag = head[QStringLiteral("cFlag")].toString();
+    b.cProcStyle = type;
+    b.cCancelNo = r.cancelNo;
+
+    fillCommon(side, b);
+    side.iAmount_s = b.iAmount_s;
+    side.cSign = b.cSign;
+    return true;
+}
+
+bool LoadCloseLineBill(const Session& s, const LoadRequest& r, const clsDJ& pick, clsBill& side, QString& message)
+{
+    const RecordSet row = s.db->query(
+        QStringLiteral("SELECT h.*, l.ID AS LineID, l.iType, l.cCusVen, l.iAmt, l.iAmt_f, l.cKm, l.cXmClass, l.cXm, "
+                       "l.cItemName AS cXmName, l.cDepCode, l.cPersonCode, l.cOrderID, l.cConType, l.cConID "
+                       "FROM Ap_CloseBill h INNER JOIN Ap_CloseBills l ON h.iID = l.iID WHERE l.ID = ?"),
+        {pick.iInvID});
+    if (row.isEmpty()) return false;
+    const auto text = [&row](const char* name) { return row[QString::fromLatin1(name)].toString(); };
+
+    const bool own = r.procStyle == text("cVouchType");
+    if (!own && text("cCheckMan").trimmed().isEmpty()) {
+        message = kPickNotAudited;
+        return false;
+    }
+
+    clsBill b;
+    b.dVouchDate = row[QStringLiteral("dVouchDate")].toDate();
+    b.iPeriod = s.calendar.periodOf(b.dVouchDate);
+    b.cVouchType = pick.cVouchType;
+    b.cVouchID = text("cVouchID");
+    b.cAccountPDate = b.dVouchDate;
+    b.dRegDate = b.dVouchDate;
+    b.cDigest = text("cDigest");
+    b.cDwCode = text("cCusVen").trimmed().isEmpty() ? text("cDwCode") : text("cCusVen");
+    b.cDeptCode = text("cDepCode");
+    b.cPerson = text("cPersonCode");
+    b.cCode = orNull(text("cKm"));
+    b.bd_c = s.side == Side::AR;
+    const bool picked = !pick.iAmount_f.isZero();
+    b.iAmount = picked ? pick.iAmount : row[QStringLiteral("iAmt")].toMoney();
+    b.iAmount_f = picked ? pick.iAmount_f : row[QStringLiteral("iAmt_f")].toMoney();
+    b.cExch_Name = text("cexch_name");
+    b.iExchRate = row[QStringLiteral("iExchRate")].toDouble();
+    applyRate(s, r, b);
+    b.cFlag = text("cFlag");
+    b.cProcStyle = pick.cVouchType;
+    b.cCancelNo = r.cancelNo;
+    b.cItem_Class = orNull(text("cXmClass"));
+    b.cItemCode = orNull(text("cXm"));
+    b.cItemName = orNull(text("cXmName"));
+    for (int i = 0; i < 16; ++i) b.cDefine[i] = row[QStringLiteral("cDefine%1").arg(i + 1)].value();
+
+    fillCommon(side, b);
+    side.bPrePay = row[QStringLiteral("iType")].toInt() == 1;
+    side.cSSCode = text("cSSCode");
+    side.iClosesID = side.iCoClosesID = row[QStringLiteral("LineID")].toInt64();
+    side.cOrderNo = text("cOrderID");
+    side.cContractType = text("cConType");
+    side.cContractID = text("cConID");
+    return true;
+}
+
+}  // namespace arap

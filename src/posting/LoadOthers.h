@@ -1,0 +1,36 @@
+#pragma once
+// Loading an other document (head only) and one receipt or payment line as
+// a posting side. These are the branches the document loader dispatches
+// to by kind. Reads run in the caller's transaction; database errors pass
+// up. A refusal leaves the side as it was.
+#include <QString>
+
+namespace arap {
+
+struct Session;
+struct clsDJ;
+struct clsBill;
+
+inline const QString kPickNotAudited = QStringLiteral("单据尚未审核，不能处理。");
+
+// What the loader was asked besides the picked document: the processing
+// number and code, and the rate (0: the document's own).
+struct LoadRequest {
+    QString cancelNo;
+    QString procStyle;
+    double rate = 0;
+};
+
+// An other receivable or payable document: in the side's normal direction
+// "Z", else "F" with every amount negated; a picked foreign amount loads
+// that much (quantity pro rata), none the whole document. Its own posting
+// (code = its type) is refused in a closed period or outside the year;
+// any other load of an unaudited document is refused. The line list is
+// not touched.
+bool LoadOtherDocBill(const Session& s, const LoadRequest& r, const clsDJ& pick, clsBill& side, QString& message);
+
+// One receipt or payment line, found by its line id alone; amounts,
+// department, person and item from the line, the rest from the head.
+bool LoadCloseLineBill(const Session& s, const LoadRequest& r, const clsDJ& pick, clsBill& side, QString& message);
+
+}  // namespace arap

@@ -1,0 +1,277 @@
+// Loading an other document and one receipt or payment line as a posting
+// side: direction, partial picks, rates, the own posting's dates, the
+// audit mark and refusals that leave the side alone.
+#include "PostingTestKit.h"
+
+#include "platform/db/AccountCalendar.h"
+#include "platform/docsvc/OwnPosting.h"
+#include "platform/ledger/LedgerWriter.h"
+#include "platform/ledger/PostingRecords.h"
+#include "posting/LoadOthers.h"
+
+using namespace arap;
+using namespace arap::test;
+
+namespace {
+
+// The fields a load fills, as one text to compare.
+QString show(const clsBill& b)
+{
+    const auto v = [](const QVariant& x) { return x.isNull() ? QStringLiteral("~") : x.toString(); };
+    return QStringList{QString::number(b.iPeriod), b.cVouchType, b.cVouchID, b.dVouchDate.toString(Qt::ISODate),
+                       b.cAccountPDate.toString(Qt::ISODate), b.dRegDate.toString(Qt::ISODate), b.cDwCode,
+                       b.cDeptCode, b.cPerson, v(b.cCode), b.bd_c ? "D" : "C", b.cSign, b.iAmount.toString(),
+                       b.iAmount_f.toString(), QString::number(b.iAmount_s), b.cExch_Name,
+                       QString::number(b.iExchRate), b.cFlag, b.bPrePay ? "pre" : "-", b.cSSCode, b.cPayCode,
+                       b.cProcStyle, b.cCancelNo, v(b.cItemCode), QString::number(b.iClosesID),
+                       QString::number(b.iCoClosesID), b.cOrderNo, b.cContractID, v(b.cDefine[0])}
+        .join(u'|');
+}
+
+class LoadOthersTest : public PostingFixture {
+protected:
+    Session at(Side side) const
+    {
+        Session s = session(side);
+        s.calendar = AccountCalendar(2024);
+        s.lastClosedPeriod = 5;
+        return s;
+    }
+    clsDJ pick(const Session& s, const QString& type, const QString& number, const char* amount = "0",
+               const char* amountF = "0") const
+    {
+        clsDJ p(s);
+        p.cVouchType = type;
+        p.cVouchID = number;
+        p.iAmount = m(amount);
+        p.iAmount_f = m(amountF);
+        return p;
+    }
+    void docDate(const char* number, const char* date)
+    {
+        conn->exec(QStringLiteral("UPDATE Ap_Vouch SET dVouchDate = ?, cAccountPDate = ?, cDeptCode = 'D1', "
+                                  "cCode = '1122', cDefine1 = 'x' WHERE cVouchID = ?"),
+                   {date, date, number});
+    }
+    // A loaded side must equal what a failed load leaves: the marker only.
+    static clsBill marked()
+    {
+        clsBill b;
+        b.cDwCode = QStringLiteral("keep");
+        b.iAmount = Money::fromWhole(7);
+        return b;
+    }
+};
+
+TEST_F(LoadOthersTest, OtherDocumentsLoadInTheirSidesDirection)
+{
+    currency(QStringLiteral("美元"), true);
+    struct Case {
+        Side side; const char* type; bool debit; const char* amount; const char* amountF; const char* pickF;
+        double rate; const char* sign; const char* local; const char* foreign; double quantity; const char* exch;
+    };
+    const Case cases[] = {
+        {Side::AR, "R0", true, "100", "100", "0", 0, "Z", "100.00", "100.00", 10, "0"},
+        {Side::AR, "R0", false, "100", "100", "0", 0, "F", "-100.00", "-100.00", -10, "0"},
+        {Side::AP, "P0", false, "100", "100", "0", 0, "Z", "100.00", "100.00", 10, "0"},
+        {Side::AP, "P0", true, "100", "100", "0", 0, "F", "-100.00", "-100.00", -10, "0"},
+        {Side::AR, "R0", true, "100", "100", "40", 0, "Z", "40.00", "40.00", 4, "0"},
+        {Side::AR, "R0", false, "100", "100", "40", 0, "F", "-40.00", "-40.00", -4, "0"},
+        {Side::AP, "P0", false, "650", "100", "0", 7, "Z", "700.00", "100.00", 10, "7"},
+        {Side::AP, "P0", true, "650", "100", "25", 7, "F", "-175.00", "-25.00", -2.5, "7"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString number = QStringLiteral("D%1").arg(++n);
+        SCOPED_TRACE(number);
+        otherDoc(QString::fromLatin1(c.type), number, c.side, c.debit, c.amount, c.amount, 10, c.amountF, c.amountF);
+        docDate(number.toLatin1().constData(), "2024-03-10");
+        if (c.rate != 0)
+            conn->exec(QStringLiteral("UPDATE Ap_Vouch SET cexch_name = ?, iExchRate = 6.5 WHERE cVouchID = ?"),
+                       {QStringLiteral("美元"), number});
+        const Session s = at(c.side);
+        clsBill side = marked();
+        QString message;
+        const LoadRequest r{QStringLiteral("ZZ0001"), QStringLiteral("9I"), c.rate};
+        ASSERT_TRUE(LoadOtherDocBill(s, r, pick(s, QString::fromLatin1(c.type), number, c.pickF, c.pickF), side,
+                                     message));
+        EXPECT_TRUE(message.isEmpty());
+        EXPECT_EQ(side.cSign, QString::fromLatin1(c.sign));
+        EXPECT_EQ(side.iAmount.toString(), QString::fromLatin1(c.local));
+        EXPECT_EQ(side.iAmount_f.toString(), QString::fromLatin1(c.foreign));
+        EXPECT_DOUBLE_EQ(side.iAmount_s, c.quantity);
+        EXPECT_EQ(QString::number(side.iExchRate), QString::fromLatin1(c.exch));
+        EXPECT_EQ(side.bd_c, c.side == Side::AR);
+        EXPECT_EQ(side.cFlag, sideText(c.side));
+        EXPECT_EQ(side.iPeriod, 0);  // not its own posting
+        EXPECT_EQ(side.cProcStyle, QString::fromLatin1(c.type));
+        EXPECT_EQ(side.cCancelNo, QStringLiteral("ZZ0001"));
+        EXPECT_EQ(side.cDwCode, QStringLiteral("C001"));
+        EXPECT_EQ(side.InvList->count(), 0);
+    }
+}
+
+TEST_F(LoadOthersTest, OwnPostingDatesAndRefusals)
+{
+    otherDoc(QStringLiteral("R0"), QStringLiteral("D1"), Side::AR, true, "100", "100");
+    struct Case {
+        const char* date; int option; const char* proc; bool ok; int period; const char* regDate; const char* message;
+    };
+    const Case cases[] = {
+        {"2024-05-10", 0, "R0", false, 0, "", "5月份已结账，请修改选项中的[单据审核日期依据]。"},
+        {"2024-05-10", 1, "R0", true, 6, "2024-06-30", ""},
+        {"2025-01-02", 0, "R0", false, 0, "", "下年度单据不能在本年度审核，若想审核请修改选项中的[单据审核日期依据]。"},
+        {"2025-01-02", 1, "R0", true, 6, "2024-06-30", ""},
+        {"2024-08-10", 0, "R0", true, 8, "2024-08-10", ""},
+        {"2024-05-10", 0, "9I", true, 0, "2024-05-10", ""},  // another processing: no period test
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.date << " option " << c.option << " " << c.proc);
+        docDate("D1", c.date);
+        Session s = at(Side::AR);
+        s.regDateRefer = c.option;
+        clsBill side = marked();
+        QString message;
+        const bool ok = LoadOtherDocBill(s, {QStringLiteral("JZR0D1"), QString::fromLatin1(c.proc), 0},
+                                         pick(s, QStringLiteral("R0"), QStringLiteral("D1")), side, message);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(message, QString::fromUtf8(c.message));
+        if (!ok) {
+            EXPECT_EQ(show(side), show(marked()));
+            continue;
+        }
+        EXPECT_EQ(side.iPeriod, c.period);
+        EXPECT_EQ(side.dRegDate.toString(Qt::ISODate), QString::fromLatin1(c.regDate));
+        EXPECT_EQ(side.dVouchDate.toString(Qt::ISODate), QString::fromLatin1(c.date));
+    }
+}
+
+TEST_F(LoadOthersTest, UnauditedOrMissingDocumentsAreRefusedUntouched)
+{
+    otherDoc(QStringLiteral("R0"), QStringLiteral("D1"), Side::AR, true, "100", "100");
+    docDate("D1", "2024-07-10");
+    conn->exec(QStringLiteral("UPDATE Ap_Vouch SET cCheckMan = NULL"));
+    const Session s = at(Side::AR);
+    struct Case { const char* number; const char* proc; bool ok; const char* message; };
+    for (const Case& c : {Case{"D1", "9I", false, "单据尚未审核，不能处理。"}, Case{"D1", "R0", true, "before"},
+                          Case{"D9", "9I", false, "before"}}) {
+        SCOPED_TRACE(testing::Message() << c.number << " " << c.proc);
+        clsBill side = marked();
+        QString message = QStringLiteral("before");
+        const bool ok = LoadOtherDocBill(s, {QStringLiteral("N1"), QString::fromLatin1(c.proc), 0},
+                                         pick(s, QStringLiteral("R0"), QString::fromLatin1(c.number)), side, message);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(message, QString::fromUtf8(c.message));
+        if (!ok) {
+            EXPECT_EQ(show(side), show(marked()));
+        }
+    }
+}
+
+TEST_F(LoadOthersTest, OwnLoadWritesTheAuditsRows)
+{
+    // The audit's own rows and the loader's, written by the one writer,
+    // must match column by column.
+    currency(QStringLiteral("美元"), true);
+    struct Case { Side side; const char* type; bool debit; const char* amountF; const char* currency; };
+    int n = 0;
+    for (const Case& c : {Case{Side::AR, "R0", true, "100", "人民币"}, Case{Side::AR, "R0", false, "100", "美元"},
+                          Case{Side::AP, "P0", false, "40", "美元"}, Case{Side::AP, "P0", true, "100", "人民币"}}) {
+        const QString number = QStringLiteral("D%1").arg(++n);
+        SCOPED_TRACE(number);
+        otherDoc(QString::fromLatin1(c.type), number, c.side, c.debit, "260", "260", 3, c.amountF, c.amountF);
+        docDate(number.toLatin1().constData(), "2024-07-10");
+        conn->exec(QStringLiteral("UPDATE Ap_Vouch SET cexch_name = ?, iExchRate = 2.6 WHERE cVouchID = ?"),
+                   {QString::fromUtf8(c.currency), number});
+        const Session s = at(c.side);
+        const RecordSet head =
+            conn->query(QStringLiteral("SELECT * FROM Ap_Vouch WHERE cVouchID = ?"), {number});
+        const PostingDate date = OwnPostingDate(s, head[QStringLiteral("dVouchDate")].toDate());
+        {
+            Transaction t(*conn);
+            WriteOwnRows(s, OwnBillOfOtherDocument(s, head, date.period, date.regDate));
+            t.commit();
+        }
+        const QString select = QStringLiteral("SELECT * FROM Ap_Detail WHERE cVouchID = ?");
+        RecordSet audited = conn->query(select, {number});
+        conn->exec(QStringLiteral("DELETE FROM Ap_Detail WHERE cVouchID = ?"), {number});
+
+        clsBill side;
+        QString message;
+        const QString type = QString::fromLatin1(c.type);
+        ASSERT_TRUE(LoadOtherDocBill(s, {OwnPosting{c.side, type, number}.cancelNo(), type, 0},
+                                     pick(s, type, number), side, message));
+        {
+            Transaction t(*conn);
+            WriteOwnRows(s, side);
+            t.commit();
+        }
+        RecordSet loaded = conn->query(select, {number});
+        ASSERT_EQ(loaded.recordCount(), 1);
+        ASSERT_EQ(audited.recordCount(), 1);
+        for (const QString& f : audited.fieldNames()) {
+            if (f.compare(QLatin1String("Auto_ID"), Qt::CaseInsensitive) == 0) continue;
+            EXPECT_EQ(loaded.at(0, f).value(), audited.at(0, f).value()) << f;
+        }
+    }
+}
+
+TEST_F(LoadOthersTest, ReceiptLineIsFoundByItsIdAlone)
+{
+    const std::vector<qint64> ids =
+        closeBill(QStringLiteral("48"), QStringLiteral("S1"), Side::AR, {{0, "100", "100"}, {1, "30", "30"}});
+    conn->exec(QStringLiteral("UPDATE Ap_CloseBill SET dVouchDate = '2024-04-12', cSSCode = '1', cDeptCode = 'HD', "
+                               "cDigest = 'head', cDefine1 = 'h1'"));
+    conn->exec(QStringLiteral("UPDATE Ap_CloseBills SET cDepCode = 'LD', cPersonCode = 'P7', cKm = '2203', "
+                               "cXm = 'X1', cOrderID = 'O1', cConID = 'K1' WHERE ID = ?"),
+               {ids[1]});
+    const Session s = at(Side::AR);
+    struct Case { qint64 id; const char* type; const char* pickF; bool ok; const char* expected; };
+    const QString id1 = QString::number(ids[1]);
+    const Case cases[] = {
+        {ids[1], "48", "0", true,
+         "4|48|S1|2024-04-12|2024-04-12|2024-04-12|C001|LD|P7|2203|D||30.00|30.00|0|人民币|0|AR|pre|1||48|N1|X1|"},
+        {ids[1], "49", "12", true,
+         "4|49|S1|2024-04-12|2024-04-12|2024-04-12|C001|LD|P7|2203|D||12.00|12.00|0|人民币|0|AR|pre|1||49|N1|X1|"},
+        {ids[0], "48", "0", true,
+         "4|48|S1|2024-04-12|2024-04-12|2024-04-12|C001|||~|D||100.00|100.00|0|人民币|0|AR|-|1||48|N1|~|"},
+        {ids[1] + 100, "48", "0", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " " << c.type);
+        clsDJ p = pick(s, QString::fromLatin1(c.type), QStringLiteral("nothing"), c.pickF, c.pickF);
+        p.iInvID = c.id;
+        clsBill side = marked();
+        QString message;
+        EXPECT_EQ(LoadCloseLineBill(s, {QStringLiteral("N1"), QStringLiteral("9I"), 0}, p, side, message), c.ok);
+        EXPECT_TRUE(message.isEmpty());
+        if (!c.ok) {
+            EXPECT_EQ(show(side), show(marked()));
+            continue;
+        }
+        QString expected = QString::fromUtf8(c.expected) + QString::number(c.id) + u'|' + QString::number(c.id);
+        expected += c.id == ids[1] ? QStringLiteral("|O1|K1|h1") : QStringLiteral("|||h1");
+        EXPECT_EQ(show(side), expected);
+    }
+}
+
+TEST_F(LoadOthersTest, UnauditedReceiptIsRefusedUnlessItsOwnPosting)
+{
+    const std::vector<qint64> ids = closeBill(QStringLiteral("49"), QStringLiteral("F1"), Side::AP, {{0, "80", "80"}});
+    conn->exec(QStringLiteral("UPDATE Ap_CloseBill SET cCheckMan = '', dVouchDate = '2024-02-01'"));
+    const Session s = at(Side::AP);
+    clsDJ p = pick(s, QStringLiteral("49"), QStringLiteral("F1"));
+    p.iInvID = ids[0];
+    clsBill side = marked();
+    QString message;
+    EXPECT_FALSE(LoadCloseLineBill(s, {QStringLiteral("N1"), QStringLiteral("9P"), 0}, p, side, message));
+    EXPECT_EQ(message, QStringLiteral("单据尚未审核，不能处理。"));
+    EXPECT_EQ(show(side), show(marked()));
+    message.clear();
+    EXPECT_TRUE(LoadCloseLineBill(s, {QStringLiteral("JZ49F1"), QStringLiteral("49"), 0}, p, side, message));
+    EXPECT_EQ(side.iAmount, m("80"));
+    EXPECT_FALSE(side.bd_c);
+    EXPECT_FALSE(side.bPrePay);
+}
+
+}  // namespace
