@@ -64,9 +64,10 @@ frmCloseLoc::frmCloseLoc(QWidget* parent) : LocateDialog(parent)
     txtCode = NewFilterBox("txtCode", settle);
     cmdCode = NewReferButton("cmdCode", settle);
     txtBankAccount = NewFilterBox("txtBankAccount", settle);
-    // Contract type and number take codes as typed.
     txtContractType = NewFilterBox("txtContractType", settle);
+    cmdContractType = NewReferButton("cmdContractType", settle);
     txtContractID = NewFilterBox("txtContractID", settle);
+    cmdContractID = NewReferButton("cmdContractID", settle);
     txtOrderCode = NewFilterBox("txtOrderCode", settle);
     cboOperator = NewFilterList("cboOperator", state);
     chkChecked = NewFilterCheck("chkChecked", "已审核", state);
@@ -110,8 +111,8 @@ frmCloseLoc::frmCloseLoc(QWidget* parent) : LocateDialog(parent)
     put(g2, 0, 1, caption("票据号", settle), txtNoteNo);
     put(g2, 1, 0, caption("结算科目", settle), txtCode, cmdCode);
     put(g2, 1, 1, caption("银行账号", settle), txtBankAccount);
-    put(g2, 2, 0, caption("合同类型", settle), txtContractType);
-    put(g2, 2, 1, caption("合同号", settle), txtContractID);
+    put(g2, 2, 0, caption("合同类型", settle), txtContractType, cmdContractType);
+    put(g2, 2, 1, caption("合同号", settle), txtContractID, cmdContractID);
     put(g2, 3, 0, caption("订单号", settle), txtOrderCode);
     QGridLayout* g3 = grid(state);
     put(g3, 0, 0, caption("制单人", state), cboOperator);
@@ -142,7 +143,13 @@ frmCloseLoc::frmCloseLoc(QWidget* parent) : LocateDialog(parent)
     connect(cmdPsn, &QToolButton::clicked, this, [this] { ReferArchiveBox(txtPsn, kReferPersons); });
     connect(cmdSettleStyle, &QToolButton::clicked, this, [this] { ReferArchiveBox(txtSettleStyle, kReferSettleStyles); });
     connect(cmdCode, &QToolButton::clicked, this, [this] { ReferArchiveBox(txtCode, kReferAccounts); });
-    for (QLineEdit* e : {txtDwCode, txtVouchDate, txtDep, txtPsn, txtSettleStyle, txtCode}) e->installEventFilter(this);
+    const Side side = sideOf(m_sysId);
+    connect(cmdContractType, &QToolButton::clicked, this, [this, side] { ReferContractTypeBox(txtContractType, side); });
+    connect(cmdContractID, &QToolButton::clicked, this,
+            [this, side] { ReferContractBox(txtContractID, side, txtContractType); });
+    for (QLineEdit* e :
+         {txtDwCode, txtVouchDate, txtDep, txtPsn, txtSettleStyle, txtCode, txtContractType, txtContractID})
+        e->installEventFilter(this);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { Confirm(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { CancelClick(); });
@@ -181,7 +188,9 @@ bool frmCloseLoc::eventFilter(QObject* watched, QEvent* event)
                          {txtDep, cmdDep},
                          {txtPsn, cmdPsn},
                          {txtSettleStyle, cmdSettleStyle},
-                         {txtCode, cmdCode}}))
+                         {txtCode, cmdCode},
+                         {txtContractType, cmdContractType},
+                         {txtContractID, cmdContractID}}))
         return true;
     return LocateDialog::eventFilter(watched, event);
 }
@@ -193,7 +202,8 @@ bool frmCloseLoc::CheckInput()
            && CheckArchiveBox(txtDep, PubSvc::Archive::Department, QStringLiteral("部门非法！"))
            && CheckArchiveBox(txtPsn, PubSvc::Archive::Person, QStringLiteral("业务员非法！"))
            && CheckArchiveBox(txtSettleStyle, PubSvc::Archive::SettleStyle, QStringLiteral("结算方式非法！"))
-           && CheckAccountBox(txtCode, QStringLiteral("科目非法！"));
+           && CheckAccountBox(txtCode, QStringLiteral("科目非法！"))
+           && CheckArchiveBox(txtContractType, PubSvc::Archive::ContractType, QStringLiteral("合同类型非法！"));
 }
 
 ListCondition frmCloseLoc::BuildCondition() const

@@ -63,7 +63,9 @@ public:
     QToolButton* cmdCode = nullptr;
     QLineEdit* txtBankAccount = nullptr;
     QLineEdit* txtContractType = nullptr;
+    QToolButton* cmdContractType = nullptr;
     QLineEdit* txtContractID = nullptr;
+    QToolButton* cmdContractID = nullptr;
     QLineEdit* txtOrderCode = nullptr;
     QComboBox* cboOperator = nullptr;
     QCheckBox* chkChecked = nullptr;

@@ -1,6 +1,7 @@
 #include "settlements/windows/frmCloseLr.h"
 
 #include "platform/bank/ChequeRegister.h"
+#include "platform/contract/CRef.h"
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "documents/windows/CardWindowParts.h"
@@ -23,6 +24,7 @@
 #include "settlements/windows/frmApproval.h"
 #include "settlements/windows/frmCMPayResult.h"
 #include "settlements/windows/frmCloseLoc.h"
+#include "settlements/windows/frmVoucherList.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/Refer.h"
@@ -802,6 +804,12 @@ void frmCloseLr::referHead(const QString& key, QString& text)
     } else if (k.startsWith(QLatin1String("cdefine"))) {
         const int n = k.mid(7).toInt();
         if (n >= 1 && n <= 16) ReferUserDefItem(*m_card, key, text, 0);
+    } else if (k == QLatin1String("ccontractid") || k == QLatin1String("ccontractname")) {
+        referContract(m_card->headText(QStringLiteral("cContractType")), m_card->headText(QStringLiteral("cDwCode")), text);
+    } else if (k == QLatin1String("ccontracttype") || k == QLatin1String("ccontracttypename")) {
+        referContractType(text);
+    } else if (k == QLatin1String("corderno")) {
+        referOrder(text);
     }
 }
 
@@ -823,7 +831,58 @@ void frmCloseLr::referBody(int line, int column, QString& text)
     } else if (k.startsWith(QLatin1String("cdefine"))) {
         const int n = k.mid(7).toInt();
         if (n >= 22 && n <= 37) ReferUserDefItem(*m_card, key, text, 1);
+    } else if (k == QLatin1String("cconid") || k == QLatin1String("ccontractname")) {
+        // The line's own type and partner, not the head's.
+        referContract(m_card->bodyText(line, QStringLiteral("cConType")), m_card->bodyText(line, QStringLiteral("cCusVen")),
+                      text);
+    } else if (k == QLatin1String("ccontype") || k == QLatin1String("ccontracttypename")) {
+        referContractType(text);
+    } else if (k == QLatin1String("corderid")) {
+        if (referOrder(text)) m_card->setBodyText(line, QStringLiteral("cOrderID"), text);
     }
+}
+
+void frmCloseLr::referContract(const QString& type, const QString& partner, QString& text)
+{
+    ContractFilterArgs args;
+    args.kinds = ContractKinds(side(), true);
+    args.type = type;
+    args.partner = partner;
+    CRef(CurrentReferContext()).RefRet(kRefContracts, ContractFilter(args), text);
+}
+
+void frmCloseLr::referContractType(QString& text)
+{
+    CRef(CurrentReferContext()).RefRet(kRefContractTypes, ContractTypeFilter(ContractKinds(side(), true)), text);
+}
+
+bool frmCloseLr::referOrder(QString& text)
+{
+    gPickedOrderNo.clear();
+    // Payables cards pick purchase orders, also for a refund receipt.
+    const bool purchase = sCardNum.compare(QLatin1String("AP_P"), Qt::CaseInsensitive) == 0
+                          || sCardNum.compare(QLatin1String("AP_R"), Qt::CaseInsensitive) == 0;
+    const QString refusal = orderPickerRefusal(purchase);
+    if (!refusal.isEmpty()) {
+        PlainMsgBox(refusal, QStringLiteral("错误"), mb::Critical);
+        return false;
+    }
+    frmVoucherList picker;
+    if (picker.Filter(purchase ? QStringLiteral("88") : QStringLiteral("17"))) ShowModal(&picker);
+    text = gPickedOrderNo;
+    return true;
+}
+
+QString frmCloseLr::orderPickerRefusal(bool purchase) const
+{
+    const Globals& g = globals();
+    const QString sys = purchase ? QStringLiteral("PU") : QStringLiteral("SA");
+    if (!g.gSysInfo || !g.gSysInfo->StartDate(sys).isValid())
+        return purchase ? QStringLiteral("采购管理未启用,请手工填写订单号!") : QStringLiteral("销售管理未启用,请手工填写订单号!");
+    const QString right = purchase ? QStringLiteral("PU0309") : QStringLiteral("SA030102");
+    const bool granted = g.gLogin && g.gLogin->FunctionClaim(right, kClaimTest);
+    if (g.gLogin) g.gLogin->ClearError();
+    return granted ? QString() : QStringLiteral("没有权限,请手工填写!");
 }
 
 bool frmCloseLr::CheckBodyDefineForValid(int column, int line, QString& value)

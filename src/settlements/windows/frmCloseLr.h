@@ -107,6 +107,12 @@ private:
     bool noteNumberAccepted(const QString& key, const QString& text);
     void referHead(const QString& key, QString& text);
     void referBody(int line, int column, QString& text);
+    void referContract(const QString& type, const QString& partner, QString& text);
+    void referContractType(QString& text);
+    // The order picker; false when the order system or the right refused
+    // it (the text then stays as typed).
+    bool referOrder(QString& text);
+    QString orderPickerRefusal(bool purchase) const;
     QString sysId() const;
     Side side() const { return sideOf(sysId()); }
     QString headValue(const QString& key) const;

@@ -81,10 +81,12 @@ frmCloseTJ::frmCloseTJ(QWidget* parent) : QDialog(parent)
     txtBankAccount = NewFilterBox("txtBankAccount", settle);
     txtOrderCode1 = NewFilterBox("txtOrderCode1", settle);
     txtOrderCode2 = NewFilterBox("txtOrderCode2", settle);
-    // Contract type and numbers take codes as typed.
     txtContractType = NewFilterBox("txtContractType", settle);
+    cmdContractType = NewReferButton("cmdContractType", settle);
     txtContractID1 = NewFilterBox("txtContractID1", settle);
+    cmdContractID1 = NewReferButton("cmdContractID1", settle);
     txtContractID2 = NewFilterBox("txtContractID2", settle);
+    cmdContractID2 = NewReferButton("cmdContractID2", settle);
     chkNoCheck = NewFilterCheck("chkNoCheck", "未审核", state);
     chkChecked = NewFilterCheck("chkChecked", "已审核", state);
     CboCheckMan = NewFilterList("CboCheckMan", state);
@@ -130,8 +132,8 @@ frmCloseTJ::frmCloseTJ(QWidget* parent) : QDialog(parent)
     row(g2, QStringLiteral("票据号"), txtNoteNo1, nullptr, txtNoteNo2);
     row(g2, QStringLiteral("银行账号"), txtBankAccount, nullptr);
     row(g2, QStringLiteral("订单号"), txtOrderCode1, nullptr, txtOrderCode2);
-    row(g2, QStringLiteral("合同类型"), txtContractType, nullptr);
-    row(g2, QStringLiteral("合同号"), txtContractID1, nullptr, txtContractID2);
+    row(g2, QStringLiteral("合同类型"), txtContractType, cmdContractType);
+    row(g2, QStringLiteral("合同号"), txtContractID1, cmdContractID1, txtContractID2, cmdContractID2);
     auto* boxes = new QHBoxLayout(state);
     boxes->addWidget(chkNoCheck);
     boxes->addWidget(chkChecked);
@@ -164,7 +166,14 @@ frmCloseTJ::frmCloseTJ(QWidget* parent) : QDialog(parent)
     connect(cmdPsn, &QToolButton::clicked, this, [this] { ReferArchiveBox(txtPsn, kReferPersons); });
     connect(cmdSettleStyle, &QToolButton::clicked, this, [this] { ReferArchiveBox(txtSettleStyle, kReferSettleStyles); });
     connect(cmdCode, &QToolButton::clicked, this, [this] { ReferArchiveBox(txtCode, kReferAccounts); });
-    for (QLineEdit* e : {txtDwCode1, txtDwCode2, txtVouchDate1, txtVouchDate2, txtDep, txtPsn, txtSettleStyle, txtCode})
+    const Side side = sideOf(m_sysId);
+    connect(cmdContractType, &QToolButton::clicked, this, [this, side] { ReferContractTypeBox(txtContractType, side); });
+    connect(cmdContractID1, &QToolButton::clicked, this,
+            [this, side] { ReferContractBox(txtContractID1, side, txtContractType); });
+    connect(cmdContractID2, &QToolButton::clicked, this,
+            [this, side] { ReferContractBox(txtContractID2, side, txtContractType); });
+    for (QLineEdit* e : {txtDwCode1, txtDwCode2, txtVouchDate1, txtVouchDate2, txtDep, txtPsn, txtSettleStyle, txtCode,
+                         txtContractType, txtContractID1, txtContractID2})
         e->installEventFilter(this);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { Confirm(); });
@@ -214,7 +223,10 @@ bool frmCloseTJ::eventFilter(QObject* watched, QEvent* event)
                          {txtDep, cmdDep},
                          {txtPsn, cmdPsn},
                          {txtSettleStyle, cmdSettleStyle},
-                         {txtCode, cmdCode}}))
+                         {txtCode, cmdCode},
+                         {txtContractType, cmdContractType},
+                         {txtContractID1, cmdContractID1},
+                         {txtContractID2, cmdContractID2}}))
         return true;
     return QDialog::eventFilter(watched, event);
 }
@@ -229,7 +241,8 @@ bool frmCloseTJ::CheckInput()
            && CheckArchiveBox(txtDep, PubSvc::Archive::Department, QStringLiteral("部门非法！"))
            && CheckArchiveBox(txtPsn, PubSvc::Archive::Person, QStringLiteral("业务员非法！"))
            && CheckArchiveBox(txtSettleStyle, PubSvc::Archive::SettleStyle, QStringLiteral("结算方式非法！"))
-           && CheckAccountBox(txtCode, QStringLiteral("科目非法！"));
+           && CheckAccountBox(txtCode, QStringLiteral("科目非法！"))
+           && CheckArchiveBox(txtContractType, PubSvc::Archive::ContractType, QStringLiteral("合同类型非法！"));
 }
 
 ListCondition frmCloseTJ::BuildCondition() const

@@ -71,8 +71,11 @@ public:
     QLineEdit* txtOrderCode1 = nullptr;
     QLineEdit* txtOrderCode2 = nullptr;
     QLineEdit* txtContractType = nullptr;
+    QToolButton* cmdContractType = nullptr;
     QLineEdit* txtContractID1 = nullptr;
+    QToolButton* cmdContractID1 = nullptr;
     QLineEdit* txtContractID2 = nullptr;
+    QToolButton* cmdContractID2 = nullptr;
     QCheckBox* chkNoCheck = nullptr;
     QCheckBox* chkChecked = nullptr;
     QComboBox* CboCheckMan = nullptr;

@@ -1,5 +1,6 @@
 #include "shell/windows/FilterBoxes.h"
 
+#include "platform/contract/CRef.h"
 #include "platform/text/AmountText.h"
 #include "shell/DateText.h"
 #include "shell/Globals.h"
@@ -75,6 +76,35 @@ void ReferArchiveBox(QLineEdit* box, int kind)
     QString text = box->text();
     if (ReferCore(kind, text) && !text.isEmpty()) box->setText(text);
     box->setFocus();
+}
+
+namespace {
+
+// A contract reference on the box's text: a chosen code replaces it, and
+// the focus returns to the box.
+void referContractKind(QLineEdit* box, int kind, const ReferFilter& filter)
+{
+    Guarded(QStringLiteral("合同参照"), [&] {
+        QString text = box->text();
+        if (CRef(CurrentReferContext()).RefRet(kind, filter, text) && !text.isEmpty()) box->setText(text);
+    });
+    box->setFocus();
+}
+
+}  // namespace
+
+void ReferContractTypeBox(QLineEdit* box, Side side)
+{
+    referContractKind(box, kRefContractTypes, ContractTypeFilter(ContractKinds(side, true)));
+}
+
+void ReferContractBox(QLineEdit* box, Side side, const QLineEdit* typeBox)
+{
+    ContractFilterArgs args;
+    args.kinds = ContractKinds(side, true);
+    args.type = typeBox->text();
+    args.typeByName = true;
+    referContractKind(box, kRefContracts, ContractFilter(args));
 }
 
 QString ConditionAmount(const QLineEdit* box) { return ConditionAmount(box->text()); }

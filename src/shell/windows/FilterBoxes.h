@@ -3,6 +3,7 @@
 // refusal (information), puts the focus into the box and answers false;
 // a partner, department or person box holds the code found afterwards, a
 // date box the normalised date. Empty boxes pass.
+#include "platform/session/Side.h"
 #include "platform/suite/PubSvc.h"
 
 #include <QList>
@@ -40,6 +41,12 @@ bool CheckAmountBox(QLineEdit* box);
 // The reference of the kind on the box's text: a chosen code replaces the
 // text, and the focus returns to the box.
 void ReferArchiveBox(QLineEdit* box, int kind);
+// The contract-type reference of the box (the side's own and trade
+// kinds); a chosen type's code replaces the text.
+void ReferContractTypeBox(QLineEdit* box, Side side);
+// The contract reference of the box: contracts of the side's own and trade
+// kinds, and of the type box's type (its code or name) when it is filled.
+void ReferContractBox(QLineEdit* box, Side side, const QLineEdit* typeBox);
 // An amount box's text as a condition carries it: a plain currency value
 // ("" for an empty box; a text that is no amount as typed).
 QString ConditionAmount(const QLineEdit* box);

@@ -258,6 +258,8 @@ TEST_F(CloseLocTest, EachRefusalInItsOrderKeepsTheDialogOpenAtItsBox)
         {"unknown settlement style", [](frmCloseLoc& d) { d.txtSettleStyle->setText(QStringLiteral("无此方式")); }, "结算方式非法！",
          "txtSettleStyle"},
         {"unknown account", [](frmCloseLoc& d) { d.txtCode->setText(QStringLiteral("9999")); }, "科目非法！", "txtCode"},
+        {"unknown contract type", [](frmCloseLoc& d) { d.txtContractType->setText(QStringLiteral("无此类型")); },
+         "合同类型非法！", "txtContractType"},
     };
     const QString first = store({"0001"});
     open(first);

@@ -8,6 +8,7 @@
 #include "settlements/windows/frmApproval.h"
 #include "settlements/windows/frmCMPayResult.h"
 #include "settlements/windows/frmCloseLr.h"
+#include "settlements/windows/frmVoucherList.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
@@ -25,6 +26,8 @@
 #include "support/ModalScript.h"
 #include "support/PdfTools.h"
 #include "support/ScriptedModal.h"
+#include "support/ScriptedRefer.h"
+#include "shell/windows/ListFilter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,6 +39,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -1138,6 +1142,178 @@ TEST_F(CloseLrTest, PrintAuditRefusesAnOperatorWithoutTheRight)
     // The entry buttons follow the operator's rights.
     EXPECT_FALSE(button("Add")->isVisible());
     EXPECT_FALSE(button("Modify")->isVisible());
+}
+
+// The order reference of a card of the side and bill type: the picker's
+// filter key and window key as seen, and the text handed back.
+struct OrderPick {
+    QString filterKey;
+    QString pickerKey;
+    QString text;
+};
+
+class CloseLrOrderTest : public CloseLrTest {
+protected:
+    // Opens a new card of the side and type with the sales and purchase
+    // systems in use or not.
+    void openCard(const char* sys, const char* type, bool salesInUse = true, bool purchaseInUse = true)
+    {
+        if (w) {
+            w->iVoucherState = 0;
+            w->close();
+            w.reset();
+        }
+        loginSupervisor(QLatin1String(sys));
+        const QDate start(kYear, 1, 1);
+        g.gSysInfo->setStartDate(QStringLiteral("SA"), salesInUse ? start : QDate());
+        g.gSysInfo->setStartDate(QStringLiteral("PU"), purchaseInUse ? start : QDate());
+        open(2, QString(), QLatin1String(type));
+    }
+    // Presses the order reference (a line's when line > 0); the filter is
+    // confirmed, or cancelled, and the picker hands back `picked`.
+    OrderPick pickOrder(int line, const QString& typed, bool confirm, const QString& picked)
+    {
+        OrderPick seen;
+        ModalScript dialogs;
+        dialogs.expect(QStringLiteral("ListFilter"), [&](QDialog& d) {
+            seen.filterKey = static_cast<ListFilter&>(d).key();
+            if (!confirm) return int(QDialog::Rejected);
+            d.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+            return d.result();
+        });
+        if (confirm)
+            m_modals->expect(QStringLiteral("frmVoucherList"), [&](QWidget& picker) {
+                seen.pickerKey = static_cast<frmVoucherList&>(picker).VouchKey;
+                gPickedOrderNo = picked;
+                return 1;
+            });
+        gPickedOrderNo = QStringLiteral("stale");
+        VoucherModel& m = w->card()->model();
+        seen.text = line > 0 ? m.referBody(line, m.bodyColumn(QStringLiteral("cOrderID")), typed)
+                             : m.referHead(QStringLiteral("cOrderNo"), typed);
+        dialogs.verifyPlanUsed();
+        return seen;
+    }
+};
+
+TEST_F(CloseLrOrderTest, PayablesCardsPickPurchaseOrdersAndEveryOtherCardSalesOrders)
+{
+    struct Case {
+        const char* sys;
+        const char* type;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"AR", "48", "17"}, {"AR", "49", "17"},  // a refund payment on receivables still picks sales orders
+        {"AP", "49", "88"}, {"AP", "48", "88"},  // so does a refund receipt on payables purchase orders
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sys) + " " + c.type);
+        openCard(c.sys, c.type);
+        const QString picked = QStringLiteral("ORD-%1-%2").arg(QLatin1String(c.sys), QLatin1String(c.type));
+        const OrderPick head = pickOrder(0, QStringLiteral("typed"), true, picked);
+        EXPECT_EQ(head.filterKey, QLatin1String(c.key));
+        EXPECT_EQ(head.pickerKey, QLatin1String(c.key));
+        EXPECT_EQ(head.text, picked);
+        EXPECT_TRUE(sink().shown().empty()) << sink().prompts().join('|').toStdString();
+    }
+}
+
+TEST_F(CloseLrOrderTest, ALinesOrderGoesIntoTheLineAndACancelledFilterPicksNothing)
+{
+    openCard("AP", "49");
+    ASSERT_GE(w->card()->model().bodyColumn(QStringLiteral("cOrderID")), 0);
+    const OrderPick line = pickOrder(1, QString(), true, QStringLiteral("PO0002"));
+    EXPECT_EQ(line.text, QStringLiteral("PO0002"));
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cOrderID")), QStringLiteral("PO0002"));
+
+    // The picked number is cleared first, so a cancelled filter hands back nothing.
+    const OrderPick cancelled = pickOrder(0, QStringLiteral("typed"), false, QString());
+    EXPECT_EQ(cancelled.filterKey, QStringLiteral("88"));
+    EXPECT_TRUE(cancelled.pickerKey.isEmpty());
+    EXPECT_TRUE(gPickedOrderNo.isEmpty());
+    EXPECT_TRUE(cancelled.text.isEmpty());
+}
+
+TEST_F(CloseLrOrderTest, AnOrderSystemNotInUseSaysSoAndKeepsTheTypedText)
+{
+    struct Case {
+        const char* sys;
+        const char* type;
+        bool sales;
+        bool purchase;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"AR", "48", false, true, "销售管理未启用,请手工填写订单号!"},
+        {"AR", "49", false, true, "销售管理未启用,请手工填写订单号!"},
+        {"AP", "49", true, false, "采购管理未启用,请手工填写订单号!"},
+        {"AP", "48", true, false, "采购管理未启用,请手工填写订单号!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        openCard(c.sys, c.type, c.sales, c.purchase);
+        sink().clear();
+        gPickedOrderNo = QStringLiteral("stale");
+        EXPECT_EQ(w->card()->model().referHead(QStringLiteral("cOrderNo"), QStringLiteral("SO-typed")), QStringLiteral("SO-typed"));
+        ASSERT_EQ(sink().shown().size(), 1u);
+        const ShownMessage& m = sink().shown()[0];
+        EXPECT_EQ(m.prompt, QString::fromUtf8(c.message));
+        EXPECT_EQ(m.caption, QStringLiteral("错误"));
+        EXPECT_EQ(m.flags, mb::Critical);
+        EXPECT_TRUE(m.plain);
+        EXPECT_TRUE(gPickedOrderNo.isEmpty());
+    }
+    // The other system's state does not matter.
+    openCard("AR", "48", true, false);
+    sink().clear();
+    const OrderPick pick = pickOrder(0, QString(), false, QString());
+    EXPECT_EQ(pick.filterKey, QStringLiteral("17"));
+    EXPECT_TRUE(sink().shown().empty()) << sink().prompts().join('|').toStdString();
+}
+
+TEST_F(CloseLrTest, ContractReferencesFilterByTheirOwnTypeAndPartner)
+{
+    loginSupervisor();
+    open(2);
+    auto refer = std::make_shared<ScriptedReferRunner>();
+    g.gReferRunner = refer;
+    const QString xs = QStringLiteral("HT%1-XS-").arg(kYear);
+    VoucherModel& m = w->card()->model();
+    // The head names another type and partner than the line.
+    w->card()->setHeadText(QStringLiteral("cContractType"), QStringLiteral("02"));
+    w->card()->setHeadText(QStringLiteral("cDwCode"), QStringLiteral("C001"));
+    w->card()->setBodyText(1, QStringLiteral("cConType"), QStringLiteral("01"));
+    w->card()->setBodyText(1, QStringLiteral("cCusVen"), QStringLiteral("C003"));
+
+    refer->choose(QString(), {0});
+    EXPECT_EQ(m.referBody(1, m.bodyColumn(QStringLiteral("cConID")), QString()), xs + "002");
+    EXPECT_EQ(refer->last().kind, 94);
+    EXPECT_EQ(Column(refer->last().listed, "strContractID"), QStringList{xs + "002"});
+    EXPECT_TRUE(refer->last().filterText.contains(QStringLiteral("strContractType='01'"))) << refer->last().filterText.toStdString();
+    EXPECT_TRUE(refer->last().filterText.contains(QStringLiteral("strBisectionUnit='C003'")));
+
+    // The head's reference keeps to the head's type and partner.
+    refer->cancel();
+    EXPECT_EQ(m.referHead(QStringLiteral("cContractID"), QStringLiteral("typed")), QStringLiteral("typed"));
+    EXPECT_TRUE(refer->last().filterText.contains(QStringLiteral("strContractType='02'"))) << refer->last().filterText.toStdString();
+    EXPECT_TRUE(refer->last().filterText.contains(QStringLiteral("strBisectionUnit='C001'")));
+    EXPECT_FALSE(refer->last().filterText.contains(QStringLiteral("C003")));
+
+    // Without a type or partner every contract of the receivables and sales kinds.
+    w->card()->setHeadText(QStringLiteral("cContractType"), QString());
+    w->card()->setHeadText(QStringLiteral("cDwCode"), QString());
+    refer->cancel();
+    m.referHead(QStringLiteral("cContractName"), QString());
+    EXPECT_EQ(Column(refer->last().listed, "strContractID"),
+              (QStringList{xs + "001", xs + "002", QStringLiteral("HT%1-YS-001").arg(kYear)}));
+
+    // Types of the same kinds; the code is handed back.
+    refer->choose(QString(), {1});
+    EXPECT_EQ(m.referHead(QStringLiteral("cContractType"), QString()), QStringLiteral("02"));
+    EXPECT_EQ(refer->last().kind, 91);
+    EXPECT_EQ(Column(refer->last().listed, "cTypeCode"), (QStringList{"01", "02"}));
+    EXPECT_EQ(refer->seen().size(), 4u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "shell/CurrentSession.h"
 #include "support/DemoSession.h"
 #include "support/ScriptedModal.h"
+#include "support/ScriptedRefer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,7 +21,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace arap::test {
@@ -205,6 +208,7 @@ TEST_F(CloseTJTest, ChecksInTheirOrderReplaceNamesByCodesAndKeepTheFocus)
         {w->txtPsn, "nobody", "业务员非法！"},
         {w->txtSettleStyle, "无此方式", "结算方式非法！"},
         {w->txtCode, "9999", "科目非法！"},
+        {w->txtContractType, "无此类型", "合同类型非法！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -218,6 +222,35 @@ TEST_F(CloseTJTest, ChecksInTheirOrderReplaceNamesByCodesAndKeepTheFocus)
         c.box->setText(before);
     }
     EXPECT_TRUE(w->CheckInput());
+}
+
+TEST_F(CloseTJTest, ContractBoxesReferToTheSidesKindsAndNumbersToTheTypedType)
+{
+    open();
+    auto refer = std::make_shared<ScriptedReferRunner>();
+    g.gReferRunner = refer;
+    const QString year = QString::number(kYear);
+    // A type by name is a condition on the type's name as on its code.
+    w->txtContractType->setText(QStringLiteral("产品销售"));
+    refer->choose(QString(), {1});
+    w->cmdContractID2->click();
+    EXPECT_EQ(Column(refer->last().listed, "strContractID"),
+              (QStringList{"HT" + year + "-XS-001", "HT" + year + "-XS-002"}));
+    EXPECT_EQ(w->txtContractID2->text(), "HT" + year + "-XS-002");
+    // F2 in the type box presses its button; the chosen type's code replaces the name.
+    refer->choose(QString(), {0});
+    w->txtContractType->clear();
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(w->txtContractType, &f2);
+    ASSERT_EQ(refer->seen().size(), 2u);
+    EXPECT_EQ(refer->last().kind, 91);
+    EXPECT_EQ(Column(refer->last().listed, "cTypeCode"), (QStringList{"01", "02"}));
+    EXPECT_EQ(w->txtContractType->text(), QStringLiteral("01"));
+    // Cancelled: the typed number stays.
+    w->txtContractID1->setText(QStringLiteral("typed"));
+    refer->cancel();
+    w->cmdContractID1->click();
+    EXPECT_EQ(w->txtContractID1->text(), QStringLiteral("typed"));
 }
 
 TEST_F(CloseTJTest, ConfirmAgainRetakesTheListsClaimWithoutRefusingItself)
