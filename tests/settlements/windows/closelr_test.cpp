@@ -1272,6 +1272,44 @@ TEST_F(CloseLrOrderTest, AnOrderSystemNotInUseSaysSoAndKeepsTheTypedText)
     EXPECT_TRUE(sink().shown().empty()) << sink().prompts().join('|').toStdString();
 }
 
+// Once the order functions are listed, an operator who does not hold
+// them is told to type the number; the supervisor still picks.
+TEST_F(CloseLrOrderTest, AnOperatorWithoutTheOrderRightTypesTheNumber)
+{
+    {
+        const std::unique_ptr<Db> sys = system->connect();
+        sys->exec("INSERT INTO UA_Auth (cAuth_ID, cAuth_Name, cSysID, iKind) VALUES "
+                  "('SA030102', '销售订单', 'SA', 2), ('PU0309', '采购订单', 'PU', 2)");
+    }
+    for (const char* side : {"AR", "AP"}) {
+        SCOPED_TRACE(side);
+        if (w) {
+            w->iVoucherState = 0;
+            w->close();
+            w.reset();
+        }
+        loginUser(QLatin1String(side));
+        const QDate start(kYear, 1, 1);
+        g.gSysInfo->setStartDate(QStringLiteral("SA"), start);
+        g.gSysInfo->setStartDate(QStringLiteral("PU"), start);
+        open(2, QString(), QStringLiteral("48"));
+        sink().clear();
+        test::ModalScript none;
+        EXPECT_EQ(w->card()->model().referHead(QStringLiteral("cOrderNo"), QStringLiteral("SO-typed")), QStringLiteral("SO-typed"));
+        none.verifyPlanUsed();
+        ASSERT_EQ(sink().shown().size(), 1u) << sink().prompts().join('|').toStdString();
+        const ShownMessage& m = sink().shown()[0];
+        EXPECT_EQ(m.prompt, QStringLiteral("没有权限,请手工填写!"));
+        EXPECT_EQ(m.caption, QStringLiteral("错误"));
+        EXPECT_EQ(m.flags, mb::Critical);
+        EXPECT_TRUE(m.plain);
+    }
+    openCard("AR", "48");
+    sink().clear();
+    EXPECT_EQ(pickOrder(0, QString(), true, QStringLiteral("SO0001")).text, QStringLiteral("SO0001"));
+    EXPECT_TRUE(sink().shown().empty()) << sink().prompts().join('|').toStdString();
+}
+
 TEST_F(CloseLrTest, ContractReferencesFilterByTheirOwnTypeAndPartner)
 {
     loginSupervisor();
