@@ -96,35 +96,9 @@ QString frmBalance::MoveBalanceID(const QString& strBalanceID, int enLoc)
     if (enLoc == 0) return strBalanceID;
     const Globals& g = globals();
     const QDate enable = g.gSysInfo ? g.gSysInfo->EnableDate() : QDate();
-    const QString view = sysId() == QLatin1String("AP") ? QStringLiteral("AP_V_Balance") : QStringLiteral("AR_V_Balance");
-    // Opening paging visits the audited settlements before the enable
-    // date; daily paging those on or after it, wholly open, without a
-    // voucher, not opening ones.
-    QString filter;
-    SqlParams params{dateText(enable)};
-    if (bFirst) {
-        filter = QStringLiteral("dVouchDate < ? AND cCheckMan IS NOT NULL");
-    } else {
-        filter = QStringLiteral("dVouchDate >= ? AND intPre = 0 AND COALESCE(cPZID, '') = '' AND cVouchID NOT IN "
-                                "(SELECT o.cVouchID FROM %1 o WHERE o.iRAmount <> o.iAmount OR o.iRAmount_f <> o.iAmount_f)")
-                     .arg(view);
-    }
-    QString order = QStringLiteral("cVouchID");
     if (enLoc == 1) m_atFirst = true;
     if (enLoc == 4) m_atLast = true;
-    if (enLoc == 2) {
-        filter += QStringLiteral(" AND cVouchID < ?");
-        params.emplace_back(strBalanceID);
-        order += QStringLiteral(" DESC");
-    } else if (enLoc == 3) {
-        filter += QStringLiteral(" AND cVouchID > ?");
-        params.emplace_back(strBalanceID);
-    } else if (enLoc == 4) {
-        order += QStringLiteral(" DESC");
-    }
-    const QString found =
-        g.gDb.Conn->scalar(QStringLiteral("SELECT cVouchID FROM %1 WHERE %2 ORDER BY %3 LIMIT 1").arg(view, filter, order), params)
-            .toString();
+    const QString found = ContractBalanceBO(CurrentSession()).neighbour(strBalanceID, enLoc, bFirst, enable);
     if (found.isEmpty()) {
         if (enLoc == 3) m_atLast = true;
         else m_atFirst = true;

@@ -1,6 +1,7 @@
 #include "platform/docsvc/balance/ContractBalanceBO.h"
 
 #include "platform/db/Db.h"
+#include "platform/db/SqlValue.h"
 #include "platform/docsvc/DocSql.h"
 #include "platform/docsvc/OwnPosting.h"
 #include "platform/ledger/LedgerWriter.h"
@@ -113,6 +114,33 @@ QString ContractBalanceBO::listView() const
 QString ContractBalanceBO::lineView() const
 {
     return m_s.isAp() ? QStringLiteral("AP_V_Balance") : QStringLiteral("AR_V_Balance");
+}
+
+QString ContractBalanceBO::neighbour(const QString& from, int move, bool opening, const QDate& enable) const
+{
+    const QString view = lineView();
+    QString filter;
+    SqlParams params{dateText(enable)};
+    if (opening) {
+        filter = QStringLiteral("dVouchDate < ? AND cCheckMan IS NOT NULL");
+    } else {
+        filter = QStringLiteral("dVouchDate >= ? AND intPre = 0 AND COALESCE(cPZID, '') = '' AND cVouchID NOT IN "
+                                "(SELECT o.cVouchID FROM %1 o WHERE o.iRAmount <> o.iAmount OR o.iRAmount_f <> o.iAmount_f)")
+                     .arg(view);
+    }
+    QString order = QStringLiteral("cVouchID");
+    if (move == 2) {
+        filter += QStringLiteral(" AND cVouchID < ?");
+        params.emplace_back(from);
+        order += QStringLiteral(" DESC");
+    } else if (move == 3) {
+        filter += QStringLiteral(" AND cVouchID > ?");
+        params.emplace_back(from);
+    } else if (move == 4) {
+        order += QStringLiteral(" DESC");
+    }
+    return m_s.db->scalar(QStringLiteral("SELECT cVouchID FROM %1 WHERE %2 ORDER BY %3 LIMIT 1").arg(view, filter, order), params)
+        .toString();
 }
 
 RecordSet ContractBalanceBO::locate(const QString& number) const

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 // The contract settlement service ("60"): settlements come from the
 // contract component; this module shows them, audits a daily one (its own
 // detail-ledger rows, one per balance line), cancels that audit through the
@@ -41,6 +42,12 @@ public:
     // The side's list view and line view: "AR_BalanceList" / "AR_V_Balance".
     QString listView() const;
     QString lineView() const;
+
+    // Card paging: the number of the first (move 1), previous (2), next (3)
+    // or last (4) settlement from `from`; "" when none. Opening paging
+    // visits the audited settlements dated before `enable`, daily paging
+    // those on or after it, wholly open, without a voucher, not opening.
+    QString neighbour(const QString& from, int move, bool opening, const QDate& enable) const;
 
     // The head row (CM_Balance) and the lines (CM_Balances with their open
     // amounts iRAmount, iRAmount_f) of the side's settlement; empty when
