@@ -2,7 +2,9 @@
 
 #include "platform/db/Db.h"
 #include "platform/docsvc/OwnPosting.h"
+#include "platform/docsvc/balance/ContractBalanceBO.h"
 #include "platform/ledger/PostingRecords.h"
+#include "platform/lookups/CurrencyLookups.h"
 #include "platform/session/Direction.h"
 #include "platform/session/Session.h"
 #include "posting/PostingQueries.h"
@@ -12,6 +14,8 @@ namespace arap {
 namespace {
 
 QVariant orNull(const QString& v) { return v.trimmed().isEmpty() ? QVariant() : QVariant(v); }
+
+Money magnitude(Money v) { return v < Money() ? -v : v; }
 
 // The fields every loaded head carries alike.
 void fillCommon(clsBill& side, const clsBill& b)
@@ -148,6 +152,104 @@ bool LoadCloseLineBill(const Session& s, const LoadRequest& r, const clsDJ& pick
     side.cOrderNo = text("cOrderID");
     side.cContractType = text("cConType");
     side.cContractID = text("cConID");
+    return true;
+}
+
+bool LoadContractRows(const Session& s, const LoadRequest& r, const clsDJ& pick, clsBill& side, QString& message)
+{
+    const QString flag = pick.cFlag.trimmed().isEmpty() ? s.sysId() : pick.cFlag;
+    const bool ar = flag == QLatin1String("AR");
+    const bool byGuid = !pick.GUID.toString().trimmed().isEmpty();
+    const RecordSet rows = s.db->query(
+        QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY BalancesGUID")
+            .arg(ar ? QStringLiteral("AR_V_Balance") : QStringLiteral("AP_V_Balance"),
+                 byGuid ? QStringLiteral("BalancesGUID") : QStringLiteral("cVouchID")),
+        {byGuid ? pick.GUID.toString() : pick.cVouchID});
+    if (rows.isEmpty()) return false;
+    const auto first = [&rows](const char* name) { return rows.at(0, QString::fromLatin1(name)); };
+
+    const QDate vouchDate = first("dVouchDate").toDate();
+    const bool own = r.procStyle == kBalanceType;
+    PostingDate date{s.calendar.periodOf(vouchDate), vouchDate, QString()};
+    if (own) {
+        date = OwnPostingDate(s, vouchDate);
+        if (!date.refusal.isEmpty()) {
+            message = date.refusal;
+            return false;
+        }
+    }
+    if (!own && first("cCheckMan").toString().trimmed().isEmpty()) {
+        message = kPickNotAudited;
+        return false;
+    }
+
+    // The picked amount in the settlement's direction, spread row by row.
+    const bool blue = first("bd_c").toBool();
+    Money rest = blue ? pick.iAmount : -magnitude(pick.iAmount);
+    Money restF = blue ? pick.iAmount_f : -magnitude(pick.iAmount_f);
+    const QString currency = first("cExch_Name").toString().isEmpty() ? s.localCurrency : first("cExch_Name").toString();
+    const bool multiply = multipliesRate(*s.db, pick.cExch_Name.isEmpty() ? currency : pick.cExch_Name);
+    auto lines = std::make_shared<clsBillInvList>();
+    for (int i = 0; i < rows.recordCount(); ++i) {
+        const auto row = [&rows, i](const char* name) { return rows.at(i, QString::fromLatin1(name)); };
+        const Money openF = row("iRAmount_f").toMoney();
+        if (!openF.isZero()) {
+            auto line = std::make_shared<clsBillInv>();
+            line->GUID = row("BalancesGUID").value();
+            line->cInvCode = row("cInvCode").toString();
+            const Money totalF = row("iAmount_f").toMoney();
+            if (magnitude(restF) > magnitude(openF)) {
+                // The whole open amount; without a rate its open local
+                // amount, as a multiplying currency would give 0.
+                const Money f = magnitude(openF);
+                const Money l = r.rate == 0 ? magnitude(row("iRAmount").toMoney())
+                                : multiply  ? f.multipliedBy(r.rate, 2)
+                                            : f.dividedBy(r.rate, 2);
+                line->iAmount_f = signedAmount(f, totalF >= Money());
+                line->iAmount = signedAmount(l, totalF >= Money());
+                rest -= line->iAmount;
+                restF -= line->iAmount_f;
+            } else {
+                line->iAmount = rest;
+                line->iAmount_f = restF;
+                rest = restF = Money();
+            }
+            if (!totalF.isZero())
+                line->iAmount_s =
+                    row("iAmount_s").toDouble() * double(line->iAmount_f.units()) / double(totalF.units());
+            line->cCode = orNull(row("cCode").toString());
+            line->cItem_Class = orNull(row("cItem_Class").toString());
+            line->cItemCode = orNull(row("cItemCode").toString());
+            line->cItemName = orNull(row("cItemName").toString());
+            line->cContractType = row("cContractType").toString();
+            line->cContractID = row("cContractID").toString();
+            lines->Add(line);
+        }
+        if (row("bd_c").toBool() ? restF <= Money() : restF >= Money()) break;
+    }
+
+    side.iPeriod = date.period;
+    side.cVouchType = pick.cVouchType;
+    side.cVouchID = first("cVouchID").toString();
+    side.dVouchDate = vouchDate;
+    side.cAccountPDate = first("cAccountPDate").isNull() ? vouchDate : first("cAccountPDate").toDate();
+    side.dRegDate = date.regDate;
+    side.cDigest = first("cDigest").toString();
+    side.cDeptCode = first("cDeptCode").toString();
+    side.cPerson = first("cPerson").toString();
+    side.cCode = orNull(first("cCode").toString());
+    side.bd_c = ar;
+    side.cSign = signText(blue);
+    side.cExch_Name = currency;
+    side.iExchRate = r.rate != 0 ? r.rate : first("iExchRate").toDouble();
+    side.cFlag = flag;
+    side.bPrePay = false;
+    side.cCancelNo = r.cancelNo;
+    side.cItem_Class = orNull(first("cItem_Class").toString().trimmed());
+    side.cItemCode = orNull(first("cItemCode").toString());
+    side.cItemName = orNull(first("cItemName").toString());
+    for (int i = 0; i < 16; ++i) side.cDefine[i] = rows.at(0, QStringLiteral("cDefine%1").arg(i + 1)).value();
+    side.InvList = lines;
     return true;
 }
 

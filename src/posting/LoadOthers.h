@@ -1,6 +1,6 @@
 #pragma once
-// Loading an other document (head only) and one receipt or payment line as
-// a posting side. These are the branches the document loader dispatches
+// Loading an other document (head only), one receipt or payment line and
+// the balance rows of a contract settlement as a posting side. These are the branches the document loader dispatches
 // to by kind. Reads run in the caller's transaction; database errors pass
 // up. A refusal leaves the side as it was.
 #include <QString>
@@ -32,5 +32,15 @@ bool LoadOtherDocBill(const Session& s, const LoadRequest& r, const clsDJ& pick,
 // One receipt or payment line, found by its line id alone; amounts,
 // department, person and item from the line, the rest from the head.
 bool LoadCloseLineBill(const Session& s, const LoadRequest& r, const clsDJ& pick, clsBill& side, QString& message);
+
+// The balance rows of a contract settlement from the side's balance view
+// (the picked cFlag), the one row its GUID names or every row of the
+// number, in BalancesGUID order, as lines of the side. The picked amount
+// is spread over the rows, each line capped at its row's open foreign
+// amount; a picked 0 gives at most one line of 0. A settlement not
+// audited is refused unless it is its own posting, which also takes its
+// posting date from the own-posting rule. The head carries no partner,
+// amounts or processing code: the caller sets them.
+bool LoadContractRows(const Session& s, const LoadRequest& r, const clsDJ& pick, clsBill& side, QString& message);
 
 }  // namespace arap

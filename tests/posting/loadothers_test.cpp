@@ -1,9 +1,9 @@
-// Loading an other document and one receipt or payment line as a posting
-// side: direction, partial picks, rates, the own posting's dates, the
-// audit mark and refusals that leave the side alone.
-#include "PostingTestKit.h"
+// Loading an other document, one receipt or payment line and the rows of a
+// contract settlement as a posting side: direction, partial picks, rates,
+// the own posting's dates, the audit mark and refusals that leave the side
+// alone.
+#include "LoadTestKit.h"
 
-#include "platform/db/AccountCalendar.h"
 #include "platform/docsvc/OwnPosting.h"
 #include "platform/ledger/LedgerWriter.h"
 #include "platform/ledger/PostingRecords.h"
@@ -14,54 +14,7 @@ using namespace arap::test;
 
 namespace {
 
-// The fields a load fills, as one text to compare.
-QString show(const clsBill& b)
-{
-    const auto v = [](const QVariant& x) { return x.isNull() ? QStringLiteral("~") : x.toString(); };
-    return QStringList{QString::number(b.iPeriod), b.cVouchType, b.cVouchID, b.dVouchDate.toString(Qt::ISODate),
-                       b.cAccountPDate.toString(Qt::ISODate), b.dRegDate.toString(Qt::ISODate), b.cDwCode,
-                       b.cDeptCode, b.cPerson, v(b.cCode), b.bd_c ? "D" : "C", b.cSign, b.iAmount.toString(),
-                       b.iAmount_f.toString(), QString::number(b.iAmount_s), b.cExch_Name,
-                       QString::number(b.iExchRate), b.cFlag, b.bPrePay ? "pre" : "-", b.cSSCode, b.cPayCode,
-                       b.cProcStyle, b.cCancelNo, v(b.cItemCode), QString::number(b.iClosesID),
-                       QString::number(b.iCoClosesID), b.cOrderNo, b.cContractID, v(b.cDefine[0])}
-        .join(u'|');
-}
-
-class LoadOthersTest : public PostingFixture {
-protected:
-    Session at(Side side) const
-    {
-        Session s = session(side);
-        s.calendar = AccountCalendar(2024);
-        s.lastClosedPeriod = 5;
-        return s;
-    }
-    clsDJ pick(const Session& s, const QString& type, const QString& number, const char* amount = "0",
-               const char* amountF = "0") const
-    {
-        clsDJ p(s);
-        p.cVouchType = type;
-        p.cVouchID = number;
-        p.iAmount = m(amount);
-        p.iAmount_f = m(amountF);
-        return p;
-    }
-    void docDate(const char* number, const char* date)
-    {
-        conn->exec(QStringLiteral("UPDATE Ap_Vouch SET dVouchDate = ?, cAccountPDate = ?, cDeptCode = 'D1', "
-                                  "cCode = '1122', cDefine1 = 'x' WHERE cVouchID = ?"),
-                   {date, date, number});
-    }
-    // A loaded side must equal what a failed load leaves: the marker only.
-    static clsBill marked()
-    {
-        clsBill b;
-        b.cDwCode = QStringLiteral("keep");
-        b.iAmount = Money::fromWhole(7);
-        return b;
-    }
-};
+class LoadOthersTest : public LoadFixture {};
 
 TEST_F(LoadOthersTest, OtherDocumentsLoadInTheirSidesDirection)
 {
@@ -107,7 +60,7 @@ TEST_F(LoadOthersTest, OtherDocumentsLoadInTheirSidesDirection)
         EXPECT_EQ(side.cProcStyle, QString::fromLatin1(c.type));
         EXPECT_EQ(side.cCancelNo, QStringLiteral("ZZ0001"));
         EXPECT_EQ(side.cDwCode, QStringLiteral("C001"));
-        EXPECT_EQ(side.InvList->count(), 0);
+        EXPECT_EQ(showLines(side), showLines(marked()));  // lines untouched
     }
 }
 
@@ -137,7 +90,7 @@ TEST_F(LoadOthersTest, OwnPostingDatesAndRefusals)
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(message, QString::fromUtf8(c.message));
         if (!ok) {
-            EXPECT_EQ(show(side), show(marked()));
+            expectMarked(side);
             continue;
         }
         EXPECT_EQ(side.iPeriod, c.period);
@@ -163,7 +116,7 @@ TEST_F(LoadOthersTest, UnauditedOrMissingDocumentsAreRefusedUntouched)
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(message, QString::fromUtf8(c.message));
         if (!ok) {
-            EXPECT_EQ(show(side), show(marked()));
+            expectMarked(side);
         }
     }
 }
@@ -246,7 +199,7 @@ TEST_F(LoadOthersTest, ReceiptLineIsFoundByItsIdAlone)
         EXPECT_EQ(LoadCloseLineBill(s, {QStringLiteral("N1"), QStringLiteral("9I"), 0}, p, side, message), c.ok);
         EXPECT_TRUE(message.isEmpty());
         if (!c.ok) {
-            EXPECT_EQ(show(side), show(marked()));
+            expectMarked(side);
             continue;
         }
         QString expected = QString::fromUtf8(c.expected) + QString::number(c.id) + u'|' + QString::number(c.id);
@@ -266,12 +219,110 @@ TEST_F(LoadOthersTest, UnauditedReceiptIsRefusedUnlessItsOwnPosting)
     QString message;
     EXPECT_FALSE(LoadCloseLineBill(s, {QStringLiteral("N1"), QStringLiteral("9P"), 0}, p, side, message));
     EXPECT_EQ(message, QStringLiteral("单据尚未审核，不能处理。"));
-    EXPECT_EQ(show(side), show(marked()));
+    expectMarked(side);
     message.clear();
     EXPECT_TRUE(LoadCloseLineBill(s, {QStringLiteral("JZ49F1"), QStringLiteral("49"), 0}, p, side, message));
     EXPECT_EQ(side.iAmount, m("80"));
     EXPECT_FALSE(side.bd_c);
     EXPECT_FALSE(side.bPrePay);
+}
+
+TEST_F(LoadOthersTest, ContractRowsSpreadThePickCappedAtEachRowsOpenAmount)
+{
+    currency(QStringLiteral("美元"), true);
+    settlement(Side::AR, QStringLiteral("J1"), {{"A1", "30", "30", 3}, {"A2", "50", "50", 10}, {"A3", "20", "20"}});
+    settlement(Side::AR, QStringLiteral("J2"), {{"B1", "-30", "-30", -3}, {"B2", "-50", "-50", -10}});
+    settlement(Side::AR, QStringLiteral("J3"), {{"C1", "30", "0"}, {"C2", "50", "50"}});
+    settlement(Side::AR, QStringLiteral("J4"), {{"D1", "30", "30", 0, "195", "195"}, {"D2", "50", "50", 0, "325", "325"}},
+               true, QStringLiteral("美元"), 6.5);
+    settlement(Side::AP, QStringLiteral("J5"), {{"E1", "30", "30"}, {"E2", "50", "50"}});
+    struct Case {
+        Side side; const char* number; const char* guid; const char* pick; const char* pickF; double rate;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {Side::AR, "J1", "", "60", "60", 0, {"A1 30.00/30.00 3", "A2 30.00/30.00 6"}},
+        {Side::AR, "J1", "", "0", "0", 0, {"A1 0.00/0.00 0"}},
+        {Side::AR, "J1", "A2", "20", "20", 0, {"A2 20.00/20.00 4"}},
+        {Side::AR, "J1", "", "120", "120", 0, {"A1 30.00/30.00 3", "A2 50.00/50.00 10", "A3 20.00/20.00 0"}},
+        {Side::AR, "J2", "", "60", "60", 0, {"B1 -30.00/-30.00 -3", "B2 -30.00/-30.00 -6"}},
+        {Side::AR, "J3", "", "0", "0", 0, {}},
+        {Side::AR, "J3", "", "40", "40", 0, {"C2 40.00/40.00 0"}},
+        // A row taken whole without a rate keeps its open local amount.
+        {Side::AR, "J4", "", "400", "60", 0, {"D1 195.00/30.00 0", "D2 205.00/30.00 0"}},
+        {Side::AR, "J4", "", "420", "60", 7, {"D1 210.00/30.00 0", "D2 210.00/30.00 0"}},
+        {Side::AP, "J5", "", "60", "60", 0, {"E1 30.00/30.00 0", "E2 30.00/30.00 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.number << " " << c.guid << " " << c.pickF << " rate " << c.rate);
+        const Session s = at(c.side);
+        clsDJ p = pick(s, QStringLiteral("60"), QString::fromLatin1(c.number), c.pick, c.pickF);
+        if (*c.guid) p.GUID = QString::fromLatin1(c.guid);
+        clsBill side = marked();
+        QString message;
+        ASSERT_TRUE(LoadContractRows(s, {QStringLiteral("ZZ0001"), QStringLiteral("9I"), c.rate}, p, side, message));
+        EXPECT_TRUE(message.isEmpty());
+        EXPECT_EQ(showLines(side), c.lines);
+        EXPECT_EQ(side.cSign, c.number == QLatin1String("J2") ? QStringLiteral("F") : QStringLiteral("Z"));
+        EXPECT_EQ(side.bd_c, c.side == Side::AR);
+        EXPECT_EQ(side.cFlag, sideText(c.side));
+        EXPECT_EQ(QString::number(side.iExchRate), c.rate != 0 ? QString::number(c.rate)
+                                                   : c.number == QLatin1String("J4") ? QStringLiteral("6.5")
+                                                                                     : QStringLiteral("1"));
+    }
+}
+
+TEST_F(LoadOthersTest, ContractHeadAndLinesCarryTheSettlementsFields)
+{
+    settlement(Side::AR, QStringLiteral("J1"), {{"A1", "30", "30", 3}, {"A2", "50", "50", 10}});
+    const Session s = at(Side::AR);
+    clsBill side = marked();
+    QString message;
+    ASSERT_TRUE(LoadContractRows(s, {QStringLiteral("ZZ0001"), QStringLiteral("9I"), 0},
+                                 pick(s, QStringLiteral("60"), QStringLiteral("J1"), "40", "40"), side, message));
+    // Partner, amounts and processing code stay as the caller set them.
+    EXPECT_EQ(show(side).toStdString(), "7|60|J1|2024-07-10|2024-08-10|2024-07-10|keep|D1|P1|1122|D|Z|7.00|0.00|0|"
+                                        "人民币|1|AR|-||||ZZ0001|X1|0|0|||d1");
+    EXPECT_EQ(side.cItem_Class, QVariant(QStringLiteral("00")));
+    EXPECT_EQ(side.cDigest, QStringLiteral("结算"));
+    ASSERT_EQ(side.InvList->count(), 2);
+    const auto line = side.InvList->item(2);
+    EXPECT_EQ(line->cInvCode, QStringLiteral("I1"));
+    EXPECT_EQ(line->cCode, QVariant(QStringLiteral("1122")));
+    EXPECT_EQ(line->cItemCode, QVariant(QStringLiteral("X1")));
+    EXPECT_EQ(line->cContractID, QStringLiteral("K1"));
+    EXPECT_EQ(line->iFlag, 0);
+}
+
+TEST_F(LoadOthersTest, ContractRefusalsLeaveTheSideAlone)
+{
+    settlement(Side::AR, QStringLiteral("J1"), {{"A1", "30", "30"}});
+    settlement(Side::AR, QStringLiteral("U1"), {{"U1a", "30", "30"}}, false);
+    struct Case { const char* flag; const char* number; const char* guid; const char* proc; bool ok; const char* message; };
+    const Case cases[] = {
+        {"AR", "J9", "", "9I", false, "before"},
+        {"AR", "J1", "A9", "9I", false, "before"},
+        {"AP", "J1", "", "9I", false, "before"},  // the other side's view
+        {"AR", "U1", "", "9I", false, "单据尚未审核，不能处理。"},
+        {"AR", "U1", "U1a", "9I", false, "单据尚未审核，不能处理。"},
+        {"AR", "U1", "", "60", true, "before"},  // its own posting
+        {"", "J1", "", "9I", true, "before"},    // the session's side
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flag << " " << c.number << " " << c.guid << " " << c.proc);
+        const Session s = at(Side::AR);
+        clsDJ p = pick(s, QStringLiteral("60"), QString::fromLatin1(c.number), "10", "10");
+        p.cFlag = QString::fromLatin1(c.flag);
+        if (*c.guid) p.GUID = QString::fromLatin1(c.guid);
+        clsBill side = marked();
+        QString message = QStringLiteral("before");
+        EXPECT_EQ(LoadContractRows(s, {QStringLiteral("N1"), QString::fromLatin1(c.proc), 0}, p, side, message), c.ok);
+        EXPECT_EQ(message, QString::fromUtf8(c.message));
+        if (c.ok)
+            EXPECT_EQ(side.InvList->count(), 1);
+        else
+            expectMarked(side);
+    }
 }
 
 }  // namespace
