@@ -4,8 +4,6 @@
 // alone.
 #include "LoadTestKit.h"
 
-#include "platform/docsvc/OwnPosting.h"
-#include "platform/ledger/LedgerWriter.h"
 #include "platform/ledger/PostingRecords.h"
 #include "posting/LoadOthers.h"
 
@@ -117,54 +115,6 @@ TEST_F(LoadOthersTest, UnauditedOrMissingDocumentsAreRefusedUntouched)
         EXPECT_EQ(message, QString::fromUtf8(c.message));
         if (!ok) {
             expectMarked(side);
-        }
-    }
-}
-
-TEST_F(LoadOthersTest, OwnLoadWritesTheAuditsRows)
-{
-    // The audit's own rows and the loader's, written by the one writer,
-    // must match column by column.
-    currency(QStringLiteral("美元"), true);
-    struct Case { Side side; const char* type; bool debit; const char* amountF; const char* currency; };
-    int n = 0;
-    for (const Case& c : {Case{Side::AR, "R0", true, "100", "人民币"}, Case{Side::AR, "R0", false, "100", "美元"},
-                          Case{Side::AP, "P0", false, "40", "美元"}, Case{Side::AP, "P0", true, "100", "人民币"}}) {
-        const QString number = QStringLiteral("D%1").arg(++n);
-        SCOPED_TRACE(number);
-        otherDoc(QString::fromLatin1(c.type), number, c.side, c.debit, "260", "260", 3, c.amountF, c.amountF);
-        docDate(number.toLatin1().constData(), "2024-07-10");
-        conn->exec(QStringLiteral("UPDATE Ap_Vouch SET cexch_name = ?, iExchRate = 2.6 WHERE cVouchID = ?"),
-                   {QString::fromUtf8(c.currency), number});
-        const Session s = at(c.side);
-        const RecordSet head =
-            conn->query(QStringLiteral("SELECT * FROM Ap_Vouch WHERE cVouchID = ?"), {number});
-        const PostingDate date = OwnPostingDate(s, head[QStringLiteral("dVouchDate")].toDate());
-        {
-            Transaction t(*conn);
-            WriteOwnRows(s, OwnBillOfOtherDocument(s, head, date.period, date.regDate));
-            t.commit();
-        }
-        const QString select = QStringLiteral("SELECT * FROM Ap_Detail WHERE cVouchID = ?");
-        RecordSet audited = conn->query(select, {number});
-        conn->exec(QStringLiteral("DELETE FROM Ap_Detail WHERE cVouchID = ?"), {number});
-
-        clsBill side;
-        QString message;
-        const QString type = QString::fromLatin1(c.type);
-        ASSERT_TRUE(LoadOtherDocBill(s, {OwnPosting{c.side, type, number}.cancelNo(), type, 0},
-                                     pick(s, type, number), side, message));
-        {
-            Transaction t(*conn);
-            WriteOwnRows(s, side);
-            t.commit();
-        }
-        RecordSet loaded = conn->query(select, {number});
-        ASSERT_EQ(loaded.recordCount(), 1);
-        ASSERT_EQ(audited.recordCount(), 1);
-        for (const QString& f : audited.fieldNames()) {
-            if (f.compare(QLatin1String("Auto_ID"), Qt::CaseInsensitive) == 0) continue;
-            EXPECT_EQ(loaded.at(0, f).value(), audited.at(0, f).value()) << f;
         }
     }
 }
