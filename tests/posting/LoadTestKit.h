@@ -92,6 +92,21 @@ protected:
         EXPECT_EQ(show(b), show(marked()));
         EXPECT_EQ(showLines(b), showLines(marked()));
     }
+    // A load's outcome: refused with the text and the side as it was, or
+    // done in the period and on the dates expected.
+    static void expectOutcome(bool ok, const QString& message, const clsBill& b, bool okExpected,
+                              const QString& messageExpected, int period, const char* regDate, const char* date)
+    {
+        EXPECT_EQ(ok, okExpected);
+        EXPECT_EQ(message, messageExpected);
+        if (!ok) {
+            expectMarked(b);
+            return;
+        }
+        EXPECT_EQ(b.iPeriod, period);
+        EXPECT_EQ(b.dRegDate.toString(Qt::ISODate), QString::fromLatin1(regDate));
+        EXPECT_EQ(b.dVouchDate.toString(Qt::ISODate), QString::fromLatin1(date));
+    }
 
     // A contract settlement dated 2024-07-10 (due 2024-08-10) of partner
     // C001 under contract K1; what is settled of a row is recorded as a

@@ -143,15 +143,7 @@ TEST_F(LoadBillTest, OwnPostingIsRefusedInAClosedPeriodOrAnotherYear)
         clsBill side = marked();
         QString message;
         const bool ok = LoadBill(s, QStringLiteral("N1"), p, side, 0, QString::fromLatin1(c.proc), message);
-        EXPECT_EQ(ok, c.ok);
-        EXPECT_EQ(message, c.message);
-        if (!ok) {
-            expectMarked(side);
-            continue;
-        }
-        EXPECT_EQ(side.iPeriod, c.period);
-        EXPECT_EQ(side.dRegDate.toString(Qt::ISODate), QString::fromLatin1(c.regDate));
-        EXPECT_EQ(side.dVouchDate.toString(Qt::ISODate), QString::fromLatin1(c.date));
+        expectOutcome(ok, message, side, c.ok, c.message, c.period, c.regDate, c.date);
     }
 }
 

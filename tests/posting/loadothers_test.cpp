@@ -85,15 +85,7 @@ TEST_F(LoadOthersTest, OwnPostingDatesAndRefusals)
         QString message;
         const bool ok = LoadOtherDocBill(s, {QStringLiteral("JZR0D1"), QString::fromLatin1(c.proc), 0},
                                          pick(s, QStringLiteral("R0"), QStringLiteral("D1")), side, message);
-        EXPECT_EQ(ok, c.ok);
-        EXPECT_EQ(message, QString::fromUtf8(c.message));
-        if (!ok) {
-            expectMarked(side);
-            continue;
-        }
-        EXPECT_EQ(side.iPeriod, c.period);
-        EXPECT_EQ(side.dRegDate.toString(Qt::ISODate), QString::fromLatin1(c.regDate));
-        EXPECT_EQ(side.dVouchDate.toString(Qt::ISODate), QString::fromLatin1(c.date));
+        expectOutcome(ok, message, side, c.ok, QString::fromUtf8(c.message), c.period, c.regDate, c.date);
     }
 }
 
