@@ -28,44 +28,58 @@ std::optional<Family> familyOf(const QString& type)
     return std::nullopt;
 }
 
-// One statement per family, every column under the name the loader reads,
-// so the head's and the line's same-named columns never clash.
-const QString kDefines = QStringLiteral(
-    "h.cDefine1, h.cDefine2, h.cDefine3, h.cDefine4, h.cDefine5, h.cDefine6, h.cDefine7, h.cDefine8, h.cDefine9, "
-    "h.cDefine10, h.cDefine11, h.cDefine12, h.cDefine13, h.cDefine14, h.cDefine15, h.cDefine16");
+// The columns the loader reads, in the order of its statements: head
+// columns first (read from the first row), then the line's.
+enum Col {
+    VType, VID, VDate, DueDate, Partner, Dept, Person, Red, Exch, ExchRate, HeadOrder, PayCode, Reviewer, Auditor,
+    Digest, LineId, InvCode, Total, TotalF, Settled, SettledF, Quantity, Price, TaxRate, LineCode, XmClass, Xm,
+    XmName, LineOrder, Define1  // then the 16 defines
+};
 
-QString salesSelect()
+// Each family's expression of every column up to the defines; a column the
+// family does not have reads Null.
+constexpr const char* kSalesColumns[Define1] = {
+    "h.cVouchType", "h.cSBVCode", "h.dDate", "h.cAccountPDate", "h.cCusCode", "h.cDepCode", "h.cPersonCode",
+    "h.bReturnFlag", "h.cexch_name", "h.iExchRate", "h.cSOCode", "h.cPayCode", "h.cChecker", "h.cVerifier",
+    "l.cMemo", "l.AutoID", "l.cInvCode", "l.iNatSum", "l.iSum", "l.iMoneySum", "l.iExchSum", "l.iQuantity",
+    "l.iTaxUnitPrice", "NULL", "l.cIncomeSub", "l.cItem_Class", "l.cItemCode", "l.cItemName", "l.cSOCode"};
+constexpr const char* kPurchaseColumns[Define1] = {
+    "h.cPBVBillType", "h.cPBVCode", "h.dPBVDate", "h.cAccountPDate", "h.cUnitCode", "h.cDepCode", "h.cPersonCode",
+    "h.bNegative", "h.cExch_Name", "h.cExchRate", "h.cOrderCode", "h.cPayCode", "NULL", "h.cPBVVerifier",
+    "h.cPBVMemo", "l.ID", "l.cInvCode", "l.iSum", "l.iOriSum", "l.iTotal", "l.iOriTotal", "l.iPBVQuantity",
+    "l.iOriCost", "COALESCE(l.iTaxRate, h.iPBVTaxRate, 0)", "l.cDebitHead", "l.cItem_Class", "l.cItemCode",
+    "l.cItemName", "NULL"};
+
+// The statement of a family, for the whole invoice or one named line; built
+// once from the fixed lists above.
+QString statementOf(Family f, bool oneLine)
 {
-    return QStringLiteral(
-               "SELECT h.cVouchType AS vType, h.cSBVCode AS vID, h.dDate AS vDate, h.cAccountPDate AS dueDate, "
-               "h.cCusCode AS partner, h.cDepCode AS dept, h.cPersonCode AS person, h.bReturnFlag AS red, "
-               "h.cexch_name AS exch, h.iExchRate AS exchRate, h.cSOCode AS headOrder, h.cPayCode AS payCode, "
-               "h.cChecker AS reviewer, h.cVerifier AS auditor, l.cMemo AS digest, %1, "
-               "l.AutoID AS lineId, l.cInvCode AS invCode, l.iNatSum AS total, l.iSum AS totalF, "
-               "l.iMoneySum AS settled, l.iExchSum AS settledF, l.iQuantity AS quantity, "
-               "l.iTaxUnitPrice AS price, 0 AS taxRate, l.cIncomeSub AS lineCode, l.cItem_Class AS xmClass, "
-               "l.cItemCode AS xm, l.cItemName AS xmName, l.cSOCode AS lineOrder "
-               "FROM SaleBillVouch h INNER JOIN SaleBillVouchs l ON h.SBVID = l.SBVID "
-               "WHERE h.cVouchType = ? AND h.cSBVCode = ?")
-        .arg(kDefines);
+    const bool sales = f == Family::Sales;
+    QStringList columns;
+    const char* const* list = sales ? kSalesColumns : kPurchaseColumns;
+    for (int c = 0; c < Define1; ++c) columns << QString::fromLatin1(list[c]);
+    for (int i = 1; i <= 16; ++i) columns << QStringLiteral("h.cDefine%1").arg(i);
+    QString from;
+    if (sales)
+        from = QStringLiteral("FROM SaleBillVouch h INNER JOIN SaleBillVouchs l ON h.SBVID = l.SBVID "
+                              "WHERE h.cVouchType = ? AND h.cSBVCode = ?");
+    else
+        from = QStringLiteral("FROM %1 h INNER JOIN %1s l ON h.PBVID = l.PBVID "
+                              "WHERE h.cPBVBillType = ? AND h.cPBVCode = ?")
+                   .arg(f == Family::Outsourcing ? QStringLiteral("OM_PurBillVouch") : QStringLiteral("PurBillVouch"));
+    const QString key = sales ? QStringLiteral("l.AutoID") : QStringLiteral("l.ID");
+    if (oneLine) from += QStringLiteral(" AND l.cInvCode = ? AND %1 = ?").arg(key);
+    return QStringLiteral("SELECT %1 %2 ORDER BY %3").arg(columns.join(QStringLiteral(", ")), from, key);
 }
 
-// Purchase and outsourcing invoices share their columns.
-QString purchaseSelect(Family f)
+const QString& statement(Family f, bool oneLine)
 {
-    const bool om = f == Family::Outsourcing;
-    return QStringLiteral(
-               "SELECT h.cPBVBillType AS vType, h.cPBVCode AS vID, h.dPBVDate AS vDate, h.cAccountPDate AS dueDate, "
-               "h.cUnitCode AS partner, h.cDepCode AS dept, h.cPersonCode AS person, h.bNegative AS red, "
-               "h.cExch_Name AS exch, h.cExchRate AS exchRate, h.cOrderCode AS headOrder, h.cPayCode AS payCode, "
-               "h.cPBVVerifier AS auditor, h.cPBVMemo AS digest, %1, "
-               "l.ID AS lineId, l.cInvCode AS invCode, l.iSum AS total, l.iOriSum AS totalF, "
-               "l.iTotal AS settled, l.iOriTotal AS settledF, l.iPBVQuantity AS quantity, l.iOriCost AS price, "
-               "COALESCE(l.iTaxRate, h.iPBVTaxRate, 0) AS taxRate, l.cDebitHead AS lineCode, "
-               "l.cItem_Class AS xmClass, l.cItemCode AS xm, l.cItemName AS xmName "
-               "FROM %2 h INNER JOIN %3 l ON h.PBVID = l.PBVID WHERE h.cPBVBillType = ? AND h.cPBVCode = ?")
-        .arg(kDefines, om ? QStringLiteral("OM_PurBillVouch") : QStringLiteral("PurBillVouch"),
-             om ? QStringLiteral("OM_PurBillVouchs") : QStringLiteral("PurBillVouchs"));
+    static const QString all[3][2] = {
+        {statementOf(Family::Sales, false), statementOf(Family::Sales, true)},
+        {statementOf(Family::Purchase, false), statementOf(Family::Purchase, true)},
+        {statementOf(Family::Outsourcing, false), statementOf(Family::Outsourcing, true)},
+    };
+    return all[int(f)][oneLine ? 1 : 0];
 }
 
 Money exact(double v) { return Money::fromUnits(qint64(std::llround(v * Money::kScale))); }
@@ -82,26 +96,26 @@ struct StoredLine {
 
 StoredLine storedLine(const RecordSet& rs, int row, Family f)
 {
-    const auto field = [&rs, row](const char* name) { return rs.at(row, QString::fromLatin1(name)); };
+    const auto field = [&rs, row](Col c) { return rs.at(row, int(c)); };
     StoredLine l;
-    l.total = field("total").toMoney();
-    l.totalF = field("totalF").toMoney();
-    l.settled = field("settled").toMoney();
-    l.settledF = field("settledF").toMoney();
-    l.quantity = field("quantity").toDouble();
+    l.total = field(Total).toMoney();
+    l.totalF = field(TotalF).toMoney();
+    l.settled = field(Settled).toMoney();
+    l.settledF = field(SettledF).toMoney();
+    l.quantity = field(Quantity).toDouble();
     clsBillInv& inv = l.fields;
-    inv.cInvCode = field("invCode").toString();
-    inv.iInvID = field("lineId").toInt64();
+    inv.cInvCode = field(InvCode).toString();
+    inv.iInvID = field(LineId).toInt64();
     // A purchase invoice of type "01" keeps its costs without tax.
-    double price = field("price").toDouble();
-    if (f != Family::Sales && field("vType").toString() == QLatin1String("01"))
-        price *= 1 + field("taxRate").toDouble() / 100;
+    double price = field(Price).toDouble();
+    if (f != Family::Sales && field(VType).toString() == QLatin1String("01"))
+        price *= 1 + field(TaxRate).toDouble() / 100;
     inv.iPrice = exact(price);
-    inv.cCode = field("lineCode").toString();
-    inv.cItem_Class = field("xmClass").toString();
-    inv.cItemCode = field("xm").toString();
-    inv.cItemName = field("xmName").toString();
-    if (f == Family::Sales) inv.cOrderNo = field("lineOrder").toString();
+    inv.cCode = field(LineCode).toString();
+    inv.cItem_Class = field(XmClass).toString();
+    inv.cItemCode = field(Xm).toString();
+    inv.cItemName = field(XmName).toString();
+    inv.cOrderNo = field(LineOrder).toString();
     return l;
 }
 
@@ -202,39 +216,36 @@ bool LoadInvoiceBill(const Session& s, const LoadRequest& r, const clsDJ& pick, 
     if (!family) return false;
     const bool sales = *family == Family::Sales;
 
-    QString sql = sales ? salesSelect() : purchaseSelect(*family);
+    const bool oneLine = !pick.cInvCode.isEmpty();
     SqlParams params{pick.cVouchType, pick.cVouchID};
-    if (!pick.cInvCode.isEmpty()) {
-        sql += sales ? QStringLiteral(" AND l.cInvCode = ? AND l.AutoID = ?")
-                     : QStringLiteral(" AND l.cInvCode = ? AND l.ID = ?");
+    if (oneLine) {
         params.push_back(pick.cInvCode);
         params.push_back(pick.iInvID);
     }
-    sql += sales ? QStringLiteral(" ORDER BY l.AutoID") : QStringLiteral(" ORDER BY l.ID");
-    const RecordSet rs = s.db->query(sql, params);
+    const RecordSet rs = s.db->query(statement(*family, oneLine), params);
     if (rs.isEmpty()) return false;
-    const auto head = [&rs](const char* name) { return rs.at(0, QString::fromLatin1(name)); };
+    const auto head = [&rs](Col c) { return rs.at(0, int(c)); };
 
     // Every check before the side is touched.
-    if (sales && head("reviewer").toString().trimmed().isEmpty()) {
+    if (sales && head(Reviewer).toString().trimmed().isEmpty()) {
         message = kInvoiceNotReviewed;
         return false;
     }
-    const QString type = head("vType").toString();
+    const QString type = head(VType).toString();
     const bool own = r.procStyle == type;
-    const PostingDate date = OwnPostingDate(s, head("vDate").toDate());
+    const PostingDate date = OwnPostingDate(s, head(VDate).toDate());
     if (own && !date.refusal.isEmpty()) {
         message = date.refusal;
         return false;
     }
-    if (!own && head("auditor").toString().trimmed().isEmpty()) {
+    if (!own && head(Auditor).toString().trimmed().isEmpty()) {
         message = kPickNotAudited;
         return false;
     }
 
-    QString currency = head("exch").toString();
+    QString currency = head(Exch).toString();
     if (!sales && currency.isEmpty()) currency = s.localCurrency;
-    const bool red = head("red").toBool();
+    const bool red = head(Red).toBool();
     const bool partial = !pick.iAmount_f.isZero();
     // A bad-debt occurrence leaves out the sales lines settled in full.
     const bool skipSettled = sales && partial && r.procStyle == QLatin1String("9G");
@@ -267,27 +278,27 @@ bool LoadInvoiceBill(const Session& s, const LoadRequest& r, const clsDJ& pick, 
 
     side.iPeriod = own ? date.period : 0;
     side.cVouchType = type;
-    side.cVouchID = head("vID").toString();
-    side.dVouchDate = head("vDate").toDate();
-    side.cAccountPDate = head("dueDate").toDate();
+    side.cVouchID = head(VID).toString();
+    side.dVouchDate = head(VDate).toDate();
+    side.cAccountPDate = head(DueDate).toDate();
     side.dRegDate = date.regDate;
-    side.cDigest = head("digest").toString();
-    side.cDwCode = head("partner").toString();
-    side.cDeptCode = head("dept").toString();
-    side.cPerson = head("person").toString();
+    side.cDigest = head(Digest).toString();
+    side.cDwCode = head(Partner).toString();
+    side.cDeptCode = head(Dept).toString();
+    side.cPerson = head(Person).toString();
     side.bd_c = s.side == Side::AR;
     side.cSign = signText(!red);
     side.iAmount = amount;
     side.iAmount_f = amountF;
     side.cExch_Name = currency;
-    side.iExchRate = r.rate != 0 ? r.rate : head("exchRate").toDouble();
+    side.iExchRate = r.rate != 0 ? r.rate : head(ExchRate).toDouble();
     side.cFlag = sales ? QStringLiteral("AR") : QStringLiteral("AP");
     side.bCashSale = false;
-    side.cOrderNo = head("headOrder").toString();
-    side.cPayCode = head("payCode").toString();
+    side.cOrderNo = head(HeadOrder).toString();
+    side.cPayCode = head(PayCode).toString();
     side.cProcStyle = type;
     side.cCancelNo = r.cancelNo;
-    for (int i = 0; i < 16; ++i) side.cDefine[i] = rs.at(0, QStringLiteral("cDefine%1").arg(i + 1)).value();
+    for (int i = 0; i < 16; ++i) side.cDefine[i] = head(Col(Define1 + i)).value();
     side.InvList = list;
     return true;
 }
