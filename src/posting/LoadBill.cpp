@@ -2,6 +2,7 @@
 
 #include "platform/ledger/PostingRecords.h"
 #include "platform/session/Session.h"
+#include "posting/LoadInvoice.h"
 #include "posting/LoadOthers.h"
 #include "shell/Lookups.h"
 
@@ -15,7 +16,7 @@ bool LoadBill(const Session& s, const QString& cancelNo, const clsDJ& pick, clsB
     case 1:  // sales invoice
     case 2:  // purchase invoice
     case 9:  // outsourcing invoice
-        return false; // invoices: joined at merge
+        return LoadInvoiceBill(s, r, pick, side, message);
     case 3:  // other receivable document
     case 4:  // other payable document
         return LoadOtherDocBill(s, r, pick, side, message);
