@@ -2,7 +2,7 @@
 // and partial loads, their signs, rates and quantities, one named line,
 // prices, the head's fields, the own posting's dates and the refusals that
 // leave the side alone.
-#include "PostingTestKit.h"
+#include "LoadTestKit.h"
 
 #include "platform/db/AccountCalendar.h"
 #include "platform/ledger/PostingRecords.h"
@@ -50,24 +50,13 @@ QString show(const clsBill& b)
         .join(u'|');
 }
 
-class LoadInvoiceTest : public PostingFixture {
+class LoadInvoiceTest : public LoadFixture {
 protected:
-    Session at(Side side) const
-    {
-        Session s = session(side);
-        s.calendar = AccountCalendar(2024);
-        s.lastClosedPeriod = 5;
-        return s;
-    }
+    using LoadFixture::pick;
     clsDJ pick(const Session& s, InvoiceKind kind, const QString& number, const char* amount = "0",
                const char* amountF = "0") const
     {
-        clsDJ p(s);
-        p.cVouchType = QString::fromLatin1(typeOf(kind));
-        p.cVouchID = number;
-        p.iAmount = m(amount);
-        p.iAmount_f = m(amountF);
-        return p;
+        return pick(s, QString::fromLatin1(typeOf(kind)), number, amount, amountF);
     }
     // A reviewed, audited invoice dated in an open month.
     std::vector<qint64> bill(InvoiceKind kind, const QString& number, const std::vector<LineSpec>& lines,
