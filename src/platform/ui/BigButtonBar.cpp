@@ -9,6 +9,13 @@
 
 namespace arap {
 
+namespace {
+
+// The picture size of the large buttons (display style 2).
+constexpr int kLargeSize = 32;
+
+}  // namespace
+
 QIcon BigButtonBar::picture(const QWidget* window, const QString& key)
 {
     // Buttons that do the same thing on cards and lists share a picture:
@@ -34,7 +41,16 @@ QIcon BigButtonBar::picture(const QWidget* window, const QString& key)
         {"contract", QStyle::SP_MessageBoxInformation}, {"column", QStyle::SP_TitleBarMaxButton},
     };
     const auto it = pictures.constFind(key.toLower());
-    return it == pictures.constEnd() ? QIcon() : window->style()->standardIcon(*it);
+    if (it == pictures.constEnd()) return QIcon();
+    QIcon icon = window->style()->standardIcon(*it);
+    // An icon never grows past its largest picture: give it a large one,
+    // so the large bar shows large buttons.
+    QSize largest;
+    for (const QSize& s : icon.availableSizes())
+        if (s.width() > largest.width()) largest = s;
+    if (largest.isValid() && largest.width() < kLargeSize)
+        icon.addPixmap(icon.pixmap(largest).scaled(kLargeSize, kLargeSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return icon;
 }
 
 BigButtonBar::BigButtonBar(QToolBar* bar, QWidget* parent) : QToolBar(parent), m_bar(bar)
@@ -52,7 +68,7 @@ BigButtonBar::BigButtonBar(QToolBar* bar, QWidget* parent) : QToolBar(parent), m
 
 void BigButtonBar::SetDisplayStyle(int style)
 {
-    const int size = style == 2 ? 32 : m_bar->style()->pixelMetric(QStyle::PM_ToolBarIconSize);
+    const int size = style == 2 ? kLargeSize : m_bar->style()->pixelMetric(QStyle::PM_ToolBarIconSize);
     setIconSize(QSize(size, size));
 }
 
