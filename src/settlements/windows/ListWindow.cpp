@@ -2,6 +2,7 @@
 
 #include "platform/suite/ListCondition.h"
 #include "platform/suite/Login.h"
+#include "platform/ui/BigButtonBar.h"
 #include "platform/ui/ButtonRight.h"
 #include "platform/ui/ColSetDialog.h"
 #include "platform/ui/VouchList.h"
@@ -47,6 +48,7 @@ ListWindow::ListWindow(const QString& name, const QString& caption, const Keys& 
     m_sysId = hasGlobals() ? globals().sysId : QStringLiteral("AR");
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_grid = new VouchList(this);
     m_grid->setObjectName(QStringLiteral("Grid"));
     auto* layout = new QVBoxLayout(this);
@@ -54,6 +56,7 @@ ListWindow::ListWindow(const QString& name, const QString& caption, const Keys& 
     layout->addWidget(Toolbar1);
     layout->addWidget(m_grid, 1);
     buildToolbar();
+    CTBCtrl1 = new BigButtonBar(Toolbar1, this);
 
     connect(m_grid, &VouchList::rowDoubleClicked, this, [this](int row, const QString& field) {
         if (row >= 1 && row < m_grid->model().Rows() && field.compare(VouchListModel::kSelCol, Qt::CaseInsensitive) != 0)
@@ -95,9 +98,12 @@ void ListWindow::buildToolbar()
 void ListWindow::applyRights()
 {
     Globals& g = globals();
-    if (!g.gLogin || m_keys.rights.isEmpty()) return;
-    ButtonRight::apply(m_keys.rights, *g.gLogin, Toolbar1);
+    if (g.gLogin && !m_keys.rights.isEmpty()) ButtonRight::apply(m_keys.rights, *g.gLogin, Toolbar1);
+    // Buttons the rights or the family hid leave no empty group behind.
+    CTBCtrl1->Redraw();
 }
+
+void ListWindow::Form_Resize() { CTBCtrl1->arrange(); }
 
 void ListWindow::Start()
 {

@@ -1,13 +1,14 @@
 #pragma once
 // The frame of a list window of the filters' conditions (the document
-// processing list, the receipt and payment list): the tool bar and its
-// button rights, the list control with the column layout of its key, the
-// query with the layout's sort orders, print format and footer, the keys,
-// the row-by-row batch with its busy flag, wait window and result windows,
-// and the unload's width question. A family gives its query, its cards,
-// its delete and its batch.
+// processing list, the receipt and payment list): the tool bar with its
+// pictures, large-button bar and button rights, the list control with the
+// column layout of its key, the query with the layout's sort orders, print
+// format and footer, the keys, the row-by-row batch with its busy flag,
+// wait window and result windows, and the unload's width question. A
+// family gives its query, its cards, its delete and its batch.
 #include "platform/db/RecordSet.h"
 #include "platform/suite/ColSet.h"
+#include "platform/ui/BigButtonBar.h"
 #include "shell/clsTask.h"
 
 #include <QHash>
@@ -53,6 +54,11 @@ public:
 
     VouchList& Grid() const { return *m_grid; }
     QAction* button(const QString& key) const { return m_buttons.value(key.toLower()); }
+    QToolBar* toolBar() const { return Toolbar1; }
+    QToolBar* bigButtonBar() const { return CTBCtrl1; }
+    // Lays the list out after the main window's big-button switch: the
+    // tool bar shows while the large-button bar is hidden.
+    Q_INVOKABLE void Form_Resize();
     bool busy() const { return m_busy; }
     QString printModuleId() const;
     // The failure list of the last batch (tests read it).
@@ -94,6 +100,8 @@ protected:
     virtual void prepare() {}
     // Unload of the family, after the widths and the list claim.
     virtual void unloaded() {}
+    // The button rights of the family's key (none without a key), then
+    // the large-button bar redrawn over what is left shown.
     void applyRights();
 
     // The batch frame: the wait window with the side's text, the busy flag
@@ -118,6 +126,7 @@ protected:
 
     VouchList* m_grid = nullptr;
     QToolBar* Toolbar1 = nullptr;
+    BigButtonBar* CTBCtrl1 = nullptr;
     ColSet m_colSet;
 
 private:

@@ -19,7 +19,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QStyle>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,34 +30,6 @@
 #include <QVBoxLayout>
 
 namespace arap {
-
-namespace {
-
-// The picture of each button, by lower-case key.
-QIcon buttonPicture(const QWidget* window, const QString& key)
-{
-    static const QHash<QString, QStyle::StandardPixmap> pictures{
-        {"print", QStyle::SP_DialogSaveButton},     {"preview", QStyle::SP_FileDialogContentsView},
-        {"output", QStyle::SP_DriveFDIcon},         {"copy", QStyle::SP_FileDialogNewFolder},
-        {"add", QStyle::SP_FileIcon},               {"modify", QStyle::SP_FileDialogDetailedView},
-        {"delete", QStyle::SP_TrashIcon},           {"save", QStyle::SP_DialogApplyButton},
-        {"cancel", QStyle::SP_DialogCancelButton},  {"sign", QStyle::SP_DialogYesButton},
-        {"cancelsign", QStyle::SP_DialogNoButton},  {"viewea", QStyle::SP_FileDialogInfoView},
-        {"addline", QStyle::SP_ArrowDown},          {"delline", QStyle::SP_ArrowUp},
-        {"locate", QStyle::SP_FileDialogStart},     {"first", QStyle::SP_MediaSkipBackward},
-        {"previous", QStyle::SP_MediaSeekBackward}, {"next", QStyle::SP_MediaSeekForward},
-        {"last", QStyle::SP_MediaSkipForward},      {"hx", QStyle::SP_DialogResetButton},
-        {"chg", QStyle::SP_BrowserReload},          {"register", QStyle::SP_FileDialogListView},
-        {"update", QStyle::SP_BrowserReload},       {"help", QStyle::SP_DialogHelpButton},
-        {"quit", QStyle::SP_DialogCloseButton},     {"appendix", QStyle::SP_DirOpenIcon},
-    };
-    const auto it = pictures.constFind(key);
-    return it == pictures.constEnd() ? QIcon() : window->style()->standardIcon(*it);
-}
-
-int toolBarIconSize(const QWidget* w) { return w->style()->pixelMetric(QStyle::PM_ToolBarIconSize); }
-
-}  // namespace
 
 CardFrame BuildCardFrame(QWidget* window, std::span<const CardButton> buttons, const QString& cardName,
                          const std::function<void(const QString& key)>& onButton)
@@ -246,14 +217,7 @@ CardWindow::CardWindow(QWidget* parent, std::span<const CardButton> buttons, con
     cboPrintTemplate = f.printList;
     m_card = f.card;
     m_buttons = f.buttons;
-    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
-        if (!it.value()->isSeparator()) it.value()->setIcon(buttonPicture(this, it.key()));
-    // The large buttons are the same actions: a click reaches the same
-    // handler, and what the tool bar shows the large bar shows.
-    CTBCtrl1 = new CardBigBar(this);
-    CTBCtrl1->addActions(Toolbar1->actions());
-    CTBCtrl1->hide();
-    if (auto* box = qobject_cast<QBoxLayout*>(layout())) box->insertWidget(1, CTBCtrl1);
+    CTBCtrl1 = new BigButtonBar(Toolbar1, this);
     m_card->setEvents(this);
     connect(m_card, &ctlVoucher::refused, this, [](const QString& m) { SysMsgBox(m, mb::Information); });
     connect(cboShowTemplate, qOverload<int>(&QComboBox::activated), this, [this](int i) { showTemplateChoice(i); });
@@ -292,28 +256,11 @@ void CardWindow::TBReDraw()
     }
 }
 
-void CardWindow::Form_Resize()
-{
-    Toolbar1->setVisible(CTBCtrl1->isHidden());
-    if (QLayout* l = layout()) l->activate();
-}
+void CardWindow::Form_Resize() { CTBCtrl1->arrange(); }
 
 void CardWindow::printAudit(int& cancel)
 {
     if (!VouchPrintAudit(sCardNum, m_shownNumber)) cancel = -1;
-}
-
-CardBigBar::CardBigBar(QWidget* parent) : QToolBar(parent)
-{
-    setObjectName(QStringLiteral("CTBCtrl1"));
-    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    SetDisplayStyle(2);
-}
-
-void CardBigBar::SetDisplayStyle(int style)
-{
-    const int size = style == 2 ? 32 : toolBarIconSize(this);
-    setIconSize(QSize(size, size));
 }
 
 void CardWindow::enableButton(const QString& key, bool enabled)
@@ -324,18 +271,7 @@ void CardWindow::enableButton(const QString& key, bool enabled)
     }
 }
 
-void CardWindow::collapseSeparators()
-{
-    bool shownSince = false;
-    for (QAction* act : Toolbar1->actions()) {
-        if (act->isSeparator()) {
-            act->setVisible(shownSince);
-            shownSince = false;
-        } else {
-            shownSince = shownSince || act->isVisible();
-        }
-    }
-}
+void CardWindow::collapseSeparators() { CTBCtrl1->collapseSeparators(); }
 
 void CardWindow::applyButtonRights(const QString& rightsKey)
 {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <span>
 
+#include "platform/ui/BigButtonBar.h"
 #include "platform/ui/VoucherModel.h"
 
 class QAction;
@@ -79,15 +80,6 @@ QString RequiredBodyItemRefusal(const ctlVoucher& card);
 // asks "保存单据修改吗？"; Cancel keeps it, Yes saves and keeps it when the
 // save fails.
 bool ConfirmCardUnload(int state, const std::function<bool()>& save);
-
-// The large-button bar: the tool bar's buttons with large pictures.
-class CardBigBar : public QToolBar {
-    Q_OBJECT
-public:
-    explicit CardBigBar(QWidget* parent);
-    // 2 large pictures, else the tool bar's size.
-    Q_INVOKABLE void SetDisplayStyle(int style);
-};
 
 // The window of a card: the frame of BuildCardFrame, the keys of its tool
 // bar, the tool tips, the large-button bar beside the tool bar (the same
@@ -178,7 +170,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
     QToolBar* Toolbar1 = nullptr;
-    CardBigBar* CTBCtrl1 = nullptr;
+    BigButtonBar* CTBCtrl1 = nullptr;
     QHash<QString, QAction*> m_buttons;  // by lower-case key
     QHash<QString, QAction*> m_drops;    // drop-down items, by lower-case key
     QHash<QString, QString> m_ownTips;   // by lower-case key
