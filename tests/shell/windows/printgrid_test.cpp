@@ -185,7 +185,7 @@ TEST_F(PrintGridTest, PreviewOfAChineseTwoLevelGridIsWrittenForReview)
                   QVariant(), QVariant(), QString(), QStringLiteral("<表头><字段 名字='期间：'>2024年3月</字段><字段 名字='币种：'>人民币</字段></表头>"));
     }
     ASSERT_FALSE(shot.isNull());
-    const QString reviewDir = qEnvironmentVariable("ARAP_REVIEW_DIR", QDir::currentPath());
+    const QString reviewDir = qEnvironmentVariable("ARAP_REVIEW_DIR", QDir::tempPath());
     EXPECT_TRUE(shot.save(QDir(reviewDir).filePath(QStringLiteral("print-preview-page1.png"))));
     EXPECT_TRUE(control.document().pageImage(0, 120).save(QDir(reviewDir).filePath(QStringLiteral("print-page1.png"))));
 

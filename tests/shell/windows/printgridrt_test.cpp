@@ -127,7 +127,7 @@ TEST_F(PrintGridRtTest, PrintsUnderTheTitleTemplateAndAboveTheTail)
     const auto doc = rtp->document();
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->pageCount(), pages);
-    const QString reviewDir = qEnvironmentVariable("ARAP_REVIEW_DIR", QDir::currentPath());
+    const QString reviewDir = qEnvironmentVariable("ARAP_REVIEW_DIR", QDir::tempPath());
     EXPECT_TRUE(doc->pageImage(0, 120).save(QDir(reviewDir).filePath(QStringLiteral("report-printer-page1.png"))));
 
     // The caption is emptied and the template row keeps its paper.
