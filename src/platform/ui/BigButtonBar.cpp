@@ -106,6 +106,14 @@ void BigButtonBar::collapseSeparators()
     }
 }
 
+void BigButtonBar::followBigButtonItem(bool ticked)
+{
+    setVisible(false);
+    SetDisplayStyle(ticked ? 2 : 1);
+    setVisible(!ticked);
+    arrange();
+}
+
 void BigButtonBar::arrange()
 {
     m_bar->setVisible(isHidden());

@@ -28,6 +28,9 @@ public:
     void collapseSeparators();
     // The tool bar shows exactly while the large bar is hidden.
     void arrange();
+    // As the main window's "显示大按钮" asks: ticked, the tool bar shows and
+    // the large bar waits in style 2; unticked, the large bar shows in style 1.
+    void followBigButtonItem(bool ticked);
 
     // The picture of a button key (any case); none for an unknown key.
     static QIcon picture(const QWidget* window, const QString& key);

@@ -9,6 +9,7 @@
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/PrnFormat.h"
+#include "shell/windows/frmMain.h"
 #include "shell/windows/CardWindow.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ListBatch.h"
@@ -57,6 +58,7 @@ ListWindow::ListWindow(const QString& name, const QString& caption, const Keys& 
     layout->addWidget(m_grid, 1);
     buildToolbar();
     CTBCtrl1 = new BigButtonBar(Toolbar1, this);
+    CTBCtrl1->followBigButtonItem(BigButtonTicked());
 
     connect(m_grid, &VouchList::rowDoubleClicked, this, [this](int row, const QString& field) {
         if (row >= 1 && row < m_grid->model().Rows() && field.compare(VouchListModel::kSelCol, Qt::CaseInsensitive) != 0)

@@ -13,6 +13,7 @@
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/windows/CardPrinting.h"
+#include "shell/windows/frmMain.h"
 #include "shell/windows/VoucherHelpers.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
@@ -218,6 +219,7 @@ CardWindow::CardWindow(QWidget* parent, std::span<const CardButton> buttons, con
     m_card = f.card;
     m_buttons = f.buttons;
     CTBCtrl1 = new BigButtonBar(Toolbar1, this);
+    CTBCtrl1->followBigButtonItem(BigButtonTicked());
     m_card->setEvents(this);
     connect(m_card, &ctlVoucher::refused, this, [](const QString& m) { SysMsgBox(m, mb::Information); });
     connect(cboShowTemplate, qOverload<int>(&QComboBox::activated), this, [this](int i) { showTemplateChoice(i); });

@@ -10,6 +10,7 @@
 #include "shell/windows/ProductFacade.h"
 #include "shell/windows/RelativeDesktop.h"
 #include "shell/windows/Appearance.h"
+#include "platform/ui/BigButtonBar.h"
 #include "shell/MessageBox.h"
 #include "platform/mail/MailComponent.h"
 #include "shell/windows/Forms.h"
@@ -250,11 +251,9 @@ void frmMain::toggleBigButton()
     if (!hasGlobals() || !globals().gFrmProxy) return;
     QWidget* active = globals().gFrmProxy->GetActiveForm();
     if (!active) return;
-    QWidget* bar = active->findChild<QWidget*>(QStringLiteral("CTBCtrl1"));
+    auto* bar = active->findChild<BigButtonBar*>(QStringLiteral("CTBCtrl1"));
     if (!bar) return;
-    bar->setVisible(false);
-    QMetaObject::invokeMethod(bar, "SetDisplayStyle", Q_ARG(int, big ? 2 : 1));
-    bar->setVisible(!big);
+    bar->followBigButtonItem(big);
     QMetaObject::invokeMethod(active, "Form_Resize");
 }
 
@@ -409,6 +408,13 @@ void frmMain::farMail_UnloadMailList()
 }
 
 frmMain* MainForm() { return hasGlobals() ? qobject_cast<frmMain*>(globals().gMainForm.data()) : nullptr; }
+
+bool BigButtonTicked()
+{
+    frmMain* main = MainForm();
+    const QAction* item = main ? main->findChild<QAction*>(QStringLiteral("mnuBigButton")) : nullptr;
+    return item ? item->isChecked() : true;
+}
 
 void MainTimerTick()
 {

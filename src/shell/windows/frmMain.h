@@ -105,5 +105,8 @@ bool CloseOtherWindows();
 void MainTimerTick();
 // The main window of the session, or none.
 frmMain* MainForm();
+// Whether the main window's "显示大按钮" carries its check mark; without a
+// main window, as the item is at design: ticked.
+bool BigButtonTicked();
 
 }  // namespace arap

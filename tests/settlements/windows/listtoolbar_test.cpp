@@ -8,6 +8,8 @@
 #include "settlements/windows/frmBalanceList.h"
 #include "settlements/windows/frmClose.h"
 #include "settlements/windows/frmVouch.h"
+#include "shell/Globals.h"
+#include "shell/windows/frmMain.h"
 #include "support/DemoSession.h"
 
 #include <QAction>
@@ -116,6 +118,31 @@ TEST_F(ListToolBarTest, TheBarShowsTheListsButtonsAndClosesUpTheGroupsRightsHide
         quit->click();
         EXPECT_FALSE(w->isVisible()) << "the large Quit unloads the list";
     }
+}
+
+// A list opens with the bar the main window's "显示大按钮" asks for: the
+// large bar while the item is unticked, the tool bar while it is ticked.
+TEST_F(ListToolBarTest, ANewListShowsTheBarTheMainWindowsBigButtonItemAsks)
+{
+    loginSupervisor();
+    frmMain main;
+    globals().gMainForm = &main;
+    QAction* item = main.findChild<QAction*>(QStringLiteral("mnuBigButton"));
+    ASSERT_NE(item, nullptr);
+    for (const bool ticked : {false, true}) {
+        SCOPED_TRACE(ticked ? "ticked" : "unticked");
+        item->setChecked(ticked);
+        EXPECT_EQ(BigButtonTicked(), ticked);
+        frmVouch w;
+        w.Start();
+        w.show();
+        w.Form_Resize();
+        EXPECT_EQ(w.bigButtonBar()->isVisible(), !ticked);
+        EXPECT_EQ(w.toolBar()->isVisible(), ticked);
+        w.hide();
+    }
+    globals().gMainForm.clear();
+    EXPECT_TRUE(BigButtonTicked()) << "without a main window the item is as designed: ticked";
 }
 
 }  // namespace
