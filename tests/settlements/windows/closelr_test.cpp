@@ -40,6 +40,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -1352,6 +1354,104 @@ TEST_F(CloseLrTest, ContractReferencesFilterByTheirOwnTypeAndPartner)
     EXPECT_EQ(refer->last().kind, 91);
     EXPECT_EQ(Column(refer->last().listed, "cTypeCode"), (QStringList{"01", "02"}));
     EXPECT_EQ(refer->seen().size(), 4u);
+}
+
+// A line's contract type comes through its reference (F4 in the cell) or
+// typed as code or name, with its name beside it; the line's contract
+// reference then lists the contracts of that type and the line's partner,
+// and the bill keeps both. The type's code holds an apostrophe: it reaches
+// the lists and the tables as a value.
+TEST_F(CloseLrTest, LineContractTypeNarrowsTheLinesContractReference)
+{
+    loginSupervisor();
+    const QString odd = QStringLiteral("0'5");
+    const QString oddName = QStringLiteral("维保'服务");
+    const QString oddContract = QStringLiteral("HT%1-WB-001").arg(kYear);
+    db().exec(QStringLiteral("INSERT INTO cm_type (cTypeCode, cTypeName, cCharacter) VALUES (?, ?, ?)"),
+              {odd, oddName, QStringLiteral("应收类合同")});
+    db().exec(QStringLiteral("INSERT INTO arap_Contract (strContractID, strContractName, strContractKind, strContractType, "
+                             "strBisectionUnit, cCharacter, dSignDate, bClosed) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"),
+              {oddContract, QStringLiteral("设备维保合同"), QStringLiteral("应收类合同"), odd, QStringLiteral("C003"),
+               QStringLiteral("应收类合同"), QDate(kYear, 3, 5).toString(Qt::ISODate)});
+    auto refer = std::make_shared<ScriptedReferRunner>();
+    g.gReferRunner = refer;
+
+    open(2);
+    VoucherModel& m = w->card()->model();
+    const int type = m.bodyColumn(QStringLiteral("cConType"));
+    ASSERT_GE(type, 0);
+    EXPECT_EQ(m.bodyColumn(QStringLiteral("cContractTypeName")), type + 1);
+    EXPECT_EQ(m.bodyColumn(QStringLiteral("cConID")), type + 2);
+    editHead("cDwCode", QStringLiteral("C001"));
+    editHead("iAmount_f", QStringLiteral("100"));
+    editBody(1, "iAmt_f", QStringLiteral("100"));
+    editBody(1, "cCusVen", QStringLiteral("C003"));
+
+    // Typed: a code or a name gives code and name; an unknown type is refused.
+    struct Typed {
+        const char* text;
+        const char* code;
+        const char* name;
+        const char* refusal;
+    };
+    for (const Typed& t : {Typed{"产品销售", "01", "产品销售", nullptr}, Typed{"02", "02", "工程服务", nullptr},
+                           Typed{"99", "02", "工程服务", "合同类型[99]不存在！"}, Typed{"", "", "", nullptr}}) {
+        SCOPED_TRACE(t.text);
+        sink().clear();
+        EXPECT_EQ(m.editBody(1, type, QString::fromUtf8(t.text)), t.refusal == nullptr);
+        EXPECT_EQ(sink().prompts().join('|'), t.refusal ? QString::fromUtf8(t.refusal) : QString());
+        EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cConType")), QString::fromUtf8(t.code));
+        EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cContractTypeName")), QString::fromUtf8(t.name));
+    }
+
+    // F4 in the type cell: the types of the side's kinds; the chosen one
+    // fills the code and its name.
+    QTableView* grid = w->card()->grid();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, type));
+    refer->choose(QStringLiteral("维保"), {0});
+    QTest::keyClick(grid, Qt::Key_F4);
+    ASSERT_EQ(refer->seen().size(), 1u);
+    EXPECT_EQ(refer->last().kind, 91);
+    QStringList types = Column(refer->last().listed, "cTypeCode");
+    types.sort();  // the databases order the apostrophe apart
+    EXPECT_EQ(types, (QStringList{odd, "01", "02"}));
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cConType")), odd);
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cContractTypeName")), oddName);
+
+    // F4 in the contract cell: only the contract of the line's type and
+    // partner (the head names another partner).
+    grid->setCurrentIndex(grid->model()->index(0, type + 2));
+    refer->choose(QString(), {0});
+    QTest::keyClick(grid, Qt::Key_F4);
+    ASSERT_EQ(refer->seen().size(), 2u);
+    EXPECT_EQ(refer->last().kind, 94);
+    EXPECT_EQ(Column(refer->last().listed, "strContractID"), QStringList{oddContract});
+    EXPECT_TRUE(refer->last().filterText.contains(QStringLiteral("strBisectionUnit='C003'"))) << refer->last().filterText.toStdString();
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cConID")), oddContract);
+
+    // Saved and shown again: the type, its name and the contract stay.
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join('|').toStdString();
+    const QString link = w->LinkID;
+    const RecordSet line =
+        db().query(QStringLiteral("SELECT cConType, cConID FROM Ap_CloseBills WHERE iID = ?"), {link.toLongLong()});
+    ASSERT_EQ(line.recordCount(), 1);
+    EXPECT_EQ(line.at(0, QStringLiteral("cConType")).toString(), odd);
+    EXPECT_EQ(line.at(0, QStringLiteral("cConID")).toString(), oddContract);
+    w.reset();
+    open(0, link);
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cConType")), odd);
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cContractTypeName")), oddName);
+
+    // The payment card of the payables side has the two columns as well.
+    w.reset();
+    loginSupervisor(QStringLiteral("AP"));
+    open(2);
+    const int apType = w->card()->model().bodyColumn(QStringLiteral("cConType"));
+    ASSERT_GE(apType, 0);
+    EXPECT_EQ(w->card()->model().bodyColumn(QStringLiteral("cContractTypeName")), apType + 1);
+    EXPECT_EQ(w->card()->model().bodyColumn(QStringLiteral("cConID")), apType + 2);
 }
 
 }  // namespace
