@@ -27,6 +27,7 @@ const ArchiveDef kArchives[] = {
     {Archive::AccountPeriod, "AccountPeriod", "cAccountPID", "cAccountPName", {"cAccountPName", nullptr}},
     {Archive::Account, "code", "ccode", "ccode_name", {"ccode_name", nullptr}},
     {Archive::SettleStyle, "SettleStyle", "cSSCode", "cSSName", {"cSSName", nullptr}},
+    {Archive::ContractType, "cm_type", "cTypeCode", "cTypeName", {"cTypeName", nullptr}},
 };
 
 const ArchiveDef& def(Archive a)

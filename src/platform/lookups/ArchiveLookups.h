@@ -11,7 +11,18 @@ namespace arap {
 
 class Db;
 
-enum class Archive { Customer, Vendor, Department, Person, Currency, PayCondition, AccountPeriod, Account, SettleStyle };
+enum class Archive {
+    Customer,
+    Vendor,
+    Department,
+    Person,
+    Currency,
+    PayCondition,
+    AccountPeriod,
+    Account,
+    SettleStyle,
+    ContractType
+};
 
 // The partner archive of a side: vendors on payables, customers on
 // receivables.

@@ -221,6 +221,9 @@ CardWindow::CardWindow(QWidget* parent, std::span<const CardButton> buttons, con
     CTBCtrl1 = new BigButtonBar(Toolbar1, this);
     CTBCtrl1->followBigButtonItem(BigButtonTicked());
     m_card->setEvents(this);
+    for (QWidget* pager : {static_cast<QWidget*>(m_card), static_cast<QWidget*>(m_card->grid()),
+                           static_cast<QWidget*>(cboPrintTemplate)})
+        pager->installEventFilter(this);
     connect(m_card, &ctlVoucher::refused, this, [](const QString& m) { SysMsgBox(m, mb::Information); });
     connect(cboShowTemplate, qOverload<int>(&QComboBox::activated), this, [this](int i) { showTemplateChoice(i); });
 }
@@ -431,6 +434,21 @@ bool CardWindow::changeBodyCell(int line, int column, QString& value, int& cance
 void CardWindow::keyPressEvent(QKeyEvent* event)
 {
     if (!PressCardKey(event, m_buttons, [this](const QString& key) { ButtonClick(key); })) QWidget::keyPressEvent(event);
+}
+
+bool CardWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The card control, its lines and the print template list page through
+    // their own contents: a card key whose button can act goes to the card
+    // first, so Page Up/Down move between documents wherever the focus
+    // stands in view.
+    if (event->type() == QEvent::KeyPress
+        && (watched == m_card || watched == m_card->grid() || watched == cboPrintTemplate)) {
+        const QAction* b = m_buttons.value(CardKeyOf(static_cast<QKeyEvent*>(event)).toLower());
+        if (b && b->isEnabled() && b->isVisible())
+            return PressCardKey(static_cast<QKeyEvent*>(event), m_buttons, [this](const QString& key) { ButtonClick(key); });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CardWindow::closeEvent(QCloseEvent* event)

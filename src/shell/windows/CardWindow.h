@@ -167,6 +167,7 @@ protected:
     virtual void showTemplateChoice(int index) = 0;
 
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
     QToolBar* Toolbar1 = nullptr;

@@ -92,8 +92,10 @@ bool CloseBillBO::loadStored(qint64 id, DocRows& d) const
     head.set(QStringLiteral("cContractName"), rs[QStringLiteral("strContractName")].toString());
 
     d.lines.clear();
-    const RecordSet ls = db.query(QStringLiteral("SELECT l.*, w.%1 AS partnerAbbr FROM Ap_CloseBills l "
-                                                 "LEFT JOIN %2 w ON w.%3 = l.cCusVen WHERE l.iID = ? ORDER BY l.ID")
+    const RecordSet ls = db.query(QStringLiteral("SELECT l.*, w.%1 AS partnerAbbr, ty.cTypeName FROM Ap_CloseBills l "
+                                                 "LEFT JOIN %2 w ON w.%3 = l.cCusVen "
+                                                 "LEFT JOIN cm_type ty ON ty.cTypeCode = l.cConType "
+                                                 "WHERE l.iID = ? ORDER BY l.ID")
                                       .arg(p.abbr, p.table, p.code),
                                   {id});
     for (int r = 0; r < ls.recordCount(); ++r) {
@@ -103,6 +105,7 @@ bool CloseBillBO::loadStored(qint64 id, DocRows& d) const
         readColumns(l, ls, r, lineColumns());
         l.set(QStringLiteral("cType"), kindName(m_s.side, ls.at(r, QStringLiteral("iType")).toInt()));
         l.set(p.abbr, ls.at(r, QStringLiteral("partnerAbbr")).toString());
+        l.set(QStringLiteral("cContractTypeName"), ls.at(r, QStringLiteral("cTypeName")).toString());
         d.lines << l;
     }
     return true;

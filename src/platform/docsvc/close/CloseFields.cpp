@@ -1,7 +1,8 @@
 // The fields of a receipt or payment as the card edits them: the partner
 // brings its names, department and person; a currency its rate; foreign
 // amounts their local ones (lines at the head's currency and rate); a
-// settlement style its name and account; a line's kind its name.
+// settlement style its name and account; a line's kind and contract type
+// their names.
 #include "platform/docsvc/DocFieldRules.h"
 #include "platform/docsvc/DocFields.h"
 #include "platform/docsvc/DocGuards.h"
@@ -166,6 +167,17 @@ bool lineAccount(Edit& e)
     return true;
 }
 
+// A line's contract type, typed as code or name; its name comes with it.
+bool lineContractType(Edit& e)
+{
+    const auto code = archiveCode(e, Archive::ContractType, QStringLiteral("合同类型"));
+    if (!code) return false;
+    e.row.set(QStringLiteral("cConType"), *code);
+    e.row.set(QStringLiteral("cContractTypeName"),
+              code->isEmpty() ? QString() : archiveName(e.db(), Archive::ContractType, *code));
+    return true;
+}
+
 bool lineDepartment(Edit& e) { return lineArchive(e, Archive::Department, QStringLiteral("部门"), QStringLiteral("cDepCode")); }
 bool linePerson(Edit& e) { return lineArchive(e, Archive::Person, QStringLiteral("业务员"), QStringLiteral("cPersonCode")); }
 
@@ -205,6 +217,7 @@ RuleTable makeLineRules(Side side)
     add(r, {QStringLiteral("cKm")}, lineAccount);
     add(r, {QStringLiteral("cDepCode")}, lineDepartment);
     add(r, {QStringLiteral("cPersonCode")}, linePerson);
+    add(r, {QStringLiteral("cConType"), QStringLiteral("cContractTypeName")}, lineContractType);
     return r;
 }
 
