@@ -32,6 +32,12 @@ constexpr int kBusyTimeoutMs = 15000;
 // Kept statements per connection; the least recently used goes first.
 constexpr std::size_t kMaxKeptStatements = 256;
 
+// Runs of a PostgreSQL connection before it first looks for tables that
+// outgrew their statistics; each look doubles the runs to the next. Below
+// this many pages a table is left to the server.
+constexpr qint64 kFirstStatisticsLook = 256;
+constexpr int kLeastPagesToAnalyze = 8;
+
 enum class StatementKind : int { Data, Transaction, Schema, Other };
 
 // Told by the statement's first word, past blanks and comments.
@@ -164,7 +170,8 @@ std::unique_ptr<Db> Db::openExisting(const QString& url, SchemaKind kind)
 }
 
 Db::Db(DbUrl url, QString connectionName)
-    : m_url(std::move(url)), m_name(std::move(connectionName)), m_dialect(m_url.backend)
+    : m_url(std::move(url)), m_name(std::move(connectionName)), m_dialect(m_url.backend),
+      m_nextStatisticsLook(kFirstStatisticsLook)
 {
 }
 
@@ -577,6 +584,41 @@ void Db::commitOuter()
 {
     exec(QStringLiteral("COMMIT"));
     endOfTransaction();
+    if (!isSqlite() && m_counts.runs >= m_nextStatisticsLook) analyzeGrownTables();
+}
+
+// The server's own ANALYZE comes to a database at most once a minute, less
+// often on a server with many databases, so a table filled from empty by a
+// run of documents goes that long without statistics. Without them the
+// planner takes the side flag, one value in every row, for a selective
+// column: an index that finds only the side looks as good as the one that
+// finds the row, and the plans the server keeps for this connection's
+// statements read more rows with every document. Tables now at least twice
+// the size their statistics were taken at are analysed here, between
+// transactions so that its lock is held only while it runs; the server then
+// plans the kept statements again. Nothing here throws: the transaction is
+// already committed.
+void Db::analyzeGrownTables()
+{
+    m_nextStatisticsLook = m_counts.runs * 2;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    ++m_counts.runs;
+    if (!q.exec(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                               "WHERE n.nspname = current_schema() AND c.relkind = 'r' "
+                               "AND pg_relation_size(c.oid) >= GREATEST(2 * c.relpages, %1) * "
+                               "current_setting('block_size')::bigint")
+                    .arg(kLeastPagesToAnalyze))) {
+        qCInfo(lcDb).noquote() << "statistics look skipped:" << q.lastError().text();
+        return;
+    }
+    QStringList tables;
+    while (q.next())
+        if (isPlainIdentifier(q.value(0).toString())) tables << q.value(0).toString();
+    if (tables.isEmpty()) return;
+    ++m_counts.runs;
+    if (!q.exec(QStringLiteral("ANALYZE ") + tables.join(QStringLiteral(", "))))
+        qCInfo(lcDb).noquote() << "analyze skipped:" << q.lastError().text();
 }
 
 void Db::rollbackOuter()

@@ -138,6 +138,7 @@ private:
     void openConnection();
     void configure();
     void optimizeOnClose();
+    void analyzeGrownTables();
     DbError errorOf(const QString& sql, const QSqlQuery* q);
     [[noreturn]] void fail(const QString& sql, const QSqlQuery* q);
     bool keeps(int kind, const SqlParams& params) const;
@@ -166,6 +167,7 @@ private:
     // DEALLOCATE would fail: they go when the transaction ends.
     std::vector<std::unique_ptr<KeptStatement>> m_released;
     quint64 m_useTick = 0;
+    qint64 m_nextStatisticsLook = 0;  // run count of the next look for tables that outgrew their statistics
     StatementCounts m_counts;
 };
 

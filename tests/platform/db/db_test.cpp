@@ -399,4 +399,44 @@ TEST(DbStatisticsTest, AClosingSqliteConnectionRenewsStatisticsOfTablesThatGrew)
     EXPECT_GT(account.connect()->scalar(count).toInt(), 0);
 }
 
+// A PostgreSQL connection filling a table from empty, each row in its own
+// transaction as documents are saved, does not wait for the server's own
+// ANALYZE: the plan the server keeps for its search of the table finds the
+// row through the index that fits, not one that finds only the side.
+TEST(DbStatisticsTest, AKeptSearchOfATableFilledFromEmptyGoesThroughTheIndexThatFits)
+{
+    test::TestDatabase account(SchemaKind::Account);
+    auto db = account.connect();
+    if (db->isSqlite()) GTEST_SKIP() << "SQLite plans regardless of a table's size";
+    // The server's ANALYZE has not come to this table yet.
+    db->exec(QStringLiteral("ALTER TABLE Ap_Detail SET (autovacuum_enabled = false)"));
+    const QString search =
+        QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ?");
+    int found = 0;
+    for (int i = 1; i <= 2000; ++i) {
+        const QString number = QString::number(i);
+        Transaction t(*db);
+        db->exec(QStringLiteral("INSERT INTO Ap_Detail (cFlag, iPeriod, cVouchType, cVouchID, cProcStyle, cCancelNo) "
+                                "VALUES ('AR', 1, 'R0', ?, 'R0', ?)"),
+                 {number, QStringLiteral("JZR0") + number});
+        found += db->scalar(search, {"AR", "R0", QStringLiteral("JZR0") + number}).toInt();
+        t.commit();
+    }
+    EXPECT_EQ(found, 2000);
+
+    const QString name =
+        db->scalar(QStringLiteral("SELECT name FROM pg_prepared_statements WHERE statement LIKE ?"),
+                   {QStringLiteral("%FROM Ap_Detail WHERE cFlag = $1 AND cProcStyle = $2 AND cCancelNo = $3")})
+            .toString();
+    ASSERT_TRUE(Db::isPlainIdentifier(name)) << name.toStdString();
+    QStringList lines;
+    const RecordSet plan = db->query(QStringLiteral("EXPLAIN EXECUTE %1('AR', 'R0', 'JZR0999')").arg(name));
+    for (int r = 0; r < plan.recordCount(); ++r) lines << plan.at(r, 0).toString();
+    const QString p = lines.join(QLatin1Char('\n')).toLower();
+    SCOPED_TRACE(p.toStdString());
+    EXPECT_TRUE(p.contains(QStringLiteral("using ix_ap_detail_proc")));
+    EXPECT_TRUE(p.contains(QStringLiteral("ccancelno =")));
+    EXPECT_FALSE(p.contains(QStringLiteral("seq scan")));
+}
+
 }  // namespace
