@@ -38,7 +38,7 @@ public:
 private:
     explicit DemoEnv(AccountSetCopy set)
         : m_system(std::move(set.system)), m_account(std::move(set.account)), system(*m_system), account(*m_account),
-          sys(system.connect())
+          sys(std::move(set.sys))
     {
     }
     std::unique_ptr<TestDatabase> m_system;

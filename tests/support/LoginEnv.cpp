@@ -24,7 +24,7 @@ LoginEnv::LoginEnv(int year, bool demoCompany) : m_year(year)
         });
     m_system = std::move(set.system);
     m_account = std::move(set.account);
-    m_sys = m_system->connect();
+    m_sys = std::move(set.sys);
 }
 
 void LoginEnv::addUser(const QString& id, const QString& name, const QStringList& rights, bool supervisor)

@@ -28,7 +28,7 @@ LoginSetup::LoginSetup()
         });
     m_system = std::move(set.system);
     m_account = std::move(set.account);
-    m_sysDb = m_system->connect();
+    m_sysDb = std::move(set.sys);
     m_accDb = m_account->connect();
 }
 

@@ -258,6 +258,8 @@ AccountSetCopy TestDatabase::copyAccountSet(const QString& key, const AccountSet
         (key + schemaFingerprint(SchemaKind::System) + schemaFingerprint(SchemaKind::Account)
          + qEnvironmentVariable("ARAP_TEST_HASH_COST")).toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
     QString sysSource, accSource, accTemplateUrl;
+    // Kept for the copies: each connection costs the server a backend.
+    std::shared_ptr<Db> admin;
     if (!usingPostgres()) {
         const QDir folder(templateFolder());
         sysSource = folder.filePath(QStringLiteral("set_%1_system.db").arg(QString::fromLatin1(id)));
@@ -287,7 +289,7 @@ AccountSetCopy TestDatabase::copyAccountSet(const QString& key, const AccountSet
         accSource = stem + QStringLiteral("_a");
         const DbUrl base = DbUrl::parse(pgUrl());
         accTemplateUrl = base.withDatabase(accSource);
-        auto admin = adminConnection();
+        admin = adminConnection();
         ensureTemplate(*admin, base, SchemaKind::System);
         ensureTemplate(*admin, base, SchemaKind::Account);
         buildOnServer(*admin, base, sysSource, [&] {
@@ -309,8 +311,8 @@ AccountSetCopy TestDatabase::copyAccountSet(const QString& key, const AccountSet
     AccountSetCopy copy;
     copy.system.reset(new TestDatabase(CopyOf{sysSource, QStringLiteral("system.db")}));
     copy.account.reset(new TestDatabase(CopyOf{accSource, QStringLiteral("account.db")}));
-    auto sys = copy.system->connect();
-    const int moved = sys->exec(QStringLiteral("UPDATE arap_AccountSet SET cDbUrl = ? WHERE cDbUrl = ?"),
+    copy.sys = copy.system->connect();
+    const int moved = copy.sys->exec(QStringLiteral("UPDATE arap_AccountSet SET cDbUrl = ? WHERE cDbUrl = ?"),
                                 {storedUrl(copy.account->url()), storedUrl(accTemplateUrl)});
     if (moved != 1) throw std::runtime_error("the account-set template does not register its account database");
     return copy;

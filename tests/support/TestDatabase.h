@@ -22,6 +22,7 @@ class TestDatabase;
 struct AccountSetCopy {
     std::unique_ptr<TestDatabase> system;
     std::unique_ptr<TestDatabase> account;
+    std::unique_ptr<Db> sys;  // a connection to the system database
 };
 // Fills a fresh pair: the system database's connection and URL, and the
 // URL of the account database to register in it.
