@@ -16,10 +16,12 @@ inline const QString kDemoPassword = QStringLiteral("a long passphrase");
 
 class DemoEnv {
 public:
-    DemoEnv() : system(SchemaKind::System), account(SchemaKind::Account), sys(system.connect())
+    DemoEnv() : DemoEnv(TestDatabase::copyAccountSet(
+                    QStringLiteral("demo-env-%1").arg(kDemoYear), [](Db& sys, const QString& systemUrl, const QString& accountUrl) {
+                        demo::BuildDemoSystem(sys, systemUrl, kDemoYear, kDemoPassword,
+                                              kDemoPassword + QStringLiteral("!"), accountUrl);
+                    }))
     {
-        demo::BuildDemoSystem(*sys, system.url(), kDemoYear, kDemoPassword, kDemoPassword + QStringLiteral("!"),
-                              account.url());
     }
 
     std::shared_ptr<Login> login(const QString& user, const QString& sysId = QStringLiteral("AR"))
@@ -33,8 +35,18 @@ public:
         return l;
     }
 
-    TestDatabase system;
-    TestDatabase account;
+private:
+    explicit DemoEnv(AccountSetCopy set)
+        : m_system(std::move(set.system)), m_account(std::move(set.account)), system(*m_system), account(*m_account),
+          sys(std::move(set.sys))
+    {
+    }
+    std::unique_ptr<TestDatabase> m_system;
+    std::unique_ptr<TestDatabase> m_account;
+
+public:
+    TestDatabase& system;
+    TestDatabase& account;
     std::unique_ptr<Db> sys;
 };
 

@@ -15,13 +15,13 @@ QString passwordOf(const QString& userId) { return QStringLiteral("pw-") + userI
 
 void DemoSessionFixture::SetUp()
 {
-    system = std::make_unique<TestDatabase>(SchemaKind::System);
-    account = std::make_unique<TestDatabase>(SchemaKind::Account);
-    {
-        const std::unique_ptr<Db> sys = system->connect();
-        demo::BuildDemoSystem(*sys, system->url(), kYear, passwordOf(demo::kSupervisor), passwordOf(demo::kUser),
-                              account->url());
-    }
+    AccountSetCopy set = TestDatabase::copyAccountSet(
+        QStringLiteral("demo-session-%1").arg(kYear), [](Db& sys, const QString& systemUrl, const QString& accountUrl) {
+            demo::BuildDemoSystem(sys, systemUrl, kYear, passwordOf(demo::kSupervisor), passwordOf(demo::kUser),
+                                  accountUrl);
+        });
+    system = std::move(set.system);
+    account = std::move(set.account);
     g.dataDir = dataDir.path();
     // The user's settings file of each test its own: tests run side by side.
     g.settingsDir = dataDir.path();

@@ -6,21 +6,25 @@
 
 namespace arap::test {
 
-LoginEnv::LoginEnv(int year, bool demoCompany)
-    : m_year(year),
-      m_system(std::make_unique<TestDatabase>(SchemaKind::System)),
-      m_account(std::make_unique<TestDatabase>(SchemaKind::Account)),
-      m_sys(m_system->connect())
+LoginEnv::LoginEnv(int year, bool demoCompany) : m_year(year)
 {
-    admin::AccountSetSpec spec;
-    spec.accId = accId;
-    spec.year = year;
-    spec.name = QStringLiteral("测试账套");
-    spec.company = demoCompany ? DemoCompanyName() : QStringLiteral("测试公司");
-    spec.dbUrl = m_account->url();
-    spec.startDate = QDate(year, 1, 1);
-    if (demoCompany) spec.fill = [year](Db& account) { BuildDemoAccountData(account, year); };
-    admin::createAccountSet(*m_sys, m_system->url(), spec);
+    const QString id = accId;
+    AccountSetCopy set = TestDatabase::copyAccountSet(
+        QStringLiteral("login-env-%1-%2").arg(year).arg(demoCompany ? 1 : 0),
+        [&](Db& sys, const QString& systemUrl, const QString& accountUrl) {
+            admin::AccountSetSpec spec;
+            spec.accId = id;
+            spec.year = year;
+            spec.name = QStringLiteral("测试账套");
+            spec.company = demoCompany ? DemoCompanyName() : QStringLiteral("测试公司");
+            spec.dbUrl = accountUrl;
+            spec.startDate = QDate(year, 1, 1);
+            if (demoCompany) spec.fill = [year](Db& account) { BuildDemoAccountData(account, year); };
+            admin::createAccountSet(sys, systemUrl, spec);
+        });
+    m_system = std::move(set.system);
+    m_account = std::move(set.account);
+    m_sys = std::move(set.sys);
 }
 
 void LoginEnv::addUser(const QString& id, const QString& name, const QStringList& rights, bool supervisor)

@@ -15,16 +15,21 @@ const QString kPassword = QStringLiteral("test-only-secret");
 
 LoginSetup::LoginSetup()
 {
-    m_sysDb = m_system.connect();
-    admin::AccountSetSpec spec;
-    spec.accId = kAccId;
-    spec.year = kYear;
-    spec.name = QStringLiteral("测试账套");
-    spec.company = QStringLiteral("测试公司");
-    spec.dbUrl = m_account.url();
-    spec.startDate = QDate(kYear, 1, 1);
-    admin::createAccountSet(*m_sysDb, m_system.url(), spec);
-    m_accDb = m_account.connect();
+    AccountSetCopy set = TestDatabase::copyAccountSet(
+        QStringLiteral("login-setup-%1").arg(kYear), [](Db& sys, const QString& systemUrl, const QString& accountUrl) {
+            admin::AccountSetSpec spec;
+            spec.accId = kAccId;
+            spec.year = kYear;
+            spec.name = QStringLiteral("测试账套");
+            spec.company = QStringLiteral("测试公司");
+            spec.dbUrl = accountUrl;
+            spec.startDate = QDate(kYear, 1, 1);
+            admin::createAccountSet(sys, systemUrl, spec);
+        });
+    m_system = std::move(set.system);
+    m_account = std::move(set.account);
+    m_sysDb = std::move(set.sys);
+    m_accDb = m_account->connect();
 }
 
 LoginSetup::~LoginSetup() = default;
@@ -39,7 +44,7 @@ void LoginSetup::addUser(const QString& userId, const QString& userName, bool su
 std::unique_ptr<ModuleSession> LoginSetup::open(const QString& userId, const QString& sysId, const QString& machine)
 {
     auto s = std::make_unique<ModuleSession>();
-    s->login = std::make_shared<Login>(m_system.url());
+    s->login = std::make_shared<Login>(m_system->url());
     s->login->setMachineName(machine);
     if (!s->login->LogInWith(sysId, {kAccId, kYear, userId, kPassword, QDate(kYear, 3, 1)}))
         throw std::runtime_error(s->login->LastErrorText().toStdString());

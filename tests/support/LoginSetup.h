@@ -38,11 +38,11 @@ public:
 
     Db& system() { return *m_sysDb; }
     Db& account() { return *m_accDb; }
-    const QString& systemUrl() const { return m_system.url(); }
+    const QString& systemUrl() const { return m_system->url(); }
 
 private:
-    TestDatabase m_system{SchemaKind::System};
-    TestDatabase m_account{SchemaKind::Account};
+    std::unique_ptr<TestDatabase> m_system;
+    std::unique_ptr<TestDatabase> m_account;
     std::unique_ptr<Db> m_sysDb;
     std::unique_ptr<Db> m_accDb;
 };
