@@ -718,6 +718,11 @@ void frmCloseLr::checkHeadCell(const QString& key, QString& value, int& cancel)
     const RowValues row = rowsetValues(head).value(0);
     for (const auto& [name, v] : row.items())
         if (name.compare(key, Qt::CaseInsensitive) != 0) m_card->setHeadText(name, v);
+    // The rowset leaves an emptied value out: a name the service cleared
+    // with its code is cleared on the card too.
+    for (const QString& name : m_bo->headFields())
+        if (!row.has(name) && name.compare(key, Qt::CaseInsensitive) != 0 && !m_card->headText(name).isEmpty())
+            m_card->setHeadText(name, QString());
     const QString rate = row.value(QStringLiteral("iExchRate"));
     const QList<RowValues> lines = rowsetValues(body);
     bool otherPartner = false;

@@ -131,6 +131,12 @@ protected:
             .toString();
     }
     int bills() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_CloseBill")).toInt(); }
+    // The reference button of a head field; null when the field shows none.
+    QAction* referButton(const char* key)
+    {
+        QWidget* editor = w->card()->headEditor(QLatin1String(key));
+        return editor ? editor->findChild<QAction*>(QStringLiteral("refer_") + QLatin1String(key)) : nullptr;
+    }
     bool redTitle() { return w->titleLabel()->property("red").toBool(); }
     // A picture for the documentation, taken only when asked for.
     void screenshot(const char* name)
@@ -1171,9 +1177,10 @@ protected:
         g.gSysInfo->setStartDate(QStringLiteral("PU"), purchaseInUse ? start : QDate());
         open(2, QString(), QLatin1String(type));
     }
-    // Presses the order reference (a line's when line > 0); the filter is
-    // confirmed, or cancelled, and the picker hands back `picked`.
-    OrderPick pickOrder(int line, const QString& typed, bool confirm, const QString& picked)
+    // Presses the order reference (a line's when line > 0, the head field's
+    // button when byButton); the filter is confirmed, or cancelled, and the
+    // picker hands back `picked`.
+    OrderPick pickOrder(int line, const QString& typed, bool confirm, const QString& picked, bool byButton = false)
     {
         OrderPick seen;
         ModalScript dialogs;
@@ -1191,8 +1198,16 @@ protected:
             });
         gPickedOrderNo = QStringLiteral("stale");
         VoucherModel& m = w->card()->model();
-        seen.text = line > 0 ? m.referBody(line, m.bodyColumn(QStringLiteral("cOrderID")), typed)
-                             : m.referHead(QStringLiteral("cOrderNo"), typed);
+        if (byButton) {
+            QAction* button = referButton("cOrderNo");
+            EXPECT_TRUE(button);
+            if (button) button->trigger();
+            QApplication::processEvents();
+            seen.text = w->card()->headText(QStringLiteral("cOrderNo"));
+        } else {
+            seen.text = line > 0 ? m.referBody(line, m.bodyColumn(QStringLiteral("cOrderID")), typed)
+                                 : m.referHead(QStringLiteral("cOrderNo"), typed);
+        }
         dialogs.verifyPlanUsed();
         return seen;
     }
@@ -1310,6 +1325,107 @@ TEST_F(CloseLrOrderTest, AnOperatorWithoutTheOrderRightTypesTheNumber)
     sink().clear();
     EXPECT_EQ(pickOrder(0, QString(), true, QStringLiteral("SO0001")).text, QStringLiteral("SO0001"));
     EXPECT_TRUE(sink().shown().empty()) << sink().prompts().join('|').toStdString();
+}
+
+// The head has the contract type (its name beside it) before the contract
+// number and the order number after it, each with its reference button. The
+// type typed as code or name, or chosen, fills code and name; the head's
+// contract reference then keeps to that type and the head's partner; the
+// order comes from the picker; the bill keeps type and order.
+TEST_F(CloseLrOrderTest, HeadContractTypeNarrowsTheHeadsContractAndTheOrderComesFromThePicker)
+{
+    openCard("AR", "48");
+    const QString xs = QStringLiteral("HT%1-XS-").arg(kYear);
+    // The head's partner has a contract of another type too.
+    const QString service = QStringLiteral("HT%1-GC-001").arg(kYear);
+    db().exec(QStringLiteral("INSERT INTO arap_Contract (strContractID, strContractName, strContractKind, strContractType, "
+                             "strBisectionUnit, cCharacter, dSignDate, bClosed) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"),
+              {service, QStringLiteral("驱动器调试服务合同"), QStringLiteral("应收类合同"), QStringLiteral("02"),
+               QStringLiteral("C003"), QStringLiteral("应收类合同"), QDate(kYear, 2, 5).toString(Qt::ISODate)});
+    auto refer = std::make_shared<ScriptedReferRunner>();
+    g.gReferRunner = refer;
+    VoucherModel& m = w->card()->model();
+
+    const auto headKeys = [this] {
+        QStringList keys;
+        for (const VoucherField& f : w->card()->model().headFields()) keys << f.key;
+        return keys;
+    };
+    const QStringList placed{"cContractType", "cContractTypeName", "cContractID", "cOrderNo", "cDigest"};
+    const QStringList keys = headKeys();
+    EXPECT_EQ(keys.mid(keys.indexOf("cContractType"), placed.size()), placed) << keys.join(',').toStdString();
+    for (const char* key : {"cNatBank", "cContractID", "cContractType", "cOrderNo"}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(m.voucherField(QLatin1String(key)).reference);
+        EXPECT_TRUE(referButton(key));
+    }
+    EXPECT_FALSE(referButton("cContractTypeName"));
+    EXPECT_FALSE(m.canEdit(m.voucherField(QStringLiteral("cContractTypeName"))));
+    for (const char* key : {"cConID", "cConType", "cOrderID"})
+        EXPECT_TRUE(m.bodyFieldByKey(QLatin1String(key)).reference) << key;
+
+    editHead("cDwCode", QStringLiteral("C003"));
+    editHead("iAmount_f", QStringLiteral("100"));
+    editBody(1, "iAmt_f", QStringLiteral("100"));
+
+    struct Typed {
+        const char* text;
+        const char* code;
+        const char* name;
+        const char* refusal;
+    };
+    for (const Typed& t : {Typed{"工程服务", "02", "工程服务", nullptr}, Typed{"01", "01", "产品销售", nullptr},
+                           Typed{"99", "01", "产品销售", "合同类型[99]不存在！"}, Typed{"", "", "", nullptr}}) {
+        SCOPED_TRACE(t.text);
+        sink().clear();
+        EXPECT_EQ(m.editHead(QStringLiteral("cContractType"), QString::fromUtf8(t.text)), t.refusal == nullptr);
+        EXPECT_EQ(sink().prompts().join('|'), t.refusal ? QString::fromUtf8(t.refusal) : QString());
+        EXPECT_EQ(w->card()->headText(QStringLiteral("cContractType")), QString::fromUtf8(t.code));
+        EXPECT_EQ(w->card()->headText(QStringLiteral("cContractTypeName")), QString::fromUtf8(t.name));
+    }
+
+    // The type's button: the types of the side's kinds; code and name.
+    refer->choose(QString(), {0});
+    referButton("cContractType")->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(refer->seen().size(), 1u);
+    EXPECT_EQ(refer->last().kind, 91);
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cContractType")), QStringLiteral("01"));
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cContractTypeName")), QStringLiteral("产品销售"));
+
+    // The contract's button: the one contract of that type and partner.
+    refer->choose(QString(), {0});
+    referButton("cContractID")->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(refer->seen().size(), 2u);
+    EXPECT_EQ(refer->last().kind, 94);
+    EXPECT_EQ(Column(refer->last().listed, "strContractID"), QStringList{xs + "002"});
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cContractID")), xs + "002");
+
+    // The order's button opens the picker of sales orders.
+    const OrderPick order = pickOrder(0, QString(), true, QStringLiteral("SO0001"), true);
+    EXPECT_EQ(order.filterKey, QStringLiteral("17"));
+    EXPECT_EQ(order.pickerKey, QStringLiteral("17"));
+    EXPECT_EQ(order.text, QStringLiteral("SO0001"));
+
+    // Saved and shown again: type, name, contract and order stay.
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join('|').toStdString();
+    const QString link = w->LinkID;
+    EXPECT_EQ(stored("cContractType", link), QStringLiteral("01"));
+    EXPECT_EQ(stored("cOrderNo", link), QStringLiteral("SO0001"));
+    w.reset();
+    open(0, link);
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cContractType")), QStringLiteral("01"));
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cContractTypeName")), QStringLiteral("产品销售"));
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cContractID")), xs + "002");
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cOrderNo")), QStringLiteral("SO0001"));
+
+    // The payables side's payment card has them in the same places.
+    openCard("AP", "49");
+    const QStringList apKeys = headKeys();
+    EXPECT_EQ(apKeys.mid(apKeys.indexOf("cContractType"), placed.size()), placed) << apKeys.join(',').toStdString();
+    EXPECT_TRUE(referButton("cOrderNo"));
 }
 
 TEST_F(CloseLrTest, ContractReferencesFilterByTheirOwnTypeAndPartner)

@@ -69,12 +69,13 @@ bool CloseBillBO::loadStored(qint64 id, DocRows& d) const
     const PartnerColumns p = partnerColumns(m_s.isAp());
     const RecordSet rs = db.query(
         QStringLiteral("SELECT b.*, w.%1 AS partnerName, w.%2 AS partnerAbbr, d.cDepName, s.cPersonName, ss.cSSName, "
-                       "k.strContractName "
+                       "k.strContractName, ty.cTypeName "
                        "FROM Ap_CloseBill b LEFT JOIN %3 w ON w.%4 = b.cDwCode "
                        "LEFT JOIN Department d ON d.cDepCode = b.cDeptCode "
                        "LEFT JOIN Person s ON s.cPersonCode = b.cPerson "
                        "LEFT JOIN SettleStyle ss ON ss.cSSCode = b.cSSCode "
                        "LEFT JOIN arap_Contract k ON k.strContractID = b.cContractID "
+                       "LEFT JOIN cm_type ty ON ty.cTypeCode = b.cContractType "
                        "WHERE b.iID = ? AND b.cFlag = ? AND COALESCE(b.bStartFlag, 0) = ?")
             .arg(p.name, p.abbr, p.table, p.code),
         {id, m_s.sysId(), m_opening ? 1 : 0});
@@ -90,6 +91,7 @@ bool CloseBillBO::loadStored(qint64 id, DocRows& d) const
     head.set(QStringLiteral("cPersonName"), rs[QStringLiteral("cPersonName")].toString());
     head.set(QStringLiteral("cSSName"), rs[QStringLiteral("cSSName")].toString());
     head.set(QStringLiteral("cContractName"), rs[QStringLiteral("strContractName")].toString());
+    head.set(QStringLiteral("cContractTypeName"), rs[QStringLiteral("cTypeName")].toString());
 
     d.lines.clear();
     const RecordSet ls = db.query(QStringLiteral("SELECT l.*, w.%1 AS partnerAbbr, ty.cTypeName FROM Ap_CloseBills l "

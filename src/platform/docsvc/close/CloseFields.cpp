@@ -1,8 +1,8 @@
 // The fields of a receipt or payment as the card edits them: the partner
 // brings its names, department and person; a currency its rate; foreign
 // amounts their local ones (lines at the head's currency and rate); a
-// settlement style its name and account; a line's kind and contract type
-// their names.
+// settlement style its name and account; a line's kind its name; a
+// contract type, of the head or a line, its name.
 #include "platform/docsvc/DocFieldRules.h"
 #include "platform/docsvc/DocFields.h"
 #include "platform/docsvc/DocGuards.h"
@@ -167,16 +167,21 @@ bool lineAccount(Edit& e)
     return true;
 }
 
-// A line's contract type, typed as code or name; its name comes with it.
-bool lineContractType(Edit& e)
+// A contract type, typed as code or name; its name comes with it. The head
+// keeps the code in cContractType, a line in cConType.
+template <const char* CodeField>
+bool contractType(Edit& e)
 {
     const auto code = archiveCode(e, Archive::ContractType, QStringLiteral("合同类型"));
     if (!code) return false;
-    e.row.set(QStringLiteral("cConType"), *code);
+    e.row.set(QLatin1String(CodeField), *code);
     e.row.set(QStringLiteral("cContractTypeName"),
               code->isEmpty() ? QString() : archiveName(e.db(), Archive::ContractType, *code));
     return true;
 }
+
+constexpr char kHeadContractType[] = "cContractType";
+constexpr char kLineContractType[] = "cConType";
 
 bool lineDepartment(Edit& e) { return lineArchive(e, Archive::Department, QStringLiteral("部门"), QStringLiteral("cDepCode")); }
 bool linePerson(Edit& e) { return lineArchive(e, Archive::Person, QStringLiteral("业务员"), QStringLiteral("cPersonCode")); }
@@ -197,6 +202,7 @@ RuleTable makeHeadRules(Side side)
     add(t, {QStringLiteral("cCode")}, account);
     add(t, {QStringLiteral("cItem_Class")}, itemClass);
     add(t, {QStringLiteral("cItemCode")}, itemCode);
+    add(t, {QStringLiteral("cContractType"), QStringLiteral("cContractTypeName")}, contractType<kHeadContractType>);
     return t;
 }
 
@@ -217,7 +223,7 @@ RuleTable makeLineRules(Side side)
     add(r, {QStringLiteral("cKm")}, lineAccount);
     add(r, {QStringLiteral("cDepCode")}, lineDepartment);
     add(r, {QStringLiteral("cPersonCode")}, linePerson);
-    add(r, {QStringLiteral("cConType"), QStringLiteral("cContractTypeName")}, lineContractType);
+    add(r, {QStringLiteral("cConType"), QStringLiteral("cContractTypeName")}, contractType<kLineContractType>);
     return r;
 }
 
