@@ -854,7 +854,9 @@ TEST_F(CloseLrTest, ToolBarShowsExactlyTheButtonsTheStateAllows)
         EXPECT_FALSE(view.contains("|") && view.indexOf("|") == 0) << "no separator leads";
         for (int i = 1; i < view.size(); ++i) EXPECT_FALSE(view[i] == "|" && view[i - 1] == "|") << "no two separators";
         for (QAction* a : w->toolBar()->actions())
-            if (!a->isSeparator()) EXPECT_EQ(a->isVisible(), a->isEnabled()) << a->objectName().toStdString();
+            if (!a->isSeparator()) {
+                EXPECT_EQ(a->isVisible(), a->isEnabled()) << a->objectName().toStdString();
+            }
 
         sink().expect(QStringLiteral("是否立即制单？"), mb::IdNo);
         click("Sign");
@@ -1008,7 +1010,9 @@ TEST_F(CloseLrTest, DuplicateNoteNumberIsAskedAboutOnce)
     EXPECT_EQ(w->card()->headText("cNoteNo"), "O'ZP<7>") << "Yes keeps";
     EXPECT_EQ(asked(question), 2) << "once per edit";
     for (const ShownMessage& m : sink().shown())
-        if (m.prompt == question) EXPECT_EQ(m.flags, 36);
+        if (m.prompt == question) {
+            EXPECT_EQ(m.flags, 36);
+        }
 
     // Another style: no duplicate; back to the style that holds it asks.
     sink().clear();
@@ -1041,7 +1045,9 @@ TEST_F(CloseLrTest, HeadPartnerOtherThanALinesIsToldAndKept)
     ASSERT_TRUE(typeHead("cCusAbbName", QStringLiteral("东方机电")));
     ASSERT_EQ(asked(warning), 1) << sink().prompts().join('|').toStdString();
     for (const ShownMessage& m : sink().shown())
-        if (m.prompt == warning) EXPECT_EQ(m.flags, mb::Information);
+        if (m.prompt == warning) {
+            EXPECT_EQ(m.flags, mb::Information);
+        }
     EXPECT_EQ(w->card()->headText("cDwCode"), "C001") << "the edit stands";
 
     const QString digest = QStringLiteral("O'Neil <押金> & \"定金\"");
