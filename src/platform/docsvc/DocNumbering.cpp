@@ -2,6 +2,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
+#include "platform/session/Session.h"
 
 namespace arap {
 
@@ -60,6 +61,26 @@ NumberRule readNumberRule(Db& db, const QString& type)
         return rule;
     }
     return ruleOf(rs);
+}
+
+const NumberRule& DocTypeMemo::rule(Db& db, const QString& type)
+{
+    const auto it = m_rules.constFind(type);
+    if (it != m_rules.constEnd()) return *it;
+    return *m_rules.insert(type, readNumberRule(db, type));
+}
+
+QString DocTypeMemo::typeClass(Db& db, const QString& type)
+{
+    const auto it = m_typeClasses.constFind(type);
+    if (it != m_typeClasses.constEnd()) return *it;
+    const QVariant v = db.scalar(QStringLiteral("SELECT cTypeClass FROM Ap_VouchType WHERE cTypeCode = ?"), {type});
+    return *m_typeClasses.insert(type, v.isNull() ? QString() : v.toString());
+}
+
+NumberRule readNumberRule(const Session& s, const QString& type)
+{
+    return s.typeMemo ? s.typeMemo->rule(*s.db, type) : readNumberRule(*s.db, type);
 }
 
 QList<NumberRule> readNumberRules(Db& db)

@@ -4,6 +4,7 @@
 // the type and side (Ap_CancelNo, kind = type code) on a connection that
 // commits at once, so a number once drawn is never drawn again, whatever
 // the caller's transaction does and however many sessions draw at once.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -11,6 +12,7 @@
 namespace arap {
 
 class Db;
+struct Session;
 
 struct NumberRule {
     QString type;
@@ -32,6 +34,26 @@ inline constexpr int kMaxNumberSkips = 10000;
 
 // The rule of the type; a type without a row numbers automatically.
 NumberRule readNumberRule(Db& db, const QString& type);
+
+// What a document service reads once of each document type and keeps
+// while it lives: the numbering rule and the type's class
+// (Ap_VouchType.cTypeClass). Only the rule and type editors change them;
+// a new service (a new card window) reads them afresh, and a card starting
+// a new document forgets the rules it kept.
+class DocTypeMemo {
+public:
+    const NumberRule& rule(Db& db, const QString& type);
+    QString typeClass(Db& db, const QString& type);
+    void forgetRules() { m_rules.clear(); }
+
+private:
+    QHash<QString, NumberRule> m_rules;
+    QHash<QString, QString> m_typeClasses;
+};
+
+// The rule of the type as the session's service keeps it (read each time
+// when the session has no memo).
+NumberRule readNumberRule(const Session& s, const QString& type);
 
 // Every rule, by type code.
 QList<NumberRule> readNumberRules(Db& db);

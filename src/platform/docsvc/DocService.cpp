@@ -1,6 +1,7 @@
 #include "platform/docsvc/DocService.h"
 
 #include "platform/db/Db.h"
+#include "platform/docsvc/DocNumbering.h"
 #include "platform/docsvc/SessionOfLogin.h"
 #include "platform/docsvc/StoredCardTemplates.h"
 
@@ -17,6 +18,7 @@ bool DocService::init(Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<S
 void DocService::init(Session session)
 {
     m_s = std::move(session);
+    m_s.typeMemo = std::make_shared<DocTypeMemo>();
     m_readable.clear();
     m_provisional.clear();
     afterInit();

@@ -1,14 +1,16 @@
 #include "platform/ledger/PostingLookups.h"
 
 #include "platform/db/Db.h"
+#include "platform/docsvc/DocNumbering.h"
 #include "platform/session/Session.h"
 
 namespace arap {
 
 QString GetTypeClass(const Session& s, const QString& type)
 {
-    const QVariant v = s.db->scalar(QStringLiteral("SELECT cTypeClass FROM Ap_VouchType WHERE cTypeCode = ?"), {type});
-    return v.isNull() ? QString() : v.toString();
+    if (s.typeMemo) return s.typeMemo->typeClass(*s.db, type);
+    DocTypeMemo once;
+    return once.typeClass(*s.db, type);
 }
 
 }  // namespace arap

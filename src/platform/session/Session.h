@@ -20,6 +20,7 @@ namespace arap {
 
 class Db;
 class DocLocks;
+class DocTypeMemo;
 class DocRights;
 class CardTemplateSource;
 class DocLockSvc;
@@ -54,6 +55,9 @@ struct Session {
     // Display templates of the cards; null: no template is offered.
     std::shared_ptr<CardTemplateSource> templates;
 
+    // What the service reads once per document type (numbering rule, type
+    // class); each service starts its own. Null: read each time.
+    std::shared_ptr<DocTypeMemo> typeMemo;
     // Called with each statement a service is about to write; a test
     // throws here to fail the write as the database would.
     std::function<void(const QString& sql)> beforeWrite;

@@ -142,4 +142,40 @@ TEST_F(NumberingTest, TheRuleFollowsTheDocumentTypes)
     EXPECT_FALSE(readNumberRule(*conn, "R1").allowsTyping());
 }
 
+// A service reads a type's rule once and keeps it while documents are
+// saved and audited; a new service, or a new card, reads the changed rule.
+// The type's class is read once as well.
+TEST_F(NumberingTest, AServiceReadsTheRuleOnceAndANewServiceSeesItChanged)
+{
+    const auto runs = [this] { return conn->statementCounts().runs + conn->counterConnection().statementCounts().runs; };
+    const auto setPrefix = [this](const QString& prefix) {
+        conn->exec("UPDATE arap_NumberRule SET cPrefix = ? WHERE CardNumber = 'R0'", {prefix});
+    };
+    setPrefix("A-");
+    auto bo = service("AR");
+    const Card blank = fill(*bo, DocSpec{});
+    QStringList numbers;
+    qint64 saveRuns[2] = {};
+    qint64 auditRuns[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        Card c{blank.head.cloneNode(true).toDocument(), blank.body.cloneNode(true).toDocument()};
+        QString err;
+        qint64 at = runs();
+        ASSERT_TRUE(save(*bo, c, true, err)) << err;
+        saveRuns[i] = runs() - at;
+        numbers << c.value("cVouchID");
+        at = runs();
+        ASSERT_TRUE(bo->audit(auditCondition(c.value("cLink"), c.value("Zorvts"), "R0", c.value("cVouchID")), err)) << err;
+        auditRuns[i] = runs() - at;
+        setPrefix("B-");
+    }
+    EXPECT_EQ(numbers, QStringList({"A-00000001", "A-00000002"}));
+    EXPECT_EQ(saveRuns[1], saveRuns[0] - 1);
+    EXPECT_EQ(auditRuns[1], auditRuns[0] - 1);
+
+    auto fresh = service("AR");
+    EXPECT_EQ(create(*fresh, DocSpec{}), "R0B-00000003");
+    EXPECT_EQ(create(*bo, DocSpec{}), "R0B-00000004");
+}
+
 }  // namespace

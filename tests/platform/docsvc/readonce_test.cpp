@@ -101,7 +101,8 @@ TEST_F(ReadOnceTest, ASaveAfterItsCheckAndAnAuditAfterItsSaveReadNothingAgain)
     });
     EXPECT_GT(checked.check, 0);
     EXPECT_EQ(checked.save, alone.save - checked.check);
-    EXPECT_EQ(checked.audit, alone.audit);
+    // The first audit read the type's class; the service keeps it.
+    EXPECT_EQ(checked.audit, alone.audit - 1);
 
     // The audit of a document saved before the last one searches for it.
     Card earlier = fill(*bo, withLine());

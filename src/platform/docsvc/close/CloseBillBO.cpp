@@ -144,6 +144,8 @@ bool CloseBillBO::load(const QString& condition, QDomDocument& head, QDomDocumen
     const int location = c.value(QStringLiteral("location")).trimmed().toInt();
     try {
         if (keyType == 0) {
+            // A new document reads the numbering rules afresh.
+            if (m_s.typeMemo) m_s.typeMemo->forgetRules();
             RowValues h = blankHead(m_s, type, m_opening);
             if (vtId != 0) h.set(QStringLiteral("VT_ID"), QString::number(vtId));
             // One line of the first kind, nothing typed in it yet.
@@ -210,7 +212,7 @@ QString CloseBillBO::provisionalNumber(const QString& vouchType, const QDomDocum
     const QString type = vouchType.trimmed();
     Db& db = *m_s.db;
     const QString number =
-        peekNumber(db, readNumberRule(db, numberKind(m_s.side, type)), m_s.sysId(), numberInUse(db, m_s.sysId(), type));
+        peekNumber(db, readNumberRule(m_s, numberKind(m_s.side, type)), m_s.sysId(), numberInUse(db, m_s.sysId(), type));
     m_provisional.insert(type, number);
     return number;
 }
@@ -334,7 +336,7 @@ DocAnswer CloseBillBO::insertBill(DocRows& d)
     Db& db = *m_s.db;
     RowValues& h = d.head;
     const QString type = h.value(QStringLiteral("cVouchType")).trimmed();
-    const NumberRule rule = readNumberRule(db, numberKind(m_s.side, type));
+    const NumberRule rule = readNumberRule(m_s, numberKind(m_s.side, type));
     ColumnValues values = storedValues(m_s, d);
     setColumnValue(values, QStringLiteral("cOperator"), m_s.operatorName.isEmpty() ? SqlValue(kNull) : SqlValue(m_s.operatorName));
     setColumnValue(values, QStringLiteral("bStartFlag"), m_opening);
@@ -373,7 +375,7 @@ DocAnswer CloseBillBO::updateBill(DocRows& d)
 
     // A typed number may change while the type stays; the type never does.
     const QString storedType = stored[QStringLiteral("cVouchType")].toString();
-    const NumberRule rule = readNumberRule(db, numberKind(m_s.side, storedType));
+    const NumberRule rule = readNumberRule(m_s, numberKind(m_s.side, storedType));
     const QString oldNumber = stored[QStringLiteral("cVouchID")].toString();
     QString number = h.value(QStringLiteral("cVouchID")).trimmed();
     if (number.isEmpty() || !rule.allowsTyping()) number = oldNumber;

@@ -122,7 +122,7 @@ QString checkBill(const Session& s, DocRows& d, bool isNew, const QString& provi
     const QString number = h.value(QStringLiteral("cVouchID")).trimmed();
     if (number.size() > 30) return QStringLiteral("单据编号不能超过30个字符！");
     if (isNew && !number.isEmpty()) {
-        const NumberRule rule = readNumberRule(*s.db, numberKind(s.side, type));
+        const NumberRule rule = readNumberRule(s, numberKind(s.side, type));
         const bool typed = rule.allowsTyping() && number != provisional;
         if (typed && !rule.retake
             && s.db->scalar(QStringLiteral("SELECT 1 FROM Ap_CloseBill WHERE cFlag = ? AND cVouchType = ? AND cVouchID = ?"),

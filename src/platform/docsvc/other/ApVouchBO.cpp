@@ -150,6 +150,8 @@ bool ApVouchBO::load(const QString& condition, QDomDocument& head, QDomDocument&
     const int location = c.value(QStringLiteral("location")).trimmed().toInt();
     try {
         if (keyType == 0) {
+            // A new document reads the numbering rules afresh.
+            if (m_s.typeMemo) m_s.typeMemo->forgetRules();
             RowValues h = otherdoc::blankHead(m_s, c);
             if (vtId != 0) h.set(QStringLiteral("VT_ID"), QString::number(vtId));
             writeDoc(DocRows{h, {}}, head, body);
@@ -226,7 +228,7 @@ QString ApVouchBO::provisionalNumber(const QString& vouchType, const QDomDocumen
 {
     const QString type = vouchType.trimmed();
     Db& db = *m_s.db;
-    const QString number = peekNumber(db, readNumberRule(db, type), m_s.sysId(), numberInUse(db, type));
+    const QString number = peekNumber(db, readNumberRule(m_s, type), m_s.sysId(), numberInUse(db, type));
     m_provisional.insert(type, number);
     return number;
 }
@@ -364,7 +366,7 @@ DocAnswer ApVouchBO::insertDoc(DocRows& d)
     Db& db = *m_s.db;
     RowValues& h = d.head;
     const QString type = h.value(QStringLiteral("cVouchType")).trimmed();
-    const NumberRule rule = readNumberRule(db, type);
+    const NumberRule rule = readNumberRule(m_s, type);
     ColumnValues values = storedHead(m_s, h);
     setColumnValue(values, QStringLiteral("cOperator"), m_s.operatorName.isEmpty() ? SqlValue(kNull) : SqlValue(m_s.operatorName));
     setColumnValue(values, QStringLiteral("bStartFlag"), false);
@@ -401,7 +403,7 @@ DocAnswer ApVouchBO::updateDoc(DocRows& d)
 
     // A typed number may change while the type stays; the type never does.
     const QString type = h.value(QStringLiteral("cVouchType")).trimmed();
-    const NumberRule rule = readNumberRule(db, type);
+    const NumberRule rule = readNumberRule(m_s, type);
     const QString oldNumber = stored[QStringLiteral("cVouchID")].toString();
     const QString storedType = stored[QStringLiteral("cVouchType")].toString();
     QString number = h.value(QStringLiteral("cVouchID")).trimmed();

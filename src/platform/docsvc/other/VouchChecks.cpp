@@ -184,7 +184,7 @@ QString duplicateNumberRefusal(const Session& s, const RowValues& h, const QStri
     const QString type = h.value(QStringLiteral("cVouchType")).trimmed();
     const QString number = h.value(QStringLiteral("cVouchID")).trimmed();
     if (number.isEmpty()) return QString();
-    const NumberRule rule = readNumberRule(db, type);
+    const NumberRule rule = readNumberRule(s, type);
     const bool typed = rule.allowsTyping() && number != provisional;
     if (typed && !rule.retake
         && db.scalar(QStringLiteral("SELECT 1 FROM Ap_Vouch WHERE cVouchType = ? AND cVouchID = ?"), {type, number}).isValid())

@@ -191,7 +191,7 @@ bool PurBillBO::GetVoucherNO(const QDomDocument& head, QString& number, QDomDocu
     format.InitBill(db, type);
     rule.setContent(format.GetBillFormat());
     const Family f = m_family;
-    number = peekNumber(db, readNumberRule(db, type), m_s.sysId(),
+    number = peekNumber(db, readNumberRule(m_s, type), m_s.sysId(),
                         [&db, f, &type](const QString& n) { return numberInUse(db, f, type, n); });
     m_provisional.insert(type, number);
     return !number.isEmpty();
@@ -199,6 +199,8 @@ bool PurBillBO::GetVoucherNO(const QDomDocument& head, QString& number, QDomDocu
 
 void PurBillBO::AddNew(QDomDocument& head)
 {
+    // A new document reads the numbering rules afresh.
+    if (m_s.typeMemo) m_s.typeMemo->forgetRules();
     const auto kind = purbill::kindOfType(purbill::typesOfWord(m_word).value(0));
     const RowValues h = purbill::blankHead(m_s, *kind, m_blue);
     head = QDomDocument();
@@ -327,7 +329,7 @@ DocAnswer PurBillBO::saveDoc(DocRows& d, bool modify)
     // The settled columns are the service's: new lines start at 0 and a
     // save never writes them (only unaudited, so unsettled, invoices save).
     if (!stored) {
-        const NumberRule rule = readNumberRule(db, type);
+        const NumberRule rule = readNumberRule(m_s, type);
         const bool typed = rule.allowsTyping() && !number.isEmpty() && number != m_provisional.value(type);
         setColumnValue(values, QStringLiteral("cPBVBillType"), type);
         setColumnValue(values, QStringLiteral("bNegative"), blue ? 0 : 1);
