@@ -4,7 +4,8 @@
 // the type and side (Ap_CancelNo, kind = type code) on a connection that
 // commits at once, so a number once drawn is never drawn again, whatever
 // the caller's transaction does and however many sessions draw at once.
-#include <QHash>
+#include "platform/db/NumberRules.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -14,49 +15,15 @@ namespace arap {
 class Db;
 struct Session;
 
-struct NumberRule {
-    QString type;
-    QString name;
-    bool manual = false;  // "允许手工修改": a typed number may stay
-    bool retake = false;  // "重号自动重取": a duplicate is replaced by a fresh number
-    QString prefix;
-    int serialLen = 8;
-
-    // Whether the card lets the number be typed (either flag).
-    bool allowsTyping() const { return manual || retake; }
-    QString format(qint64 serial) const;
-};
-
 inline constexpr int kNumberingError = 50201;
 // Numbers typed over a long run of serials are passed over; beyond this
 // many something is wrong with the counter.
 inline constexpr int kMaxNumberSkips = 10000;
 
-// The rule of the type; a type without a row numbers automatically.
-NumberRule readNumberRule(Db& db, const QString& type);
-
-// What a document service reads once of each document type and keeps
-// while it lives: the numbering rule and the type's class
-// (Ap_VouchType.cTypeClass). Only the rule and type editors change them;
-// a new service (a new card window) reads them afresh, and a card starting
-// a new document forgets the rules it kept.
-class DocTypeMemo {
-public:
-    const NumberRule& rule(Db& db, const QString& type);
-    QString typeClass(Db& db, const QString& type);
-    void forgetRules() { m_rules.clear(); }
-
-private:
-    QHash<QString, NumberRule> m_rules;
-    QHash<QString, QString> m_typeClasses;
-};
-
 // The rule of the type as the session's service keeps it (read each time
 // when the session has no memo).
 NumberRule readNumberRule(const Session& s, const QString& type);
 
-// Every rule, by type code.
-QList<NumberRule> readNumberRules(Db& db);
 // Stores the prefix, serial length and flags of an existing rule; the
 // refusal's text, empty when stored. A prefix holds at most 10 characters,
 // a serial 1 to 12 digits.

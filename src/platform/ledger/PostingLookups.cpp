@@ -1,7 +1,7 @@
 #include "platform/ledger/PostingLookups.h"
 
 #include "platform/db/Db.h"
-#include "platform/docsvc/DocNumbering.h"
+#include "platform/db/NumberRules.h"
 #include "platform/session/Session.h"
 
 namespace arap {

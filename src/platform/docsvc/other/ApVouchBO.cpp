@@ -363,7 +363,6 @@ void placeNumber(ColumnValues& values, const QString& type, const QString& numbe
 
 DocAnswer ApVouchBO::insertDoc(DocRows& d)
 {
-    Db& db = *m_s.db;
     RowValues& h = d.head;
     const QString type = h.value(QStringLiteral("cVouchType")).trimmed();
     const NumberRule rule = readNumberRule(m_s, type);
