@@ -1,6 +1,13 @@
+# Cases of one suite run together in a process, up to this many: enough to
+# spread the start of a program over several cases, few enough that the
+# groups of a long suite run side by side.
+set(ARAP_TEST_GROUP_SIZE 6)
+set(ARAP_TEST_TEMPLATES ${CMAKE_BINARY_DIR}/test-templates)
+
 # arap_add_test(NAME name SOURCES a.cpp b.cpp [ENGINE] [LIBS extra...])
 # One GoogleTest executable per call; its tests run under CTest on the
-# offscreen platform, each test in a process of its own.
+# offscreen platform, in groups of up to ARAP_TEST_GROUP_SIZE cases of one
+# suite per process (see ArapTestGroups.cmake).
 # ENGINE: the program links the whole of arap_engine and no window code, so
 # an engine object that needs Qt Gui, Widgets or a window fails its link.
 function(arap_add_test)
@@ -22,29 +29,27 @@ function(arap_add_test)
     # The shared header holds window headers an engine-only program lacks.
     arap_precompile_like(${T_NAME} arap_test_pch)
   endif()
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
-  set_property(GLOBAL APPEND PROPERTY ARAP_TEST_TARGETS ${T_NAME})
+  # The groups are listed once the program is linked; CTest reads the list
+  # when it starts.
+  set(groups ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_groups.cmake)
+  add_custom_command(TARGET ${T_NAME} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${T_NAME}> -DOUT=${groups}
+            -DGROUP_SIZE=${ARAP_TEST_GROUP_SIZE} -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}
+            -DTEMPLATES=${ARAP_TEST_TEMPLATES} -DFIXTURE=arap_test_templates
+            -P ${PROJECT_SOURCE_DIR}/cmake/ArapTestGroups.cmake
+    BYPRODUCTS ${groups}
+    VERBATIM)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_include.cmake)
+  file(WRITE ${include}
+    "if(EXISTS \"${groups}\")\n  include(\"${groups}\")\nelse()\n"
+    "  add_test(${T_NAME}_NOT_BUILT ${T_NAME}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # arap_finish_tests(): after every arap_add_test of the folder. Every test
-# of a run shares the run's migrated SQLite templates (the run's first step
-# empties their folder) and hashes passwords at the least cost. The
-# settings are applied once the tests are discovered, since discovery
-# cannot carry several variables in one test's environment.
+# of a run shares the run's migrated SQLite templates; the run's first step
+# empties their folder.
 function(arap_finish_tests)
-  set(templates ${CMAKE_BINARY_DIR}/test-templates)
-  add_test(NAME arap_test_templates_reset COMMAND ${CMAKE_COMMAND} -E rm -rf ${templates})
+  add_test(NAME arap_test_templates_reset COMMAND ${CMAKE_COMMAND} -E rm -rf ${ARAP_TEST_TEMPLATES})
   set_tests_properties(arap_test_templates_reset PROPERTIES FIXTURES_SETUP arap_test_templates)
-  get_property(targets GLOBAL PROPERTY ARAP_TEST_TARGETS)
-  set(script "")
-  foreach(target IN LISTS targets)
-    string(APPEND script "foreach(t IN LISTS ${target}_TESTS)\n"
-      "  set_tests_properties(\"\${t}\" PROPERTIES FIXTURES_REQUIRED arap_test_templates ENVIRONMENT "
-      "\"QT_QPA_PLATFORM=offscreen;ARAP_TEST_HASH_COST=minimum;ARAP_TEST_TEMPLATE_DIR=${templates}\")\n"
-      "endforeach()\n")
-  endforeach()
-  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/arap_test_settings.cmake "${script}")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/arap_test_settings.cmake)
 endfunction()

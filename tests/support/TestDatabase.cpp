@@ -64,10 +64,14 @@ void endSessions(Db& admin, const QString& name)
 // says the set is complete). Concurrent test processes wait on the lock.
 void buildOnServer(Db& admin, const DbUrl& base, const QString& name, const std::function<QStringList()>& make)
 {
+    // Looked for before the lock too: a finished database is there for
+    // good, and another process may hold the lock for minutes building
+    // another set.
+    const QString existing = QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?");
+    if (admin.scalar(existing, {name}).toInt() > 0) return;
     admin.scalar(QStringLiteral("SELECT pg_advisory_lock(770042)"));
     try {
-        const bool exists =
-            admin.scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?"), {name}).toInt() > 0;
+        const bool exists = admin.scalar(existing, {name}).toInt() > 0;
         if (!exists) {
             // Pairs of names: each built database and its final name (the
             // same when it was built under it).

@@ -549,8 +549,11 @@ bool Db::tableExists(const QString& table)
     if (isSqlite())
         return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') AND lower(name) = lower(?)"),
                       {table}).toInt() > 0;
-    return scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema() "
-                                 "AND table_name = lower(?)"),
+    // The catalogue itself: the information schema's view costs a new
+    // connection several milliseconds to plan. Tables, views, foreign and
+    // partitioned tables of the current schema, as that view lists them.
+    return scalar(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                 "WHERE n.nspname = current_schema() AND c.relname = lower(?) AND c.relkind IN ('r', 'v', 'f', 'p')"),
                   {table}).toInt() > 0;
 }
 

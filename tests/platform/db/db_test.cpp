@@ -37,6 +37,22 @@ TEST_F(DbTest, ValuesAreBoundSoApostrophesAreStoredAndFound)
     EXPECT_TRUE(db->tableExists(QStringLiteral("t_probe")));
 }
 
+// Names in any letter case; views count as tables; names that only look
+// alike do not.
+TEST_F(DbTest, TableExistsFindsTablesAndViewsByNameOnly)
+{
+    db->exec(QStringLiteral("CREATE VIEW v_probe AS SELECT cCode FROM t_probe"));
+    const struct {
+        const char* name;
+        bool exists;
+    } cases[] = {
+        {"t_probe", true}, {"T_PROBE", true}, {"v_Probe", true}, {"arap_SchemaVersion", true},
+        {"t_prob", false}, {"t_probe_", false}, {"t%probe", false}, {"t_probe'--", false}, {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(db->tableExists(QString::fromLatin1(c.name)), c.exists) << c.name;
+}
+
 TEST_F(DbTest, RecordSetKeepsNullApartFromEmptyAndZero)
 {
     db->insertRow(QStringLiteral("t_probe"), {{QStringLiteral("cCode"), "A"}, {QStringLiteral("cName"), kNull},
