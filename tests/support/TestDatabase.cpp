@@ -27,15 +27,17 @@ QString templateName(SchemaKind kind)
 }
 
 // The test's connection to the server's maintenance database, shared by
-// every database the process makes: each connection costs the server a
-// backend of its own.
+// every database the process makes and kept between its cases, which run
+// one after another: each connection costs the server a backend of its
+// own. Closed with the application, before Qt's database registry goes.
 std::shared_ptr<Db> adminConnection()
 {
-    static std::weak_ptr<Db> shared;
-    if (auto db = shared.lock()) return db;
-    std::shared_ptr<Db> db = Db::open(pgUrl());
-    shared = db;
-    return db;
+    static std::shared_ptr<Db> kept;
+    if (!kept) {
+        kept = Db::open(pgUrl());
+        qAddPostRoutine([] { kept.reset(); });
+    }
+    return kept;
 }
 
 // Waits until no session is left in the database, ending those a test

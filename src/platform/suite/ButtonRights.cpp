@@ -13,10 +13,11 @@ QStringList HiddenButtons(Login& login, const QString& key)
     if (!sys) return hidden;
     const RecordSet rs =
         sys->query(QStringLiteral("SELECT cButton, cAuth_ID FROM arap_ButtonRight WHERE cKey = ? ORDER BY cButton"), {key});
-    for (int r = 0; r < rs.recordCount(); ++r) {
-        const QString right = rs.at(r, QStringLiteral("cAuth_ID")).toString().trimmed();
-        if (!right.isEmpty() && !login.HasRight(right)) hidden << rs.at(r, QStringLiteral("cButton")).toString();
-    }
+    QStringList rights;
+    for (int r = 0; r < rs.recordCount(); ++r) rights << rs.at(r, QStringLiteral("cAuth_ID")).toString().trimmed();
+    const QSet<QString> held = login.HeldRights(rights);
+    for (int r = 0; r < rs.recordCount(); ++r)
+        if (!rights[r].isEmpty() && !held.contains(rights[r])) hidden << rs.at(r, QStringLiteral("cButton")).toString();
     return hidden;
 }
 

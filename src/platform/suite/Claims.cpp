@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace arap {
 
 namespace {
@@ -52,17 +54,23 @@ QString ClaimBook::functionName(const QString& authId)
     return name.isEmpty() ? authId : name;
 }
 
+QStringList ClaimBook::chainOf(const QString& authId)
+{
+    QStringList chain;
+    QSet<QString> seen;
+    for (QString node = authId.trimmed().toUpper(); !node.isEmpty() && !seen.contains(node); node = m_parent.value(node)) {
+        seen.insert(node);
+        chain << node;
+    }
+    return chain;
+}
+
 bool ClaimBook::hasRight(const ClaimScope& scope, const QString& authId)
 {
     loadCatalogue();
     const QString id = authId.trimmed().toUpper();
     if (scope.supervisor || !m_names.contains(id)) return true;
-    QStringList chain;
-    QSet<QString> seen;
-    for (QString node = id; !node.isEmpty() && !seen.contains(node); node = m_parent.value(node)) {
-        seen.insert(node);
-        chain << node;
-    }
+    const QStringList chain = chainOf(id);
     QStringList marks;
     SqlParams params{scope.userId, scope.accId};
     for (const QString& node : chain) {
@@ -74,6 +82,28 @@ bool ClaimBook::hasRight(const ClaimScope& scope, const QString& authId)
                             .arg(marks.join(QStringLiteral(", "))),
                         params)
                .toInt() > 0;
+}
+
+QSet<QString> ClaimBook::heldRights(const ClaimScope& scope, const QStringList& authIds)
+{
+    loadCatalogue();
+    QSet<QString> held;
+    QStringList listed;
+    for (const QString& authId : authIds) {
+        if (scope.supervisor || !m_names.contains(authId.trimmed().toUpper())) held.insert(authId);
+        else listed << authId;
+    }
+    if (listed.isEmpty()) return held;
+    QSet<QString> granted;
+    RecordSet rs = m_sys.query(QStringLiteral("SELECT cAuth_ID FROM arap_UserRight WHERE cUser_Id = ? AND cAcc_Id = ?"),
+                               {scope.userId, scope.accId});
+    for (; !rs.eof(); rs.moveNext()) granted.insert(rs[QStringLiteral("cAuth_ID")].toString().toUpper());
+    for (const QString& authId : listed) {
+        const QStringList chain = chainOf(authId);
+        if (std::any_of(chain.cbegin(), chain.cend(), [&](const QString& node) { return granted.contains(node); }))
+            held.insert(authId);
+    }
+    return held;
 }
 
 ClaimAnswer ClaimBook::judge(const ClaimScope& scope, const QString& name)

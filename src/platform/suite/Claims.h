@@ -8,6 +8,7 @@
 // and an 'A' claim (month-end, cancel closing) also excludes every other
 // claim of the side. A name without a rule is exclusive.
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +48,9 @@ public:
     // it; a supervisor holds every right; a name outside the function list
     // needs none.
     bool hasRight(const ClaimScope& scope, const QString& authId);
+    // Those of authIds the user holds by hasRight's rule, read in one
+    // statement: a tool bar asks for all its buttons at once.
+    QSet<QString> heldRights(const ClaimScope& scope, const QStringList& authIds);
     // The function's name from the function list; the name itself when it is
     // not listed.
     QString functionName(const QString& authId);
@@ -54,6 +58,8 @@ public:
 private:
     ClaimAnswer judge(const ClaimScope& scope, const QString& name);
     void loadCatalogue();
+    // The function and the nodes above it, upper case.
+    QStringList chainOf(const QString& authId);
 
     Db& m_sys;
     bool m_loaded = false;

@@ -489,6 +489,12 @@ bool Login::HasRight(const QString& authId)
     return m_claims->hasRight(scope(), authId);
 }
 
+QSet<QString> Login::HeldRights(const QStringList& authIds)
+{
+    if (!isLoggedIn()) return {};
+    return m_claims->heldRights(scope(), authIds);
+}
+
 QString Login::FunctionName(const QString& authId)
 {
     if (!openSystemDb()) return authId;

@@ -148,6 +148,8 @@ public:
     QString IssueTicket(const QDate& loginDate = QDate());
     // Whether the user holds the function right (or one above it).
     bool HasRight(const QString& authId);
+    // Those of authIds HasRight grants, read at once.
+    QSet<QString> HeldRights(const QStringList& authIds);
     // The function's name from the function list.
     QString FunctionName(const QString& authId);
 

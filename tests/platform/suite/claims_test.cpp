@@ -175,6 +175,31 @@ TEST_F(ClaimsTest, TheTestStepRefusesWithoutTheFunctionRight)
     EXPECT_TRUE(boss->FunctionClaim(QStringLiteral("AR0808"), kClaimTest));
 }
 
+// A tool bar asks for its buttons' rights at once: the answer is HasRight's
+// for each name, whatever the user, the letter case or the list.
+TEST_F(ClaimsTest, RightsAskedTogetherAgreeWithEachAskedAlone)
+{
+    env.addUser(QStringLiteral("boss"), QStringLiteral("主管"), {}, true);
+    auto clerk = env.login(QStringLiteral("clerk"));
+    auto boss = env.login(QStringLiteral("boss"));
+    ASSERT_TRUE(clerk && boss);
+    const QStringList names{QStringLiteral("AR1050301"), QStringLiteral("AR1020101"), QStringLiteral("ar1020101"),
+                            QStringLiteral("AP1050301"), QStringLiteral("AR102"), QStringLiteral("SYSLOCK2"),
+                            QStringLiteral("AR0509"), QString()};
+    for (const auto& [who, login] : {std::pair{"wang", a}, std::pair{"clerk", clerk}, std::pair{"boss", boss}}) {
+        const QSet<QString> held = login->HeldRights(names);
+        for (const QString& name : names) EXPECT_EQ(held.contains(name), login->HasRight(name)) << who << " " << name.toStdString();
+    }
+    // Someone's answer differs between the names, so the table shows something.
+    EXPECT_TRUE(clerk->HeldRights(names).contains(QStringLiteral("ar1020101")));
+    EXPECT_FALSE(clerk->HeldRights(names).contains(QStringLiteral("AR1050301")));
+    EXPECT_TRUE(a->HeldRights(names).contains(QStringLiteral("AR1050301")));
+    EXPECT_EQ(boss->HeldRights(names).size(), names.size());
+    // Rights taken away show at the next question.
+    env.sys().exec(QStringLiteral("DELETE FROM arap_UserRight WHERE cUser_Id = 'clerk'"));
+    EXPECT_FALSE(clerk->HeldRights(names).contains(QStringLiteral("AR1020101")));
+}
+
 TEST_F(ClaimsTest, LogOutReleasesClaimsAndLocks)
 {
     ASSERT_TRUE(a->FunctionClaim(QStringLiteral("AR0509"), kClaimTake));
