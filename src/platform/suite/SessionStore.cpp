@@ -24,13 +24,13 @@ int releaseDeadSessions(Db& sys)
     const int timeout = setting(sys, QStringLiteral("SessionTimeout"), kDefaultTimeoutSeconds);
     Transaction t(sys);
     const QString cutoff = utcNow(sys, -timeout);
-    const QString dead = QStringLiteral("SELECT iSession FROM arap_Session WHERE dLastSeen < ?");
-    sys.exec(QStringLiteral("DELETE FROM arap_Claim WHERE iSession IN (%1)").arg(dead), {cutoff});
-    sys.exec(QStringLiteral("DELETE FROM arap_Lock WHERE iSession IN (%1)").arg(dead), {cutoff});
+    // Claims and locks of sessions that timed out or are gone altogether,
+    // then the sessions.
+    const QString unheld =
+        QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM arap_Session s WHERE s.iSession = %1.iSession AND s.dLastSeen >= ?)");
+    sys.exec(QStringLiteral("DELETE FROM arap_Claim") + unheld.arg(QStringLiteral("arap_Claim")), {cutoff});
+    sys.exec(QStringLiteral("DELETE FROM arap_Lock") + unheld.arg(QStringLiteral("arap_Lock")), {cutoff});
     const int ended = sys.exec(QStringLiteral("DELETE FROM arap_Session WHERE dLastSeen < ?"), {cutoff});
-    const QString orphan = QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM arap_Session s WHERE s.iSession = %1.iSession)");
-    sys.exec(QStringLiteral("DELETE FROM arap_Claim") + orphan.arg(QStringLiteral("arap_Claim")));
-    sys.exec(QStringLiteral("DELETE FROM arap_Lock") + orphan.arg(QStringLiteral("arap_Lock")));
     t.commit();
     return ended;
 }
