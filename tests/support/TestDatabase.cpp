@@ -324,6 +324,44 @@ AccountSetCopy TestDatabase::copyAccountSet(const QString& key, const AccountSet
     return copy;
 }
 
+std::unique_ptr<TestDatabase> TestDatabase::copyOf(SchemaKind kind, const QString& key, const std::function<void(Db&)>& fill)
+{
+    const QByteArray id = QCryptographicHash::hash((key + schemaFingerprint(kind)).toUtf8(), QCryptographicHash::Sha1)
+                              .toHex()
+                              .left(12);
+    const QString fileName = kind == SchemaKind::System ? QStringLiteral("system.db") : QStringLiteral("account.db");
+    if (!usingPostgres()) {
+        const QString schema = sqliteTemplate(kind);
+        const QString source = QDir(templateFolder()).filePath(QStringLiteral("one_%1.db").arg(QString::fromLatin1(id)));
+        buildOnce(source, [&] {
+            const QString building = source + QStringLiteral(".building");
+            removeSqliteFile(building);
+            if (!QFile::copy(schema, building)) throw std::runtime_error("cannot copy the template database");
+            {
+                auto db = Db::open(QStringLiteral("sqlite:") + building);
+                fill(*db);
+            }
+            if (!QFile::rename(building, source)) throw std::runtime_error("cannot keep the template");
+        });
+        return std::unique_ptr<TestDatabase>(new TestDatabase(CopyOf{source, fileName}));
+    }
+    const QString source = QStringLiteral("arap_set_%1_%2_o").arg(runMark(), QString::fromLatin1(id));
+    const DbUrl base = DbUrl::parse(pgUrl());
+    std::shared_ptr<Db> admin = adminConnection();
+    ensureTemplate(*admin, base, kind);
+    buildOnServer(*admin, base, source, [&] {
+        const QString building = source + QStringLiteral("b");
+        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building));
+        admin->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(building, templateName(kind)));
+        {
+            auto db = Db::open(base.withDatabase(building));
+            fill(*db);
+        }
+        return QStringList{building, source};
+    });
+    return std::unique_ptr<TestDatabase>(new TestDatabase(CopyOf{source, fileName}));
+}
+
 TestDatabase::~TestDatabase()
 {
     if (m_pgName.isEmpty()) return;

@@ -37,6 +37,9 @@ public:
     // the copy's system database names the copy's account database. The
     // key names everything the builder depends on.
     static AccountSetCopy copyAccountSet(const QString& key, const AccountSetBuilder& build);
+    // A copy of the migrated database of the kind that `fill` fills, built
+    // once per test run for the key, as copyAccountSet does.
+    static std::unique_ptr<TestDatabase> copyOf(SchemaKind kind, const QString& key, const std::function<void(Db&)>& fill);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;

@@ -27,9 +27,9 @@ class ReferSessionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        account = std::make_unique<test::TestDatabase>(SchemaKind::Account);
+        account = test::TestDatabase::copyOf(SchemaKind::Account, QStringLiteral("demo-account-2025"),
+                                             [](Db& db) { BuildDemoAccountData(db, 2025); });
         conn = account->connect();
-        BuildDemoAccountData(*conn, 2025);
         ctx.account = conn.get();
     }
 

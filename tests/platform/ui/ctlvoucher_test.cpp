@@ -106,9 +106,9 @@ class CtlVoucherTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        account = std::make_unique<test::TestDatabase>(SchemaKind::Account);
+        account = test::TestDatabase::copyOf(SchemaKind::Account, QStringLiteral("demo-account-2025"),
+                                             [](Db& db) { BuildDemoAccountData(db, 2025); });
         conn = account->connect();
-        BuildDemoAccountData(*conn, 2025);
         CardTemplates templates(*conn, QStringLiteral("lixy"), true);
         displayId = templates.defaultTemplate(QStringLiteral("AR04"), kDisplayTemplate);
         printId = templates.defaultTemplate(QStringLiteral("AR04"), kPrintTemplate);
