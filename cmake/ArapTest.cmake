@@ -1,6 +1,9 @@
 # Cases of one suite run together in a process, up to this many: enough to
 # spread the start of a program over several cases, few enough that the
 # groups of a long suite run side by side.
+# A program may set ARAP_TEST_GROUP_SIZE_<program> (and
+# ARAP_TEST_CASE_COST_<program>, how many ordinary cases one of its cases
+# weighs, so that CTest starts its groups first) before its arap_add_test.
 set(ARAP_TEST_GROUP_SIZE 6)
 set(ARAP_TEST_TEMPLATES ${CMAKE_BINARY_DIR}/test-templates)
 
@@ -32,9 +35,17 @@ function(arap_add_test)
   # The groups are listed once the program is linked; CTest reads the list
   # when it starts.
   set(groups ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_groups.cmake)
+  set(group_size ${ARAP_TEST_GROUP_SIZE})
+  if(DEFINED ARAP_TEST_GROUP_SIZE_${T_NAME})
+    set(group_size ${ARAP_TEST_GROUP_SIZE_${T_NAME}})
+  endif()
+  set(case_cost 1)
+  if(DEFINED ARAP_TEST_CASE_COST_${T_NAME})
+    set(case_cost ${ARAP_TEST_CASE_COST_${T_NAME}})
+  endif()
   add_custom_command(TARGET ${T_NAME} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${T_NAME}> -DOUT=${groups}
-            -DGROUP_SIZE=${ARAP_TEST_GROUP_SIZE} -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}
+            -DGROUP_SIZE=${group_size} -DCASE_COST=${case_cost} -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}
             -DTEMPLATES=${ARAP_TEST_TEMPLATES} -DFIXTURE=arap_test_templates
             -P ${PROJECT_SOURCE_DIR}/cmake/ArapTestGroups.cmake
     BYPRODUCTS ${groups}

@@ -4,7 +4,7 @@
 # the program start, the window system and the server connections of the
 # test database over again for every case, which cost more than most cases.
 #
-#   cmake -DPROGRAM=exe -DOUT=file -DGROUP_SIZE=n -DWORKDIR=dir
+#   cmake -DPROGRAM=exe -DOUT=file -DGROUP_SIZE=n -DCASE_COST=n -DWORKDIR=dir
 #         -DTEMPLATES=dir -DFIXTURE=name -P ArapTestGroups.cmake
 #
 # Every group runs on the offscreen platform, hashes passwords at the least
@@ -13,7 +13,7 @@
 # Groups are named Suite.1of3, Suite.2of3 … (Suite.all when one group holds
 # the whole suite); a case runs alone with the program's --gtest_filter.
 
-foreach(var PROGRAM OUT GROUP_SIZE WORKDIR TEMPLATES FIXTURE)
+foreach(var PROGRAM OUT GROUP_SIZE CASE_COST WORKDIR TEMPLATES FIXTURE)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "ArapTestGroups: ${var} is not set")
   endif()
@@ -69,6 +69,7 @@ foreach(suite IN LISTS suites)
       math(EXPR index "${index} + 1")
     endforeach()
     list(JOIN filter ":" filter)
+    math(EXPR cost "${size} * ${CASE_COST}")
     if(groups EQUAL 1)
       set(name "${suite}.all")
     else()
@@ -76,7 +77,7 @@ foreach(suite IN LISTS suites)
     endif()
     string(APPEND text
       "add_test([=[${name}]=] [=[${PROGRAM}]=] [=[--gtest_filter=${filter}]=])\n"
-      "set_tests_properties([=[${name}]=] PROPERTIES WORKING_DIRECTORY [=[${WORKDIR}]=] TIMEOUT 600 COST ${size}"
+      "set_tests_properties([=[${name}]=] PROPERTIES WORKING_DIRECTORY [=[${WORKDIR}]=] TIMEOUT 600 COST ${cost}"
       " ENVIRONMENT [=[${env_text}]=] FIXTURES_REQUIRED ${FIXTURE})\n")
   endforeach()
 endforeach()
