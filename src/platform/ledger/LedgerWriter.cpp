@@ -7,6 +7,7 @@
 #include "platform/text/AmountText.h"
 
 #include <QHash>
+#include <QPair>
 #include <array>
 #include <cstdlib>
 #include <optional>
@@ -51,16 +52,22 @@ Row blankRow()
     return r;
 }
 
+// The column list and as many value marks, for the INSERTs below.
+QPair<QString, QString> columnsAndMarks()
+{
+    QStringList names, marks;
+    for (std::string_view c : kColumns) {
+        names << QString::fromLatin1(c.data(), qsizetype(c.size()));
+        marks << QStringLiteral("?");
+    }
+    return {names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))};
+}
+
 const QString& insertSql()
 {
     static const QString sql = [] {
-        QStringList names, marks;
-        for (std::string_view c : kColumns) {
-            names << QString::fromLatin1(c.data(), qsizetype(c.size()));
-            marks << QStringLiteral("?");
-        }
-        return QStringLiteral("INSERT INTO Ap_Detail (%1) VALUES (%2)")
-            .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        const auto [names, marks] = columnsAndMarks();
+        return QStringLiteral("INSERT INTO Ap_Detail (%1) VALUES (%2)").arg(names, marks);
     }();
     return sql;
 }
@@ -70,14 +77,10 @@ const QString& insertSql()
 const QString& guardedInsertSql()
 {
     static const QString sql = [] {
-        QStringList names, marks;
-        for (std::string_view c : kColumns) {
-            names << QString::fromLatin1(c.data(), qsizetype(c.size()));
-            marks << QStringLiteral("?");
-        }
+        const auto [names, marks] = columnsAndMarks();
         return QStringLiteral("INSERT INTO Ap_Detail (%1) SELECT %2 WHERE NOT EXISTS "
                               "(SELECT 1 FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ?)")
-            .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            .arg(names, marks);
     }();
     return sql;
 }
