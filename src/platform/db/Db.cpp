@@ -273,6 +273,8 @@ struct Db::KeptStatement {
     quint64 lastUse = 0;
     bool busy = false;
     bool stale = false;  // the schema changed while it ran: released after the run
+    // The fields of its last result, for the next result with the same names.
+    std::shared_ptr<const RecordSet::Fields> fields;
 };
 
 // One run of a statement: the kept one when it is free, otherwise one
@@ -286,6 +288,7 @@ public:
     Run& operator=(const Run&) = delete;
 
     QSqlQuery& query() { return m_kept ? m_kept->query : *m_own; }
+    KeptStatement* kept() const { return m_kept; }
     [[noreturn]] void fail();
 
 private:
@@ -416,18 +419,29 @@ RecordSet Db::query(const QString& sql, const SqlParams& params)
 {
     Run run(*this, sql, params);
     QSqlQuery& q = run.query();
-    QStringList names;
     const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i) names << rec.fieldName(i);
+    const int n = rec.count();
+    // A kept statement mostly returns the fields of its last result; its
+    // index of the names is then reused as it is.
+    std::shared_ptr<const RecordSet::Fields> fields = run.kept() ? run.kept()->fields : nullptr;
+    bool same = fields && fields->names.size() == n;
+    for (int i = 0; same && i < n; ++i) same = fields->names.at(i) == rec.fieldName(i);
+    if (!same) {
+        QStringList names;
+        names.reserve(n);
+        for (int i = 0; i < n; ++i) names << rec.fieldName(i);
+        fields = std::make_shared<const RecordSet::Fields>(std::move(names));
+        if (run.kept()) run.kept()->fields = fields;
+    }
     QList<QVariantList> rows;
     while (q.next()) {
         QVariantList row;
-        row.reserve(rec.count());
-        for (int i = 0; i < rec.count(); ++i) row << q.value(i);
+        row.reserve(n);
+        for (int i = 0; i < n; ++i) row << q.value(i);
         rows << row;
     }
     if (q.lastError().isValid()) run.fail();
-    return RecordSet(names, rows);
+    return RecordSet(std::move(fields), std::move(rows));
 }
 
 QVariant Db::scalar(const QString& sql, const SqlParams& params)

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 namespace arap {
 
 class Field {
@@ -32,11 +34,21 @@ private:
 
 class RecordSet {
 public:
-    RecordSet() = default;
-    RecordSet(QStringList fields, QList<QVariantList> rows);
+    // The field names of a result and where each name is, shared by the
+    // record sets of one kept statement.
+    struct Fields {
+        explicit Fields(QStringList names);
+        QStringList names;
+        QHash<QString, int> index;  // lower-cased name → its first position
+    };
 
-    int fieldCount() const { return int(m_fields.size()); }
-    const QStringList& fieldNames() const { return m_fields; }
+    RecordSet();
+    RecordSet(QStringList fields, QList<QVariantList> rows);
+    RecordSet(std::shared_ptr<const Fields> fields, QList<QVariantList> rows);
+
+    int fieldCount() const { return int(m_fields->names.size()); }
+    const QStringList& fieldNames() const { return m_fields->names; }
+    const std::shared_ptr<const Fields>& fields() const { return m_fields; }
     bool hasField(const QString& name) const;
     int fieldIndex(const QString& name) const;  // -1 when absent
 
@@ -63,8 +75,7 @@ public:
     const QList<QVariantList>& rows() const { return m_rows; }
 
 private:
-    QStringList m_fields;
-    QHash<QString, int> m_index;
+    std::shared_ptr<const Fields> m_fields;
     QList<QVariantList> m_rows;
     int m_pos = 0;
 };

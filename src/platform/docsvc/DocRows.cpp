@@ -5,6 +5,8 @@
 
 #include <QHash>
 #include <QSet>
+#include <memory>
+#include <vector>
 
 namespace arap {
 
@@ -219,13 +221,38 @@ QString valueMarks(const QStringList& values, SqlParams& params)
     return marks.join(QStringLiteral(", "));
 }
 
+namespace {
+
+// The head's and the lines' fields of a joined result, kept for as long as
+// its statement returns the same fields (the joined fields are shared then).
+struct SplitFields {
+    std::shared_ptr<const RecordSet::Fields> joined;
+    int at = 0;
+    std::shared_ptr<const RecordSet::Fields> head;
+    std::shared_ptr<const RecordSet::Fields> lines;
+};
+
+const SplitFields& splitFieldsOf(const RecordSet& joined, int at)
+{
+    thread_local std::vector<SplitFields> known;
+    for (const SplitFields& k : known)
+        if (k.joined == joined.fields() && k.at == at) return k;
+    if (known.size() >= 16) known.erase(known.begin());
+    const QStringList& names = joined.fieldNames();
+    known.push_back({joined.fields(), at, std::make_shared<const RecordSet::Fields>(names.mid(0, at)),
+                     std::make_shared<const RecordSet::Fields>(names.mid(at + 1))});
+    return known.back();
+}
+
+}  // namespace
+
 HeadAndLines splitHeadAndLines(const RecordSet& joined, const QString& marker, const QString& lineKey)
 {
     HeadAndLines out;
     const int at = joined.fieldIndex(marker);
     if (at < 0 || joined.isEmpty()) return out;
-    const QStringList& names = joined.fieldNames();
-    const QStringList lineNames = names.mid(at + 1);
+    const SplitFields& split = splitFieldsOf(joined, at);
+    const QStringList& lineNames = split.lines->names;
     int key = -1;
     for (int i = 0; i < lineNames.size() && key < 0; ++i)
         if (lineNames.at(i).compare(lineKey, Qt::CaseInsensitive) == 0) key = i;
@@ -234,8 +261,8 @@ HeadAndLines splitHeadAndLines(const RecordSet& joined, const QString& marker, c
         QVariantList line = row.mid(at + 1);
         if (key >= 0 && !line.at(key).isNull()) lines << std::move(line);
     }
-    out.head = RecordSet(names.mid(0, at), {joined.rows().first().mid(0, at)});
-    out.lines = RecordSet(lineNames, std::move(lines));
+    out.head = RecordSet(split.head, {joined.rows().first().mid(0, at)});
+    out.lines = RecordSet(split.lines, std::move(lines));
     return out;
 }
 

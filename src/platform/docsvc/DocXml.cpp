@@ -69,24 +69,51 @@ void RowValues::remove(const QString& name)
 }
 
 
+namespace {
+
+// Where name is in list, looked for from hint on and then before it: rows
+// mostly hold their values in the order of the field list, so the search
+// seldom goes past the first place it tries. The names of a row differ
+// without regard to case, so the place found is the only one.
+template <typename List, typename NameOf>
+int findFrom(const List& list, const QString& name, int hint, NameOf nameOf)
+{
+    const int n = int(list.size());
+    for (int k = 0; k < n; ++k) {
+        const int i = (hint + k) % n;
+        if (sameName(nameOf(list.at(i)), name)) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
 QDomDocument makeRowset(const QStringList& fields, const QList<RowValues>& rows)
 {
+    const auto itemName = [](const QPair<QString, QString>& item) -> const QString& { return item.first; };
+    const auto fieldName = [](const QString& f) -> const QString& { return f; };
     QStringList names = fields;
     // Values the fixed list does not know (a card's own fields) stay with the row.
-    for (const RowValues& r : rows)
+    for (const RowValues& r : rows) {
+        int hint = 0;
         for (const auto& item : r.items()) {
-            bool known = false;
-            for (const QString& f : names)
-                if (sameName(f, item.first)) known = true;
-            if (!known) names << item.first;
+            const int at = findFrom(names, item.first, hint, fieldName);
+            if (at < 0) names << item.first;
+            else hint = at + 1;
         }
+    }
 
     QDomElement data;
     QDomDocument doc = NewRowsetDocument(names, data);
     for (const RowValues& r : rows) {
         QDomElement z = doc.createElement(QStringLiteral("z:row"));
+        const auto& items = r.items();
+        int hint = 0;
         for (const QString& f : names) {
-            const QString v = r.value(f);
+            const int at = findFrom(items, f, hint, itemName);
+            if (at < 0) continue;
+            hint = at + 1;
+            const QString& v = items.at(at).second;
             if (!v.isEmpty()) z.setAttribute(f, v);
         }
         data.appendChild(z);

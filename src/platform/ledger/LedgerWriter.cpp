@@ -7,10 +7,12 @@
 #include "platform/text/AmountText.h"
 
 #include <QHash>
+#include <QPair>
 #include <array>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace arap {
 
@@ -50,16 +52,35 @@ Row blankRow()
     return r;
 }
 
+// The column list and as many value marks, for the INSERTs below.
+QPair<QString, QString> columnsAndMarks()
+{
+    QStringList names, marks;
+    for (std::string_view c : kColumns) {
+        names << QString::fromLatin1(c.data(), qsizetype(c.size()));
+        marks << QStringLiteral("?");
+    }
+    return {names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))};
+}
+
 const QString& insertSql()
 {
     static const QString sql = [] {
-        QStringList names, marks;
-        for (std::string_view c : kColumns) {
-            names << QString::fromLatin1(c.data(), qsizetype(c.size()));
-            marks << QStringLiteral("?");
-        }
-        return QStringLiteral("INSERT INTO Ap_Detail (%1) VALUES (%2)")
-            .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        const auto [names, marks] = columnsAndMarks();
+        return QStringLiteral("INSERT INTO Ap_Detail (%1) VALUES (%2)").arg(names, marks);
+    }();
+    return sql;
+}
+
+// The insert of a document's first own row: it writes nothing when the
+// document already has own rows, so the check costs no statement of its own.
+const QString& guardedInsertSql()
+{
+    static const QString sql = [] {
+        const auto [names, marks] = columnsAndMarks();
+        return QStringLiteral("INSERT INTO Ap_Detail (%1) SELECT %2 WHERE NOT EXISTS "
+                              "(SELECT 1 FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ?)")
+            .arg(names, marks);
     }();
     return sql;
 }
@@ -114,10 +135,24 @@ public:
     void write(const Row& r)
     {
         SqlParams params;
-        params.reserve(r.size());
+        params.reserve(r.size() + 3);
         for (const QVariant& v : r) params.emplace_back(v);
-        docWrite(m_s, insertSql(), params);
+        if (!m_firstOwn) {
+            docWrite(m_s, insertSql(), params);
+            return;
+        }
+        const OwnPosting own = *std::exchange(m_firstOwn, std::nullopt);
+        params.emplace_back(sideText(own.side));
+        params.emplace_back(own.type);
+        params.emplace_back(own.cancelNo());
+        if (docWrite(m_s, guardedInsertSql(), params) == 0)
+            throw Error(kLedgerError, QStringLiteral("WriteOwnRows"),
+                        QStringLiteral("单据%1%2已经记账。").arg(own.type, own.number));
     }
+
+    // The next row is the first of a document's own posting, refused when
+    // the document has own rows already.
+    void guardFirstOwnRow(const OwnPosting& own) { m_firstOwn = own; }
 
     QString typeClass(const QString& type)
     {
@@ -131,6 +166,7 @@ public:
 private:
     const Session& m_s;
     QHash<QString, QString> m_typeClass;
+    std::optional<OwnPosting> m_firstOwn;
 };
 
 // A ledger row being filled; a column left alone keeps its default.
@@ -315,9 +351,7 @@ void WriteOwnRows(const Session& s, const clsBillList& bills)
                         QStringLiteral("单据%1%2的记账不是它自身的记账（%3 %4）。")
                             .arg(bill.cVouchType, bill.cVouchID, bill.cProcStyle, bill.cCancelNo));
     }
-    if (OwnRowsExist(s, own))
-        throw Error(kLedgerError, QStringLiteral("WriteOwnRows"),
-                    QStringLiteral("单据%1%2已经记账。").arg(first.cVouchType, first.cVouchID));
+    w.guardFirstOwnRow(own);
     for (long i = 1; i <= bills.count(); ++i) writeBill(w, BillWriter::Own, *bills.item(i));
 }
 

@@ -271,6 +271,27 @@ TEST_F(DbTest, ASchemaChangeThroughDbIsSeenByTheNextRunOfAKeptText)
     EXPECT_EQ(serverStatements(*db), db->keptStatements());
 }
 
+// Names are found without regard to case, the first of two that differ
+// only in case wins, and short ASCII, long and non-ASCII names alike.
+TEST(RecordSetTest, FieldsAreFoundByNameInAnyCase)
+{
+    const QString longName = QStringLiteral("c") + QString(80, QLatin1Char('X'));
+    const RecordSet rs({"cCode", "CCODE", "名称", "Ärger", longName, ""}, {{1, 2, 3, 4, 5, 6}});
+    const struct {
+        QString name;
+        int index;
+    } cases[] = {{"ccode", 0},        {"CCode", 0}, {"名称", 2}, {"äRGER", 3}, {longName.toLower(), 4},
+                 {longName.toUpper(), 4}, {"", 5},     {"cCod", -1}, {"cCodeX", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(rs.fieldIndex(c.name), c.index);
+        EXPECT_EQ(rs.hasField(c.name), c.index >= 0);
+    }
+    EXPECT_EQ(rs[QStringLiteral("CcOdE")].toInt(), 1);
+    EXPECT_EQ(RecordSet().fieldCount(), 0);
+    EXPECT_EQ(RecordSet().fieldIndex(QStringLiteral("cCode")), -1);
+}
+
 // A result read only in part is finished at once: the connection holds no
 // read open that would keep it on an old state of the database.
 TEST_F(DbTest, AResultReadInPartHoldsNothingOpen)

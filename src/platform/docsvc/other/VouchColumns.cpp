@@ -108,7 +108,9 @@ const Columns& lineColumns()
 
 LineTable lineTable() { return {DocTable::OtherLines, QStringLiteral("Auto_id"), QStringLiteral("cLink"), &lineColumns()}; }
 
-QStringList headFields(Side side)
+namespace {
+
+QStringList makeHeadFields(Side side)
 {
     const PartnerColumns p = partnerColumns(side == Side::AP);
     QStringList f{QStringLiteral("auto_id"), QStringLiteral("cLink"), QStringLiteral("cFlag"),
@@ -120,12 +122,25 @@ QStringList headFields(Side side)
     return f;
 }
 
+}  // namespace
+
+// Built once: every document a card shows or hands over names them.
+QStringList headFields(Side side)
+{
+    static const QStringList ar = makeHeadFields(Side::AR);
+    static const QStringList ap = makeHeadFields(Side::AP);
+    return side == Side::AP ? ap : ar;
+}
+
 QStringList bodyFields()
 {
-    QStringList f{QStringLiteral("Auto_id"), QStringLiteral("cLink"), QStringLiteral("cDirection")};
-    for (const Column& c : lineColumns()) f << c.name;
-    f << QStringLiteral("editprop");
-    return f;
+    static const QStringList fields = [] {
+        QStringList f{QStringLiteral("Auto_id"), QStringLiteral("cLink"), QStringLiteral("cDirection")};
+        for (const Column& c : lineColumns()) f << c.name;
+        f << QStringLiteral("editprop");
+        return f;
+    }();
+    return fields;
 }
 
 bool isOwnType(const QString& type, const QString& sideLetter)
