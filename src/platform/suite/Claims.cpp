@@ -65,12 +65,16 @@ QStringList ClaimBook::chainOf(const QString& authId)
     return chain;
 }
 
-bool ClaimBook::hasRight(const ClaimScope& scope, const QString& authId)
+bool ClaimBook::needsNoRight(const ClaimScope& scope, const QString& authId)
 {
     loadCatalogue();
-    const QString id = authId.trimmed().toUpper();
-    if (scope.supervisor || !m_names.contains(id)) return true;
-    const QStringList chain = chainOf(id);
+    return scope.supervisor || !m_names.contains(authId.trimmed().toUpper());
+}
+
+bool ClaimBook::hasRight(const ClaimScope& scope, const QString& authId)
+{
+    if (needsNoRight(scope, authId)) return true;
+    const QStringList chain = chainOf(authId);
     QStringList marks;
     SqlParams params{scope.userId, scope.accId};
     for (const QString& node : chain) {
@@ -86,11 +90,10 @@ bool ClaimBook::hasRight(const ClaimScope& scope, const QString& authId)
 
 QSet<QString> ClaimBook::heldRights(const ClaimScope& scope, const QStringList& authIds)
 {
-    loadCatalogue();
     QSet<QString> held;
     QStringList listed;
     for (const QString& authId : authIds) {
-        if (scope.supervisor || !m_names.contains(authId.trimmed().toUpper())) held.insert(authId);
+        if (needsNoRight(scope, authId)) held.insert(authId);
         else listed << authId;
     }
     if (listed.isEmpty()) return held;

@@ -58,6 +58,8 @@ public:
 private:
     ClaimAnswer judge(const ClaimScope& scope, const QString& name);
     void loadCatalogue();
+    // A supervisor needs no right, nor does a name outside the function list.
+    bool needsNoRight(const ClaimScope& scope, const QString& authId);
     // The function and the nodes above it, upper case.
     QStringList chainOf(const QString& authId);
 
