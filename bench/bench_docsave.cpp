@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <utility>
 
 using namespace arap;
 using bench::die;
@@ -40,6 +41,8 @@ namespace {
 constexpr int kYear = 2024;
 // Documents whose audit --cancel cancels, spread over the ledger.
 constexpr int kCancels = 200;
+// Documents per turn when ours and the baseline take turns.
+constexpr int kBlock = 500;
 const QString kPartners[] = {QStringLiteral("BC01"), QStringLiteral("BC02"), QStringLiteral("BC03"), QStringLiteral("BC04")};
 
 // Wall time and this process's CPU time. On PostgreSQL the server's CPU
@@ -79,6 +82,14 @@ StatementCounts operator-(const StatementCounts& a, const StatementCounts& b)
 StatementCounts operator+(const StatementCounts& a, const StatementCounts& b)
 {
     return {a.runs + b.runs, a.prepares + b.prepares, a.releases + b.releases};
+}
+
+Timing& operator+=(Timing& a, const Timing& b)
+{
+    a.wall += b.wall;
+    a.cpu += b.cpu;
+    a.counts = a.counts + b.counts;
+    return a;
 }
 
 StatementCounts countsOf(Db& db) { return db.statementCounts() + db.counterConnection().statementCounts(); }
@@ -176,79 +187,110 @@ Session sessionOf(const std::shared_ptr<Db>& conn)
     return s;
 }
 
-// Saves and audits the documents first..first+count-1 through the service;
-// the links of the saved documents go to links.
-Timing runOurs(const std::shared_ptr<Db>& conn, int first, int count, QStringList* links = nullptr)
-{
-    Db& db = *conn;
-    ApVouchBO bo;
-    bo.init(sessionOf(conn));
-    const QStringList fields = bo.headFields();
-    const StatementCounts before = countsOf(db);
-    Stopwatch watch;
-    for (int i = first; i < first + count; ++i) {
-        QDomDocument head, body;
-        card(i, head, body, fields);
-        QString err;
-        Transaction t(db);
-        if (!bo.check(head, body, err, true) || !bo.save(head, body, err, true))
-            die(QStringLiteral("save %1: %2").arg(i).arg(err));
-        const RowValues saved = rowsetValues(head).first();
-        const QString link = saved.value(QStringLiteral("cLink"));
-        if (!bo.audit(auditCondition(link, saved.value(QStringLiteral("Zorvts")), QStringLiteral("R0"),
-                                     saved.value(QStringLiteral("cVouchID"))),
-                      err))
-            die(QStringLiteral("audit %1: %2").arg(i).arg(err));
-        t.commit();
-        if (links) links->append(link);
+// Saves and audits documents through one service, as one card does, each
+// in its own transaction.
+class Ours {
+public:
+    explicit Ours(const std::shared_ptr<Db>& conn) : m_conn(conn)
+    {
+        m_bo.init(sessionOf(conn));
+        m_fields = m_bo.headFields();
     }
-    return {watch.wall(), watch.cpu(), countsOf(db) - before};
-}
 
-// The same rows written by kept statements, one transaction per document,
-// the number drawn from the counter as the service draws it. Documents
-// first..first+count-1, audited (checker set, own ledger row written).
-Timing runBaseline(Db& db, int first, int count, int perTransaction = 1)
-{
-    QSqlDatabase& conn = db.connection();
-    TransactionStatements tx(db);
-    Kept number(db.counterConnection().connection(),
-                QStringLiteral("INSERT INTO Ap_CancelNo (cType, cFlag, cID, iCancelNo) VALUES ('RB', 'AR', '', 1) "
-                               "ON CONFLICT (cType, cFlag, cID) DO UPDATE SET iCancelNo = Ap_CancelNo.iCancelNo + 1 "
-                               "RETURNING iCancelNo"));
-    Kept head(conn, QStringLiteral("INSERT INTO Ap_Vouch (cLink, cFlag, cVouchType, cVouchID, dVouchDate, cDwCode, cDeptCode, "
-                                   "cPerson, cCode, cDigest, bd_c, cexch_name, iExchRate, iAmount, iAmount_f, iRAmount, "
-                                   "iRAmount_f, cOperator, cCheckMan, bChecked, Zorvts) "
-                                   "VALUES (?, 'AR', 'R0', ?, ?, ?, 'B1', 'BP1', '1122', ?, 1, '人民币', 1, ?, ?, ?, ?, "
-                                   "'基准', '基准', 1, 1)"));
-    Kept line(conn, QStringLiteral("INSERT INTO Ap_Vouchs (cLink, bd_c, cCode, cDigest, iAmount, iAmount_f, cExch_Name, "
-                                   "iExchRate) VALUES (?, 0, '6001', ?, ?, ?, '人民币', 1)"));
-    Kept ledger(conn, QStringLiteral("INSERT INTO Ap_Detail (cFlag, iPeriod, cVouchType, cVouchSType, cVouchID, dVouchDate, "
-                                     "dRegDate, dPZDate, cDigest, cDwCode, cDeptCode, cPerson, cExch_Name, iExchRate, "
-                                     "iDAmount, iDAmount_f, cProcStyle, cCancelNo, bPrePay, iFlag, cCoVouchType, cCoVouchID, "
-                                     "cSign, cCode, iClosesID, iCoClosesID) "
-                                     "VALUES ('AR', ?, 'R0', '2', ?, ?, ?, ?, ?, ?, 'B1', 'BP1', '人民币', 1, ?, ?, 'R0', ?, "
-                                     "0, 0, 'R0', ?, 'Z', '1122', 0, 0)"));
-    Stopwatch watch;
-    for (int i = first; i < first + count; ++i) {
-        QSqlQuery& drawn = number.run({});
-        if (!drawn.next()) die(QStringLiteral("no number drawn"));
-        const QString serial = QStringLiteral("B") + QString::number(drawn.value(0).toLongLong()).rightJustified(8, QLatin1Char('0'));
-        drawn.finish();
-        const QString link = QStringLiteral("R0") + serial;
-        const qlonglong amount = amountOf(i).units();
-        const QString date = dateText(dateOf(i));
-        if ((i - first) % perTransaction == 0) tx.begin();
-        head.run({link, serial, date, kPartners[i % 4], digestOf(i), amount, amount, amount, amount});
-        line.run({link, digestOf(i), amount, amount});
-        ledger.run({dateOf(i).month(), serial, date, date, date, digestOf(i), kPartners[i % 4], amount, amount,
-                    QStringLiteral("JZ") + link, serial});
-        if ((i - first + 1) % perTransaction == 0 || i == first + count - 1) tx.commit();
+    // Documents first..first+count-1; the links of the saved documents go
+    // to links.
+    Timing run(int first, int count, QStringList* links = nullptr)
+    {
+        Db& db = *m_conn;
+        const StatementCounts before = countsOf(db);
+        Stopwatch watch;
+        for (int i = first; i < first + count; ++i) {
+            QDomDocument head, body;
+            card(i, head, body, m_fields);
+            QString err;
+            Transaction t(db);
+            if (!m_bo.check(head, body, err, true) || !m_bo.save(head, body, err, true))
+                die(QStringLiteral("save %1: %2").arg(i).arg(err));
+            const RowValues saved = rowsetValues(head).first();
+            const QString link = saved.value(QStringLiteral("cLink"));
+            if (!m_bo.audit(auditCondition(link, saved.value(QStringLiteral("Zorvts")), QStringLiteral("R0"),
+                                           saved.value(QStringLiteral("cVouchID"))),
+                            err))
+                die(QStringLiteral("audit %1: %2").arg(i).arg(err));
+            t.commit();
+            if (links) links->append(link);
+        }
+        return {watch.wall(), watch.cpu(), countsOf(db) - before};
     }
-    // Statements per document: the number, BEGIN, three rows and COMMIT.
-    const qint64 runs = qint64(count) * 4 + 2 * ((count + perTransaction - 1) / perTransaction);
-    return {watch.wall(), watch.cpu(), {runs, 4, 0}};
-}
+
+private:
+    std::shared_ptr<Db> m_conn;
+    ApVouchBO m_bo;
+    QStringList m_fields;
+};
+
+// The same rows written by kept statements, one transaction per document
+// (or per perTransaction documents), the number drawn from the counter as
+// the service draws it; audited (checker set, own ledger row written).
+class Baseline {
+public:
+    explicit Baseline(Db& db)
+        : m_tx(db),
+          m_number(db.counterConnection().connection(),
+                   QStringLiteral("INSERT INTO Ap_CancelNo (cType, cFlag, cID, iCancelNo) VALUES ('RB', 'AR', '', 1) "
+                                  "ON CONFLICT (cType, cFlag, cID) DO UPDATE SET iCancelNo = Ap_CancelNo.iCancelNo + 1 "
+                                  "RETURNING iCancelNo")),
+          m_head(db.connection(),
+                 QStringLiteral("INSERT INTO Ap_Vouch (cLink, cFlag, cVouchType, cVouchID, dVouchDate, cDwCode, cDeptCode, "
+                                "cPerson, cCode, cDigest, bd_c, cexch_name, iExchRate, iAmount, iAmount_f, iRAmount, "
+                                "iRAmount_f, cOperator, cCheckMan, bChecked, Zorvts) "
+                                "VALUES (?, 'AR', 'R0', ?, ?, ?, 'B1', 'BP1', '1122', ?, 1, '人民币', 1, ?, ?, ?, ?, "
+                                "'基准', '基准', 1, 1)")),
+          m_line(db.connection(),
+                 QStringLiteral("INSERT INTO Ap_Vouchs (cLink, bd_c, cCode, cDigest, iAmount, iAmount_f, cExch_Name, "
+                                "iExchRate) VALUES (?, 0, '6001', ?, ?, ?, '人民币', 1)")),
+          m_ledger(db.connection(),
+                   QStringLiteral("INSERT INTO Ap_Detail (cFlag, iPeriod, cVouchType, cVouchSType, cVouchID, dVouchDate, "
+                                  "dRegDate, dPZDate, cDigest, cDwCode, cDeptCode, cPerson, cExch_Name, iExchRate, "
+                                  "iDAmount, iDAmount_f, cProcStyle, cCancelNo, bPrePay, iFlag, cCoVouchType, cCoVouchID, "
+                                  "cSign, cCode, iClosesID, iCoClosesID) "
+                                  "VALUES ('AR', ?, 'R0', '2', ?, ?, ?, ?, ?, ?, 'B1', 'BP1', '人民币', 1, ?, ?, 'R0', ?, "
+                                  "0, 0, 'R0', ?, 'Z', '1122', 0, 0)"))
+    {
+    }
+
+    // Documents first..first+count-1.
+    Timing run(int first, int count, int perTransaction = 1)
+    {
+        Stopwatch watch;
+        for (int i = first; i < first + count; ++i) {
+            QSqlQuery& drawn = m_number.run({});
+            if (!drawn.next()) die(QStringLiteral("no number drawn"));
+            const QString serial =
+                QStringLiteral("B") + QString::number(drawn.value(0).toLongLong()).rightJustified(8, QLatin1Char('0'));
+            drawn.finish();
+            const QString link = QStringLiteral("R0") + serial;
+            const qlonglong amount = amountOf(i).units();
+            const QString date = dateText(dateOf(i));
+            if ((i - first) % perTransaction == 0) m_tx.begin();
+            m_head.run({link, serial, date, kPartners[i % 4], digestOf(i), amount, amount, amount, amount});
+            m_line.run({link, digestOf(i), amount, amount});
+            m_ledger.run({dateOf(i).month(), serial, date, date, date, digestOf(i), kPartners[i % 4], amount, amount,
+                          QStringLiteral("JZ") + link, serial});
+            if ((i - first + 1) % perTransaction == 0 || i == first + count - 1) m_tx.commit();
+        }
+        // Statements per document: the number, BEGIN, three rows and COMMIT.
+        const qint64 runs = qint64(count) * 4 + 2 * ((count + perTransaction - 1) / perTransaction);
+        // The four statements are prepared once, before the first run.
+        const qint64 prepares = std::exchange(m_unreported, 0);
+        return {watch.wall(), watch.cpu(), {runs, prepares, 0}};
+    }
+
+private:
+    qint64 m_unreported = 4;
+    TransactionStatements m_tx;
+    Kept m_number, m_head, m_line, m_ledger;
+};
 
 // Cancels the audit of the documents through the service.
 Timing cancelOurs(const std::shared_ptr<Db>& conn, const QStringList& links)
@@ -344,11 +386,24 @@ int main(int argc, char** argv)
         // A database used before keeps its documents; only this run's are counted.
         const qint64 rowsBefore =
             db.scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = 'AR'")).toLongLong();
-        const Timing ours = runOurs(conn, 0, size);
+        // Ours and the baseline take turns in blocks, each block's order
+        // turned round, so a change in the machine's load falls on both.
+        Ours service(conn);
+        Baseline plain(db);
+        Timing ours, baseline;
+        for (int done = 0, block = 0; done < size; done += kBlock, ++block) {
+            const int n = qMin(kBlock, size - done);
+            if (block % 2 == 0) {
+                ours += service.run(done, n);
+                baseline += plain.run(size + done, n);
+            } else {
+                baseline += plain.run(size + done, n);
+                ours += service.run(done, n);
+            }
+        }
         const qint64 posted =
             db.scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = 'AR'")).toLongLong() - rowsBefore;
-        if (posted != size) die(QStringLiteral("expected %1 ledger rows, found %2").arg(size).arg(posted));
-        const Timing baseline = runBaseline(db, size, size);
+        if (posted != 2 * qint64(size)) die(QStringLiteral("expected %1 ledger rows, found %2").arg(2 * size).arg(posted));
         cleanUp(db);
         out << "documents: " << size << ", database: " << conn->displayUrl() << "\n";
         report(out, QStringLiteral("ours"), ours, size, postgres);
@@ -366,14 +421,16 @@ int main(int argc, char** argv)
     const int stretch = (size - 2 * cancels) / (2 * cancels);
     QStringList serviceLinks;
     QStringList baselineLinks;
+    Ours service(conn);
+    Baseline plain(db);
     int next = 0;
     for (int k = 0; k < 2 * cancels; ++k) {
-        runBaseline(db, next, stretch, 1000);
+        plain.run(next, stretch, 1000);
         next += stretch;
         if (k % 2 == 0) {
-            runOurs(conn, next, 1, &serviceLinks);
+            service.run(next, 1, &serviceLinks);
         } else {
-            runBaseline(db, next, 1);
+            plain.run(next, 1);
             baselineLinks << QStringLiteral("R0B") +
                                  db.counterConnection()
                                      .scalar(QStringLiteral("SELECT iCancelNo FROM Ap_CancelNo WHERE cType = 'RB' AND cFlag = 'AR'"))
