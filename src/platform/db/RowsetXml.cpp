@@ -41,6 +41,27 @@ QList<QDomElement> RowsetRows(const QDomDocument& doc)
     return rows;
 }
 
+namespace {
+
+QDomElement attributeType(QDomDocument& doc, const QString& field, int index)
+{
+    QDomElement a = doc.createElement(QStringLiteral("s:AttributeType"));
+    a.setAttribute(QStringLiteral("name"), field);
+    a.setAttribute(QStringLiteral("rs:number"), index + 1);
+    return a;
+}
+
+// The element has exactly these attributes, with these values.
+bool hasOnly(const QDomElement& e, std::initializer_list<std::pair<QString, QString>> attributes)
+{
+    if (e.attributes().count() != int(attributes.size())) return false;
+    for (const auto& [name, value] : attributes)
+        if (e.attribute(name) != value || (value.isEmpty() && !e.hasAttribute(name))) return false;
+    return true;
+}
+
+}  // namespace
+
 QDomDocument NewRowsetDocument(const QStringList& fields, QDomElement& data)
 {
     QDomDocument doc;
@@ -56,18 +77,46 @@ QDomDocument NewRowsetDocument(const QStringList& fields, QDomElement& data)
     QDomElement type = doc.createElement(QStringLiteral("s:ElementType"));
     type.setAttribute(QStringLiteral("name"), QStringLiteral("row"));
     type.setAttribute(QStringLiteral("content"), QStringLiteral("eltOnly"));
-    for (int i = 0; i < fields.size(); ++i) {
-        QDomElement a = doc.createElement(QStringLiteral("s:AttributeType"));
-        a.setAttribute(QStringLiteral("name"), fields.at(i));
-        a.setAttribute(QStringLiteral("rs:number"), i + 1);
-        type.appendChild(a);
-    }
+    for (int i = 0; i < fields.size(); ++i) type.appendChild(attributeType(doc, fields.at(i), i));
     schema.appendChild(type);
     root.appendChild(schema);
 
     data = doc.createElement(QStringLiteral("rs:data"));
     root.appendChild(data);
     return doc;
+}
+
+bool ReuseRowsetDocument(QDomDocument& doc, const QStringList& fields, QDomElement& data)
+{
+    const QDomElement root = doc.documentElement();
+    if (root.isNull() || doc.childNodes().count() != 1 || root.tagName() != QLatin1String("xml")
+        || !root.namespaceURI().isEmpty()
+        || !hasOnly(root, {{QStringLiteral("xmlns:s"), kSchemaNs},
+                           {QStringLiteral("xmlns:dt"), kDtNs},
+                           {QStringLiteral("xmlns:rs"), kRowsetNs},
+                           {QStringLiteral("xmlns:z"), kRowNs}}))
+        return false;
+    const QDomElement schema = root.firstChild().toElement();
+    QDomElement rows = schema.nextSibling().toElement();
+    if (schema.tagName() != QLatin1String("s:Schema") || !hasOnly(schema, {{QStringLiteral("id"), QStringLiteral("RowsetSchema")}})
+        || schema.childNodes().count() != 1 || rows.tagName() != QLatin1String("rs:data") || !rows.nextSibling().isNull()
+        || rows.attributes().count() != 0)
+        return false;
+    QDomElement type = schema.firstChild().toElement();
+    if (type.tagName() != QLatin1String("s:ElementType")
+        || !hasOnly(type, {{QStringLiteral("name"), QStringLiteral("row")}, {QStringLiteral("content"), QStringLiteral("eltOnly")}}))
+        return false;
+    int known = 0;
+    for (QDomNode n = type.firstChild(); !n.isNull(); n = n.nextSibling(), ++known) {
+        const QDomElement a = n.toElement();
+        if (known >= fields.size() || a.tagName() != QLatin1String("s:AttributeType") || a.hasChildNodes()
+            || !hasOnly(a, {{QStringLiteral("name"), fields.at(known)}, {QStringLiteral("rs:number"), QString::number(known + 1)}}))
+            return false;
+    }
+    for (int i = known; i < fields.size(); ++i) type.appendChild(attributeType(doc, fields.at(i), i));
+    while (rows.hasChildNodes()) rows.removeChild(rows.firstChild());
+    data = rows;
+    return true;
 }
 
 bool IsRowsetRow(const QDomElement& e) { return isRow(e); }

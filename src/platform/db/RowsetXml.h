@@ -14,6 +14,13 @@ namespace arap {
 // A rowset document with the schema of the fields and an empty rs:data,
 // which is handed back through data for the caller's rows.
 QDomDocument NewRowsetDocument(const QStringList& fields, QDomElement& data);
+// Makes doc the document NewRowsetDocument(fields) makes, in place, when
+// it already is one of that form whose fields are the first of `fields`:
+// the missing fields are added to its schema, its rows removed, and its
+// rs:data handed back through data. False, with doc untouched, for any
+// other document. (A schema costs more to build and to free than the rows
+// of a document.)
+bool ReuseRowsetDocument(QDomDocument& doc, const QStringList& fields, QDomElement& data);
 // A row element ("z:row", with or without namespace processing).
 bool IsRowsetRow(const QDomElement& e);
 // The rows of a rowset document, in document order.

@@ -102,21 +102,31 @@ bool deleteAtVersion(const Session& s, const HeadTable& t, qint64 id, qint64 ver
            == 1;
 }
 
-std::optional<QVariant> insertNumbered(const Session& s, const HeadTable& t, ColumnValues& values, const NumberRule& rule,
-                                       QString number, bool typed, const NumberInUse& inUse,
-                                       const std::function<void(ColumnValues&, const QString& number)>& place)
+std::optional<RecordSet> insertNumberedRow(const Session& s, const HeadTable& t, ColumnValues& values,
+                                           const NumberRule& rule, QString number, bool typed, const NumberInUse& inUse,
+                                           const std::function<void(ColumnValues&, const QString& number)>& place,
+                                           const QString& returning)
 {
     if (!typed) number = drawNumber(*s.db, rule, s.sysId(), inUse);
     const int tries = inUse ? kMaxNumberTries : kMaxNumberSkips;
     for (int attempt = 0; attempt < tries; ++attempt) {
         place(values, number);
-        const QVariant id = docWriteScalar(s, insertSql(t.table, values, t.id), paramsOf(values));
-        if (id.isValid() && !id.isNull()) return id;
+        RecordSet row = docWriteQuery(s, insertSql(t.table, values, returning), paramsOf(values));
+        if (!row.isEmpty()) return row;
         // The number is taken: retake it, or refuse a typed one.
         if (typed && !rule.retake) return std::nullopt;
         number = drawNumber(*s.db, rule, s.sysId(), inUse);
     }
     return std::nullopt;
+}
+
+std::optional<QVariant> insertNumbered(const Session& s, const HeadTable& t, ColumnValues& values, const NumberRule& rule,
+                                       QString number, bool typed, const NumberInUse& inUse,
+                                       const std::function<void(ColumnValues&, const QString& number)>& place)
+{
+    const std::optional<RecordSet> row = insertNumberedRow(s, t, values, rule, std::move(number), typed, inUse, place, t.id);
+    if (!row || row->at(0, 0).isNull()) return std::nullopt;
+    return row->at(0, 0).value();
 }
 
 DocRows readRows(const QDomDocument& head, const QDomDocument& body)
@@ -131,8 +141,8 @@ DocRows readRows(const QDomDocument& head, const QDomDocument& body)
 void writeRows(const DocRows& rows, const QStringList& headFields, const QStringList& bodyFields, QDomDocument& head,
                QDomDocument& body)
 {
-    head = makeRowset(headFields, {rows.head});
-    body = makeRowset(bodyFields, rows.lines);
+    fillRowset(head, headFields, {rows.head});
+    fillRowset(body, bodyFields, rows.lines);
 }
 
 bool applyCell(const QString& cell, QDomDocument& head, QDomDocument& body, const FieldApply& apply,
@@ -299,6 +309,31 @@ LineDiff diffLines(const QList<RowValues>& lines, const RecordSet& stored, const
     return diff;
 }
 
+namespace {
+
+ColumnValues lineValues(const LineTable& t, const RowValues& line, const QString& link)
+{
+    ColumnValues values = editableValues(line, *t.columns);
+    values.emplace_back(t.link, link);
+    return values;
+}
+
+}  // namespace
+
+RecordSet insertLines(const Session& s, const LineTable& t, const QList<RowValues>& lines, const QString& link)
+{
+    std::shared_ptr<const RecordSet::Fields> fields;
+    QList<QVariantList> rows;
+    for (const RowValues& l : lines) {
+        if (isDeletedLine(l)) continue;
+        const ColumnValues values = lineValues(t, l, link);
+        const RecordSet stored = docWriteQuery(s, insertSql(t.table, values) + QStringLiteral(" RETURNING *"), paramsOf(values));
+        if (!fields) fields = stored.fields();
+        rows += stored.rows();
+    }
+    return fields ? RecordSet(fields, std::move(rows)) : RecordSet();
+}
+
 void writeLines(const Session& s, const LineTable& t, const QList<RowValues>& lines, const LineDiff& diff,
                 const QString& link, const QString& storedLink)
 {
@@ -310,8 +345,7 @@ void writeLines(const Session& s, const LineTable& t, const QList<RowValues>& li
         const bool isKept = kept.contains(i);
         if (!isKept && !diff.added.contains(i)) continue;
         if (isKept && !kept.value(i).changed && !relinked) continue;
-        ColumnValues values = editableValues(lines.at(i), *t.columns);
-        values.emplace_back(t.link, link);
+        const ColumnValues values = lineValues(t, lines.at(i), link);
         if (!isKept) {
             docWrite(s, insertSql(t.table, values), paramsOf(values));
             continue;

@@ -82,6 +82,11 @@ bool deleteAtVersion(const Session& s, const HeadTable& t, qint64 id, qint64 ver
 std::optional<QVariant> insertNumbered(const Session& s, const HeadTable& t, ColumnValues& values, const NumberRule& rule,
                                        QString number, bool typed, const NumberInUse& inUse,
                                        const std::function<void(ColumnValues&, const QString& number)>& place);
+// The same, giving the new row's `returning` expressions (one row).
+std::optional<RecordSet> insertNumberedRow(const Session& s, const HeadTable& t, ColumnValues& values,
+                                           const NumberRule& rule, QString number, bool typed, const NumberInUse& inUse,
+                                           const std::function<void(ColumnValues&, const QString& number)>& place,
+                                           const QString& returning);
 
 // The rowsets of a card: the head row and every body row, those marked
 // "D" (deleted on the card) included.
@@ -95,6 +100,7 @@ using FieldApply =
     std::function<bool(DocRows& d, bool line, int row, const QString& key, const QString& value, QString& errText)>;
 
 DocRows readRows(const QDomDocument& head, const QDomDocument& body);
+// Puts the rows into the head and body rowsets (fillRowset).
 void writeRows(const DocRows& rows, const QStringList& headFields, const QStringList& bodyFields, QDomDocument& head,
                QDomDocument& body);
 // Reads a field-change cell and applies it to the rowsets: false with the
@@ -142,6 +148,9 @@ LineDiff diffLines(const QList<RowValues>& lines, const RecordSet& stored, const
 // under the link, removed ones deleted.
 void writeLines(const Session& s, const LineTable& t, const QList<RowValues>& lines, const LineDiff& diff,
                 const QString& link, const QString& storedLink);
+// Inserts the body rows not deleted on the card as the lines of a new
+// head; the lines as stored, in order.
+RecordSet insertLines(const Session& s, const LineTable& t, const QList<RowValues>& lines, const QString& link);
 // Deletes every line of the head's link.
 void deleteLines(const Session& s, const LineTable& t, const QString& link);
 

@@ -88,12 +88,16 @@ int findFrom(const List& list, const QString& name, int hint, NameOf nameOf)
 
 }  // namespace
 
-QDomDocument makeRowset(const QStringList& fields, const QList<RowValues>& rows)
+namespace {
+
+const QString& itemName(const QPair<QString, QString>& item) { return item.first; }
+const QString& fieldName(const QString& f) { return f; }
+
+// The fields of a rowset of the rows: the fixed list, then the values it
+// does not know (a card's own fields), which stay with the row.
+QStringList rowsetFields(const QStringList& fields, const QList<RowValues>& rows)
 {
-    const auto itemName = [](const QPair<QString, QString>& item) -> const QString& { return item.first; };
-    const auto fieldName = [](const QString& f) -> const QString& { return f; };
     QStringList names = fields;
-    // Values the fixed list does not know (a card's own fields) stay with the row.
     for (const RowValues& r : rows) {
         int hint = 0;
         for (const auto& item : r.items()) {
@@ -102,9 +106,11 @@ QDomDocument makeRowset(const QStringList& fields, const QList<RowValues>& rows)
             else hint = at + 1;
         }
     }
+    return names;
+}
 
-    QDomElement data;
-    QDomDocument doc = NewRowsetDocument(names, data);
+void appendRows(QDomDocument& doc, QDomElement& data, const QStringList& names, const QList<RowValues>& rows)
+{
     for (const RowValues& r : rows) {
         QDomElement z = doc.createElement(QStringLiteral("z:row"));
         const auto& items = r.items();
@@ -118,7 +124,25 @@ QDomDocument makeRowset(const QStringList& fields, const QList<RowValues>& rows)
         }
         data.appendChild(z);
     }
+}
+
+}  // namespace
+
+QDomDocument makeRowset(const QStringList& fields, const QList<RowValues>& rows)
+{
+    const QStringList names = rowsetFields(fields, rows);
+    QDomElement data;
+    QDomDocument doc = NewRowsetDocument(names, data);
+    appendRows(doc, data, names, rows);
     return doc;
+}
+
+void fillRowset(QDomDocument& doc, const QStringList& fields, const QList<RowValues>& rows)
+{
+    const QStringList names = rowsetFields(fields, rows);
+    QDomElement data;
+    if (!ReuseRowsetDocument(doc, names, data)) doc = NewRowsetDocument(names, data);
+    appendRows(doc, data, names, rows);
 }
 
 QList<RowValues> rowsetValues(const QDomDocument& doc)

@@ -33,6 +33,10 @@ private:
 // A rowset document with the fields in its schema and one z:row per row;
 // an empty value is left out of the row (read back as "").
 QDomDocument makeRowset(const QStringList& fields, const QList<RowValues>& rows);
+// Makes doc what makeRowset(fields, rows) makes: in place when doc is a
+// rowset document whose schema can stay (every handle to doc then sees
+// the new rows), else as a new document.
+void fillRowset(QDomDocument& doc, const QStringList& fields, const QList<RowValues>& rows);
 // The rows of a rowset document, in order.
 QList<RowValues> rowsetValues(const QDomDocument& doc);
 

@@ -19,6 +19,13 @@ inline QVariant docWriteScalar(const Session& s, const QString& sql, const SqlPa
     return s.db->scalar(sql, params);
 }
 
+// A write that returns rows (INSERT ... RETURNING).
+inline RecordSet docWriteQuery(const Session& s, const QString& sql, const SqlParams& params = {})
+{
+    if (s.beforeWrite) s.beforeWrite(sql);
+    return s.db->query(sql, params);
+}
+
 // A write through a statement prepared once for many rows.
 inline int docWrite(const Session& s, Statement& statement, const SqlParams& params)
 {

@@ -5,6 +5,7 @@
 
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/OwnPosting.h"
+#include "platform/text/AmountText.h"
 #include "shell/RsHelpers.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,11 @@ TEST_F(ApVouchBOTest, SavedDocumentReloadsAsEnteredAndAChangeRaisesTheVersion)
         spec.currency = c.currency;
         spec.amountF = c.amountF;
         spec.digest = QStringLiteral("货款");
+        // Two lines splitting the amount, on the other side from the head.
+        const Money half = Money::fromCents(readAmount(c.amountF)->units() / (2 * Money::kScale / 100));
+        const bool linesDebit = c.bd_c == "0";
+        spec.lines = {{QStringLiteral("6001"), half.toString(2), linesDebit},
+                      {QStringLiteral("6001"), (*readAmount(c.amountF) - half).toString(2), linesDebit}};
         Card card = fill(*bo, spec);
         // Derived from the partner and the currency.
         EXPECT_EQ(card.value("bd_c"), c.bd_c);
@@ -83,10 +89,16 @@ TEST_F(ApVouchBOTest, SavedDocumentReloadsAsEnteredAndAChangeRaisesTheVersion)
         EXPECT_EQ(card.value("cVouchID").size(), 8);
         EXPECT_EQ(card.value("Zorvts"), "0");
 
+        // What the save gave back is the document as stored, names and
+        // line keys included.
         Card again = load(*bo, link);
-        for (const char* f : {"cDwCode", "bd_c", "cexch_name", "iAmount", "iAmount_f", "iRAmount", "iRAmount_f", "cDigest",
-                              "cDeptCode", "cPerson", "caccountpdate", "cPayCode", "cOperator", "Zorvts"})
-            EXPECT_EQ(again.value(f), card.value(f)) << f;
+        EXPECT_EQ(card.head.toString(-1), again.head.toString(-1));
+        EXPECT_EQ(card.body.toString(-1), again.body.toString(-1));
+        EXPECT_FALSE(again.value(c.side == "AP" ? "cVenName" : "cCusName").isEmpty());
+        EXPECT_FALSE(again.value("cDepName").isEmpty());
+        EXPECT_FALSE(again.value("cPersonName").isEmpty());
+        ASSERT_EQ(again.lineCount(), 2);
+        EXPECT_LT(again.line(1, "Auto_id").toLongLong(), again.line(2, "Auto_id").toLongLong());
         EXPECT_EQ(again.value("iRAmount"), c.local);
         EXPECT_TRUE(again.value("cCheckMan").isEmpty());
 

@@ -115,6 +115,69 @@ TEST(RowColumns, AHeadReadWithItsLinesSplitsAtTheMarker)
     }
 }
 
+TEST(RowColumns, RowsetsFilledInPlaceReadAsNewlyMadeOnes)
+{
+    const QStringList fields{"cLink", "cDigest", "iAmount"};
+    RowValues a;
+    a.set("cLink", "R01");
+    a.set("iAmount", "1.00");
+    a.set("partnerName", "O'Neil & <Co>");  // not in the fixed list
+    RowValues b;
+    b.set("CDIGEST", "二");
+    const QList<RowValues> rows{a, b};
+    const QList<RowValues> old{b, b, b};
+    const auto parsed = [](const QString& text, bool namespaces) {
+        QDomDocument doc;
+        doc.setContent(text, namespaces);
+        return doc;
+    };
+    const QString made = makeRowset(fields, {}).toString(-1);
+    struct Case {
+        const char* name;
+        QDomDocument doc;
+        bool inPlace;
+    };
+    QDomDocument extraRootAttribute = makeRowset(fields, old);
+    extraRootAttribute.documentElement().setAttribute("x", "1");
+    QDomDocument renumbered = makeRowset(fields, old);
+    renumbered.elementsByTagName("s:AttributeType").item(1).toElement().setAttribute("rs:number", "02");
+    QDomDocument comment = makeRowset(fields, old);
+    comment.documentElement().lastChild().appendChild(comment.createComment("c"));
+    comment.documentElement().lastChild().removeChild(comment.documentElement().lastChild().lastChild());
+    comment.documentElement().insertBefore(comment.createComment("c"), comment.documentElement().lastChild());
+    const Case cases[] = {
+        {"the same fields, rows replaced", makeRowset(fields, old), true},
+        {"the first fields", makeRowset(fields.mid(0, 2), {}), true},
+        {"the card's own field already there", makeRowset(fields + QStringList{"partnerName"}, old), true},
+        {"read from its text", parsed(made, false), true},
+        {"no document", QDomDocument(), false},
+        {"fields in another order", makeRowset({"cDigest", "cLink"}, {}), false},
+        {"a field more than needed", makeRowset(fields + QStringList{"partnerName", "x"}, {}), false},
+        {"a name differing in case", makeRowset({"CLINK"}, {}), false},
+        {"an attribute more on the root", extraRootAttribute, false},
+        {"a field numbered otherwise", renumbered, false},
+        {"a comment between schema and data", comment, false},
+        {"a declaration before the root", parsed("<?xml version=\"1.0\"?>" + made, false), false},
+        {"read with namespaces", parsed(made, true), false},
+        {"another document", parsed("<xml><rs:data/></xml>", false), false},
+    };
+    const QString expected = makeRowset(fields, rows).toString(-1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDomDocument doc = c.doc.isNull() ? QDomDocument() : c.doc.cloneNode(true).toDocument();
+        const QDomDocument held = doc;
+        const QString before = held.toString(-1);
+        fillRowset(doc, fields, rows);
+        EXPECT_EQ(doc.toString(-1), expected);
+        // In place every handle sees the rows; else what was held stays.
+        EXPECT_EQ(held.toString(-1), c.inPlace ? expected : before);
+        const QList<RowValues> back = rowsetValues(doc);
+        ASSERT_EQ(back.size(), 2);
+        EXPECT_EQ(back[0].value("partnerName"), "O'Neil & <Co>");
+        EXPECT_EQ(back[1].value("cDigest"), "二");
+    }
+}
+
 TEST(RowColumns, RefusalsNameTheFirstColumnInTableOrder)
 {
     Columns columns{{QStringLiteral("dDate"), ColumnKind::Date, true, true, QStringLiteral("日期")},

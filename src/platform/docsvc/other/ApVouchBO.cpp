@@ -65,25 +65,41 @@ void ApVouchBO::writeDoc(const DocRows& d, QDomDocument& head, QDomDocument& bod
     writeRows(d, headFields(), bodyFields(), head, body);
 }
 
+namespace {
+
+// The names the card shows beside the head's codes, read with the head:
+// `alias` is the head table's name or alias.
+QString headNames(const PartnerColumns& p, const QString& alias)
+{
+    return QStringLiteral("(SELECT w.%1 FROM %3 w WHERE w.%4 = %5.cDwCode) AS partnerName, "
+                          "(SELECT w.%2 FROM %3 w WHERE w.%4 = %5.cDwCode) AS partnerAbbr, "
+                          "(SELECT d.cDepName FROM Department d WHERE d.cDepCode = %5.cDeptCode) AS cDepName, "
+                          "(SELECT s.cPersonName FROM Person s WHERE s.cPersonCode = %5.cPerson) AS cPersonName")
+        .arg(p.name, p.abbr, p.table, p.code, alias);
+}
+
+}  // namespace
+
 bool ApVouchBO::loadStored(const QString& cLink, DocRows& d, Located* located) const
 {
-    Db& db = *m_s.db;
-    const PartnerColumns p = partnerColumns(m_s.isAp());
     // The head and its lines in one statement.
     const HeadAndLines stored = splitHeadAndLines(
-        db.query(QStringLiteral("SELECT v.*, w.%1 AS partnerName, w.%2 AS partnerAbbr, d.cDepName, s.cPersonName, "
-                                "1 AS arap_lines, l.* "
-                                "FROM Ap_Vouch v LEFT JOIN %3 w ON w.%4 = v.cDwCode "
-                                "LEFT JOIN Department d ON d.cDepCode = v.cDeptCode "
-                                "LEFT JOIN Person s ON s.cPersonCode = v.cPerson "
-                                "LEFT JOIN Ap_Vouchs l ON l.cLink = v.cLink "
-                                "WHERE v.cLink = ? AND v.cFlag = ? ORDER BY l.Auto_id")
-                     .arg(p.name, p.abbr, p.table, p.code),
-                 {cLink, m_s.sysId()}),
+        m_s.db->query(QStringLiteral("SELECT v.*, %1, 1 AS arap_lines, l.* "
+                                     "FROM Ap_Vouch v LEFT JOIN Ap_Vouchs l ON l.cLink = v.cLink "
+                                     "WHERE v.cLink = ? AND v.cFlag = ? ORDER BY l.Auto_id")
+                          .arg(headNames(partnerColumns(m_s.isAp()), QStringLiteral("v"))),
+                      {cLink, m_s.sysId()}),
         QStringLiteral("arap_lines"), QStringLiteral("Auto_id"));
-    const RecordSet& rs = stored.head;
-    if (rs.isEmpty()) return false;
+    if (stored.head.isEmpty()) return false;
+    readStored(stored.head, stored.lines, d, located);
+    return true;
+}
+
+void ApVouchBO::readStored(const RecordSet& rs, const RecordSet& ls, DocRows& d, Located* located) const
+{
+    const PartnerColumns p = partnerColumns(m_s.isAp());
     if (located) *located = locatedOf(rs);
+    const QString cLink = rs[QStringLiteral("cLink")].toString();
     RowValues& head = d.head;
     head = RowValues();
     head.set(QStringLiteral("auto_id"), rs[QStringLiteral("Auto_ID")].toString());
@@ -94,7 +110,6 @@ bool ApVouchBO::loadStored(const QString& cLink, DocRows& d, Located* located) c
     head.set(QStringLiteral("cPersonName"), rs[QStringLiteral("cPersonName")].toString());
 
     d.lines.clear();
-    const RecordSet& ls = stored.lines;
     for (int r = 0; r < ls.recordCount(); ++r) {
         RowValues l;
         l.set(QStringLiteral("Auto_id"), ls.at(r, QStringLiteral("Auto_id")).toString());
@@ -104,7 +119,6 @@ bool ApVouchBO::loadStored(const QString& cLink, DocRows& d, Located* located) c
               ls.at(r, QStringLiteral("bd_c")).toBool() ? QStringLiteral("借") : QStringLiteral("贷"));
         d.lines << l;
     }
-    return true;
 }
 
 bool ApVouchBO::mayRead(const QString& partner, const QString& department) const
@@ -298,7 +312,7 @@ bool ApVouchBO::check(QDomDocument& head, QDomDocument& body, QString& errText, 
             if (refusal.isEmpty()) refusal = otherdoc::checkDoc(m_s, d);
             if (refusal.isEmpty() && isNew) refusal = otherdoc::duplicateNumberRefusal(m_s, d.head, provisional);
             if (!refusal.isEmpty()) return DocAnswer::refused(refusal);
-            body = makeRowset(bodyFields(), d.lines);
+            fillRowset(body, bodyFields(), d.lines);
             m_checked = Checked{std::move(d), isNew, provisional};
             return DocAnswer::done();
         },
@@ -328,12 +342,12 @@ bool ApVouchBO::save(QDomDocument& head, QDomDocument& body, QString& errText, b
 
 DocAnswer ApVouchBO::saveDoc(DocRows& d, bool isNew)
 {
-    const DocAnswer a = isNew ? insertDoc(d) : updateDoc(d);
-    if (!a.ok) return a;
-    // The card goes on with the document as stored.
-    const QString link = d.head.value(QStringLiteral("cLink"));
+    // The card goes on with the document as stored: a new one as its
+    // inserts gave it back, a changed one read again.
     Located stored;
-    if (!loadStored(link, d, &stored)) return DocAnswer::refused(kGone);
+    const DocAnswer a = isNew ? insertDoc(d, stored) : updateDoc(d);
+    if (!a.ok) return a;
+    if (!isNew && !loadStored(d.head.value(QStringLiteral("cLink")), d, &stored)) return DocAnswer::refused(kGone);
     m_saved = std::move(stored);
     return a;
 }
@@ -361,7 +375,7 @@ void placeNumber(ColumnValues& values, const QString& type, const QString& numbe
 
 }  // namespace
 
-DocAnswer ApVouchBO::insertDoc(DocRows& d)
+DocAnswer ApVouchBO::insertDoc(DocRows& d, Located& stored)
 {
     RowValues& h = d.head;
     const QString type = h.value(QStringLiteral("cVouchType")).trimmed();
@@ -375,14 +389,16 @@ DocAnswer ApVouchBO::insertDoc(DocRows& d)
     const QString number = h.value(QStringLiteral("cVouchID")).trimmed();
     const bool typed = rule.allowsTyping() && !number.isEmpty() && number != m_provisional.value(type);
     QString link;
-    const auto id = insertNumbered(m_s, otherdoc::kHead, values, rule, number, typed, NumberInUse(),
-                                   [&](ColumnValues& v, const QString& n) {
-                                       placeNumber(v, type, n);
-                                       link = type + n;
-                                   });
-    if (!id) return DocAnswer::refused(otherdoc::kDuplicateNumber);
-    writeLines(m_s, otherdoc::lineTable(), d.lines, diffLines(d.lines, RecordSet(), otherdoc::lineTable()), link, link);
-    h.set(QStringLiteral("cLink"), link);
+    const auto row = insertNumberedRow(
+        m_s, otherdoc::kHead, values, rule, number, typed, NumberInUse(),
+        [&](ColumnValues& v, const QString& n) {
+            placeNumber(v, type, n);
+            link = type + n;
+        },
+        QStringLiteral("*, ") + headNames(partnerColumns(m_s.isAp()), tableName(otherdoc::kHead.table)));
+    if (!row) return DocAnswer::refused(otherdoc::kDuplicateNumber);
+    const RecordSet lines = insertLines(m_s, otherdoc::lineTable(), d.lines, link);
+    readStored(*row, lines, d, &stored);
     return DocAnswer::done();
 }
 

@@ -105,6 +105,9 @@ private:
     // Reads the stored document; `located` gets its head as a search by
     // key would find it.
     bool loadStored(const QString& cLink, DocRows& d, otherdoc::Located* located = nullptr) const;
+    // The document from its head row (with the names headNames gives) and
+    // its lines as stored.
+    void readStored(const RecordSet& head, const RecordSet& lines, DocRows& d, otherdoc::Located* located) const;
     void writeDoc(const DocRows& d, QDomDocument& head, QDomDocument& body) const;
     // The stored document may still be modified; else why not.
     QString modifyRefusal(const RowValues& head) const;
@@ -113,7 +116,8 @@ private:
     // in between); the mark is used up.
     bool passedCheck(const DocRows& d, bool isNew);
     DocAnswer saveDoc(DocRows& d, bool isNew);
-    DocAnswer insertDoc(DocRows& d);
+    // Inserts the document; stored gets its head as stored.
+    DocAnswer insertDoc(DocRows& d, otherdoc::Located& stored);
     DocAnswer updateDoc(DocRows& d);
 
     std::optional<otherdoc::Located> locate(const RowValues& condition) const;
