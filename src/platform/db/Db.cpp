@@ -267,9 +267,48 @@ void Db::fail(const QString& sql, const QSqlQuery* q)
     throw errorOf(sql, q);
 }
 
+namespace {
+
+// Whether binding b where a is bound sends the same: Null of one type, or
+// equal values of a type whose equal values are written alike (not so
+// doubles, 0 and -0, nor date-times in other zones).
+bool bindsAlike(const QVariant& a, const QVariant& b)
+{
+    if (a.metaType() != b.metaType() || a.isNull() != b.isNull()) return false;
+    if (b.isNull()) return true;
+    switch (b.metaType().id()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Bool:
+    case QMetaType::QDate: return a == b;
+    default: return false;
+    }
+}
+
+// Binds the values to a statement that still holds those of its last run.
+// Qt names each bound place anew (a formatted text and a hash lookup per
+// value), so a value bound alike last time stays as it is.
+void bindChanged(QSqlQuery& query, std::vector<QVariant>& bound, const SqlParams& params)
+{
+    const bool fresh = bound.size() != params.size();
+    if (fresh) bound.assign(params.size(), QVariant());
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i].variant();
+        QVariant& held = bound[i];
+        if (!fresh && bindsAlike(held, v)) continue;
+        query.bindValue(int(i), v);
+        held = v;
+    }
+}
+
+}  // namespace
+
 struct Db::KeptStatement {
     explicit KeptStatement(const QSqlDatabase& db) : query(db) { query.setForwardOnly(true); }
     QSqlQuery query;
+    std::vector<QVariant> bound;  // the values bound by its last run
     quint64 lastUse = 0;
     bool busy = false;
     bool stale = false;  // the schema changed while it ran: released after the run
@@ -307,7 +346,7 @@ Db::Run::Run(Db& db, const QString& sql, const SqlParams& params) : m_db(db), m_
     ++m_db.m_counts.runs;
     if (m_kept) {
         m_kept->busy = true;
-        for (std::size_t i = 0; i < params.size(); ++i) m_kept->query.bindValue(int(i), params[i].variant());
+        bindChanged(m_kept->query, m_kept->bound, params);
         if (!m_kept->query.exec()) fail();
         return;
     }
@@ -480,7 +519,7 @@ Statement::~Statement()
 int Statement::exec(const SqlParams& params)
 {
     ++m_db->m_counts.runs;
-    for (int i = 0; i < int(params.size()); ++i) m_query->bindValue(i, params[size_t(i)].variant());
+    bindChanged(*m_query, m_bound, params);
     if (!m_query->exec()) m_db->fail(m_sql, m_query.get());
     return m_query->numRowsAffected();
 }

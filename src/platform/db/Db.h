@@ -63,6 +63,7 @@ private:
     Db* m_db;
     QString m_sql;
     std::unique_ptr<QSqlQuery> m_query;
+    std::vector<QVariant> m_bound;  // the values bound by the last run
 };
 
 // What a connection has sent so far. On PostgreSQL each of them is one

@@ -234,6 +234,50 @@ TEST_F(DbTest, AStatementIsPreparedOnceAndRunAgainWithNewValues)
     EXPECT_EQ(serverStatements(*db), db->keptStatements());
 }
 
+// A kept statement leaves bound what its last run bound alike; every row
+// must still hold exactly what its own run was given.
+TEST_F(DbTest, EachRunOfAKeptStatementStoresItsOwnValues)
+{
+    struct Row {
+        const char* code;
+        SqlValue name;
+        SqlValue amount;
+        SqlValue rate;
+    };
+    const Row rows[] = {
+        {"A", QStringLiteral("x"), 1, 1.5},
+        {"B", QStringLiteral("x"), 1, 1.5},        // all as before
+        {"C", kNull, kNull, kNull},               // values to Null
+        {"D", QString(), 0, 2.5},                 // Null to empty text and zero
+        {"E", kNull, qint64(0), 2.5},             // empty text to Null, zero of a wider type
+        {"F", QStringLiteral("1"), kNull, 2.50},
+        {"G", 1, qint64(7), kNull},               // the same text as a number
+        {"H", QStringLiteral("x"), 7, 1.5},
+    };
+    const QString insert = QStringLiteral("INSERT INTO t_probe (cCode, cName, iAmount, nRate) VALUES (?, ?, ?, ?)");
+    for (const Row& r : rows) db->exec(insert, {QString::fromLatin1(r.code), r.name, r.amount, r.rate});
+    const RecordSet stored = db->query(QStringLiteral("SELECT cCode, cName, iAmount, nRate FROM t_probe ORDER BY cCode"));
+    ASSERT_EQ(stored.recordCount(), int(std::size(rows)));
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE(r.code);
+        const auto expect = [&](const char* column, const SqlValue& given) {
+            const Field f = stored.at(i, QString::fromLatin1(column));
+            const QVariant& v = given.variant();
+            if (v.isNull()) {
+                EXPECT_TRUE(f.isNull()) << column;
+                return;
+            }
+            EXPECT_FALSE(f.isNull()) << column;
+            EXPECT_EQ(f.toString(), v.toString()) << column;
+        };
+        expect("cName", r.name);
+        expect("iAmount", r.amount);
+        if (!r.rate.variant().isNull()) EXPECT_DOUBLE_EQ(stored.at(i, QStringLiteral("nRate")).toDouble(), r.rate.variant().toDouble());
+        else EXPECT_TRUE(stored.at(i, QStringLiteral("nRate")).isNull());
+    }
+}
+
 // A kept text run after the table under it changed reads the table as it
 // is now, never as it was when the text was prepared.
 TEST_F(DbTest, ASchemaChangeThroughDbIsSeenByTheNextRunOfAKeptText)
