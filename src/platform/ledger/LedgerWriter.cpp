@@ -320,15 +320,6 @@ bool WriteDetails(const Session& s, const ClsDetailList& rows)
     return true;
 }
 
-bool OwnRowsExist(const Session& s, const OwnPosting& p)
-{
-    return s.db
-               ->scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ?"),
-                        {sideText(p.side), p.type, p.cancelNo()})
-               .toInt()
-           > 0;
-}
-
 void WriteOwnRows(const Session& s, const clsBill& bill)
 {
     clsBillList one;

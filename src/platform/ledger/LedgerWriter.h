@@ -52,9 +52,6 @@ struct OwnPosting {
     QString cancelNo() const { return QStringLiteral("JZ") + type + number; }
 };
 
-// Whether rows of the own posting exist.
-bool OwnRowsExist(const Session& s, const OwnPosting& p);
-
 // Writes a document's own posting with WriteBillDetail's rules but without
 // the 0.005 filter, so every audited document has its rows. Raises unless
 // the bill is an own posting (cProcStyle = cVouchType, cCancelNo = "JZ" +
