@@ -28,11 +28,16 @@ QString captionOf(const QString& column)
         {QStringLiteral("iunitprice"), QStringLiteral("无税单价")},   {QStringLiteral("itaxunitprice"), QStringLiteral("含税单价")},
         {QStringLiteral("inatunitprice"), QStringLiteral("本币单价")}, {QStringLiteral("imoney"), QStringLiteral("无税金额")},
         {QStringLiteral("itax"), QStringLiteral("税额")},             {QStringLiteral("isum"), QStringLiteral("价税合计")},
+        {QStringLiteral("cbname"), QStringLiteral("开户银行")},       {QStringLiteral("cbaccount"), QStringLiteral("银行账号")},
+        {QStringLiteral("csocode"), QStringLiteral("订单号")},        {QStringLiteral("cdlcode"), QStringLiteral("发货单号")},
+        {QStringLiteral("cstcode"), QStringLiteral("销售类型")},      {QStringLiteral("cwhcode"), QStringLiteral("仓库")},
+        {QStringLiteral("cincomesub"), QStringLiteral("收入科目")},
         {QStringLiteral("inatmoney"), QStringLiteral("本币金额")},    {QStringLiteral("inattax"), QStringLiteral("本币税额")},
         {QStringLiteral("inatsum"), QStringLiteral("本币价税合计")},  {QStringLiteral("citem_class"), QStringLiteral("项目大类")},
         {QStringLiteral("citemcode"), QStringLiteral("项目编码")},    {QStringLiteral("citemname"), QStringLiteral("项目")},
     };
     const QString key = column.toLower();
+    if (key.startsWith(QLatin1String("cfree"))) return QStringLiteral("自由项%1").arg(key.mid(5).toInt());
     if (key.startsWith(QLatin1String("cdefine"))) {
         const int n = key.mid(7).toInt();
         return n > 21 ? QStringLiteral("表体自定义项%1").arg(n - 21) : QStringLiteral("表头自定义项%1").arg(n);
