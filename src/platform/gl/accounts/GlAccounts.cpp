@@ -8,10 +8,10 @@ QString GlAccounts::check(const QString& text) const
 {
     const QString t = text.trimmed();
     if (t.isEmpty()) return QString();
-    // The account of the code first; three rows tell a unique name from a
-    // shared one whichever comes first.
+    // The account of the code comes first; without it, a second row means
+    // the name is shared.
     const RecordSet rs = m_db.query(QStringLiteral("SELECT ccode FROM code WHERE ccode = ? OR ccode_name = ? "
-                                                   "ORDER BY CASE WHEN ccode = ? THEN 0 ELSE 1 END, ccode LIMIT 3"),
+                                                   "ORDER BY CASE WHEN ccode = ? THEN 0 ELSE 1 END, ccode LIMIT 2"),
                                     {t, t, t});
     if (rs.isEmpty()) return QString();
     const QString first = rs.field(0).toString();
