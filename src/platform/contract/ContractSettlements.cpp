@@ -1,3 +1,4 @@
+#include "platform/docsvc/DocKinds.h"
 #include "platform/contract/ContractSettlements.h"
 
 #include "platform/db/AccountCalendar.h"
@@ -44,7 +45,7 @@ void AddContractSettlement(Db& account, const SettlementSpec& spec)
             refuse(QStringLiteral("结算单[%1]的一行金额方向不一致。").arg(number));
         locals << local;
     }
-    const QString cardNum = sideText(spec.side) + QStringLiteral("60");
+    const QString cardNum = familyKind(DocFamily::ContractSettlement).card.number(sideText(spec.side));
     account.insertRow(QStringLiteral("CM_Balance"),
                       {{QStringLiteral("cBalanceID"), number},
                        {QStringLiteral("cFlag"), sideText(spec.side)},
