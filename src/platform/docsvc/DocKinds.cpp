@@ -245,13 +245,16 @@ const DocKind* kindOfSalesVoucherType(int voucherType, bool* blue)
 
 QList<const DocKind*> openAmountKinds()
 {
-    QList<const DocKind*> kinds;
-    QList<DocTable> seen;
-    for (const DocKind& k : docKinds()) {
-        if (k.open.level == OpenLevel::None || !k.head || seen.contains(*k.head)) continue;
-        seen << *k.head;
-        kinds << &k;
-    }
+    static const QList<const DocKind*> kinds = [] {
+        QList<const DocKind*> list;
+        QList<DocTable> seen;
+        for (const DocKind& k : docKinds()) {
+            if (k.open.level == OpenLevel::None || !k.head || seen.contains(*k.head)) continue;
+            seen << *k.head;
+            list << &k;
+        }
+        return list;
+    }();
     return kinds;
 }
 

@@ -55,8 +55,6 @@ void ensureChanges(const Session& s)
                                    "newF BIGINT, newS DOUBLE PRECISION, inDate TEXT, deltaL BIGINT, deltaF BIGINT"));
 }
 
-Money abs(Money m) { return m < Money() ? -m : m; }
-
 bool within(Money value, Money amount)
 {
     return amount >= Money() ? value >= Money() && value <= amount : value <= Money() && value >= amount;
@@ -176,6 +174,56 @@ struct TableCall {
     std::vector<int> changes;  // indexes into the call's changes
 };
 
+// The statements of one table, made once from the table of kinds.
+struct TableSql {
+    QString read;       // up to "IN (" of the key list
+    QString headRow;    // head-level kinds: the open amounts and version of one head
+    QString head;       // line-level kinds: one head's version (and a receipt's open amount)
+    QString line;       // line-level kinds: one line's open amounts
+};
+
+TableSql makeSql(const DocKind& k)
+{
+    TableSql t;
+    const OpenColumns& o = k.open;
+    const bool line = o.level == OpenLevel::Line;
+    const QString src = line ? QStringLiteral("l.") : QStringLiteral("h.");
+    QStringList columns{QStringLiteral("h.") + k.headKey, src + (line ? k.lineKey : k.headKey),
+                        QStringLiteral("h.") + k.versionColumn};
+    for (const QString& c : {o.amount, o.amountF, o.open, o.openF})
+        columns << QStringLiteral("COALESCE(%1%2, 0)").arg(src, c);
+    if (o.level == OpenLevel::Head) columns << QStringLiteral("h.") + o.quantity << QStringLiteral("h.") + o.openQuantity;
+    if (o.inDate) columns << QStringLiteral("l.dInDate");
+    const bool receipt = k.family == DocFamily::ReceiptPayment;
+    if (receipt) columns << QStringLiteral("l.iType");
+    t.read = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+             QStringLiteral(" FROM %1 h").arg(k.headTableName());
+    if (line) t.read += QStringLiteral(" INNER JOIN %1 l ON l.%2 = h.%2").arg(k.lineTableName(), k.headKey);
+    t.read += QStringLiteral(" WHERE %1%2 IN (").arg(src, line ? k.lineKey : k.headKey);
+    const QString head = k.headTableName();
+    t.headRow = QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ?, %5 = %5 + 1 WHERE %6 = ? AND %5 = ?")
+                    .arg(head, o.open, o.openF, o.openQuantity, k.versionColumn, k.headKey);
+    t.head = QStringLiteral("UPDATE %1 SET %2 = %2 + 1%3 WHERE %4 = ? AND %2 = ?")
+                 .arg(head, k.versionColumn,
+                      receipt ? QStringLiteral(", iRAmount = iRAmount + ?, iRAmount_f = iRAmount_f + ?") : QString(),
+                      k.headKey);
+    if (line)
+        t.line = QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?%4 WHERE %5 = ?")
+                     .arg(k.lineTableName(), o.open, o.openF, o.inDate ? QStringLiteral(", dInDate = ?") : QString(),
+                          k.lineKey);
+    return t;
+}
+
+const TableSql& sqlOf(const DocKind& k)
+{
+    static const QHash<int, TableSql> all = [] {
+        QHash<int, TableSql> h;
+        for (const DocKind* first : openAmountKinds()) h.insert(int(*first->head), makeSql(*first));
+        return h;
+    }();
+    return *all.constFind(int(*k.head));
+}
+
 // The stored values of the lines the changes name, one read per table (in
 // chunks of keys).
 void readTargets(const Session& s, const TableCall& t, int table, const QList<OpenChange>& changes,
@@ -183,21 +231,9 @@ void readTargets(const Session& s, const TableCall& t, int table, const QList<Op
 {
     const DocKind& k = *t.kind;
     const OpenColumns& o = k.open;
-    const bool line = o.level == OpenLevel::Line;
-    QStringList columns{QStringLiteral("h.") + k.headKey, (line ? QStringLiteral("l.") + k.lineKey : QStringLiteral("h.") + k.headKey),
-                        QStringLiteral("h.") + k.versionColumn};
-    const QString src = line ? QStringLiteral("l.") : QStringLiteral("h.");
-    for (const QString& c : {o.amount, o.amountF, o.open, o.openF})
-        columns << QStringLiteral("COALESCE(%1%2, 0)").arg(src, c);
     const bool head = o.level == OpenLevel::Head;
     const bool receipt = k.family == DocFamily::ReceiptPayment;
-    if (head) columns << QStringLiteral("h.") + o.quantity << QStringLiteral("h.") + o.openQuantity;
-    if (o.inDate) columns << QStringLiteral("l.dInDate");
-    if (receipt) columns << QStringLiteral("l.iType");
-    QString from = QStringLiteral(" FROM %1 h").arg(k.headTableName());
-    if (line) from += QStringLiteral(" INNER JOIN %1 l ON l.%2 = h.%2").arg(k.lineTableName(), k.headKey);
-    const QString keyColumn = line ? QStringLiteral("l.") + k.lineKey : QStringLiteral("h.") + k.headKey;
-
+    const QString& select = sqlOf(k).read;
     QList<qint64> keys;
     for (int i : t.changes) keys << changes.at(i).lineKey;
     for (qsizetype at = 0; at < keys.size(); at += kKeysPerRead) {
@@ -207,9 +243,7 @@ void readTargets(const Session& s, const TableCall& t, int table, const QList<Op
             marks << QStringLiteral("?");
             params.emplace_back(keys.at(j));
         }
-        RecordSet rs = s.db->query(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + from +
-                                       QStringLiteral(" WHERE %1 IN (%2)").arg(keyColumn, marks.join(u',')),
-                                   params);
+        RecordSet rs = s.db->query(select + marks.join(u',') + u')', params);
         for (; !rs.eof(); rs.moveNext()) {
             Target x;
             x.table = table;
@@ -355,10 +389,8 @@ bool writeTable(const Session& s, const DocKind& k, int table, int documents)
 bool writeRows(const Session& s, const DocKind& k, const std::vector<const Target*>& rows)
 {
     const OpenColumns& o = k.open;
-    const QString head = k.headTableName();
     if (o.level == OpenLevel::Head) {
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ?, %5 = %5 + 1 WHERE %6 = ? AND %5 = ?")
-                                .arg(head, o.open, o.openF, o.openQuantity, k.versionColumn, k.headKey);
+        const QString& sql = sqlOf(k).headRow;
         for (const Target* x : rows) {
             const QVariant q = x->newS.isNull() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(x->newS.toDouble());
             if (docWrite(s, sql, {x->newL, x->newF, q, x->lineKey, x->version}) != 1) return false;
@@ -377,10 +409,7 @@ bool writeRows(const Session& s, const DocKind& k, const std::vector<const Targe
     // Heads first: the version check, and a receipt's open amount, which
     // is the sum over its counted lines.
     const bool receipt = k.family == DocFamily::ReceiptPayment;
-    const QString headSql =
-        QStringLiteral("UPDATE %1 SET %2 = %2 + 1%3 WHERE %4 = ? AND %2 = ?")
-            .arg(head, k.versionColumn,
-                 receipt ? QStringLiteral(", iRAmount = iRAmount + ?, iRAmount_f = iRAmount_f + ?") : QString(), k.headKey);
+    const QString& headSql = sqlOf(k).head;
     for (const auto& [key, h] : heads) {
         SqlParams params;
         if (receipt) params = {h.dL, h.dF};
@@ -388,9 +417,7 @@ bool writeRows(const Session& s, const DocKind& k, const std::vector<const Targe
         params.emplace_back(h.version);
         if (docWrite(s, headSql, params) != 1) return false;
     }
-    const QString lineSql = QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?%4 WHERE %5 = ?")
-                                .arg(k.lineTableName(), o.open, o.openF,
-                                     o.inDate ? QStringLiteral(", dInDate = ?") : QString(), k.lineKey);
+    const QString& lineSql = sqlOf(k).line;
     for (const Target* x : rows) {
         SqlParams params{x->newL, x->newF};
         if (o.inDate)
