@@ -397,36 +397,22 @@ int VouchListModel::locate(const QString& text, int after) const
 
 VouchListModel::ColumnEditor VouchListModel::ColumnEditor::number(int decimals, bool grouped)
 {
-    ColumnEditor e;
-    e.kind = EditorKind::Number;
-    e.decimals = decimals;
-    e.grouped = grouped;
-    return e;
+    return {.kind = EditorKind::Number, .decimals = decimals, .grouped = grouped};
 }
 
 VouchListModel::ColumnEditor VouchListModel::ColumnEditor::text(int maxBytes)
 {
-    ColumnEditor e;
-    e.kind = EditorKind::Text;
-    e.maxBytes = maxBytes;
-    return e;
+    return {.kind = EditorKind::Text, .maxBytes = maxBytes};
 }
 
 VouchListModel::ColumnEditor VouchListModel::ColumnEditor::dropDown(const QStringList& items, int maxBytes)
 {
-    ColumnEditor e;
-    e.kind = EditorKind::DropDown;
-    e.items = items;
-    e.maxBytes = maxBytes;
-    return e;
+    return {.kind = EditorKind::DropDown, .maxBytes = maxBytes, .items = items};
 }
 
 VouchListModel::ColumnEditor VouchListModel::ColumnEditor::reference(int maxBytes)
 {
-    ColumnEditor e;
-    e.kind = EditorKind::Reference;
-    e.maxBytes = maxBytes;
-    return e;
+    return {.kind = EditorKind::Reference, .maxBytes = maxBytes};
 }
 
 void VouchListModel::setEditMode(bool on)
@@ -814,7 +800,9 @@ public:
     {
         if (!m_editor) return true;
         if (!editing()) {
-            closeEditor(m_editor, QAbstractItemDelegate::NoHint);
+            // The rows went (a refill or a removal) and the view let the
+            // editor go with them.
+            m_editor = nullptr;
             return true;
         }
         if (m_checking) return false;

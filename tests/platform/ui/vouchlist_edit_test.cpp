@@ -47,7 +47,10 @@ QList<ColItem> layout()
     QList<ColItem> cols{col(kId, "单据编号"),          col(kDate, "单据日期"),        col(kBalance, "余额", true),
                         col(kSettle, "本次结算", true), col(kZk, "折扣", true),        col(kDigest, "摘要"),
                         col(kStyle, "结算方式"),        col(kCode, "科目")};
-    for (int i = 0; i < cols.size(); ++i) cols[i].Pos = i + 1;
+    for (int i = 0; i < cols.size(); ++i) {
+        cols[i].Pos = i + 1;
+        if (cols[i].Sum) cols[i].Align = 1;  // amounts to the right
+    }
     return cols;
 }
 
@@ -326,7 +329,7 @@ protected:
         box->addWidget(other);
         owner.setUp(list->model());
         list->model().setEditMode(true);
-        window.resize(1300, 320);
+        window.resize(980, 260);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
@@ -630,6 +633,13 @@ TEST_F(VouchListEditTest, EndEditAnswersWhetherThePendingEditWasTaken)
     EXPECT_FALSE(list->openEditor(1, kBalance));
     EXPECT_TRUE(list->openEditor(2, kSettle));
     EXPECT_EQ(QApplication::focusWidget(), list->editor());
+    // A refill drops the pending edit with the rows.
+    type(QStringLiteral("7"));
+    model().bind(bills());
+    QApplication::processEvents();
+    EXPECT_FALSE(list->isEditing());
+    EXPECT_TRUE(list->endEdit());
+    EXPECT_EQ(model().text(2, kSettle), QString());
 }
 
 TEST_F(VouchListEditTest, AListWithoutEditModeOpensNoEditor)
