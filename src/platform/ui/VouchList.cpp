@@ -2,9 +2,22 @@
 
 #include "platform/db/Error.h"
 #include "platform/print/PrintControl.h"
+#include "platform/text/ByteText.h"
 #include "platform/text/DateText.h"
+#include "platform/ui/CellIcons.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QColor>
+#include <QComboBox>
 #include <QDomDocument>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QValidator>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,8 +28,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <tuple>
 #include <cmath>
+#include <numeric>
+#include <optional>
+#include <tuple>
 
 namespace arap {
 
@@ -110,6 +125,7 @@ void VouchListModel::setColumns(const QList<ColItem>& layout)
         m_colIndex.insert(key(m_cols[c].FieldName), c);
     }
     m_rows.clear();
+    m_locked.clear();
     endResetModel();
 }
 
@@ -160,8 +176,12 @@ void VouchListModel::bind(const RecordSet& rs)
         rows << out;
     }
     beginResetModel();
-    if (m_append) m_rows.append(rows);
-    else m_rows = std::move(rows);
+    if (!m_append) {
+        m_rows.clear();
+        m_locked.clear();
+    }
+    m_locked.resize(m_locked.size() + rows.size());
+    m_rows.append(std::move(rows));
     endResetModel();
     emit ticksChanged();
 }
@@ -170,6 +190,7 @@ void VouchListModel::clear()
 {
     beginResetModel();
     m_rows.clear();
+    m_locked.clear();
     endResetModel();
     emit ticksChanged();
 }
@@ -233,7 +254,9 @@ QString VouchListModel::formattedValue(int col, const QVariant& v) const
         const QDate d = readDate(v.toString().left(10));
         return d.isValid() ? d.toString(qtDateFormat(format)) : v.toString();
     }
-    const NumberFormat nf = numberFormat(format);
+    NumberFormat nf = numberFormat(format);
+    if (const ColumnEditor* e = editorOf(col); format.isEmpty() && e && e->kind == EditorKind::Number)
+        nf = NumberFormat{true, e->grouped, e->decimals};
     if (isMoney(col)) {
         const Money m = Money::fromVariant(v);
         const int decimals = nf.number ? std::min(nf.decimals, 4) : 2;
@@ -253,7 +276,13 @@ bool VouchListModel::setText(int row, const QString& field, const QString& text)
 {
     const int c = columnOf(field);
     if (c < 0 || !isDataRow(row)) return false;
-    m_rows[row - 1][c] = isMoney(c) ? Money::parse(text).value_or(Money()).toVariant() : QVariant(text);
+    QVariant v(text);
+    if (isMoney(c)) {
+        // Amounts as the grids show them ("1,234.50"); an emptied cell
+        // holds nothing rather than a zero.
+        v = text.trimmed().isEmpty() ? QVariant() : Money::parse(text, QLocale::c()).value_or(Money()).toVariant();
+    }
+    m_rows[row - 1][c] = v;
     emitRowChanged(row);
     if (m_cols[c].Sum) emitTotalsChanged();
     if (c == columnOf(kSelCol)) emit ticksChanged();
@@ -265,6 +294,7 @@ bool VouchListModel::removeDataRow(int row)
     if (!isDataRow(row)) return false;
     beginRemoveRows({}, row - 1, row - 1);
     m_rows.removeAt(row - 1);
+    m_locked.removeAt(row - 1);
     endRemoveRows();
     emitTotalsChanged();
     emit ticksChanged();
@@ -363,6 +393,187 @@ int VouchListModel::locate(const QString& text, int after) const
     return 0;
 }
 
+// --- editing
+
+VouchListModel::ColumnEditor VouchListModel::ColumnEditor::number(int decimals, bool grouped)
+{
+    return {.kind = EditorKind::Number, .decimals = decimals, .grouped = grouped};
+}
+
+VouchListModel::ColumnEditor VouchListModel::ColumnEditor::text(int maxBytes)
+{
+    return {.kind = EditorKind::Text, .maxBytes = maxBytes};
+}
+
+VouchListModel::ColumnEditor VouchListModel::ColumnEditor::dropDown(const QStringList& items, int maxBytes)
+{
+    return {.kind = EditorKind::DropDown, .maxBytes = maxBytes, .items = items};
+}
+
+VouchListModel::ColumnEditor VouchListModel::ColumnEditor::reference(int maxBytes)
+{
+    return {.kind = EditorKind::Reference, .maxBytes = maxBytes};
+}
+
+void VouchListModel::setEditMode(bool on)
+{
+    if (m_editMode == on) return;
+    m_editMode = on;
+    if (!m_cols.isEmpty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    emit editModeChanged(on);
+}
+
+const VouchListModel::ColumnEditor* VouchListModel::editorOf(int col) const
+{
+    if (col < 0 || col >= m_cols.size()) return nullptr;
+    const auto it = m_editors.constFind(key(m_cols[col].FieldName));
+    return it == m_editors.constEnd() ? nullptr : &*it;
+}
+
+void VouchListModel::setColumnEditor(const QString& field, const ColumnEditor& editor)
+{
+    m_editors.insert(key(field), editor);
+    const int c = columnOf(field);
+    if (c >= 0 && rowCount() > 0) emit dataChanged(index(0, c), index(rowCount() - 1, c));
+}
+
+VouchListModel::ColumnEditor VouchListModel::columnEditor(const QString& field) const
+{
+    return m_editors.value(key(field));
+}
+
+void VouchListModel::setCellLocked(int row, const QString& field, bool locked)
+{
+    const int c = columnOf(field);
+    if (c < 0 || !isDataRow(row)) return;
+    QSet<int>& cells = m_locked[row - 1];
+    if (locked == cells.contains(c)) return;
+    if (locked) cells.insert(c);
+    else cells.remove(c);
+    emit dataChanged(index(row - 1, c), index(row - 1, c));
+}
+
+bool VouchListModel::isCellLocked(int row, const QString& field) const
+{
+    const int c = columnOf(field);
+    return c >= 0 && isDataRow(row) && m_locked[row - 1].contains(c);
+}
+
+bool VouchListModel::isCellEditable(int row, const QString& field) const
+{
+    if (!m_editMode || !isDataRow(row)) return false;
+    const int c = columnOf(field);
+    const ColumnEditor* e = editorOf(c);
+    return e && e->kind != EditorKind::None && !m_locked[row - 1].contains(c);
+}
+
+QString VouchListModel::fitEntry(const ColumnEditor& editor, const QString& text)
+{
+    switch (editor.kind) {
+    case EditorKind::None: return text;
+    case EditorKind::Number: {
+        QString out;
+        for (const QChar ch : text) {
+            const char16_t u = ch.unicode();
+            if ((u >= u'0' && u <= u'9') || u == u'-' || u == u',' || u == u'.') out += ch;
+        }
+        return out.left(kNumberLength);
+    }
+    default: return editor.maxBytes > 0 ? LeftByte(text, editor.maxBytes) : text;
+    }
+}
+
+QString VouchListModel::entryText(const QString& field, const QString& text) const
+{
+    return fitEntry(columnEditor(field), text);
+}
+
+bool VouchListModel::editCell(int row, const QString& field, const QString& text, QString* held)
+{
+    if (!isCellEditable(row, field)) {
+        if (held) *held = text;
+        return false;
+    }
+    QString entry = entryText(field, text);
+    if (m_check && !m_check(row, field, entry)) {
+        if (held) *held = entry;
+        return false;
+    }
+    // The check may have refilled the list; then there is no cell to take it.
+    setText(row, field, entry);
+    return true;
+}
+
+void VouchListModel::sortRows(const QString& field, SortAs as)
+{
+    const int c = columnOf(field);
+    const int n = int(m_rows.size());
+    if (c < 0 || n < 2) return;
+
+    // Each row's key: nothing (sorts first), a number, a date or a text.
+    struct Key {
+        bool empty = true;
+        Money amount;
+        double number = 0;
+        QDate date;
+        QString text;
+    };
+    QList<Key> keys(n);
+    for (int r = 0; r < n; ++r) {
+        const QVariant v = m_rows[r].value(c);
+        Key& k = keys[r];
+        if (as == SortAs::Text) {
+            k.text = formatted(c, v);
+            k.empty = k.text.isEmpty();
+        } else if (v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty()) {
+            k.empty = true;
+        } else if (as == SortAs::Date) {
+            k.date = v.metaType().id() == QMetaType::QDate ? v.toDate() : readDate(v.toString().trimmed().left(10));
+            k.empty = !k.date.isValid();
+        } else if (isMoney(c)) {
+            k.amount = Money::fromVariant(v);
+            k.empty = false;
+        } else {
+            QString t = v.toString().trimmed();
+            t.remove(QLatin1Char(','));
+            bool ok = false;
+            k.number = t.toDouble(&ok);
+            k.empty = !ok;
+        }
+    }
+    QList<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const Key& x = keys[a];
+        const Key& y = keys[b];
+        if (x.empty || y.empty) return x.empty && !y.empty;
+        switch (as) {
+        case SortAs::Text: return x.text < y.text;
+        case SortAs::Date: return x.date < y.date;
+        case SortAs::Number: return isMoney(c) ? x.amount < y.amount : x.number < y.number;
+        }
+        return false;
+    });
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<QVariantList> rows;
+    QList<QSet<int>> locked;
+    QList<int> newRowOf(n);
+    for (int i = 0; i < n; ++i) {
+        rows << m_rows[order[i]];
+        locked << m_locked[order[i]];
+        newRowOf[order[i]] = i;
+    }
+    m_rows = std::move(rows);
+    m_locked = std::move(locked);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    for (const QModelIndex& i : before)
+        after << (i.row() < n ? index(newRowOf[i.row()], i.column()) : i);  // the totals row stays
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
 // --- printing
 
 QString VouchListModel::printData(const QString& title, const QString& tailXml) const
@@ -455,12 +666,18 @@ QVariant VouchListModel::data(const QModelIndex& index, int role) const
         if (!tickCol || row == TotalsRow()) return {};
         return isTicked(row) ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole: return QVariant::fromValue(alignmentOf(m_cols[c].Align));
+    case Qt::BackgroundRole:
+        // Cells that take input stand out white from the list's own colour.
+        if (isCellEditable(row, m_cols[c].FieldName)) return QColor(Qt::white);
+        return {};
     default: return {};
     }
 }
 
 bool VouchListModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
+    if (index.isValid() && role == Qt::EditRole && m_editMode)
+        return editCell(listRow(index.row()), m_cols[index.column()].FieldName, value.toString());
     if (!index.isValid() || role != Qt::CheckStateRole || index.column() != columnOf(kSelCol)) return false;
     const int row = listRow(index.row());
     if (!isDataRow(row)) return false;
@@ -473,6 +690,7 @@ Qt::ItemFlags VouchListModel::flags(const QModelIndex& index) const
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (index.column() == columnOf(kSelCol) && isDataRow(listRow(index.row()))) f |= Qt::ItemIsUserCheckable;
+    if (isCellEditable(listRow(index.row()), m_cols[index.column()].FieldName)) f |= Qt::ItemIsEditable;
     return f;
 }
 
@@ -484,9 +702,369 @@ QVariant VouchListModel::headerData(int section, Qt::Orientation orientation, in
     return {};
 }
 
+// --- the grid of the view and its cell editors
+
+namespace {
+
+bool isEnterKey(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
+
+QLineEdit* lineOf(QWidget* editor)
+{
+    if (auto* l = qobject_cast<QLineEdit*>(editor)) return l;
+    if (auto* c = qobject_cast<QComboBox*>(editor)) return c->lineEdit();
+    return nullptr;
+}
+
+// Lets into an editor only what the column's editor takes: a number refuses
+// other keys, a text is cut at its byte length.
+class EntryValidator : public QValidator {
+public:
+    EntryValidator(const VouchListModel::ColumnEditor& editor, QObject* parent) : QValidator(parent), m_editor(editor) {}
+
+    State validate(QString& input, int& pos) const override
+    {
+        const QString fitted = VouchListModel::fitEntry(m_editor, input);
+        if (fitted == input) return Acceptable;
+        if (m_editor.kind == VouchListModel::EditorKind::Number) return Invalid;
+        input = fitted;
+        pos = std::min(pos, int(input.size()));
+        return Acceptable;
+    }
+
+private:
+    VouchListModel::ColumnEditor m_editor;
+};
+
+}  // namespace
+
+class ListCellDelegate : public QStyledItemDelegate {
+public:
+    ListCellDelegate(ListGrid& grid, VouchList& list);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override;
+    // Fills a new editor once; later changes of the row leave the typed text.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    // The grid hands the text to the model's check itself.
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ListGrid& m_grid;
+    VouchList& m_list;
+};
+
+class ListGrid : public QTableView {
+public:
+    ListGrid(VouchList& list, VouchListModel& model) : QTableView(&list), m_list(list), m_model(model)
+    {
+        setItemDelegate(new ListCellDelegate(*this, list));
+    }
+
+    bool editing() const { return m_editor && m_editIndex.isValid(); }
+    QWidget* editorWidget() const { return editing() ? m_editor.data() : nullptr; }
+    int editRow() const { return VouchListModel::listRow(m_editIndex.row()); }
+    QString fieldOf(const QModelIndex& index) const
+    {
+        const QList<ColItem>& cols = m_model.columns();
+        return index.isValid() && index.column() < cols.size() ? cols[index.column()].FieldName : QString();
+    }
+
+    void editorCreated(QWidget* editor, const QModelIndex& index)
+    {
+        m_editor = editor;
+        m_editIndex = index;
+    }
+    bool takeTypedStart()
+    {
+        const bool typed = m_typedStart;
+        m_typedStart = false;
+        return typed;
+    }
+
+    static QString editorText(QWidget* editor)
+    {
+        if (auto* c = qobject_cast<QComboBox*>(editor)) return c->currentText();
+        const QLineEdit* line = lineOf(editor);
+        return line ? line->text() : QString();
+    }
+    static void setEditorText(QWidget* editor, const QString& text)
+    {
+        if (auto* c = qobject_cast<QComboBox*>(editor)) c->setEditText(text);
+        else if (QLineEdit* line = lineOf(editor)) line->setText(text);
+    }
+
+    // Hands a pending edit to the model's check: true when none was pending
+    // or it was taken (the editor closes); false leaves the editor open with
+    // the text as the check left it.
+    bool finishEdit()
+    {
+        if (!m_editor) return true;
+        if (!editing()) {
+            // The rows went (a refill or a removal) and the view let the
+            // editor go with them.
+            m_editor = nullptr;
+            return true;
+        }
+        if (m_checking) return false;
+        QPointer<QWidget> editor = m_editor;
+        const int row = editRow();
+        const QString field = fieldOf(m_editIndex);
+        if (!m_model.isCellEditable(row, field)) {
+            // Locked meanwhile: nothing to take.
+            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            return true;
+        }
+        QString held;
+        m_checking = true;
+        const bool ok = m_model.editCell(row, field, editorText(editor), &held);
+        m_checking = false;
+        if (!editor) return ok;
+        if (!ok) {
+            setEditorText(editor, held);
+            return false;
+        }
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return true;
+    }
+
+    void cancelEdit()
+    {
+        if (m_editor) closeEditor(m_editor, QAbstractItemDelegate::RevertModelCache);
+    }
+
+    void focusEditor()
+    {
+        if (QWidget* e = editorWidget()) e->setFocus();
+    }
+
+    // Tab, Backtab and the arrows in an editor: on only once the edit is
+    // taken; Tab and Backtab open the next cell when it takes input.
+    void moveFromEditor(CursorAction action, bool openNext)
+    {
+        if (!finishEdit()) {
+            focusEditor();
+            return;
+        }
+        const QModelIndex next = moveCursor(action, Qt::NoModifier);
+        if (!next.isValid()) return;
+        setCurrentIndex(next);
+        if (openNext && (model()->flags(next) & Qt::ItemIsEditable)) edit(next);
+    }
+
+    void pressReference()
+    {
+        if (editing()) emit m_list.referenceClicked(editRow(), fieldOf(m_editIndex));
+    }
+
+    // Keys and focus of an open editor (the delegate's filter).
+    bool editorEvent(QWidget* editor, QEvent* event)
+    {
+        if (editor != m_editor) return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            // The grid's keys are the editor's, not a window's shortcuts.
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (isEnterKey(k) || k->key() == Qt::Key_Escape || k->key() == Qt::Key_F2) {
+                event->accept();
+                return true;
+            }
+            return false;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            const bool combo = qobject_cast<QComboBox*>(editor) != nullptr;
+            switch (k->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (!finishEdit()) focusEditor();
+                return true;
+            case Qt::Key_Tab: moveFromEditor(MoveNext, true); return true;
+            case Qt::Key_Backtab: moveFromEditor(MovePrevious, true); return true;
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                if (combo) return false;  // they choose in the drop-down
+                moveFromEditor(k->key() == Qt::Key_Up     ? MoveUp
+                               : k->key() == Qt::Key_Down ? MoveDown
+                               : k->key() == Qt::Key_PageUp ? MovePageUp
+                                                            : MovePageDown,
+                               false);
+                return true;
+            case Qt::Key_Escape:
+                cancelEdit();
+                return true;
+            case Qt::Key_F2:
+                if (m_model.columnEditor(fieldOf(m_editIndex)).kind == VouchListModel::EditorKind::Reference)
+                    pressReference();
+                return true;
+            default: return false;
+            }
+        }
+        if (event->type() == QEvent::FocusOut && !m_checking) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            // A drop-down's list, a message box or another window: the edit
+            // stays pending.
+            if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return false;
+            QPointer<QWidget> left = editor;
+            QTimer::singleShot(0, this, [this, left] {
+                if (!left || left != m_editor || !editing()) return;
+                // Only a control of the same window takes the focus from the
+                // grid; a list, a box or another window leaves it pending.
+                const QWidget* now = QApplication::focusWidget();
+                if (!now || now == left || left->isAncestorOf(now) || now->window() != left->window()) return;
+                if (!finishEdit()) focusEditor();
+            });
+        }
+        return false;
+    }
+
+    using QTableView::edit;
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
+    {
+        if (!m_model.editMode()) return QTableView::edit(index, trigger, event);
+        if (editing() && index != m_editIndex) return false;  // one edit at a time
+        m_typedStart = trigger == AnyKeyPressed;
+        const bool opened = QTableView::edit(index, trigger, event);
+        m_typedStart = false;
+        return opened;
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QModelIndex cur = currentIndex();
+        const int row = cur.isValid() ? VouchListModel::listRow(cur.row()) : 0;
+        if (!editing() && event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
+            m_model.isDataRow(row) && !(model()->flags(cur) & Qt::ItemIsUserCheckable)) {
+            emit m_list.cellActivated(row, fieldOf(cur));
+            if (m_model.editMode()) return;  // a space opens no editor
+        }
+        if (m_model.editMode() && !editing() && event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier &&
+            m_model.columnEditor(fieldOf(cur)).kind == VouchListModel::EditorKind::Reference) {
+            if (m_model.isCellEditable(row, fieldOf(cur)) && edit(cur, EditKeyPressed, event)) pressReference();
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        // A click elsewhere leaves the cell: only once the edit is taken.
+        if (editing() && indexAt(event->position().toPoint()) != m_editIndex && !finishEdit()) {
+            focusEditor();
+            event->accept();
+            return;
+        }
+        QTableView::mousePressEvent(event);
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        if (editing() && indexAt(event->position().toPoint()) != m_editIndex) {
+            event->accept();
+            return;
+        }
+        QTableView::mouseDoubleClickEvent(event);
+    }
+
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        // Whatever moves the current cell away from a pending edit ends it
+        // first; a refused edit keeps its cell current.
+        if (editing() && !m_restoring && current != m_editIndex && !finishEdit()) {
+            m_restoring = true;
+            selectionModel()->setCurrentIndex(previous, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_restoring = false;
+            focusEditor();
+            return;
+        }
+        QTableView::currentChanged(current, previous);
+    }
+
+    void commitData(QWidget* editor) override
+    {
+        if (!m_model.editMode()) QTableView::commitData(editor);
+    }
+
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        if (editor == m_editor) {
+            m_editor = nullptr;
+            m_editIndex = QPersistentModelIndex();
+        }
+        QTableView::closeEditor(editor, hint);
+    }
+
+private:
+    VouchList& m_list;
+    VouchListModel& m_model;
+    QPointer<QWidget> m_editor;
+    QPersistentModelIndex m_editIndex;
+    bool m_typedStart = false;
+    bool m_checking = false;
+    bool m_restoring = false;
+};
+
+ListCellDelegate::ListCellDelegate(ListGrid& grid, VouchList& list) : QStyledItemDelegate(&grid), m_grid(grid), m_list(list) {}
+
+QWidget* ListCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    const int row = VouchListModel::listRow(index.row());
+    const QString field = m_grid.fieldOf(index);
+    const VouchListModel::ColumnEditor spec = m_list.model().columnEditor(field);
+    QWidget* editor = nullptr;
+    if (spec.kind == VouchListModel::EditorKind::DropDown) {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->addItems(spec.items);
+        VouchList* list = &m_list;
+        QObject::connect(combo, &QComboBox::activated, combo, [list, combo, row, field](int i) {
+            emit list->dropDownChosen(row, field, combo->itemText(i));
+        });
+        combo->lineEdit()->installEventFilter(const_cast<ListCellDelegate*>(this));
+        editor = combo;
+    } else {
+        editor = new QLineEdit(parent);
+    }
+    QLineEdit* line = lineOf(editor);
+    line->setValidator(new EntryValidator(spec, line));
+    if (spec.kind == VouchListModel::EditorKind::Number) {
+        line->setMaxLength(VouchListModel::kNumberLength);
+        line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (spec.kind == VouchListModel::EditorKind::Reference) {
+        QAction* button = line->addAction(referenceIcon(), QLineEdit::TrailingPosition);
+        button->setToolTip(QStringLiteral("参照 (F2)"));
+        ListGrid* grid = &m_grid;
+        QObject::connect(button, &QAction::triggered, editor, [grid] { grid->pressReference(); });
+    }
+    m_grid.editorCreated(editor, index);
+    return editor;
+}
+
+void ListCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (editor->property("listFilled").toBool()) return;
+    editor->setProperty("listFilled", true);
+    // Typing into a cell replaces its text; F2 or a double-click edits it.
+    ListGrid::setEditorText(editor, m_grid.takeTypedStart() ? QString() : index.data(Qt::DisplayRole).toString());
+}
+
+bool ListCellDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w) return false;
+    // A drop-down's own line reports for the drop-down.
+    if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget()); combo && combo->lineEdit() == w) w = combo;
+    return m_grid.editorEvent(w, event);
+}
+
 // --- the view
 
-VouchList::VouchList(QWidget* parent) : QWidget(parent), m_model(new VouchListModel(this)), m_view(new QTableView(this))
+VouchList::VouchList(QWidget* parent)
+    : QWidget(parent), m_model(new VouchListModel(this)), m_view(new ListGrid(*this, *m_model))
 {
     m_view->setModel(m_model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -554,9 +1132,25 @@ VouchList::VouchList(QWidget* parent) : QWidget(parent), m_model(new VouchListMo
     layout->addWidget(m_pageStrip);
 
     connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        const int c = index.column();
-        emit rowDoubleClicked(VouchListModel::listRow(index.row()),
-                              c >= 0 && c < m_model->columns().size() ? m_model->columns()[c].FieldName : QString());
+        const int row = VouchListModel::listRow(index.row());
+        const QString field = m_view->fieldOf(index);
+        emit rowDoubleClicked(row, field);
+        if (m_model->isDataRow(row) && !m_view->editing()) emit cellActivated(row, field);
+    });
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (!endEdit()) return;
+        emit headerClicked(m_view->fieldOf(m_model->index(0, section)));
+    });
+    const QPalette ownPalette = m_view->palette();
+    connect(m_model, &VouchListModel::editModeChanged, this, [this, ownPalette](bool on) {
+        if (!on) m_view->cancelEdit();
+        m_view->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                         QAbstractItemView::AnyKeyPressed
+                                   : QAbstractItemView::NoEditTriggers);
+        // The list's own colour behind the cells that take no input.
+        QPalette p = ownPalette;
+        if (on) p.setColor(QPalette::Base, ownPalette.color(QPalette::Window));
+        m_view->setPalette(p);
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -625,11 +1219,49 @@ int VouchList::currentRow() const
     return i.isValid() ? VouchListModel::listRow(i.row()) : 0;
 }
 
+QTableView* VouchList::view() const { return m_view; }
+
 void VouchList::setCurrentRow(int row)
 {
-    if (row < 1 || row > m_model->TotalsRow()) return;
+    if (row < 1 || row > m_model->TotalsRow() || !endEdit()) return;
     const QModelIndex cur = m_view->currentIndex();
     m_view->setCurrentIndex(m_model->index(row - 1, cur.isValid() ? cur.column() : 0));
+}
+
+void VouchList::setCurrentCell(int row, const QString& field)
+{
+    const int c = m_model->columnOf(field);
+    if (row < 1 || row > m_model->TotalsRow() || c < 0 || !endEdit()) return;
+    m_view->setCurrentIndex(m_model->index(row - 1, c));
+}
+
+bool VouchList::isEditing() const { return m_view->editing(); }
+
+QWidget* VouchList::editor() const { return m_view->editorWidget(); }
+
+bool VouchList::endEdit()
+{
+    if (m_view->finishEdit()) return true;
+    m_view->focusEditor();
+    return false;
+}
+
+bool VouchList::openEditor(int row, const QString& field)
+{
+    if (!m_model->isCellEditable(row, field) || !endEdit()) return false;
+    const QModelIndex at = m_model->index(row - 1, m_model->columnOf(field));
+    m_view->setCurrentIndex(at);
+    m_view->edit(at);
+    m_view->focusEditor();
+    return m_view->editing();
+}
+
+bool VouchList::setEditorText(const QString& text)
+{
+    QWidget* e = m_view->editorWidget();
+    if (!e) return false;
+    ListGrid::setEditorText(e, text);
+    return true;
 }
 
 QString VouchList::currentField() const

@@ -10,6 +10,11 @@
 // TotalsRow() == Rows(), so a loop over 1 … Rows() − 1 never meets it.
 // Fields are found by name without regard to case. Widths are in twips,
 // 15 to a pixel.
+//
+// Editing is off unless the owner switches it on: then a cell is editable
+// when its column has an editor and the owner has not locked the cell, and
+// every edit, typed or made through editCell, passes the owner's check
+// before the model takes it.
 #include "platform/db/Money.h"
 #include "platform/db/RecordSet.h"
 #include "platform/suite/ColSet.h"
@@ -17,10 +22,13 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -28,6 +36,8 @@ class QPushButton;
 class QTableView;
 
 namespace arap {
+
+class ListGrid;
 
 namespace print {
 class PrintControl;
@@ -41,6 +51,31 @@ public:
 
     // Ticking: any number of rows, or one at a time (pickers).
     enum class TickMode { Many, One };
+
+    // The editor of a column. A number takes digits, '-', ',' and '.' (at
+    // most kNumberLength of them) and shows its cells with its decimals and
+    // grouping unless the column has a format; the others take at most
+    // maxBytes bytes as LenByte counts them (0: no limit).
+    enum class EditorKind { None, Number, Text, DropDown, Reference };
+    struct ColumnEditor {
+        EditorKind kind = EditorKind::None;
+        int decimals = 2;
+        bool grouped = true;
+        int maxBytes = 0;
+        QStringList items;  // the drop-down's list
+
+        static ColumnEditor number(int decimals, bool grouped = true);
+        static ColumnEditor text(int maxBytes);
+        static ColumnEditor dropDown(const QStringList& items, int maxBytes = 0);
+        static ColumnEditor reference(int maxBytes = 0);
+    };
+    static constexpr int kNumberLength = 30;
+    // The owner's check of a cell being left after an edit: false refuses
+    // (the model stays as it was), true lets the model take the text as the
+    // check left it. The check may write other cells meanwhile.
+    using CellCheck = std::function<bool(int row, const QString& field, QString& text)>;
+    // How sortRows compares a column.
+    enum class SortAs { Text, Number, Date };
 
     explicit VouchListModel(QObject* parent = nullptr);
 
@@ -91,6 +126,31 @@ public:
     void clearTicks();
     QList<int> tickedRows() const;
 
+    // --- editing
+    bool editMode() const { return m_editMode; }
+    void setEditMode(bool on);
+    void setColumnEditor(const QString& field, const ColumnEditor& editor);
+    ColumnEditor columnEditor(const QString& field) const;
+    void setCellLocked(int row, const QString& field, bool locked);
+    bool isCellLocked(int row, const QString& field) const;
+    // In edit mode, a data row's cell with an editor that is not locked.
+    bool isCellEditable(int row, const QString& field) const;
+    void setCellCheck(CellCheck check) { m_check = std::move(check); }
+    // What the column's editor lets through of a text typed into it.
+    QString entryText(const QString& field, const QString& text) const;
+    static QString fitEntry(const ColumnEditor& editor, const QString& text);
+    // An edit as the user makes it: the text as the editor takes it goes
+    // through the check and, when accepted, into the cell. False when the
+    // cell is not editable or the check refused; `held` then receives the
+    // text as the check left it (what a refused editor keeps showing).
+    bool editCell(int row, const QString& field, const QString& text, QString* held = nullptr);
+
+    // Orders the data rows ascending by a column, stably: as shown text, as
+    // numbers (amount columns as Money) or as dates; empty cells (and, for
+    // numbers and dates, cells that are none) first. Ticks and locks go
+    // with their rows; the totals row stays last.
+    void sortRows(const QString& field, SortAs as);
+
     // The sum of a summed column over the data rows.
     Money moneySum(const QString& field) const;
     double numberSum(const QString& field) const;
@@ -121,9 +181,11 @@ public:
 
 signals:
     void ticksChanged();
+    void editModeChanged(bool on);
 
 private:
     bool isMoney(int col) const;
+    const ColumnEditor* editorOf(int col) const;
     // Where the totals row says "合计".
     int firstShownColumn() const;
     QString formatted(int col, const QVariant& v) const;
@@ -136,6 +198,10 @@ private:
     QHash<QString, QString> m_formats;  // lower-case field name -> format
     QStringList m_moneyFields;  // lower case
     QList<QVariantList> m_rows;
+    QList<QSet<int>> m_locked;  // per data row, the locked columns
+    QHash<QString, ColumnEditor> m_editors;  // lower-case field name -> editor
+    CellCheck m_check;
+    bool m_editMode = false;
     bool m_append = false;
     bool m_blankZeros = false;
     TickMode m_tickMode = TickMode::Many;
@@ -150,7 +216,7 @@ public:
 
     VouchListModel& model() { return *m_model; }
     const VouchListModel& model() const { return *m_model; }
-    QTableView* view() const { return m_view; }
+    QTableView* view() const;
 
     // Columns, widths (twips) and visibility of the layout.
     void setColumns(const QList<ColItem>& layout);
@@ -164,10 +230,26 @@ public:
     // The shown columns' widths into the layout (to be saved).
     void takeWidths(QList<ColItem>& layout) const;
 
-    // The current row as the list counts it (0 when none).
+    // The current row as the list counts it (0 when none). Moving while an
+    // edit is pending ends the edit first and stays when it is refused.
     int currentRow() const;
     void setCurrentRow(int row);
     QString currentField() const;
+    void setCurrentCell(int row, const QString& field);
+
+    // --- editing (the model's edit mode)
+    // Whether a cell's editor is open.
+    bool isEditing() const;
+    // Ends a pending edit through the model's check: true when there was
+    // none or it was accepted; false keeps the editor open.
+    bool endEdit();
+    // Makes the cell current and opens its editor; false when it is not
+    // editable or a pending edit was refused.
+    bool openEditor(int row, const QString& field);
+    // The open editor's text (a reference's choice goes there); false when
+    // no editor is open.
+    bool setEditorText(const QString& text);
+    QWidget* editor() const;
 
     // --- the locate bar
     bool locateBarVisible() const;
@@ -222,6 +304,12 @@ public:
 
 signals:
     void rowDoubleClicked(int row, const QString& field);
+    // A double-click or Space on a data row while no cell is being edited.
+    void cellActivated(int row, const QString& field);
+    void headerClicked(const QString& field);
+    // The button of a reference cell, or F2 in it (its editor opens).
+    void referenceClicked(int row, const QString& field);
+    void dropDownChosen(int row, const QString& field, const QString& item);
     void rowSelected(int row);
     // The changed print format as it is stored (both halves joined).
     void printFormatChanged(const QString& format);
@@ -234,7 +322,7 @@ private:
     void applyColumnLayout();
 
     VouchListModel* m_model;
-    QTableView* m_view;
+    ListGrid* m_view;
     QWidget* m_locateBar;
     QLineEdit* m_locateText;
     QWidget* m_pageStrip;

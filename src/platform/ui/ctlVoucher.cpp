@@ -5,6 +5,7 @@
 #include "platform/print/PrintControl.h"
 #include "platform/print/PrintUnits.h"
 #include "platform/modal/ExecModal.h"
+#include "platform/ui/CellIcons.h"
 #include "platform/ui/VoucherPrint.h"
 
 #include <QAction>
@@ -34,19 +35,6 @@ namespace arap {
 namespace {
 
 QString colourName(quint32 rgb) { return QColor::fromRgb(QRgb(0xFF000000u | rgb)).name(); }
-
-// The "…" of a reference button.
-QIcon referenceIcon()
-{
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x55, 0x62, 0x73));
-    for (int i = 0; i < 3; ++i) p.drawEllipse(QPointF(3.5 + i * 4.5, 11.5), 1.4, 1.4);
-    return QIcon(pm);
-}
 
 QLineEdit* lineOf(QWidget* editor)
 {
