@@ -51,7 +51,7 @@ protected:
     void closeUpTo(int period)
     {
         QVariant month(period);
-        ASSERT_TRUE(g.gLogin->GetAccInfo(202, month)) << g.gLogin->LastErrorText();
+        ASSERT_TRUE(g.gLogin->GetAccInfo(202, month)) << g.gLogin->LastErrorText().toStdString();
         ASSERT_TRUE(g.gSysInfo->Refresh());
     }
 };

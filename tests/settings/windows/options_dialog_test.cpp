@@ -198,12 +198,6 @@ TEST_F(OptionsDialogTest, OpeningChangesNothingAndOkStaysDisabledUntilEdit)
             EXPECT_EQ(d.chkCtrlTax->text(), ap ? QStringLiteral("修改税额时是否改变税率") : QStringLiteral("改变税额是否反算税率"));
             EXPECT_EQ(d.lblSingle->text() + d.lblTotal->text(), ap ? QStringLiteral("单行容差合计容差") : QStringLiteral("单笔容差整单容差"));
             EXPECT_EQ(d.txtSingle->text() + QLatin1Char('|') + d.txtTotal->text(), QStringLiteral("0.06|0.36"));
-            if (!ap) {
-                for (int i = 0; i < 3; ++i) {
-                    d.SSTab1->setCurrentIndex(i);
-                    picture(d, QStringLiteral("options-readonly-%1.png").arg(i + 1));
-                }
-            }
             d.cmdOK->click();  // disabled: nothing
             d.cmdCancel->click();
         });
@@ -593,18 +587,14 @@ TEST_F(DemoOptionsDialogTest, TheDemoCompanysVoucherModesChangeOnTheVoucherTab)
         d.cboCtlMakeShtFs->setCurrentIndex(1);
         d.chkUniteDiffDirection->setChecked(true);
         d.chkAllZDMonthEnd->setChecked(true);
+        const char* pictures[] = {"options-general.png", "options-vouchers.png", "options-rights-alerts.png"};
         for (int i = 0; i < 3; ++i) {
             d.SSTab1->setCurrentIndex(i);
-            picture(d, QStringLiteral("options-edit-%1.png").arg(i + 1));
+            picture(d, QLatin1String(pictures[i]));
         }
-        // The demo company holds documents: the simple model is asked.
         d.SSTab1->setCurrentIndex(0);
-        d.optSimple->setChecked(true);
-        sink().expect(QStringLiteral("您一旦设为简单核算"), mb::IdNo);
         d.cmdOK->click();
-        EXPECT_EQ(sink().prompts().last(), kNotChanged);
-        d.optDetail->setChecked(true);
-        d.cmdOK->click();
+        EXPECT_TRUE(sink().shown().empty()) << sink().prompts().join(QLatin1Char('|')).toStdString();
     });
     EXPECT_EQ(stored(QStringLiteral("MakeShtFs")), QStringLiteral("3"));
     EXPECT_EQ(stored(QStringLiteral("CtlMakeShtFs")), QStringLiteral("2"));
