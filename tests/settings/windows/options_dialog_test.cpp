@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 
 namespace arap::test {
 namespace {
@@ -199,6 +200,11 @@ TEST_F(OptionsDialogTest, OpeningChangesNothingAndOkStaysDisabledUntilEdit)
             EXPECT_EQ(d.lblSingle->text() + d.lblTotal->text(), ap ? QStringLiteral("单行容差合计容差") : QStringLiteral("单笔容差整单容差"));
             EXPECT_EQ(d.txtSingle->text() + QLatin1Char('|') + d.txtTotal->text(), QStringLiteral("0.06|0.36"));
             d.cmdOK->click();  // disabled: nothing
+            // 帮助 and F1 open the dialog's help topic; there is no help file here.
+            d.cmdHelp->click();
+            QTest::keyClick(&d, Qt::Key_F1);
+            EXPECT_EQ(sink().prompts(), QStringList(2, NoHelpText()));
+            sink().clear();
             d.cmdCancel->click();
         });
         EXPECT_EQ(snapshot(), before);
