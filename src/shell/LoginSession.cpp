@@ -1,5 +1,6 @@
 #include "shell/LoginSession.h"
 
+#include "platform/db/Error.h"
 #include "platform/docsvc/DocGuards.h"
 #include "platform/docsvc/SessionOfLogin.h"
 #include "platform/gl/ZzPub.h"
@@ -60,6 +61,12 @@ bool InstallLogin(Globals& g, std::shared_ptr<Login> login, QString* reason)
     if (!zz->InitPubs2(login->SysID(), login->DbObject(), *helper, login->AccId(), login->Year(), login->UserName(),
                        login->LoginDate(), login->GLStartText()))
         return refuse(reason, QStringLiteral("总账公共对象初始化失败。"));
+    // The voucher interface table lives as long as the login's connection.
+    try {
+        zz->InitPzTempTbl();
+    } catch (const Error& e) {
+        return refuse(reason, e.description());
+    }
 
     g.gLogin = std::move(login);
     g.gSysInfo = sysInfo;

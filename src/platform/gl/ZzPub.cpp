@@ -1,10 +1,58 @@
 #include "platform/gl/ZzPub.h"
 
+#include "platform/db/Db.h"
 #include "platform/db/Error.h"
+#include "platform/gl/CodeRemarks.h"
+#include "platform/session/MessageSink.h"
+#include "platform/session/Session.h"
 #include "platform/suite/DbHelper.h"
+#include "platform/suite/DocLockSvc.h"
 #include "platform/suite/Login.h"
+#include "platform/text/ByteText.h"
 
 namespace arap {
+
+namespace {
+
+// The voucher lines waiting for the voucher editor: the source columns of
+// GL_accvouch, then the code-remark columns.
+QString interfaceTableDdl(const Db& db)
+{
+    QString ddl = QStringLiteral(
+        "CREATE TEMP TABLE IF NOT EXISTS arap_VouchWb (i_id @ID@, coutaccset TEXT, ioutyear INTEGER, "
+        "coutsysname TEXT, coutsysver TEXT, doutbilldate TEXT, ioutperiod INTEGER, cbill TEXT, coutsign TEXT, "
+        "coutno_id TEXT, inid INTEGER, ino_id INTEGER, doutdate TEXT, coutbillsign TEXT, coutid TEXT, csign TEXT, "
+        "idoc INTEGER, ctext1 TEXT, ctext2 TEXT, cdigest TEXT, ccode TEXT, md BIGINT DEFAULT 0, mc BIGINT DEFAULT 0, "
+        "md_f BIGINT DEFAULT 0, mc_f BIGINT DEFAULT 0, nfrat DOUBLE PRECISION, nd_s DOUBLE PRECISION, "
+        "nc_s DOUBLE PRECISION, csettle TEXT, cn_id TEXT, dt_date TEXT, cdept_id TEXT, cperson_id TEXT, ccus_id TEXT, "
+        "csup_id TEXT, citem_id TEXT, citem_class TEXT, cname TEXT, ccode_equal TEXT, cexch_name TEXT, ccashier TEXT, "
+        "iflag INTEGER, bvouchedit INTEGER DEFAULT 0, bvouchAddordele INTEGER DEFAULT 0, "
+        "bvouchmoneyhold INTEGER DEFAULT 0, bvalueedit INTEGER DEFAULT 0, bcodeedit INTEGER DEFAULT 0, "
+        "bPCSedit INTEGER DEFAULT 0, bDeptedit INTEGER DEFAULT 0, bItemedit INTEGER DEFAULT 0, "
+        "bCusSupInput INTEGER DEFAULT 0, ccodecontrol TEXT, cDefine1 TEXT, cDefine2 TEXT, cDefine3 TEXT, "
+        "cDefine4 TEXT, cDefine5 INTEGER, cDefine6 TEXT, cDefine7 DOUBLE PRECISION, cDefine8 TEXT, cDefine9 TEXT, "
+        "cDefine10 TEXT, cDefine11 TEXT, cDefine12 TEXT, cDefine13 TEXT, cDefine14 TEXT, cDefine15 INTEGER, "
+        "cDefine16 DOUBLE PRECISION");
+    for (const QString& column : CodeRemarkColumns()) ddl += QStringLiteral(", ") + column + QStringLiteral(" TEXT");
+    ddl += QLatin1Char(')');
+    return db.dialect().expandDdl(ddl);
+}
+
+Db& connectionOf(const std::shared_ptr<Db>& db)
+{
+    if (!db) throw Error(-1, QStringLiteral("ZzPub"), QStringLiteral("总账公共对象尚未初始化"));
+    return *db;
+}
+
+DocLockSvc& lockServiceOf(const Session& s)
+{
+    if (!s.lockService) throw Error(kLockSessionLost, QStringLiteral("LockOldVouch"), QStringLiteral("记录锁服务未启动"));
+    return *s.lockService;
+}
+
+}  // namespace
+
+int GlDataMdb::Execute(const QString& sql, const SqlParams& values) { return connectionOf(m_db).exec(sql, values); }
 
 QDate AccountYmdTable::AccDate(int periodIndex, int which) const
 {
@@ -21,6 +69,8 @@ bool ZzPub::InitPubs2(const QString& sysId, const DatabaseObject& database, DbHe
     } catch (const Error&) {
         return false;
     }
+    m_db = dbHelper.Connection();
+    m_dataMdb.m_db = m_db;
     m_sysId = sysId;
     m_accId = accId;
     m_year = year;
@@ -28,6 +78,54 @@ bool ZzPub::InitPubs2(const QString& sysId, const DatabaseObject& database, DbHe
     m_loginDate = loginDate;
     m_glStartText = glStartText;
     return true;
+}
+
+void ZzPub::InitPzTempTbl()
+{
+    Db& db = connectionOf(m_db);
+    db.exec(interfaceTableDdl(db));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_arap_VouchWb_out ON arap_VouchWb (coutno_id)"));
+}
+
+QString ZzPub::kmCheck(const QString& text, int mode) const
+{
+    if (mode != 2 || !m_db) return QString();
+    return GlAccounts(*m_db).check(text);
+}
+
+bool ZzPub::kmCodeToProperties(const QString& code, KmProperties& props) const
+{
+    props = m_db ? GlAccounts(*m_db).properties(code) : KmProperties{};
+    return props.found;
+}
+
+QString ZzPub::kmCodeToProperty(const QString& code, int property) const
+{
+    if (property != 19 || !m_db) return QString();
+    return GlAccounts(*m_db).properties(code).cAss_Item;
+}
+
+int ZzPub::GenLen(const QString& text) const { return LenByte(text); }
+
+QString ZzPub::VoucherLockKey(int period, const QString& sign, int number)
+{
+    return QStringLiteral("%1|%2|%3").arg(period).arg(sign.trimmed()).arg(number);
+}
+
+bool ZzPub::LockOldVouch(const Session& s, int period, const QString& sign, int number, const QString& operation)
+{
+    DocLockSvc& svc = lockServiceOf(s);
+    if (svc.lock(VoucherLockType(), operation, s.operatorName, s.machineName, {VoucherLockKey(period, sign, number)}))
+        return true;
+    if (s.messages) s.messages->show(svc.lastRefusal(), 48, s.appTitle, false);
+    return false;
+}
+
+bool ZzPub::UnLockVouch(const Session& s, int period, const QString& sign, int number)
+{
+    // Without a lock service nothing can have been locked.
+    if (!s.lockService) return true;
+    return s.lockService->unlock(VoucherLockType(), {VoucherLockKey(period, sign, number)});
 }
 
 }  // namespace arap

@@ -1,17 +1,35 @@
 #pragma once
 // The general ledger's public object (gZzPub): initialised once per login
 // with InitPubs2; answers the accounting period of a date and, through
-// AccountYMD, the first and last day of a period. Its other members come
-// with the general-ledger layer.
+// AccountYMD, the first and last day of a period; checks accounts and reads
+// their properties; keeps the voucher interface table of the login's
+// connection; and locks general-ledger vouchers for a change.
 #include "platform/db/AccountCalendar.h"
+#include "platform/db/SqlValue.h"
+#include "platform/gl/accounts/GlAccounts.h"
 
 #include <QDate>
 #include <QString>
+#include <memory>
 
 namespace arap {
 
+class Db;
 class DbHelper;
 struct DatabaseObject;
+struct Session;
+
+// The store that holds the voucher interface table: the login's connection.
+class GlDataMdb {
+public:
+    // Runs the statement with its values bound; the rows it changed. Throws
+    // DbError, and Error when the object has no connection.
+    int Execute(const QString& sql, const SqlParams& values = {});
+
+private:
+    friend class ZzPub;
+    std::shared_ptr<Db> m_db;
+};
 
 // AccDate(period - 1, 0) is the first day of the period, AccDate(period - 1,
 // 1) its last day; an invalid date outside the calendar.
@@ -34,6 +52,39 @@ public:
     int DateToPeriod(const QDate& date) const { return m_ymd.m_calendar.periodOf(date); }
     const AccountYmdTable& AccountYMD() const { return m_ymd; }
 
+    // The voucher interface table: a TEMP table of the login's connection,
+    // so one user's "DELETE " + name never touches another's waiting rows.
+    QString WbTableName() const { return QStringLiteral("arap_VouchWb"); }
+    // Creates the interface table when the connection has none; rows
+    // waiting in it stay. Throws Error.
+    void InitPzTempTbl();
+    GlDataMdb& DataMdb() { return m_dataMdb; }
+
+    // Mode 2 (the one the module uses): the code of the account whose code
+    // is the trimmed text, else of the only account of that name; empty
+    // otherwise, and for any other mode.
+    QString kmCheck(const QString& text, int mode) const;
+    // Fills the properties of the account; false (and a not-found record)
+    // for an unknown code.
+    bool kmCodeToProperties(const QString& code, KmProperties& props) const;
+    // Property 19: the account's item class, empty when none; empty for any
+    // other number.
+    QString kmCodeToProperty(const QString& code, int property) const;
+    // The length in bytes, a double-byte character counting two.
+    int GenLen(const QString& text) const;
+
+    // Locks the voucher (type "GLPZ", key period|sign|number) for the
+    // session until UnLockVouch or the session's end. Refused, the lock
+    // service's refusal (holder, operation, machine) goes to the session's
+    // message sink with flags 48 and the answer is false. Throws Error when
+    // the session has no lock service.
+    bool LockOldVouch(const Session& s, int period, const QString& sign, int number, const QString& operation);
+    // Releases the voucher's lock; a lock not held does no harm (nor a
+    // session without a lock service). False when another session holds it.
+    bool UnLockVouch(const Session& s, int period, const QString& sign, int number);
+    static QString VoucherLockType() { return QStringLiteral("GLPZ"); }
+    static QString VoucherLockKey(int period, const QString& sign, int number);
+
     QString SysID() const { return m_sysId; }
     QString AccId() const { return m_accId; }
     int Year() const { return m_year; }
@@ -43,6 +94,8 @@ public:
 
 private:
     AccountYmdTable m_ymd;
+    std::shared_ptr<Db> m_db;
+    GlDataMdb m_dataMdb;
     QString m_sysId;
     QString m_accId;
     int m_year = 0;

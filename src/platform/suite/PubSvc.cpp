@@ -1,6 +1,7 @@
 #include "platform/suite/PubSvc.h"
 
 #include "platform/db/Error.h"
+#include "platform/gl/accounts/GlAccounts.h"
 #include "platform/suite/CardTemplates.h"
 #include "platform/suite/ItemClass.h"
 #include "platform/suite/Login.h"
@@ -217,16 +218,18 @@ QDate PubSvc::PeriodLastDate(int period) const
 
 QString PubSvc::AccountProperty(const QString& code, int property) const
 {
-    static const QHash<int, QString> columns{{0, QStringLiteral("ccode")},     {1, QStringLiteral("ccode_name")},
-                                             {2, QStringLiteral("igrade")},    {3, QStringLiteral("cexch_name")},
-                                             {4, QStringLiteral("bend")},      {9, QStringLiteral("cass_item")},
-                                             {12, QStringLiteral("cother")}};
-    const QString column = columns.value(property);
-    if (column.isEmpty() || code.trimmed().isEmpty()) return QString();
-    RecordSet rs = m_conn->query(QStringLiteral("SELECT %1 FROM code WHERE ccode = ?").arg(column), {code.trimmed()});
-    if (rs.isEmpty()) return QString();
-    if (property == 4) return rs.field(0).toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    return rs.field(0).toString();
+    const KmProperties a = GlAccounts(*m_conn).properties(code);
+    if (!a.found) return QString();
+    switch (property) {
+    case 0: return a.ccode;
+    case 1: return a.ccode_name;
+    case 2: return QString::number(a.igrade);
+    case 3: return a.cExch_Name;
+    case 4: return a.bEnd ? QStringLiteral("True") : QStringLiteral("False");
+    case 9: return a.cAss_Item;
+    case 12: return a.cOther;
+    default: return QString();
+    }
 }
 
 QString PubSvc::UnitAccount(const QString& partner, const QString& currency) const
