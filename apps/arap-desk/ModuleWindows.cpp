@@ -1,6 +1,7 @@
 #include "arap-desk/ModuleWindows.h"
 
 #include "documents/windows/frmVouchLr.h"
+#include "settings/windows/frmAccParaSet.h"
 #include "settings/windows/frmArchive.h"
 #include "settlements/windows/frmBalance.h"
 #include "settlements/windows/frmCloseLr.h"
@@ -16,6 +17,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
 {
     RegisterShellWindows(registry);
     RegisterArchiveWindows(registry);
+    RegisterOptionsWindow(registry);
     RegisterDocumentWindows(registry);
     RegisterSettlementWindows(registry);
     RegisterDocumentListWindows(registry);

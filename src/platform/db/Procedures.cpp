@@ -28,4 +28,25 @@ QString Ap_Proc_CancelNo(Db& db, const QString& cType, const QString& cFlag, con
     return cID + QString::number(n.toLongLong()).rightJustified(10, QLatin1Char('0'));
 }
 
+bool sp_sysStart_haddata(Db& db, const QString& cSubId)
+{
+    const QString side = cSubId.trimmed().toUpper();
+    QString invoices;
+    if (side == QLatin1String("AR")) {
+        invoices = QStringLiteral("EXISTS (SELECT 1 FROM SaleBillVouch)");
+    } else if (side == QLatin1String("AP")) {
+        invoices = QStringLiteral("EXISTS (SELECT 1 FROM PurBillVouch) OR EXISTS (SELECT 1 FROM OM_PurBillVouch)");
+    } else {
+        return false;
+    }
+    const QVariant v = db.scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM Ap_Detail WHERE cFlag = ?) "
+                                                "OR EXISTS (SELECT 1 FROM Ap_Vouch WHERE cFlag = ?) "
+                                                "OR EXISTS (SELECT 1 FROM Ap_CloseBill WHERE cFlag = ?) "
+                                                "OR EXISTS (SELECT 1 FROM Ap_Note WHERE cFlag = ?) OR %1 "
+                                                "THEN 1 ELSE 0 END")
+                                     .arg(invoices),
+                                 {side, side, side, side});
+    return v.toInt() != 0;
+}
+
 }  // namespace arap

@@ -13,4 +13,10 @@ class Db;
 // Returns the number as text: the site id followed by ten digits.
 QString Ap_Proc_CancelNo(Db& db, const QString& cType, const QString& cFlag, const QString& cID);
 
+// sp_sysStart_haddata: whether the side ("AR" or "AP") already holds
+// business data: a detail-ledger row, an other document, a receipt or
+// payment, a note, or an invoice of its own (sales invoices on AR, purchase
+// and outsourcing invoices on AP). Any other id holds none.
+bool sp_sysStart_haddata(Db& db, const QString& cSubId);
+
 }  // namespace arap

@@ -136,6 +136,13 @@ void Desktop::setBanner(const QString& title, const QString& subtitle)
 
 void Desktop::setMenu(const QDomDocument& menu) { m_tree->SetMenu(menu); }
 
+QDomDocument Desktop::ReloadMenu(const QString& sysId, const QDomDocument& menu)
+{
+    (void)sysId;
+    setMenu(menu);
+    return menu;
+}
+
 void Desktop::adoptMenus(const QList<QMenu*>& menus)
 {
     menuBar()->clear();

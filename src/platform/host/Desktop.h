@@ -31,6 +31,7 @@ public:
     void ShowForm(QWidget* form) override;
     void BringToFront(QWidget* form) override;
     QWidget* frameWindow() override { return this; }
+    QDomDocument ReloadMenu(const QString& sysId, const QDomDocument& menu) override;
 
     CommandTree* commandTree() const { return m_tree; }
     QMdiArea* workArea() const { return m_area; }

@@ -1,6 +1,9 @@
 #pragma once
 // The host's form proxy: what the module asks of the host about its
 // windows.
+#include <QDomDocument>
+#include <QString>
+
 class QWidget;
 
 namespace arap {
@@ -17,6 +20,14 @@ public:
     // The window the user sees as the module's main window (its position
     // is remembered at log-off), or none.
     virtual QWidget* frameWindow() = 0;
+    // The module's command tree was built again (after a change of the
+    // accounting model): the host shows the new menu document and hands
+    // back the one it keeps.
+    virtual QDomDocument ReloadMenu(const QString& sysId, const QDomDocument& menu)
+    {
+        (void)sysId;
+        return menu;
+    }
 };
 
 }  // namespace arap

@@ -138,6 +138,56 @@ QString PubSvc::CodeName(Archive archive, const QString& text, int mode) const
     return m_conn->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(wanted, table, code), {t}).toString();
 }
 
+QString PubSvc::PartnerAttribute(Archive archive, const QString& code, const QString& field) const
+{
+    const bool ap = side() == Side::AP;
+    const bool vendors = archive == Archive::Vendor || (archive == Archive::Unit && ap);
+    if (archive != Archive::Customer && archive != Archive::Vendor && archive != Archive::Unit) return QString();
+    // Fixed list: the field names a column.
+    static const QStringList customerFields{QStringLiteral("cCCCode"), QStringLiteral("cDCCode")};
+    static const QStringList vendorFields{QStringLiteral("cVCCode"), QStringLiteral("cDCCode")};
+    QString column;
+    for (const QString& f : vendors ? vendorFields : customerFields)
+        if (f.compare(field.trimmed(), Qt::CaseInsensitive) == 0) column = f;
+    if (column.isEmpty() || code.trimmed().isEmpty()) return QString();
+    const ArchiveColumns c = columnsOf(archive, ap);
+    return m_conn
+        ->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(column, QString::fromLatin1(c.table),
+                                                                      QString::fromLatin1(c.code)),
+                 {code.trimmed()})
+        .toString();
+}
+
+bool PubSvc::CheckRegDateRefer(const QDate& closedUpTo, QString& message) const
+{
+    message.clear();
+    if (!closedUpTo.isValid()) return true;
+    const QString sysId = sideText(side());
+    const QString day = dateText(closedUpTo);
+    // Voided sales invoices are never audited.
+    const QString invoices = side() == Side::AP
+        ? QStringLiteral("EXISTS (SELECT 1 FROM PurBillVouch WHERE COALESCE(cPBVVerifier, '') = '' AND dPBVDate <= ?) "
+                         "OR EXISTS (SELECT 1 FROM OM_PurBillVouch WHERE COALESCE(cPBVVerifier, '') = '' "
+                         "AND dPBVDate <= ?)")
+        : QStringLiteral("EXISTS (SELECT 1 FROM SaleBillVouch WHERE COALESCE(cVerifier, '') = '' "
+                         "AND COALESCE(cInvalider, '') = '' AND dDate <= ?)");
+    SqlParams params{sysId, day, sysId, day, day};
+    if (side() == Side::AP) params.emplace_back(day);
+    const bool found =
+        m_conn
+            ->scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM Ap_Vouch WHERE cFlag = ? "
+                                    "AND COALESCE(cCheckMan, '') = '' AND dVouchDate <= ?) "
+                                    "OR EXISTS (SELECT 1 FROM Ap_CloseBill WHERE cFlag = ? "
+                                    "AND COALESCE(cCheckMan, '') = '' AND dVouchDate <= ?) OR %1 THEN 1 ELSE 0 END")
+                         .arg(invoices),
+                     params)
+            .toInt()
+        != 0;
+    if (!found) return true;
+    message = QStringLiteral("已结账月份存在未审核的单据，不能将单据审核日期依据改为单据日期。");
+    return false;
+}
+
 QString PubSvc::VouchType(const QString& text, int direction) const
 {
     const QString t = text.trimmed();

@@ -54,6 +54,17 @@ public:
     Side side() const;
 
     QString CodeName(Archive archive, const QString& text, int mode) const;
+    // An attribute of a customer or vendor (Unit: the side's partner) by
+    // field name: "cCCCode" (customer class), "cVCCode" (vendor class),
+    // "cDCCode" (district class). Empty for an unknown partner or a field
+    // the archive does not have.
+    QString PartnerAttribute(Archive archive, const QString& code, const QString& field) const;
+    // The check before the posting-date basis (RegDateRefer) goes from the
+    // login date (1) back to the document date (0), given the last day of
+    // the closed months: refused, with the reason in message, while an
+    // unaudited document of the side is dated on or before that day (it
+    // could never be audited again).
+    bool CheckRegDateRefer(const QDate& closedUpTo, QString& message) const;
     // Document types of the side: direction 0 code to name, 1 name to code.
     QString VouchType(const QString& text, int direction) const;
     // The period of a date; 0 and ok false outside the year.

@@ -132,6 +132,32 @@ double SysInfo::CreditRate() const { return option(QStringLiteral("CreditRate"))
 
 bool SysInfo::PartnerAuthCtrl() const { return side() == Side::AP ? VendAuthCtrl() : CustAuthCtrl(); }
 
+QString SysInfo::DataRightSwitchText() const
+{
+    const auto tf = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
+    return (side() == Side::AP ? QStringLiteral("vendor=") : QStringLiteral("customer=")) + tf(PartnerAuthCtrl())
+        + QStringLiteral(",department=") + tf(DeptAuthCtrl());
+}
+
+bool SysInfo::RefreshOptions()
+{
+    Db* db = conn();
+    if (!db || m_sysId.isEmpty()) return false;
+    try {
+        RecordSet rows = db->query(QStringLiteral("SELECT cName, cValue FROM AccInformation WHERE cSysID = ?"), {m_sysId});
+        QHash<QString, QString> options;
+        for (; !rows.eof(); rows.moveNext())
+            options.insert(rows[QStringLiteral("cName")].toString().trimmed().toLower(),
+                           rows[QStringLiteral("cValue")].toString());
+        m_options = std::move(options);
+        return true;
+    } catch (const Error& e) {
+        m_lastError = e.description();
+        qCWarning(lcLogin).noquote() << "module options:" << e.description();
+        return false;
+    }
+}
+
 Db* SysInfo::conn() const
 {
     if (m_conn) return m_conn.get();

@@ -28,6 +28,10 @@ public:
     bool Init(Login& login);
     // Reads again from the same login (closing state, options).
     bool Refresh();
+    // Reads this side's module options again (one statement), so an option
+    // another user saved counts from the next command on. False, with the
+    // options kept, when they cannot be read.
+    bool RefreshOptions();
     // The connection the values are read and options written on; PubSvc
     // hands it the session's connection. Default: the login's.
     void setConnection(std::shared_ptr<Db> conn) { m_conn = std::move(conn); }
@@ -110,6 +114,9 @@ public:
     QString iSumTax() const { return option(QStringLiteral("iSumTax")); }
     // The partner data-rights option of the side (CustAuthCtrl or VendAuthCtrl).
     bool PartnerAuthCtrl() const;
+    // The login's data-rights switch text of the options as read now:
+    // "customer=True,department=False" (AP: "vendor=...").
+    QString DataRightSwitchText() const;
 
     // The option names of a side, in the order the options document lists them.
     static QStringList OptionNames(const QString& sysId);

@@ -80,6 +80,16 @@ bool openInitialSettings(WindowRequest r)
     return true;
 }
 
+// The options are read at each use: another user's saved change counts
+// from this command on, in the session's posting date basis and in the
+// login's data-rights switches alike.
+void RefreshOptions(Globals& g)
+{
+    const auto info = sessionSysInfo(g);
+    if (!info || !info->RefreshOptions()) return;
+    if (g.gLogin) g.gLogin->SetDataRightSwitches(info->DataRightSwitchText());
+}
+
 }  // namespace
 
 void frmMain::m_oMenu_OnCommand(const QString& cMenuId, const QString& cMenuName, const QString& cAuthId,
@@ -98,6 +108,7 @@ void frmMain::m_oMenu_OnCommand(const QString& cMenuId, const QString& cMenuName
     }
     Timer1->stop();
     if (g.gPortal) setWindowState(windowState() | Qt::WindowMaximized);
+    RefreshOptions(g);
 
     bool timerStaysOff = false;
     if (const CommandRow* row = FindCommand(cMenuId)) {

@@ -285,18 +285,22 @@ void frmMain::RefreshMainWindow()
         gMenuXml = InitMenu(*login, m_oMenu, Picture2);
         QVariant a, b, c;
         login->HandOverDate(QDate::currentDate(), a, b, c);
-        if (info) {
-            const auto tf = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
-            const QString partner = info->side() == Side::AP ? QStringLiteral("vendor=") : QStringLiteral("customer=");
-            login->SetDataRightSwitches(partner + tf(info->PartnerAuthCtrl()) + QStringLiteral(",department=")
-                                        + tf(info->DeptAuthCtrl()));
-        }
+        if (info) login->SetDataRightSwitches(info->DataRightSwitchText());
     }
     action(QStringLiteral("mnuBigButton"))->setChecked(!m_bigButton);
     action(QStringLiteral("mnuFCXZC"))->setVisible(!g.gPortal);
     action(QStringLiteral("mnuFCXZCBar"))->setVisible(!g.gPortal);
     emit statusTextsChanged();
     emit menuRebuilt();
+}
+
+void frmMain::ReloadMenu()
+{
+    Globals& g = globals();
+    if (!g.gLogin) return;
+    gMenuXml = QDomDocument();
+    gMenuXml = InitMenu(*g.gLogin, m_oMenu, Picture2);
+    if (g.gFrmProxy) gMenuXml = g.gFrmProxy->ReloadMenu(g.sysId, gMenuXml);
 }
 
 void frmMain::ReRegister()

@@ -33,6 +33,10 @@ public:
     void SetMenuState(bool bEnabled);
     // Re-register: log in again without unloading the module.
     void ReRegister();
+    // After a change of the accounting model: the menu document is dropped
+    // and built again, and the host's form proxy reloads its menu with it
+    // (the document it hands back is kept).
+    void ReloadMenu();
 
     // While the remote-transfer mail list is open the window refuses to
     // unload.

@@ -4,6 +4,8 @@
 #include "WindowTestFixture.h"
 #include "arap-desk/ModuleWindows.h"
 #include "platform/db/Db.h"
+#include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/mail/MailComponent.h"
 #include "platform/suite/AccountYear.h"
 #include "platform/suite/Login.h"
@@ -865,6 +867,56 @@ TEST_F(DispatcherTest, AFunctionNotYetProvidedSaysSoAfterItsClaimAndGivesTheClai
         EXPECT_EQ(modals().shown().last(), QLatin1String(window));
         EXPECT_EQ(claimsHeld(), 0);
     }
+}
+
+TEST_F(DispatcherTest, AnOptionAnotherUserSavedCountsFromTheNextCommand)
+{
+    env.account()->exec(QStringLiteral("INSERT INTO Customer (cCusCode, cCusName, cCusAbbName, iid) VALUES "
+                                       "('C001', '华东机电', '华东', 1)"));
+    open();
+    // A document of 2 March; the login date is 15 March.
+    ApVouchBO bo;
+    std::shared_ptr<Db> conn = g.gDb.Conn;
+    std::shared_ptr<SysInfo> info = g.gSysInfo;
+    QString err;
+    ASSERT_TRUE(bo.init(*g.gLogin, conn, info, err)) << err.toStdString();
+    QDomDocument head, body;
+    int vtId = 0;
+    ASSERT_TRUE(bo.load(loadCondition(0, QString(), true, QStringLiteral("R0"), 0), head, body, vtId, err));
+    ASSERT_TRUE(bo.fieldChange(headCell(QStringLiteral("cDwCode"), QStringLiteral("C001")), head, body, err)) << err.toStdString();
+    ASSERT_TRUE(bo.fieldChange(headCell(QStringLiteral("dVouchDate"), QStringLiteral("2025-03-02")), head, body, err))
+        << err.toStdString();
+    ASSERT_TRUE(bo.fieldChange(headCell(QStringLiteral("iAmount_f"), QStringLiteral("500")), head, body, err)) << err.toStdString();
+    {
+        Transaction t(*conn);
+        ASSERT_TRUE(bo.save(head, body, err, true)) << err.toStdString();
+        t.commit();
+    }
+    const QString link = conn->scalar(QStringLiteral("SELECT cLink FROM Ap_Vouch")).toString();
+
+    // Another user posts on the login date from now on, with customer rights.
+    env.account()->exec(QStringLiteral("UPDATE AccInformation SET cValue = CASE cName WHEN 'RegDateRefer' THEN '1' ELSE 'True' END "
+                                       "WHERE cSysID = 'AR' AND cName IN ('RegDateRefer', 'CustAuthCtrl')"));
+    EXPECT_EQ(SessionOf(g).regDateRefer, 0);
+    EXPECT_FALSE(login->DataRightsOn(QStringLiteral("Customer")));
+    dispatch(QStringLiteral("AR10301"));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(SessionOf(g).regDateRefer, 1);
+    EXPECT_TRUE(login->DataRightsOn(QStringLiteral("Customer")));
+
+    // The card this command opens audits on the new basis.
+    ApVouchBO card;
+    ASSERT_TRUE(card.init(*g.gLogin, conn, info, err)) << err.toStdString();
+    QString text;
+    {
+        Transaction t(*conn);
+        const QString version = conn->scalar(QStringLiteral("SELECT Zorvts FROM Ap_Vouch WHERE cLink = ?"), {link}).toString();
+        ASSERT_TRUE(card.audit(auditCondition(link, version, QStringLiteral("R0"), conn->scalar(QStringLiteral("SELECT cVouchID FROM Ap_Vouch")).toString()), text))
+            << text.toStdString();
+        t.commit();
+    }
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT dRegDate FROM Ap_Detail WHERE cFlag = 'AR' AND cVouchType = 'R0'")).toDate(),
+              QDate(2025, 3, 15));
 }
 
 }  // namespace
