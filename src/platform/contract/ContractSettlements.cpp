@@ -1,3 +1,4 @@
+#include "platform/docsvc/DocKinds.h"
 #include "platform/contract/ContractSettlements.h"
 
 #include "platform/db/AccountCalendar.h"
@@ -58,7 +59,7 @@ void AddContractSettlement(Db& account, const SettlementSpec& spec)
         refuse(r);
     if (account.scalar(QStringLiteral("SELECT 1 FROM CM_Balance WHERE cBalanceID = ?"), {number}).isValid())
         refuse(QStringLiteral("结算单号[%1]已存在。").arg(number));
-    const QString cardNum = sideText(spec.side) + QStringLiteral("60");
+    const QString cardNum = familyKind(DocFamily::ContractSettlement).card.number(sideText(spec.side));
     account.insertRow(QStringLiteral("CM_Balance"),
                       {{QStringLiteral("cBalanceID"), number},
                        {QStringLiteral("cFlag"), sideText(spec.side)},

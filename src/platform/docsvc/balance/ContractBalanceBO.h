@@ -7,6 +7,7 @@
 // (period-0 rows at the open amount). Every operation runs in the caller's
 // transaction on the session's connection and locates the settlement by
 // side and bound number.
+#include "platform/docsvc/DocKinds.h"
 #include "platform/db/RecordSet.h"
 #include "platform/docsvc/DocAnswer.h"
 #include "platform/session/Session.h"
@@ -21,7 +22,7 @@
 
 namespace arap {
 
-inline const QString kBalanceType = QStringLiteral("60");
+inline const QString kBalanceType = familyKind(DocFamily::ContractSettlement).code;
 inline const QString kBalanceCarriedOver = QStringLiteral("不能删除上年结转的合同结算单。");
 
 // What an audit or cancel-audit condition names: root "condition" with

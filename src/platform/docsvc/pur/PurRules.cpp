@@ -3,6 +3,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocFields.h"
+#include "platform/docsvc/DocKinds.h"
 #include "platform/docsvc/DocGuards.h"
 #include "platform/docsvc/OwnPosting.h"
 #include "platform/lookups/ArchiveLookups.h"
@@ -115,17 +116,16 @@ QStringList namesOf(const Columns& columns)
 
 const QList<Kind>& kinds()
 {
-    static const QList<Kind> k{
-        {QStringLiteral("01"), QStringLiteral("专用发票"), QStringLiteral("appurz"), Family::Purchase},
-        {QStringLiteral("02"), QStringLiteral("普通发票"), QStringLiteral("appurp"), Family::Purchase},
-        {QStringLiteral("03"), QStringLiteral("运费发票"), QStringLiteral("ypurbill"), Family::Purchase},
-        {QStringLiteral("04"), QStringLiteral("废旧物资收购凭证"), QStringLiteral("appurp"), Family::Purchase},
-        {QStringLiteral("05"), QStringLiteral("农副产品收购凭证"), QStringLiteral("appurp"), Family::Purchase},
-        {QStringLiteral("06"), QStringLiteral("其他收据"), QStringLiteral("appurp"), Family::Purchase},
-        {QStringLiteral("11"), QStringLiteral("委外专用发票"), QStringLiteral("wwappurz"), Family::Outsourcing},
-        {QStringLiteral("12"), QStringLiteral("委外普通发票"), QStringLiteral("wwappurp"), Family::Outsourcing},
-        {QStringLiteral("13"), QStringLiteral("委外运费发票"), QStringLiteral("wwypurbill"), Family::Outsourcing},
-    };
+    static const QList<Kind> k = [] {
+        QList<Kind> kinds;
+        for (const DocKind& d : docKinds()) {
+            if (d.family == DocFamily::PurchaseInvoice)
+                kinds.push_back({d.code, d.name, d.billWord, Family::Purchase});
+            else if (d.family == DocFamily::OutsourcingInvoice)
+                kinds.push_back({d.code, d.name, d.billWord, Family::Outsourcing});
+        }
+        return kinds;
+    }();
     return k;
 }
 
@@ -224,8 +224,10 @@ QStringList cardTaxRateChoices(const QString& word)
 
 std::optional<Family> familyOfKind(int kind)
 {
-    if (kind == 4) return Family::Purchase;
-    if (kind == 6) return Family::Outsourcing;
+    for (const DocKind& d : docKinds()) {
+        if (d.serviceKind != kind) continue;
+        return d.family == DocFamily::OutsourcingInvoice ? Family::Outsourcing : Family::Purchase;
+    }
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/docsvc/sale/SaleRules.h"
 
+#include "platform/docsvc/DocKinds.h"
+
 #include "platform/text/FieldRules.h"
 
 #include <QHash>
@@ -130,28 +132,16 @@ LineTable lineTable() { return {DocTable::SaleLines, QStringLiteral("AutoID"), Q
 
 bool kindOf(int voucherType, QString& type, bool& blue)
 {
-    struct Kind {
-        int blueValue;
-        const char* type;
-    };
-    static constexpr Kind kKinds[] = {{0, "26"}, {2, "27"}, {5, "29"}, {7, "28"}};
-    for (const Kind& k : kKinds) {
-        if (voucherType == k.blueValue || voucherType == k.blueValue + 1) {
-            type = QString::fromLatin1(k.type);
-            blue = voucherType == k.blueValue;
-            return true;
-        }
-    }
-    return false;
+    const DocKind* k = kindOfSalesVoucherType(voucherType, &blue);
+    if (!k) return false;
+    type = k->code;
+    return true;
 }
 
 QString cardNumberOf(const QString& type)
 {
-    static const QHash<QString, QString> cards{{QStringLiteral("26"), QStringLiteral("07")},
-                                               {QStringLiteral("27"), QStringLiteral("13")},
-                                               {QStringLiteral("29"), QStringLiteral("14")},
-                                               {QStringLiteral("28"), QStringLiteral("15")}};
-    return cards.value(type.trimmed());
+    const DocKind* k = docKind(type.trimmed());
+    return k && k->family == DocFamily::SalesInvoice ? k->card.cardNum : QString();
 }
 
 }  // namespace arap::salebill
