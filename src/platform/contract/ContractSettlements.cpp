@@ -4,6 +4,7 @@
 #include "platform/db/AccountCalendar.h"
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
+#include "platform/docsvc/DocFields.h"
 #include "platform/docsvc/balance/ContractBalanceBO.h"
 #include "platform/session/Session.h"
 #include "platform/text/FieldRules.h"
@@ -46,7 +47,8 @@ void AddContractSettlement(Db& account, const SettlementSpec& spec)
         // out at all (the rate is refused below).
         if (const QString r = amountRefusal(QStringLiteral("原币金额"), l.amount_f); !r.isEmpty()) refuse(r);
         const bool rated = std::isfinite(spec.rate) && spec.rate > 0;
-        const Money local = !l.amount.isZero() ? l.amount : rated ? l.amount_f.multipliedBy(spec.rate) : Money();
+        const Money local = !l.amount.isZero() ? l.amount : rated ? convertedToLocal(l.amount_f, true, spec.rate, 2, QStringLiteral("本币金额"))
+                                                                : Money();
         values.lines << SettlementValues::Line{l.amount_f, local, l.invCode, l.account, l.digest};
         const bool red = l.amount_f < Money() || local < Money();
         if (red && (l.amount_f > Money() || local > Money()))

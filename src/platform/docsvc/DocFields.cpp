@@ -35,15 +35,19 @@ std::optional<Money> localAmount(const Session& s, const Money& foreign, const Q
     if (isLocalCurrency(s, currency)) return foreign;
     const auto r = readNumber(rate);
     if (!r || *r <= 0) return std::nullopt;
-    const QString beyond = amountRangeText(QStringLiteral("本币金额"));
+    return convertedToLocal(foreign, multipliesRate(*s.db, currency.trimmed()), *r, s.amountDecimals,
+                            QStringLiteral("本币金额"));
+}
+
+Money convertedToLocal(const Money& amount, bool multiply, double rate, int decimals, const QString& caption)
+{
     Money local;
     try {
-        local = multipliesRate(*s.db, currency.trimmed()) ? foreign.multipliedBy(*r, s.amountDecimals)
-                                                          : foreign.dividedBy(*r, s.amountDecimals);
+        local = ConvertToNat(amount, multiply, rate, decimals);
     } catch (const Error&) {
-        throw Error(kAmountRangeError, QStringLiteral("DocFields"), beyond);
+        throw Error(kAmountRangeError, QStringLiteral("DocFields"), amountRangeText(caption));
     }
-    if (!amountInRange(local)) throw Error(kAmountRangeError, QStringLiteral("DocFields"), beyond);
+    if (!amountInRange(local)) throw Error(kAmountRangeError, QStringLiteral("DocFields"), amountRangeText(caption));
     return local;
 }
 

@@ -22,6 +22,10 @@ QString rateText(double rate);
 // local currency; none without a positive rate. A local amount beyond the
 // range raises an Error naming "本币金额".
 std::optional<Money> localAmount(const Session& s, const Money& foreign, const QString& currency, const QString& rate);
+// An amount converted to local at a rate (multiplied or divided by it); an
+// Error naming the caption when the rate carries it beyond the range, or
+// is beyond any amount a conversion can hold.
+Money convertedToLocal(const Money& amount, bool multiply, double rate, int decimals, const QString& caption);
 // The code of an archive entry typed as code or name; "" for a blank text;
 // none, with what + "[text]不存在！" in errText, when nothing matches.
 std::optional<QString> typedArchiveCode(Db& db, Archive archive, const QString& text, const QString& what,

@@ -135,6 +135,12 @@ QDate lastDocumentDate(const AccountCalendar& calendar)
     return calendar.year() > 0 ? QDate(calendar.year() + 1, 12, 31) : QDate(9999, 12, 31);
 }
 
+bool documentDateAllowed(const AccountCalendar& calendar, const QDate& date, bool opening)
+{
+    if (!date.isValid() || date > lastDocumentDate(calendar)) return false;
+    return opening || calendar.isEmpty() || date >= calendar.yearBegin();
+}
+
 QString missingRefusal(const RowValues& row, const Columns& columns)
 {
     for (const Column& c : columns)

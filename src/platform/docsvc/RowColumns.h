@@ -92,6 +92,11 @@ QString valueRefusal(const RowValues& row, const Columns& columns);
 // calendar's (documents of the next year wait for that year to be
 // audited). Later dates are none the account set knows.
 QDate lastDocumentDate(const AccountCalendar& calendar);
+// Whether a document of the session may bear the date: a valid one up to
+// lastDocumentDate and, for a daily document, not before the calendar's
+// year, whose audit would find no period for it (opening documents are
+// dated before the year).
+bool documentDateAllowed(const AccountCalendar& calendar, const QDate& date, bool opening);
 // caption + "不能为空！" for the first required column left blank; "".
 QString missingRefusal(const RowValues& row, const Columns& columns);
 

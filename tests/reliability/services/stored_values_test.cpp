@@ -595,6 +595,154 @@ TEST_F(StoredValuesTest, RawSavesOfInvoicesAreCheckedAsTheCardWouldCheckThem)
     }
 }
 
+// A rate beyond all reason, typed or sent straight to a save, is refused
+// with the caption of the rate or of the amount it would carry beyond the
+// range, never with the money layer's own text; nothing is stored.
+TEST_F(StoredValuesTest, AnAbsurdRateIsRefusedWithACaption)
+{
+    const QString dollar = QStringLiteral("美元");
+    struct Case {
+        const char* name;
+        const char* rate;
+    };
+    const Case rates[] = {{"a rate beyond what a conversion can hold", "1e30"},
+                          {"a rate that carries the amount beyond the range", "1e12"}};
+    const auto captioned = [](const QString& refusal) {
+        return !refusal.isEmpty() && !refusal.contains(QStringLiteral("金额超出范围 (")) && !refusal.contains(u'(');
+    };
+    for (const Case& c : rates) {
+        SCOPED_TRACE(c.name);
+        const QString rate = QString::fromLatin1(c.rate);
+        {
+            SCOPED_TRACE("sales invoice: the rate typed, then saved");
+            auto bo = sales(1);
+            const QString key = saleInvoice(*bo, QStringLiteral("C001"));
+            Card card;
+            bo->loadByKey(card.head, card.body, key);
+            const QString before = row(QStringLiteral("SaleBillVouchs"), QStringLiteral("SBVID"), key.toLongLong());
+            QList<RowValues> heads = rowsetValues(card.head);
+            heads[0].set(QStringLiteral("cexch_name"), dollar);
+            card.head = makeRowset(salebill::headFields(), heads);
+            ASSERT_EQ(bo->headFieldCheck(QStringLiteral("cexch_name"), card.head, card.body), QString());
+            heads = rowsetValues(card.head);
+            heads[0].set(QStringLiteral("iExchRate"), rate);
+            card.head = makeRowset(salebill::headFields(), heads);
+            QString typed;
+            try {
+                typed = bo->headFieldCheck(QStringLiteral("iExchRate"), card.head, card.body);
+            } catch (const Error& e) {
+                typed = e.description();
+            }
+            EXPECT_TRUE(captioned(typed)) << typed;
+            heads[0].set(QStringLiteral("iExchRate"), rate);
+            card.head = makeRowset(salebill::headFields(), heads);
+            QString link;
+            QString saved;
+            try {
+                saved = saveSale(*bo, card, true, link);
+            } catch (const Error& e) {
+                saved = e.description();
+            }
+            EXPECT_TRUE(captioned(saved)) << saved;
+            EXPECT_EQ(row(QStringLiteral("SaleBillVouchs"), QStringLiteral("SBVID"), key.toLongLong()), before);
+        }
+        {
+            SCOPED_TRACE("purchase invoice: the rate typed, then saved");
+            auto bo = purchases(1);
+            Card card = purCard(*bo, QStringLiteral("V001"), QStringLiteral("100"));
+            RowValues h = rowsetValues(card.head).value(0);
+            h.set(QStringLiteral("cExch_Name"), dollar);
+            h.set(QStringLiteral("cExchRate"), rate);
+            card.head = makeRowset(purbill::headFields(), {h});
+            QString typed;
+            try {
+                typed = bo->HeadCheck(QStringLiteral("cExchRate"), card.head, card.body);
+            } catch (const Error& e) {
+                typed = e.description();
+            }
+            EXPECT_TRUE(typed.isEmpty() || captioned(typed)) << typed;
+            card.head = makeRowset(purbill::headFields(), {h});
+            QString key;
+            QString saved;
+            try {
+                saved = savePur(*bo, card, false, key);
+            } catch (const Error& e) {
+                saved = e.description();
+            }
+            EXPECT_TRUE(captioned(saved)) << saved;
+            EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM PurBillVouch")).toInt(), 0);
+        }
+        {
+            SCOPED_TRACE("contract settlement recorded");
+            SettlementSpec s = settlement(QStringLiteral("JS-RATE"));
+            s.currency = dollar;
+            s.rate = rate.toDouble();
+            const QString refusal = addSettlement(s);
+            EXPECT_TRUE(captioned(refusal)) << refusal;
+            EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM CM_Balance")).toInt(), 0);
+        }
+    }
+}
+
+// A daily document dated in a year before the account set's is refused at
+// its save with the date's own text (its audit would find no period); the
+// first day of the year is taken, and opening invoices are dated before it.
+TEST_F(StoredValuesTest, ADailyDocumentOfAnEarlierYearIsRefusedAtSave)
+{
+    struct Case {
+        const char* date;
+        bool taken;
+    };
+    const Case dates[] = {{"2023-12-31", false}, {"1999-06-01", false}, {"2024-01-01", true}};
+    for (const Case& c : dates) {
+        SCOPED_TRACE(c.date);
+        const QString date = QString::fromLatin1(c.date);
+        {
+            SCOPED_TRACE("other document");
+            auto bo = service("AR");
+            DocSpec spec;
+            spec.date = date;
+            Card card = fill(*bo, spec);
+            QString err;
+            EXPECT_EQ(save(*bo, card, true, err), c.taken) << err;
+            if (!c.taken) EXPECT_EQ(err, QStringLiteral("单据日期[%1]不正确！").arg(date));
+        }
+        {
+            SCOPED_TRACE("sales invoice");
+            auto bo = sales(1);
+            const QString key = saleInvoice(*bo, QStringLiteral("C001"));
+            Card card;
+            bo->loadByKey(card.head, card.body, key);
+            QList<RowValues> heads = rowsetValues(card.head);
+            heads[0].set(QStringLiteral("dDate"), date);
+            card.head = makeRowset(salebill::headFields(), heads);
+            QString link;
+            const QString refusal = saveSale(*bo, card, true, link);
+            EXPECT_EQ(refusal, c.taken ? QString() : QStringLiteral("开票日期[%1]不正确！").arg(date));
+        }
+        {
+            SCOPED_TRACE("purchase invoice");
+            auto bo = purchases(1);
+            Card card = purCard(*bo, QStringLiteral("V001"), QStringLiteral("100"));
+            RowValues h = rowsetValues(card.head).value(0);
+            h.set(QStringLiteral("dPBVDate"), date);
+            card.head = makeRowset(purbill::headFields(), {h});
+            QString key;
+            const QString refusal = savePur(*bo, card, false, key);
+            EXPECT_EQ(refusal, c.taken ? QString() : QStringLiteral("开票日期[%1]不正确！").arg(date));
+        }
+    }
+    // An opening purchase invoice is dated before the year.
+    auto bo = purchases(1);
+    bo->SetMoveCondition(PurMoveCondition{true});
+    Card card = purCard(*bo, QStringLiteral("V001"), QStringLiteral("100"));
+    RowValues h = rowsetValues(card.head).value(0);
+    h.set(QStringLiteral("dPBVDate"), QStringLiteral("2023-12-31"));
+    card.head = makeRowset(purbill::headFields(), {h});
+    QString key;
+    EXPECT_EQ(savePur(*bo, card, false, key), QString());
+}
+
 // NUL, which PostgreSQL cannot bind, is refused by the approval flow, the
 // settlement look-ups and the reference filter with the field's caption
 // before any statement reaches the database.

@@ -275,6 +275,8 @@ QString CloseBillBO::checkBill(DocRows& d, bool isNew) const
         if (!stored[QStringLiteral("cCheckMan")].toString().trimmed().isEmpty()) return kAuditedNoModify;
         if (const QString r = sourceRefusal(stored, false, false); !r.isEmpty()) return r;
     }
+    // The bill is stored as the service's kind, whatever the head says.
+    d.head.set(QStringLiteral("bStartFlag"), m_opening ? QStringLiteral("True") : QStringLiteral("False"));
     return closebill::checkBill(m_s, d, isNew, m_provisional.value(d.head.value(QStringLiteral("cVouchType")).trimmed()));
 }
 

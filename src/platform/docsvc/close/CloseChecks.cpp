@@ -27,7 +27,7 @@ QString headRefusal(const Session& s, RowValues& h)
     if (const QString missing = missingRefusal(h, columns); !missing.isEmpty()) return missing;
     const QString dateText_ = h.value(QStringLiteral("dVouchDate")).trimmed();
     const QDate date = readDate(dateText_);
-    if (!date.isValid() || date > lastDocumentDate(s.calendar))
+    if (!documentDateAllowed(s.calendar, date, xmlFlag(h.value(QStringLiteral("bStartFlag")))))
         return QStringLiteral("单据日期[") + dateText_ + QStringLiteral("]不正确！");
     if (const QString bad = valueRefusal(h, columns); !bad.isEmpty()) return bad;
     // A receipt posts in its own month: a closed one can never take it.

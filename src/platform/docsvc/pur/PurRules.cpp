@@ -269,12 +269,12 @@ void deriveLine(const Session& s, const RowValues& head, RowValues& line, bool c
     const bool local = isLocalCurrency(s, currency);
     const double rate = local ? 1.0 : number(head, QStringLiteral("cExchRate"));
     const bool multiply = local || multipliesRate(*s.db, currency.trimmed());
-    const auto toLocal = [&](const char* from, const char* to) {
+    const auto toLocal = [&](const char* from, const char* to, const QString& caption) {
         const Money m = amount(line, QString::fromLatin1(from));
-        setAmount(line, QString::fromLatin1(to), local ? m : ConvertToNat(m, multiply, rate, s.amountDecimals));
+        setAmount(line, QString::fromLatin1(to), local ? m : convertedToLocal(m, multiply, rate, s.amountDecimals, caption));
     };
-    toLocal("iOriMoney", "iMoney");
-    toLocal("iOriTaxPrice", "iTaxPrice");
+    toLocal("iOriMoney", "iMoney", QStringLiteral("本币金额"));
+    toLocal("iOriTaxPrice", "iTaxPrice", QStringLiteral("本币税额"));
     setAmount(line, QStringLiteral("iSum"), amount(line, QStringLiteral("iMoney")) + amount(line, QStringLiteral("iTaxPrice")));
     const double r = rate > 0 ? rate : 1.0;
     line.set(QStringLiteral("iCost"), QString::number(local ? cost : multiply ? cost * r : cost / r, 'g', 15));
@@ -292,7 +292,7 @@ QString checkInvoice(const Session& s, DocRows& d, bool blue, bool costHasTax)
     if (const QString missing = missingRefusal(h, headColumns()); !missing.isEmpty()) return missing;
     const QString dateValue = h.value(QStringLiteral("dPBVDate")).trimmed();
     const QDate date = readDate(dateValue);
-    if (!date.isValid() || date > lastDocumentDate(s.calendar))
+    if (!documentDateAllowed(s.calendar, date, xmlFlag(h.value(QStringLiteral("bFirst")))))
         return QStringLiteral("开票日期[") + dateValue + QStringLiteral("]不正确！");
     if (const QString bad = valueRefusal(h, headColumns()); !bad.isEmpty()) return bad;
     if (s.regDateRefer == 0 && !xmlFlag(h.value(QStringLiteral("bFirst")))) {

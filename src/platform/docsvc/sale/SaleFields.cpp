@@ -126,12 +126,12 @@ void deriveLocal(const Session& s, const RowValues& head, RowValues& line)
     const bool local = isLocalCurrency(s, currency);
     const double rate = local ? 1.0 : number(head, QStringLiteral("iExchRate"));
     const bool multiply = local || multipliesRate(*s.db, currency.trimmed());
-    const auto toLocal = [&](const char* from, const char* to) {
+    const auto toLocal = [&](const char* from, const char* to, const QString& caption) {
         const Money m = amount(line, QString::fromLatin1(from));
-        setAmount(line, QString::fromLatin1(to), local ? m : ConvertToNat(m, multiply, rate, s.amountDecimals));
+        setAmount(line, QString::fromLatin1(to), local ? m : convertedToLocal(m, multiply, rate, s.amountDecimals, caption));
     };
-    toLocal("iMoney", "iNatMoney");
-    toLocal("iTax", "iNatTax");
+    toLocal("iMoney", "iNatMoney", QStringLiteral("本币金额"));
+    toLocal("iTax", "iNatTax", QStringLiteral("本币税额"));
     setAmount(line, QStringLiteral("iNatSum"),
               amount(line, QStringLiteral("iNatMoney")) + amount(line, QStringLiteral("iNatTax")));
     const double price = number(line, QStringLiteral("iUnitPrice"));
@@ -251,7 +251,7 @@ QString checkInvoice(const Session& s, DocRows& d, bool blue)
     if (const QString missing = missingRefusal(h, headColumns()); !missing.isEmpty()) return missing;
     const QString dateValue = h.value(QStringLiteral("dDate")).trimmed();
     const QDate date = readDate(dateValue);
-    if (!date.isValid() || date > lastDocumentDate(s.calendar))
+    if (!documentDateAllowed(s.calendar, date, false))
         return QStringLiteral("开票日期[") + dateValue + QStringLiteral("]不正确！");
     if (const QString bad = valueRefusal(h, headColumns()); !bad.isEmpty()) return bad;
     if (s.regDateRefer == 0) {
