@@ -29,6 +29,10 @@ QAtomicInteger<int> g_connectionSeq;  // only makes connection names unique
 
 constexpr int kBusyTimeoutMs = 15000;
 
+// SQLite's page cache per connection, in KiB (see docs/performance.md):
+// a ceiling filled only by the pages read, so small files cost no more.
+constexpr int kPageCacheKib = 64 * 1024;
+
 // Kept statements per connection; the least recently used goes first.
 constexpr std::size_t kMaxKeptStatements = 256;
 
@@ -237,6 +241,7 @@ void Db::configure()
             }
         }
         exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kPageCacheKib));
         // ANALYZE samples instead of reading whole large tables.
         exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
     } else {
