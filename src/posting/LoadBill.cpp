@@ -1,10 +1,10 @@
 #include "posting/LoadBill.h"
 
+#include "platform/docsvc/DocKinds.h"
 #include "platform/ledger/PostingRecords.h"
 #include "platform/session/Session.h"
 #include "posting/LoadInvoice.h"
 #include "posting/LoadOthers.h"
-#include "shell/Lookups.h"
 
 namespace arap {
 
@@ -12,22 +12,15 @@ bool LoadBill(const Session& s, const QString& cancelNo, const clsDJ& pick, clsB
               const QString& procStyle, QString& message)
 {
     const LoadRequest r{cancelNo, procStyle, rate};
-    switch (GetVouchKind(pick.cVouchType)) {
-    case 1:  // sales invoice
-    case 2:  // purchase invoice
-    case 9:  // outsourcing invoice
-        return LoadInvoiceBill(s, r, pick, side, message);
-    case 3:  // other receivable document
-    case 4:  // other payable document
-        return LoadOtherDocBill(s, r, pick, side, message);
-    case 5:  // receipt line
-    case 6:  // payment line
-        return LoadCloseLineBill(s, r, pick, side, message);
-    case 8:  // contract settlement rows
-        return LoadContractRows(s, r, pick, side, message);
-    default:  // notes, note processings, anything else
-        return false;
+    const DocKind* kind = docKind(pick.cVouchType);
+    switch (kind ? kind->loader : PostingLoader::None) {
+    case PostingLoader::Invoice: return LoadInvoiceBill(s, r, pick, side, message);
+    case PostingLoader::OtherDocument: return LoadOtherDocBill(s, r, pick, side, message);
+    case PostingLoader::CloseLine: return LoadCloseLineBill(s, r, pick, side, message);
+    case PostingLoader::ContractRows: return LoadContractRows(s, r, pick, side, message);
+    case PostingLoader::None: break;  // notes, note processings, anything else
     }
+    return false;
 }
 
 bool LoadBill(const Session& s, const QString& cancelNo, const clsDJ& pick, clsBill& side, QString& message)

@@ -1,6 +1,7 @@
 #include "posting/LoadInvoice.h"
 
 #include "platform/db/Db.h"
+#include "platform/docsvc/DocKinds.h"
 #include "platform/docsvc/OwnPosting.h"
 #include "platform/ledger/PostingRecords.h"
 #include "platform/lookups/CurrencyLookups.h"
@@ -17,15 +18,14 @@ namespace {
 
 enum class Family { Sales, Purchase, Outsourcing };
 
-std::optional<Family> familyOf(const QString& type)
+std::optional<Family> invoiceFamilyOf(const QString& type)
 {
-    const auto within = [&type](const char* low, const char* high) {
-        return type.size() == 2 && type >= QLatin1String(low) && type <= QLatin1String(high);
-    };
-    if (within("26", "29")) return Family::Sales;
-    if (within("01", "06")) return Family::Purchase;
-    if (within("11", "13")) return Family::Outsourcing;
-    return std::nullopt;
+    switch (familyOf(type).value_or(DocFamily::Note)) {
+    case DocFamily::SalesInvoice: return Family::Sales;
+    case DocFamily::PurchaseInvoice: return Family::Purchase;
+    case DocFamily::OutsourcingInvoice: return Family::Outsourcing;
+    default: return std::nullopt;
+    }
 }
 
 // The columns the loader reads, in the order of its statements: head
@@ -212,7 +212,7 @@ void spread(LoadedLines& out, const std::vector<StoredLine>& lines, bool red, Mo
 
 bool LoadInvoiceBill(const Session& s, const LoadRequest& r, const clsDJ& pick, clsBill& side, QString& message)
 {
-    const std::optional<Family> family = familyOf(pick.cVouchType);
+    const std::optional<Family> family = invoiceFamilyOf(pick.cVouchType);
     if (!family) return false;
     const bool sales = *family == Family::Sales;
 

@@ -1,12 +1,13 @@
 #include "posting/OpenAmounts.h"
 
 #include "platform/db/Db.h"
+#include "platform/docsvc/DocKinds.h"
 #include "platform/lookups/CurrencyLookups.h"
+#include "platform/openitems/OpenItems.h"
 #include "platform/session/Session.h"
 #include "platform/session/Writes.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/text/AmountText.h"
-#include "shell/Lookups.h"
 
 #include <vector>
 
@@ -14,17 +15,17 @@ namespace arap {
 
 namespace {
 
-// A value lies between 0 and the amount, on the amount's side of 0.
-bool within(Money value, Money amount)
-{
-    return amount >= Money() ? value >= Money() && value <= amount : value <= Money() && value >= amount;
-}
-
 Money abs(Money m) { return m < Money() ? -m : m; }
 
-bool inCodeRange(const QString& t, const char* low, const char* high)
+// Through the open-items writer; a lone call is made atomic.
+bool writeChanges(const Session& s, const QList<OpenChange>& changes, double rate, QString& errText)
 {
-    return t >= QLatin1String(low) && t <= QLatin1String(high);
+    Transaction t(*s.db);
+    const DocAnswer a = applyOpenChanges(s, changes, {rate == 0});
+    // A refusal wrote nothing: the caller's transaction goes on.
+    t.commit();
+    if (!a.ok) errText = a.reason;
+    return a.ok;
 }
 
 // ---- other documents -------------------------------------------------
@@ -32,8 +33,7 @@ bool inCodeRange(const QString& t, const char* low, const char* high)
 bool updateOtherDoc(const Session& s, const BillHxInfo& info, Money a, Money f, int signMode, double rate,
                     QString& errText)
 {
-    RecordSet rs = s.db->query(QStringLiteral("SELECT Auto_ID, cFlag, bd_c, iAmount, iAmount_f, iAmount_s, iRAmount, "
-                                              "iRAmount_f, iRAmount_s FROM Ap_Vouch WHERE cLink = ?"),
+    RecordSet rs = s.db->query(QStringLiteral("SELECT Auto_ID, cFlag, bd_c FROM Ap_Vouch WHERE cLink = ?"),
                                {info.cVouchType + info.cVouchID});
     if (rs.isEmpty()) {
         errText = kBillHxNotFound;
@@ -46,34 +46,13 @@ bool updateOtherDoc(const Session& s, const BillHxInfo& info, Money a, Money f, 
         a = -a;
         f = -f;
     }
-    const Money amount = rs[QStringLiteral("iAmount")].toMoney();
-    const Money amountF = rs[QStringLiteral("iAmount_f")].toMoney();
-    const Money open = rs[QStringLiteral("iRAmount")].toMoney();
-    const Money openF = rs[QStringLiteral("iRAmount_f")].toMoney();
-    const QVariant openS = rs[QStringLiteral("iRAmount_s")].value();
-
-    Money newOpen, newOpenF;
-    QVariant newOpenS = 0.0;
-    if (!whole) {
-        newOpen = (open - a).rounded(2);
-        newOpenF = (openF - f).rounded(2);
-        newOpenS = openS;
-        if (!amountF.isZero()) {
-            const double q = rs[QStringLiteral("iAmount_s")].toDouble() * double(newOpenF.units()) / double(amountF.units());
-            newOpenS = FormatNum(q, s.quantityDecimals, true).toDouble();
-        }
-    }
-    if (!within(newOpenF, amountF) || (rate == 0 && !within(newOpen, amount))) {
-        errText = kBillHxShort;
-        return false;
-    }
-    const bool sameS = openS.toDouble() == newOpenS.toDouble();  // Null counts 0
-    if (newOpen == open && newOpenF == openF && sameS) return true;
-    docWrite(s,
-             QStringLiteral("UPDATE Ap_Vouch SET iRAmount = ?, iRAmount_f = ?, iRAmount_s = ?, Zorvts = Zorvts + 1 "
-                            "WHERE Auto_ID = ?"),
-             {newOpen, newOpenF, newOpenS, rs[QStringLiteral("Auto_ID")].value()});
-    return true;
+    OpenChange c;
+    c.type = info.cVouchType;
+    c.lineKey = rs[QStringLiteral("Auto_ID")].toInt64();
+    c.amount = a;
+    c.amountF = f;
+    c.whole = whole;
+    return writeChanges(s, {c}, rate, errText);
 }
 
 // ---- receipt and payment lines ---------------------------------------
@@ -91,59 +70,15 @@ bool updateReceiptLine(const Session& s, const BillHxInfo& info, Money a, Money 
         a = -a;
         f = -f;
     }
-    RecordSet rs = s.db->query(
-        QStringLiteral("SELECT iID, iType, iAmt, iAmt_f, iRAmt, iRAmt_f FROM Ap_CloseBills WHERE ID = ?"), {info.iInvID});
-    if (rs.isEmpty()) {
-        errText = kBillHxNotFound;
-        return false;
-    }
-    const Money newOpen = (rs[QStringLiteral("iRAmt")].toMoney() + a).rounded(2);
-    const Money newOpenF = (rs[QStringLiteral("iRAmt_f")].toMoney() + f).rounded(2);
-    if (!within(newOpenF, rs[QStringLiteral("iAmt_f")].toMoney()) ||
-        (rate == 0 && !within(newOpen, rs[QStringLiteral("iAmt")].toMoney()))) {
-        errText = kBillHxShort;
-        return false;
-    }
-    if (newOpen == rs[QStringLiteral("iRAmt")].toMoney() && newOpenF == rs[QStringLiteral("iRAmt_f")].toMoney())
-        return true;
-    docWrite(s, QStringLiteral("UPDATE Ap_CloseBills SET iRAmt = ?, iRAmt_f = ? WHERE ID = ?"),
-             {newOpen, newOpenF, info.iInvID});
-    // The head's open amount is the sum over its receivable/payable and
-    // advance lines; other-expense lines stay out of it.
-    const int kind = rs[QStringLiteral("iType")].toInt();
-    const bool counted = kind == 0 || kind == 1;
-    docWrite(s,
-             QStringLiteral("UPDATE Ap_CloseBill SET iRAmount = iRAmount + ?, iRAmount_f = iRAmount_f + ?, "
-                            "Zorvts = Zorvts + 1 WHERE iID = ?"),
-             {counted ? newOpen - rs[QStringLiteral("iRAmt")].toMoney() : Money(),
-              counted ? newOpenF - rs[QStringLiteral("iRAmt_f")].toMoney() : Money(), rs[QStringLiteral("iID")].value()});
-    return true;
+    OpenChange c;
+    c.type = info.cVouchType;
+    c.lineKey = info.iInvID;
+    c.amount = -a;
+    c.amountF = -f;
+    return writeChanges(s, {c}, rate, errText);
 }
 
 // ---- invoices ---------------------------------------------------------
-
-struct InvoiceTables {
-    const char* head;
-    const char* lines;
-    const char* headKey;
-    const char* lineKey;
-    const char* number;
-    const char* type;
-    const char* total;      // line total, local
-    const char* totalF;     // line total, foreign
-    const char* settled;    // settled, local
-    const char* settledF;   // settled, foreign
-    const char* red;
-    const char* currency;
-    bool inDate;  // the line carries the settlement date
-};
-
-constexpr InvoiceTables kSales{"SaleBillVouch", "SaleBillVouchs", "SBVID", "AutoID", "cSBVCode", "cVouchType",
-                               "iNatSum", "iSum", "iMoneySum", "iExchSum", "bReturnFlag", "cexch_name", false};
-constexpr InvoiceTables kPurchase{"PurBillVouch", "PurBillVouchs", "PBVID", "ID", "cPBVCode", "cPBVBillType",
-                                  "iSum", "iOriSum", "iTotal", "iOriTotal", "bNegative", "cExch_Name", true};
-constexpr InvoiceTables kOutsourcing{"OM_PurBillVouch", "OM_PurBillVouchs", "PBVID", "ID", "cPBVCode", "cPBVBillType",
-                                     "iSum", "iOriSum", "iTotal", "iOriTotal", "bNegative", "cExch_Name", true};
 
 struct InvoiceLine {
     qint64 id = 0;
@@ -153,32 +88,32 @@ struct InvoiceLine {
     QVariant inDate;
 };
 
-bool updateInvoice(const Session& s, const InvoiceTables& t, const BillHxInfo& info, Money a, Money f, int signMode,
+// The settled amounts of an invoice's lines; table and column names come
+// from the table of kinds only.
+bool updateInvoice(const Session& s, const DocKind& t, const BillHxInfo& info, Money a, Money f, int signMode,
                    double rate, QString& errText)
 {
-    const QString l = QString::fromLatin1(t.lines);
-    const QString h = QString::fromLatin1(t.head);
+    const QString l = t.lineTableName();
+    const QString h = t.headTableName();
+    const bool inDate = t.open.inDate;
     QString sql = QStringLiteral("SELECT h.%1 AS headKey, h.%2 AS red, h.%3 AS currency, l.%4 AS lineKey, "
                                  "l.%5 AS total, l.%6 AS totalF, l.%7 AS settled, l.%8 AS settledF%9 "
                                  "FROM %10 h INNER JOIN %11 l ON h.%1 = l.%1 WHERE h.%12 = ? AND h.%13 = ?")
-                      .arg(QLatin1String(t.headKey), QLatin1String(t.red), QLatin1String(t.currency),
-                           QLatin1String(t.lineKey), QLatin1String(t.total), QLatin1String(t.totalF),
-                           QLatin1String(t.settled), QLatin1String(t.settledF),
-                           t.inDate ? QStringLiteral(", l.dInDate AS inDate") : QString(), h, l,
-                           QLatin1String(t.type), QLatin1String(t.number));
+                      .arg(t.headKey, t.redColumn, t.currencyColumn, t.lineKey, t.open.amount, t.open.amountF,
+                           t.open.open, t.open.openF, inDate ? QStringLiteral(", l.dInDate AS inDate") : QString(), h, l,
+                           t.typeColumn, t.numberColumn);
     SqlParams params{info.cVouchType, info.cVouchID};
     const bool oneLine = !info.cInvCode.isEmpty();
     if (oneLine) {
-        sql += QStringLiteral(" AND l.%1 = ?").arg(QLatin1String(t.lineKey));
+        sql += QStringLiteral(" AND l.%1 = ?").arg(t.lineKey);
         params.push_back(info.iInvID);
     }
-    sql += QStringLiteral(" ORDER BY l.%1").arg(QLatin1String(t.lineKey));
+    sql += QStringLiteral(" ORDER BY l.%1").arg(t.lineKey);
     RecordSet rs = s.db->query(sql, params);
     if (rs.isEmpty()) {
         errText = kBillHxNotFound;
         return false;
     }
-    const qint64 headKey = rs[QStringLiteral("headKey")].toInt64();
     const bool red = rs[QStringLiteral("red")].toBool();
     const QString currency = rs[QStringLiteral("currency")].toString();
     std::vector<InvoiceLine> lines;
@@ -189,7 +124,7 @@ bool updateInvoice(const Session& s, const InvoiceTables& t, const BillHxInfo& i
         line.totalF = rs[QStringLiteral("totalF")].toMoney();
         line.settled = line.newSettled = rs[QStringLiteral("settled")].toMoney();
         line.settledF = line.newSettledF = rs[QStringLiteral("settledF")].toMoney();
-        if (t.inDate) line.inDate = rs[QStringLiteral("inDate")].value();
+        if (inDate) line.inDate = rs[QStringLiteral("inDate")].value();
         lines.push_back(line);
     }
 
@@ -268,45 +203,18 @@ bool updateInvoice(const Session& s, const InvoiceTables& t, const BillHxInfo& i
         }
     }
 
-    bool changed = false;
-    for (const InvoiceLine& line : lines) {
-        if (!within(line.total - line.newSettled, line.total) && rate == 0) {
-            errText = kBillHxShort;
-            return false;
-        }
-        if (!within(line.totalF - line.newSettledF, line.totalF)) {
-            errText = kBillHxShort;
-            return false;
-        }
-        changed = changed || line.newSettled != line.settled || line.newSettledF != line.settledF;
-    }
-    if (!changed) return true;
-
-    // The settlement date of a purchase line on the payables side, unless
-    // the switch keeps it: set when first settled, cleared when nothing is
-    // settled any more.
-    const bool stamp = t.inDate && s.isAp() && !(s.sysInfo && s.sysInfo->KeepInDate());
-    const QString update =
-        QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?%4 WHERE %5 = ?")
-            .arg(l, QLatin1String(t.settled), QLatin1String(t.settledF),
-                 stamp ? QStringLiteral(", dInDate = ?") : QString(), QLatin1String(t.lineKey));
+    // The writer checks every line and writes those that changed.
+    QList<OpenChange> changes;
     for (const InvoiceLine& line : lines) {
         if (line.newSettled == line.settled && line.newSettledF == line.settledF) continue;
-        SqlParams values{line.newSettled, line.newSettledF};
-        if (stamp) {
-            if (line.newSettledF.isZero())
-                values.push_back(SqlValue(kNull));
-            else if (line.inDate.isNull() || line.inDate.toString().isEmpty())
-                values.push_back(s.loginDate);
-            else
-                values.push_back(line.inDate);
-        }
-        values.push_back(line.id);
-        docWrite(s, update, values);
+        OpenChange c;
+        c.type = info.cVouchType;
+        c.lineKey = line.id;
+        c.amount = line.newSettled - line.settled;
+        c.amountF = line.newSettledF - line.settledF;
+        changes << c;
     }
-    docWrite(s, QStringLiteral("UPDATE %1 SET Zorvts = Zorvts + 1 WHERE %2 = ?").arg(h, QLatin1String(t.headKey)),
-             {headKey});
-    return true;
+    return writeChanges(s, changes, rate, errText);
 }
 
 }  // namespace
@@ -316,17 +224,18 @@ bool UpdateBillHx(const Session& s, BillHxInfo& info, int signMode, double rate,
     errText.clear();
     const Money a = info.iAmount.rounded(2);
     const Money f = info.iAmount_f.rounded(2);
-    switch (GetVouchKind(info.cVouchType)) {
-    case 3:
-    case 4: return updateOtherDoc(s, info, a, f, signMode, rate, errText);
-    case 5:
-    case 6: return updateReceiptLine(s, info, a, f, signMode, rate, errText);
-    case 8: return true;  // contract balances live with the contract service
-    case 1: return updateInvoice(s, kSales, info, a, f, signMode, rate, errText);
-    case 2: return updateInvoice(s, kPurchase, info, a, f, signMode, rate, errText);
-    case 9: return updateInvoice(s, kOutsourcing, info, a, f, signMode, rate, errText);
-    default: return false;
+    const DocKind* kind = docKind(info.cVouchType);
+    if (!kind) return false;
+    switch (kind->family) {
+    case DocFamily::OtherDocument: return updateOtherDoc(s, info, a, f, signMode, rate, errText);
+    case DocFamily::ReceiptPayment: return updateReceiptLine(s, info, a, f, signMode, rate, errText);
+    case DocFamily::ContractSettlement: return true;  // contract balances live with the contract service
+    case DocFamily::SalesInvoice:
+    case DocFamily::PurchaseInvoice:
+    case DocFamily::OutsourcingInvoice: return updateInvoice(s, *kind, info, a, f, signMode, rate, errText);
+    case DocFamily::Note: break;
     }
+    return false;
 }
 
 void CopyBill(const Session& s, const clsBill& src, clsBill& dst)
@@ -347,7 +256,7 @@ void CopyBill(const Session& s, const clsBill& src, clsBill& dst)
     dst.cFlag = src.cFlag;
     dst.cOrderNo = src.cOrderNo;
     dst.cPayCode = src.cPayCode;
-    if (dst.cPayCode.isEmpty() && dst.cCoVouchType != QLatin1String("48") && dst.cCoVouchType != QLatin1String("49"))
+    if (dst.cPayCode.isEmpty() && !isFamily(dst.cCoVouchType, DocFamily::ReceiptPayment))
         dst.cPayCode = GetPayCond(s, dst.cCoVouchType, dst.cCoVouchID);
     dst.cPerson = src.cPerson;
     dst.cProcStyle = src.cProcStyle;
@@ -375,16 +284,13 @@ void CopyBill(const Session& s, const clsBill& src, clsBill& dst)
 
 QString GetPayCond(const Session& s, const QString& type, const QString& number)
 {
-    QString sql;
-    if (inCodeRange(type, "01", "06"))
-        sql = QStringLiteral("SELECT cPayCode FROM PurBillVouch WHERE cPBVCode = ? AND cPBVBillType = ?");
-    else if (inCodeRange(type, "26", "29"))
-        sql = QStringLiteral("SELECT cPayCode FROM SaleBillVouch WHERE cSBVCode = ? AND cVouchType = ?");
-    else if (inCodeRange(type, "R0", "R9") || inCodeRange(type, "P0", "P9"))
-        sql = QStringLiteral("SELECT cPayCode FROM Ap_Vouch WHERE cVouchID = ? AND cVouchType = ?");
-    else
-        return QString();
-    const QVariant v = s.db->scalar(sql, {number, type});
+    // Invoices (outsourcing ones aside) and other documents carry terms.
+    const DocKind* kind = docKind(type);
+    if (!kind || kind->payCodeColumn.isEmpty() || kind->family == DocFamily::OutsourcingInvoice) return QString();
+    const QVariant v = s.db->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ?")
+                                        .arg(kind->payCodeColumn, kind->headTableName(), kind->numberColumn,
+                                             kind->typeColumn),
+                                    {number, type});
     return v.isNull() || !v.isValid() ? QString() : v.toString();
 }
 

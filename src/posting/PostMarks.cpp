@@ -1,10 +1,10 @@
 #include "posting/PostMarks.h"
 
 #include "platform/db/Db.h"
+#include "platform/docsvc/DocKinds.h"
 #include "platform/ledger/PostingRecords.h"
 #include "platform/session/Session.h"
 #include "platform/session/Writes.h"
-#include "shell/Lookups.h"
 #include "shell/MessageBox.h"
 
 namespace arap {
@@ -43,22 +43,16 @@ QString JZ_JT(const Session& s, Money amount, bool show, QString& message)
 
 bool SetDocChecker(const Session& s, const clsDJ& doc, bool set)
 {
-    // Table and column names come from this fixed list only.
-    struct Target { int kind; const char* sql; };
-    static const Target targets[] = {
-        {1, "UPDATE SaleBillVouch SET cVerifier = ?, Zorvts = Zorvts + 1 WHERE cVouchType = ? AND cSBVCode = ?"},
-        {2, "UPDATE PurBillVouch SET cPBVVerifier = ?, Zorvts = Zorvts + 1 WHERE cPBVBillType = ? AND cPBVCode = ?"},
-        {3, "UPDATE Ap_Vouch SET cCheckMan = ?, Zorvts = Zorvts + 1 WHERE cVouchType = ? AND cVouchID = ?"},
-        {4, "UPDATE Ap_Vouch SET cCheckMan = ?, Zorvts = Zorvts + 1 WHERE cVouchType = ? AND cVouchID = ?"},
-        {9, "UPDATE OM_PurBillVouch SET cPBVVerifier = ?, Zorvts = Zorvts + 1 WHERE cPBVBillType = ? AND cPBVCode = ?"},
-    };
-    const int kind = GetVouchKind(doc.cVouchType);
+    // Invoices and other documents carry an auditor; receipts and payments
+    // are marked elsewhere. Names come from the table of kinds only.
+    const DocKind* kind = docKind(doc.cVouchType);
+    if (!kind || !kind->head || !(kind->isInvoice() || kind->family == DocFamily::OtherDocument)) return true;
     const QVariant value = set ? QVariant(s.operatorName) : QVariant(QMetaType(QMetaType::QString));
-    for (const Target& t : targets) {
-        if (t.kind != kind) continue;
-        docWrite(s, QString::fromLatin1(t.sql), {value, doc.cVouchType, doc.cVouchID});
-        break;
-    }
+    docWrite(s,
+             QStringLiteral("UPDATE %1 SET %2 = ?, %3 = %3 + 1 WHERE %4 = ? AND %5 = ?")
+                 .arg(kind->headTableName(), kind->checkerColumn, kind->versionColumn, kind->typeColumn,
+                      kind->numberColumn),
+             {value, doc.cVouchType, doc.cVouchID});
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "posting/PostingQueries.h"
 
 #include "platform/db/Db.h"
+#include "platform/docsvc/DocKinds.h"
 #include "platform/session/Session.h"
 #include "platform/session/Writes.h"
 #include "shell/MessageBox.h"
@@ -8,11 +9,6 @@
 namespace arap {
 
 namespace {
-
-bool inCodeRange(const QString& t, const char* low, const char* high)
-{
-    return t >= QLatin1String(low) && t <= QLatin1String(high);
-}
 
 QString* inputField(InputCodeSet& c, const QString& code, bool ap)
 {
@@ -66,7 +62,7 @@ Money CalcNatMoney(const Session& s, Money amount, const QString& currency, doub
 
 bool DeleteGeneratedDoc(const Session& s, const QString& type, const QString& number)
 {
-    if (type.startsWith(u'R') || type.startsWith(u'P')) {
+    if (isFamily(type, DocFamily::OtherDocument)) {
         const QVariant link =
             s.db->scalar(QStringLiteral("SELECT cLink FROM Ap_Vouch WHERE cVouchType = ? AND cVouchID = ? AND cFlag = ?"),
                          {type, number, s.sysId()});
@@ -75,7 +71,7 @@ bool DeleteGeneratedDoc(const Session& s, const QString& type, const QString& nu
         docWrite(s, QStringLiteral("DELETE FROM Ap_Vouch WHERE cLink = ?"), {link});
         return true;
     }
-    if (type == QLatin1String("48") || type == QLatin1String("49")) {
+    if (isFamily(type, DocFamily::ReceiptPayment)) {
         docWrite(s,
                  QStringLiteral("DELETE FROM Ap_CloseBills WHERE iID IN (SELECT iID FROM Ap_CloseBill WHERE "
                                 "cVouchType = ? AND cVouchID = ? AND cFlag = ?)"),
@@ -91,17 +87,18 @@ void GetMakerChecker(const Session& s, const QString& type, const QString& numbe
 {
     QString sql;
     SqlParams params;
-    if (inCodeRange(type, "R0", "R9") || inCodeRange(type, "P0", "P9")) {
+    const std::optional<DocFamily> family = familyOf(type);
+    if (family == DocFamily::OtherDocument) {
         sql = QStringLiteral("SELECT cOperator, cCheckMan FROM Ap_Vouch WHERE cLink = ?");
         params = {type + number};
-    } else if (type == QLatin1String("48") || type == QLatin1String("49")) {
+    } else if (family == DocFamily::ReceiptPayment) {
         sql = QStringLiteral("SELECT cOperator, cCheckMan FROM Ap_CloseBill WHERE cVouchType = ? AND cVouchID = ? "
                              "AND cFlag = ?");
         params = {type, number, s.sysId()};
-    } else if (inCodeRange(type, "26", "29")) {
+    } else if (family == DocFamily::SalesInvoice) {
         sql = QStringLiteral("SELECT cMaker, cVerifier FROM SaleBillVouch WHERE cSBVCode = ? AND cVouchType = ?");
         params = {number, type};
-    } else if (inCodeRange(type, "01", "06")) {
+    } else if (family == DocFamily::PurchaseInvoice) {
         sql = QStringLiteral("SELECT cPBVMaker, cPBVVerifier FROM PurBillVouch WHERE cPBVBillType = ? AND cPBVCode = ?");
         params = {type, number};
     } else {
@@ -146,7 +143,7 @@ Money GetCancelAmount(const Session& s, const QString& procStyle, const QString&
     QString sql;
     if (procStyle == QLatin1String("9K") || procStyle == QLatin1String("9L")) {
         sql = QStringLiteral("SELECT -") + amount + where + QStringLiteral(" AND cVouchType IN (?, ?)");
-        params.insert(params.end(), {"48", "49"});
+        for (const QString& type : typeCodes({DocFamily::ReceiptPayment})) params.push_back(type);
     } else if (procStyle == QLatin1String("9I") || procStyle == QLatin1String("9J")) {
         sql = QStringLiteral("SELECT ") + amount + where + QStringLiteral(" AND iFlag <> 6");
     } else if (procStyle == QLatin1String("9N")) {

@@ -3,6 +3,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/db/SchemaInfo.h"
+#include "platform/docsvc/DocKinds.h"
 #include "platform/refer/ReferArchives.h"
 #include "platform/refer/ReferSession.h"
 #include "shell/CurrentSession.h"
@@ -18,11 +19,6 @@ namespace arap {
 namespace {
 
 bool isFreeItem(const QString& fieldName) { return fieldName.trimmed().toLower().startsWith(QLatin1String("cfree")); }
-
-bool inRange(const QString& type, const char* low, const char* high)
-{
-    return type.size() == 2 && type >= QLatin1String(low) && type <= QLatin1String(high);
-}
 
 // An attribute read as a flag: "True"/"False" or a number (0 is false).
 bool flagAttribute(const QDomDocument& doc, const QString& name)
@@ -174,29 +170,7 @@ void LoadDecDigits(Globals& g)
 void InvoiceTypeName(QString& typeName, const QString& sysId)
 {
     const bool receivables = (sysId.isEmpty() ? CurrentSession().side : sideOf(sysId)) == Side::AR;
-    struct Name {
-        const char* name;
-        const char* code;
-    };
-    static constexpr Name kNames[] = {
-        {"运费发票", "03"},     {"废旧物资收购凭证", "04"}, {"农副产品收购凭证", "05"}, {"其他票据", "06"},
-        {"其他收据", "06"},     {"销售调拨单", "28"},       {"销售日报", "29"},         {"委外专用发票", "11"},
-        {"委外普通发票", "12"}, {"委外运费发票", "13"},
-    };
-    if (typeName == QStringLiteral("专用发票")) {
-        typeName = receivables ? QStringLiteral("26") : QStringLiteral("01");
-        return;
-    }
-    if (typeName == QStringLiteral("普通发票")) {
-        typeName = receivables ? QStringLiteral("27") : QStringLiteral("02");
-        return;
-    }
-    for (const Name& n : kNames) {
-        if (typeName == QString::fromUtf8(n.name)) {
-            typeName = QLatin1String(n.code);
-            return;
-        }
-    }
+    if (const DocKind* k = invoiceKindOfName(typeName, receivables ? Side::AR : Side::AP)) typeName = k->code;
 }
 
 QString GetRefName(const QString& text)
@@ -210,14 +184,14 @@ QString GetRefName(const QString& text)
 QString CheckInitInvoice(const QString& vouchType, const QString& number)
 {
     if (CurrentSession().side != Side::AP) {
-        if (!inRange(vouchType, "26", "29")) return QString();
+        if (!isFamily(vouchType, DocFamily::SalesInvoice)) return QString();
         const RecordSet rs = OpenRs(QStringLiteral("SELECT COALESCE(bIAFirst, 0) AS bIAFirst FROM SaleBillVouch "
                                                    "WHERE cSBVCode = ? AND cVouchType = ?"),
                                     {number, vouchType});
         if (!rs.eof() && rs[QStringLiteral("bIAFirst")].toBool()) return QStringLiteral("此发票为存货系统期初，不能删改。");
         return QString();
     }
-    if (!inRange(vouchType, "01", "06")) return QString();
+    if (!isFamily(vouchType, DocFamily::PurchaseInvoice)) return QString();
     const RecordSet rs = OpenRs(QStringLiteral("SELECT COALESCE(bOriginal, 0) AS bOriginal, COALESCE(bIAFirst, 0) AS bIAFirst "
                                                "FROM PurBillVouch WHERE cPBVBillType = ? AND cPBVCode = ?"),
                                 {vouchType, number});
@@ -231,20 +205,22 @@ QString GetSrcPzID(const QString& vouchType, const QString& number, const QStrin
 {
     QString sql;
     SqlParams params{vouchType, number};
-    const bool own = vouchType.size() == 2 && (vouchType.at(0) == u'R' || vouchType.at(0) == u'P')
-                     && vouchType.at(1).isDigit();
-    if (inRange(vouchType, "01", "06")) {
-        sql = QStringLiteral("SELECT b.cClue, a.bFirst FROM PurBillVouch a INNER JOIN PurBillVouchs b ON a.PBVID = b.PBVID "
-                             "WHERE a.cPBVBillType = ? AND a.cPBVCode = ? ORDER BY b.ID LIMIT 1");
-    } else if (inRange(vouchType, "26", "29")) {
-        sql = QStringLiteral("SELECT b.cClue, a.bFirst FROM SaleBillVouch a INNER JOIN SaleBillVouchs b ON a.SBVID = b.SBVID "
-                             "WHERE a.cVouchType = ? AND a.cSBVCode = ? ORDER BY b.AutoID LIMIT 1");
-    } else if (own) {
-        sql = QStringLiteral("SELECT cPZID, bStartFlag FROM Ap_Vouch WHERE cVouchType = ? AND cVouchID = ? LIMIT 1");
-    } else if (vouchType == QLatin1String("48") || vouchType == QLatin1String("49")) {
-        sql = QStringLiteral("SELECT cPZID, bStartFlag FROM Ap_CloseBill WHERE cVouchType = ? AND cVouchID = ? "
-                             "AND cFlag = ? LIMIT 1");
-        params.emplace_back(flag);
+    const DocKind* kind = docKind(vouchType);
+    const DocFamily family = kind ? kind->family : DocFamily::Note;
+    // Names from the table of kinds only.
+    if (family == DocFamily::SalesInvoice || family == DocFamily::PurchaseInvoice) {
+        sql = QStringLiteral("SELECT b.cClue, a.bFirst FROM %1 a INNER JOIN %2 b ON a.%3 = b.%3 "
+                             "WHERE a.%4 = ? AND a.%5 = ? ORDER BY b.%6 LIMIT 1")
+                  .arg(kind->headTableName(), kind->lineTableName(), kind->headKey, kind->typeColumn,
+                       kind->numberColumn, kind->lineKey);
+    } else if (family == DocFamily::OtherDocument || family == DocFamily::ReceiptPayment) {
+        sql = QStringLiteral("SELECT cPZID, bStartFlag FROM %1 WHERE %2 = ? AND %3 = ?")
+                  .arg(kind->headTableName(), kind->typeColumn, kind->numberColumn);
+        if (kind->sides == KindSides::Both && !kind->sideColumn.isEmpty()) {
+            sql += QStringLiteral(" AND %1 = ?").arg(kind->sideColumn);
+            params.emplace_back(flag);
+        }
+        sql += QStringLiteral(" LIMIT 1");
     } else if (vouchType == QLatin1String("50") || vouchType == QLatin1String("51")) {
         sql = QStringLiteral("SELECT cPZID, bStartFlag FROM Ap_Note WHERE cVouchType = ? AND cVouchID = ? "
                              "AND cFlag = ? LIMIT 1");

@@ -2,6 +2,7 @@
 
 #include "platform/db/Error.h"
 #include "platform/db/Db.h"
+#include "platform/docsvc/DocKinds.h"
 #include "platform/lookups/ArchiveLookups.h"
 #include "platform/lookups/CurrencyLookups.h"
 #include "platform/suite/Login.h"
@@ -44,17 +45,7 @@ QString nameOrCode(const QString& table, const QString& codeColumn, const QStrin
 
 bool isSideLetter(const QString& s) { return s == QLatin1String("R") || s == QLatin1String("P"); }
 
-// "R0"–"R9" and "P0"–"P9".
-bool isOwnDocumentType(const QString& type)
-{
-    return type.size() == 2 && (type.at(0) == u'R' || type.at(0) == u'P') && type.at(1).unicode() >= '0'
-           && type.at(1).unicode() <= '9';
-}
-
-bool inRange(const QString& type, const char* low, const char* high)
-{
-    return type.size() == 2 && type >= QLatin1String(low) && type <= QLatin1String(high);
-}
+bool isOwnDocumentType(const QString& type) { return isFamily(type, DocFamily::OtherDocument); }
 
 bool isSet(const std::optional<Field>& f) { return f && !f->toString().trimmed().isEmpty(); }
 
@@ -392,24 +383,6 @@ QString GetVouchTypeClass(const QString& codeOrName)
                 {codeOrName, codeOrName, u'%' + SideLetter() + u'%'}, QStringLiteral("cTypeClass"));
 }
 
-int GetVouchKind(const QString& typeCode)
-{
-    const QString& t = typeCode;
-    if (t.startsWith(u'R')) return 3;
-    if (t.startsWith(u'P')) return 4;
-    if (inRange(t, "26", "29")) return 1;
-    if (inRange(t, "01", "06")) return 2;
-    if (inRange(t, "11", "13")) return 9;
-    if (t == QLatin1String("48")) return 5;
-    if (t == QLatin1String("49")) return 6;
-    static const QStringList notes = {QStringLiteral("50"), QStringLiteral("51"), QStringLiteral("9A"),
-                                      QStringLiteral("9B"), QStringLiteral("9C"), QStringLiteral("9D"),
-                                      QStringLiteral("9E"), QStringLiteral("TP")};
-    if (notes.contains(t)) return 7;
-    if (t == QLatin1String("60")) return 8;
-    return 0;
-}
-
 bool IsEndCode(const QString& code, int kind)
 {
     struct Archive { int kind; const char* table; const char* codeColumn; const char* flagColumn; };
@@ -452,15 +425,17 @@ bool VouchExists(const QString& number, const QString& vouchType)
 {
     QString sql;
     SqlParams params{number, vouchType};
-    if (inRange(vouchType, "01", "06")) {
-        sql = QStringLiteral("SELECT 1 AS x FROM PurBillVouch WHERE cPBVCode = ? AND cPBVBillType = ?");
-    } else if (inRange(vouchType, "26", "29")) {
-        sql = QStringLiteral("SELECT 1 AS x FROM SaleBillVouch WHERE cSBVCode = ? AND cVouchType = ?");
-    } else if (isOwnDocumentType(vouchType)) {
-        sql = QStringLiteral("SELECT 1 AS x FROM Ap_Vouch WHERE cVouchID = ? AND cVouchType = ?");
-    } else if (vouchType == QLatin1String("48") || vouchType == QLatin1String("49")) {
-        sql = QStringLiteral("SELECT 1 AS x FROM Ap_CloseBill WHERE cVouchID = ? AND cVouchType = ? AND cFlag = ?");
-        params.push_back(SideId());
+    // Outsourcing invoices are not looked up here.
+    const DocKind* kind = docKind(vouchType);
+    if (kind && kind->head && kind->family != DocFamily::OutsourcingInvoice) {
+        // Names from the table of kinds only.
+        sql = QStringLiteral("SELECT 1 AS x FROM %1 WHERE %2 = ? AND %3 = ?")
+                  .arg(kind->headTableName(), kind->numberColumn, kind->typeColumn);
+        // A kind of both sides is looked up on this side's rows.
+        if (kind->sides == KindSides::Both && !kind->sideColumn.isEmpty()) {
+            sql += QStringLiteral(" AND %1 = ?").arg(kind->sideColumn);
+            params.push_back(SideId());
+        }
     } else if (vouchType == QLatin1String("50") || vouchType == QLatin1String("51")) {
         sql = QStringLiteral("SELECT 1 AS x FROM Ap_Note WHERE cVouchID = ? AND cVouchType = ? AND cFlag = ?");
         params.push_back(SideId());
@@ -475,18 +450,14 @@ bool VouchExists(const QString& number, const QString& vouchType)
 
 bool IsVouchAudited(const QString& vouchType, const QString& number)
 {
-    if (inRange(vouchType, "01", "06"))
-        return isSet(first(QStringLiteral("SELECT cPBVVerifier FROM PurBillVouch WHERE cPBVBillType = ? "
-                                          "AND cPBVCode = ? LIMIT 1"),
-                           {vouchType, number}, QStringLiteral("cPBVVerifier")));
-    if (inRange(vouchType, "26", "29"))
-        return isSet(first(QStringLiteral("SELECT cVerifier FROM SaleBillVouch WHERE cVouchType = ? "
-                                          "AND cSBVCode = ? LIMIT 1"),
-                           {vouchType, number}, QStringLiteral("cVerifier")));
-    if (isOwnDocumentType(vouchType))
-        return isSet(first(QStringLiteral("SELECT cCheckMan FROM Ap_Vouch WHERE cVouchType = ? AND cVouchID = ? LIMIT 1"),
-                           {vouchType, number}, QStringLiteral("cCheckMan")));
-    return false;
+    const DocKind* kind = docKind(vouchType);
+    // Receipts, payments and outsourcing invoices answer false here.
+    if (!kind || !kind->head || kind->family == DocFamily::ReceiptPayment
+        || kind->family == DocFamily::OutsourcingInvoice)
+        return false;
+    return isSet(first(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? LIMIT 1")
+                           .arg(kind->checkerColumn, kind->headTableName(), kind->typeColumn, kind->numberColumn),
+                       {vouchType, number}, kind->checkerColumn));
 }
 
 bool IsCloseBillVerified(qint64 id)

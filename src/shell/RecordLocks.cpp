@@ -1,6 +1,7 @@
 #include "shell/RecordLocks.h"
 
 #include "platform/db/Error.h"
+#include "platform/docsvc/DocKinds.h"
 #include "platform/suite/DocLockSvc.h"
 #include "shell/CurrentSession.h"
 
@@ -19,7 +20,7 @@ DocLockSvc& service()
 
 QString LockTypeOf(const QString& type)
 {
-    if (type >= QLatin1String("01") && type <= QLatin1String("06")) return QStringLiteral("25");
+    if (isFamily(type, DocFamily::PurchaseInvoice)) return QStringLiteral("25");
     return type;
 }
 

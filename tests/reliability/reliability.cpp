@@ -205,7 +205,12 @@ private:
         if (!change(head, body, bodyCell(1, QStringLiteral("cCode"), QStringLiteral("6001")), refusal)) return false;
         Transaction t(*m_db);
         if (!m_bo.check(head, body, refusal, true) || !m_bo.save(head, body, refusal, true)) return false;
+        const QString link = rowsetValues(head).value(0).value(QStringLiteral("cLink"));
+        const qint64 key =
+            m_db->scalar(QStringLiteral("SELECT Auto_ID FROM Ap_Vouch WHERE cLink = ? AND cFlag = 'AR'"), {link}).toLongLong();
         t.commit();
+        // Every new document's key, for the check that none came twice.
+        say(QStringLiteral("key %1 %2").arg(key).arg(link));
         return true;
     }
 
@@ -294,6 +299,7 @@ public:
         for (int k = 0; k < m_o.kills; ++k) killed << killVictim();
         int totalDone = 0, totalFaults = 0, lost = 0;
         QMap<QString, int> refused;
+        QMap<qint64, QStringList> keys;  // each new document's key: the documents it was given to
         for (QProcess* p : workers) {
             if (!p->waitForFinished(240000) || p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0)
                 fail(QStringLiteral("a worker did not end well: ") + QString::fromUtf8(p->readAllStandardError()));
@@ -305,6 +311,8 @@ public:
                     lost += f.value(3).toInt();
                 } else if (f.value(0) == QLatin1String("refused")) {
                     refused[line.section(QLatin1Char(' '), 2)] += f.value(1).toInt();
+                } else if (f.value(0) == QLatin1String("key")) {
+                    keys[f.value(1).toLongLong()] << f.value(2);
                 } else if (f.value(0) == QLatin1String("fault")) {
                     say(QStringLiteral("worker fault: ") + line.mid(6));
                 }
@@ -317,6 +325,9 @@ public:
         if (totalFaults > 0) fail(QStringLiteral("%1 operations failed with an error").arg(totalFaults));
         if (lost > 0) fail(QStringLiteral("%1 live sessions were declared dead").arg(lost));
         if (totalDone == 0) fail(QStringLiteral("no operation was done"));
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+            if (it.key() == 0 || it.value().size() > 1)
+                fail(QStringLiteral("the key %1 was given to %2").arg(it.key()).arg(it.value().join(QStringLiteral(", "))));
 
         {
             auto account = m_env->account();
@@ -326,13 +337,15 @@ public:
         checkFreedAfterTimeout(killed);
 
         say(QStringLiteral("reliability: %1, %2 workers × %3 operations (%4 done, %5 refused), %6 kills; "
-                           "invariants hold, killed sessions' claims and locks freed after the time-out")
+                           "invariants hold, %7 new documents each with a key of its own, killed sessions' "
+                           "claims and locks freed after the time-out")
                 .arg(test::backendName())
                 .arg(m_o.workers)
                 .arg(m_o.ops)
                 .arg(totalDone)
                 .arg(m_o.workers * m_o.ops - totalDone)
-                .arg(killed.size()));
+                .arg(killed.size())
+                .arg(keys.size()));
         return 0;
     }
 

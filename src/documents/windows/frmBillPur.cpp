@@ -2,6 +2,7 @@
 
 #include "documents/windows/CardWindowParts.h"
 #include "documents/windows/VouchCardParts.h"
+#include "platform/docsvc/DocKinds.h"
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocXml.h"
@@ -466,12 +467,11 @@ bool frmBillPur::SaveOpeningVoucher()
             const QString type = typeOfName(headValue(domHead, QStringLiteral("cPBVBillType")));
             const QStringList fields = purbill::headFields();
             // Opening invoices keep the template of the daily card of their kind.
-            const int vtId = g.gPubSvc ? g.gPubSvc->GetDefaultTemplate(type == QLatin1String("01") ? QStringLiteral("25")
-                                                                                                   : QStringLiteral("2501"))
-                                       : 0;
+            const DocKind* kind = docKind(type);
+            const int vtId = g.gPubSvc && kind ? g.gPubSvc->GetDefaultTemplate(kind->card.cardNum) : 0;
             vouchcard::setFirstRowValue(domHead, fields, QStringLiteral("ivtid"), QString::number(vtId));
             const QString date = headValue(domHead, QStringLiteral("dpbvdate"));
-            if ((type == QLatin1String("01") || type == QLatin1String("02"))
+            if (kind && kind->offered
                 && headValue(domHead, QStringLiteral("caccountpdate")).trimmed().isEmpty())
                 vouchcard::setFirstRowValue(domHead, fields, QStringLiteral("cAccountPDate"), date);
             vouchcard::setFirstRowValue(domHead, fields, QStringLiteral("dSDate"), date);
@@ -630,7 +630,7 @@ void frmBillPur::SetToolbarState()
         // here in the detailed model.
         if (bFirst)
             e = g.gSysInfo->LastClosedPeriod() < g.gSysInfo->FirstPeriod()
-                && (shownType == QLatin1String("01") || shownType == QLatin1String("02"));
+                && docKind(shownType) && docKind(shownType)->offered;
         else e = !g.gSysInfo->StartDate(QStringLiteral("PU")).isValid() && !g.gSysInfo->SysAppStyle();
     }
     const bool v = s == 0 && !LinkID.isEmpty();

@@ -1,5 +1,6 @@
 #include "documents/windows/frmTypeSel.h"
 
+#include "platform/docsvc/DocKinds.h"
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "shell/Globals.h"
@@ -147,15 +148,19 @@ void frmTypeSel::nameChosen()
     // A failed lookup leaves no types, so confirming says none is set.
     const bool filled = Guarded(QStringLiteral("单据类型"), [&] {
         if (name == InvoiceName(m_sysId)) {
-            const QStringList codes = isAr() ? QStringList{QStringLiteral("26"), QStringLiteral("27")}
-                                             : QStringList{QStringLiteral("01"), QStringLiteral("02")};
-            for (const QString& code : codes) addType(CboVouchType, code, g.gPubSvc ? g.gPubSvc->VouchType(code, 0) : QString());
+            // The special and the ordinary invoice of the side.
+            const DocFamily family = isAr() ? DocFamily::SalesInvoice : DocFamily::PurchaseInvoice;
+            for (const DocKind& k : docKinds()) {
+                if (k.family != family || !k.offered) continue;
+                addType(CboVouchType, k.code, g.gPubSvc ? g.gPubSvc->VouchType(k.code, 0) : QString());
+            }
         } else if (name == DocumentName(m_sysId)) {
             if (g.gPubSvc) CboVouchType->addItems(g.gPubSvc->OtherVouchTypeNames());
         } else if (name == AdvanceName(m_sysId)) {
-            for (const char* code : {"48", "49"})
-                addType(CboVouchType, QLatin1String(code), GetVouchTypeName(QLatin1String(code), 0));
-            preselect = isAr() ? QStringLiteral("48") : QStringLiteral("49");
+            // Each side preselects its own.
+            for (const QString& code : typeCodes({DocFamily::ReceiptPayment}))
+                addType(CboVouchType, code, GetVouchTypeName(code, 0));
+            preselect = ownReceiptType(isAr() ? Side::AR : Side::AP);
             directionFixed = true;
         } else if (name == NoteName(m_sysId)) {
             for (const char* code : {"50", "51"})
@@ -185,33 +190,30 @@ frmTypeSel::CardRequest frmTypeSel::CardFor(const QString& sysId, const QString&
     CardRequest r;
     QVariantMap& m = r.members;
     const QString& code = typeCode;
-    if (code.startsWith(u'R') || code.startsWith(u'P')) {
-        r.window = opening ? QStringLiteral("frmQcVouch") : QStringLiteral("frmVouchLr");
-        m[QStringLiteral("sCardNum")] = sysId + QStringLiteral("04");
+    const DocKind* kind = docKind(code);
+    if (!kind) return {};
+    const KindCard& card = kind->card;
+    const QString window = opening ? card.openingWindow : card.window;
+    if (window.isEmpty()) return {};
+    r.window = window;
+    m[QStringLiteral("sCardNum")] = opening ? card.openingNumber(sysId) : card.number(sysId);
+    switch (kind->family) {
+    case DocFamily::OtherDocument: m[QStringLiteral("bDir")] = positive; break;
+    case DocFamily::SalesInvoice:
+        m[QStringLiteral("VoucherType")] = positive ? kind->blueVoucherType : kind->redVoucherType;
         m[QStringLiteral("bDir")] = positive;
-    } else if (code.startsWith(u'2')) {
-        const bool special = code == QLatin1String("26");
-        r.window = opening ? QStringLiteral("frmQcBill") : QStringLiteral("frmBill");
-        if (opening) m[QStringLiteral("sCardNum")] = special ? QStringLiteral("BS02") : QStringLiteral("BS01");
-        else m[QStringLiteral("sCardNum")] = special ? QStringLiteral("07") : QStringLiteral("13");
-        m[QStringLiteral("VoucherType")] = (special ? 0 : 2) + (positive ? 0 : 1);
-        m[QStringLiteral("bDir")] = positive;
-    } else if (code.startsWith(u'0')) {
-        const bool special = code == QLatin1String("01");
-        r.window = QStringLiteral("frmBillPur");
-        if (opening) m[QStringLiteral("sCardNum")] = special ? QStringLiteral("BP02") : QStringLiteral("BP01");
-        else m[QStringLiteral("sCardNum")] = special ? QStringLiteral("25") : QStringLiteral("2501");
+        break;
+    case DocFamily::PurchaseInvoice:
         m[QStringLiteral("bPositive")] = positive;
-        m[QStringLiteral("sBillType")] = special ? QStringLiteral("appurz") : QStringLiteral("appurp");
+        m[QStringLiteral("sBillType")] = kind->billWord;
         if (opening) m[QStringLiteral("bFirst")] = true;
-    } else if (opening && code.startsWith(u'4')) {
-        r.window = QStringLiteral("frmQcClose");
-        m[QStringLiteral("sCardNum")] = sysId + (code == QLatin1String("48") ? QStringLiteral("_R") : QStringLiteral("_P"));
-    } else if (opening && code.startsWith(u'5')) {
-        r.window = QStringLiteral("frmQcNote");
-        m[QStringLiteral("sCardNum")] = sysId + QStringLiteral("03");
-    } else {
-        return {};
+        break;
+    case DocFamily::ReceiptPayment:
+    case DocFamily::Note:
+        // Entered here only as openings; the daily cards have their own lists.
+        if (!opening) return {};
+        break;
+    default: return {};
     }
     m[QStringLiteral("cVouchType")] = code;
     m[QStringLiteral("iVoucherState")] = 2;

@@ -6,6 +6,7 @@
 #include "documents/windows/frmBillPur.h"
 #include "documents/windows/frmTypeSel.h"
 #include "documents/windows/frmVouchLoc.h"
+#include "platform/docsvc/DocKinds.h"
 #include "platform/db/Db.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/StoredCardTemplates.h"
@@ -101,7 +102,7 @@ void frmVouchLr::Start()
     m_windowClaim = TaskClaim::adopt(windowClaim);
     Globals& g = globals();
     const bool ar = side() == Side::AR;
-    if (sCardNum.isEmpty()) sCardNum = sysId() + QStringLiteral("04");
+    if (sCardNum.isEmpty()) sCardNum = familyKind(DocFamily::OtherDocument).card.number(sysId());
     m_card->setRuleColors(g.gRuleColor1, g.gRuleColor2);
     setWindowTitle(ar ? QStringLiteral("应收单") : QStringLiteral("应付单"));
     setWindowIcon(ModuleIcon(sysId()));
@@ -623,7 +624,7 @@ void RegisterDocumentWindows(WindowRegistry& registry)
         // which gives the claim handed over back.
         auto w = std::make_unique<frmVouchLr>(owner);
         w->setAttribute(Qt::WA_DeleteOnClose, true);
-        w->sCardNum = r.members.value(QStringLiteral("sCardNum"), g.sysId + QStringLiteral("04")).toString();
+        w->sCardNum = r.members.value(QStringLiteral("sCardNum"), familyKind(DocFamily::OtherDocument).card.number(g.sysId)).toString();
         w->windowClaim = r.claim;
         w->cVouchType = r.members.value(QStringLiteral("cVouchType")).toString();
         w->LinkID = r.members.value(QStringLiteral("LinkID")).toString();

@@ -1,9 +1,11 @@
 #include "platform/bank/ChequeRegister.h"
 
 #include "platform/db/Db.h"
+#include "platform/docsvc/RowColumns.h"
 #include "platform/session/Writes.h"
 #include "platform/text/AmountText.h"
 #include "platform/text/DateText.h"
+#include "platform/text/FieldRules.h"
 
 #include <QDomDocument>
 
@@ -44,6 +46,11 @@ bool clsZPDJ::ZPControl(const QString& request)
     m_v.remark = e.attribute(QStringLiteral("cremark"));
     m_v.payee = e.attribute(QStringLiteral("cget"));
     if (m_v.account.isEmpty() || m_v.number.isEmpty()) return false;
+    // The look-up binds the account: one with NUL is no account.
+    if (const QString r = textRefusal(QStringLiteral("结算科目"), m_v.account, 0); !r.isEmpty()) {
+        zpmsg = r;
+        return false;
+    }
     return m_s.db->scalar(QStringLiteral("SELECT 1 FROM code WHERE ccode = ? AND bbank = 1"), {m_v.account}).isValid();
 }
 
@@ -63,6 +70,7 @@ int clsZPDJ::zpcheck()
             return 1;
         }
     }
+    if (zpmsg = valuesRefusal(); !zpmsg.isEmpty()) return 1;
     const QVariant state = m_s.db->scalar(QStringLiteral("SELECT iState FROM arap_Cheque WHERE cAccount = ? AND cChequeNo = ?"),
                                           {m_v.account, m_v.number});
     if (!state.isValid()) return 2;
@@ -72,6 +80,28 @@ int clsZPDJ::zpcheck()
     case ChequeState::Void: return 5;
     }
     return 5;
+}
+
+QString clsZPDJ::valuesRefusal() const
+{
+    // The sizes of the bill's columns the values come from.
+    const struct {
+        QString caption;
+        const QString& text;
+        int bytes;
+    } texts[] = {
+        {QStringLiteral("结算科目"), m_v.account, 15}, {QStringLiteral("支票号"), m_v.number, 30},
+        {QStringLiteral("结算方式"), m_v.settleStyle, 3}, {QStringLiteral("部门"), m_v.department, 12},
+        {QStringLiteral("业务员"), m_v.person, 8},      {QStringLiteral("备注"), m_v.remark, 60},
+        {QStringLiteral("收款人"), m_v.payee, 100},
+    };
+    for (const auto& t : texts)
+        if (const QString r = textRefusal(t.caption, t.text, t.bytes); !r.isEmpty()) return r;
+    if (m_v.amount < Money()) return QStringLiteral("金额[%1]不正确！").arg(rowAmountText(m_v.amount));
+    if (const QString r = amountRefusal(QStringLiteral("金额"), m_v.amount); !r.isEmpty()) return r;
+    if (m_v.date < QDate(kFirstYear, 1, 1) || m_v.date > lastDocumentDate(m_s.calendar))
+        return QStringLiteral("日期[%1]不正确！").arg(m_v.date.toString(Qt::ISODate));
+    return QString();
 }
 
 bool clsZPDJ::StartZPDJ(bool show)

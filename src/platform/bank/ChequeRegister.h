@@ -40,7 +40,7 @@ public:
     // Reads the request; true when the register handles it: the account is
     // a bank account and a cheque number is given.
     bool ZPControl(const QString& request);
-    // 1 a value is missing (zpmsg names it), 2 not registered, 3 used,
+    // 1 a value is missing or refused (zpmsg says which), 2 not registered, 3 used,
     // 4 registered and open, 5 void.
     int zpcheck();
     // Registers the cheque; shown first (confirm, when set) when asked to,
@@ -58,6 +58,11 @@ public:
     const ChequeValues& values() const { return m_v; }
 
 private:
+    // The refusal of a value the register cannot keep: a text beyond its
+    // bytes or holding NUL, a negative or out-of-range amount, a date
+    // outside the calendar's span; "" when none.
+    QString valuesRefusal() const;
+
     Session m_s;
     ChequeValues m_v;
 };

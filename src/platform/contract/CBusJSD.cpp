@@ -2,6 +2,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
+#include "platform/docsvc/DocRows.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/RowColumns.h"
 #include "platform/docsvc/StoredCardTemplates.h"
@@ -216,6 +217,10 @@ bool CBusJSD::GetBalanceData(const QString& number, QDomDocument& head, QDomDocu
         body = makeRowset(bodyFields(), {});
         return true;
     }
+    if (const QString refusal = SettlementNumberRefusal(n); !refusal.isEmpty()) {
+        errText = refusal;
+        return false;
+    }
     const Session& s = session();
     const ContractBalanceBO bo(s);
     const RecordSet h = s.db->query(
@@ -229,6 +234,10 @@ bool CBusJSD::GetBalanceData(const QString& number, QDomDocument& head, QDomDocu
         {s.sysId(), n});
     if (h.isEmpty()) {
         errText = QStringLiteral("合同结算单[%1]不存在。").arg(n);
+        return false;
+    }
+    if (!bo.mayRead(h)) {
+        errText = kNoReadRight;
         return false;
     }
     head = makeRowset(headFields(), rowsOf(h, kHead));

@@ -1,3 +1,4 @@
+#include "platform/docsvc/DocKinds.h"
 #include "platform/contract/ContractSettlements.h"
 
 #include "platform/db/AccountCalendar.h"
@@ -5,8 +6,11 @@
 #include "platform/db/Error.h"
 #include "platform/docsvc/balance/ContractBalanceBO.h"
 #include "platform/session/Session.h"
+#include "platform/text/FieldRules.h"
 
 #include <QUuid>
+
+#include <cmath>
 
 namespace arap {
 
@@ -33,18 +37,27 @@ void AddContractSettlement(Db& account, const SettlementSpec& spec)
     if (number.isEmpty()) refuse(QStringLiteral("结算单号不能为空。"));
     if (!spec.date.isValid()) refuse(QStringLiteral("结算单[%1]没有日期。").arg(number));
     if (spec.lines.isEmpty()) refuse(QStringLiteral("结算单[%1]没有结算明细。").arg(number));
-    if (account.scalar(QStringLiteral("SELECT 1 FROM CM_Balance WHERE cBalanceID = ?"), {number}).isValid())
-        refuse(QStringLiteral("结算单号[%1]已存在。").arg(number));
     // Every line is checked before anything is stored.
     QList<Money> locals;
+    SettlementValues values{number, spec.date, spec.partner, spec.contract, spec.currency, spec.rate,
+                            spec.department, spec.person, spec.digest, spec.maker, {}};
     for (const SettlementLine& l : spec.lines) {
-        const Money local = l.amount.isZero() ? l.amount_f.multipliedBy(spec.rate) : l.amount;
+        // Beyond the range, or at no rate, the local amount is not worked
+        // out at all (the rate is refused below).
+        if (const QString r = amountRefusal(QStringLiteral("原币金额"), l.amount_f); !r.isEmpty()) refuse(r);
+        const bool rated = std::isfinite(spec.rate) && spec.rate > 0;
+        const Money local = !l.amount.isZero() ? l.amount : rated ? l.amount_f.multipliedBy(spec.rate) : Money();
+        values.lines << SettlementValues::Line{l.amount_f, local, l.invCode, l.account, l.digest};
         const bool red = l.amount_f < Money() || local < Money();
         if (red && (l.amount_f > Money() || local > Money()))
             refuse(QStringLiteral("结算单[%1]的一行金额方向不一致。").arg(number));
         locals << local;
     }
-    const QString cardNum = sideText(spec.side) + QStringLiteral("60");
+    if (const QString r = SettlementRefusal(account, spec.side, values, SettlementLastDate(account)); !r.isEmpty())
+        refuse(r);
+    if (account.scalar(QStringLiteral("SELECT 1 FROM CM_Balance WHERE cBalanceID = ?"), {number}).isValid())
+        refuse(QStringLiteral("结算单号[%1]已存在。").arg(number));
+    const QString cardNum = familyKind(DocFamily::ContractSettlement).card.number(sideText(spec.side));
     account.insertRow(QStringLiteral("CM_Balance"),
                       {{QStringLiteral("cBalanceID"), number},
                        {QStringLiteral("cFlag"), sideText(spec.side)},

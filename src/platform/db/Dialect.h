@@ -13,7 +13,7 @@ public:
     bool isSqlite() const { return m_backend == Backend::Sqlite; }
     bool isPostgres() const { return m_backend == Backend::Postgres; }
 
-    // Column definition of an identity key.
+    // Column definition of an identity key; its numbers are never reused.
     QString identityKey() const;
     // Date text plus/minus whole days, as date text: expr is SQL.
     QString addDays(const QString& dateExpr, const QString& daysExpr) const;

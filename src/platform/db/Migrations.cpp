@@ -55,7 +55,41 @@ void analyze(Db& db)
     if (!tables.isEmpty()) db.exec(QStringLiteral("ANALYZE ") + tables.join(QStringLiteral(", ")));
 }
 
+const QString kKeysNeverReused = QStringLiteral("@KEYS_NEVER_REUSED@;");
+
 }  // namespace
+
+// Without AUTOINCREMENT the key of the newest row, once deleted, goes to
+// the next row, and a request still naming the deleted row reaches the new
+// one. The table is made anew under its name (views name it, so they
+// stay), then its indexes and triggers.
+void keepKeysMonotonic(Db& db)
+{
+    if (!db.isSqlite()) return;
+    static const QRegularExpression rowidKey(QStringLiteral("\\bINTEGER\\s+PRIMARY\\s+KEY\\b(?!\\s+AUTOINCREMENT)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const RecordSet tables = db.query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' "
+                                                     "AND name NOT LIKE 'sqlite%' AND name <> 'arap_SchemaVersion' "
+                                                     "ORDER BY name"));
+    for (const QVariantList& row : tables.rows()) {
+        const QString table = row.value(0).toString();
+        QString create = row.value(1).toString();
+        if (!Db::isPlainIdentifier(table) || !rowidKey.match(create).hasMatch()) continue;
+        create.replace(rowidKey, QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"));
+        const RecordSet dependants = db.query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type IN ('index', 'trigger') "
+                                                             "AND tbl_name = ? AND sql IS NOT NULL ORDER BY type, name"),
+                                              {table});
+        const QString old = QStringLiteral("arap_old_") + table;
+        // Legacy renaming leaves the views naming the table as they are.
+        db.exec(QStringLiteral("PRAGMA legacy_alter_table = ON"));
+        db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(table, old));
+        db.exec(QStringLiteral("PRAGMA legacy_alter_table = OFF"));
+        db.exec(create);
+        db.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(table, old));
+        db.exec(QStringLiteral("DROP TABLE %1").arg(old));
+        for (const QVariantList& d : dependants.rows()) db.exec(d.value(0).toString());
+    }
+}
 
 QList<Migration> availableMigrations(SchemaKind kind)
 {
@@ -102,7 +136,11 @@ int migrate(Db& db, SchemaKind kind)
             continue;
         }
         qCInfo(lcDb).noquote() << "applying" << m.name << "to" << db.displayUrl();
-        db.execScript(db.dialect().expandDdl(readFile(m.path)));
+        QString script = readFile(m.path);
+        const bool monotonic = script.contains(kKeysNeverReused);
+        script.remove(kKeysNeverReused);
+        db.execScript(db.dialect().expandDdl(script));
+        if (monotonic) keepKeysMonotonic(db);
         db.insertRow(QStringLiteral("arap_SchemaVersion"),
                      {{QStringLiteral("iVersion"), m.version},
                       {QStringLiteral("cName"), m.name},

@@ -25,6 +25,10 @@ QList<int> appliedMigrations(Db& db);
 int migrate(Db& db, SchemaKind kind);
 // The highest version shipped.
 int latestVersion(SchemaKind kind);
+// SQLite: every table keyed by a plain rowid gets an AUTOINCREMENT key,
+// its rows keeping theirs (a migration's "@KEYS_NEVER_REUSED@;"); nothing
+// on PostgreSQL, whose identity keys never come again.
+void keepKeysMonotonic(Db& db);
 // A hash of every shipped file of the kind: changes with any edit.
 QByteArray schemaFingerprint(SchemaKind kind);
 

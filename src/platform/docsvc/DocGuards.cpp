@@ -1,5 +1,7 @@
 #include "platform/docsvc/DocGuards.h"
 
+#include "platform/docsvc/DocRows.h"
+
 #include "platform/db/Db.h"
 #include "platform/suite/DocLockSvc.h"
 #include "platform/suite/RightsSvc.h"
@@ -65,6 +67,18 @@ QString writeRightRefusal(const Session& s, const QString& partner, const QStrin
     if (!s.rights->partner(partner, true)) return partnerRightRefusal(*s.db, s.isAp(), partner, true);
     if (!s.rights->department(department, true)) return departmentRightRefusal(*s.db, department, true);
     return QString();
+}
+
+QString readRightRefusal(const Session& s, const QString& partner, const QString& department)
+{
+    if (s.rights && !(s.rights->partner(partner, false) && s.rights->department(department, false))) return kNoReadRight;
+    return QString();
+}
+
+QString storedWriteRefusal(const Session& s, const QString& partner, const QString& department)
+{
+    if (const QString r = readRightRefusal(s, partner, department); !r.isEmpty()) return r;
+    return writeRightRefusal(s, partner, department);
 }
 
 bool ReadableCache::mayRead(const Session& s, const QString& partner, const QString& department)

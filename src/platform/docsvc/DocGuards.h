@@ -43,6 +43,12 @@ QString departmentRightRefusal(Db& db, const QString& code, bool write);
 // The refusal of a write on the session's partner and department, the
 // partner's first; "" when the session may write both (or checks none).
 QString writeRightRefusal(const Session& s, const QString& partner, const QString& department);
+// The refusal of a stored document the operator may not read, by a text
+// that names nothing it holds; "" when he may.
+QString readRightRefusal(const Session& s, const QString& partner, const QString& department);
+// The refusal of a write to a stored document, before anything about its
+// state is said: the read right first, then the write right.
+QString storedWriteRefusal(const Session& s, const QString& partner, const QString& department);
 
 // Which partners and departments the session's operator may read, asked
 // once per pair for the life of a service.

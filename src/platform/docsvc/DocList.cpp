@@ -122,14 +122,15 @@ int DocListQuery::Open(const QString& conditionXml, int pageSize, const SqlCondi
 
 void DocListQuery::SetPageSize(int pageSize) { m_pageSize = std::max(1, pageSize); }
 
-int DocListQuery::PageCount() const { return std::max(1, (m_rows + m_pageSize - 1) / m_pageSize); }
+// In 64 bits: a page of 2,147,483,647 rows must not overflow the count.
+int DocListQuery::PageCount() const { return int(std::max<qint64>(1, (qint64(m_rows) + m_pageSize - 1) / m_pageSize)); }
 
 RecordSet DocListQuery::Page(int page) const
 {
     if (m_work.isEmpty()) throw Error(kListError, QStringLiteral("DocListQuery"), QStringLiteral("单据列表尚未查询。"));
     const int p = std::clamp(page, 1, PageCount());
     return m_db.query(QStringLiteral("SELECT * FROM %1 ORDER BY iListRow LIMIT ? OFFSET ?").arg(m_work),
-                      {m_pageSize, (p - 1) * m_pageSize});
+                      {m_pageSize, qint64(p - 1) * m_pageSize});
 }
 
 void DocListQuery::Close()

@@ -70,6 +70,20 @@ bool isStale(const QString& sent, qint64 stored)
     return !t.isEmpty() && t.toLongLong() != stored;
 }
 
+void roundAmounts(DocRows& d, const Columns& head, const Columns& lines, int decimals)
+{
+    roundAmounts(d.head, head, decimals);
+    for (RowValues& l : d.lines) roundAmounts(l, lines, decimals);
+}
+
+bool namesStored(const QString& sentNumber, const QString& storedNumber, const QString& sentType,
+                 const QString& storedType)
+{
+    const QString number = sentNumber.trimmed();
+    const QString type = sentType.trimmed();
+    return (number.isEmpty() || number == storedNumber.trimmed()) && (type.isEmpty() || type == storedType.trimmed());
+}
+
 bool updateAtVersion(const Session& s, const HeadTable& t, const ColumnValues& values, qint64 id, qint64 version,
                      Audited state)
 {
@@ -219,6 +233,19 @@ QStringList keptLineValues(const QList<RowValues>& lines, const QString& field, 
         if (!isDeletedLine(l) && !v.isEmpty() && !values.contains(v)) values << v;
     }
     return values;
+}
+
+QSet<QString> knownInventories(const Session& s, const QList<RowValues>& lines)
+{
+    // Read at once.
+    const QStringList codes = keptLineValues(lines, QStringLiteral("cInvCode"));
+    QSet<QString> known;
+    if (codes.isEmpty()) return known;
+    SqlParams params;
+    const RecordSet rs =
+        s.db->query(QStringLiteral("SELECT cInvCode FROM Inventory WHERE cInvCode IN (%1)").arg(valueMarks(codes, params)), params);
+    for (int r = 0; r < rs.recordCount(); ++r) known.insert(rs.at(r, 0).toString());
+    return known;
 }
 
 QString valueMarks(const QStringList& values, SqlParams& params)

@@ -11,6 +11,7 @@
 
 #include <QDomDocument>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -58,6 +59,11 @@ inline const QString kNoReadRight = QStringLiteral("您没有查看该单据的�
 // Whether a request that carries version `sent` ("" when it carries none)
 // was read from another version than the stored one.
 bool isStale(const QString& sent, qint64 stored);
+// Whether the stored head a request's key found is the document the
+// request was read from: the number and type it sent (blank: not sent)
+// are the stored ones. Otherwise the document read is gone.
+bool namesStored(const QString& sentNumber, const QString& storedNumber, const QString& sentType = QString(),
+                 const QString& storedType = QString());
 
 // The state the checker must be in for a write at a version.
 enum class Audited { No, Yes };
@@ -108,6 +114,8 @@ void writeRows(const DocRows& rows, const QStringList& headFields, const QString
 // refused (the rowsets are then unchanged); faults become the reason too.
 bool applyCell(const QString& cell, QDomDocument& head, QDomDocument& body, const FieldApply& apply,
                const QStringList& headFields, const QStringList& bodyFields, QString& errText);
+// Every amount of the head and lines rounded to the decimals (roundAmounts).
+void roundAmounts(DocRows& d, const Columns& head, const Columns& lines, int decimals);
 // A body row deleted on the card (editprop "D").
 bool isDeletedLine(const RowValues& line);
 // Whether two cards hold the same document as its checks see it: the heads
@@ -116,6 +124,8 @@ bool sameDocument(const DocRows& a, const DocRows& b, const QStringList& ignored
 // The distinct non-blank values of the field over the lines not deleted on
 // the card, after those given.
 QStringList keptLineValues(const QList<RowValues>& lines, const QString& field, QStringList values = {});
+// The inventory codes of the lines not deleted that the archive holds.
+QSet<QString> knownInventories(const Session& s, const QList<RowValues>& lines);
 // "?, ?, ..." for an IN list of the values, which go onto params.
 QString valueMarks(const QStringList& values, SqlParams& params);
 

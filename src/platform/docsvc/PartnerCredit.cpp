@@ -1,6 +1,7 @@
 #include "platform/docsvc/PartnerCredit.h"
 
 #include "platform/db/Db.h"
+#include "platform/docsvc/DocKinds.h"
 
 namespace arap {
 
@@ -16,11 +17,11 @@ struct DueSql {
     const char* posted;
     const char* documents;
     const char* invoices;
-    const char* ownReceiptKind;
 };
 
-Money dueAmount(const Session& s, const QString& flag, const DueSql& q, const QString& code)
+Money dueAmount(const Session& s, Side side, const DueSql& q, const QString& code)
 {
+    const QString flag = sideText(side);
     Money due = sumOf(s, QString::fromLatin1(q.posted), {flag, code});
     due += sumOf(s, QString::fromLatin1(q.documents), {flag, code});
     due += sumOf(s, QString::fromLatin1(q.invoices), {code});
@@ -29,7 +30,7 @@ Money dueAmount(const Session& s, const QString& flag, const DueSql& q, const QS
                                 "FROM Ap_CloseBills a INNER JOIN Ap_CloseBill b ON a.iID = b.iID "
                                 "WHERE a.iType < 2 AND b.cFlag = ? AND COALESCE(b.cCheckMan, '') = '' "
                                 "AND COALESCE(b.cCancelNo, '') = '' AND b.cDwCode = ?"),
-                 {QString::fromLatin1(q.ownReceiptKind), flag, code});
+                 {ownReceiptType(side), flag, code});
     return due;
 }
 
@@ -48,9 +49,8 @@ Money GetArDueAmount(const Session& s, const QString& customer)
         "SELECT CAST(SUM(CASE WHEN bd_c = 1 THEN iRAmount ELSE -iRAmount END) AS BIGINT) FROM Ap_Vouch "
         "WHERE COALESCE(cCheckMan, '') = '' AND cFlag = ? AND cDwCode = ?",
         "SELECT CAST(SUM(l.iNatSum) AS BIGINT) FROM SaleBillVouch h INNER JOIN SaleBillVouchs l ON h.SBVID = l.SBVID "
-        "WHERE COALESCE(h.cVerifier, '') = '' AND COALESCE(h.cInvalider, '') = '' AND h.cCusCode = ?",
-        "48"};
-    return dueAmount(s, QStringLiteral("AR"), q, customer);
+        "WHERE COALESCE(h.cVerifier, '') = '' AND COALESCE(h.cInvalider, '') = '' AND h.cCusCode = ?"};
+    return dueAmount(s, Side::AR, q, customer);
 }
 
 Money GetApDueAmount(const Session& s, const QString& vendor)
@@ -61,9 +61,8 @@ Money GetApDueAmount(const Session& s, const QString& vendor)
         "SELECT CAST(SUM(CASE WHEN bd_c <> 1 THEN iRAmount ELSE -iRAmount END) AS BIGINT) FROM Ap_Vouch "
         "WHERE COALESCE(cCheckMan, '') = '' AND cFlag = ? AND cDwCode = ?",
         "SELECT CAST(SUM(l.iSum) AS BIGINT) FROM PurBillVouch h INNER JOIN PurBillVouchs l ON h.PBVID = l.PBVID "
-        "WHERE COALESCE(h.cPBVVerifier, '') = '' AND h.cVenCode = ? AND h.iNetLock = 0",
-        "49"};
-    return dueAmount(s, QStringLiteral("AP"), q, vendor);
+        "WHERE COALESCE(h.cPBVVerifier, '') = '' AND h.cVenCode = ? AND h.iNetLock = 0"};
+    return dueAmount(s, Side::AP, q, vendor);
 }
 
 PartnerCreditRecord GetDwCredit(const Session& s, const QString& partner)

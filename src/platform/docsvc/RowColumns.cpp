@@ -5,6 +5,8 @@
 #include "platform/text/DateText.h"
 #include "platform/text/FieldRules.h"
 
+#include <cmath>
+
 namespace arap {
 
 QString flagText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
@@ -174,6 +176,36 @@ Columns describedColumns(Columns columns, const QString& table, const std::funct
         c.maxBytes = ColumnByteLimit(table, c.name);
     }
     return columns;
+}
+
+void roundAmounts(RowValues& row, const Columns& columns, int decimals)
+{
+    for (const Column& c : columns) {
+        if (c.kind != ColumnKind::Amount || !row.has(c.name)) continue;
+        const QString text = row.value(c.name).trimmed();
+        const std::optional<Money> m = text.isEmpty() ? std::nullopt : readAmount(text);
+        if (!m || !amountInRange(*m)) continue;
+        const Money r = m->rounded(decimals);
+        if (r != *m) row.set(c.name, rowAmountText(r));
+    }
+}
+
+QString lineFiguresRefusal(const RowValues& line, const Columns& columns, const QString& quantity, const QString& price,
+                           const QString& taxRate)
+{
+    const auto captionOf = [&columns](const QString& name) {
+        const Column* c = findColumn(columns, name);
+        return c && !c->caption.isEmpty() ? c->caption : name;
+    };
+    // Quantities and prices are numbers, held to the amounts' magnitude.
+    const double limit = double(kMaxAmount.units()) / Money::kScale;
+    const double qty = readNumber(line.value(quantity)).value_or(0);
+    const double each = readNumber(line.value(price)).value_or(0);
+    if (std::fabs(qty) > limit) return amountRangeText(captionOf(quantity));
+    if (std::fabs(each) > limit || std::fabs(qty * each) > limit) return amountRangeText(captionOf(price));
+    const QString rate = line.value(taxRate).trimmed();
+    if (readNumber(rate).value_or(0) < 0) return captionOf(taxRate) + u'[' + rate + QStringLiteral("]不正确！");
+    return QString();
 }
 
 }  // namespace arap

@@ -69,6 +69,15 @@ void readColumns(RowValues& row, const RecordSet& stored, int r, const Columns& 
 // The stored values of the editable columns, in table order; a text that
 // is no value of its kind is stored as Null (check first).
 ColumnValues editableValues(const RowValues& row, const Columns& columns);
+// Rounds the text of every amount column of the row (half away from zero)
+// to the decimals, as the ledger posts it; a text that is no amount stays
+// for the checks to refuse.
+void roundAmounts(RowValues& row, const Columns& columns, int decimals);
+// The refusal of an invoice line's figures as the line's texts carry them:
+// a quantity or price whose magnitude, or product, leaves the amount range,
+// a tax rate below zero; each named by the column's caption; "" when none.
+QString lineFiguresRefusal(const RowValues& line, const Columns& columns, const QString& quantity, const QString& price,
+                           const QString& taxRate);
 // Replaces the value of the column, or adds it.
 void setColumnValue(ColumnValues& values, const QString& name, const SqlValue& value);
 

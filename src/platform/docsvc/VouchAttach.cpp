@@ -1,3 +1,4 @@
+#include "platform/docsvc/DocKinds.h"
 #include "platform/docsvc/VouchAttach.h"
 
 #include "platform/db/Db.h"
@@ -64,7 +65,7 @@ QString VouchAttach::closedReason(const AttachRequest& r) const
 {
     if (r.closed) return kReadOnly;
     // The other-document cards: the document itself says whether it is audited.
-    if (r.cardNum.endsWith(QLatin1String("04"))) {
+    if (r.cardNum.endsWith(familyKind(DocFamily::OtherDocument).card.cardNum)) {
         const QVariant checker =
             m_db->scalar(QStringLiteral("SELECT cCheckMan FROM Ap_Vouch WHERE Auto_ID = ?"), {r.keyId});
         if (checker.isValid() && !checker.toString().trimmed().isEmpty()) return kReadOnly;

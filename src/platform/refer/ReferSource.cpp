@@ -2,6 +2,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
+#include "platform/text/FieldRules.h"
 
 namespace arap {
 
@@ -42,6 +43,17 @@ QString ReferSource::selectSql(const ReferFilter& filter, SqlParams& params, con
     params = fromParams;
     QString from = fromSql.isEmpty() ? table : QLatin1Char('(') + fromSql + QStringLiteral(") ") + table;
     QStringList where;
+    // A value holding NUL is refused by the column's caption: no row holds
+    // one, and the database cannot bind it.
+    const auto checkValue = [this](const QString& column, const QVariant& value) {
+        QString caption = column;
+        for (const ReferColumn& c : columns)
+            if (c.name == column && !c.caption.isEmpty()) caption = c.caption;
+        const QStringList texts = value.typeId() == QMetaType::QStringList ? value.toStringList() : QStringList{value.toString()};
+        for (const QString& text : texts)
+            if (const QString r = textRefusal(caption, text, 0); !r.isEmpty())
+                throw Error(kReferError, QStringLiteral("ReferSource"), r);
+    };
     for (const ReferCondition& c : filter.conditions()) {
         QStringList any;
         for (const QString& name : c.columns) {
@@ -49,6 +61,7 @@ QString ReferSource::selectSql(const ReferFilter& filter, SqlParams& params, con
             if (column.isEmpty())
                 throw Error(kReferError, QStringLiteral("ReferSource"),
                             QStringLiteral("参照[%1]没有列[%2]").arg(title, name));
+            checkValue(column, c.value);
             switch (c.op) {
             case ReferCondition::Op::In: {
                 const QStringList values = c.value.toStringList();

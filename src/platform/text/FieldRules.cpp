@@ -66,6 +66,11 @@ const TableLimits kLimits[] = {
      "cDefine11-14 120"},
     {"SaleBillVouchs",
      "cInvCode 20, cIncomeSub 15, cMemo 60, cSOCode 30, cWhCode 10, cFree1-10 20, cClue 40, cDefine22-37 120"},
+    {"PurBillVouch",
+     "cPBVCode 30, cPBVBillType 2, cUnitCode 20, cVenCode 20, cDepCode 12, cPersonCode 8, cPTCode 2, cOrderCode 30, "
+     "cPayCode 3, cExch_Name 8, cHeadCode 15, cPBVMemo 60, cInCode 30, cBusType 20, cPBVMaker 40, cPBVVerifier 40, "
+     "cAccounter 40, cDefine1-3 20, cDefine8 4, cDefine9 8, cDefine10 60, cDefine11-14 120"},
+    {"PurBillVouchs", "cInvCode 20, cDebitHead 15, cTaxHead 15, cItem_Class 2, cItemCode 20, cItemName 60, cItem_Name 60"},
     {"Customer",
      "cCusCode 20, cCusName 100, cCusAbbName 60, cCCCode 12, cDCCode 12, cCusDepart 12, cCusPPerson 10, "
      "cCusPayCond 20, cCusCreGrade 6, cCusHeadCode 20, cRelVendor 20, cTrade 10, cCusAddress 200, cCusPostCode 6, "

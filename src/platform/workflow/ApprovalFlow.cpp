@@ -1,12 +1,27 @@
 #include "platform/workflow/ApprovalFlow.h"
 
 #include "platform/db/Db.h"
+#include "platform/db/Error.h"
 #include "platform/session/Writes.h"
+#include "platform/text/FieldRules.h"
 
 namespace arap {
 
+namespace {
+
+// No text of a flow holds NUL (PostgreSQL cannot bind it); a bill key with
+// one names no bill.
+bool hasNul(const QString& text) { return text.contains(QChar(0)); }
+
+}  // namespace
+
 void SetApprovalFlow(const Session& s, const QString& kind, const QStringList& approvers)
 {
+    for (const QString& user : approvers)
+        if (const QString r = textRefusal(QStringLiteral("审批人"), user, 20); !r.isEmpty())
+            throw Error(kDbErrorNumber, QStringLiteral("SetApprovalFlow"), r);
+    if (const QString r = textRefusal(QStringLiteral("单据类型"), kind, 2); !r.isEmpty())
+        throw Error(kDbErrorNumber, QStringLiteral("SetApprovalFlow"), r);
     docWrite(s, QStringLiteral("DELETE FROM arap_ApprovalFlow WHERE cFlag = ? AND cBillKind = ?"), {s.sysId(), kind});
     int step = 0;
     for (const QString& user : approvers)
@@ -16,6 +31,7 @@ void SetApprovalFlow(const Session& s, const QString& kind, const QStringList& a
 
 QStringList clsJorbExamine::approvers(const QString& kind) const
 {
+    if (hasNul(kind)) return {};
     const RecordSet rs = m_s.db->query(
         QStringLiteral("SELECT cUser FROM arap_ApprovalFlow WHERE cFlag = ? AND cBillKind = ? ORDER BY iStep"), {m_s.sysId(), kind});
     QStringList users;
@@ -25,6 +41,7 @@ QStringList clsJorbExamine::approvers(const QString& kind) const
 
 int clsJorbExamine::agreedSteps(const QString& kind, const QString& key) const
 {
+    if (hasNul(kind) || hasNul(key)) return 0;
     return m_s.db
         ->scalar(QStringLiteral("SELECT COUNT(*) FROM arap_ApprovalLog WHERE cFlag = ? AND cBillKind = ? AND cKey = ? AND bAgreed = 1"),
                  {m_s.sysId(), kind, key})
@@ -48,6 +65,7 @@ bool clsJorbExamine::NeedEAFControl(const QString& kind, const QString& key) con
 
 QList<ApprovalStep> clsJorbExamine::steps(const QString& kind, const QString& key) const
 {
+    if (hasNul(kind) || hasNul(key)) return {};
     const RecordSet rs = m_s.db->query(QStringLiteral("SELECT iStep, cUser, cOpinion, bAgreed, dWhen FROM arap_ApprovalLog "
                                                       "WHERE cFlag = ? AND cBillKind = ? AND cKey = ? ORDER BY ID"),
                                        {m_s.sysId(), kind, key.trimmed()});
@@ -69,6 +87,14 @@ QString clsJorbExamine::nextApprover(const QString& kind, const QString& key) co
 bool clsJorbExamine::decide(const QString& kind, const QString& key, const QString& opinion, bool agreed)
 {
     ClearError();
+    // Nothing a decision stores may hold NUL; the opinion is the log's text.
+    const std::pair<QString, QString> texts[] = {{QStringLiteral("单据"), key}, {QStringLiteral("审批意见"), opinion}};
+    for (const auto& [caption, text] : texts)
+        if (const QString r = textRefusal(caption, text, 0); !r.isEmpty()) {
+            Errnum = 4;
+            ErrDescript = r;
+            return false;
+        }
     const QStringList flow = approvers(kind);
     const int done = agreedSteps(kind, key.trimmed());
     if (done >= flow.size() || flow.at(done) != m_s.operatorId) {
@@ -96,6 +122,7 @@ bool clsJorbExamine::decide(const QString& kind, const QString& key, const QStri
 
 void clsJorbExamine::clearLog(const QString& kind, const QString& key)
 {
+    if (hasNul(kind) || hasNul(key)) return;
     docWrite(m_s, QStringLiteral("DELETE FROM arap_ApprovalLog WHERE cFlag = ? AND cBillKind = ? AND cKey = ?"),
              {m_s.sysId(), kind, key.trimmed()});
 }

@@ -54,7 +54,8 @@ public:
     // Records the operator's decision on the bill. True when the operator
     // agreed and no approver remains; otherwise false with Errnum 1 (not
     // the operator's turn, nothing recorded), 2 (agreed, approval goes on)
-    // or 3 (disagreed).
+    // or 3 (disagreed); 4 (nothing recorded) when the key or opinion holds
+    // NUL.
     bool decide(const QString& kind, const QString& key, const QString& opinion, bool agreed);
     // Forgets the decisions on the bill (a changed bill is approved anew).
     void clearLog(const QString& kind, const QString& key);

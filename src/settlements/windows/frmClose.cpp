@@ -1,5 +1,6 @@
 #include "settlements/windows/frmClose.h"
 
+#include "platform/docsvc/DocKinds.h"
 #include "platform/db/Db.h"
 #include "platform/docsvc/DocList.h"
 #include "platform/docsvc/DocXml.h"
@@ -23,7 +24,7 @@ namespace {
 
 const QString kCardClaim = QStringLiteral("22101");
 const QString kDeleteClaim = QStringLiteral("0502");
-const QString kPayment = QStringLiteral("49");
+const QString kPayment = ownReceiptType(Side::AP);
 const QString kOpinionQuestion = QStringLiteral(
     "以下单据均按此意见审核？\r\n选择是，则根据当前单据的意见审核后续所有单据\r\n选择否，则继续填写下一张的审批意见\r\n"
     "选择取消，则放弃后续单据的审核");
@@ -69,7 +70,8 @@ void frmClose::openCard(int state, const QString& type, const QString& linkId)
     if (type.isEmpty()) return;  // the claim goes back with it
     WindowRequest r;
     r.name = QStringLiteral("frmCloseLr");
-    r.members.insert(QStringLiteral("sCardNum"), sysId() + (type == QLatin1String("48") ? QStringLiteral("_R") : QStringLiteral("_P")));
+    const DocKind* kind = docKind(type);
+    r.members.insert(QStringLiteral("sCardNum"), kind ? kind->card.number(sysId()) : QString());
     r.members.insert(QStringLiteral("LinkID"), linkId);
     r.members.insert(QStringLiteral("iVoucherState"), state);
     r.members.insert(QStringLiteral("cVouchType"), type);
@@ -78,7 +80,7 @@ void frmClose::openCard(int state, const QString& type, const QString& linkId)
     OpenWindow(r);
 }
 
-void frmClose::addBill() { openCard(2, ap() ? kPayment : QStringLiteral("48"), QString()); }
+void frmClose::addBill() { openCard(2, ap() ? kPayment : ownReceiptType(Side::AR), QString()); }
 
 void frmClose::OpenVouchCard()
 {

@@ -5,6 +5,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "documents/windows/CardWindowParts.h"
+#include "platform/docsvc/DocKinds.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/PartnerCredit.h"
 #include "platform/docsvc/StoredCardTemplates.h"
@@ -48,6 +49,12 @@
 namespace arap {
 
 namespace {
+
+QString cardNumberOf(const QString& sysId, const QString& type)
+{
+    const DocKind* k = docKind(type);
+    return k ? k->card.number(sysId) : QString();
+}
 
 const QString kNotProvided = QStringLiteral("此功能暂未提供。");
 const QString kBillGone = QStringLiteral("可能其他人已经将当前单据删除，请执行刷新功能后再试。");
@@ -126,8 +133,8 @@ void frmCloseLr::Start()
     m_windowClaim = TaskClaim::adopt(windowClaim);
     Globals& g = globals();
     const bool ar = side() == Side::AR;
-    if (cVouchType.isEmpty()) cVouchType = ar ? QStringLiteral("48") : QStringLiteral("49");
-    if (sCardNum.isEmpty()) sCardNum = sysId() + (cVouchType == QLatin1String("48") ? QStringLiteral("_R") : QStringLiteral("_P"));
+    if (cVouchType.isEmpty()) cVouchType = ar ? closebill::kReceipt : closebill::kPayment;
+    if (sCardNum.isEmpty()) sCardNum = cardNumberOf(sysId(), cVouchType);
     m_card->setRuleColors(g.gRuleColor1, g.gRuleColor2);
     setWindowIcon(ModuleIcon(sysId()));
     setProperty("HelpContextID", ar ? kHelpAr : kHelpAp);
@@ -282,7 +289,7 @@ bool frmCloseLr::LoadVoucher(int location)
 // Bills against the side's own direction carry a red title.
 void frmCloseLr::applyTitleColour()
 {
-    const bool counter = (side() == Side::AR) == (cVouchType == QLatin1String("49"));
+    const bool counter = (side() == Side::AR) == (cVouchType == closebill::kPayment);
     QPalette pal = lblTitle->palette();
     pal.setColor(QPalette::WindowText, counter ? QColor(255, 0, 0) : m_card->titleColor());
     lblTitle->setPalette(pal);
@@ -443,7 +450,7 @@ bool frmCloseLr::SaveVoucher()
     m_card->model().addDeletedLines(copy);
     setHeadAttribute(head, QStringLiteral("bChecked"), QStringLiteral("True"));
     // Payments of the payables side come under the approval workflow.
-    if (side() == Side::AP && cVouchType == QLatin1String("49")) setHeadAttribute(head, QStringLiteral("bEAFControl"), QStringLiteral("True"));
+    if (side() == Side::AP && cVouchType == closebill::kPayment) setHeadAttribute(head, QStringLiteral("bEAFControl"), QStringLiteral("True"));
     if (!m_bo->save(head, copy, text, isNew)) {
         SysMsgBox(text, mb::Information);
         return false;
@@ -593,8 +600,8 @@ void frmCloseLr::Delete()
 void frmCloseLr::SwitchType()
 {
     if (iVoucherState != 0) return;
-    cVouchType = cVouchType == QLatin1String("48") ? QStringLiteral("49") : QStringLiteral("48");
-    sCardNum = sysId() + (cVouchType == QLatin1String("48") ? QStringLiteral("_R") : QStringLiteral("_P"));
+    cVouchType = cVouchType == closebill::kReceipt ? closebill::kPayment : closebill::kReceipt;
+    sCardNum = cardNumberOf(sysId(), cVouchType);
     m_vtId = 0;
     LinkID.clear();
     loadTemplateLists();
@@ -1046,7 +1053,7 @@ void RegisterSettlementWindows(WindowRegistry& registry)
         auto w = std::make_unique<frmCloseLr>(owner);
         w->setAttribute(Qt::WA_DeleteOnClose, true);
         const bool ap = g.side() == Side::AP;
-        w->cVouchType = r.members.value(QStringLiteral("cVouchType"), ap ? QStringLiteral("49") : QStringLiteral("48")).toString();
+        w->cVouchType = r.members.value(QStringLiteral("cVouchType"), ap ? closebill::kPayment : closebill::kReceipt).toString();
         w->sCardNum = r.members.value(QStringLiteral("sCardNum")).toString();
         w->LinkID = r.members.value(QStringLiteral("LinkID")).toString();
         w->iVoucherState = r.members.value(QStringLiteral("iVoucherState"), 0).toInt();

@@ -1,5 +1,6 @@
 #include "settlements/windows/frmCloseTJ.h"
 
+#include "platform/docsvc/DocKinds.h"
 #include "platform/db/Db.h"
 #include "platform/docsvc/batch/BatchSign.h"
 #include "platform/suite/PubSvc.h"
@@ -269,7 +270,7 @@ ListCondition frmCloseTJ::BuildCondition() const
     c.addFlag(QStringLiteral("bNoChecked"), chkNoCheck->isChecked());
     if (CboCheckMan->currentIndex() > 0) c.addValue(QStringLiteral("cCheckMan"), CboCheckMan->currentText());
     if (chkReceive->isChecked() != chkPayment->isChecked())
-        c.addValue(QStringLiteral("cVouchType"), chkReceive->isChecked() ? QStringLiteral("48") : QStringLiteral("49"));
+        c.addValue(QStringLiteral("cVouchType"), ownReceiptType(chkReceive->isChecked() ? Side::AR : Side::AP));
     c.addRange(QStringLiteral("cOrderNo"), text(txtOrderCode1), text(txtOrderCode2));
     optional(c, QStringLiteral("cContractType"), txtContractType);
     c.addRange(QStringLiteral("cContractID"), text(txtContractID1), text(txtContractID2));

@@ -2,7 +2,9 @@
 
 #include "documents/windows/VouchCardParts.h"
 #include "platform/db/Db.h"
+#include "platform/docsvc/DocKinds.h"
 #include "platform/docsvc/DocList.h"
+#include "platform/docsvc/batch/DocumentOpsOf.h"
 #include "platform/docsvc/batch/BatchSign.h"
 #include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/docsvc/pur/PurBillBO.h"
@@ -45,63 +47,14 @@ using vouchcard::headValue;
 const QString kCardClaim = QStringLiteral("21101");
 const QString kDeleteClaim = QStringLiteral("0501");
 
-bool isOtherDocument(const QString& type)
-{
-    return type.startsWith(QLatin1Char('R'), Qt::CaseInsensitive) || type.startsWith(QLatin1Char('P'), Qt::CaseInsensitive);
-}
+bool isOtherDocument(const QString& type) { return isFamily(type, DocFamily::OtherDocument); }
 
-bool isOutsourcing(const QString& type)
-{
-    return type == QStringLiteral("11") || type == QStringLiteral("12") || type == QStringLiteral("13");
-}
+bool isOutsourcing(const QString& type) { return isFamily(type, DocFamily::OutsourcingInvoice); }
 
 bool systemInUse(const char* sys)
 {
     const Globals& g = globals();
     return g.gSysInfo && g.gSysInfo->StartDate(QLatin1String(sys)).isValid();
-}
-
-// The card window and members of an invoice type; the key comes from its
-// table by type and number.
-struct InvoiceCard {
-    QString table, keyColumn, flagColumn, typeColumn, numberColumn;
-    QString window, cardNum, billType;
-    bool sales = false;
-};
-
-InvoiceCard invoiceCardOf(const QString& type)
-{
-    InvoiceCard c;
-    if (type.startsWith(QLatin1Char('2'))) {
-        c = {QStringLiteral("SaleBillVouch"), QStringLiteral("SBVID"), QStringLiteral("bReturnFlag"),
-             QStringLiteral("cVouchType"), QStringLiteral("cSBVCode"), QStringLiteral("frmBill"), QString(), QString(), true};
-        c.cardNum = type == QStringLiteral("26")   ? QStringLiteral("07")
-                    : type == QStringLiteral("27") ? QStringLiteral("13")
-                    : type == QStringLiteral("28") ? QStringLiteral("15")
-                                                   : QStringLiteral("14");
-        return c;
-    }
-    const bool om = isOutsourcing(type);
-    c = {om ? QStringLiteral("Om_PurBillVouch") : QStringLiteral("PurBillVouch"), QStringLiteral("PBVID"),
-         QStringLiteral("bNegative"), QStringLiteral("cPBVBillType"), QStringLiteral("cPBVCode"), QStringLiteral("frmBillPur"),
-         QString(), QString(), false};
-    if (type == QStringLiteral("01")) c.cardNum = QStringLiteral("25"), c.billType = QStringLiteral("appurz");
-    else if (type == QStringLiteral("03")) c.cardNum = QStringLiteral("2502"), c.billType = QStringLiteral("ypurbill");
-    else if (type == QStringLiteral("11")) c.cardNum = QStringLiteral("OM04"), c.billType = QStringLiteral("wwappurz");
-    else if (type == QStringLiteral("12")) c.cardNum = QStringLiteral("OM03"), c.billType = QStringLiteral("wwappurp");
-    else if (type == QStringLiteral("13")) c.cardNum = QStringLiteral("OM10"), c.billType = QStringLiteral("wwypurbill");
-    else c.cardNum = QStringLiteral("2501"), c.billType = QStringLiteral("appurp");
-    return c;
-}
-
-// The voucher-type number of a sales invoice card: the return flag picks
-// the red one of each pair.
-int salesVoucherType(const QString& type, bool returned)
-{
-    if (type == QStringLiteral("26")) return returned ? 1 : 0;
-    if (type == QStringLiteral("27")) return returned ? 3 : 2;
-    if (type == QStringLiteral("28")) return returned ? 8 : 7;
-    return returned ? 6 : 5;
 }
 
 ListWindow::Keys documentListKeys()
@@ -191,16 +144,20 @@ void frmVouch::OpenVouchCard()
     WindowRequest r;
     r.members.insert(QStringLiteral("iVoucherState"), 0);
     r.members.insert(QStringLiteral("cVouchType"), type);
-    if (isOtherDocument(type)) {
-        r.name = QStringLiteral("frmVouchLr");
-        r.members.insert(QStringLiteral("sCardNum"), sysId() + QStringLiteral("04"));
+    // The list holds invoices and other documents only.
+    const DocKind* kind = docKind(type);
+    if (!kind || !(kind->isInvoice() || kind->family == DocFamily::OtherDocument)) return;
+    if (kind->family == DocFamily::OtherDocument) {
+        r.name = kind->card.window;
+        r.members.insert(QStringLiteral("sCardNum"), kind->card.number(sysId()));
         r.members.insert(QStringLiteral("LinkID"), type + number);
         r.members.insert(QStringLiteral("bDir"), true);
     } else {
-        const InvoiceCard c = invoiceCardOf(type);
-        // The table and columns come from the fixed list above.
+        const DocKind& c = *kind;
+        // The table and columns come from the table of kinds.
         const RecordSet rs = globals().gDb.Conn->query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? AND %5 = ?")
-                                                           .arg(c.keyColumn, c.flagColumn, c.table, c.typeColumn, c.numberColumn),
+                                                           .arg(c.headKey, c.redColumn, c.headTableName(), c.typeColumn,
+                                                                c.numberColumn),
                                                        {type, number});
         if (rs.isEmpty()) {
             // The invoice is gone: no card to show it in.
@@ -208,14 +165,14 @@ void frmVouch::OpenVouchCard()
             return;
         }
         const bool flag = rs.at(0, 1).toBool();
-        r.name = c.window;
-        r.members.insert(QStringLiteral("sCardNum"), c.cardNum);
+        r.name = c.card.window;
+        r.members.insert(QStringLiteral("sCardNum"), c.card.number(sysId()));
         r.members.insert(QStringLiteral("LinkID"), rs.at(0, 0).toString());
-        if (c.sales) {
-            r.members.insert(QStringLiteral("VoucherType"), salesVoucherType(type, flag));
+        if (c.family == DocFamily::SalesInvoice) {
+            r.members.insert(QStringLiteral("VoucherType"), flag ? c.redVoucherType : c.blueVoucherType);
             r.members.insert(QStringLiteral("bDir"), !flag);
         } else {
-            r.members.insert(QStringLiteral("sBillType"), c.billType);
+            r.members.insert(QStringLiteral("sBillType"), c.billWord);
             r.members.insert(QStringLiteral("bPositive"), !flag);
         }
     }
@@ -233,8 +190,8 @@ void frmVouch::Delete()
     const QString type = m.text(row, QStringLiteral("cVouchType")).trimmed();
     const QString link = m.text(row, QStringLiteral("LinkID")).trimmed();
     // Invoices of a system in use are deleted there.
-    if (type.startsWith(QLatin1Char('0')) && systemInUse("PU")) return;
-    if (type.startsWith(QLatin1Char('2')) && systemInUse("SA")) return;
+    if (isFamily(type, DocFamily::PurchaseInvoice) && systemInUse("PU")) return;
+    if (isFamily(type, DocFamily::SalesInvoice) && systemInUse("SA")) return;
     if (link.isEmpty()) return;
     if (!checker.isEmpty()) {
         SysMsgBox(QStringLiteral("不能删除已审核单据。"), mb::Information);
@@ -251,26 +208,10 @@ void frmVouch::Delete()
             SysMsgBox(QStringLiteral("代垫费用生成的应收单不能删除。"), mb::Information);
             return;
         }
-        ApVouchBO bo;
-        QString err;
-        if (!g.gLogin || !bo.init(*g.gLogin, g.gDb.Conn, g.gSysInfo, err)) {
-            SysMsgBox(err, mb::Information);
-            return;
-        }
-        QDomDocument doc;
-        QDomElement c = doc.createElement(QStringLiteral("condition"));
-        c.setAttribute(QStringLiteral("keytype"), QStringLiteral("1"));
-        c.setAttribute(QStringLiteral("cLink"), link);
-        doc.appendChild(c);
-        bool ok = false;
-        {
-            Transaction t(*g.gDb.Conn);
-            ok = bo.DeleteVouch(doc.toString(-1), err);
-            if (ok) t.commit();
-            else t.rollback();
-        }
-        if (!ok) {
-            SysMsgBox(err, mb::Information);
+        const std::unique_ptr<DocumentOps> ops = documentOps(type, CurrentSession());
+        const DocAnswer a = ops->remove(link);
+        if (!a.ok) {
+            SysMsgBox(a.reason, mb::Information);
             return;
         }
     } else if (isOutsourcing(type)) {
@@ -285,48 +226,21 @@ void frmVouch::Delete()
 
 bool frmVouch::deleteInvoice(const QString& type, const QString& linkId)
 {
-    const Session s = CurrentSession();
     const QString processed = QStringLiteral("该单据已进行过其他处理,,请执行刷新功能后再试。");
     const QString gone = QStringLiteral("可能其他人已经将当前单据删除，请执行刷新功能后再试。");
+    const std::unique_ptr<DocumentOps> ops = documentOps(type, CurrentSession());
     QDomDocument head, body;
-    QString text;
-    std::function<QString()> remove;
-    std::unique_ptr<PurBillBO> pur;
-    std::unique_ptr<SaleBillBO> sale;
-    if (type.startsWith(QLatin1Char('0'))) {
-        pur = std::make_unique<PurBillBO>();
-        const QString word = type == QStringLiteral("01") ? QStringLiteral("appurz") : QStringLiteral("appurp");
-        if (!pur->init(4, s, true, word) || !pur->GetVoucherData(head, body, PurMoveCondition{}, linkId) ||
-            rowsetValues(head).isEmpty()) {
-            SysMsgBox(gone, mb::Information);
-            return false;
-        }
-        if (!headValue(head, QStringLiteral("cpbvverifier")).trimmed().isEmpty()) {
-            SysMsgBox(processed, mb::Information);
-            return false;
-        }
-        remove = [&] { return pur->Delete(head, body); };
-    } else {
-        sale = std::make_unique<SaleBillBO>();
-        if (!sale->init(type == QStringLiteral("26") ? 0 : 2, s) || !sale->loadByKey(head, body, linkId) ||
-            rowsetValues(head).isEmpty()) {
-            SysMsgBox(gone, mb::Information);
-            return false;
-        }
-        if (!headValue(head, QStringLiteral("cverifier")).trimmed().isEmpty()) {
-            SysMsgBox(processed, mb::Information);
-            return false;
-        }
-        remove = [&] { return sale->deleteBill(head); };
+    if (!ops || !ops->load(linkId, head, body).ok) {
+        SysMsgBox(gone, mb::Information);
+        return false;
     }
-    {
-        Transaction t(*s.db);
-        text = remove();
-        if (text.isEmpty()) t.commit();
-        else t.rollback();
+    if (!headValue(head, ops->kind().checkerColumn).trimmed().isEmpty()) {
+        SysMsgBox(processed, mb::Information);
+        return false;
     }
-    if (!text.isEmpty()) {
-        SysMsgBox(QStringLiteral("删除未成功,原因为[") + text + QStringLiteral("]"), mb::Information);
+    const DocAnswer a = ops->remove(linkId);
+    if (!a.ok) {
+        SysMsgBox(QStringLiteral("删除未成功,原因为[") + a.reason + QStringLiteral("]"), mb::Information);
         return false;
     }
     return true;
@@ -334,22 +248,13 @@ bool frmVouch::deleteInvoice(const QString& type, const QString& linkId)
 
 bool frmVouch::SignOneVouch(const QString& type, const QString& key, bool isInvoice, QString& message, bool cancel)
 {
-    QDomDocument doc;
-    QDomElement c = doc.createElement(QStringLiteral("condition"));
-    c.setAttribute(QStringLiteral("type"), QStringLiteral("0"));
-    const QString keyName = !isInvoice ? QStringLiteral("cLink") : ap() ? QStringLiteral("PBVID") : QStringLiteral("SBVID");
-    c.setAttribute(keyName, key);
-    c.setAttribute(QStringLiteral("cVouchType"), type);
-    c.setAttribute(QStringLiteral("cVouchID"), key);
-    doc.appendChild(c);
-    const QString family = !isInvoice ? QStringLiteral("ApVouch") : ap() ? QStringLiteral("PurBill") : QStringLiteral("SaleBill");
-    const SignEntry entry = FindSignEntry((cancel ? QStringLiteral("CancelSign_") : QStringLiteral("Sign_")) + family);
-    const Session s = CurrentSession();
-    Transaction t(*s.db);
-    const bool ok = entry && entry(s, doc.toString(-1), message);
-    if (ok) t.commit();
-    else t.rollback();
-    return ok;
+    Q_UNUSED(isInvoice);  // the kind's row says
+    const std::unique_ptr<DocumentOps> ops = documentOps(type, CurrentSession());
+    if (!ops) return false;
+    const DocRef doc{key, key, QString(), QString()};
+    const DocAnswer a = cancel ? ops->cancelAudit(doc, message) : ops->audit(doc, message);
+    if (!a.ok) message = a.reason;
+    return a.ok;
 }
 
 void frmVouch::BatchSign(bool cancel)

@@ -1,5 +1,6 @@
 #include "settlements/windows/frmVouchTJ.h"
 
+#include "platform/docsvc/DocKinds.h"
 #include "platform/db/Db.h"
 #include "platform/docsvc/batch/BatchSign.h"
 #include "platform/suite/CmdLink.h"
@@ -273,12 +274,13 @@ void frmVouchTJ::fillTypes()
     const bool payables = ap();
     Guarded(QStringLiteral("单据过滤"), [&] {
         if (kind == 1) {
-            const QStringList codes = payables ? QStringList{"01", "02", "03", "04", "05", "06", "11", "12", "13"}
-                                               : QStringList{"26", "27", "28", "29"};
+            const QStringList codes = payables
+                                          ? typeCodes({DocFamily::PurchaseInvoice, DocFamily::OutsourcingInvoice})
+                                          : typeCodes({DocFamily::SalesInvoice});
             for (const QString& code : codes) {
                 QString name = pub ? pub->VouchType(code, 0) : QString();
                 // The purchase system's words for its two own invoices.
-                if (payables && (code == QLatin1String("01") || code == QLatin1String("02"))) name.prepend(QStringLiteral("采购"));
+                if (payables && docKind(code)->offered) name.prepend(QStringLiteral("采购"));
                 CboVouchType->addItem(name, code);
             }
         } else if (kind == 2 && pub) {

@@ -1,5 +1,6 @@
 #include "shell/windows/CardTemplatePrint.h"
 
+#include "platform/docsvc/DocKinds.h"
 #include "platform/suite/CardTemplates.h"
 #include "shell/Globals.h"
 #include "shell/windows/Forms.h"
@@ -13,7 +14,7 @@ int OpenBillDesign(const QString& cardNum, int kind)
 {
     const auto design = std::make_unique<frmBillDesign>();
     // Without a card number the side's own document card comes first.
-    design->selectCard(cardNum.isEmpty() ? globals().sysId + QStringLiteral("04") : cardNum, kind);
+    design->selectCard(cardNum.isEmpty() ? familyKind(DocFamily::OtherDocument).card.number(globals().sysId) : cardNum, kind);
     return ShowModal(design.get());
 }
 

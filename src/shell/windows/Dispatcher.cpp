@@ -1,6 +1,7 @@
 // The command dispatcher of the main window: whether a command may run now,
 // the refusal while the year is carried forward, the function's guard and
 // claim, and its first window through the window openers.
+#include "platform/docsvc/DocKinds.h"
 #include "platform/db/Db.h"
 #include "platform/mail/MailComponent.h"
 #include "platform/suite/Login.h"
@@ -156,9 +157,10 @@ void frmMain::runCommand(const CommandRow& row, const QString& cCmdLine, bool* t
         if (!task.TaskBegin(claim)) return;
         const bool ap = g.side() == Side::AP;
         r.claim = claim;
-        r.members.insert(QStringLiteral("sCardNum"), ap ? QStringLiteral("AP_P") : QStringLiteral("AR_R"));
+        const QString type = ownReceiptType(ap ? Side::AP : Side::AR);
+        r.members.insert(QStringLiteral("sCardNum"), docKind(type)->card.number(sideText(g.side())));
         r.members.insert(QStringLiteral("iVoucherState"), 0);
-        r.members.insert(QStringLiteral("cVouchType"), ap ? QStringLiteral("49") : QStringLiteral("48"));
+        r.members.insert(QStringLiteral("cVouchType"), type);
         const QStringList fields = cCmdLine.split(QLatin1Char('\t'));
         if (fields.size() >= 2) r.members.insert(QStringLiteral("LinkID"), fields.at(1));
         OpenWindow(r);

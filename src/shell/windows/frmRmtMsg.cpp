@@ -1,5 +1,6 @@
 #include "shell/windows/frmRmtMsg.h"
 
+#include "platform/docsvc/DocKinds.h"
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/modal/ExecModal.h"
@@ -68,7 +69,7 @@ QString ImportFailureRow(const RecordSet& rs)
     // The item is only meaningful for an account that carries item accounting.
     const QString item = !field("cCode").isNull() && !field("csItemCode").isNull() ? text(rs, "cItemName") : QString();
     const QStringList cells = {text(rs, "cMsg"),
-                               text(rs, "cVouchType") == QLatin1String("48") ? QStringLiteral("收款单") : QStringLiteral("付款单"),
+                               text(rs, "cVouchType") == ownReceiptType(Side::AR) ? QStringLiteral("收款单") : QStringLiteral("付款单"),
                                text(rs, "cVouchID"),
                                text(rs, "dVouchDate"),
                                text(rs, "cDwName"),

@@ -204,6 +204,24 @@ TEST(Arapctl, DemoBuildsTheCompanyAndItsUsers)
     EXPECT_EQ(r.code, 2);
     r = settle(QStringLiteral("AP"), QStringLiteral("JS0010"), {QStringLiteral("1/2/3")});
     EXPECT_EQ(r.code, 2);
+    // Values no settlement may carry: refused with the field's caption, nothing stored.
+    const struct {
+        QStringList more;
+        const char* says;
+    } hostile[] = {
+        {{QStringLiteral("900000000000000")}, "原币金额超出金额范围"},
+        {{QStringLiteral("1/922337203685477.58")}, "本币金额超出金额范围"},
+        {{QStringLiteral("1"), QStringLiteral("--digest"), QString(10000, QLatin1Char('x'))}, "摘要不能超过60个字节"},
+        {{QStringLiteral("1"), QStringLiteral("--department"), QStringLiteral("ZZ")}, "部门[ZZ]不存在"},
+        {{QStringLiteral("1"), QStringLiteral("--currency"), QStringLiteral("金币"), QStringLiteral("--rate"), QStringLiteral("2")},
+         "币种[金币]不存在"},
+    };
+    for (const auto& h : hostile) {
+        r = settle(QStringLiteral("AR"), QStringLiteral("JS0011"), h.more);
+        EXPECT_EQ(r.code, 1) << h.says;
+        EXPECT_TRUE(r.out.contains(QString::fromUtf8(h.says))) << r.out.toStdString();
+    }
+    EXPECT_EQ(acc->scalar(QStringLiteral("SELECT count(*) FROM CM_Balance WHERE cBalanceID = 'JS0011'")).toInt(), 0);
 
     r = arapctl({QStringLiteral("demo"), sys, QStringLiteral("--year"), QString::number(year)}, "x\n");
     EXPECT_EQ(r.code, 1);

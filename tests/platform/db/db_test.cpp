@@ -521,3 +521,53 @@ TEST(DbStatisticsTest, AKeptSearchOfATableFilledFromEmptyGoesThroughTheIndexThat
 }
 
 }  // namespace
+
+// A deleted row's key is never handed to the next row, in the document,
+// line and ledger tables of a fresh database, and in a table made before
+// keys were kept apart once the migration has run: its rows, index and
+// views stay.
+TEST(MigrationsTest, KeysOfDeletedRowsAreNeverHandedOutAgain)
+{
+    test::TestDatabase account(SchemaKind::Account);
+    auto db = account.connect();
+    struct Case {
+        const char* table;
+        const char* key;
+        const char* insert;  // the columns a row needs, then their values
+    };
+    const Case cases[] = {
+        {"SaleBillVouch", "SBVID", "(cVouchType, cSBVCode, dDate, cCusCode, cexch_name) VALUES ('26', 'K1', '2024-03-01', 'C', '人民币')"},
+        {"Ap_CloseBill", "iID", "(cFlag, cVouchType, cVouchID, dVouchDate) VALUES ('AR', '48', 'K1', '2024-03-01')"},
+        {"PurBillVouch", "PBVID", "(cPBVBillType, cPBVCode, dPBVDate, cVenCode) VALUES ('01', 'K1', '2024-03-01', 'V')"},
+        {"Ap_Vouch", "Auto_ID", "(cLink, cFlag, cVouchType, cVouchID, dVouchDate) VALUES ('R0K1', 'AR', 'R0', 'K1', '2024-03-01')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString table = QString::fromLatin1(c.table);
+        const QString key = QString::fromLatin1(c.key);
+        const QString insert = QStringLiteral("INSERT INTO %1 %2").arg(table, QString::fromUtf8(c.insert));
+        db->exec(insert);
+        const qint64 first = db->scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(key, table)).toLongLong();
+        db->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, key), {first});
+        db->exec(insert);
+        EXPECT_GT(db->scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(key, table)).toLongLong(), first);
+    }
+
+    if (!db->isSqlite()) return;
+    db->exec(QStringLiteral("CREATE TABLE t_old (ID INTEGER PRIMARY KEY, cCode TEXT NOT NULL)"));
+    db->exec(QStringLiteral("CREATE INDEX ix_t_old ON t_old (cCode)"));
+    db->exec(QStringLiteral("CREATE VIEW v_old AS SELECT ID, cCode FROM t_old"));
+    db->exec(QStringLiteral("INSERT INTO t_old (cCode) VALUES ('a'), ('b'), ('c')"));
+    db->exec(QStringLiteral("DELETE FROM t_old WHERE ID = 3"));
+    {
+        Transaction t(*db);
+        keepKeysMonotonic(*db);
+        t.commit();
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT group_concat(ID || cCode, ',') FROM v_old")).toString(), "1a,2b");
+    EXPECT_TRUE(db->scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'ix_t_old' AND tbl_name = 't_old'")).isValid());
+    db->exec(QStringLiteral("DELETE FROM t_old WHERE ID = 2"));
+    db->exec(QStringLiteral("INSERT INTO t_old (cCode) VALUES ('d')"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT ID FROM t_old WHERE cCode = 'd'")).toLongLong(), 3);
+    EXPECT_FALSE(db->tableExists(QStringLiteral("arap_old_t_old")));
+}

@@ -2,10 +2,18 @@
 
 #include "platform/db/Db.h"
 #include "platform/db/SqlValue.h"
+#include "platform/docsvc/DocGuards.h"
+#include "platform/docsvc/DocRows.h"
 #include "platform/docsvc/DocSql.h"
+#include "platform/docsvc/RowColumns.h"
 #include "platform/docsvc/OwnPosting.h"
 #include "platform/ledger/LedgerWriter.h"
+#include "platform/lookups/ArchiveLookups.h"
 #include "platform/suite/AccountYear.h"
+#include "platform/text/DateText.h"
+#include "platform/text/FieldRules.h"
+
+#include <cmath>
 
 namespace arap {
 
@@ -74,7 +82,88 @@ clsBillList ownBills(const Session& s, const RecordSet& head, const RecordSet& l
     return bills;
 }
 
+QString notFound(const QString& caption, const QString& code) { return caption + u'[' + code + QStringLiteral("]不存在！"); }
+
+// The refusal of the settlement's texts; the limits are those of the
+// ledger columns they are posted into.
+QString textsRefusal(Side side, const SettlementValues& v)
+{
+    const QString partner = side == Side::AP ? QStringLiteral("供应商") : QStringLiteral("客户");
+    const struct {
+        QString caption;
+        const QString& text;
+        int bytes;
+    } texts[] = {
+        {QStringLiteral("结算单号"), v.number, 30},  {partner, v.partner, 20},
+        {QStringLiteral("合同编号"), v.contract, 64}, {QStringLiteral("币种"), v.currency, 8},
+        {QStringLiteral("部门"), v.department, 12},  {QStringLiteral("业务员"), v.person, 8},
+        {QStringLiteral("摘要"), v.digest, 60},      {QStringLiteral("制单人"), v.maker, 40},
+    };
+    for (const auto& t : texts)
+        if (const QString r = textRefusal(t.caption, t.text, t.bytes); !r.isEmpty()) return r;
+    for (const SettlementValues::Line& l : v.lines) {
+        if (const QString r = textRefusal(QStringLiteral("存货编码"), l.invCode, 20); !r.isEmpty()) return r;
+        if (const QString r = textRefusal(QStringLiteral("科目"), l.account, 15); !r.isEmpty()) return r;
+        if (const QString r = textRefusal(QStringLiteral("摘要"), l.digest, 60); !r.isEmpty()) return r;
+    }
+    return QString();
+}
+
 }  // namespace
+
+SettlementValues SettlementValues::fromRows(const RecordSet& head, const RecordSet& lines)
+{
+    const auto h = [&head](const char* name) { return head[QString::fromLatin1(name)].toString(); };
+    SettlementValues v;
+    v.number = h("cBalanceID");
+    v.date = head[QStringLiteral("dtProduceDate")].toDate();
+    v.partner = h("cDwCode");
+    v.contract = h("strContractID");
+    v.currency = h("cExch_Name");
+    v.rate = head[QStringLiteral("iExchRate")].isNull() ? 1.0 : head[QStringLiteral("iExchRate")].toDouble();
+    v.department = h("cDeptCode");
+    v.person = h("cPerson");
+    v.digest = h("cDigest");
+    v.maker = h("cOperator");
+    for (int r = 0; r < lines.recordCount(); ++r)
+        v.lines << Line{lines.at(r, QStringLiteral("iMoney")).toMoney(), lines.at(r, QStringLiteral("iNatMoney")).toMoney(),
+                        lines.at(r, QStringLiteral("cInvCode")).toString(), lines.at(r, QStringLiteral("cKmCode")).toString(),
+                        lines.at(r, QStringLiteral("cDigest")).toString()};
+    return v;
+}
+
+QDate SettlementLastDate(Db& db)
+{
+    const QDate last = db.tableExists(QStringLiteral("arap_Period"))
+                           ? db.scalar(QStringLiteral("SELECT MAX(dEnd) FROM arap_Period")).toDate()
+                           : QDate();
+    return last.isValid() ? QDate(last.year() + 1, 12, 31) : QDate(9999, 12, 31);
+}
+
+QString SettlementRefusal(Db& db, Side side, const SettlementValues& v, const QDate& lastDate)
+{
+    if (const QString r = textsRefusal(side, v); !r.isEmpty()) return r;
+    if (!v.date.isValid() || v.date < QDate(kFirstYear, 1, 1) || v.date > lastDate)
+        return QStringLiteral("结算日期[%1]不正确！").arg(v.date.isValid() ? dateText(v.date) : QString());
+    if (!std::isfinite(v.rate) || v.rate <= 0) return QStringLiteral("汇率[%1]不正确！").arg(v.rate);
+    for (const SettlementValues::Line& l : v.lines) {
+        if (const QString r = amountRefusal(QStringLiteral("原币金额"), l.amount_f); !r.isEmpty()) return r;
+        if (const QString r = amountRefusal(QStringLiteral("本币金额"), l.amount); !r.isEmpty()) return r;
+    }
+    const QString partner = side == Side::AP ? QStringLiteral("供应商") : QStringLiteral("客户");
+    if (v.partner.trimmed().isEmpty()) return partner + QStringLiteral("不能为空！");
+    if (!archiveHas(db, partnerArchive(side == Side::AP), v.partner)) return notFound(partner, v.partner);
+    if (!v.contract.trimmed().isEmpty()
+        && !db.scalar(QStringLiteral("SELECT 1 FROM arap_Contract WHERE strContractID = ?"), {v.contract}).isValid())
+        return notFound(QStringLiteral("合同编号"), v.contract);
+    if (!v.currency.trimmed().isEmpty() && !archiveHas(db, Archive::Currency, v.currency))
+        return notFound(QStringLiteral("币种"), v.currency);
+    if (!v.department.trimmed().isEmpty() && !archiveHas(db, Archive::Department, v.department))
+        return notFound(QStringLiteral("部门"), v.department);
+    if (!v.person.trimmed().isEmpty() && !archiveHas(db, Archive::Person, v.person))
+        return notFound(QStringLiteral("业务员"), v.person);
+    return QString();
+}
 
 std::optional<BalanceRequest> BalanceRequest::fromCondition(const QString& xml)
 {
@@ -118,6 +207,8 @@ QString ContractBalanceBO::lineView() const
 
 QString ContractBalanceBO::neighbour(const QString& from, int move, bool opening, const QDate& enable) const
 {
+    // A number with NUL is none any settlement has.
+    if (!SettlementNumberRefusal(from).isEmpty()) return QString();
     const QString view = lineView();
     QString filter;
     SqlParams params{dateText(enable)};
@@ -139,8 +230,29 @@ QString ContractBalanceBO::neighbour(const QString& from, int move, bool opening
     } else if (move == 4) {
         order += QStringLiteral(" DESC");
     }
-    return m_s.db->scalar(QStringLiteral("SELECT cVouchID FROM %1 WHERE %2 ORDER BY %3 LIMIT 1").arg(view, filter, order), params)
-        .toString();
+    // Settlements the operator may not read are passed over.
+    ReadableCache readable;
+    return firstReadable(m_s,
+                         QStringLiteral("SELECT cVouchID, cDwCode, cDeptCode FROM %1 WHERE %2 ORDER BY %3")
+                             .arg(view, filter, order),
+                         params, QStringLiteral("cVouchID"), [this, &readable](const QString& p, const QString& d) {
+                             return readable.mayRead(m_s, p, d);
+                         });
+}
+
+bool ContractBalanceBO::mayRead(const RecordSet& head) const
+{
+    return readRightRefusal(m_s, head[QStringLiteral("cDwCode")].toString(), head[QStringLiteral("cDeptCode")].toString())
+        .isEmpty();
+}
+
+QString ContractBalanceBO::writeRefusal(const RecordSet& head, const RecordSet& lines) const
+{
+    if (const QString r = storedWriteRefusal(m_s, head[QStringLiteral("cDwCode")].toString(),
+                                             head[QStringLiteral("cDeptCode")].toString());
+        !r.isEmpty())
+        return r;
+    return SettlementRefusal(*m_s.db, m_s.side, SettlementValues::fromRows(head, lines), lastDocumentDate(m_s.calendar));
 }
 
 RecordSet ContractBalanceBO::locate(const QString& number) const
@@ -184,12 +296,19 @@ bool ContractBalanceBO::updateHead(const QString& sets, const SqlParams& values,
            == 1;
 }
 
+QString SettlementNumberRefusal(const QString& number) { return textRefusal(QStringLiteral("结算单号"), number, 0); }
+
 DocAnswer ContractBalanceBO::audit(const BalanceRequest& r, QString& reply)
 {
     // No voucher-need rule is kept yet: every audited settlement may get one.
     reply.clear();
+    if (const QString refusal = SettlementNumberRefusal(r.number); !refusal.isEmpty()) return DocAnswer::refused(refusal);
     const RecordSet head = locate(r.number);
-    if (head.isEmpty() || r.opening) return DocAnswer::refused();
+    if (head.isEmpty()) return DocAnswer::refused();
+    const QString number = head[QStringLiteral("cBalanceID")].toString();
+    const RecordSet lines = bodyRows(number);
+    if (const QString refusal = writeRefusal(head, lines); !refusal.isEmpty()) return DocAnswer::refused(refusal);
+    if (r.opening) return DocAnswer::refused();
     const qint64 version = head[QStringLiteral("Modifytamp")].toInt64();
     if (r.version && *r.version != version) return DocAnswer::refused();
     if (!head[QStringLiteral("cAdmin")].toString().trimmed().isEmpty() || head[QStringLiteral("intPre")].toInt() != 0)
@@ -198,17 +317,23 @@ DocAnswer ContractBalanceBO::audit(const BalanceRequest& r, QString& reply)
     if (!when.refusal.isEmpty()) return DocAnswer::refused(when.refusal);
 
     const QString checker = m_s.operatorName.isEmpty() ? m_s.operatorId : m_s.operatorName;
-    const QString number = head[QStringLiteral("cBalanceID")].toString();
     if (!updateHead(QStringLiteral("cAdmin = ?, dCheckDate = ?"), {checker, m_s.loginDate}, number, version, false))
         return DocAnswer::refused();
-    WriteOwnRows(m_s, ownBills(m_s, head, bodyRows(number), when.period, when.regDate, false));
+    WriteOwnRows(m_s, ownBills(m_s, head, lines, when.period, when.regDate, false));
     return DocAnswer::done();
 }
 
 DocAnswer ContractBalanceBO::cancelAudit(const BalanceRequest& r)
 {
+    if (const QString refusal = SettlementNumberRefusal(r.number); !refusal.isEmpty()) return DocAnswer::refused(refusal);
     const RecordSet head = locate(r.number);
     if (head.isEmpty()) return DocAnswer::refused();
+    // Rights before state; a settlement with values the checks refuse
+    // stays cancellable, so that it can be mended.
+    if (const QString refusal = storedWriteRefusal(m_s, head[QStringLiteral("cDwCode")].toString(),
+                                                   head[QStringLiteral("cDeptCode")].toString());
+        !refusal.isEmpty())
+        return DocAnswer::refused(refusal);
     const qint64 version = head[QStringLiteral("Modifytamp")].toInt64();
     if (r.version && *r.version != version) return DocAnswer::refused();
     const bool opening = head[QStringLiteral("intPre")].toInt() != 0;
@@ -247,8 +372,12 @@ DocAnswer ContractBalanceBO::cancelAudit(const BalanceRequest& r)
 
 DocAnswer ContractBalanceBO::importOpening(const QString& number)
 {
+    if (const QString refusal = SettlementNumberRefusal(number); !refusal.isEmpty()) return DocAnswer::refused(refusal);
     const RecordSet head = locate(number);
-    if (head.isEmpty() || head[QStringLiteral("intPre")].toInt() == 0) return DocAnswer::refused();
+    if (head.isEmpty()) return DocAnswer::refused();
+    const RecordSet lines = bodyRows(head[QStringLiteral("cBalanceID")].toString());
+    if (const QString refusal = writeRefusal(head, lines); !refusal.isEmpty()) return DocAnswer::refused(refusal);
+    if (head[QStringLiteral("intPre")].toInt() == 0) return DocAnswer::refused();
     if (!head[QStringLiteral("cAdmin")].toString().trimmed().isEmpty()) return DocAnswer::refused();
     if (m_s.lastClosedPeriod >= 1) return DocAnswer::refused(kOpeningClosed);
     const qint64 version = head[QStringLiteral("Modifytamp")].toInt64();
@@ -257,7 +386,7 @@ DocAnswer ContractBalanceBO::importOpening(const QString& number)
     if (!updateHead(QStringLiteral("cAdmin = ?, dCheckDate = ?"), {checker, m_s.loginDate}, key, version, false))
         return DocAnswer::refused();
     const QDate date = head[QStringLiteral("dtProduceDate")].toDate();
-    WriteOwnRows(m_s, ownBills(m_s, head, bodyRows(key), 0, date, true));
+    WriteOwnRows(m_s, ownBills(m_s, head, lines, 0, date, true));
     return DocAnswer::done();
 }
 

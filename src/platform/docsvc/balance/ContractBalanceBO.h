@@ -7,17 +7,22 @@
 // (period-0 rows at the open amount). Every operation runs in the caller's
 // transaction on the session's connection and locates the settlement by
 // side and bound number.
+#include "platform/docsvc/DocKinds.h"
 #include "platform/db/RecordSet.h"
 #include "platform/docsvc/DocAnswer.h"
 #include "platform/session/Session.h"
 #include "platform/suite/ListCondition.h"
 
+#include "platform/db/Money.h"
+#include "platform/session/Side.h"
+
+#include <QList>
 #include <QString>
 #include <optional>
 
 namespace arap {
 
-inline const QString kBalanceType = QStringLiteral("60");
+inline const QString kBalanceType = familyKind(DocFamily::ContractSettlement).code;
 inline const QString kBalanceCarriedOver = QStringLiteral("不能删除上年结转的合同结算单。");
 
 // What an audit or cancel-audit condition names: root "condition" with
@@ -34,6 +39,43 @@ struct BalanceRequest {
     QString toCondition() const;
 };
 
+// What a settlement names and carries, as its checks read it: from the
+// recorder before it is stored, from the tables before its audit.
+struct SettlementValues {
+    struct Line {
+        Money amount_f;
+        Money amount;
+        QString invCode;
+        QString account;
+        QString digest;
+    };
+    QString number;
+    QDate date;
+    QString partner;
+    QString contract;
+    QString currency;
+    double rate = 1;
+    QString department;
+    QString person;
+    QString digest;
+    QString maker;
+    QList<Line> lines;
+
+    static SettlementValues fromRows(const RecordSet& head, const RecordSet& lines);
+};
+
+// The first refusal of a settlement, naming the field by its caption: a
+// text beyond its bytes or holding NUL, an amount beyond the range, a date
+// outside 1753 to the end of the year after the account set's (lastDate),
+// a rate that is no positive number, or a partner of the side, contract,
+// currency, department or person the archives do not hold. "" when none.
+QString SettlementRefusal(Db& db, Side side, const SettlementValues& v, const QDate& lastDate);
+// The refusal of a settlement number a request names: NUL, which no
+// stored number holds and the database cannot bind; "" otherwise.
+QString SettlementNumberRefusal(const QString& number);
+// The latest date a settlement of the account set may carry.
+QDate SettlementLastDate(Db& db);
+
 class ContractBalanceBO {
 public:
     explicit ContractBalanceBO(Session s);
@@ -48,6 +90,9 @@ public:
     // visits the audited settlements dated before `enable`, daily paging
     // those on or after it, wholly open, without a voucher, not opening.
     QString neighbour(const QString& from, int move, bool opening, const QDate& enable) const;
+
+    // Whether the operator may read the settlement of the head row.
+    bool mayRead(const RecordSet& head) const;
 
     // The head row (CM_Balance) and the lines (CM_Balances with their open
     // amounts iRAmount, iRAmount_f) of the side's settlement; empty when
@@ -85,6 +130,9 @@ public:
 
 private:
     RecordSet locate(const QString& number) const;
+    // The refusal of a write to the settlement: the read right first (its
+    // refusal names nothing), then the write right, then its values.
+    QString writeRefusal(const RecordSet& head, const RecordSet& lines) const;
     bool updateHead(const QString& sets, const SqlParams& values, const QString& number, qint64 version,
                     bool audited) const;
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
+#include "platform/docsvc/DocKinds.h"
 #include "platform/docsvc/DocList.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/close/CloseBillBO.h"
@@ -37,10 +38,7 @@ bool forwardCloseBill(const Session& s, const QString& condition, QString& text,
 
 enum class Kind { SaleInvoice, PurInvoice, OmInvoice, Document, Receipt };
 
-bool isOutsourcingType(const QString& type)
-{
-    return type == QLatin1String("11") || type == QLatin1String("12") || type == QLatin1String("13");
-}
+bool isOutsourcingType(const QString& type) { return isFamily(type, DocFamily::OutsourcingInvoice); }
 
 bool belongs(Kind kind, const RecordSet& rows, int r)
 {

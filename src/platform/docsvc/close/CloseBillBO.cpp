@@ -231,7 +231,10 @@ bool CloseBillBO::fieldChange(const QString& cell, QDomDocument& head, QDomDocum
     return applyCell(
         cell, head, body,
         [this](DocRows& d, bool line, int row, const QString& key, const QString& value, QString& err) {
-            return line ? applyBodyField(m_s, d, row, key, value, err) : applyHeadField(m_s, d, key, value, err);
+            const bool ok = line ? applyBodyField(m_s, d, row, key, value, err) : applyHeadField(m_s, d, key, value, err);
+            // Amounts as the ledger will post them.
+            if (ok) roundAmounts(d, headColumns(m_s.side), lineColumns(), m_s.amountDecimals);
+            return ok;
         },
         headFields(), bodyFields(), errText);
 }
@@ -257,9 +260,17 @@ QString CloseBillBO::checkBill(DocRows& d, bool isNew) const
 {
     // Lines nothing was typed into are no lines.
     d.lines.erase(std::remove_if(d.lines.begin(), d.lines.end(), isBlankLine), d.lines.end());
+    roundAmounts(d, headColumns(m_s.side), lineColumns(), m_s.amountDecimals);
     if (!isNew) {
         const RecordSet stored = storedHead(d.head.value(QStringLiteral("iID")).trimmed().toLongLong());
-        if (stored.isEmpty()) return kGone;
+        // The number may be typed anew; the type never changes.
+        if (stored.isEmpty()
+            || !namesStored({}, {}, d.head.value(QStringLiteral("cVouchType")), stored[QStringLiteral("cVouchType")].toString()))
+            return kGone;
+        if (const QString r = readRightRefusal(m_s, stored[QStringLiteral("cDwCode")].toString(),
+                                               stored[QStringLiteral("cDeptCode")].toString());
+            !r.isEmpty())
+            return r;
         if (isStale(d.head.value(QStringLiteral("Zorvts")), stored[QStringLiteral("Zorvts")].toInt64())) return kStale;
         if (!stored[QStringLiteral("cCheckMan")].toString().trimmed().isEmpty()) return kAuditedNoModify;
         if (const QString r = sourceRefusal(stored, false, false); !r.isEmpty()) return r;
@@ -415,12 +426,15 @@ bool CloseBillBO::deleteBill(const QString& condition, QString& errText, const Q
         [&] {
             return runWrite(m_s, [&] {
                 const RecordSet stored = storedHead(id);
-                if (stored.isEmpty()) return DocAnswer::refused(kGone);
+                if (stored.isEmpty()
+                    || !namesStored(c.value(QStringLiteral("cVouchID")), stored[QStringLiteral("cVouchID")].toString(),
+                                    c.value(QStringLiteral("cVouchType")), stored[QStringLiteral("cVouchType")].toString()))
+                    return DocAnswer::refused(kGone);
+                if (const QString r = rightRefusal(stored); !r.isEmpty()) return DocAnswer::refused(r);
                 const qint64 version = stored[QStringLiteral("Zorvts")].toInt64();
                 if (isStale(zorvts, version)) return DocAnswer::refused(kStale);
                 if (!stored[QStringLiteral("cCheckMan")].toString().trimmed().isEmpty()) return DocAnswer::refused(kAuditedNoDelete);
                 if (const QString r = sourceRefusal(stored, true, byNote); !r.isEmpty()) return DocAnswer::refused(r);
-                if (const QString r = rightRefusal(stored); !r.isEmpty()) return DocAnswer::refused(r);
                 if (!deleteAtVersion(m_s, kHead, id, version)) return DocAnswer::refused(kStale);
                 deleteLines(m_s, lineTable(), QString::number(id));
                 return DocAnswer::done();
@@ -431,6 +445,11 @@ bool CloseBillBO::deleteBill(const QString& condition, QString& errText, const Q
 
 QString CloseBillBO::rightRefusal(const RecordSet& stored) const
 {
+    // One the operator may not read is not named further.
+    if (const QString r = readRightRefusal(m_s, stored[QStringLiteral("cDwCode")].toString(),
+                                           stored[QStringLiteral("cDeptCode")].toString());
+        !r.isEmpty())
+        return r;
     QStringList partners;
     const RecordSet ls = m_s.db->query(QStringLiteral("SELECT DISTINCT cCusVen FROM Ap_CloseBills WHERE iID = ?"),
                                        {stored[QStringLiteral("iID")].toInt64()});

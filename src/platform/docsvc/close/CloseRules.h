@@ -5,6 +5,7 @@
 // columns, the fields a card edits and what each derives, the checks
 // before a save, and the contract payment alarm of a saved payment.
 // CloseBillBO runs them; the card reads only its names and texts here.
+#include "platform/docsvc/DocKinds.h"
 #include "platform/docsvc/DocRows.h"
 #include "platform/docsvc/DocAnswer.h"
 #include "platform/docsvc/RowColumns.h"
@@ -16,8 +17,8 @@
 
 namespace arap::closebill {
 
-inline const QString kReceipt = QStringLiteral("48");
-inline const QString kPayment = QStringLiteral("49");
+inline const QString kReceipt = ownReceiptType(Side::AR);
+inline const QString kPayment = ownReceiptType(Side::AP);
 // Line kinds.
 constexpr int kOwnKind = 0;
 constexpr int kAdvanceKind = 1;

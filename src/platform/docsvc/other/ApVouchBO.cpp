@@ -261,7 +261,11 @@ bool ApVouchBO::fieldChange(const QString& cell, QDomDocument& head, QDomDocumen
     return applyCell(
         cell, head, body,
         [this](DocRows& d, bool line, int row, const QString& key, const QString& value, QString& err) {
-            return line ? otherdoc::applyBodyField(m_s, d, row, key, value, err) : otherdoc::applyHeadField(m_s, d, key, value, err);
+            const bool ok =
+                line ? otherdoc::applyBodyField(m_s, d, row, key, value, err) : otherdoc::applyHeadField(m_s, d, key, value, err);
+            // Amounts as the ledger will post them.
+            if (ok) roundAmounts(d, otherdoc::headColumns(m_s.side), otherdoc::lineColumns(), m_s.amountDecimals);
+            return ok;
         },
         headFields(), bodyFields(), errText);
 }
@@ -306,6 +310,7 @@ bool ApVouchBO::check(QDomDocument& head, QDomDocument& body, QString& errText, 
     return answerText(
         [&] {
             DocRows d = readRows(head, body);
+            roundAmounts(d, otherdoc::headColumns(m_s.side), otherdoc::lineColumns(), m_s.amountDecimals);
             const QString provisional = m_provisional.value(d.head.value(QStringLiteral("cVouchType")).trimmed());
             // Modify: the stored document's state decides before the fields do.
             QString refusal = isNew ? QString() : modifyRefusal(d.head);
@@ -325,6 +330,7 @@ bool ApVouchBO::save(QDomDocument& head, QDomDocument& body, QString& errText, b
     return answerText(
         [&] {
             DocRows d = readRows(head, body);
+            roundAmounts(d, otherdoc::headColumns(m_s.side), otherdoc::lineColumns(), m_s.amountDecimals);
             // The card checks right before it saves; what that check passed
             // is not read again. A number in use is the insert's to find.
             const bool checked = passedCheck(d, isNew);
@@ -409,12 +415,12 @@ DocAnswer ApVouchBO::updateDoc(DocRows& d)
     const QString oldLink = h.value(QStringLiteral("cLink")).trimmed();
     const RecordSet stored = db.query(QStringLiteral("SELECT * FROM Ap_Vouch WHERE cLink = ? AND cFlag = ?"), {oldLink, m_s.sysId()});
     if (stored.isEmpty()) return DocAnswer::refused(kGone);
+    const QString rights =
+        storedWriteRefusal(m_s, stored[QStringLiteral("cDwCode")].toString(), stored[QStringLiteral("cDeptCode")].toString());
+    if (!rights.isEmpty()) return DocAnswer::refused(rights);
     const qint64 version = stored[QStringLiteral("Zorvts")].toInt64();
     if (isStale(h.value(QStringLiteral("Zorvts")), version)) return DocAnswer::refused(kStale);
     if (!stored[QStringLiteral("cCheckMan")].toString().trimmed().isEmpty()) return DocAnswer::refused(kAuditedNoModify);
-    const QString rights =
-        writeRightRefusal(m_s, stored[QStringLiteral("cDwCode")].toString(), stored[QStringLiteral("cDeptCode")].toString());
-    if (!rights.isEmpty()) return DocAnswer::refused(rights);
 
     // A typed number may change while the type stays; the type never does.
     const QString type = h.value(QStringLiteral("cVouchType")).trimmed();
@@ -516,6 +522,8 @@ bool ApVouchBO::deleteVouch(const QString& condition, QString& errText, const QS
             return runWrite(m_s, [&] {
                 const auto loc = locate(RowValues::fromElement(e));
                 if (!loc) return DocAnswer::refused(kGone);
+                if (const QString r = storedWriteRefusal(m_s, loc->partner, loc->department); !r.isEmpty())
+                    return DocAnswer::refused(r);
                 if (isStale(zorvts, loc->version)) return DocAnswer::refused(kStale);
                 if (!loc->checker.isEmpty()) return DocAnswer::refused(kAuditedNoDelete);
                 if (loc->row[QStringLiteral("cCoVouchType")].toString().trimmed() == QLatin1String("ZZ"))
@@ -525,8 +533,6 @@ bool ApVouchBO::deleteVouch(const QString& condition, QString& errText, const QS
                         .toInt()
                     > 0)
                     return DocAnswer::refused(kAttachmentsFirst);
-                const QString rights = writeRightRefusal(m_s, loc->partner, loc->department);
-                if (!rights.isEmpty()) return DocAnswer::refused(rights);
                 if (!deleteAtVersion(m_s, otherdoc::kHead, loc->autoId, loc->version)) return DocAnswer::refused(kStale);
                 deleteLines(m_s, otherdoc::lineTable(), loc->cLink);
                 return DocAnswer::done();
@@ -545,9 +551,10 @@ bool ApVouchBO::audit(const QString& condition, QString& text)
             return runWrite(m_s, [&] {
                 const auto loc = saved ? saved : auditTarget(condition);
                 // A stale, missing or audited document: the card's own words.
-                if (!loc || !loc->checker.isEmpty()) return DocAnswer::refused();
-                const QString rights = writeRightRefusal(m_s, loc->partner, loc->department);
+                if (!loc) return DocAnswer::refused();
+                const QString rights = storedWriteRefusal(m_s, loc->partner, loc->department);
                 if (!rights.isEmpty()) return DocAnswer::refused(rights);
+                if (!loc->checker.isEmpty()) return DocAnswer::refused();
                 return otherdoc::auditDoc(m_s, *loc);
             });
         },
@@ -562,9 +569,9 @@ bool ApVouchBO::cancelAudit(const QString& condition, QString& text)
             return runWrite(m_s, [&] {
                 const auto loc = auditTarget(condition);
                 if (!loc) return DocAnswer::refused();
-                if (loc->checker.isEmpty()) return DocAnswer::refused(kNotAudited);
-                const QString rights = writeRightRefusal(m_s, loc->partner, loc->department);
+                const QString rights = storedWriteRefusal(m_s, loc->partner, loc->department);
                 if (!rights.isEmpty()) return DocAnswer::refused(rights);
+                if (loc->checker.isEmpty()) return DocAnswer::refused(kNotAudited);
                 return otherdoc::cancelAuditDoc(m_s, *loc);
             });
         },

@@ -20,6 +20,7 @@
 // on the date the option RegDateRefer chooses; cancel audit removes it
 // through the shared routine (OwnPosting.h). Every change raises the row
 // version Zorvts; a request that carries an older version changes nothing.
+#include "platform/docsvc/DocKinds.h"
 #include "platform/db/RecordSet.h"
 #include "platform/docsvc/DocAnswer.h"
 #include "platform/docsvc/DocGuards.h"
@@ -99,7 +100,7 @@ public:
     QStringList headFields() const;
     static QStringList bodyFields();
     // The card number of the side's document card ("AR04" / "AP04").
-    QString cardNumber() const { return m_s.sysId() + QStringLiteral("04"); }
+    QString cardNumber() const { return familyKind(DocFamily::OtherDocument).card.number(m_s.sysId()); }
 
 private:
     // Reads the stored document; `located` gets its head as a search by

@@ -24,6 +24,13 @@ const QString kInitialInvoice = QStringLiteral("此发票为存货系统期初�
 
 QString tableOf(Family f) { return tableName(purbill::headTable(f).table); }
 
+// Whether the head's type (code or name) is the stored one; blank is any.
+bool sameKind(const QString& sent, const QString& storedType)
+{
+    const auto kind = purbill::kindOfType(sent);
+    return sent.trimmed().isEmpty() || (kind && kind->type == storedType);
+}
+
 bool numberInUse(Db& db, Family f, const QString& type, const QString& number)
 {
     return db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE cPBVBillType = ? AND cPBVCode = ?").arg(tableOf(f)),
@@ -305,7 +312,11 @@ DocAnswer PurBillBO::saveDoc(DocRows& d, bool modify)
     std::optional<Located> stored;
     if (modify) {
         stored = purbill::locateById(m_s, m_family, h.value(QStringLiteral("PBVID")).toLongLong());
-        if (!stored) return DocAnswer::refused(kGone);
+        // The number may be typed anew; the type never changes.
+        if (!stored || !sameKind(h.value(QStringLiteral("cPBVBillType")), stored->type))
+            return DocAnswer::refused(kGone);
+        if (const QString r = storedWriteRefusal(m_s, stored->vendor, stored->department); !r.isEmpty())
+            return DocAnswer::refused(r);
         if (isStale(h.value(QStringLiteral("Zorvts")), stored->version)) return DocAnswer::refused(kStale);
         if (!stored->verifier.trimmed().isEmpty()) return DocAnswer::refused(kAuditedNoModify);
         if (stored->row[QStringLiteral("bIAFirst")].toBool()) return DocAnswer::refused(kInitialInvoice);
@@ -389,12 +400,15 @@ QString PurBillBO::Delete(QDomDocument& head, QDomDocument& body)
         [&] {
             return runWrite(m_s, [&] {
                 const auto loc = purbill::locateById(m_s, m_family, h.value(QStringLiteral("PBVID")).toLongLong());
-                if (!loc) return DocAnswer::refused(kGone);
+                if (!loc
+                    || !namesStored(h.value(QStringLiteral("cPBVCode")), loc->number)
+                    || !sameKind(h.value(QStringLiteral("cPBVBillType")), loc->type))
+                    return DocAnswer::refused(kGone);
+                if (const QString r = storedWriteRefusal(m_s, loc->vendor, loc->department); !r.isEmpty())
+                    return DocAnswer::refused(r);
                 if (isStale(h.value(QStringLiteral("Zorvts")), loc->version)) return DocAnswer::refused(kStale);
                 if (!loc->verifier.trimmed().isEmpty()) return DocAnswer::refused(kAuditedNoDelete);
                 if (loc->row[QStringLiteral("bIAFirst")].toBool()) return DocAnswer::refused(kInitialInvoice);
-                if (const QString r = writeRightRefusal(m_s, loc->vendor, loc->department); !r.isEmpty())
-                    return DocAnswer::refused(r);
                 if (!deleteAtVersion(m_s, purbill::headTable(m_family), loc->id, loc->version))
                     return DocAnswer::refused(kStale);
                 deleteLines(m_s, purbill::lineTable(m_family), QString::number(loc->id));
@@ -432,7 +446,13 @@ std::optional<AuditCondition> readCondition(const Session& s, const QString& con
     a.loc = a.opening ? purbill::locateByNumber(s, kind->family, kind->type, a.number)
                       : purbill::locateById(s, kind->family, c.value(QStringLiteral("PBVID")).trimmed().toLongLong());
     if (!a.loc && !a.opening) a.loc = purbill::locateByNumber(s, kind->family, kind->type, a.number);
-    if (a.loc && (a.loc->type != kind->type || a.loc->opening != a.opening)) a.loc.reset();
+    // A key that finds another invoice than the one named found none (a
+    // list sends its key as the number too).
+    const QString key = c.value(QStringLiteral("PBVID")).trimmed();
+    if (a.loc
+        && (a.loc->type != kind->type || a.loc->opening != a.opening
+            || !namesStored(a.number == key ? QString() : a.number, a.loc->number)))
+        a.loc.reset();
     return a;
 }
 
@@ -458,7 +478,7 @@ bool Sign_PurBill(const Session& s, const QString& condition, QString& text)
             return runWrite(s, [&] {
                 const auto t = auditTarget(s, condition);
                 if (!t) return DocAnswer::refused();
-                if (const QString r = writeRightRefusal(s, t->loc.vendor, t->loc.department); !r.isEmpty())
+                if (const QString r = storedWriteRefusal(s, t->loc.vendor, t->loc.department); !r.isEmpty())
                     return DocAnswer::refused(r);
                 return purbill::auditInvoice(s, t->family, t->loc, reply);
             });
@@ -481,9 +501,9 @@ bool CancelSign_PurBill(const Session& s, const QString& condition, QString& tex
                 }
                 const auto t = auditTarget(s, condition);
                 if (!t) return DocAnswer::refused();
-                if (t->loc.verifier.trimmed().isEmpty()) return DocAnswer::refused(kNotAudited);
-                if (const QString r = writeRightRefusal(s, t->loc.vendor, t->loc.department); !r.isEmpty())
+                if (const QString r = storedWriteRefusal(s, t->loc.vendor, t->loc.department); !r.isEmpty())
                     return DocAnswer::refused(r);
+                if (t->loc.verifier.trimmed().isEmpty()) return DocAnswer::refused(kNotAudited);
                 return purbill::cancelAuditInvoice(s, t->family, t->loc);
             });
         },

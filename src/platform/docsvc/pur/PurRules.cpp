@@ -3,6 +3,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocFields.h"
+#include "platform/docsvc/DocKinds.h"
 #include "platform/docsvc/DocGuards.h"
 #include "platform/docsvc/OwnPosting.h"
 #include "platform/lookups/ArchiveLookups.h"
@@ -45,8 +46,20 @@ QString captionOf(const QString& column)
         {QStringLiteral("iorimoney"), QStringLiteral("原币金额")},  {QStringLiteral("ioritaxprice"), QStringLiteral("原币税额")},
         {QStringLiteral("iorisum"), QStringLiteral("原币价税合计")}, {QStringLiteral("itaxrate"), QStringLiteral("税率")},
         {QStringLiteral("caccountpdate"), QStringLiteral("到期日")},
+        {QStringLiteral("cdepcode"), QStringLiteral("部门")},       {QStringLiteral("cpersoncode"), QStringLiteral("业务员")},
+        {QStringLiteral("cptcode"), QStringLiteral("采购类型")},    {QStringLiteral("cordercode"), QStringLiteral("订单号")},
+        {QStringLiteral("cpaycode"), QStringLiteral("付款条件")},   {QStringLiteral("cincode"), QStringLiteral("入库单号")},
+        {QStringLiteral("cbustype"), QStringLiteral("业务类型")},   {QStringLiteral("cdebithead"), QStringLiteral("采购科目")},
+        {QStringLiteral("ctaxhead"), QStringLiteral("税金科目")},   {QStringLiteral("citem_class"), QStringLiteral("项目大类")},
+        {QStringLiteral("citemcode"), QStringLiteral("项目编码")},  {QStringLiteral("citemname"), QStringLiteral("项目")},
+        {QStringLiteral("citem_name"), QStringLiteral("项目名称")}, {QStringLiteral("inum"), QStringLiteral("件数")},
+        {QStringLiteral("icost"), QStringLiteral("本币单价")},      {QStringLiteral("imoney"), QStringLiteral("本币金额")},
+        {QStringLiteral("itaxprice"), QStringLiteral("本币税额")},  {QStringLiteral("isum"), QStringLiteral("本币价税合计")},
+        {QStringLiteral("iinvexchrate"), QStringLiteral("换算率")},
     };
-    return captions.value(column.toLower(), column);
+    const QString key = column.toLower();
+    if (key.startsWith(QLatin1String("cdefine"))) return QStringLiteral("表头自定义项%1").arg(key.mid(7).toInt());
+    return captions.value(key, column);
 }
 
 Columns makeHead()
@@ -63,6 +76,11 @@ Columns makeHead()
         plainColumn("cInCode", K::Code),       plainColumn("cBusType", K::Text),
         plainColumn("bpayment", K::Flag),      plainColumn("ivtid", K::Int),
     };
+    // The user-defined items of the head are stored with it.
+    for (int i = 1; i <= 16; ++i) {
+        const ColumnKind kind = (i == 5 || i == 15) ? K::Int : (i == 7 || i == 16) ? K::Real : K::Text;
+        c.push_back({QStringLiteral("cDefine%1").arg(i), kind});
+    }
     for (const Column& s : {serviceColumn("cPBVBillType", K::Code), serviceColumn("bNegative", K::Flag),
                             serviceColumn("cPBVMaker", K::Text), serviceColumn("cPBVVerifier", K::Text),
                             serviceColumn("cAccounter", K::Text), serviceColumn("bOriginal", K::Flag),
@@ -98,17 +116,16 @@ QStringList namesOf(const Columns& columns)
 
 const QList<Kind>& kinds()
 {
-    static const QList<Kind> k{
-        {QStringLiteral("01"), QStringLiteral("专用发票"), QStringLiteral("appurz"), Family::Purchase},
-        {QStringLiteral("02"), QStringLiteral("普通发票"), QStringLiteral("appurp"), Family::Purchase},
-        {QStringLiteral("03"), QStringLiteral("运费发票"), QStringLiteral("ypurbill"), Family::Purchase},
-        {QStringLiteral("04"), QStringLiteral("废旧物资收购凭证"), QStringLiteral("appurp"), Family::Purchase},
-        {QStringLiteral("05"), QStringLiteral("农副产品收购凭证"), QStringLiteral("appurp"), Family::Purchase},
-        {QStringLiteral("06"), QStringLiteral("其他收据"), QStringLiteral("appurp"), Family::Purchase},
-        {QStringLiteral("11"), QStringLiteral("委外专用发票"), QStringLiteral("wwappurz"), Family::Outsourcing},
-        {QStringLiteral("12"), QStringLiteral("委外普通发票"), QStringLiteral("wwappurp"), Family::Outsourcing},
-        {QStringLiteral("13"), QStringLiteral("委外运费发票"), QStringLiteral("wwypurbill"), Family::Outsourcing},
-    };
+    static const QList<Kind> k = [] {
+        QList<Kind> kinds;
+        for (const DocKind& d : docKinds()) {
+            if (d.family == DocFamily::PurchaseInvoice)
+                kinds.push_back({d.code, d.name, d.billWord, Family::Purchase});
+            else if (d.family == DocFamily::OutsourcingInvoice)
+                kinds.push_back({d.code, d.name, d.billWord, Family::Outsourcing});
+        }
+        return kinds;
+    }();
     return k;
 }
 
@@ -207,8 +224,10 @@ QStringList cardTaxRateChoices(const QString& word)
 
 std::optional<Family> familyOfKind(int kind)
 {
-    if (kind == 4) return Family::Purchase;
-    if (kind == 6) return Family::Outsourcing;
+    for (const DocKind& d : docKinds()) {
+        if (d.serviceKind != kind) continue;
+        return d.family == DocFamily::OutsourcingInvoice ? Family::Outsourcing : Family::Purchase;
+    }
     return std::nullopt;
 }
 
@@ -296,13 +315,22 @@ QString checkInvoice(const Session& s, DocRows& d, bool blue, bool costHasTax)
         if (!foreignCurrencyExists(db, currency)) return notFound(QStringLiteral("币种"), currency);
         if (number(h, QStringLiteral("cExchRate")) <= 0) return kRateNeeded;
     }
+    if (number(h, QStringLiteral("iPBVTaxRate")) < 0)
+        return QStringLiteral("税率[") + h.value(QStringLiteral("iPBVTaxRate")).trimmed() + QStringLiteral("]不正确！");
+    const QSet<QString> known = knownInventories(s, d.lines);
     int kept = 0;
     for (RowValues& l : d.lines) {
         if (isDeletedLine(l)) continue;
         ++kept;
         const QString at = QStringLiteral("第") + QString::number(kept) + QStringLiteral("行");
-        if (l.value(QStringLiteral("cInvCode")).trimmed().isEmpty()) return kNoLines;
+        const QString inv = l.value(QStringLiteral("cInvCode")).trimmed();
+        if (inv.isEmpty()) return kNoLines;
         if (const QString bad = valueRefusal(l, lineColumns()); !bad.isEmpty()) return at + bad;
+        if (!known.contains(inv)) return at + notFound(QStringLiteral("存货"), inv);
+        if (const QString bad = lineFiguresRefusal(l, lineColumns(), QStringLiteral("iPBVQuantity"), QStringLiteral("iOriCost"),
+                                                   QStringLiteral("iTaxRate"));
+            !bad.isEmpty())
+            return at + bad;
         try {
             deriveLine(s, h, l, costHasTax);
         } catch (const Error&) {

@@ -219,6 +219,7 @@ QString SaleBillBO::headFieldCheck(const QString& key, QDomDocument& head, QDomD
     const RowValues before = d.head;
     try {
         if (const QString refusal = salebill::applyHeadField(m_s, d, key); !refusal.isEmpty()) return refusal;
+        roundAmounts(d, salebill::headColumns(), salebill::lineColumns(), m_s.amountDecimals);
     } catch (const Error& e) {
         return e.description();
     }
@@ -235,6 +236,7 @@ QString SaleBillBO::bodyFieldCheck(const QString& key, QDomDocument& row, const 
     const RowValues before = line;
     try {
         if (const QString refusal = salebill::applyLineField(m_s, h, line, key); !refusal.isEmpty()) return refusal;
+        roundAmounts(line, salebill::lineColumns(), m_s.amountDecimals);
     } catch (const Error& e) {
         return e.description();
     }
@@ -249,10 +251,16 @@ DocAnswer SaleBillBO::saveDoc(DocRows& d, bool modify)
 {
     Db& db = *m_s.db;
     RowValues& h = d.head;
+    // Amounts as the ledger will post them.
+    roundAmounts(d, salebill::headColumns(), salebill::lineColumns(), m_s.amountDecimals);
     std::optional<Located> stored;
     if (modify) {
         stored = salebill::locateById(m_s, h.value(QStringLiteral("SBVID")).toLongLong());
-        if (!stored) return DocAnswer::refused(kGone);
+        // The number may be typed anew; the type never changes.
+        if (!stored || !namesStored({}, {}, h.value(QStringLiteral("cVouchType")), stored->type))
+            return DocAnswer::refused(kGone);
+        if (const QString r = storedWriteRefusal(m_s, stored->customer, stored->department); !r.isEmpty())
+            return DocAnswer::refused(r);
         if (isStale(h.value(QStringLiteral("Zorvts")), stored->version)) return DocAnswer::refused(kStale);
         if (!stored->verifier.trimmed().isEmpty()) return DocAnswer::refused(kAuditedNoModify);
         if (stored->row[QStringLiteral("bIAFirst")].toBool()) return DocAnswer::refused(kInitialInvoice);
@@ -330,12 +338,15 @@ QString SaleBillBO::deleteBill(const QDomDocument& head)
         [&] {
             return runWrite(m_s, [&] {
                 const auto loc = salebill::locateById(m_s, h.value(QStringLiteral("SBVID")).toLongLong());
-                if (!loc) return DocAnswer::refused(kGone);
+                if (!loc
+                    || !namesStored(h.value(QStringLiteral("cSBVCode")), loc->number, h.value(QStringLiteral("cVouchType")),
+                                    loc->type))
+                    return DocAnswer::refused(kGone);
+                if (const QString r = storedWriteRefusal(m_s, loc->customer, loc->department); !r.isEmpty())
+                    return DocAnswer::refused(r);
                 if (isStale(h.value(QStringLiteral("Zorvts")), loc->version)) return DocAnswer::refused(kStale);
                 if (!loc->verifier.trimmed().isEmpty()) return DocAnswer::refused(kAuditedNoDelete);
                 if (loc->row[QStringLiteral("bIAFirst")].toBool()) return DocAnswer::refused(kInitialInvoice);
-                if (const QString r = writeRightRefusal(m_s, loc->customer, loc->department); !r.isEmpty())
-                    return DocAnswer::refused(r);
                 if (!deleteAtVersion(m_s, salebill::kHead, loc->id, loc->version)) return DocAnswer::refused(kStale);
                 deleteLines(m_s, salebill::lineTable(), QString::number(loc->id));
                 return DocAnswer::done();
@@ -354,13 +365,14 @@ std::optional<Located> SaleBillBO::auditTarget(const QString& condition, bool& c
     const RowValues c = RowValues::fromElement(e);
     cashSettled = xmlFlag(c.value(QStringLiteral("cCancelNo")));
     const QString key = c.value(QStringLiteral("SBVID")).trimmed();
+    const QString type = c.value(QStringLiteral("cVouchType")).trimmed();
+    const QString number = c.value(QStringLiteral("cVouchID")).trimmed();
     std::optional<Located> loc = salebill::locateById(m_s, key.toLongLong());
+    // A key that finds another invoice than the one named found none (a
+    // list sends its key as the number too).
+    if (loc && !namesStored(number == key ? QString() : number, loc->number, type, loc->type)) loc.reset();
     // The batch list may send the number as the key.
-    if (!loc) {
-        const QString type = c.value(QStringLiteral("cVouchType")).trimmed();
-        const QString number = c.value(QStringLiteral("cVouchID")).trimmed();
-        loc = salebill::locateByNumber(m_s, type, number.isEmpty() ? key : number);
-    }
+    if (!loc) loc = salebill::locateByNumber(m_s, type, number.isEmpty() ? key : number);
     if (!loc || isStale(c.value(QStringLiteral("Zorvts")), loc->version)) return std::nullopt;
     return loc;
 }
@@ -374,7 +386,7 @@ bool SaleBillBO::audit(const QString& condition, QString& text)
                 bool cash = false;
                 const auto loc = auditTarget(condition, cash);
                 if (!loc) return DocAnswer::refused();
-                if (const QString r = writeRightRefusal(m_s, loc->customer, loc->department); !r.isEmpty())
+                if (const QString r = storedWriteRefusal(m_s, loc->customer, loc->department); !r.isEmpty())
                     return DocAnswer::refused(r);
                 return salebill::auditInvoice(m_s, *loc, cash, reply);
             });
@@ -392,9 +404,9 @@ bool SaleBillBO::cancelAudit(const QString& condition, QString& text)
                 bool cash = false;
                 const auto loc = auditTarget(condition, cash);
                 if (!loc) return DocAnswer::refused();
-                if (loc->verifier.trimmed().isEmpty()) return DocAnswer::refused(kNotAudited);
-                if (const QString r = writeRightRefusal(m_s, loc->customer, loc->department); !r.isEmpty())
+                if (const QString r = storedWriteRefusal(m_s, loc->customer, loc->department); !r.isEmpty())
                     return DocAnswer::refused(r);
+                if (loc->verifier.trimmed().isEmpty()) return DocAnswer::refused(kNotAudited);
                 return salebill::cancelAuditInvoice(m_s, *loc);
             });
         },

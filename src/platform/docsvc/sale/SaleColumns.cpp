@@ -1,5 +1,7 @@
 #include "platform/docsvc/sale/SaleRules.h"
 
+#include "platform/docsvc/DocKinds.h"
+
 #include "platform/text/FieldRules.h"
 
 #include <QHash>
@@ -28,11 +30,16 @@ QString captionOf(const QString& column)
         {QStringLiteral("iunitprice"), QStringLiteral("无税单价")},   {QStringLiteral("itaxunitprice"), QStringLiteral("含税单价")},
         {QStringLiteral("inatunitprice"), QStringLiteral("本币单价")}, {QStringLiteral("imoney"), QStringLiteral("无税金额")},
         {QStringLiteral("itax"), QStringLiteral("税额")},             {QStringLiteral("isum"), QStringLiteral("价税合计")},
+        {QStringLiteral("cbname"), QStringLiteral("开户银行")},       {QStringLiteral("cbaccount"), QStringLiteral("银行账号")},
+        {QStringLiteral("csocode"), QStringLiteral("订单号")},        {QStringLiteral("cdlcode"), QStringLiteral("发货单号")},
+        {QStringLiteral("cstcode"), QStringLiteral("销售类型")},      {QStringLiteral("cwhcode"), QStringLiteral("仓库")},
+        {QStringLiteral("cincomesub"), QStringLiteral("收入科目")},
         {QStringLiteral("inatmoney"), QStringLiteral("本币金额")},    {QStringLiteral("inattax"), QStringLiteral("本币税额")},
         {QStringLiteral("inatsum"), QStringLiteral("本币价税合计")},  {QStringLiteral("citem_class"), QStringLiteral("项目大类")},
         {QStringLiteral("citemcode"), QStringLiteral("项目编码")},    {QStringLiteral("citemname"), QStringLiteral("项目")},
     };
     const QString key = column.toLower();
+    if (key.startsWith(QLatin1String("cfree"))) return QStringLiteral("自由项%1").arg(key.mid(5).toInt());
     if (key.startsWith(QLatin1String("cdefine"))) {
         const int n = key.mid(7).toInt();
         return n > 21 ? QStringLiteral("表体自定义项%1").arg(n - 21) : QStringLiteral("表头自定义项%1").arg(n);
@@ -125,28 +132,16 @@ LineTable lineTable() { return {DocTable::SaleLines, QStringLiteral("AutoID"), Q
 
 bool kindOf(int voucherType, QString& type, bool& blue)
 {
-    struct Kind {
-        int blueValue;
-        const char* type;
-    };
-    static constexpr Kind kKinds[] = {{0, "26"}, {2, "27"}, {5, "29"}, {7, "28"}};
-    for (const Kind& k : kKinds) {
-        if (voucherType == k.blueValue || voucherType == k.blueValue + 1) {
-            type = QString::fromLatin1(k.type);
-            blue = voucherType == k.blueValue;
-            return true;
-        }
-    }
-    return false;
+    const DocKind* k = kindOfSalesVoucherType(voucherType, &blue);
+    if (!k) return false;
+    type = k->code;
+    return true;
 }
 
 QString cardNumberOf(const QString& type)
 {
-    static const QHash<QString, QString> cards{{QStringLiteral("26"), QStringLiteral("07")},
-                                               {QStringLiteral("27"), QStringLiteral("13")},
-                                               {QStringLiteral("29"), QStringLiteral("14")},
-                                               {QStringLiteral("28"), QStringLiteral("15")}};
-    return cards.value(type.trimmed());
+    const DocKind* k = docKind(type.trimmed());
+    return k && k->family == DocFamily::SalesInvoice ? k->card.cardNum : QString();
 }
 
 }  // namespace arap::salebill

@@ -275,15 +275,9 @@ QString checkInvoice(const Session& s, DocRows& d, bool blue)
         if (number(h, QStringLiteral("iExchRate")) <= 0) return kRateNeeded;
     }
 
-    // The inventories the lines name, read at once.
-    const QStringList codes = keptLineValues(d.lines, QStringLiteral("cInvCode"));
-    QSet<QString> known;
-    if (!codes.isEmpty()) {
-        SqlParams params;
-        const RecordSet rs = db.query(
-            QStringLiteral("SELECT cInvCode FROM Inventory WHERE cInvCode IN (%1)").arg(valueMarks(codes, params)), params);
-        for (int r = 0; r < rs.recordCount(); ++r) known.insert(rs.at(r, 0).toString());
-    }
+    if (number(h, QStringLiteral("iTaxRate")) < 0)
+        return QStringLiteral("税率[") + h.value(QStringLiteral("iTaxRate")).trimmed() + QStringLiteral("]不正确！");
+    const QSet<QString> known = knownInventories(s, d.lines);
     int kept = 0;
     for (RowValues& l : d.lines) {
         if (isDeletedLine(l)) continue;
@@ -293,6 +287,10 @@ QString checkInvoice(const Session& s, DocRows& d, bool blue)
         if (inv.isEmpty()) return kNoLines;
         if (const QString bad = valueRefusal(l, lineColumns()); !bad.isEmpty()) return at + bad;
         if (!known.contains(inv)) return at + notFound(QStringLiteral("存货"), inv);
+        if (const QString bad = lineFiguresRefusal(l, lineColumns(), QStringLiteral("iQuantity"), QStringLiteral("iUnitPrice"),
+                                                   QStringLiteral("iTaxRate"));
+            !bad.isEmpty())
+            return at + bad;
         try {
             deriveLocal(s, h, l);
         } catch (const Error&) {
@@ -302,8 +300,19 @@ QString checkInvoice(const Session& s, DocRows& d, bool blue)
         const Money natSum = amount(l, QStringLiteral("iNatSum"));
         if (!amountInRange(natSum)) return at + amountRangeText(QStringLiteral("本币价税合计"));
         const double qty = number(l, QStringLiteral("iQuantity"));
-        if (blue && (sum < Money() || natSum < Money() || qty < 0)) return kBlueNegative;
-        if (!blue && (sum > Money() || natSum > Money() || qty > 0)) return kRedPositive;
+        const Money money = amount(l, QStringLiteral("iMoney"));
+        // Quantity, price and money go one way: a negative price cannot
+        // make a blue line's money out of a positive quantity.
+        const bool priceDown = number(l, QStringLiteral("iUnitPrice")) < 0;
+        if (blue && (sum < Money() || natSum < Money() || money < Money() || qty < 0 || priceDown)) return kBlueNegative;
+        if (!blue && (sum > Money() || natSum > Money() || money > Money() || qty > 0 || priceDown)) return kRedPositive;
+        // The sum is what money and tax make: a cent apart (each rounded
+        // on its own) it is made again, further apart it is refused.
+        const Money made = money + amount(l, QStringLiteral("iTax"));
+        const Money apart = sum - made;
+        if (apart > Money::fromCents(1) || apart < Money::fromCents(-1))
+            return at + QStringLiteral("价税合计[") + l.value(QStringLiteral("iSum")).trimmed() + QStringLiteral("]不正确！");
+        if (apart != Money()) setAmount(l, QStringLiteral("iSum"), made);
     }
     if (kept == 0) return kNoLines;
     return QString();
