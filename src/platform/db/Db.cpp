@@ -493,7 +493,12 @@ QVariant Db::scalar(const QString& sql, const SqlParams& params)
     Run run(*this, sql, params);
     QSqlQuery& q = run.query();
     if (!q.next()) return QVariant();
-    return q.value(0);
+    QVariant v = q.value(0);
+    // Only a statement stepped to its end lets go of SQLite's read of the
+    // file (a reset alone was seen to keep the counter file's log from
+    // starting over, a page more with every number drawn).
+    while (q.next()) {}
+    return v;
 }
 
 Statement Db::prepare(const QString& sql) { return Statement(*this, sql); }

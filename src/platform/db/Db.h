@@ -103,6 +103,7 @@ public:
     // Runs a query and materialises every row.
     RecordSet query(const QString& sql, const SqlParams& params = {});
     // The first column of the first row; an invalid QVariant when no row.
+    // The statement is read to its end, so it holds no read open.
     QVariant scalar(const QString& sql, const SqlParams& params = {});
     // Prepares a statement to run many times (checked now, not at its run).
     Statement prepare(const QString& sql);
