@@ -29,6 +29,10 @@ QAtomicInteger<int> g_connectionSeq;  // only makes connection names unique
 
 constexpr int kBusyTimeoutMs = 15000;
 
+// SQLite's page cache per connection, in KiB (see docs/performance.md):
+// a ceiling filled only by the pages read, so small files cost no more.
+constexpr int kPageCacheKib = 64 * 1024;
+
 // Kept statements per connection; the least recently used goes first.
 constexpr std::size_t kMaxKeptStatements = 256;
 
@@ -237,6 +241,7 @@ void Db::configure()
             }
         }
         exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kPageCacheKib));
         // ANALYZE samples instead of reading whole large tables.
         exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
     } else {
@@ -488,7 +493,12 @@ QVariant Db::scalar(const QString& sql, const SqlParams& params)
     Run run(*this, sql, params);
     QSqlQuery& q = run.query();
     if (!q.next()) return QVariant();
-    return q.value(0);
+    QVariant v = q.value(0);
+    // Only a statement stepped to its end lets go of SQLite's read of the
+    // file (a reset alone was seen to keep the counter file's log from
+    // starting over, a page more with every number drawn).
+    while (q.next()) {}
+    return v;
 }
 
 Statement Db::prepare(const QString& sql) { return Statement(*this, sql); }

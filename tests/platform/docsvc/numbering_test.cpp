@@ -6,6 +6,7 @@
 #include "platform/docsvc/DocXml.h"
 #include "shell/RsHelpers.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -179,3 +180,27 @@ TEST_F(NumberingTest, AServiceReadsTheRuleOnceAndANewServiceSeesItChanged)
 }
 
 }  // namespace
+
+// Every draw commits on the counter file at once; a draw that left its
+// statement unfinished would keep a reader open there, and the file's log
+// could then never start over: it would grow by a page with every number.
+TEST_F(NumberingTest, ManyDrawsLeaveTheCounterLogBounded)
+{
+    if (!conn->isSqlite()) GTEST_SKIP() << "the server keeps its own log";
+    constexpr int kDraws = 10000;
+    // SQLite starts the log over once a checkpoint has copied its default
+    // 1000 pages back; a page is at most 4 KB here.
+    constexpr qint64 kLogBound = 2000 * 4096;
+    const NumberRule rule = readNumberRule(*conn, "R0");
+    Db& counter = conn->counterConnection();
+    const QString log = counter.url().path + "-wal";
+    QString last;
+    for (int i = 0; i < kDraws; ++i) {
+        last = drawNumber(*conn, rule, "AR", {});
+        // The peek is the other single-value read of the counter.
+        if (i % 100 == 0) EXPECT_EQ(peekNumber(*conn, rule, "AR", {}), rule.format(i + 2));
+    }
+    EXPECT_EQ(last, rule.format(kDraws));
+    ASSERT_TRUE(QFileInfo::exists(log));
+    EXPECT_LT(QFileInfo(log).size(), kLogBound);
+}
