@@ -180,6 +180,18 @@ Money Money::dividedBy(double rate, int decimals) const
     return Money(checked(divRound(n, d) * step, "dividedBy"));
 }
 
+Money Money::mulDiv(Money numerator, Money denominator, int decimals) const
+{
+    decimals = clampDecimals(decimals);
+    if (denominator.m_units == 0)
+        throw Error(kMoneyError, QStringLiteral("Money"), QStringLiteral("除数为零，不能按比例计算"));
+    const int64_t step = pow10(4 - decimals);
+    i128 n = i128(m_units) * numerator.m_units;
+    i128 d = i128(denominator.m_units) * step;
+    if (d < 0) { d = -d; n = -n; }
+    return Money(checked(divRound(n, d) * step, "mulDiv"));
+}
+
 std::vector<Money> Money::allocate(const std::vector<Money>& weights, int decimals) const
 {
     decimals = clampDecimals(decimals);

@@ -45,6 +45,10 @@ public:
     // Multiplied or divided by a rate, rounded once, half away from zero.
     Money multipliedBy(double rate, int decimals = 2) const;
     Money dividedBy(double rate, int decimals = 2) const;
+    // This × numerator ÷ denominator, exact in between and rounded once,
+    // half away from zero: ratios of amounts never pass through a double.
+    // A zero denominator raises the Money error.
+    Money mulDiv(Money numerator, Money denominator, int decimals = 4) const;
 
     // Splits the amount over weights so the parts add up exactly; parts are
     // rounded to the decimals and the remainder goes onto the first part.

@@ -86,6 +86,28 @@ TEST(Money, RateConversionRoundsOnceHalfAwayFromZero)
     EXPECT_THROW(m("1").dividedBy(0.0), arap::Error);
 }
 
+TEST(Money, RatiosOfAmountsAreExactAndRoundedOnce)
+{
+    struct Case { const char* name; const char* amount; const char* num; const char* den; int decimals; const char* out; };
+    const Case cases[] = {
+        {"exact third", "300.00", "1", "3", 4, "100.0000"},
+        {"repeating", "100.00", "1", "3", 4, "33.3333"},
+        {"half up at the last place", "0.0001", "1", "2", 4, "0.0001"},
+        {"half away below zero", "-0.0001", "1", "2", 4, "-0.0001"},
+        {"negative denominator", "10.00", "1", "-4", 2, "-2.50"},
+        {"both negative", "-10.00", "-3", "4", 2, "7.50"},
+        {"two decimals", "0.05", "1", "2", 2, "0.03"},
+        {"large without overflow", "999999999999.99", "999999999999.99", "999999999999.99", 2, "999999999999.99"},
+        {"large ratio", "999999999999.99", "0.01", "999999999999.99", 4, "0.0100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(m(c.amount).mulDiv(m(c.num), m(c.den), c.decimals).toString(c.decimals).toStdString(), c.out);
+    }
+    EXPECT_THROW(m("1").mulDiv(m("1"), Money()), arap::Error);
+    EXPECT_THROW(m("999999999999.99").mulDiv(m("999999999999.99"), m("0.0001")), arap::Error);
+}
+
 TEST(Money, AllocationAddsUpWithRemainderOnFirstPart)
 {
     const Money total = m("100.00");
