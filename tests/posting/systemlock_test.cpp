@@ -39,7 +39,7 @@ protected:
                                                       "ORDER BY iSession"),
                                        {kSystemLockName});
         std::vector<qint64> out;
-        for (; !rs.eof(); rs.moveNext()) out.push_back(rs.field(0).toLongLong());
+        for (; !rs.eof(); rs.moveNext()) out.push_back(rs.field(0).toInt64());
         return out;
     }
     std::vector<qint64> heldBy(const Session& s) { return {s.login->SessionId()}; }
@@ -147,8 +147,8 @@ TEST_F(SystemLockTest, GivenBackOnEveryPathAndOnlyByTheGuardThatTookIt)
 
     // A session filled by hand asks nobody.
     Session byHand;
-    SystemLock free(byHand, 0);
-    EXPECT_TRUE(free.held());
+    SystemLock unasked(byHand, 0);
+    EXPECT_TRUE(unasked.held());
     EXPECT_TRUE(holders().empty());
 }
 
