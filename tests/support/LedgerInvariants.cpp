@@ -30,13 +30,17 @@ struct InvoiceTables {
     const char* local;    // the line's local amount posted
     const char* foreign;  // and its foreign amount
     const char* opening;  // the opening flag ("" none)
+    const char* open;     // the line's local open amount (alias l)
+    const char* openF;    // and its foreign open amount
 };
 
 constexpr InvoiceTables kInvoiceTables[] = {
-    {"AR", "SaleBillVouch", "SaleBillVouchs", "SBVID", "AutoID", "cVouchType", "cSBVCode", "cVerifier", "iNatSum", "iSum", ""},
-    {"AP", "PurBillVouch", "PurBillVouchs", "PBVID", "ID", "cPBVBillType", "cPBVCode", "cPBVVerifier", "iSum", "iOriSum", "bFirst"},
+    {"AR", "SaleBillVouch", "SaleBillVouchs", "SBVID", "AutoID", "cVouchType", "cSBVCode", "cVerifier", "iNatSum", "iSum", "",
+     "COALESCE(l.iNatSum, 0) - COALESCE(l.iMoneySum, 0)", "COALESCE(l.iSum, 0) - COALESCE(l.iExchSum, 0)"},
+    {"AP", "PurBillVouch", "PurBillVouchs", "PBVID", "ID", "cPBVBillType", "cPBVCode", "cPBVVerifier", "iSum", "iOriSum", "bFirst",
+     "COALESCE(l.iSum, 0) - COALESCE(l.iTotal, 0)", "COALESCE(l.iOriSum, 0) - COALESCE(l.iOriTotal, 0)"},
     {"AP", "OM_PurBillVouch", "OM_PurBillVouchs", "PBVID", "ID", "cPBVBillType", "cPBVCode", "cPBVVerifier", "iSum", "iOriSum",
-     "bFirst"},
+     "bFirst", "COALESCE(l.iSum, 0) - COALESCE(l.iTotal, 0)", "COALESCE(l.iOriSum, 0) - COALESCE(l.iOriTotal, 0)"},
 };
 
 // Invoices: audited exactly when posted (I1), one row per line with the
@@ -199,27 +203,7 @@ void openAmounts(Db& db, QStringList& broken)
 
     // Invoices, line by line and as a whole (rows naming no line count
     // only there).
-    struct Invoice {
-        const char* side;
-        const char* head;
-        const char* lines;
-        const char* key;
-        const char* lineKey;
-        const char* type;
-        const char* number;
-        const char* verifier;
-        const char* open;   // local open amount of a line
-        const char* openF;  // foreign
-    };
-    const Invoice invoices[] = {
-        {"AR", "SaleBillVouch", "SaleBillVouchs", "SBVID", "AutoID", "cVouchType", "cSBVCode", "cVerifier",
-         "COALESCE(l.iNatSum, 0) - COALESCE(l.iMoneySum, 0)", "COALESCE(l.iSum, 0) - COALESCE(l.iExchSum, 0)"},
-        {"AP", "PurBillVouch", "PurBillVouchs", "PBVID", "ID", "cPBVBillType", "cPBVCode", "cPBVVerifier",
-         "COALESCE(l.iSum, 0) - COALESCE(l.iTotal, 0)", "COALESCE(l.iOriSum, 0) - COALESCE(l.iOriTotal, 0)"},
-        {"AP", "OM_PurBillVouch", "OM_PurBillVouchs", "PBVID", "ID", "cPBVBillType", "cPBVCode", "cPBVVerifier",
-         "COALESCE(l.iSum, 0) - COALESCE(l.iTotal, 0)", "COALESCE(l.iOriSum, 0) - COALESCE(l.iOriTotal, 0)"},
-    };
-    for (const Invoice& t : invoices) {
+    for (const InvoiceTables& t : kInvoiceTables) {
         const QString side = QString("d.cFlag = '%1'").arg(t.side);
         eachRowOf(db,
                   QString("SELECT '%1/' || h.%6 || h.%7 || ' line ' || CAST(l.%5 AS TEXT) FROM %2 h JOIN %3 l ON l.%4 = h.%4 "
