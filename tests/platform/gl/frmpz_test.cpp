@@ -12,6 +12,7 @@
 #include "support/ScriptedRefer.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
@@ -63,6 +64,8 @@ protected:
         const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
         if (dir.isEmpty()) return;
         QDir().mkpath(dir);
+        // Let the layout follow the texts shown, as the desktop's event loop does.
+        QCoreApplication::processEvents();
         EXPECT_TRUE(w.grab().save(QDir(dir).filePath(name)));
     }
 };
@@ -163,7 +166,9 @@ TEST_F(VoucherWindowTest, EachEditSwitchRefusesItsEdit)
             const int rows = w.grid()->model().Rows();
             EXPECT_FALSE(c.attempt(w));
             EXPECT_EQ(w.grid()->model().Rows(), rows);
-            if (c.allowed) EXPECT_TRUE(c.allowed(w));
+            if (c.allowed) {
+                EXPECT_TRUE(c.allowed(w));
+            }
         });
     }
     // Without bPCSedit an empty customer may still be filled in (bCusSupInput).

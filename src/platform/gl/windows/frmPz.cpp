@@ -103,10 +103,10 @@ frmPz::frmPz(const Session& s, std::shared_ptr<ZzPub> zz, const QString& control
     m_date->setObjectName(QStringLiteral("txtDate"));
     m_date->setMaximumWidth(110);
     connect(m_date, &QLineEdit::editingFinished, this, [this] { setDateText(m_date->text()); });
-    auto* dateButton = new QPushButton(QStringLiteral("…"), this);
-    dateButton->setMaximumWidth(28);
-    dateButton->setFocusPolicy(Qt::NoFocus);
-    connect(dateButton, &QPushButton::clicked, this, [this] {
+    m_dateButton = new QPushButton(QStringLiteral("…"), this);
+    m_dateButton->setMaximumWidth(28);
+    m_dateButton->setFocusPolicy(Qt::NoFocus);
+    connect(m_dateButton, &QPushButton::clicked, this, [this] {
         if (!m_date->isEnabled()) return;
         DateRef ref(this);
         ref.setWindowTitle(QStringLiteral("日期"));
@@ -128,7 +128,7 @@ frmPz::frmPz(const Session& s, std::shared_ptr<ZzPub> zz, const QString& control
     head->addSpacing(12);
     head->addWidget(new QLabel(QStringLiteral("制单日期"), this));
     head->addWidget(m_date);
-    head->addWidget(dateButton);
+    head->addWidget(m_dateButton);
     head->addStretch();
     head->addWidget(m_void);
     head->addStretch();
@@ -185,7 +185,7 @@ void frmPz::buildColumns()
         c.Width = width;
         c.Pos = int(layout.size());
         c.Sum = sum;
-        c.Align = sum ? 2 : 0;
+        c.Align = sum ? 1 : 0;  // amounts to the right
         layout << c;
     };
     for (const Column& c : kColumns)
@@ -284,6 +284,7 @@ void frmPz::applyRights()
     const bool stored = any && current().stored();
     m_type->setEnabled(!ro && !stored);
     m_date->setEnabled(!ro);
+    m_dateButton->setEnabled(!ro);
     m_attached->setEnabled(!ro);
     const bool saving = any && !m_done && (m_use == Use::Waiting || m_use == Use::Modify) && !current().isVoid() &&
                         !current().booked() && current().checker.isEmpty();

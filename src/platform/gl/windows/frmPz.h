@@ -17,6 +17,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QToolBar;
 
 namespace arap {
@@ -94,6 +95,7 @@ private:
     QComboBox* m_type = nullptr;
     QLabel* m_number = nullptr;
     QLineEdit* m_date = nullptr;
+    QPushButton* m_dateButton = nullptr;
     QLineEdit* m_attached = nullptr;
     QLabel* m_void = nullptr;
     VouchList* m_grid = nullptr;
