@@ -442,6 +442,16 @@ DocAnswer GlVoucherStore::saveModified(GlVoucher& v, const SaveCallback& callbac
     GlVoucher work = v;
     const DocAnswer a = runWrite(m_s, [&] {
         const SqlParams keys{work.period, work.csign, work.number};
+        // What the ledger did with the voucher since it was read.
+        const RecordSet now = m_s.db->query(QStringLiteral("SELECT cbook, ccheck, iflag FROM GL_accvouch WHERE iPeriod = ? "
+                                                           "AND csign = ? AND ino_id = ? ORDER BY inid LIMIT 1"),
+                                            keys);
+        if (now.isEmpty()) return DocAnswer::refused(QStringLiteral("凭证未发现！"));
+        if (!now[QStringLiteral("cbook")].toString().trimmed().isEmpty())
+            return DocAnswer::refused(QStringLiteral("此凭证已记账,不能修改"));
+        if (!now[QStringLiteral("ccheck")].toString().trimmed().isEmpty())
+            return DocAnswer::refused(QStringLiteral("此凭证已审核，不能修改"));
+        if (now[QStringLiteral("iflag")].toInt() == 1) return DocAnswer::refused(QStringLiteral("此凭证已作废,不能修改"));
         const int removed = m_s.db->exec(
             QStringLiteral("DELETE FROM GL_accvouch WHERE iPeriod = ? AND csign = ? AND ino_id = ?"), keys);
         if (removed == 0) return DocAnswer::refused(QStringLiteral("凭证未发现！"));

@@ -286,6 +286,25 @@ TEST_F(GlStoreTest, AModifiedVoucherKeepsTypeNumberAndPeriod)
     EXPECT_EQ(store.saveModified(failing, [](const RecordSet&) { return false; }).reason,
               QStringLiteral("凭证回写失败，凭证未保存。"));
     EXPECT_EQ(rows(QStringLiteral("GL_accvouch")), before);
+
+    // What the ledger did meanwhile holds the voucher.
+    struct Case {
+        const char* name;
+        const char* set;
+        QString refused;
+    };
+    const Case cases[] = {{"audited", "ccheck = '审核人'", QStringLiteral("此凭证已审核，不能修改")},
+                          {"booked", "cbook = '记账人', ibook = 1", QStringLiteral("此凭证已记账,不能修改")},
+                          {"void", "iflag = 1", QStringLiteral("此凭证已作废,不能修改")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlVoucher open = *store.load(3, QStringLiteral("记"), 2);
+        db().exec(QStringLiteral("UPDATE GL_accvouch SET ccheck = NULL, cbook = NULL, ibook = 0, iflag = NULL"));
+        db().exec(QStringLiteral("UPDATE GL_accvouch SET ") + QString::fromUtf8(c.set) + QStringLiteral(" WHERE ino_id = 2"));
+        const QStringList held = rows(QStringLiteral("GL_accvouch"));
+        EXPECT_EQ(store.saveModified(open, {}).reason, c.refused);
+        EXPECT_EQ(rows(QStringLiteral("GL_accvouch")), held);
+    }
 }
 
 TEST_F(GlStoreTest, TwoSessionsSavingAtOnceNeverRepeatNorSkipANumber)
