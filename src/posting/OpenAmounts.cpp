@@ -9,7 +9,10 @@
 #include "platform/suite/SysInfo.h"
 #include "platform/text/AmountText.h"
 
+#include <QLoggingCategory>
 #include <vector>
+
+Q_LOGGING_CATEGORY(lcOpenAmounts, "arap.posting")
 
 namespace arap {
 
@@ -217,11 +220,8 @@ bool updateInvoice(const Session& s, const DocKind& t, const BillHxInfo& info, M
     return writeChanges(s, changes, rate, errText);
 }
 
-}  // namespace
-
-bool UpdateBillHx(const Session& s, BillHxInfo& info, int signMode, double rate, QString& errText)
+bool updateBillHx(const Session& s, const BillHxInfo& info, int signMode, double rate, QString& errText)
 {
-    errText.clear();
     const Money a = info.iAmount.rounded(2);
     const Money f = info.iAmount_f.rounded(2);
     const DocKind* kind = docKind(info.cVouchType);
@@ -236,6 +236,23 @@ bool UpdateBillHx(const Session& s, BillHxInfo& info, int signMode, double rate,
     case DocFamily::Note: break;
     }
     return false;
+}
+
+}  // namespace
+
+DocAnswer updateOpenAmounts(const Session& s, BillHxInfo& info, int signMode, double rate)
+{
+    QString errText;
+    const bool ok = updateBillHx(s, info, signMode, rate, errText);
+    if (!ok) qCInfo(lcOpenAmounts).noquote() << "open amounts of" << info.cVouchType << info.cVouchID << "refused:" << errText;
+    return ok ? DocAnswer::done() : DocAnswer::refused(errText);
+}
+
+bool UpdateBillHx(const Session& s, BillHxInfo& info, int signMode, double rate, QString& errText)
+{
+    const DocAnswer a = updateOpenAmounts(s, info, signMode, rate);
+    errText = a.reason;
+    return a.ok;
 }
 
 void CopyBill(const Session& s, const clsBill& src, clsBill& dst)

@@ -9,10 +9,13 @@
 #include "platform/text/AmountText.h"
 
 #include <QHash>
+#include <QLoggingCategory>
 #include <QSet>
 #include <map>
 #include <optional>
 #include <vector>
+
+Q_LOGGING_CATEGORY(lcOpenItems, "arap.openitems")
 
 namespace arap {
 
@@ -440,11 +443,13 @@ int gatherOpenItems(const Session& s, const OpenItemSelection& selection)
     for (const TableOfKinds& t : tablesOnSide(selection.side, selection.families))
         selects << selectOf(t, selection, params);
     if (selects.isEmpty()) return 0;
-    return s.db->exec(QStringLiteral("INSERT INTO %1 (vtype, docKey, lineKey, vnumber, partner, currency, department, "
-                                     "person, vdate, due, openL, openF, amount, amountF, version) ")
-                              .arg(kItems) +
-                          selects.join(QStringLiteral(" UNION ALL ")),
-                      params);
+    const int n = s.db->exec(QStringLiteral("INSERT INTO %1 (vtype, docKey, lineKey, vnumber, partner, currency, "
+                                            "department, person, vdate, due, openL, openF, amount, amountF, version) ")
+                                     .arg(kItems) +
+                                 selects.join(QStringLiteral(" UNION ALL ")),
+                             params);
+    qCDebug(lcOpenItems) << "gathered" << n << "open items of" << selects.size() << "tables";
+    return n;
 }
 
 QList<OpenItem> gatheredOpenItems(const Session& s)
@@ -613,8 +618,14 @@ int undoOpenItems(const Session& s, const QString& cancelNo)
         }
     }
     const DocAnswer a = applyOpenChanges(s, changes);
-    if (!a.ok) throw Error(kOpenItemsError, QStringLiteral("undoOpenItems"), a.reason);
-    return docWrite(s, QStringLiteral("DELETE FROM Ap_Detail WHERE cCancelNo = ? AND cFlag = ?"), {cancelNo, flag});
+    if (!a.ok) {
+        qCWarning(lcOpenItems).noquote() << "undo of" << cancelNo << "refused by the open items:" << a.reason;
+        throw Error(kOpenItemsError, QStringLiteral("undoOpenItems"), a.reason);
+    }
+    const int removed =
+        docWrite(s, QStringLiteral("DELETE FROM Ap_Detail WHERE cCancelNo = ? AND cFlag = ?"), {cancelNo, flag});
+    qCDebug(lcOpenItems).noquote() << "undid" << cancelNo << ":" << changes.size() << "open items," << removed << "rows";
+    return removed;
 }
 
 }  // namespace arap

@@ -7,7 +7,7 @@
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
-#include "vouchers/VoucherMaking.h"
+#include "shell/Vouchers.h"
 
 #include <QDomDocument>
 
