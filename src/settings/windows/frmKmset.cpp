@@ -108,8 +108,9 @@ frmKmset::frmKmset(QWidget* parent) : QWidget(parent)
     rightLayout->addWidget(Pages, 1);
     Splitter1->addWidget(TreeView1);
     Splitter1->addWidget(right);
+    Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({px(2300), px(7000)});
+    Splitter1->setSizes({px(2800), px(6500)});
     layout->addWidget(Splitter1, 1);
 
     RTPrn1 = new print::ReportPrinter(this);

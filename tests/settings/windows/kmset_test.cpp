@@ -3,6 +3,8 @@
 // with their claims and loaded marks, leaving grid pages, and the basic
 // accounts checked and stored box by box on both sides.
 #include "platform/db/Db.h"
+#include "platform/host/FormProxy.h"
+#include "platform/ui/BigButtonBar.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
 #include "settings/windows/BasicAccountsPage.h"
@@ -12,11 +14,19 @@
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/frmMain.h"
 #include "support/LoginFixture.h"
+#include "support/ModalScript.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedRefer.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QSplitter>
+#include <QTest>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -28,6 +38,24 @@ namespace arap::test {
 namespace {
 
 const QString kNotProvided = QStringLiteral("此功能暂未提供。");
+
+// The host's frame: the settings window is the one the user works in.
+class SettingsHost : public FormProxy {
+public:
+    QWidget* GetActiveForm() override { return FindForm(QStringLiteral("frmKmset")); }
+    void ShowForm(QWidget* form) override { form->show(); }
+    void BringToFront(QWidget*) override {}
+    QWidget* frameWindow() override { return nullptr; }
+};
+
+void picture(QWidget& w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().toImage().save(QDir(dir).filePath(name), "PNG"));
+}
 
 class KmsetTest : public LoginFixture {
 protected:
@@ -513,6 +541,123 @@ TEST_F(KmsetTest, AFailedUpdateIsShownAndTheBoxShowsWhatIsStored)
         db().exec(QStringLiteral("ALTER TABLE Ap_InputCode RENAME COLUMN cGone TO c%1").arg(column));
         delete &w;
     }
+}
+
+TEST_F(KmsetTest, PrintingTakesThePagesGridAndSkipsASingleLine)
+{
+    frmKmset& w = basic(QStringLiteral("AP"));
+    plug(w, QStringLiteral("SetAlarm"), 2);
+    ASSERT_TRUE(w.ClickNode(QStringLiteral("SetAlarm")));
+    test::ModalScript modal;
+    // The header and one line: nothing happens at all.
+    w.Toolbar1_ButtonClick(QStringLiteral("out"));
+    EXPECT_TRUE(modal.seen().isEmpty());
+    EXPECT_TRUE(sink().shown().empty());
+
+    SuperGrid& grid = w.page(QStringLiteral("SetAlarm"))->grid->grid();
+    grid.setRows(3);
+    grid.setTextMatrix(0, 0, QStringLiteral("序号"));
+    grid.setTextMatrix(2, 0, QStringLiteral("02"));
+    grid.setTextMatrix(2, 3, QStringLiteral("二级"));
+    grid.setColwidth(2, 0);
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("alarm.csv"));
+    modal.expect(QStringLiteral("QFileDialog"), [csv](QDialog& d) {
+        static_cast<QFileDialog&>(d).selectFile(csv);
+        return int(QDialog::Accepted);
+    });
+    w.Toolbar1_ButtonClick(QStringLiteral("out"));
+    modal.verifyPlanUsed();
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("序号"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1-0,1-1,1-3"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("02,,二级"))) << text.toStdString();
+    // The basic accounts print nothing.
+    ASSERT_TRUE(w.ClickNode(QStringLiteral("ywkm")));
+    w.Toolbar1_ButtonClick(QStringLiteral("print"));
+    EXPECT_TRUE(sink().shown().empty());
+}
+
+// The user's own way: typing into the boxes and moving on with the keys,
+// the reference button beside the box with the focus, the page chosen in
+// the tree, the large buttons and a larger window.
+TEST_F(KmsetTest, AUserTypesAccountsMovesWithTheKeysAndTogglesTheLargeButtons)
+{
+    g.gFrmProxy = std::make_shared<SettingsHost>();
+    frmKmset& w = basic(QStringLiteral("AR"));
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    BasicAccountsPage& f = *w.Frame1;
+
+    f.Edit1[6]->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.Command5[6]->isVisibleTo(&w));
+    QTest::keyClicks(f.Edit1[6], QStringLiteral("112201"));
+    QTest::keyClick(f.Edit1[6], Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f.Edit1[7]);
+    EXPECT_FALSE(f.Command5[6]->isVisibleTo(&w));
+    EXPECT_EQ(row(QStringLiteral("31")).mid(0, 2), (QStringList{QStringLiteral("112201"), QStringLiteral("人民币")}));
+
+    QTest::keyClicks(f.Edit1[7], QStringLiteral("112202"));
+    QTest::keyClick(f.Edit1[7], Qt::Key_Return);
+    EXPECT_EQ(row(QStringLiteral("32")).mid(0, 2), (QStringList{QStringLiteral("112202"), QStringLiteral("美元")}));
+    // Up at the start of a box goes back in the keyboard order.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), f.Edit1[7]);
+    // A refused account: told, emptied, and the box keeps the focus.
+    f.Edit1[10]->setFocus();
+    QTest::keyClicks(f.Edit1[10], QStringLiteral("1122"));
+    QTest::keyClick(f.Edit1[10], Qt::Key_Return);
+    EXPECT_EQ(sink().prompts(), QStringList{QStringLiteral("本科目应为末级科目")});
+    EXPECT_EQ(QApplication::focusWidget(), f.Edit1[10]);
+    EXPECT_TRUE(f.Edit1[10]->text().isEmpty());
+    QTest::keyClicks(f.Edit1[10], QStringLiteral("2203"));
+    // From box 1 Enter goes on to the currency-conversion box.
+    f.Edit1[1]->setFocus();
+    EXPECT_EQ(row(QStringLiteral("41")).at(0), QStringLiteral("2203"));
+    QTest::keyClicks(f.Edit1[1], QStringLiteral("660302"));
+    QTest::keyClick(f.Edit1[1], Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f.Edit1[26]);
+    picture(w, QStringLiteral("settings-basic-accounts.png"));
+
+    // The tree by the mouse: the box being left is stored first.
+    QTest::keyClicks(f.Edit1[26], QStringLiteral("660302"));
+    QTreeWidgetItem* alarm = w.TreeView1->findItems(QStringLiteral("报警级别设置"), Qt::MatchExactly).value(0);
+    ASSERT_TRUE(alarm);
+    sink().clear();
+    QTest::mouseClick(w.TreeView1->viewport(), Qt::LeftButton, {}, w.TreeView1->visualItemRect(alarm).center());
+    EXPECT_EQ(row(QStringLiteral("49")).at(0), QStringLiteral("660302"));
+    EXPECT_EQ(w.selectedNode(), QStringLiteral("SetAlarm"));
+    EXPECT_EQ(sink().prompts(), QStringList{kNotProvided});
+
+    // The large buttons: the main window's item chooses the bar.
+    QAction* big = m_main->action(QStringLiteral("mnuBigButton"));
+    const bool ticked = big->isChecked();
+    big->trigger();
+    EXPECT_EQ(w.CTBCtrl1->isVisible(), ticked);
+    EXPECT_EQ(w.Toolbar1->isVisible(), !ticked);
+    w.resize(900, 640);
+    const auto shot = [&] {
+        picture(w, big->isChecked() ? QStringLiteral("settings-big-button-ticked.png")
+                                    : QStringLiteral("settings-big-button-unticked.png"));
+    };
+    shot();
+    big->trigger();
+    EXPECT_EQ(w.CTBCtrl1->isVisible(), !ticked);
+    shot();
+    // The page area grows with the window, the tree keeps its width.
+    w.resize(1100, 700);
+    QApplication::processEvents();
+    const int tree = w.TreeView1->width();
+    const int pages = w.Pages->width();
+    w.resize(1300, 760);
+    QApplication::processEvents();
+    EXPECT_EQ(w.TreeView1->width(), tree);
+    EXPECT_EQ(w.Pages->width(), pages + 200);
+    g.gFrmProxy.reset();
 }
 
 }  // namespace
