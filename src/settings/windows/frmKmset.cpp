@@ -158,78 +158,46 @@ void frmKmset::buildPages()
         out.removeAll(own);
         return out;
     };
-    const auto add = [this](Page p) { m_pages << std::move(p); };
+    // key, caption, claim, help ids, grid (-1: none), print format.
+    const auto add = [this](const QString& key, const char* caption, const QString& claim, qint64 helpAr, qint64 helpAp,
+                            int grid, int format) -> Page& {
+        Page p{key, QString::fromUtf8(caption), claim};
+        p.helpAr = helpAr;
+        p.helpAp = helpAp;
+        if (grid >= 0) p.grid = SuperGrids.at(grid);
+        p.printFormat = format;
+        m_pages << std::move(p);
+        return m_pages.last();
+    };
+    const QString accounts = QStringLiteral("0401");
 
-    Page basic{kBasic, QStringLiteral("基本科目设置"), QStringLiteral("0401")};
-    basic.helpAr = 34001002;
-    basic.helpAp = 35001002;
+    Page& basic = add(kBasic, "基本科目设置", accounts, 34001002, 35001002, -1, 0);
     basic.control = Frame1;
     basic.load = [this] { return Frame1->Load(); };
     basic.loadsEveryTime = true;
     basic.clears = allButProduct;
-    add(basic);
 
-    Page control{kControl, QStringLiteral("控制科目设置"), QStringLiteral("0401")};
-    control.helpAr = 34001002;
-    control.helpAp = 35001002;
-    control.grid = SuperGrids.at(0);
-    control.printFormat = 23;
-    control.clears = {kSettle, kBad, kAging, kAlarm, kTypes};
-    add(control);
+    add(kControl, "控制科目设置", accounts, 34001002, 35001002, 0, 23).clears = {kSettle, kBad, kAging, kAlarm, kTypes};
+    add(kProduct, "产品科目设置", accounts, 34001002, 35001002, 1, 24).clears = allButProduct;
 
-    Page product{kProduct, QStringLiteral("产品科目设置"), QStringLiteral("0401")};
-    product.helpAr = 34001002;
-    product.helpAp = 35001002;
-    product.grid = SuperGrids.at(1);
-    product.printFormat = 24;
-    product.clears = allButProduct;
-    add(product);
-
-    Page settle{kSettle, QStringLiteral("结算方式科目设置"), QStringLiteral("0401")};
-    settle.helpAr = 34001002;
-    settle.helpAp = 35001002;
-    settle.grid = SuperGrids.at(2);
-    settle.printFormat = 25;
-    settle.addDelete = true;
+    Page& settle = add(kSettle, "结算方式科目设置", accounts, 34001002, 35001002, 2, 25);
     settle.clears = others(kSettle);
     settle.clearOnLoadOnly = true;
-    add(settle);
 
-    Page bad{kBad, QStringLiteral("坏账准备设置"), QStringLiteral("0405")};
-    bad.helpAr = 34001003;
+    Page& bad = add(kBad, "坏账准备设置", QStringLiteral("0405"), 34001003, 0, 5, 0);
     bad.control = Frame2;
-    bad.grid = SuperGrids.at(5);
-    bad.addDelete = true;
     bad.clears = others(kBad);
     bad.clearOnLoadOnly = true;
-    add(bad);
 
     // The aging page claims fixed codes, not system id + a shared one.
-    Page aging{kAging, QStringLiteral("账龄区间设置"), m_ar ? QStringLiteral("AR0403") : QStringLiteral("AP0405"), true};
-    aging.helpAr = 34001004;
-    aging.helpAp = 35001003;
-    aging.grid = SuperGrids.at(3);
-    aging.printFormat = 26;
-    aging.addDelete = true;
+    Page& aging = add(kAging, "账龄区间设置", m_ar ? QStringLiteral("AR0403") : QStringLiteral("AP0405"), 34001004,
+                      35001003, 3, 26);
+    aging.fixedClaim = true;
     aging.clears = others(kAging);
-    add(aging);
 
-    Page alarm{kAlarm, QStringLiteral("报警级别设置"), QStringLiteral("0404")};
-    alarm.helpAr = 34001005;
-    alarm.helpAp = 35001004;
-    alarm.grid = SuperGrids.at(4);
-    alarm.printFormat = 27;
-    alarm.addDelete = true;
-    alarm.clears = others(kAlarm);
-    add(alarm);
-
-    Page types{kTypes, QStringLiteral("单据类型设置"), QStringLiteral("0301")};
-    types.helpAr = 34001006;
-    types.helpAp = 35001005;
-    types.grid = SuperGrids.at(6);
-    types.printFormat = 28;
-    types.addDelete = true;
-    add(types);
+    add(kAlarm, "报警级别设置", QStringLiteral("0404"), 34001005, 35001004, 4, 27).clears = others(kAlarm);
+    add(kTypes, "单据类型设置", QStringLiteral("0301"), 34001006, 35001005, 6, 28);
+    for (const QString& key : {kSettle, kBad, kAging, kAlarm, kTypes}) page(key)->addDelete = true;
 
     for (Page& p : m_pages) {
         if (!p.control) p.control = p.grid;
