@@ -185,22 +185,4 @@ protected:
     QString m_shownNumber;  // the number of the document shown
 };
 
-// After a delete: the next document, else the previous one, else none;
-// the service's flags keep what the move away from the deleted key told.
-// load(location) shows the document next to link and moves link to it.
-template <class Service>
-void ShowNeighbourOfDeleted(Service& service, QString& link, const std::function<void(int location)>& load)
-{
-    const QString deleted = link;
-    const bool atFirst = service.atFirst();
-    load(3);
-    service.restoreAtFirst(atFirst);
-    if (!link.isEmpty() && link != deleted) return;
-    link = deleted;
-    const bool atLast = service.atLast();
-    load(2);
-    service.restoreAtLast(atLast);
-    if (link == deleted) link.clear();
-}
-
 }  // namespace arap

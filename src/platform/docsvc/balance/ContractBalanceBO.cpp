@@ -1,5 +1,7 @@
 #include "platform/docsvc/balance/ContractBalanceBO.h"
 
+#include "platform/docsvc/WriteRunner.h"
+
 #include "platform/db/Db.h"
 #include "platform/db/SqlValue.h"
 #include "platform/docsvc/DocGuards.h"
@@ -396,7 +398,7 @@ bool ContractBalanceBO::Audit(const QString& condition, QString& message)
     message.clear();
     if (!r) return false;
     QString reply;
-    const DocAnswer a = audit(*r, reply);
+    const DocAnswer a = runWrite(m_s, [&] { return audit(*r, reply); });
     message = a.ok ? reply : a.reason;
     return a.ok;
 }
@@ -406,7 +408,7 @@ bool ContractBalanceBO::CancelAudit(const QString& condition, QString& message)
     const std::optional<BalanceRequest> r = BalanceRequest::fromCondition(condition);
     message.clear();
     if (!r) return false;
-    const DocAnswer a = cancelAudit(*r);
+    const DocAnswer a = runWrite(m_s, [&] { return cancelAudit(*r); });
     message = a.reason;
     return a.ok;
 }
