@@ -109,24 +109,14 @@ bool frmBill::Start()
             if (cVouchType.isEmpty()) cVouchType = billService->vouchType();
             billService->setReviewedOnly(true);
             m_ctl.setOps(documentOpsOver(*billService, cVouchType));
-            if (iVoucherState == 0) LoadVoucher(0);
-            SetToolbarState();
-            if (LinkID.isEmpty()) {
-                button(QStringLiteral("First"))->setEnabled(false);
-                button(QStringLiteral("Previous"))->setEnabled(false);
-            }
             LoadTemplateList();
-            SetVoucherDataSource(*m_card);
-            if (iVoucherState == 2) Add();
+            m_ctl.open([this](const char* key, bool on) { button(QString::fromLatin1(key))->setEnabled(on); });
         }
     } catch (const Error& e) {
         err = e.description();
     }
     if (!err.isEmpty()) {
-        // A card that cannot load says why and gives its claim back.
-        CloseWait();
-        SysMsgBox(err, mb::Information);
-        m_ctl.abandon();
+        m_ctl.abandon(err);
         return false;
     }
     return true;
@@ -263,52 +253,21 @@ void frmBill::SetVoucherNo()
     QDomDocument head, body, rule;
     m_card->getVoucherData(head, body);
     const QString number = billService->number(head, rule);
-    const QString typed = m_card->headText(QStringLiteral("csbvcode"));
-    if (!IsRetakeNo(domNoRule) && IsAllowManualNo(domNoRule) && !typed.isEmpty() && typed != lastDrawnNo) return;
-    m_card->setHeadText(QStringLiteral("csbvcode"), number);
-    lastDrawnNo = number;
+    m_ctl.showDrawnNumber(QStringLiteral("csbvcode"), number, !IsRetakeNo(domNoRule) && IsAllowManualNo(domNoRule), lastDrawnNo);
 }
 
-void frmBill::Add()
+void frmBill::Add() { m_ctl.add(); }
+
+void frmBill::newCardShown()
 {
-    if (cboShowTemplate->count() == 0) {
-        if (iVoucherState == 2) {
-            iVoucherState = 0;
-            LoadVoucher(0);
-            SetToolbarState();
-        }
-        m_ctl.releaseEntry();
-        SysMsgBox(kNoCardTemplateRight, mb::Information);
-        return;
-    }
-    if (!m_ctl.claimEntry()) {
-        if (cboShowTemplate->currentIndex() < 0) {
-            iVoucherState = 0;
-            m_card->setEditMode(VoucherModel::kView);
-            LoadVoucher(0);
-            cboShowTemplate->setCurrentIndex(0);
-        }
-        return;
-    }
-    iVoucherState = 2;
-    if (!LoadVoucher(0)) {
-        iVoucherState = 0;
-        m_ctl.releaseEntry();
-        return;
-    }
     enableNumberField();
     SetVoucherNo();
-    m_card->focusFirstField();
 }
 
-void frmBill::Copy()
+void frmBill::Copy() { m_ctl.copy(); }
+
+void frmBill::copyShown()
 {
-    if (iVoucherState != 0) return;
-    if (cboShowTemplate->count() == 0) {
-        SysMsgBox(kNoCardTemplateRight, mb::Information);
-        return;
-    }
-    if (!m_ctl.claimEntry()) return;
     enableNumberField();
     QDomDocument head = domHead.cloneNode(true).toDocument();
     QDomDocument body = domBody.cloneNode(true).toDocument();
@@ -333,11 +292,10 @@ void frmBill::Copy()
     SetVoucherNo();
 }
 
-void frmBill::Modify()
+void frmBill::Modify() { m_ctl.modify(); }
+
+void frmBill::modifying()
 {
-    if (!m_ctl.claimEntry()) return;
-    m_card->setEditMode(VoucherModel::kEdit);
-    iVoucherState = 1;
     enableNumberField();
     m_card->setHeadText(QStringLiteral("cbustype"), salebill::kOrdinarySale);
 }
@@ -358,11 +316,7 @@ bool frmBill::SaveVoucher() { return m_ctl.save(); }
 
 bool frmBill::saveShown()
 {
-    QString message;
-    if (!m_card->headCheck(message) || !m_card->bodyCheck(message)) {
-        SysMsgBox(message, mb::Information);
-        return false;
-    }
+    if (!m_ctl.cardChecked()) return false;
     for (int line = m_card->rowCount(); line >= 1; --line)
         if (m_card->bodyText(line, QStringLiteral("cinvcode")).trimmed().isEmpty()) m_card->deleteLine(line);
     m_card->getVoucherData(domHead, domBody);
@@ -518,18 +472,12 @@ void frmBill::bodyCellCheck(QString& value, int& cancel, int line, int column)
 
 void frmBill::ButtonClick(const QString& key)
 {
-    const QString k = key.toUpper();
-    try {
-        if (m_ctl.press(k)) {
-        } else if (k == QLatin1String("PRINT") || k == QLatin1String("PREVIEW") || k == QLatin1String("OUTPUT")) {
+    m_ctl.click(key, [this](const QString& k) {
+        if (k == QLatin1String("PRINT") || k == QLatin1String("PREVIEW") || k == QLatin1String("OUTPUT"))
             PrintByTemplate(k == QLatin1String("PREVIEW"), k == QLatin1String("OUTPUT"));
-        } else if (commonButton(k)) {
-            if (k == QLatin1String("QUIT")) return;
-        }
-    } catch (const Error& e) {
-        SysMsgBox(e.description(), mb::Information);
-    }
-    if (!m_ctl.isUnloaded()) SetToolbarState();
+        else return commonButton(k);
+        return true;
+    });
 }
 
 bool frmBill::SignVoucher(bool cancel) { return m_ctl.sign(cancel); }

@@ -63,7 +63,6 @@ public:
     void PrintByTemplate(bool preview, bool output);
 
     SaleBillBO* service() const { return billService.get(); }
-    QComboBox* showTemplates() const { return cboShowTemplate; }
     bool entryClaimed() const { return m_ctl.entryClaimed(); }
     bool windowClaimed() const { return m_ctl.windowClaimed(); }
 
@@ -78,9 +77,9 @@ private:
     // --- the controller's hooks
     bool showAt(int location) override { return LoadVoucher(location); }
     void refreshTools() override { SetToolbarState(); }
-    void add() override { Add(); }
-    void copy() override { Copy(); }
-    void modify() override { Modify(); }
+    void newCardShown() override;
+    void copyShown() override;
+    void modifying() override;
     bool saveShown() override;
     bool deleteClaimsEntry() const override { return true; }
     bool deleteShown(QString& shown) override;

@@ -117,22 +117,13 @@ bool frmBillPur::Start()
             m_bo->SetAuthMode(g.gSysInfo && g.gSysInfo->VendAuthCtrl(), false, g.gSysInfo && g.gSysInfo->DeptAuthCtrl(), false);
         if (err.isEmpty()) {
             m_ctl.setOps(documentOpsOver(*m_bo, cVouchType, bFirst));
-            if (iVoucherState == 0) LoadVoucher(0);
-            SetToolbarState();
-            if (LinkID.isEmpty()) {
-                button(QStringLiteral("First"))->setEnabled(false);
-                button(QStringLiteral("Previous"))->setEnabled(false);
-            }
-            SetVoucherDataSource(*m_card);
-            if (iVoucherState == 2) Add();
+            m_ctl.open([this](const char* key, bool on) { button(QString::fromLatin1(key))->setEnabled(on); });
         }
     } catch (const Error& e) {
         err = e.description();
     }
     if (!err.isEmpty()) {
-        CloseWait();
-        SysMsgBox(err, mb::Information);
-        m_ctl.abandon();
+        m_ctl.abandon(err);
         return false;
     }
     return true;
@@ -293,41 +284,12 @@ void frmBillPur::SetVoucherNo()
     if (m_bo->GetVoucherNO(head, number, rule)) m_card->setHeadText(QStringLiteral("cpbvcode"), number);
 }
 
-void frmBillPur::Add()
-{
-    if (cboShowTemplate->count() == 0) {
-        iVoucherState = 0;
-        LoadVoucher(0);
-        SetToolbarState();
-        SysMsgBox(kNoCardTemplateRight, mb::Information);
-        return;
-    }
-    if (!m_ctl.claimEntry()) {
-        if (iVoucherState == 2) {
-            // Opened for adding: it falls back to viewing.
-            iVoucherState = 0;
-            m_card->setEditMode(VoucherModel::kView);
-            LoadVoucher(0);
-            cboShowTemplate->setCurrentIndex(0);
-        }
-        return;
-    }
-    iVoucherState = 2;
-    if (!LoadVoucher(0)) {
-        iVoucherState = 0;
-        m_ctl.releaseEntry();
-        return;
-    }
-    m_card->focusFirstField();
-}
+void frmBillPur::Add() { m_ctl.add(); }
 
-void frmBillPur::Copy()
+void frmBillPur::Copy() { m_ctl.copy(); }
+
+void frmBillPur::copyShown()
 {
-    if (cboShowTemplate->count() == 0) {
-        SysMsgBox(kNoCardTemplateRight, mb::Information);
-        return;
-    }
-    if (iVoucherState != 0 || !m_ctl.claimEntry()) return;
     const Globals& g = globals();
     QDomDocument head, body;
     m_card->getVoucherData(head, body);
@@ -363,14 +325,7 @@ void frmBillPur::Copy()
     SetVoucherNo();
 }
 
-void frmBillPur::Modify()
-{
-    if (iVoucherState != 0 || LinkID.isEmpty()) return;
-    if (!openingMayChange()) return;
-    if (!m_ctl.claimEntry()) return;
-    m_card->setEditMode(VoucherModel::kEdit);
-    iVoucherState = 1;
-}
+void frmBillPur::Modify() { m_ctl.modify(); }
 
 bool frmBillPur::dropEmptyLines()
 {
@@ -396,11 +351,7 @@ bool frmBillPur::saveShown() { return bFirst ? saveOpening() : saveDaily(); }
 
 bool frmBillPur::saveDaily()
 {
-    QString message;
-    if (!m_card->headCheck(message) || !m_card->bodyCheck(message)) {
-        SysMsgBox(message, mb::Information);
-        return false;
-    }
+    if (!m_ctl.cardChecked()) return false;
     if (!dropEmptyLines() || !cardChecks()) return false;
     m_card->getVoucherData(domHead, domBody);
     vouchcard::setFirstRowValue(domHead, purbill::headFields(), QStringLiteral("dSDate"),
@@ -562,18 +513,12 @@ void frmBillPur::SetToolbarState()
 
 void frmBillPur::ButtonClick(const QString& key)
 {
-    const QString k = key.toUpper();
-    try {
-        if (m_ctl.press(k)) {
-        } else if (commonButton(k)) {
-            if (k == QLatin1String("QUIT")) return;
-        } else if (k == QLatin1String("PRINT") || k == QLatin1String("PREVIEW") || k == QLatin1String("OUTPUT")) {
+    m_ctl.click(key, [this](const QString& k) {
+        if (k == QLatin1String("PRINT") || k == QLatin1String("PREVIEW") || k == QLatin1String("OUTPUT"))
             PrintByTemplate(k == QLatin1String("PREVIEW"), k == QLatin1String("OUTPUT"));
-        }
-    } catch (const Error& e) {
-        SysMsgBox(e.description(), mb::Information);
-    }
-    if (!m_ctl.isUnloaded()) SetToolbarState();
+        else return commonButton(k);
+        return true;
+    });
 }
 
 void frmBillPur::PrintByTemplate(bool preview, bool output)

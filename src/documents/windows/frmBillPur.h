@@ -71,7 +71,6 @@ public:
     void PrintByTemplate(bool preview, bool output);
 
     PurBillBO* service() const { return m_bo.get(); }
-    QComboBox* showTemplates() const { return cboShowTemplate; }
     bool entryClaimed() const { return m_ctl.entryClaimed(); }
     bool windowClaimed() const { return m_ctl.windowClaimed(); }
     int templateId() const { return m_vtId; }
@@ -90,9 +89,8 @@ private:
     QString entryClaim() const override { return bFirst ? QStringLiteral("0306") : QStringLiteral("0501"); }
     bool showAt(int location) override { return LoadVoucher(location); }
     void refreshTools() override { SetToolbarState(); }
-    void add() override { Add(); }
-    void copy() override { Copy(); }
-    void modify() override { Modify(); }
+    void copyShown() override;
+    bool mayModify() override { return openingMayChange(); }
     bool saveShown() override;
     bool mayDelete() override { return openingMayChange(); }
     bool deleteClaimsEntry() const override { return true; }

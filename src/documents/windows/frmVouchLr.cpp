@@ -120,14 +120,7 @@ void frmVouchLr::Start()
     }
     m_ctl.setOps(documentOpsOver(*m_bo, cVouchType, [this] { return std::optional<bool>(bDir); }));
     loadTemplateLists();
-    SetVoucherDataSource(*m_card);
-    if (iVoucherState == 0) LoadVoucher(0);
-    SetToolbarState();
-    if (LinkID.isEmpty()) {
-        button(QStringLiteral("First"))->setEnabled(false);
-        button(QStringLiteral("Previous"))->setEnabled(false);
-    }
-    if (iVoucherState == 2) Add();
+    m_ctl.open([this](const char* key, bool on) { button(QString::fromLatin1(key))->setEnabled(on); });
 
     if (g.gDb.Conn) {
         clsAutoFill fill;
@@ -237,40 +230,18 @@ void frmVouchLr::enableNumberField()
     m_card->enableField(QStringLiteral("cVouchID"), m_bo->allowManualNumber(cVouchType));
 }
 
-void frmVouchLr::Add()
+void frmVouchLr::Add() { m_ctl.add(); }
+
+void frmVouchLr::newCardShown()
 {
-    if (cboShowTemplate->count() == 0) {
-        if (iVoucherState == 2) {
-            iVoucherState = 0;
-            LoadVoucher(0);
-            SetToolbarState();
-        }
-        SysMsgBox(kNoCardTemplateRight, mb::Information);
-        return;
-    }
-    if (m_ctl.claimEntry()) {
-        iVoucherState = 2;
-        LoadVoucher(0);
-        enableNumberField();
-        SetVoucherNo();
-        m_card->focusFirstField();
-    } else {
-        if (cboShowTemplate->currentIndex() >= 0 && iVoucherState != 2) return;
-        iVoucherState = 0;
-        m_card->setEditMode(VoucherModel::kView);
-        LoadVoucher(0);
-        cboShowTemplate->setCurrentIndex(0);
-    }
+    enableNumberField();
+    SetVoucherNo();
 }
 
-void frmVouchLr::Copy()
+void frmVouchLr::Copy() { m_ctl.copy(); }
+
+void frmVouchLr::copyShown()
 {
-    if (iVoucherState != 0) return;
-    if (cboShowTemplate->count() == 0) {
-        SysMsgBox(kNoCardTemplateRight, mb::Information);
-        return;
-    }
-    if (!m_ctl.claimEntry()) return;
     enableNumberField();
     QDomDocument head, body;
     m_card->getVoucherData(head, body);
@@ -294,13 +265,7 @@ void frmVouchLr::Copy()
     m_card->focusFirstField();
 }
 
-void frmVouchLr::Modify()
-{
-    if (!m_ctl.claimEntry()) return;
-    enableNumberField();
-    m_card->setEditMode(VoucherModel::kEdit);
-    iVoucherState = 1;
-}
+void frmVouchLr::Modify() { m_ctl.modify(); }
 
 void frmVouchLr::SetVoucherNo()
 {
@@ -308,45 +273,20 @@ void frmVouchLr::SetVoucherNo()
     QDomDocument head, body;
     m_card->getVoucherData(head, body);
     const QString number = m_bo->provisionalNumber(cVouchType, head, QStringLiteral("取假号"));
-    const QString typed = m_card->headText(QStringLiteral("cVouchID"));
-    if (m_bo->allowManualNumber(cVouchType) && !m_bo->retakeNumber(cVouchType) && !typed.isEmpty()
-        && typed != m_lastProvisional)
-        return;
-    m_card->setHeadText(QStringLiteral("cVouchID"), number);
-    m_lastProvisional = number;
+    m_ctl.showDrawnNumber(QStringLiteral("cVouchID"), number,
+                          m_bo->allowManualNumber(cVouchType) && !m_bo->retakeNumber(cVouchType), m_lastProvisional);
 }
 
 bool frmVouchLr::SaveVoucher() { return m_ctl.save(); }
 
 bool frmVouchLr::saveShown()
 {
-    QString message;
-    if (!m_card->headCheck(message) || !m_card->bodyCheck(message)) {
-        SysMsgBox(message, mb::Information);
-        return false;
-    }
-    QDomDocument head, body;
-    m_card->getVoucherData(head, body);
-    QDomDocument copy = body.cloneNode(true).toDocument();
+    if (!m_ctl.cardChecked()) return false;
+    QDomDocument head;
     QString err;
-    const bool isNew = iVoucherState == 2;
-    if (!m_bo->check(head, copy, err, isNew)) {
-        SysMsgBox(err, mb::Information);
+    if (!m_ctl.saveRowsets([this](auto&&... a) { return m_bo->check(a...); }, [this](auto&&... a) { return m_bo->save(a...); },
+                           {{QStringLiteral("bChecked"), QStringLiteral("1")}}, head, err))
         return false;
-    }
-    // Required line user-defined items, before anything is written.
-    if (const QString missing = RequiredBodyItemRefusal(*m_card); !missing.isEmpty()) {
-        SysMsgBox(missing, mb::Information);
-        return false;
-    }
-    // Lines deleted on the card travel marked "D".
-    m_card->model().addDeletedLines(copy);
-    QDomElement row = head.elementsByTagName(QStringLiteral("z:row")).item(0).toElement();
-    if (!row.isNull()) row.setAttribute(QStringLiteral("bChecked"), QStringLiteral("1"));
-    if (!m_bo->save(head, copy, err, isNew)) {
-        SysMsgBox(err, mb::Information);
-        return false;
-    }
     LinkID = headValue(head, QStringLiteral("cLink"));
     return true;
 }
@@ -521,12 +461,9 @@ void frmVouchLr::Locate()
 
 void frmVouchLr::ButtonClick(const QString& key)
 {
-    const QString k = key.toUpper();
-    try {
-        if (printButton(k, [this](const QString& item) { DropClick(item); }) || commonButton(k)) {
-            return;
-        } else if (m_ctl.press(k)) {
-        } else if (k == QLatin1String("APPENDIX")) {
+    m_ctl.click(key, [this](const QString& k) {
+        if (printButton(k, [this](const QString& item) { DropClick(item); }) || commonButton(k)) return true;
+        if (k == QLatin1String("APPENDIX")) {
             QString err;
             Appendix(err);
         } else if (k == QLatin1String("LOCATE")) {
@@ -534,10 +471,8 @@ void frmVouchLr::ButtonClick(const QString& key)
         } else {
             PlainMsgBox(kNotProvided);
         }
-    } catch (const Error& e) {
-        SysMsgBox(e.description(), mb::Information);
-    }
-    if (!m_ctl.isUnloaded()) SetToolbarState();
+        return true;
+    });
 }
 
 bool frmVouchLr::unload() { return m_ctl.unload(); }

@@ -97,9 +97,9 @@ private:
         return true;
     }
     void refreshTools() override { SetToolbarState(); }
-    void add() override { Add(); }
-    void copy() override { Copy(); }
-    void modify() override { Modify(); }
+    void newCardShown() override;
+    void copyShown() override;
+    void modifying() override { enableNumberField(); }
     bool saveShown() override;
     bool mayDelete() override;
     bool deleteShown(QString& shown) override;

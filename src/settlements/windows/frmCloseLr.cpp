@@ -145,18 +145,10 @@ void frmCloseLr::Start()
     }
     m_ctl.setOps(documentOpsOver(*m_bo, cVouchType, bFirst));
     loadTemplateLists();
-    SetVoucherDataSource(*m_card);
-    if (iVoucherState == 0) LoadVoucher(0);
-    SetToolbarState();
-    if (LinkID.isEmpty()) {
-        enableButton(QStringLiteral("First"), false);
-        enableButton(QStringLiteral("Previous"), false);
+    m_ctl.open([this](const char* key, bool on) {
+        enableButton(QString::fromLatin1(key), on);
         collapseSeparators();
-    }
-    if (iVoucherState == 2) {
-        Add();
-        SetToolbarState();
-    }
+    });
     if (g.gDb.Conn) {
         clsAutoFill fill;
         m_card->setAutoFillRelations(fill.GetCustomRelationRecord(*g.gDb.Conn, sCardNum));
@@ -294,44 +286,18 @@ void frmCloseLr::applyTitleColour()
 
 void frmCloseLr::enableNumberField() { m_card->enableField(QStringLiteral("cVouchID"), m_bo->allowManualNumber(cVouchType)); }
 
-void frmCloseLr::Add()
+void frmCloseLr::Add() { m_ctl.add(); }
+
+void frmCloseLr::newCardShown()
 {
-    if (cboShowTemplate->count() == 0) {
-        if (iVoucherState == 2) {
-            iVoucherState = 0;
-            LoadVoucher(0);
-            SetToolbarState();
-        }
-        SysMsgBox(kNoCardTemplateRight, mb::Information);
-        return;
-    }
-    if (!m_ctl.claimEntry()) {
-        if (cboShowTemplate->currentIndex() >= 0 && iVoucherState != 2) return;
-        iVoucherState = 0;
-        m_card->setEditMode(VoucherModel::kView);
-        LoadVoucher(0);
-        cboShowTemplate->setCurrentIndex(0);
-        return;
-    }
-    iVoucherState = 2;
-    if (!LoadVoucher(0)) {
-        iVoucherState = 0;
-        m_ctl.releaseEntry();
-        return;
-    }
     enableNumberField();
     SetVoucherNo();
-    m_card->focusFirstField();
 }
 
-void frmCloseLr::Copy()
+void frmCloseLr::Copy() { m_ctl.copy(); }
+
+void frmCloseLr::copyShown()
 {
-    if (iVoucherState != 0) return;
-    if (cboShowTemplate->count() == 0) {
-        SysMsgBox(kNoCardTemplateRight, mb::Information);
-        return;
-    }
-    if (!m_ctl.claimEntry()) return;
     QDomDocument keptHead, keptBody;
     m_card->getVoucherData(keptHead, keptBody);
     keptHead = keptHead.cloneNode(true).toDocument();
@@ -384,19 +350,20 @@ bool frmCloseLr::CheckModifyRight(const QString& key, QString& message, bool bDe
     return true;
 }
 
-void frmCloseLr::Modify()
+void frmCloseLr::Modify() { m_ctl.modify(); }
+
+bool frmCloseLr::mayModify()
 {
-    if (!m_ctl.claimEntry()) return;
     QString message;
-    if (!CheckModifyRight(LinkID, message, false)) {
-        if (!message.isEmpty()) SysMsgBox(message, mb::Information);
-        m_ctl.releaseEntry();
-        return;
-    }
+    if (CheckModifyRight(LinkID, message, false)) return true;
+    if (!message.isEmpty()) SysMsgBox(message, mb::Information);
+    return false;
+}
+
+void frmCloseLr::modifying()
+{
     enableNumberField();
-    m_card->setEditMode(VoucherModel::kEdit);
     applyKeyFieldStates();
-    iVoucherState = 1;
 }
 
 void frmCloseLr::SetVoucherNo()
@@ -405,43 +372,23 @@ void frmCloseLr::SetVoucherNo()
     QDomDocument head, body;
     m_card->getVoucherData(head, body);
     const QString number = m_bo->provisionalNumber(cVouchType, head, QStringLiteral("取假号"));
-    const QString typed = m_card->headText(QStringLiteral("cVouchID"));
-    if (!m_bo->retakeNumber(cVouchType) && m_bo->allowManualNumber(cVouchType) && !typed.isEmpty() && typed != m_lastProvisional)
-        return;
-    m_card->setHeadText(QStringLiteral("cVouchID"), number);
-    m_lastProvisional = number;
+    m_ctl.showDrawnNumber(QStringLiteral("cVouchID"), number,
+                          !m_bo->retakeNumber(cVouchType) && m_bo->allowManualNumber(cVouchType), m_lastProvisional);
 }
 
 bool frmCloseLr::SaveVoucher() { return m_ctl.save(); }
 
 bool frmCloseLr::saveShown()
 {
-    QString message;
-    if (!m_card->headCheck(message) || !m_card->bodyCheck(message)) {
-        SysMsgBox(message, mb::Information);
-        return false;
-    }
-    QDomDocument head, body;
-    m_card->getVoucherData(head, body);
-    QDomDocument copy = body.cloneNode(true).toDocument();
-    const bool isNew = iVoucherState == 2;
-    QString text;
-    if (!m_bo->check(head, copy, text, isNew)) {
-        SysMsgBox(text, mb::Information);
-        return false;
-    }
-    if (const QString missing = RequiredBodyItemRefusal(*m_card); !missing.isEmpty()) {
-        SysMsgBox(missing, mb::Information);
-        return false;
-    }
-    m_card->model().addDeletedLines(copy);
-    setHeadAttribute(head, QStringLiteral("bChecked"), QStringLiteral("True"));
+    if (!m_ctl.cardChecked()) return false;
+    QList<QPair<QString, QString>> flags{{QStringLiteral("bChecked"), QStringLiteral("True")}};
     // Payments of the payables side come under the approval workflow.
-    if (side() == Side::AP && cVouchType == closebill::kPayment) setHeadAttribute(head, QStringLiteral("bEAFControl"), QStringLiteral("True"));
-    if (!m_bo->save(head, copy, text, isNew)) {
-        SysMsgBox(text, mb::Information);
+    if (side() == Side::AP && cVouchType == closebill::kPayment) flags.append({QStringLiteral("bEAFControl"), QStringLiteral("True")});
+    QDomDocument head;
+    QString text;
+    if (!m_ctl.saveRowsets([this](auto&&... a) { return m_bo->check(a...); }, [this](auto&&... a) { return m_bo->save(a...); },
+                           flags, head, text))
         return false;
-    }
     if (!text.isEmpty()) {
         frmCMPayResult alarms(this);
         alarms.AddData(text);
@@ -631,36 +578,36 @@ void frmCloseLr::SetToolbarState()
 
 void frmCloseLr::ButtonClick(const QString& key)
 {
-    const QString k = key.toUpper();
-    try {
-        if (printButton(k, [this](const QString& item) { DropClick(item); }) || m_ctl.press(k)) {
+    m_ctl.click(key, [this](const QString& k) {
+        if (printButton(k, [this](const QString& item) { DropClick(item); })) {
         } else if (k == QLatin1String("CHG")) {
             SwitchType();
         } else if (k == QLatin1String("REGISTER")) {
             RegisterCheque(false);
         } else if (k == QLatin1String("LOCATE")) {
-            if (const std::optional<QString> found = frmCloseLoc::Locate(this, cVouchType)) {
-                if (found->isEmpty()) {
-                    SysMsgBox(QStringLiteral("未发现符合条件的单据。"), mb::Information);
-                } else {
-                    LinkID = *found;
-                    LoadVoucher(0);
-                }
-            }
+            locate();
         } else if (k == QLatin1String("HX")) {
             Verify(LastHxSameCurrency());
         } else if (k == QLatin1String("VIEWEA")) {
             ViewApproval();
-        } else if (commonButton(k)) {
-            if (k == QLatin1String("QUIT")) return;
-        } else {
+        } else if (!commonButton(k)) {
             // Printing and location come with their own work.
             PlainMsgBox(kNotProvided);
         }
-    } catch (const Error& e) {
-        SysMsgBox(e.description(), mb::Information);
+        return true;
+    });
+}
+
+void frmCloseLr::locate()
+{
+    const std::optional<QString> found = frmCloseLoc::Locate(this, cVouchType);
+    if (!found) return;
+    if (found->isEmpty()) {
+        SysMsgBox(QStringLiteral("未发现符合条件的单据。"), mb::Information);
+        return;
     }
-    if (!m_ctl.isUnloaded()) SetToolbarState();
+    LinkID = *found;
+    LoadVoucher(0);
 }
 
 void frmCloseLr::DropClick(const QString& key)

@@ -99,9 +99,10 @@ private:
     QString entryClaim() const override { return QStringLiteral("0502"); }
     bool showAt(int location) override { return LoadVoucher(location); }
     void refreshTools() override { SetToolbarState(); }
-    void add() override { Add(); }
-    void copy() override { Copy(); }
-    void modify() override { Modify(); }
+    void newCardShown() override;
+    void copyShown() override;
+    bool mayModify() override;
+    void modifying() override;
     bool saveShown() override;
     void saved() override { RegisterCheque(true); }
     bool mayDelete() override;
@@ -112,6 +113,8 @@ private:
     bool signShown(bool cancel, QString& text) override;
     void afterSign(bool cancel, const QString& reply) override;
 
+    // The location dialog's bill shown.
+    void locate();
     void loadTemplateLists();
     void applyTemplate(int vtId);
     void recordEnabledStates();

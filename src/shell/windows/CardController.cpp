@@ -1,11 +1,17 @@
 #include "shell/windows/CardController.h"
 
+#include "platform/db/Error.h"
+#include "platform/suite/CardTemplates.h"
 #include "platform/ui/VoucherModel.h"
 #include "platform/ui/ctlVoucher.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/windows/CardAudit.h"
 #include "shell/windows/CardWindow.h"
+#include "shell/windows/VoucherHelpers.h"
+#include "shell/windows/WaitWindow.h"
+
+#include <QComboBox>
 
 namespace arap {
 
@@ -24,8 +30,10 @@ bool CardController::claimEntry()
     return m_entryClaim.held();
 }
 
-void CardController::abandon()
+void CardController::abandon(const QString& why)
 {
+    CloseWait();
+    SysMsgBox(why, mb::Information);
     m_unloaded = true;
     m_entryClaim.release();
     m_windowClaim.release();
@@ -40,14 +48,40 @@ DocAnswer CardController::fetch(int location, QDomDocument& head, QDomDocument& 
     return m_ops->navigate(static_cast<DocLocation>(location), head, body);
 }
 
+void CardController::open(const std::function<void(const char* key, bool on)>& set)
+{
+    SetVoucherDataSource(*m_window.card());
+    if (m_state == 0) m_kind.showAt(0);
+    m_kind.refreshTools();
+    if (m_link.isEmpty()) {
+        set("First", false);
+        set("Previous", false);
+    }
+    if (m_state == 2) {
+        add();
+        m_kind.refreshTools();
+    }
+}
+
+void CardController::click(const QString& key, const std::function<bool(const QString& upperKey)>& own)
+{
+    const QString k = key.toUpper();
+    try {
+        if (!press(k)) own(k);
+    } catch (const Error& e) {
+        SysMsgBox(e.description(), mb::Information);
+    }
+    if (!m_unloaded) m_kind.refreshTools();
+}
+
 bool CardController::press(const QString& key)
 {
     if (key == QLatin1String("ADD")) {
-        m_kind.add();
+        add();
     } else if (key == QLatin1String("COPY")) {
-        m_kind.copy();
+        copy();
     } else if (key == QLatin1String("MODIFY")) {
-        m_kind.modify();
+        modify();
     } else if (key == QLatin1String("SAVE")) {
         save();
     } else if (key == QLatin1String("CANCEL")) {
@@ -72,6 +106,105 @@ bool CardController::press(const QString& key)
         return false;
     }
     return true;
+}
+
+void CardController::add()
+{
+    QComboBox* templates = m_window.showTemplates();
+    if (templates->count() == 0) {
+        if (m_state == 2) {
+            m_state = 0;
+            m_kind.showAt(0);
+            m_kind.refreshTools();
+        }
+        m_entryClaim.release();
+        SysMsgBox(kNoCardTemplateRight, mb::Information);
+        return;
+    }
+    if (!claimEntry()) {
+        // A card opened for adding falls back to viewing.
+        if (m_state == 2 || templates->currentIndex() < 0) {
+            m_state = 0;
+            m_window.card()->setEditMode(VoucherModel::kView);
+            m_kind.showAt(0);
+            templates->setCurrentIndex(0);
+        }
+        return;
+    }
+    m_state = 2;
+    if (!m_kind.showAt(0)) {
+        m_state = 0;
+        m_entryClaim.release();
+        return;
+    }
+    m_kind.newCardShown();
+    m_window.card()->focusFirstField();
+}
+
+void CardController::copy()
+{
+    if (m_state != 0) return;
+    if (m_window.showTemplates()->count() == 0) {
+        SysMsgBox(kNoCardTemplateRight, mb::Information);
+        return;
+    }
+    if (!claimEntry()) return;
+    m_kind.copyShown();
+}
+
+void CardController::modify()
+{
+    if (m_state != 0 || m_link.isEmpty()) return;
+    if (!m_kind.mayModify()) return;
+    if (!claimEntry()) return;
+    m_window.card()->setEditMode(VoucherModel::kEdit);
+    m_state = 1;
+    m_kind.modifying();
+}
+
+bool CardController::cardChecked() const
+{
+    QString message;
+    if (m_window.card()->headCheck(message) && m_window.card()->bodyCheck(message)) return true;
+    SysMsgBox(message, mb::Information);
+    return false;
+}
+
+bool CardController::saveRowsets(const RowsetStep& check, const RowsetStep& save,
+                                 const QList<QPair<QString, QString>>& headFlags, QDomDocument& head, QString& text)
+{
+    ctlVoucher& card = *m_window.card();
+    QDomDocument body;
+    card.getVoucherData(head, body);
+    QDomDocument copy = body.cloneNode(true).toDocument();
+    const bool isNew = m_state == 2;
+    if (!check(head, copy, text, isNew)) {
+        SysMsgBox(text, mb::Information);
+        return false;
+    }
+    // Required line user-defined items, before anything is written.
+    if (const QString missing = RequiredBodyItemRefusal(card); !missing.isEmpty()) {
+        SysMsgBox(missing, mb::Information);
+        return false;
+    }
+    // Lines deleted on the card travel marked "D".
+    card.model().addDeletedLines(copy);
+    QDomElement row = head.elementsByTagName(QStringLiteral("z:row")).item(0).toElement();
+    for (const auto& [name, value] : headFlags)
+        if (!row.isNull()) row.setAttribute(name, value);
+    if (!save(head, copy, text, isNew)) {
+        SysMsgBox(text, mb::Information);
+        return false;
+    }
+    return true;
+}
+
+void CardController::showDrawnNumber(const QString& field, const QString& number, bool keepTyped, QString& lastDrawn)
+{
+    const QString typed = m_window.card()->headText(field);
+    if (keepTyped && !typed.isEmpty() && typed != lastDrawn) return;
+    m_window.card()->setHeadText(field, number);
+    lastDrawn = number;
 }
 
 bool CardController::save()

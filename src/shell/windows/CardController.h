@@ -9,6 +9,8 @@
 #include "shell/clsTask.h"
 
 #include <QDomDocument>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -29,11 +31,15 @@ public:
     virtual QString entryClaim() const { return QStringLiteral("0501"); }
     // The tool bar after a change of state.
     virtual void refreshTools() = 0;
-    // Entry: a new card, a copy of the shown one, the shown one opened for
-    // change; each takes the entry claim itself when it starts.
-    virtual void add() = 0;
-    virtual void copy() = 0;
-    virtual void modify() = 0;
+    // A new card shown for adding (its number, its fields).
+    virtual void newCardShown() {}
+    // The shown document copied into a new card, under the entry claim.
+    virtual void copyShown() = 0;
+    // Checks before the shown document is opened for change; false stops
+    // (after saying why).
+    virtual bool mayModify() { return true; }
+    // The shown document opened for change (its fields).
+    virtual void modifying() {}
     // The card's checks and the service's save; true when saved, the
     // card's key then the saved document's.
     virtual bool saveShown() = 0;
@@ -83,8 +89,9 @@ public:
     bool claimEntry();
     void releaseEntry() { m_entryClaim.release(); }
     bool entryClaimed() const { return m_entryClaim.held(); }
-    // A card that cannot start: unloaded, its window claim given back.
-    void abandon();
+    // A card that cannot start says why, unloads and gives its window
+    // claim back.
+    void abandon(const QString& why);
     bool isUnloaded() const { return m_unloaded; }
 
     // --- the card's document operations (its service's)
@@ -98,9 +105,37 @@ public:
     bool atLast() const { return m_ops && m_ops->atLast(); }
 
     // --- the life cycle
+    // The card's first document, or a new card when opened for adding;
+    // without a key nothing lies before it. set enables (or shows and
+    // enables) a button.
+    void open(const std::function<void(const char* key, bool on)>& set);
+    // A tool-bar button: the controller's keys, else own (false: none of
+    // the card's either); a fault is said; the tool bar follows.
+    void click(const QString& key, const std::function<bool(const QString& upperKey)>& own);
     // A tool-bar key (upper-cased) the controller answers; false for the
     // card's own keys.
     bool press(const QString& key);
+    // A new card under the entry claim; without display templates, or
+    // when the claim is refused, the card views the document of its key.
+    void add();
+    // A copy of the shown document under the entry claim.
+    void copy();
+    // The shown document opened for change under the entry claim.
+    void modify();
+    // The card control's own checks of the head and lines; false after
+    // saying the first refusal.
+    bool cardChecked() const;
+    // One step of a service over the card's rowsets (its check, its save).
+    using RowsetStep = std::function<bool(QDomDocument& head, QDomDocument& body, QString& text, bool isNew)>;
+    // The save of a card whose service checks, then saves, its rowsets:
+    // the check, the required line items, the lines deleted on the card
+    // marked "D", the head's flags, the save; head as saved and text the
+    // save's answer. False after saying the refusal.
+    bool saveRowsets(const RowsetStep& check, const RowsetStep& save, const QList<QPair<QString, QString>>& headFlags,
+                     QDomDocument& head, QString& text);
+    // A drawn number into the head's number field, unless keepTyped and
+    // the operator typed another than the one drawn last.
+    void showDrawnNumber(const QString& field, const QString& number, bool keepTyped, QString& lastDrawn);
     // Saves while adding or modifying; after the save the card views the
     // saved document and the entry claim is given back.
     bool save();

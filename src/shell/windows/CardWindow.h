@@ -100,6 +100,7 @@ public:
     QLabel* titleLabel() const { return lblTitle; }
     QToolBar* toolBar() const { return Toolbar1; }
     QToolBar* bigButtonBar() const { return CTBCtrl1; }
+    QComboBox* showTemplates() const { return cboShowTemplate; }
 
     // Sets every button's tool tip: its caption, or the card's own tip.
     void TBReDraw();
