@@ -870,9 +870,6 @@ TEST_F(PurBillTest, AFailureAtAnyWriteLeavesTheDatabaseAsBefore)
     }
 }
 
-}  // namespace
-}  // namespace arap::test
-
 TEST_F(PurBillTest, AnOpeningSaveOrDeleteIsOneWriteAfterTheLineChecks)
 {
     InvoiceIn in;
@@ -958,3 +955,6 @@ TEST_F(PurBillTest, AnOpeningSaveOrDeleteIsOneWriteAfterTheLineChecks)
     EXPECT_EQ(brokenInvariants(*conn), QString());
     EXPECT_EQ(lockBook->held(), 0);
 }
+
+}  // namespace
+}  // namespace arap::test
