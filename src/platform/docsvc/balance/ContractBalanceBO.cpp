@@ -1,5 +1,7 @@
 #include "platform/docsvc/balance/ContractBalanceBO.h"
 
+#include "platform/docsvc/WriteRunner.h"
+
 #include "platform/db/Db.h"
 #include "platform/db/SqlValue.h"
 #include "platform/docsvc/DocGuards.h"
@@ -395,13 +397,21 @@ DocAnswer ContractBalanceBO::importOpening(const QString& number)
     return DocAnswer::done();
 }
 
+// A lone call (a card's) is one write of its own; inside the caller's
+// transaction it joins it, a refusal leaving the rest of it standing.
+DocAnswer ContractBalanceBO::ownWrite(const std::function<DocAnswer()>& operation) const
+{
+    if (m_s.db->inTransaction()) return operation();
+    return runWrite(m_s, operation);
+}
+
 bool ContractBalanceBO::Audit(const QString& condition, QString& message)
 {
     const std::optional<BalanceRequest> r = BalanceRequest::fromCondition(condition);
     message.clear();
     if (!r) return false;
     QString reply;
-    const DocAnswer a = audit(*r, reply);
+    const DocAnswer a = ownWrite([&] { return audit(*r, reply); });
     message = a.ok ? reply : a.reason;
     return a.ok;
 }
@@ -411,7 +421,7 @@ bool ContractBalanceBO::CancelAudit(const QString& condition, QString& message)
     const std::optional<BalanceRequest> r = BalanceRequest::fromCondition(condition);
     message.clear();
     if (!r) return false;
-    const DocAnswer a = cancelAudit(*r);
+    const DocAnswer a = ownWrite([&] { return cancelAudit(*r); });
     message = a.reason;
     return a.ok;
 }

@@ -18,6 +18,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace arap {
@@ -145,6 +146,8 @@ private:
     QString writeRefusal(const RecordSet& head, const RecordSet& lines) const;
     bool updateHead(const QString& sets, const SqlParams& values, const QString& number, qint64 version,
                     bool audited) const;
+
+    DocAnswer ownWrite(const std::function<DocAnswer()>& operation) const;
 
     Session m_s;
 };

@@ -3,6 +3,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocGuards.h"
+#include "platform/docsvc/DocKinds.h"
 #include "platform/docsvc/DocFields.h"
 #include "platform/docsvc/DocNumbering.h"
 #include "platform/docsvc/OwnPosting.h"
@@ -541,6 +542,136 @@ QString PurBillBO::lineAccountSql(SqlParams& params, const QString& currency, bo
                               "AND (cexch_name IS NULL OR cexch_name = '')");
     params.push_back(currency);
     return QStringLiteral("SELECT cCode, cCode_name FROM Code WHERE cOther = ? AND bend = 1 AND cexch_name = ?");
+}
+
+}  // namespace arap
+
+namespace arap {
+
+namespace {
+
+QString headText(const QDomDocument& head, const QString& key) { return rowsetValues(head).value(0).value(key); }
+
+void setHeadText(QDomDocument& head, const QString& key, const QString& value)
+{
+    QList<RowValues> rows = rowsetValues(head);
+    if (rows.isEmpty()) rows << RowValues();
+    rows.first().set(key, value);
+    head = makeRowset(purbill::headFields(), rows);
+}
+
+QString lineRefusal(int line, const QString& what) { return QStringLiteral("第") + QString::number(line) + what; }
+
+}  // namespace
+
+QString PurAuditCondition(const QDomDocument& head, bool opening, bool cancel, const QString& loadedNumber)
+{
+    const auto kind = purbill::kindOfType(headText(head, QStringLiteral("cPBVBillType")));
+    QDomDocument doc;
+    QDomElement e = doc.createElement(QStringLiteral("condition"));
+    e.setAttribute(QStringLiteral("type"), QStringLiteral("0"));
+    e.setAttribute(QStringLiteral("PBVID"), headText(head, QStringLiteral("PBVID")));
+    e.setAttribute(QStringLiteral("Zorvts"), headText(head, QStringLiteral("Zorvts")));
+    e.setAttribute(QStringLiteral("cVouchType"), kind ? kind->type : QString());
+    e.setAttribute(QStringLiteral("cVouchID"), opening && cancel ? loadedNumber : headText(head, QStringLiteral("cPBVCode")));
+    if (opening) e.setAttribute(QStringLiteral("bFirst"), QStringLiteral("true"));
+    else e.setAttribute(QStringLiteral("cCancelNo"), headText(head, QStringLiteral("bpayment")));
+    doc.appendChild(e);
+    return doc.toString(-1);
+}
+
+QString PurBillBO::AccountRefusal(const QString& code) const
+{
+    const RecordSet rs = m_s.db->query(QStringLiteral("SELECT bend, cother FROM code WHERE ccode = ?"), {code.trimmed()});
+    if (code.trimmed().isEmpty() || rs.isEmpty()) return QStringLiteral("该科目不合法，请重新输入。");
+    if (!rs[QStringLiteral("bend")].toBool()) return QStringLiteral("该科目非末级，请重新输入。");
+    if (rs[QStringLiteral("cother")].toString().trimmed() != m_s.sysId())
+        return m_s.sysId() == QLatin1String("AP") ? QStringLiteral("此处应为应付系统受控科目，请重新输入。")
+                                                  : QStringLiteral("此处应为应收系统受控科目，请重新输入。");
+    return QString();
+}
+
+bool PurBillBO::AccountCurrencyMatches(const QString& account, const QString& currency) const
+{
+    const QString kept =
+        m_s.db->scalar(QStringLiteral("SELECT cexch_name FROM code WHERE ccode = ?"), {account.trimmed()}).toString().trimmed();
+    if (kept.isEmpty()) return currency.isEmpty() || currency == m_s.localCurrency;
+    return kept == currency;
+}
+
+QString PurBillBO::OpeningLinesRefusal(const QDomDocument& head, const QDomDocument& body) const
+{
+    const QString currency = headText(head, QStringLiteral("cexch_name"));
+    const QList<RowValues> lines = rowsetValues(body);
+    for (int line = int(lines.size()); line >= 1; --line) {
+        const auto text = [&](const char* key) { return lines[line - 1].value(QLatin1String(key)).trimmed(); };
+        if (!text("citem_class").isEmpty() && text("citemcode").isEmpty())
+            return lineRefusal(line, QStringLiteral("行科目为项目核算，请输入项目。"));
+        if (const QString account = text("cdebithead"); !account.isEmpty() && !AccountCurrencyMatches(account, currency))
+            return lineRefusal(line, QStringLiteral("行科目相关的币种与表头的币种不符！"));
+    }
+    return QString();
+}
+
+QString PurBillBO::StoredVersion(const QString& key) const
+{
+    const auto loc = purbill::locateById(m_s, m_family, key.toLongLong());
+    return loc ? QString::number(loc->version) : QString();
+}
+
+bool PurBillBO::SaveOpening(QDomDocument& head, QDomDocument& body, bool modify, const QString& loadedNumber, int vtId,
+                            QString& key, QString& text)
+{
+    text = OpeningLinesRefusal(head, body);
+    if (!text.isEmpty()) return false;
+    QString savedKey = key;
+    const bool ok = answerText(
+        [&] {
+            return runWrite(m_s, [&] {
+                if (modify) {
+                    if (!CancelSign_PurBill(m_s, PurAuditCondition(head, true, true, loadedNumber), text))
+                        return DocAnswer::refused(text);
+                    // The cancel raised the version the save must carry.
+                    setHeadText(head, QStringLiteral("Zorvts"), StoredVersion(savedKey));
+                }
+                setHeadText(head, QStringLiteral("ivtid"), QString::number(vtId));
+                const QString date = headText(head, QStringLiteral("dpbvdate"));
+                const DocKind* kind = docKind(purbill::kindOfType(headText(head, QStringLiteral("cPBVBillType")))
+                                                  .value_or(purbill::Kind{})
+                                                  .type);
+                if (kind && kind->offered && headText(head, QStringLiteral("caccountpdate")).trimmed().isEmpty())
+                    setHeadText(head, QStringLiteral("cAccountPDate"), date);
+                setHeadText(head, QStringLiteral("dSDate"), date);
+                text = VoucherSave2(head, body, modify ? 1 : 2, savedKey);
+                if (!text.isEmpty()) return DocAnswer::refused(text);
+                if (!Sign_PurBill(m_s, PurAuditCondition(head, true, false, loadedNumber), text))
+                    return DocAnswer::refused(text);
+                return DocAnswer::done();
+            });
+        },
+        text);
+    if (ok) key = savedKey;
+    return ok;
+}
+
+bool PurBillBO::DeleteOpening(QDomDocument& head, QDomDocument& body, const QString& loadedNumber, QString& text,
+                              bool& auditRefused)
+{
+    auditRefused = false;
+    const bool ok = answerText(
+        [&] {
+            return runWrite(m_s, [&] {
+                if (!CancelSign_PurBill(m_s, PurAuditCondition(head, true, true, loadedNumber), text)) {
+                    auditRefused = true;
+                    return DocAnswer::refused(text);
+                }
+                setHeadText(head, QStringLiteral("Zorvts"), StoredVersion(headText(head, QStringLiteral("PBVID"))));
+                text = Delete(head, body);
+                return text.isEmpty() ? DocAnswer::done() : DocAnswer::refused(text);
+            });
+        },
+        text);
+    return ok;
 }
 
 }  // namespace arap
