@@ -37,6 +37,7 @@ protected:
         pz.zzLogin = session();
         pz.zzSys = g.gZzPub;
         pz.AccountControl = QStringLiteral("! AR AP #");
+        pz.referRunner = g.gReferRunner;
     }
 
     // Runs StartUpPz with the window handed to `use`; true when it opened.

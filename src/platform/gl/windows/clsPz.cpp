@@ -51,6 +51,7 @@ bool clsPz::StartUpPz(const QString& sysId, const QString& functionId, int mode,
     const GlVoucher held = locked ? vouchers.front() : GlVoucher{};
 
     frmPz window(s, zzSys, AccountControl, use, std::move(vouchers));
+    window.setReferRunner(referRunner);
     window.setSaveHandler([this](const RecordSet& lines) {
         bool ok = true;
         emit Save(lines, ok);

@@ -16,6 +16,7 @@ namespace arap {
 
 class ZzPub;
 class frmPz;
+class IReferRunner;
 
 class clsPz : public QObject {
     Q_OBJECT
@@ -29,6 +30,8 @@ public:
     std::shared_ptr<ZzPub> zzSys;
     // Given to every line the user adds: "! AR AP #" from the module's host.
     QString AccountControl;
+    // The host's reference dialog, run by F2 on an account.
+    std::shared_ptr<IReferRunner> referRunner;
 
     // Modes: 0 the vouchers waiting in the interface table; 2 one stored
     // voucher to modify (held under the voucher lock "凭证修改" while

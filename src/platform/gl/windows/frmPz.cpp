@@ -411,7 +411,7 @@ bool frmPz::referAccount(int row)
 {
     if (!cellEditable(row, QStringLiteral("ccode"))) return false;
     const QString control = current().lines.at(size_t(row - 1)).text(QStringLiteral("ccodecontrol"));
-    clsKmRef ref(ReferContext{m_s.db.get(), {}, m_s.referRunner});
+    clsKmRef ref(ReferContext{m_s.db.get(), {}, m_referRunner});
     clsViewAbout view;
     view.Viewpara1 = m_grid->isEditing() ? QString() : m_grid->model().text(row, QStringLiteral("ccode"));
     ref.DRSetLineAccounts(!GlControlAllows(control, QStringLiteral("AR")) && !GlControlAllows(control, QStringLiteral("AP")));

@@ -22,6 +22,8 @@ class QToolBar;
 
 namespace arap {
 
+class IReferRunner;
+
 class VouchList;
 class ZzPub;
 
@@ -36,6 +38,7 @@ public:
     ~frmPz() override;
 
     void setSaveHandler(SaveHandler h) { m_onSave = std::move(h); }
+    void setReferRunner(std::shared_ptr<IReferRunner> r) { m_referRunner = std::move(r); }
     void showMessage(const QString& text);
 
     // --- what the user does, as the tool bar and the grid do it
@@ -76,6 +79,7 @@ private:
     QString accountName(const QString& code) const;
 
     Session m_s;
+    std::shared_ptr<IReferRunner> m_referRunner;
     std::shared_ptr<ZzPub> m_zz;
     GlVoucherStore m_store;
     QString m_control;
