@@ -2,13 +2,9 @@
 // The numbering rules of the document types (arap_NumberRule) and what a
 // document service keeps of each type while it lives. Drawing numbers is
 // the document layer's (platform/docsvc/DocNumbering.h).
-#include "platform/db/RecordSet.h"
-
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <optional>
-#include <utility>
 
 namespace arap {
 
@@ -34,30 +30,16 @@ NumberRule readNumberRule(Db& db, const QString& type);
 // while it lives: the numbering rule and the type's class
 // (Ap_VouchType.cTypeClass). Only the rule and type editors change them;
 // a new service (a new card window) reads them afresh, and a card starting
-// a new document forgets the rules it kept. Beside them, the document the
-// service's last save inserted.
+// a new document forgets the rules it kept.
 class DocTypeMemo {
 public:
     const NumberRule& rule(Db& db, const QString& type);
     QString typeClass(Db& db, const QString& type);
     void forgetRules() { m_rules.clear(); }
 
-    // The document the service's last save inserted, as its inserts gave
-    // it back: an audit right after it (by the service, or by an entry
-    // given the service's session) reads nothing again. Taken once; every
-    // write of the audit still guards the version.
-    struct Inserted {
-        int table = -1;  // the head table (DocTable)
-        qint64 id = 0;
-        RecordSet head, lines;
-    };
-    void keepInserted(Inserted doc) { m_inserted = std::move(doc); }
-    std::optional<Inserted> takeInserted() { return std::exchange(m_inserted, std::nullopt); }
-
 private:
     QHash<QString, NumberRule> m_rules;
     QHash<QString, QString> m_typeClasses;
-    std::optional<Inserted> m_inserted;
 };
 
 // Every rule, by type code.

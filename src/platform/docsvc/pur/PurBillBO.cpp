@@ -378,8 +378,6 @@ DocAnswer PurBillBO::saveDoc(DocRows& d, bool modify)
         const RecordSet storedLines = insertLines(m_s, lines, d.lines, (*row)[QStringLiteral("PBVID")].toString(),
                                                   QStringLiteral("*, ") + lineNames(tableName(lines.table)));
         readStored(*row, storedLines, d);
-        if (m_s.typeMemo)
-            m_s.typeMemo->keepInserted({int(headTable.table), (*row)[QStringLiteral("PBVID")].toInt64(), *row, storedLines});
         return DocAnswer::done();
     }
 
@@ -398,15 +396,11 @@ DocAnswer PurBillBO::saveDoc(DocRows& d, bool modify)
 
 QString PurBillBO::VoucherSave2(QDomDocument& head, QDomDocument& body, int editMode, QString& key)
 {
-    if (m_s.typeMemo) m_s.typeMemo->takeInserted();
     const bool modify = editMode == 1;
     DocRows d = readRows(head, body);
     QString refusal;
     const bool ok = answerText([&] { return runWrite(m_s, [&] { return saveDoc(d, modify); }); }, refusal);
-    if (!ok) {
-        if (m_s.typeMemo) m_s.typeMemo->takeInserted();
-        return refusal.isEmpty() ? kStale : refusal;
-    }
+    if (!ok) return refusal.isEmpty() ? kStale : refusal;
     key = d.head.value(QStringLiteral("PBVID"));
     // The rowsets show what is stored: a new invoice as its inserts gave it
     // back, a changed one read again.
@@ -491,30 +485,6 @@ struct AuditTarget {
     Located loc;
 };
 
-// The invoice the service's last save inserted, when the condition names
-// it (key, type, number, opening flag) at the version the save left.
-std::optional<AuditTarget> insertedTarget(const Session& s, const QString& condition)
-{
-    if (!s.typeMemo) return std::nullopt;
-    const std::optional<DocTypeMemo::Inserted> inserted = s.typeMemo->takeInserted();
-    if (!inserted) return std::nullopt;
-    QDomDocument holder;
-    const QDomElement e = messageElement(condition, holder);
-    if (e.isNull()) return std::nullopt;
-    const RowValues c = RowValues::fromElement(e);
-    const auto kind = purbill::kindOfType(c.value(QStringLiteral("cVouchType")));
-    std::optional<Located> loc = purbill::locatedOf(inserted->head);
-    const QString version = c.value(QStringLiteral("Zorvts")).trimmed();
-    if (!kind || !loc || inserted->table != int(purbill::headTable(kind->family).table)
-        || c.value(QStringLiteral("PBVID")).trimmed() != QString::number(inserted->id) || version.isEmpty()
-        || isStale(version, loc->version) || loc->type != kind->type
-        || loc->opening != xmlFlag(c.value(QStringLiteral("bFirst")))
-        || !namesStored(c.value(QStringLiteral("cVouchID")).trimmed(), loc->number))
-        return std::nullopt;
-    loc->lines = inserted->lines;
-    return AuditTarget{kind->family, *loc};
-}
-
 std::optional<AuditTarget> auditTarget(const Session& s, const QString& condition)
 {
     const auto a = readCondition(s, condition);
@@ -526,13 +496,11 @@ std::optional<AuditTarget> auditTarget(const Session& s, const QString& conditio
 
 bool Sign_PurBill(const Session& s, const QString& condition, QString& text)
 {
-    const std::optional<AuditTarget> inserted = insertedTarget(s, condition);
     QString reply;
     const bool ok = answerText(
         [&] {
             return runWrite(s, [&] {
-                // Right after the service's save the invoice is known.
-                const auto t = inserted ? inserted : auditTarget(s, condition);
+                const auto t = auditTarget(s, condition);
                 if (!t) return DocAnswer::refused();
                 if (const QString r = storedWriteRefusal(s, t->loc.vendor, t->loc.department); !r.isEmpty())
                     return DocAnswer::refused(r);

@@ -420,38 +420,14 @@ std::optional<Located> SaleBillBO::auditTarget(const QString& condition, bool& c
     return loc;
 }
 
-std::optional<Located> SaleBillBO::savedTarget(const QString& condition, bool& cashSettled)
-{
-    std::optional<Located> saved = std::exchange(m_saved, std::nullopt);
-    if (!saved) return std::nullopt;
-    QDomDocument holder;
-    const QDomElement e = messageElement(condition, holder);
-    if (e.isNull()) return std::nullopt;
-    const RowValues c = RowValues::fromElement(e);
-    cashSettled = xmlFlag(c.value(QStringLiteral("cCancelNo")));
-    // Only a condition that names the key, type and version the save
-    // left: one without a version means the invoice as stored now.
-    const QString version = c.value(QStringLiteral("Zorvts")).trimmed();
-    const QString type = c.value(QStringLiteral("cVouchType")).trimmed();
-    const QString number = c.value(QStringLiteral("cVouchID")).trimmed();
-    if (c.value(QStringLiteral("SBVID")).trimmed() != QString::number(saved->id) || version.isEmpty()
-        || isStale(version, saved->version) || !namesStored(number, saved->number, type, saved->type))
-        return std::nullopt;
-    return saved;
-}
-
 bool SaleBillBO::audit(const QString& condition, QString& text)
 {
-    // Right after a save the invoice is known: the audit's own write checks
-    // that it is still stored at that version.
-    bool savedCash = false;
-    const std::optional<Located> saved = savedTarget(condition, savedCash);
     QString reply;
     const bool ok = answerText(
         [&] {
             return runWrite(m_s, [&] {
-                bool cash = savedCash;
-                const auto loc = saved ? saved : auditTarget(condition, cash);
+                bool cash = false;
+                const auto loc = auditTarget(condition, cash);
                 if (!loc) return DocAnswer::refused();
                 if (const QString r = storedWriteRefusal(m_s, loc->customer, loc->department); !r.isEmpty())
                     return DocAnswer::refused(r);

@@ -124,9 +124,6 @@ private:
     DocAnswer saveDoc(DocRows& d, bool modify);
     DocAnswer insertDoc(DocRows& d, bool blue);
     std::optional<salebill::Located> auditTarget(const QString& condition, bool& cashSettled) const;
-    // The invoice the last save inserted, when the condition names it at
-    // the version the save left.
-    std::optional<salebill::Located> savedTarget(const QString& condition, bool& cashSettled);
 
     Session m_s;
     QString m_type;
