@@ -32,6 +32,22 @@ bool sameKind(const QString& sent, const QString& storedType)
     return sent.trimmed().isEmpty() || (kind && kind->type == storedType);
 }
 
+// The names the card shows beside the head's codes; `alias` is the head
+// table's name or alias.
+QString headNames(const QString& alias)
+{
+    return QStringLiteral("(SELECT v.cVenName FROM Vendor v WHERE v.cVenCode = %1.cVenCode) AS venName, "
+                          "(SELECT v.cVenAbbName FROM Vendor v WHERE v.cVenCode = %1.cVenCode) AS venAbbName, "
+                          "(SELECT dp.cDepName FROM Department dp WHERE dp.cDepCode = %1.cDepCode) AS depName")
+        .arg(alias);
+}
+
+// The inventory's name beside a line's code.
+QString lineNames(const QString& alias)
+{
+    return QStringLiteral("(SELECT i.cInvName FROM Inventory i WHERE i.cInvCode = %1.cInvCode) AS invName").arg(alias);
+}
+
 bool numberInUse(Db& db, Family f, const QString& type, const QString& number)
 {
     return db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE cPBVBillType = ? AND cPBVCode = ?").arg(tableOf(f)),
@@ -91,13 +107,19 @@ void PurBillBO::writeDoc(const DocRows& d, QDomDocument& head, QDomDocument& bod
 bool PurBillBO::readStored(qint64 id, DocRows& d) const
 {
     Db& db = *m_s.db;
-    const RecordSet rs = db.query(QStringLiteral("SELECT h.*, v.cVenName AS venName, v.cVenAbbName AS venAbbName, "
-                                                 "dp.cDepName AS depName FROM %1 h "
-                                                 "LEFT JOIN Vendor v ON v.cVenCode = h.cVenCode "
-                                                 "LEFT JOIN Department dp ON dp.cDepCode = h.cDepCode WHERE h.PBVID = ?")
-                                      .arg(tableOf(m_family)),
-                                  {id});
+    const RecordSet rs =
+        db.query(QStringLiteral("SELECT h.*, %1 FROM %2 h WHERE h.PBVID = ?").arg(headNames(QStringLiteral("h")), tableOf(m_family)),
+                 {id});
     if (rs.isEmpty()) return false;
+    const RecordSet ls = db.query(QStringLiteral("SELECT l.*, %1 FROM %2 l WHERE l.PBVID = ? ORDER BY l.ID")
+                                      .arg(lineNames(QStringLiteral("l")), tableName(purbill::lineTable(m_family).table)),
+                                  {id});
+    readStored(rs, ls, d);
+    return true;
+}
+
+void PurBillBO::readStored(const RecordSet& rs, const RecordSet& ls, DocRows& d) const
+{
     d.head = RowValues();
     d.head.set(QStringLiteral("PBVID"), rs[QStringLiteral("PBVID")].toString());
     d.head.set(QStringLiteral("Zorvts"), rs[QStringLiteral("Zorvts")].toString());
@@ -110,11 +132,6 @@ bool PurBillBO::readStored(qint64 id, DocRows& d) const
     d.head.set(QStringLiteral("cDepName"), rs[QStringLiteral("depName")].toString());
 
     d.lines.clear();
-    const RecordSet ls = db.query(QStringLiteral("SELECT l.*, i.cInvName AS invName FROM %1 l "
-                                                 "LEFT JOIN Inventory i ON i.cInvCode = l.cInvCode "
-                                                 "WHERE l.PBVID = ? ORDER BY l.ID")
-                                      .arg(tableName(purbill::lineTable(m_family).table)),
-                                  {id});
     for (int r = 0; r < ls.recordCount(); ++r) {
         RowValues l;
         l.set(QStringLiteral("ID"), ls.at(r, QStringLiteral("ID")).toString());
@@ -123,7 +140,6 @@ bool PurBillBO::readStored(qint64 id, DocRows& d) const
         readColumns(l, ls, r, purbill::lineColumns());
         d.lines << l;
     }
-    return true;
 }
 
 QString PurBillBO::neighbour(qint64 fromId, bool forward)
@@ -335,7 +351,7 @@ DocAnswer PurBillBO::saveDoc(DocRows& d, bool modify)
     const QString type = kind->type;
     const Family f = m_family;
     const auto inUse = [&db, f, &type](const QString& n) { return numberInUse(db, f, type, n); };
-    QString number = h.value(QStringLiteral("cPBVCode")).trimmed();
+    const QString number = h.value(QStringLiteral("cPBVCode")).trimmed();
     ColumnValues values = editableValues(h, purbill::headColumns());
     const LineTable lines = purbill::lineTable(m_family);
     // The settled columns are the service's: new lines start at 0 and a
@@ -352,15 +368,17 @@ DocAnswer PurBillBO::saveDoc(DocRows& d, bool modify)
         setColumnValue(values, QStringLiteral("iNetLock"), 0);
         setColumnValue(values, QStringLiteral("cSource"), purbill::kSourcePayable);
         setColumnValue(values, QStringLiteral("Zorvts"), 0);
-        const auto id = insertNumbered(m_s, purbill::headTable(m_family), values, rule, number, typed, inUse,
-                                       [&number](ColumnValues& v, const QString& n) {
-                                           number = n;
-                                           setColumnValue(v, QStringLiteral("cPBVCode"), n);
-                                       });
-        if (!id) return DocAnswer::refused(purbill::kDuplicateNumber);
-        const QString link = id->toString();
-        h.set(QStringLiteral("PBVID"), link);
-        writeLines(m_s, lines, d.lines, diffLines(d.lines, RecordSet(), lines), link, link);
+        // A new invoice comes back from its own inserts, names and all; the
+        // unique number of the type finds a number in use.
+        const HeadTable headTable = purbill::headTable(m_family);
+        const auto row = insertNumberedRow(
+            m_s, headTable, values, rule, number, typed, NumberInUse(),
+            [](ColumnValues& v, const QString& n) { setColumnValue(v, QStringLiteral("cPBVCode"), n); },
+            QStringLiteral("*, ") + headNames(tableName(headTable.table)));
+        if (!row) return DocAnswer::refused(purbill::kDuplicateNumber);
+        const RecordSet storedLines = insertLines(m_s, lines, d.lines, (*row)[QStringLiteral("PBVID")].toString(),
+                                                  QStringLiteral("*, ") + lineNames(tableName(lines.table)));
+        readStored(*row, storedLines, d);
         return DocAnswer::done();
     }
 
@@ -379,13 +397,19 @@ DocAnswer PurBillBO::saveDoc(DocRows& d, bool modify)
 
 QString PurBillBO::VoucherSave2(QDomDocument& head, QDomDocument& body, int editMode, QString& key)
 {
+    const bool modify = editMode == 1;
     DocRows d = readRows(head, body);
     QString refusal;
-    const bool ok = answerText([&] { return runWrite(m_s, [&] { return saveDoc(d, editMode == 1); }); }, refusal);
+    const bool ok = answerText([&] { return runWrite(m_s, [&] { return saveDoc(d, modify); }); }, refusal);
     if (!ok) return refusal.isEmpty() ? kStale : refusal;
     key = d.head.value(QStringLiteral("PBVID"));
+    // The rowsets show what is stored: a new invoice as its inserts gave it
+    // back, a changed one read again.
     DocRows stored;
-    if (readStored(key.toLongLong(), stored)) {
+    if (!modify) {
+        writeDoc(d, head, body);
+        m_current = key.toLongLong();
+    } else if (readStored(key.toLongLong(), stored)) {
         writeDoc(stored, head, body);
         m_current = key.toLongLong();
     }

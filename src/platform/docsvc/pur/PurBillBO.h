@@ -119,6 +119,9 @@ public:
 private:
     void afterInit() override;
     bool readStored(qint64 id, DocRows& d) const;
+    // The invoice from its head row (with the names the load reads) and its
+    // lines as stored.
+    void readStored(const RecordSet& head, const RecordSet& lines, DocRows& d) const;
     void writeDoc(const DocRows& d, QDomDocument& head, QDomDocument& body) const;
     QString neighbour(qint64 fromId, bool forward);
     bool show(const QString& id, QDomDocument& head, QDomDocument& body);
