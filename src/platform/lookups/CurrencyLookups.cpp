@@ -25,6 +25,17 @@ QString storedLocalCurrency(Db& db)
         .toString();
 }
 
+QString currencyIsoCode(Db& db, const QString& currency)
+{
+    const QString name = currency.trimmed();
+    if (name.isEmpty() || name == storedLocalCurrency(db))
+        return firstValue(db, QStringLiteral("SELECT cValue FROM AccInformation WHERE cSysID = 'AA' AND cName = 'cBaseExchCode'"),
+                          {})
+            .toString()
+            .trimmed();
+    return db.scalar(QStringLiteral("SELECT cexch_code FROM foreigncurrency WHERE cexch_name = ?"), {name}).toString().trimmed();
+}
+
 bool foreignCurrencyExists(Db& db, const QString& currency)
 {
     return db.scalar(QStringLiteral("SELECT 1 FROM foreigncurrency WHERE cexch_name = ?"), {currency}).isValid();

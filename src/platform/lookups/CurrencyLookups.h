@@ -18,6 +18,11 @@ struct Session;
 // unset.
 QString storedLocalCurrency(Db& db);
 
+// The ISO 4217 code of the currency: the local one's ('AA'
+// cBaseExchCode, also for an empty name), else foreigncurrency.cexch_code;
+// "" when none is kept.
+QString currencyIsoCode(Db& db, const QString& currency);
+
 // Whether the foreign currency is kept. Names are compared as given.
 bool foreignCurrencyExists(Db& db, const QString& currency);
 // The bCal flag: the local amount is the foreign one multiplied by the
