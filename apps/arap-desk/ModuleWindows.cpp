@@ -11,6 +11,7 @@
 #include "settlements/windows/frmVouchTJ.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WindowRegistry.h"
+#include "verification/windows/frmExport.h"
 
 namespace arap {
 
@@ -26,6 +27,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterContractSettlementWindows(registry);
     RegisterOrderPickerWindow(registry);
     RegisterReceiptListWindows(registry);
+    RegisterVerificationWindows(registry);
 }
 
 }  // namespace arap

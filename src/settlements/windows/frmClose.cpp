@@ -63,15 +63,17 @@ void frmClose::showFilter()
     ShowModal(&filter);
 }
 
-void frmClose::openCard(int state, const QString& type, const QString& linkId)
+void frmClose::openCard(int state, const QString& type, const QString& linkId) { OpenReceiptCard(sysId(), state, type, linkId); }
+
+void OpenReceiptCard(const QString& sysId, int state, const QString& type, const QString& linkId)
 {
-    TaskClaim claim = TaskClaim::take(sysId() + kCardClaim);
+    TaskClaim claim = TaskClaim::take(sysId + kCardClaim);
     if (!claim.held()) return;
     if (type.isEmpty()) return;  // the claim goes back with it
     WindowRequest r;
     r.name = QStringLiteral("frmCloseLr");
     const DocKind* kind = docKind(type);
-    r.members.insert(QStringLiteral("sCardNum"), kind ? kind->card.number(sysId()) : QString());
+    r.members.insert(QStringLiteral("sCardNum"), kind ? kind->card.number(sysId) : QString());
     r.members.insert(QStringLiteral("LinkID"), linkId);
     r.members.insert(QStringLiteral("iVoucherState"), state);
     r.members.insert(QStringLiteral("cVouchType"), type);

@@ -34,6 +34,11 @@ private:
     void openCard(int state, const QString& type, const QString& linkId);
 };
 
+// Opens the receipt and payment card ("frmCloseLr") of the side on the
+// bill of the key (state 0) or a new bill of the type (state 2) under the
+// card's claim, which the card gives back when it closes.
+void OpenReceiptCard(const QString& sysId, int state, const QString& type, const QString& linkId);
+
 class WindowRegistry;
 // The window "frmClose" of the registry (the receipt filter's "确认" opens it).
 void RegisterReceiptListWindow(WindowRegistry& registry);
