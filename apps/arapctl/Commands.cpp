@@ -2,6 +2,7 @@
 
 #include "Secret.h"
 
+#include "platform/bank/BankExport.h"
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/db/Migrations.h"
@@ -64,6 +65,9 @@ void usage(QTextStream& to)
              "                 [--digest TEXT]\n"
              "                        a contract settlement as the contract component records it, unaudited;\n"
              "                        one line per amount, a negative amount is a red line\n"
+             "  bank-confirm SYSURL ACC AR|AP NUMBER... [--year YYYY]\n"
+             "                        the bank's confirmation of payments exported to online banking, by\n"
+             "                        number; a confirmed payment may be audited\n"
              "  demo SYSURL [--year YYYY]\n"
              "                        the demo company (account set 001) of the year, default this year, with\n"
              "                        the supervisor lixy and the user liuyang; their passwords are read like\n"
@@ -321,6 +325,36 @@ int approval(const QStringList& rest)
     return 0;
 }
 
+// Records what the bank answers for exported payments: without it an
+// exported payment cannot be audited.
+int bankConfirm(const QStringList& rest)
+{
+    const Args a(rest, {QStringLiteral("year")}, {});
+    if (a.positional.size() < 4) throw UsageError{};
+    const QString& systemUrl = a.positional[0];
+    const std::optional<arap::Side> side = arap::sideFromText(a.positional[2].toUpper());
+    if (!side) throw UsageError{};
+    const int year = a.has(QStringLiteral("year")) ? yearOf(a.option(QStringLiteral("year"))) : 0;
+    auto sys = openSystem(systemUrl);
+    auto account = openAccount(*sys, systemUrl, a.positional[1], year);
+    if (!account) return 1;
+    arap::Session s;
+    s.db = std::shared_ptr<arap::Db>(std::move(account));
+    s.side = *side;
+    s.operatorId = QStringLiteral("arapctl");
+    int failed = 0;
+    for (const QString& number : a.positional.mid(3)) {
+        QString why;
+        if (arap::BankConfirm(s, number, why)) {
+            out() << "payment " << number << " of " << arap::sideText(*side) << " confirmed by the bank\n";
+        } else {
+            err() << "arapctl: " << why << "\n";
+            ++failed;
+        }
+    }
+    return failed == 0 ? 0 : 1;
+}
+
 int demo(const QStringList& rest)
 {
     const Args a(rest, {QStringLiteral("year")}, {});
@@ -476,6 +510,7 @@ int run(const QStringList& args)
             {QStringLiteral("grant"), grant},
             {QStringLiteral("grant-data"), grantData},
             {QStringLiteral("approval"), approval},
+            {QStringLiteral("bank-confirm"), bankConfirm},
             {QStringLiteral("demo"), demo},
             {QStringLiteral("add-settlement"), addSettlement},
             {QStringLiteral("gl-book"), glBook},

@@ -104,6 +104,24 @@ TEST(Arapctl, AdministersAccountSetsUsersAndRights)
     }
     EXPECT_EQ(arapctl({QStringLiteral("approval"), sys, QStringLiteral("007"), QStringLiteral("XX")}).code, 2);
 
+    // The bank's confirmation of an exported payment, by side and number.
+    {
+        auto acc = account.connect();
+        acc->insertRow(QStringLiteral("Ap_CloseBill"), {{QStringLiteral("cFlag"), QStringLiteral("AP")},
+                                                        {QStringLiteral("cVouchType"), QStringLiteral("49")},
+                                                        {QStringLiteral("cVouchID"), QStringLiteral("FK9")},
+                                                        {QStringLiteral("bToBank"), 1}});
+        const auto confirm = [&](const char* side, const char* number) {
+            return arapctl({QStringLiteral("bank-confirm"), sys, QStringLiteral("007"), QLatin1String(side), QLatin1String(number)});
+        };
+        EXPECT_EQ(confirm("AR", "FK9").code, 1) << "not a payment of that side";
+        r = confirm("ap", "FK9");
+        ASSERT_EQ(r.code, 0) << r.out.toStdString();
+        EXPECT_EQ(acc->scalar(QStringLiteral("SELECT bSure FROM Ap_CloseBill WHERE cVouchID = 'FK9'")).toInt(), 1);
+        EXPECT_EQ(confirm("AP", "FK9").code, 1) << "confirmed once";
+        EXPECT_EQ(confirm("XX", "FK9").code, 2);
+    }
+
     Login login(sys);
     ASSERT_TRUE(login.LogInWith(QStringLiteral("AR"), {QStringLiteral("007"), 2025, QStringLiteral("wang"), secret,
                                                        QDate(2025, 6, 1)}))
