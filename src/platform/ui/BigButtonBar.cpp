@@ -40,6 +40,7 @@ QIcon BigButtonBar::picture(const QWidget* window, const QString& key)
         {"cancelall", QStyle::SP_BrowserStop},       {"filter", QStyle::SP_MessageBoxQuestion},
         {"vouch", QStyle::SP_FileLinkIcon},          {"balance", QStyle::SP_FileLinkIcon},
         {"contract", QStyle::SP_MessageBoxInformation}, {"column", QStyle::SP_TitleBarMaxButton},
+        {"export", QStyle::SP_DriveNetIcon},
     };
     const auto it = pictures.constFind(key.toLower());
     if (it == pictures.constEnd()) return QIcon();

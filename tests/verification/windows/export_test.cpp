@@ -482,17 +482,48 @@ TEST_F(ExportTest, TheCardOpensByKeyAndClosingReleasesTheClaimAndTheConditionWin
     EXPECT_TRUE(condition.isNull());
 }
 
-// Pictures of the windows, when ARAP_SCREENSHOT_DIR names a folder.
+// Pictures of the windows through an export of three payments, two of
+// them going through,
+// when ARAP_SCREENSHOT_DIR names a folder (the bank file is copied there).
 TEST_F(ExportTest, Screenshots)
 {
     const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
     if (dir.isEmpty()) GTEST_SKIP() << "ARAP_SCREENSHOT_DIR not set";
+    const auto save = [&dir](QWidget& window, const char* name) {
+        window.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(window.grab().save(QDir(dir).filePath(QLatin1String(name))));
+    };
     open();
-    w->show();
     w->txtDwCode1->setFocus();
     w->ShowReferButton(QStringLiteral("DW1"));
-    QApplication::processEvents();
-    EXPECT_TRUE(w->grab().save(QDir(dir).filePath(QStringLiteral("bank-export-condition.png"))));
+    save(*w, "bank-export-condition.png");
+    w.reset();
+
+    store(QStringLiteral("FK0301"), QStringLiteral("V001"), Money::fromCents(12345'67));
+    store(QStringLiteral("FK0302"), QStringLiteral("V002"), Money::fromCents(8800'00));
+    store(QStringLiteral("FK0303"), QStringLiteral("V005"), Money::fromCents(560'50), 1);
+    SetApprovalFlow(CurrentSession(), kPaymentBillKind, {demo::kUser});
+    frmExport& l = openList();
+    l.resize(1100, 420);
+    l.ButtonClick(QStringLiteral("SelectAll"));
+    save(l, "bank-export-list.png");
+    m_modals->expect(QStringLiteral("frmShowQuery"), [&](QWidget& window) {
+        auto& q = static_cast<frmShowQuery&>(window);
+        save(q, "bank-export-result.png");
+        QFile::copy(q.bankFile, QDir(dir).filePath(QStringLiteral("bank-export-file.xml")));
+        for (auto [button, name] : {std::pair{q.cmdSuccess, "bank-export-report-success.png"},
+                                    std::pair{q.cmdFailure, "bank-export-report-failure.png"}}) {
+            m_modals->expect(QStringLiteral("frmQueryDetail"), [&save, name](QWidget& report) {
+                save(report, name);
+                return 1;
+            });
+            button->click();
+        }
+        return 1;
+    });
+    l.ButtonClick(QStringLiteral("Export"));
+    save(l, "bank-export-list-after.png");
 }
 
 }  // namespace
