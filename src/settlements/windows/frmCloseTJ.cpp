@@ -108,33 +108,21 @@ frmCloseTJ::frmCloseTJ(QWidget* parent) : QDialog(parent)
         g->setColumnStretch(4, 1);
         return g;
     };
-    const auto row = [this](QGridLayout* g, const QString& caption, QWidget* a, QWidget* aButton, QWidget* b = nullptr,
-                            QWidget* bButton = nullptr, const QString& between = QStringLiteral("到")) {
-        const int r = g->rowCount();
-        g->addWidget(new QLabel(caption, this), r, 0);
-        g->addWidget(a, r, 1);
-        if (aButton) g->addWidget(aButton, r, 2);
-        if (b) {
-            g->addWidget(new QLabel(between, this), r, 3);
-            g->addWidget(b, r, 4);
-        }
-        if (bButton) g->addWidget(bButton, r, 5);
-    };
     QGridLayout* g1 = grid(head);
-    row(g1, partnerWord(), txtDwCode1, cmdDw1, txtDwCode2, cmdDw2);
-    row(g1, QStringLiteral("单据日期"), txtVouchDate1, cmdDate1, txtVouchDate2, cmdDate2);
-    row(g1, QStringLiteral("单据编号"), txtVouchID1, nullptr, txtVouchID2);
-    row(g1, QStringLiteral("原币金额"), txtAmount_f1, nullptr, txtAmount_f2);
-    row(g1, QStringLiteral("本币金额"), txtAmount1, nullptr, txtAmount2);
-    row(g1, QStringLiteral("币种"), CboExchName, nullptr);
-    row(g1, QStringLiteral("部门"), txtDep, cmdDep, txtPsn, cmdPsn, QStringLiteral("业务员"));
+    AddFilterRow(g1, partnerWord(), txtDwCode1, cmdDw1, txtDwCode2, cmdDw2);
+    AddFilterRow(g1, QStringLiteral("单据日期"), txtVouchDate1, cmdDate1, txtVouchDate2, cmdDate2);
+    AddFilterRow(g1, QStringLiteral("单据编号"), txtVouchID1, nullptr, txtVouchID2);
+    AddFilterRow(g1, QStringLiteral("原币金额"), txtAmount_f1, nullptr, txtAmount_f2);
+    AddFilterRow(g1, QStringLiteral("本币金额"), txtAmount1, nullptr, txtAmount2);
+    AddFilterRow(g1, QStringLiteral("币种"), CboExchName, nullptr);
+    AddFilterRow(g1, QStringLiteral("部门"), txtDep, cmdDep, txtPsn, cmdPsn, QStringLiteral("业务员"));
     QGridLayout* g2 = grid(settle);
-    row(g2, QStringLiteral("结算方式"), txtSettleStyle, cmdSettleStyle, txtCode, cmdCode, QStringLiteral("结算科目"));
-    row(g2, QStringLiteral("票据号"), txtNoteNo1, nullptr, txtNoteNo2);
-    row(g2, QStringLiteral("银行账号"), txtBankAccount, nullptr);
-    row(g2, QStringLiteral("订单号"), txtOrderCode1, nullptr, txtOrderCode2);
-    row(g2, QStringLiteral("合同类型"), txtContractType, cmdContractType);
-    row(g2, QStringLiteral("合同号"), txtContractID1, cmdContractID1, txtContractID2, cmdContractID2);
+    AddFilterRow(g2, QStringLiteral("结算方式"), txtSettleStyle, cmdSettleStyle, txtCode, cmdCode, QStringLiteral("结算科目"));
+    AddFilterRow(g2, QStringLiteral("票据号"), txtNoteNo1, nullptr, txtNoteNo2);
+    AddFilterRow(g2, QStringLiteral("银行账号"), txtBankAccount, nullptr);
+    AddFilterRow(g2, QStringLiteral("订单号"), txtOrderCode1, nullptr, txtOrderCode2);
+    AddFilterRow(g2, QStringLiteral("合同类型"), txtContractType, cmdContractType);
+    AddFilterRow(g2, QStringLiteral("合同号"), txtContractID1, cmdContractID1, txtContractID2, cmdContractID2);
     auto* boxes = new QHBoxLayout(state);
     boxes->addWidget(chkNoCheck);
     boxes->addWidget(chkChecked);

@@ -15,7 +15,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -150,6 +152,20 @@ QCheckBox* NewFilterCheck(const char* name, const char* caption, QWidget* parent
     auto* c = new QCheckBox(QString::fromUtf8(caption), parent);
     c->setObjectName(QLatin1String(name));
     return c;
+}
+
+void AddFilterRow(QGridLayout* grid, const QString& caption, QWidget* a, QWidget* aButton, QWidget* b, QWidget* bButton,
+                  const QString& between)
+{
+    const int r = grid->rowCount();
+    grid->addWidget(new QLabel(caption, grid->parentWidget()), r, 0);
+    grid->addWidget(a, r, 1);
+    if (aButton) grid->addWidget(aButton, r, 2);
+    if (b) {
+        grid->addWidget(new QLabel(between, grid->parentWidget()), r, 3);
+        grid->addWidget(b, r, 4);
+    }
+    if (bButton) grid->addWidget(bButton, r, 5);
 }
 
 void FillWithBlank(QComboBox* combo, const QStringList& names)

@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QDialog;
 class QEvent;
+class QGridLayout;
 class QLineEdit;
 class QObject;
 class QToolButton;
@@ -58,6 +59,10 @@ QLineEdit* NewFilterBox(const char* name, QWidget* parent);
 QToolButton* NewReferButton(const char* name, QWidget* parent);
 QComboBox* NewFilterList(const char* name, QWidget* parent);
 QCheckBox* NewFilterCheck(const char* name, const char* caption, QWidget* parent);
+// A row of a filter's grid: the caption, the box and its button, then
+// (when given) the word between, the second box and its button.
+void AddFilterRow(QGridLayout* grid, const QString& caption, QWidget* a, QWidget* aButton, QWidget* b = nullptr,
+                  QWidget* bButton = nullptr, const QString& between = QStringLiteral("到"));
 // A list of an empty entry followed by the names, the empty one chosen.
 void FillWithBlank(QComboBox* combo, const QStringList& names);
 // A typed amount as a condition carries it: a plain currency value ("" for

@@ -16,7 +16,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -95,27 +94,15 @@ FrmExportData::FrmExportData(QWidget* parent) : QDialog(parent)
     auto* g = new QGridLayout(frame);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(4, 1);
-    const auto row = [this, g](const QString& caption, QWidget* a, QWidget* aButton, QWidget* b = nullptr,
-                               QWidget* bButton = nullptr, const QString& between = QStringLiteral("到")) {
-        const int r = g->rowCount();
-        g->addWidget(new QLabel(caption, this), r, 0);
-        g->addWidget(a, r, 1);
-        if (aButton) g->addWidget(aButton, r, 2);
-        if (b) {
-            g->addWidget(new QLabel(between, this), r, 3);
-            g->addWidget(b, r, 4);
-        }
-        if (bButton) g->addWidget(bButton, r, 5);
-    };
-    row(ap() ? QStringLiteral("供应商") : QStringLiteral("客户"), txtDwCode1, cmdDw1, txtDwCode2, cmdDw2);
-    row(QStringLiteral("单据日期"), txtVouchDate1, cmdDate1, txtVouchDate2, cmdDate2);
-    row(QStringLiteral("单据编号"), txtVouchID1, nullptr, txtVouchID2);
-    row(QStringLiteral("原币金额"), txtAmount_f1, nullptr, txtAmount_f2);
-    row(QStringLiteral("本币金额"), txtAmount1, nullptr, txtAmount2);
-    row(QStringLiteral("部门"), txtDep, cmdDep, txtPsn, cmdPsn, QStringLiteral("业务员"));
-    row(QStringLiteral("结算方式"), txtSettleStyle, cmdSettleStyle, txtCode, cmdCode, QStringLiteral("结算科目"));
-    row(QStringLiteral("票据号"), txtNoteNo1, nullptr, txtNoteNo2);
-    row(QStringLiteral("银行账号"), txtBankAccount, nullptr, CboExchName, nullptr, QStringLiteral("币种"));
+    AddFilterRow(g, ap() ? QStringLiteral("供应商") : QStringLiteral("客户"), txtDwCode1, cmdDw1, txtDwCode2, cmdDw2);
+    AddFilterRow(g, QStringLiteral("单据日期"), txtVouchDate1, cmdDate1, txtVouchDate2, cmdDate2);
+    AddFilterRow(g, QStringLiteral("单据编号"), txtVouchID1, nullptr, txtVouchID2);
+    AddFilterRow(g, QStringLiteral("原币金额"), txtAmount_f1, nullptr, txtAmount_f2);
+    AddFilterRow(g, QStringLiteral("本币金额"), txtAmount1, nullptr, txtAmount2);
+    AddFilterRow(g, QStringLiteral("部门"), txtDep, cmdDep, txtPsn, cmdPsn, QStringLiteral("业务员"));
+    AddFilterRow(g, QStringLiteral("结算方式"), txtSettleStyle, cmdSettleStyle, txtCode, cmdCode, QStringLiteral("结算科目"));
+    AddFilterRow(g, QStringLiteral("票据号"), txtNoteNo1, nullptr, txtNoteNo2);
+    AddFilterRow(g, QStringLiteral("银行账号"), txtBankAccount, nullptr, CboExchName, nullptr, QStringLiteral("币种"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdOK);
