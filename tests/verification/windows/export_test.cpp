@@ -314,6 +314,13 @@ TEST_F(ExportTest, ButtonsShowOnFocusF2PressesThemAndLeavingChecks)
     EXPECT_EQ(refer->last().kind, 2);
     EXPECT_FALSE(w->txtPsn->text().isEmpty());
 
+    // Enter moves on to the next field.
+    w->show();
+    w->txtVouchID1->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w->txtVouchID1, &enter);
+    EXPECT_EQ(w->focusWidget(), w->txtVouchID2);
+
     // Leaving for the field's own button checks nothing; leaving elsewhere
     // replaces a name by its code, and refuses what is none.
     w->txtDep->setText(QStringLiteral("nowhere"));
@@ -476,6 +483,19 @@ TEST_F(ExportTest, TheCardOpensByKeyAndClosingReleasesTheClaimAndTheConditionWin
     EXPECT_EQ(rows(), 0);
     EXPECT_TRUE(claimsHeld().contains(QStringLiteral("AP231")));
 
+    // A condition the service refuses: said in a plain box, the list as it was.
+    const QString kept = l.SxmlCondition;
+    l.SxmlCondition = QStringLiteral("<condition cFlag=\"AP\"><cColour/></condition>");
+    EXPECT_FALSE(l.LoadVDate());
+    ASSERT_EQ(sink().shown().size(), 1u);
+    EXPECT_EQ(sink().shown()[0].caption, QStringLiteral("错误提示"));
+    EXPECT_TRUE(sink().shown()[0].plain);
+    l.SxmlCondition = kept;
+    sink().clear();
+
+    // A column made wider is offered for keeping when the list closes.
+    l.Grid().setColWidth(QStringLiteral("cVouchID"), l.Grid().colWidth(QStringLiteral("cVouchID")) + 300);
+    sink().expect(QStringLiteral("是否保存列宽设置?"), mb::IdNo);
     QPointer<FrmExportData> condition = l.conditionWindow();
     l.close();
     EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AP231")));
