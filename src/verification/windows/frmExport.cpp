@@ -339,16 +339,14 @@ void frmExport::ExportToBank()
         PlainMsgBox(QStringLiteral("请选择要导出的单据"), QStringLiteral(" 提示"), mb::Information);
         return;
     }
-    // What went through is filed now; a file that cannot be written leaves
-    // its transfers for the next one.
+    // What went through, and what an earlier pass could not file, is filed
+    // now; a file that cannot be written leaves its transfers for the next.
     QString file;
-    if (!success.isEmpty()) {
-        try {
-            const QString company = globals().gSysInfo ? globals().gSysInfo->CompanyName() : QString();
-            file = WriteBankFile(s, BankOutbox(), company).path;
-        } catch (const std::exception& e) {
-            PlainMsgBox(errorText(e), QStringLiteral("错误提示"), mb::Critical);
-        }
+    try {
+        const QString company = globals().gSysInfo ? globals().gSysInfo->CompanyName() : QString();
+        file = WriteBankFile(s, BankOutbox(), company).path;
+    } catch (const std::exception& e) {
+        PlainMsgBox(errorText(e), QStringLiteral("错误提示"), mb::Critical);
     }
     frmShowQuery result(this);
     result.AccountAll = AccountAll;
