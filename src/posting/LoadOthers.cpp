@@ -104,11 +104,19 @@ bool LoadOtherDocBill(const Session& s, const LoadRequest& r, const clsDJ& pick,
 
 bool LoadCloseLineBill(const Session& s, const LoadRequest& r, const clsDJ& pick, clsBill& side, QString& message)
 {
-    const RecordSet row = s.db->query(
-        QStringLiteral("SELECT h.*, l.ID AS LineID, l.iType, l.cCusVen, l.iAmt, l.iAmt_f, l.cKm, l.cXmClass, l.cXm, "
-                       "l.cItemName AS cXmName, l.cDepCode, l.cPersonCode, l.cOrderID, l.cConType, l.cConID "
-                       "FROM Ap_CloseBill h INNER JOIN Ap_CloseBills l ON h.iID = l.iID WHERE l.ID = ?"),
-        {pick.iInvID});
+    static const QString sql = [] {
+        QStringList head{QStringLiteral("cVouchType"), QStringLiteral("cVouchID"), QStringLiteral("dVouchDate"),
+                         QStringLiteral("cDigest"),    QStringLiteral("cDwCode"),  QStringLiteral("cexch_name"),
+                         QStringLiteral("iExchRate"),  QStringLiteral("cFlag"),    QStringLiteral("cCheckMan"),
+                         QStringLiteral("cSSCode")};
+        for (int i = 1; i <= 16; ++i) head << QStringLiteral("cDefine%1").arg(i);
+        for (QString& c : head) c = QStringLiteral("h.") + c;
+        return QStringLiteral("SELECT %1, l.ID AS LineID, l.iType, l.cCusVen, l.iAmt, l.iAmt_f, l.cKm, l.cXmClass, "
+                              "l.cXm, l.cItemName AS cXmName, l.cDepCode, l.cPersonCode, l.cOrderID, l.cConType, "
+                              "l.cConID FROM Ap_CloseBill h INNER JOIN Ap_CloseBills l ON h.iID = l.iID WHERE l.ID = ?")
+            .arg(head.join(QStringLiteral(", ")));
+    }();
+    const RecordSet row = s.db->query(sql, {pick.iInvID});
     if (row.isEmpty()) return false;
     const auto text = [&row](const char* name) { return row[QString::fromLatin1(name)].toString(); };
 
@@ -160,9 +168,21 @@ bool LoadContractRows(const Session& s, const LoadRequest& r, const clsDJ& pick,
     const QString flag = pick.cFlag.trimmed().isEmpty() ? s.sysId() : pick.cFlag;
     const bool ar = flag == QLatin1String("AR");
     const bool byGuid = !pick.GUID.toString().trimmed().isEmpty();
+    static const QString columns = [] {
+        QStringList c{QStringLiteral("BalancesGUID"), QStringLiteral("cVouchID"),     QStringLiteral("dVouchDate"),
+                      QStringLiteral("cAccountPDate"), QStringLiteral("cDigest"),     QStringLiteral("cDeptCode"),
+                      QStringLiteral("cPerson"),      QStringLiteral("cCode"),        QStringLiteral("bd_c"),
+                      QStringLiteral("cExch_Name"),   QStringLiteral("iExchRate"),    QStringLiteral("cInvCode"),
+                      QStringLiteral("iAmount_f"),    QStringLiteral("iRAmount"),     QStringLiteral("iRAmount_f"),
+                      QStringLiteral("iAmount_s"),    QStringLiteral("cItem_Class"),  QStringLiteral("cItemCode"),
+                      QStringLiteral("cItemName"),    QStringLiteral("cContractType"), QStringLiteral("cContractID"),
+                      QStringLiteral("cCheckMan")};
+        for (int i = 1; i <= 16; ++i) c << QStringLiteral("cDefine%1").arg(i);
+        return c.join(QStringLiteral(", "));
+    }();
     const RecordSet rows = s.db->query(
-        QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY BalancesGUID")
-            .arg(ar ? QStringLiteral("AR_V_Balance") : QStringLiteral("AP_V_Balance"),
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY BalancesGUID")
+            .arg(columns, ar ? QStringLiteral("AR_V_Balance") : QStringLiteral("AP_V_Balance"),
                  byGuid ? QStringLiteral("BalancesGUID") : QStringLiteral("cVouchID")),
         {byGuid ? pick.GUID.toString() : pick.cVouchID});
     if (rows.isEmpty()) return false;
