@@ -21,7 +21,8 @@ class WriteOffSigns : public WriteOffFixture {
 protected:
     // A bill of the kind for the side, blue or red, of which `amount` is
     // written off: A an invoice line, B a whole invoice, C an other
-    // document, D a contract settlement, E a receipt or payment line.
+    // document, D a contract settlement (G its row by GUID), E a receipt
+    // or payment line.
     std::shared_ptr<Vouch> billOf(clsClose& c, Side side, char kind, bool red, const QString& number,
                                   const char* amount, const char* total)
     {
@@ -45,10 +46,13 @@ protected:
             otherDoc(type, number, side, debitOf(!red, side), total, total);
             return bill(c, type, number, amount);
         }
-        case 'D': {
+        case 'D':
+        case 'G': {
             const std::string guid = "g" + number.toStdString();
             settlement(side, number, {{guid.c_str(), signedTotal.c_str(), signedTotal.c_str()}});
-            return bill(c, QStringLiteral("60"), number, amount);
+            auto v = bill(c, QStringLiteral("60"), number, amount);
+            if (kind == 'G') v->GUID = QString::fromStdString(guid);
+            return v;
         }
         default: {
             const QString type = ar ? QStringLiteral("49") : QStringLiteral("48");
@@ -94,6 +98,8 @@ TEST_F(WriteOffSigns, ColumnSignAndMarkOfEachEntry)
         {Side::AP, "48", 'B', true, "D-F D+"},  {Side::AP, "49", 'C', false, "D+Z D-"},
         {Side::AP, "48", 'C', true, "D-F D+"},  {Side::AP, "49", 'D', false, "D+Z D-"},
         {Side::AP, "48", 'D', true, "D-F D+"},  {Side::AP, "49", 'E', false, "D+Z D-"},
+        {Side::AR, "48", 'G', false, "C+Z C-"}, {Side::AR, "49", 'G', true, "C-F C+"},
+        {Side::AP, "49", 'G', false, "D+Z D-"}, {Side::AP, "48", 'G', true, "D-F D+"},
     };
     int n = 0;
     for (const Case& k : cases) {
@@ -149,7 +155,7 @@ TEST_F(WriteOffSigns, RandomBatchesBalanceInTheLedger)
             for (int b = pick(1, 3); b > 0; --b) {
                 const Money amount = Money::fromCents(pick(1, 50000));
                 const Money total = amount + Money::fromCents(pick(0, 3) * pick(0, 20000));
-                const char kind = "ABCDE"[pick(0, 4)];
+                const char kind = "ABCDEG"[pick(0, 5)];
                 const QString number = QStringLiteral("B%1").arg(++uid);
                 auto v = billOf(*c, side, kind, reverses, number, text(amount), text(total));
                 if (pick(0, 2) == 0) v->iDisAmount = v->iDisAmount_f = Money::fromCents(pick(1, 999));
