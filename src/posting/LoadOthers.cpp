@@ -57,6 +57,21 @@ void applyRate(const Session& s, const LoadRequest& r, clsBill& b)
 
 }  // namespace
 
+bool RestSpread::take(clsBillInv& line, Money openF, Money openLocal, bool negative)
+{
+    if (magnitude(restF) > magnitude(openF)) {
+        line.iAmount_f = signedAmount(magnitude(openF), !negative);
+        line.iAmount = signedAmount(magnitude(openLocal), !negative);
+        rest -= line.iAmount;
+        restF -= line.iAmount_f;
+        return false;
+    }
+    line.iAmount = rest;
+    line.iAmount_f = restF;
+    rest = restF = Money();
+    return true;
+}
+
 bool LoadOtherDocBill(const Session& s, const LoadRequest& r, const clsDJ& pick, clsBill& side, QString& message)
 {
     const RecordSet head = s.db->query(
@@ -205,8 +220,8 @@ bool LoadContractRows(const Session& s, const LoadRequest& r, const clsDJ& pick,
 
     // The picked amount in the settlement's direction, spread row by row.
     const bool blue = first("bd_c").toBool();
-    Money rest = blue ? pick.iAmount : -magnitude(pick.iAmount);
-    Money restF = blue ? pick.iAmount_f : -magnitude(pick.iAmount_f);
+    RestSpread spread{blue ? pick.iAmount : -magnitude(pick.iAmount),
+                      blue ? pick.iAmount_f : -magnitude(pick.iAmount_f)};
     const QString currency = first("cExch_Name").toString().isEmpty() ? s.localCurrency : first("cExch_Name").toString();
     const bool multiply = multipliesRate(*s.db, pick.cExch_Name.isEmpty() ? currency : pick.cExch_Name);
     auto lines = std::make_shared<clsBillInvList>();
@@ -218,22 +233,13 @@ bool LoadContractRows(const Session& s, const LoadRequest& r, const clsDJ& pick,
             line->GUID = row("BalancesGUID").value();
             line->cInvCode = row("cInvCode").toString();
             const Money totalF = row("iAmount_f").toMoney();
-            if (magnitude(restF) > magnitude(openF)) {
-                // The whole open amount; without a rate its open local
-                // amount, as a multiplying currency would give 0.
-                const Money f = magnitude(openF);
-                const Money l = r.rate == 0 ? magnitude(row("iRAmount").toMoney())
-                                : multiply  ? f.multipliedBy(r.rate, 2)
-                                            : f.dividedBy(r.rate, 2);
-                line->iAmount_f = signedAmount(f, totalF >= Money());
-                line->iAmount = signedAmount(l, totalF >= Money());
-                rest -= line->iAmount;
-                restF -= line->iAmount_f;
-            } else {
-                line->iAmount = rest;
-                line->iAmount_f = restF;
-                rest = restF = Money();
-            }
+            // A whole open amount: without a rate its open local amount,
+            // as a multiplying currency would give 0.
+            const Money f = magnitude(openF);
+            const Money l = r.rate == 0 ? magnitude(row("iRAmount").toMoney())
+                            : multiply  ? f.multipliedBy(r.rate, 2)
+                                        : f.dividedBy(r.rate, 2);
+            spread.take(*line, openF, l, totalF < Money());
             if (!totalF.isZero())
                 line->iAmount_s =
                     row("iAmount_s").toDouble() * double(line->iAmount_f.units()) / double(totalF.units());
@@ -245,7 +251,7 @@ bool LoadContractRows(const Session& s, const LoadRequest& r, const clsDJ& pick,
             line->cContractID = row("cContractID").toString();
             lines->Add(line);
         }
-        if (row("bd_c").toBool() ? restF <= Money() : restF >= Money()) break;
+        if (row("bd_c").toBool() ? spread.restF <= Money() : spread.restF >= Money()) break;
     }
 
     side.iPeriod = date.period;

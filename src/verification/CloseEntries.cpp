@@ -62,6 +62,21 @@ struct Line {
 
     Money rv(Money m) const { return reverses ? -m : m; }
     QString sign() const { return signText(!reverses); }
+
+    // An entry with what every entry of the line carries: processing code
+    // and number, period, posting date, partner, settlement style, side.
+    clsBill entry() const
+    {
+        clsBill e;
+        e.cCancelNo = cancelNo;
+        e.iPeriod = period;
+        e.dRegDate = engine.dHxDate;
+        e.cDwCode = item.cDwCode;
+        e.cSSCode = row.cSSCode;
+        e.cFlag = s.sysId();
+        e.cProcStyle = kProcStyle;
+        return e;
+    }
 };
 
 // A bill's local amount of a foreign one at the bill item's rate.
@@ -137,28 +152,13 @@ void wholeInvoice(const Line& c, const Vouch& v, int kind, clsBill& e, std::shar
 {
     const StoredInvoice inv = readInvoice(c, v, QString(), 0);
     const BillRate rate(c.s, v);
-    Money rest = inv.red ? -v.iCancelAmount : v.iCancelAmount;
-    Money restF = inv.red ? -v.iCancelAmount_f : v.iCancelAmount_f;
+    RestSpread spread{inv.red ? -v.iCancelAmount : v.iCancelAmount, inv.red ? -v.iCancelAmount_f : v.iCancelAmount_f};
     for (const StoredInvoiceLine& l : inv.lines) {
         if (inv.red ? l.totalF > Money() : l.totalF < Money()) continue;
         if (magnitude(l.totalF) > magnitude(l.settledF)) {
             auto line = std::make_shared<clsBillInv>(l.fields);
-            bool tookRest = false;
-            if (magnitude(restF) > magnitude(l.totalF) - magnitude(l.settledF)) {
-                line->iAmount_f = magnitude(l.totalF - l.settledF);
-                line->iAmount = rate.local(line->iAmount_f);
-                if (l.totalF < Money()) {
-                    line->iAmount_f = -line->iAmount_f;
-                    line->iAmount = -line->iAmount;
-                }
-                rest -= line->iAmount;
-                restF -= line->iAmount_f;
-            } else {
-                line->iAmount = rest;
-                line->iAmount_f = restF;
-                rest = restF = Money();
-                tookRest = true;
-            }
+            const Money openF = magnitude(l.totalF - l.settledF);
+            const bool tookRest = spread.take(*line, openF, rate.local(openF), l.totalF < Money());
             line->iAmount_s = share(line->iAmount_f, l.quantity, l.totalF);
             fromInvoice(e, inv, kind);
             if (tookRest && !v.iDisAmount_f.isZero()) {
@@ -168,10 +168,10 @@ void wholeInvoice(const Line& c, const Vouch& v, int kind, clsBill& e, std::shar
             }
             e.InvList->Add(line);
         }
-        if (inv.red ? restF >= Money() : restF <= Money()) break;
+        if (inv.red ? spread.restF >= Money() : spread.restF <= Money()) break;
     }
     // What the open lines cannot take is refused, not kept on the entry.
-    if (!restF.isZero() || !rest.isZero()) throw Refused{kBillHxShort};
+    if (!spread.restF.isZero() || !spread.rest.isZero()) throw Refused{kBillHxShort};
     e.iAmount = e.iAmount_f = Money();
 }
 
@@ -196,6 +196,16 @@ void otherDocument(const Line& c, const Vouch& v, clsBill& e)
     e.cItemCode = rs[QStringLiteral("cItemCode")].value();
     e.cItemName = rs[QStringLiteral("cItemName")].value();
     for (int i = 0; i < 16; ++i) e.cDefine[i] = rs[QStringLiteral("cDefine%1").arg(i + 1)].value();
+}
+
+// The account, item and user-defined fields a bill gives its entry.
+void takeItemFields(clsBill& e, const clsBill& from)
+{
+    e.cCode = from.cCode;
+    e.cItem_Class = from.cItem_Class;
+    e.cItemCode = from.cItemCode;
+    e.cItemName = from.cItemName;
+    for (int i = 0; i < 16; ++i) e.cDefine[i] = from.cDefine[i];
 }
 
 // D: the rows of a contract settlement, the one its GUID names or spread
@@ -223,11 +233,7 @@ void contractRows(const Line& c, const Vouch& v, clsBill& e, std::shared_ptr<cls
 
     e.cDeptCode = rows.cDeptCode;
     e.cPerson = rows.cPerson;
-    e.cCode = rows.cCode;
-    e.cItem_Class = rows.cItem_Class;
-    e.cItemCode = rows.cItemCode;
-    e.cItemName = rows.cItemName;
-    for (int i = 0; i < 16; ++i) e.cDefine[i] = rows.cDefine[i];
+    takeItemFields(e, rows);
     const std::shared_ptr<clsBillInv> last = rows.InvList->item(rows.InvList->count());
     e.cContractType = last->cContractType;
     e.cContractID = last->cContractID;
@@ -266,14 +272,10 @@ void closeLine(const Line& c, const Vouch& v, clsBill& e)
         throw Refused{message.isEmpty() ? kBillHxNotFound : message};
     e.iCoClosesID = v.iInvID;
     e.bPrePay = line.bPrePay;
-    e.cCode = line.cCode;
-    e.cItem_Class = line.cItem_Class;
-    e.cItemCode = line.cItemCode;
-    e.cItemName = line.cItemName;
+    takeItemFields(e, line);
     e.cOrderNo = line.cOrderNo;
     e.cContractType = line.cContractType;
     e.cContractID = line.cContractID;
-    for (int i = 0; i < 16; ++i) e.cDefine[i] = line.cDefine[i];
 }
 
 void enter(const Session& s, clsBillList& list, const clsBill& entry)
@@ -287,18 +289,14 @@ void enter(const Session& s, clsBillList& list, const clsBill& entry)
 void billItem(const Line& c, const Vouch& v, clsBillList& list)
 {
     const Session& s = c.s;
-    clsBill e;
-    e.cCancelNo = c.cancelNo;
-    e.iPeriod = c.period;
+    clsBill e = c.entry();
     e.cCoVouchType = v.cVouchType;
     e.cCoVouchID = v.cVouchCode;
     e.cVouchType = c.row.cVouchType;
     e.cVouchID = c.row.cVouchID;
     e.dVouchDate = v.dVouchDate;
     e.cAccountPDate = v.cAccountPDate;
-    e.dRegDate = c.engine.dHxDate;
     e.cDigest = c.row.cDigest.isEmpty() ? QStringLiteral("核销") : c.row.cDigest;
-    e.cDwCode = c.item.cDwCode;
     e.cDeptCode = v.cDeptCode;
     e.cPerson = v.cPerson;
     e.cExch_Name = v.cExchName;
@@ -307,9 +305,6 @@ void billItem(const Line& c, const Vouch& v, clsBillList& list)
     e.iAmount = c.rv(v.iCancelAmount);
     e.iAmount_f = c.rv(v.iCancelAmount_f);
     e.cOrderNo = v.cOrderNo;
-    e.cSSCode = c.row.cSSCode;
-    e.cFlag = s.sysId();
-    e.cProcStyle = kProcStyle;
     e.iClosesID = c.item.ID;
 
     std::shared_ptr<clsBillInv> discount;
@@ -337,9 +332,7 @@ void billItem(const Line& c, const Vouch& v, clsBillList& list)
     const QString zk = GetCancelNo(s, QStringLiteral("ZK"));
     auto lines = std::make_shared<clsBillInvList>();
     if (discount) lines->Add(discount);
-    clsBill d;
-    d.cCancelNo = c.cancelNo;
-    d.iPeriod = c.period;
+    clsBill d = c.entry();
     d.cVouchType = QStringLiteral("9O");
     d.cVouchID = zk;
     d.cCoVouchType = v.cVouchType;
@@ -347,8 +340,6 @@ void billItem(const Line& c, const Vouch& v, clsBillList& list)
     d.cSign = c.sign();
     d.dVouchDate = v.dVouchDate;
     d.cAccountPDate = v.cAccountPDate;
-    d.dRegDate = c.engine.dHxDate;
-    d.cDwCode = c.item.cDwCode;
     d.cDeptCode = v.cDeptCode;
     d.cPerson = v.cPerson;
     d.cExch_Name = v.cExchName;
@@ -357,11 +348,8 @@ void billItem(const Line& c, const Vouch& v, clsBillList& list)
     d.iAmount = c.rv(v.iDisAmount);
     d.iAmount_f = c.rv(v.iDisAmount_f);
     d.cOrderNo = v.cOrderNo;
-    d.cSSCode = c.row.cSSCode;
     d.iClosesID = c.item.ID;
     if (v.cVouchType.startsWith(u'4')) d.iCoClosesID = v.iInvID;
-    d.cFlag = s.sysId();
-    d.cProcStyle = kProcStyle;
     // The first lowers the bill with the bill side; the second stands for
     // the discount granted.
     d.cDigest = QStringLiteral("核销");
@@ -380,27 +368,20 @@ void currencyDifference(const Line& c, clsBillList& list)
     const Session& s = c.s;
     const Money diff = c.item.iJsdHxAmount - c.item.iJsSum();
     if (diff.isZero()) return;
-    clsBill e;
-    e.cCancelNo = c.cancelNo;
-    e.iPeriod = c.period;
+    clsBill e = c.entry();
     e.cVouchType = c.row.cVouchType;
     e.cVouchID = c.row.cVouchID;
     e.dVouchDate = c.row.dVouchDate;
     e.cCoVouchType = QStringLiteral("9Q");
     e.cCoVouchID = GetCancelNo(s, QStringLiteral("CY"));
-    e.dRegDate = c.engine.dHxDate;
     e.cDigest = QStringLiteral("币种兑换差异");
-    e.cDwCode = c.item.cDwCode;
     e.cDeptCode = c.row.cDeptCode;
     e.cPerson = c.row.cPerson;
     e.cExch_Name = s.localCurrency;
     e.iExchRate = 1;
     e.iAmount = c.rv(magnitude(diff));
     e.bd_c = !((!s.isAp() && diff > Money()) || (s.isAp() && diff < Money()));
-    e.cSSCode = c.row.cSSCode;
-    e.cFlag = s.sysId();
     e.cOrderNo = c.row.cOrderNo;
-    e.cProcStyle = kProcStyle;
     e.iFlag = 4;
     enter(s, list, e);
 }
@@ -408,16 +389,12 @@ void currencyDifference(const Line& c, clsBillList& list)
 void settlementSide(const Line& c, clsBillList& list)
 {
     const Session& s = c.s;
-    clsBill e;
-    e.cCancelNo = c.cancelNo;
-    e.iPeriod = c.period;
+    clsBill e = c.entry();
     e.cVouchType = c.row.cVouchType;
     e.cVouchID = c.row.cVouchID;
     e.dVouchDate = c.row.dVouchDate;
     e.cAccountPDate = c.row.dVouchDate;
-    e.dRegDate = c.engine.dHxDate;
     e.cDigest = c.row.cDigest;
-    e.cDwCode = c.item.cDwCode;
     e.cDeptCode = c.row.cDeptCode;
     e.cPerson = c.row.cPerson;
     e.cExch_Name = c.item.cExchName;
@@ -426,18 +403,11 @@ void settlementSide(const Line& c, clsBillList& list)
     e.bd_c = s.isAp();
     e.iAmount = c.rv(-c.item.iJsdHxAmount);
     e.iAmount_f = c.rv(-c.item.iJsdHxAmount_f);
-    e.cSSCode = c.row.cSSCode;
-    e.cFlag = s.sysId();
     e.cOrderNo = c.row.cOrderNo;
-    e.cProcStyle = kProcStyle;
     e.iClosesID = e.iCoClosesID = c.item.ID;
-    e.cCode = c.row.cCode;
-    e.cItem_Class = c.row.cItem_Class;
-    e.cItemCode = c.row.cItemCode;
-    e.cItemName = c.row.cItemName;
+    takeItemFields(e, c.row);
     e.cContractType = c.row.cContractType;
     e.cContractID = c.row.cContractID;
-    for (int i = 0; i < 16; ++i) e.cDefine[i] = c.row.cDefine[i];
     enter(s, list, e);
 }
 
