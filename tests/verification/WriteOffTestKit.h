@@ -49,6 +49,8 @@ protected:
     {
         Session s = LoadFixture::at(side);
         s.lastClosedPeriod = 0;
+        s.operatorId = QStringLiteral("demo");
+        s.operatorName = QStringLiteral("审核人");
         return s;
     }
 
