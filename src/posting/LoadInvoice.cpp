@@ -85,19 +85,10 @@ const QString& statement(Family f, bool oneLine)
 Money exact(double v) { return Money::fromUnits(qint64(std::llround(v * Money::kScale))); }
 Money abs(Money m) { return m < Money() ? -m : m; }
 
-// One invoice line as stored; empty settled amounts count 0.
-struct StoredLine {
-    clsBillInv fields;  // what the side line takes from the line
-    Money total, totalF, settled, settledF;
-    double quantity = 0;
-    Money open() const { return total - settled; }
-    Money openF() const { return totalF - settledF; }
-};
-
-StoredLine storedLine(const RecordSet& rs, int row, Family f)
+StoredInvoiceLine storedLine(const RecordSet& rs, int row, Family f)
 {
     const auto field = [&rs, row](Col c) { return rs.at(row, int(c)); };
-    StoredLine l;
+    StoredInvoiceLine l;
     l.total = field(Total).toMoney();
     l.totalF = field(TotalF).toMoney();
     l.settled = field(Settled).toMoney();
@@ -134,7 +125,7 @@ public:
         return m_multiply ? foreign.multipliedBy(m_rate, 4) : foreign.dividedBy(m_rate, 4);
     }
 
-    void add(const StoredLine& l, Money amount, Money amountF)
+    void add(const StoredInvoiceLine& l, Money amount, Money amountF)
     {
         auto inv = std::make_shared<clsBillInv>(l.fields);
         inv->iAmount = amount;
@@ -150,7 +141,7 @@ public:
     {
         auto list = std::make_shared<clsBillInvList>();
         for (const Taken& t : m_taken) {
-            const StoredLine& l = *t.line;
+            const StoredInvoiceLine& l = *t.line;
             if (noQuantity)
                 t.inv->iAmount_s = 0;
             else if (!partial)
@@ -167,7 +158,7 @@ public:
 private:
     struct Taken {
         std::shared_ptr<clsBillInv> inv;
-        const StoredLine* line;
+        const StoredInvoiceLine* line;
     };
     double m_rate;
     bool m_multiply;
@@ -177,10 +168,10 @@ private:
 // Spreads the picked amount over the lines' open amounts: lines against
 // the invoice's sign first and whole, then the others in line order until
 // the amount is placed; what no line takes goes onto the first line.
-void spread(LoadedLines& out, const std::vector<StoredLine>& lines, bool red, Money rest, Money restF)
+void spread(LoadedLines& out, const std::vector<StoredInvoiceLine>& lines, bool red, Money rest, Money restF)
 {
-    const auto against = [red](const StoredLine& l) { return red ? l.totalF > Money() : l.totalF < Money(); };
-    for (const StoredLine& l : lines) {
+    const auto against = [red](const StoredInvoiceLine& l) { return red ? l.totalF > Money() : l.totalF < Money(); };
+    for (const StoredInvoiceLine& l : lines) {
         if (!against(l)) continue;
         const Money f = l.openF();
         const Money a = out.local(f, l.open());
@@ -188,7 +179,7 @@ void spread(LoadedLines& out, const std::vector<StoredLine>& lines, bool red, Mo
         rest -= a;
         restF -= f;
     }
-    for (const StoredLine& l : lines) {
+    for (const StoredInvoiceLine& l : lines) {
         if (against(l)) continue;
         const Money f = l.openF();
         if (red ? f <= restF : f >= restF) {
@@ -210,57 +201,86 @@ void spread(LoadedLines& out, const std::vector<StoredLine>& lines, bool red, Mo
 
 }  // namespace
 
-bool LoadInvoiceBill(const Session& s, const LoadRequest& r, const clsDJ& pick, clsBill& side, QString& message)
+std::optional<StoredInvoice> readStoredInvoice(const Session& s, const QString& type, const QString& number,
+                                               const QString& invCode, qint64 lineId)
 {
-    const std::optional<Family> family = invoiceFamilyOf(pick.cVouchType);
-    if (!family) return false;
-    const bool sales = *family == Family::Sales;
-
-    const bool oneLine = !pick.cInvCode.isEmpty();
-    SqlParams params{pick.cVouchType, pick.cVouchID};
+    const std::optional<Family> family = invoiceFamilyOf(type);
+    if (!family) return std::nullopt;
+    const bool oneLine = !invCode.isEmpty();
+    SqlParams params{type, number};
     if (oneLine) {
-        params.push_back(pick.cInvCode);
-        params.push_back(pick.iInvID);
+        params.push_back(invCode);
+        params.push_back(lineId);
     }
     const RecordSet rs = s.db->query(statement(*family, oneLine), params);
-    if (rs.isEmpty()) return false;
+    if (rs.isEmpty()) return std::nullopt;
     const auto head = [&rs](Col c) { return rs.at(0, int(c)); };
 
+    StoredInvoice inv;
+    inv.sales = *family == Family::Sales;
+    inv.type = head(VType).toString();
+    inv.number = head(VID).toString();
+    inv.date = head(VDate).toDate();
+    inv.due = head(DueDate).toDate();
+    inv.partner = head(Partner).toString();
+    inv.dept = head(Dept).toString();
+    inv.person = head(Person).toString();
+    inv.red = head(Red).toBool();
+    inv.currency = head(Exch).toString();
+    inv.rate = head(ExchRate).toDouble();
+    inv.headOrder = head(HeadOrder).toString();
+    inv.payCode = head(PayCode).toString();
+    inv.reviewer = head(Reviewer).toString();
+    inv.auditor = head(Auditor).toString();
+    inv.digest = head(Digest).toString();
+    for (int i = 0; i < 16; ++i) inv.defines[i] = head(Col(Define1 + i)).value();
+    inv.lines.reserve(size_t(rs.recordCount()));
+    for (int row = 0; row < rs.recordCount(); ++row) inv.lines.push_back(storedLine(rs, row, *family));
+    return inv;
+}
+
+bool LoadInvoiceBill(const Session& s, const LoadRequest& r, const clsDJ& pick, clsBill& side, QString& message)
+{
+    const std::optional<StoredInvoice> found = readStoredInvoice(s, pick.cVouchType, pick.cVouchID, pick.cInvCode,
+                                                                 pick.iInvID);
+    if (!found) return false;
+    const StoredInvoice& inv = *found;
+    const bool sales = inv.sales;
+
     // Every check before the side is touched.
-    if (sales && head(Reviewer).toString().trimmed().isEmpty()) {
+    if (sales && inv.reviewer.trimmed().isEmpty()) {
         message = kInvoiceNotReviewed;
         return false;
     }
-    const QString type = head(VType).toString();
+    const QString type = inv.type;
     const bool own = r.procStyle == type;
-    const PostingDate date = OwnPostingDate(s, head(VDate).toDate());
+    const PostingDate date = OwnPostingDate(s, inv.date);
     if (own && !date.refusal.isEmpty()) {
         message = date.refusal;
         return false;
     }
-    if (!own && head(Auditor).toString().trimmed().isEmpty()) {
+    if (!own && inv.auditor.trimmed().isEmpty()) {
         message = kPickNotAudited;
         return false;
     }
 
-    QString currency = head(Exch).toString();
+    QString currency = inv.currency;
     if (!sales && currency.isEmpty()) currency = s.localCurrency;
-    const bool red = head(Red).toBool();
+    const bool red = inv.red;
     const bool partial = !pick.iAmount_f.isZero();
     // A bad-debt occurrence leaves out the sales lines settled in full.
     const bool skipSettled = sales && partial && r.procStyle == QLatin1String("9G");
 
-    std::vector<StoredLine> lines;
-    lines.reserve(size_t(rs.recordCount()));
-    for (int row = 0; row < rs.recordCount(); ++row) {
-        StoredLine l = storedLine(rs, row, *family);
+    std::vector<StoredInvoiceLine> lines;
+    lines.reserve(inv.lines.size());
+    for (const StoredInvoiceLine& l : inv.lines) {
         if (skipSettled && l.totalF == l.settledF) continue;
-        lines.push_back(std::move(l));
+        lines.push_back(l);
     }
 
     LoadedLines loaded(s, r, currency);
     if (!partial) {
-        for (const StoredLine& l : lines) loaded.add(l, loaded.local(l.totalF, l.total), l.totalF);
+        for (const StoredInvoiceLine& l : lines) loaded.add(l, loaded.local(l.totalF, l.total), l.totalF);
     } else {
         // A red or return invoice spreads a negative amount whatever was picked.
         const Money rest = red ? -abs(pick.iAmount) : pick.iAmount;
@@ -278,27 +298,27 @@ bool LoadInvoiceBill(const Session& s, const LoadRequest& r, const clsDJ& pick, 
 
     side.iPeriod = own ? date.period : 0;
     side.cVouchType = type;
-    side.cVouchID = head(VID).toString();
-    side.dVouchDate = head(VDate).toDate();
-    side.cAccountPDate = head(DueDate).toDate();
+    side.cVouchID = inv.number;
+    side.dVouchDate = inv.date;
+    side.cAccountPDate = inv.due;
     side.dRegDate = date.regDate;
-    side.cDigest = head(Digest).toString();
-    side.cDwCode = head(Partner).toString();
-    side.cDeptCode = head(Dept).toString();
-    side.cPerson = head(Person).toString();
+    side.cDigest = inv.digest;
+    side.cDwCode = inv.partner;
+    side.cDeptCode = inv.dept;
+    side.cPerson = inv.person;
     side.bd_c = s.side == Side::AR;
     side.cSign = signText(!red);
     side.iAmount = amount;
     side.iAmount_f = amountF;
     side.cExch_Name = currency;
-    side.iExchRate = r.rate != 0 ? r.rate : head(ExchRate).toDouble();
+    side.iExchRate = r.rate != 0 ? r.rate : inv.rate;
     side.cFlag = sales ? QStringLiteral("AR") : QStringLiteral("AP");
     side.bCashSale = false;
-    side.cOrderNo = head(HeadOrder).toString();
-    side.cPayCode = head(PayCode).toString();
+    side.cOrderNo = inv.headOrder;
+    side.cPayCode = inv.payCode;
     side.cProcStyle = type;
     side.cCancelNo = r.cancelNo;
-    for (int i = 0; i < 16; ++i) side.cDefine[i] = head(Col(Define1 + i)).value();
+    for (int i = 0; i < 16; ++i) side.cDefine[i] = inv.defines[i];
     side.InvList = list;
     return true;
 }

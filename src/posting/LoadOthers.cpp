@@ -57,6 +57,21 @@ void applyRate(const Session& s, const LoadRequest& r, clsBill& b)
 
 }  // namespace
 
+bool RestSpread::take(clsBillInv& line, Money openF, Money openLocal, bool negative)
+{
+    if (magnitude(restF) > magnitude(openF)) {
+        line.iAmount_f = signedAmount(magnitude(openF), !negative);
+        line.iAmount = signedAmount(magnitude(openLocal), !negative);
+        rest -= line.iAmount;
+        restF -= line.iAmount_f;
+        return false;
+    }
+    line.iAmount = rest;
+    line.iAmount_f = restF;
+    rest = restF = Money();
+    return true;
+}
+
 bool LoadOtherDocBill(const Session& s, const LoadRequest& r, const clsDJ& pick, clsBill& side, QString& message)
 {
     const RecordSet head = s.db->query(
@@ -104,11 +119,19 @@ bool LoadOtherDocBill(const Session& s, const LoadRequest& r, const clsDJ& pick,
 
 bool LoadCloseLineBill(const Session& s, const LoadRequest& r, const clsDJ& pick, clsBill& side, QString& message)
 {
-    const RecordSet row = s.db->query(
-        QStringLiteral("SELECT h.*, l.ID AS LineID, l.iType, l.cCusVen, l.iAmt, l.iAmt_f, l.cKm, l.cXmClass, l.cXm, "
-                       "l.cItemName AS cXmName, l.cDepCode, l.cPersonCode, l.cOrderID, l.cConType, l.cConID "
-                       "FROM Ap_CloseBill h INNER JOIN Ap_CloseBills l ON h.iID = l.iID WHERE l.ID = ?"),
-        {pick.iInvID});
+    static const QString sql = [] {
+        QStringList head{QStringLiteral("cVouchType"), QStringLiteral("cVouchID"), QStringLiteral("dVouchDate"),
+                         QStringLiteral("cDigest"),    QStringLiteral("cDwCode"),  QStringLiteral("cexch_name"),
+                         QStringLiteral("iExchRate"),  QStringLiteral("cFlag"),    QStringLiteral("cCheckMan"),
+                         QStringLiteral("cSSCode")};
+        for (int i = 1; i <= 16; ++i) head << QStringLiteral("cDefine%1").arg(i);
+        for (QString& c : head) c = QStringLiteral("h.") + c;
+        return QStringLiteral("SELECT %1, l.ID AS LineID, l.iType, l.cCusVen, l.iAmt, l.iAmt_f, l.cKm, l.cXmClass, "
+                              "l.cXm, l.cItemName AS cXmName, l.cDepCode, l.cPersonCode, l.cOrderID, l.cConType, "
+                              "l.cConID FROM Ap_CloseBill h INNER JOIN Ap_CloseBills l ON h.iID = l.iID WHERE l.ID = ?")
+            .arg(head.join(QStringLiteral(", ")));
+    }();
+    const RecordSet row = s.db->query(sql, {pick.iInvID});
     if (row.isEmpty()) return false;
     const auto text = [&row](const char* name) { return row[QString::fromLatin1(name)].toString(); };
 
@@ -160,9 +183,21 @@ bool LoadContractRows(const Session& s, const LoadRequest& r, const clsDJ& pick,
     const QString flag = pick.cFlag.trimmed().isEmpty() ? s.sysId() : pick.cFlag;
     const bool ar = flag == QLatin1String("AR");
     const bool byGuid = !pick.GUID.toString().trimmed().isEmpty();
+    static const QString columns = [] {
+        QStringList c{QStringLiteral("BalancesGUID"), QStringLiteral("cVouchID"),     QStringLiteral("dVouchDate"),
+                      QStringLiteral("cAccountPDate"), QStringLiteral("cDigest"),     QStringLiteral("cDeptCode"),
+                      QStringLiteral("cPerson"),      QStringLiteral("cCode"),        QStringLiteral("bd_c"),
+                      QStringLiteral("cExch_Name"),   QStringLiteral("iExchRate"),    QStringLiteral("cInvCode"),
+                      QStringLiteral("iAmount_f"),    QStringLiteral("iRAmount"),     QStringLiteral("iRAmount_f"),
+                      QStringLiteral("iAmount_s"),    QStringLiteral("cItem_Class"),  QStringLiteral("cItemCode"),
+                      QStringLiteral("cItemName"),    QStringLiteral("cContractType"), QStringLiteral("cContractID"),
+                      QStringLiteral("cCheckMan")};
+        for (int i = 1; i <= 16; ++i) c << QStringLiteral("cDefine%1").arg(i);
+        return c.join(QStringLiteral(", "));
+    }();
     const RecordSet rows = s.db->query(
-        QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY BalancesGUID")
-            .arg(ar ? QStringLiteral("AR_V_Balance") : QStringLiteral("AP_V_Balance"),
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY BalancesGUID")
+            .arg(columns, ar ? QStringLiteral("AR_V_Balance") : QStringLiteral("AP_V_Balance"),
                  byGuid ? QStringLiteral("BalancesGUID") : QStringLiteral("cVouchID")),
         {byGuid ? pick.GUID.toString() : pick.cVouchID});
     if (rows.isEmpty()) return false;
@@ -185,8 +220,8 @@ bool LoadContractRows(const Session& s, const LoadRequest& r, const clsDJ& pick,
 
     // The picked amount in the settlement's direction, spread row by row.
     const bool blue = first("bd_c").toBool();
-    Money rest = blue ? pick.iAmount : -magnitude(pick.iAmount);
-    Money restF = blue ? pick.iAmount_f : -magnitude(pick.iAmount_f);
+    RestSpread spread{blue ? pick.iAmount : -magnitude(pick.iAmount),
+                      blue ? pick.iAmount_f : -magnitude(pick.iAmount_f)};
     const QString currency = first("cExch_Name").toString().isEmpty() ? s.localCurrency : first("cExch_Name").toString();
     const bool multiply = multipliesRate(*s.db, pick.cExch_Name.isEmpty() ? currency : pick.cExch_Name);
     auto lines = std::make_shared<clsBillInvList>();
@@ -198,22 +233,13 @@ bool LoadContractRows(const Session& s, const LoadRequest& r, const clsDJ& pick,
             line->GUID = row("BalancesGUID").value();
             line->cInvCode = row("cInvCode").toString();
             const Money totalF = row("iAmount_f").toMoney();
-            if (magnitude(restF) > magnitude(openF)) {
-                // The whole open amount; without a rate its open local
-                // amount, as a multiplying currency would give 0.
-                const Money f = magnitude(openF);
-                const Money l = r.rate == 0 ? magnitude(row("iRAmount").toMoney())
-                                : multiply  ? f.multipliedBy(r.rate, 2)
-                                            : f.dividedBy(r.rate, 2);
-                line->iAmount_f = signedAmount(f, totalF >= Money());
-                line->iAmount = signedAmount(l, totalF >= Money());
-                rest -= line->iAmount;
-                restF -= line->iAmount_f;
-            } else {
-                line->iAmount = rest;
-                line->iAmount_f = restF;
-                rest = restF = Money();
-            }
+            // A whole open amount: without a rate its open local amount,
+            // as a multiplying currency would give 0.
+            const Money f = magnitude(openF);
+            const Money l = r.rate == 0 ? magnitude(row("iRAmount").toMoney())
+                            : multiply  ? f.multipliedBy(r.rate, 2)
+                                        : f.dividedBy(r.rate, 2);
+            spread.take(*line, openF, l, totalF < Money());
             if (!totalF.isZero())
                 line->iAmount_s =
                     row("iAmount_s").toDouble() * double(line->iAmount_f.units()) / double(totalF.units());
@@ -225,7 +251,7 @@ bool LoadContractRows(const Session& s, const LoadRequest& r, const clsDJ& pick,
             line->cContractID = row("cContractID").toString();
             lines->Add(line);
         }
-        if (row("bd_c").toBool() ? restF <= Money() : restF >= Money()) break;
+        if (row("bd_c").toBool() ? spread.restF <= Money() : spread.restF >= Money()) break;
     }
 
     side.iPeriod = date.period;

@@ -5,11 +5,23 @@
 // up. A refusal leaves the side as it was.
 #include <QString>
 
+#include "platform/db/Money.h"
+
 namespace arap {
 
 struct Session;
 struct clsDJ;
 struct clsBill;
+struct clsBillInv;
+
+// An amount spread over open lines in order. A line whose open amount the
+// rest exceeds takes that open amount (negative on a negative line);
+// otherwise it takes the whole rest, local rest included, and the rest is
+// used up. take answers whether the line took the rest.
+struct RestSpread {
+    Money rest, restF;
+    bool take(clsBillInv& line, Money openF, Money openLocal, bool negative);
+};
 
 inline const QString kPickNotAudited = QStringLiteral("单据尚未审核，不能处理。");
 
