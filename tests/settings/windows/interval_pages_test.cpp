@@ -195,6 +195,26 @@ TEST_F(IntervalPagesTest, AgingIntervalsAreTypedAddedAndDeletedOnBothSides)
     EXPECT_EQ(aging(QStringLiteral("AR")).size(), 3);
 }
 
+TEST_F(IntervalPagesTest, TheCommandOpensOnTheAgingPageWithAddAndDelete)
+{
+    db().exec(QStringLiteral("INSERT INTO Ap_BillAge (cFlag, cNum, iCount, cDays) VALUES ('AR', '01', 30, '1-30'), "
+                             "('AR', '02', 0, '31以上')"));
+    loginAs(QStringLiteral("aging"), QStringLiteral("张林"), {QStringLiteral("AR0403")});
+    g.gWindows = std::make_shared<WindowRegistry>();
+    RegisterSettingsWindow(*g.gWindows);
+    m_main = new frmMain;
+    g.gMainForm = m_main.data();
+    m_main->m_oMenu_OnCommand(QStringLiteral("AR10101"), QString(), QString(), QString());
+    frmKmset* w = window();
+    ASSERT_TRUE(w);
+    QApplication::processEvents();
+    EXPECT_EQ(w->activePage(), QStringLiteral("SetZl"));
+    EXPECT_EQ(lines(grid(*w, QStringLiteral("SetZl"))), (QStringList{"01|1-30|30", "02|31以上|"}));
+    EXPECT_TRUE(actionEnabled(*w, "add"));
+    EXPECT_TRUE(actionEnabled(*w, "delete"));
+    EXPECT_TRUE(m_main->action(QStringLiteral("mnuKmAdd"))->isEnabled());
+}
+
 TEST_F(IntervalPagesTest, AlarmLevelsNeedANameAndAreFoundByTheCreditLookupAtOnce)
 {
     frmKmset& w = open(QStringLiteral("AR"), QStringLiteral("SetAlarm"));
