@@ -5,6 +5,7 @@
 #include "platform/ui/BigButtonBar.h"
 #include "settings/windows/BadDebtPage.h"
 #include "settings/windows/BasicAccountsPage.h"
+#include "settings/windows/DocTypesPage.h"
 #include "settings/windows/IntervalGridPage.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
@@ -197,7 +198,7 @@ void frmKmset::buildPages()
     add(kTypes, "单据类型设置", QStringLiteral("0301"), 34001006, 35001005, 6, 28);
     for (const QString& key : {kSettle, kBad, kAging, kAlarm, kTypes}) page(key)->addDelete = true;
 
-    bindIntervalPages(badDebt);
+    bindPages(badDebt);
 
     for (Page& p : m_pages) {
         if (!p.control) p.control = p.grid;
@@ -211,7 +212,7 @@ void frmKmset::buildPages()
     }
 }
 
-void frmKmset::bindIntervalPages(BadDebtPage* badDebt)
+void frmKmset::bindPages(BadDebtPage* badDebt)
 {
     const auto bind = [this](IntervalGridPage& grid) {
         grid.setAddDelete = [this](bool on) { setAddDelete(on); };
@@ -228,6 +229,20 @@ void frmKmset::bindIntervalPages(BadDebtPage* badDebt)
         p->del = [grid] { grid->Delete(); };
     }
     bind(badDebt->rates());
+
+    Page* types = page(kTypes);
+    auto* typesPage = new DocTypesPage(types->grid->grid(), this);
+    typesPage->setAddDelete = [this](bool on) { setAddDelete(on); };
+    typesPage->setDelete = [this](bool on) {
+        if (QAction* a = Toolbar1->findChild<QAction*>(QStringLiteral("delete"))) a->setEnabled(on);
+        if (frmMain* main = MainForm())
+            if (QAction* a = main->action(QStringLiteral("mnuKmDel"))) a->setEnabled(on);
+    };
+    typesPage->refreshBar = [this] { CTBCtrl1->Redraw(); };
+    typesPage->pendingEditValid = &pendingEditValid;
+    types->load = [typesPage] { return typesPage->Load(); };
+    types->add = [typesPage] { typesPage->Add(); };
+    types->del = [typesPage] { typesPage->Delete(); };
     Page* bad = page(kBad);
     bad->load = [badDebt, bad] {
         const bool ok = badDebt->Load();

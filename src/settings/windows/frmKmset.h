@@ -119,7 +119,7 @@ protected:
 private:
     void buildToolbar();
     void buildPages();
-    void bindIntervalPages(BadDebtPage* badDebt);
+    void bindPages(BadDebtPage* badDebt);
     void buildTree();
     bool switchPage(const QString& key);
     void releaseClaims();
