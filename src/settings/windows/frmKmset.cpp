@@ -3,7 +3,10 @@
 #include "platform/print/ReportPrinter.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/ui/BigButtonBar.h"
+#include "settings/windows/BadDebtPage.h"
 #include "settings/windows/BasicAccountsPage.h"
+#include "settings/windows/DocTypesPage.h"
+#include "settings/windows/IntervalGridPage.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/Startup.h"
@@ -143,12 +146,8 @@ void frmKmset::buildPages()
         view->setObjectName(QStringLiteral("SuperGrid%1").arg(i));
         SuperGrids << view;
     }
-    Frame2 = new QWidget(Pages);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    auto* badLayout = new QVBoxLayout(Frame2);
-    badLayout->setContentsMargins(0, 0, 0, 0);
-    badLayout->addStretch(1);
-    badLayout->addWidget(SuperGrids.at(5), 2);
+    auto* badDebt = new BadDebtPage(SuperGrids.at(5), Pages);
+    Frame2 = badDebt;
     for (int i : {0, 1, 2, 3, 4, 6}) Pages->addWidget(SuperGrids.at(i));
     Pages->addWidget(Frame2);
 
@@ -199,6 +198,8 @@ void frmKmset::buildPages()
     add(kTypes, "单据类型设置", QStringLiteral("0301"), 34001006, 35001005, 6, 28);
     for (const QString& key : {kSettle, kBad, kAging, kAlarm, kTypes}) page(key)->addDelete = true;
 
+    bindPages(badDebt);
+
     for (Page& p : m_pages) {
         if (!p.control) p.control = p.grid;
         // Pages still to be built claim their function and say so.
@@ -209,6 +210,48 @@ void frmKmset::buildPages()
             g.setRows(1);
         }
     }
+}
+
+void frmKmset::bindPages(BadDebtPage* badDebt)
+{
+    const auto bind = [this](IntervalGridPage& grid) {
+        grid.setAddDelete = [this](bool on) { setAddDelete(on); };
+        grid.refreshBar = [this] { CTBCtrl1->Redraw(); };
+        grid.pendingEditValid = &pendingEditValid;
+    };
+    const std::pair<QString, IntervalKind> lists[] = {{kAging, IntervalKind::Aging}, {kAlarm, IntervalKind::Alarm}};
+    for (const auto& [key, kind] : lists) {
+        Page* p = page(key);
+        auto* grid = new IntervalGridPage(kind, p->grid->grid(), this);
+        bind(*grid);
+        p->load = [grid] { return grid->Load(); };
+        p->add = [grid] { grid->Add(); };
+        p->del = [grid] { grid->Delete(); };
+    }
+    bind(badDebt->rates());
+
+    Page* types = page(kTypes);
+    auto* typesPage = new DocTypesPage(types->grid->grid(), this);
+    typesPage->setAddDelete = [this](bool on) { setAddDelete(on); };
+    typesPage->setDelete = [this](bool on) {
+        if (QAction* a = Toolbar1->findChild<QAction*>(QStringLiteral("delete"))) a->setEnabled(on);
+        if (frmMain* main = MainForm())
+            if (QAction* a = main->action(QStringLiteral("mnuKmDel"))) a->setEnabled(on);
+    };
+    typesPage->refreshBar = [this] { CTBCtrl1->Redraw(); };
+    typesPage->pendingEditValid = &pendingEditValid;
+    types->load = [typesPage] { return typesPage->Load(); };
+    types->add = [typesPage] { typesPage->Add(); };
+    types->del = [typesPage] { typesPage->Delete(); };
+    Page* bad = page(kBad);
+    bad->load = [badDebt, bad] {
+        const bool ok = badDebt->Load();
+        // Add and delete serve the rates by age only.
+        bad->addDelete = badDebt->addDelete();
+        return ok;
+    };
+    bad->add = [badDebt] { badDebt->rates().Add(); };
+    bad->del = [badDebt] { badDebt->rates().Delete(); };
 }
 
 frmKmset::Page* frmKmset::page(const QString& key)

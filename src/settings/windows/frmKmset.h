@@ -24,6 +24,7 @@ class QTreeWidgetItem;
 
 namespace arap {
 
+class BadDebtPage;
 class BasicAccountsPage;
 class BigButtonBar;
 class SuperGrid;
@@ -118,6 +119,7 @@ protected:
 private:
     void buildToolbar();
     void buildPages();
+    void bindPages(BadDebtPage* badDebt);
     void buildTree();
     bool switchPage(const QString& key);
     void releaseClaims();

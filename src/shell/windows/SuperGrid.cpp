@@ -65,10 +65,12 @@ bool SuperGrid::setCurrentCell(int row, int col)
     return true;
 }
 
-void SuperGrid::setCellReadOnly(bool readOnly)
+void SuperGrid::setCellReadOnly(bool readOnly) { setReadOnly(m_row, m_col, readOnly); }
+
+void SuperGrid::setReadOnly(int row, int col, bool readOnly)
 {
-    if (readOnly) m_readOnly.insert(cellKey(m_row, m_col), true);
-    else m_readOnly.remove(cellKey(m_row, m_col));
+    if (readOnly) m_readOnly.insert(cellKey(row, col), true);
+    else m_readOnly.remove(cellKey(row, col));
 }
 
 bool SuperGrid::isReadOnly(int row, int col) const { return m_readOnly.contains(cellKey(row, col)); }
@@ -138,9 +140,12 @@ void SuperGrid::keyAction(int key)
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Tab:
-        if (EndEdit()) moveNext();
+    case Qt::Key_Tab: {
+        const int row = m_row;
+        const int col = m_col;
+        if (EndEdit() && m_row == row && m_col == col) moveNext();
         return;
+    }
     case Qt::Key_Left:
         if (m_editing) return;
         for (int c = m_col - 1; c >= 0; --c)

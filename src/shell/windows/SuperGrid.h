@@ -51,6 +51,7 @@ public:
     // The read-only switch of the current cell.
     bool cellReadOnly() const { return isReadOnly(m_row, m_col); }
     void setCellReadOnly(bool readOnly);
+    void setReadOnly(int row, int col, bool readOnly);
     bool isReadOnly(int row, int col) const;
 
     // Longest text a column takes (0: any).
@@ -80,7 +81,8 @@ public:
     void SetFocus() { emit focusRequested(); }
 
     // The keys the pages send: Enter and Tab commit and move right (to the
-    // next row after the last column), Left moves left outside an edit,
+    // next row after the last column; not when the page's check of the
+    // commit placed the cursor itself), Left moves left outside an edit,
     // Esc drops the edit.
     void keyAction(int key);
     // The reference button of the current cell: the page gets the text and

@@ -188,19 +188,18 @@ TEST_F(KmsetTest, TheCommandOpensOnTheFirstPageTheUserMayClaim)
     for (const char* code : {"0401", "0405", "0403", "0404", "0301"})
         rival->FunctionClaim(QStringLiteral("AR") + QLatin1String(code), kClaimRelease);
 
-    // Only the alarm right: the alarm page is selected and claimed; its
-    // content is not built yet and says so.
+    // Only the alarm right: the alarm page is selected, claimed and shown;
+    // the basic-accounts frame stays disabled.
     as(QStringLiteral("AR"), {QStringLiteral("AR0404")});
     command();
     frmKmset* w = window();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->selectedNode(), QStringLiteral("SetAlarm"));
     EXPECT_EQ(claims(), QStringList{QStringLiteral("AR0404")});
-    EXPECT_EQ(sink().prompts(), QStringList{kNotProvided});
-    // The basic-accounts frame stays in front, disabled: nothing is loaded.
-    EXPECT_EQ(w->Pages->currentWidget(), w->Frame1);
+    EXPECT_TRUE(sink().prompts().isEmpty()) << sink().prompts().join('|').toStdString();
+    EXPECT_EQ(w->Pages->currentWidget(), w->page(QStringLiteral("SetAlarm"))->control);
     EXPECT_FALSE(w->Frame1->isEnabled());
-    EXPECT_TRUE(w->activePage().isEmpty());
+    EXPECT_EQ(w->activePage(), QStringLiteral("SetAlarm"));
     delete w;
 
     // Payables: the command probes "AP0403", the aging page claims "AP0405"
@@ -322,17 +321,11 @@ TEST_F(KmsetTest, SwitchingPagesMovesTheClaimAndKeepsLoadedMarks)
 TEST_F(KmsetTest, AGridPageWithARefusedEditOrAnEmptyLastLevelIsNotLeft)
 {
     frmKmset& w = basic(QStringLiteral("AP"));
-    plug(w, QStringLiteral("SetZl"));
-    plug(w, QStringLiteral("SetAlarm"));
     ASSERT_TRUE(w.ClickNode(QStringLiteral("SetZl")));
     SuperGrid& aging = w.page(QStringLiteral("SetZl"))->grid->grid();
-    QObject::connect(&aging, &SuperGrid::validateCell, &w, [&w](const QString& text, bool& cancel, int, int) {
-        cancel = text == QLatin1String("x");
-        w.pendingEditValid = !cancel;
-    });
-    aging.setCurrentCell(1, 1);
+    aging.setCurrentCell(1, 2);
     ASSERT_TRUE(aging.StartEdit());
-    aging.setEditText(QStringLiteral("x"));
+    aging.setEditText(QStringLiteral("0"));
 
     EXPECT_FALSE(w.ClickNode(QStringLiteral("SetAlarm")));
     EXPECT_EQ(w.selectedNode(), QStringLiteral("SetZl"));
@@ -347,9 +340,17 @@ TEST_F(KmsetTest, AGridPageWithARefusedEditOrAnEmptyLastLevelIsNotLeft)
     // A text the page takes lets it go.
     aging.setEditText(QStringLiteral("10"));
     ASSERT_TRUE(w.ClickNode(QStringLiteral("SetAlarm")));
-    EXPECT_EQ(aging.TextMatrix(1, 1), QStringLiteral("10"));
+    EXPECT_EQ(aging.TextMatrix(1, 2), QStringLiteral("10"));
+    // A first level named: the open level after it has no name yet.
     SuperGrid& alarm = w.page(QStringLiteral("SetAlarm"))->grid->grid();
-    alarm.setTextMatrix(2, 3, QString());
+    for (const auto& [col, text] : {std::pair{2, QStringLiteral("10")}, std::pair{3, QStringLiteral("一级")}}) {
+        alarm.setCurrentCell(1, col);
+        ASSERT_TRUE(alarm.StartEdit());
+        alarm.setEditText(text);
+        ASSERT_TRUE(alarm.EndEdit());
+    }
+    ASSERT_EQ(alarm.Rows(), 3);
+    sink().clear();
     EXPECT_FALSE(w.ClickNode(QStringLiteral("ywkm")));
     EXPECT_EQ(sink().prompts(), QStringList{QStringLiteral("最后一级的级别名不能为空")});
     EXPECT_EQ(alarm.Row(), 2);
@@ -373,7 +374,8 @@ TEST_F(KmsetTest, OpenedFromTheAgingAnalysisOrWithoutAPage)
     EXPECT_EQ(w->selectedNode(), QStringLiteral("SetZl"));
     EXPECT_EQ(w->title(), QStringLiteral("账龄区间设置"));
     EXPECT_EQ(claims(), QStringList{QStringLiteral("AR0403")});
-    EXPECT_EQ(sink().prompts(), QStringList{kNotProvided});
+    EXPECT_TRUE(sink().prompts().isEmpty());
+    EXPECT_EQ(w->Pages->currentWidget(), w->page(QStringLiteral("SetZl"))->control);
     w->Toolbar1_ButtonClick(QStringLiteral("exit"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(window());
@@ -631,7 +633,7 @@ TEST_F(KmsetTest, AUserTypesAccountsMovesWithTheKeysAndTogglesTheLargeButtons)
     QTest::mouseClick(w.TreeView1->viewport(), Qt::LeftButton, {}, w.TreeView1->visualItemRect(alarm).center());
     EXPECT_EQ(row(QStringLiteral("49")).at(0), QStringLiteral("660302"));
     EXPECT_EQ(w.selectedNode(), QStringLiteral("SetAlarm"));
-    EXPECT_EQ(sink().prompts(), QStringList{kNotProvided});
+    EXPECT_TRUE(sink().prompts().isEmpty());
 
     // The large buttons: the main window's item chooses the bar.
     QAction* big = m_main->action(QStringLiteral("mnuBigButton"));
