@@ -1,6 +1,8 @@
 #include "ProcessingKit.h"
 
+#include "platform/contract/ContractSettlements.h"
 #include "platform/db/AccountCalendar.h"
+#include "platform/docsvc/balance/ContractBalanceBO.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/close/CloseBillBO.h"
 #include "platform/docsvc/other/ApVouchBO.h"
@@ -74,17 +76,19 @@ QDomDocument headOf(const QList<QPair<QString, QString>>& attrs)
 }  // namespace
 
 QString ProcessingFixture::otherDoc(Side side, const QString& type, const QString& partner, const char* amount, bool debit,
-                                    const QDate& date)
+                                    const QDate& date, const QString& currency, int rate)
 {
     const Session s = session(side);
     const QString a = QString::fromLatin1(amount);
+    const QString local = money(amount).multipliedBy(rate).toString(2);
+    const QString cur = currency.isEmpty() ? QStringLiteral("人民币") : currency;
     GeneratedBill bill;
     QString err;
     Transaction t(*conn);
     if (!CreateBillByBO(s, kGeneratedOtherDocument,
                         headOf({{"cVouchType", type}, {"dVouchDate", date.toString(Qt::ISODate)}, {"cDwCode", partner},
-                                {"cexch_name", "人民币"}, {"iExchRate", "1"}, {"bd_c", debit ? "True" : "False"},
-                                {"iAmount", a}, {"iAmount_f", a}, {"cDigest", "期初"}}),
+                                {"cexch_name", cur}, {"iExchRate", QString::number(rate)}, {"bd_c", debit ? "True" : "False"},
+                                {"iAmount", local}, {"iAmount_f", a}, {"cDigest", "期初"}}),
                         QDomDocument(), bill, err, sideText(side)))
         throw std::runtime_error(("other document: " + err).toStdString());
     ApVouchBO bo;
@@ -97,10 +101,12 @@ QString ProcessingFixture::otherDoc(Side side, const QString& type, const QStrin
 }
 
 GeneratedBill ProcessingFixture::closeBill(Side side, const QString& type, const QString& partner,
-                                           const std::vector<std::pair<int, const char*>>& lines, const QDate& date)
+                                           const std::vector<std::pair<int, const char*>>& lines, const QDate& date,
+                                           const QString& currency, int rate)
 {
     const Session s = session(side);
     Money total;
+    Money totalF;
     QDomDocument body;
     QDomElement data = body.createElement(QStringLiteral("data"));
     body.appendChild(data);
@@ -108,18 +114,22 @@ GeneratedBill ProcessingFixture::closeBill(Side side, const QString& type, const
         QDomElement r = body.createElement(QStringLiteral("row"));
         r.setAttribute(QStringLiteral("iType"), QString::number(kind));
         r.setAttribute(QStringLiteral("cCusVen"), partner);
-        r.setAttribute(QStringLiteral("iAmt"), QString::fromLatin1(amount));
+        r.setAttribute(QStringLiteral("iAmt"), money(amount).multipliedBy(rate).toString(2));
         r.setAttribute(QStringLiteral("iAmt_f"), QString::fromLatin1(amount));
         data.appendChild(r);
-        if (kind != 2) total += money(amount);
+        if (kind != 2) {
+            total += money(amount).multipliedBy(rate);
+            totalF += money(amount);
+        }
     }
     GeneratedBill bill;
     QString err;
     Transaction t(*conn);
-    const QString a = total.toString(2);
+    const QString cur = currency.isEmpty() ? QStringLiteral("人民币") : currency;
     if (!CreateBillByBO(s, kGeneratedCloseBill,
                         headOf({{"cVouchType", type}, {"dVouchDate", date.toString(Qt::ISODate)}, {"cDwCode", partner},
-                                {"cexch_name", "人民币"}, {"iExchRate", "1"}, {"iAmount", a}, {"iAmount_f", a},
+                                {"cexch_name", cur}, {"iExchRate", QString::number(rate)}, {"iAmount", total.toString(2)},
+                                {"iAmount_f", totalF.toString(2)},
                                 {"cSSCode", "2"}}),
                         body, bill, err, sideText(side)))
         throw std::runtime_error(("bill: " + err).toStdString());
@@ -130,6 +140,32 @@ GeneratedBill ProcessingFixture::closeBill(Side side, const QString& type, const
         throw std::runtime_error(("audit: " + text).toStdString());
     t.commit();
     return bill;
+}
+
+QString ProcessingFixture::contractSettlement(const std::vector<const char*>& amounts, const QDate& date)
+{
+    if (count("SELECT COUNT(*) FROM arap_Contract WHERE strContractID = 'HT-1'") == 0) {
+        conn->insertRow("Inventory", {{"cInvCode", "I001"}, {"cInvName", "电机"}, {"bsale", 1}});
+        conn->insertRow("cm_type", {{"cTypeCode", "01"}, {"cTypeName", "销售"}, {"cCharacter", "销售类合同"}});
+        conn->insertRow("arap_Contract", {{"strContractID", "HT-1"}, {"strContractName", "整机合同"}, {"strContractType", "01"},
+                                          {"strContractKind", "销售类合同"}, {"strBisectionUnit", "C001"}});
+    }
+    SettlementSpec spec;
+    spec.side = Side::AR;
+    spec.number = QStringLiteral("HJ%1").arg(count("SELECT COUNT(*) FROM arap_Contract") + count("SELECT COUNT(*) FROM Ap_Detail"));
+    spec.date = date;
+    spec.partner = QStringLiteral("C001");
+    spec.contract = QStringLiteral("HT-1");
+    spec.department = QStringLiteral("01");
+    spec.maker = QStringLiteral("合同管理员");
+    for (const char* a : amounts) spec.lines << SettlementLine{money(a), Money(), "I001", "1122", 1, {}};
+    Transaction t(*conn);
+    AddContractSettlement(*conn, spec);
+    QString reply;
+    const DocAnswer a = ContractBalanceBO(session(Side::AR)).audit({spec.number, false, std::nullopt}, reply);
+    if (!a.ok) throw std::runtime_error(("contract: " + a.reason + " " + reply).toStdString());
+    t.commit();
+    return spec.number;
 }
 
 QString ProcessingFixture::snapshot() const

@@ -37,12 +37,19 @@ protected:
 
     // An audited other document made and audited through the service; its
     // number.
+    // A currency other than the local one takes the rate (local = amount x
+    // rate).
     QString otherDoc(Side side, const QString& type, const QString& partner, const char* amount, bool debit,
-                     const QDate& date = day(3, 10));
+                     const QDate& date = day(3, 10), const QString& currency = QString(), int rate = 1);
     // An audited receipt or payment with one line per (kind, amount); its
     // bill.
     GeneratedBill closeBill(Side side, const QString& type, const QString& partner,
-                            const std::vector<std::pair<int, const char*>>& lines, const QDate& date = day(3, 10));
+                            const std::vector<std::pair<int, const char*>>& lines, const QDate& date = day(3, 10),
+                            const QString& currency = QString(), int rate = 1);
+
+    // An audited contract settlement ("60") of the customer C001 with one
+    // line per amount; its number.
+    QString contractSettlement(const std::vector<const char*>& amounts, const QDate& date = day(3, 10));
 
     // Every row of the tables a processing writes, as text.
     QString snapshot() const;

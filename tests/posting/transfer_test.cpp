@@ -155,6 +155,30 @@ TEST_F(TransferTest, AdvanceAgainstReceivablesShowsTheResult)
     EXPECT_EQ(broken(), QString());
 }
 
+// A contract settlement is posted and its line's movement goes to the
+// contract-balance service, not to the open amounts.
+TEST_F(TransferTest, ContractLinesGoToTheBalanceService)
+{
+    const GeneratedBill rec = closeBill(Side::AR, "48", "C001", {{1, "100"}});
+    const QString h = contractSettlement({"60", "30"});
+    const QString guid =
+        conn->scalar("SELECT MIN(BalancesGUID) FROM AR_V_Balance WHERE cVouchID = ?", {h}).toString();
+    const Money open = Money::fromVariant(conn->scalar("SELECT iRAmount FROM AR_V_Balance WHERE BalancesGUID = ?", {guid}));
+    clsZZ r = request();
+    r.CJSDList->Add(pick(Side::AR, "48", rec.cVouchID, "C001", "25", rec.firstLineId));
+    auto c = pick(Side::AR, "60", h, "C001", "25");
+    c->GUID = guid;
+    r.CDJlist1->Add(c);
+    QString err;
+    const QString no = JZ_ZZ(session(Side::AR), "9K", r, false, err);
+    ASSERT_FALSE(no.isEmpty()) << err;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM arap_ContractMove WHERE cprocstyle = '9K' AND ccancelno = ?", {no}), 1);
+    EXPECT_EQ(Money::fromVariant(conn->scalar("SELECT iRAmount FROM AR_V_Balance WHERE BalancesGUID = ?", {guid})),
+              open - money("25"));
+    EXPECT_EQ(lineOpen(rec.firstLineId), money("75"));
+    EXPECT_EQ(broken(), QString());
+}
+
 // Refusals: an unknown code draws no number; an unaudited pick is refused
 // with the loader's words; another session's lock is left held; a failed
 // write at any step leaves everything as before and the lock free.
