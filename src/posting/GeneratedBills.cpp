@@ -141,26 +141,26 @@ bool CreateBillByBO(const Session& s, int kind, const QDomDocument& head, const 
     }
 }
 
-namespace {
-
-QDate operationDate(const Session& s, const clsNoteCL& r) { return r.dDate.isValid() ? r.dDate : s.loginDate; }
-
-QDomDocument headOf(const QList<QPair<QString, QString>>& attrs)
+QDomDocument GeneratedHead(const QList<QPair<QString, QString>>& attributes)
 {
     QDomDocument doc;
     QDomElement e = doc.createElement(QStringLiteral("row"));
-    for (const auto& [name, value] : attrs) e.setAttribute(name, value);
+    for (const auto& [name, value] : attributes) e.setAttribute(name, value);
     doc.appendChild(e);
     return doc;
 }
 
-void addRow(QDomDocument& body, const QList<QPair<QString, QString>>& attrs)
+void AddGeneratedLine(QDomDocument& body, const QList<QPair<QString, QString>>& attributes)
 {
     if (body.documentElement().isNull()) body.appendChild(body.createElement(QStringLiteral("data")));
     QDomElement e = body.createElement(QStringLiteral("row"));
-    for (const auto& [name, value] : attrs) e.setAttribute(name, value);
+    for (const auto& [name, value] : attributes) e.setAttribute(name, value);
     body.documentElement().appendChild(e);
 }
+
+namespace {
+
+QDate operationDate(const Session& s, const clsNoteCL& r) { return r.dDate.isValid() ? r.dDate : s.loginDate; }
 
 std::shared_ptr<clsDJ> firstPayable(const clsNoteCL& r)
 {
@@ -180,7 +180,7 @@ bool CreateTransferOutBill(const Session& s, QString& errText, clsNoteCL& reques
     const bool ar = s.sysId() == QLatin1String("AR");
     const QString noteType = request.cNote ? request.cNote->cVouchType : QString();
     const QString noteId = request.cNote ? request.cNote->cVouchID : noteNumber;
-    const QDomDocument head = headOf({
+    const QDomDocument head = GeneratedHead({
         {QStringLiteral("cLink"), type + request.CJsd->cVouchID},
         {QStringLiteral("cVouchType"), type},
         {QStringLiteral("dVouchDate"), dateText(operationDate(s, request))},
@@ -207,17 +207,17 @@ bool CreateTransferOutBill(const Session& s, QString& errText, clsNoteCL& reques
     const Money principal = amount - interest + expense;
     // The note's own line carries the note account, so the document's
     // lines name every account its voucher needs.
-    addRow(body, {{QStringLiteral("cDigest"), digest},
+    AddGeneratedLine(body, {{QStringLiteral("cDigest"), digest},
                   {QStringLiteral("cCode"), noteAccount},
                   {QStringLiteral("iAmount"), amountText(principal)},
                   {QStringLiteral("iAmount_f"), amountText(principal)}});
     if (!interest.isZero())
-        addRow(body, {{QStringLiteral("cDigest"), digest},
+        AddGeneratedLine(body, {{QStringLiteral("cDigest"), digest},
                       {QStringLiteral("cCode"), interestAccount},
                       {QStringLiteral("iAmount"), amountText(interest)},
                       {QStringLiteral("iAmount_f"), amountText(interest)}});
     if (!expense.isZero())
-        addRow(body, {{QStringLiteral("cDigest"), digest},
+        AddGeneratedLine(body, {{QStringLiteral("cDigest"), digest},
                       {QStringLiteral("cCode"), expenseAccount},
                       {QStringLiteral("iAmount"), amountText(expense)},
                       {QStringLiteral("iAmount_f"), amountText(expense)},
@@ -261,7 +261,7 @@ bool CreateEndorsePrepay(const Session& s, QString& errText, clsNoteCL& request,
         };
         if (!style.isEmpty()) attrs.append({QStringLiteral("cSSCode"), style});
         GeneratedBill bill;
-        if (!CreateBillByBO(s, kGeneratedCloseBill, headOf(attrs), QDomDocument(), bill, errText, QStringLiteral("AP")))
+        if (!CreateBillByBO(s, kGeneratedCloseBill, GeneratedHead(attrs), QDomDocument(), bill, errText, QStringLiteral("AP")))
             return false;
         payable->cVouchID = bill.cVouchID;
         request.iCoClosesID = bill.firstLineId != 0 ? bill.firstLineId : bill.iID;
@@ -282,7 +282,7 @@ QString CreateReturnBill(const Session& s, const QString& cancelNo, clsNoteCL& r
     const std::shared_ptr<clsDJ> payable = firstPayable(request);
     const QString type = payable->cVouchType;
     const QString amount = amountText(payable->iAmount);
-    const QDomDocument head = headOf({
+    const QDomDocument head = GeneratedHead({
         {QStringLiteral("cVouchType"), type},
         {QStringLiteral("dVouchDate"), dateText(date)},
         {QStringLiteral("cDwCode"), payable->cDwCode},

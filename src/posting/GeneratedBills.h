@@ -34,6 +34,11 @@ inline constexpr int kGeneratedCloseBill = 1;
 
 inline const QString kReturnPeriodClosed = QStringLiteral("应付系统已结账,不能执行退票功能。");
 
+// The documents CreateBillByBO takes: a head whose root "row" carries the
+// attributes, and a body ("data") with one "row" per line.
+QDomDocument GeneratedHead(const QList<QPair<QString, QString>>& attributes);
+void AddGeneratedLine(QDomDocument& body, const QList<QPair<QString, QString>>& attributes);
+
 // Creates a document of `kind` on `side` ("AR"/"AP"; empty: the session's)
 // from a blank card of the head's "cVouchType": the head root element's
 // attributes copied by name, one body line per "row" element of the body's

@@ -240,21 +240,16 @@ void Transfer::settleDifference()
     h.setAttribute(QStringLiteral("bPerform"), flag(true));
 
     QDomDocument body;
-    if (!pre) {
-        QDomElement data = body.createElement(QStringLiteral("data"));
-        body.appendChild(data);
-        QDomElement r = body.createElement(QStringLiteral("row"));
-        data.appendChild(r);
-        r.setAttribute(QStringLiteral("iType"), QStringLiteral("1"));
-        r.setAttribute(QStringLiteral("bPrepay"), QStringLiteral("1"));
-        r.setAttribute(QStringLiteral("cCusVen"), partner);
-        r.setAttribute(QStringLiteral("iAmt_f"), amountText(amountF));
-        r.setAttribute(QStringLiteral("iRAmt_f"), amountText(amountF));
-        r.setAttribute(QStringLiteral("iAmt"), amountText(amount));
-        r.setAttribute(QStringLiteral("iRAmt"), amountText(amount));
-        r.setAttribute(QStringLiteral("cDepCode"), m_r.cDeptCode);
-        r.setAttribute(QStringLiteral("cPersonCode"), m_r.cPerson);
-    }
+    if (!pre)
+        AddGeneratedLine(body, {{QStringLiteral("iType"), QStringLiteral("1")},
+                                {QStringLiteral("bPrepay"), QStringLiteral("1")},
+                                {QStringLiteral("cCusVen"), partner},
+                                {QStringLiteral("iAmt_f"), amountText(amountF)},
+                                {QStringLiteral("iRAmt_f"), amountText(amountF)},
+                                {QStringLiteral("iAmt"), amountText(amount)},
+                                {QStringLiteral("iRAmt"), amountText(amount)},
+                                {QStringLiteral("cDepCode"), m_r.cDeptCode},
+                                {QStringLiteral("cPersonCode"), m_r.cPerson}});
     GeneratedBill bill;
     QString errText;
     if (!CreateBillByBO(m_s, pre ? kGeneratedOtherDocument : kGeneratedCloseBill, head, body, bill, errText, billSide))

@@ -22,10 +22,6 @@ Money money(const char* text)
 
 ProcessingFixture::ProcessingFixture()
 {
-    env.addUser(QStringLiteral("wang"), operatorName);
-    env.addUser(QStringLiteral("li"), QStringLiteral("李会计"));
-    login = env.login(QStringLiteral("wang"));
-    other = env.login(QStringLiteral("li"));
     conn = std::shared_ptr<Db>(env.account());
     Db& d = *conn;
     d.insertRow("Customer", {{"cCusCode", "C001"}, {"cCusName", "华东机电"}, {"cCusAbbName", "华东"}});
@@ -45,6 +41,15 @@ ProcessingFixture::ProcessingFixture()
         d.insertRow("code", {{"ccode", code}, {"ccode_name", name}, {"cother", side}, {"bend", 1}});
 }
 
+void ProcessingFixture::logIn()
+{
+    env.addUser(QStringLiteral("wang"), operatorName);
+    env.addUser(QStringLiteral("li"), QStringLiteral("李会计"));
+    login = env.login(QStringLiteral("wang"));
+    other = env.login(QStringLiteral("li"));
+    if (!login || !other) throw std::runtime_error(env.lastError().toStdString());
+}
+
 Session ProcessingFixture::session(Side side) const
 {
     Session s;
@@ -62,19 +67,6 @@ Session ProcessingFixture::session(Side side) const
     return s;
 }
 
-namespace {
-
-QDomDocument headOf(const QList<QPair<QString, QString>>& attrs)
-{
-    QDomDocument doc;
-    QDomElement e = doc.createElement(QStringLiteral("row"));
-    for (const auto& [name, value] : attrs) e.setAttribute(name, value);
-    doc.appendChild(e);
-    return doc;
-}
-
-}  // namespace
-
 QString ProcessingFixture::otherDoc(Side side, const QString& type, const QString& partner, const char* amount, bool debit,
                                     const QDate& date, const QString& currency, int rate)
 {
@@ -86,7 +78,7 @@ QString ProcessingFixture::otherDoc(Side side, const QString& type, const QStrin
     QString err;
     Transaction t(*conn);
     if (!CreateBillByBO(s, kGeneratedOtherDocument,
-                        headOf({{"cVouchType", type}, {"dVouchDate", date.toString(Qt::ISODate)}, {"cDwCode", partner},
+                        GeneratedHead({{"cVouchType", type}, {"dVouchDate", date.toString(Qt::ISODate)}, {"cDwCode", partner},
                                 {"cexch_name", cur}, {"iExchRate", QString::number(rate)}, {"bd_c", debit ? "True" : "False"},
                                 {"iAmount", local}, {"iAmount_f", a}, {"cDigest", "期初"}}),
                         QDomDocument(), bill, err, sideText(side)))
@@ -127,7 +119,7 @@ GeneratedBill ProcessingFixture::closeBill(Side side, const QString& type, const
     Transaction t(*conn);
     const QString cur = currency.isEmpty() ? QStringLiteral("人民币") : currency;
     if (!CreateBillByBO(s, kGeneratedCloseBill,
-                        headOf({{"cVouchType", type}, {"dVouchDate", date.toString(Qt::ISODate)}, {"cDwCode", partner},
+                        GeneratedHead({{"cVouchType", type}, {"dVouchDate", date.toString(Qt::ISODate)}, {"cDwCode", partner},
                                 {"cexch_name", cur}, {"iExchRate", QString::number(rate)}, {"iAmount", total.toString(2)},
                                 {"iAmount_f", totalF.toString(2)},
                                 {"cSSCode", "2"}}),

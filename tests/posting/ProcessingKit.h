@@ -31,8 +31,12 @@ class ProcessingFixture : public ::testing::Test {
 protected:
     ProcessingFixture();
 
-    // The operator's session of the side (logged in as the first user).
+    // The operator's session of the side; logged in as the first user once
+    // logIn() was called (the system lock is then taken through the login).
     Session session(Side side = Side::AR) const;
+    // Logs the two users in (passwords are hashed at full cost, so only
+    // the tests of the lock do).
+    void logIn();
     static QDate day(int month, int d) { return QDate(2025, month, d); }
 
     // An audited other document made and audited through the service; its

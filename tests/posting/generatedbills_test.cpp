@@ -43,14 +43,6 @@ protected:
     }
 };
 
-QDomDocument rowDoc(const QList<QPair<QString, QString>>& attrs)
-{
-    QDomDocument doc;
-    QDomElement e = doc.createElement(QStringLiteral("row"));
-    for (const auto& [name, value] : attrs) e.setAttribute(name, value);
-    doc.appendChild(e);
-    return doc;
-}
 
 // A transferred-out note: its amount less interest plus expense on the note
 // account, then interest and expense; the expense on the head's column on
@@ -165,7 +157,7 @@ TEST_F(GeneratedBillsTest, GeneratedBillFieldsAndUnauditedSave)
     GeneratedBill other;
     QString err;
     ASSERT_TRUE(CreateBillByBO(s, kGeneratedOtherDocument,
-                               rowDoc({{"cVouchType", "R0"}, {"dVouchDate", "2025-06-20"}, {"cDwCode", "C001"},
+                               GeneratedHead({{"cVouchType", "R0"}, {"dVouchDate", "2025-06-20"}, {"cDwCode", "C001"},
                                        {"cexch_name", "人民币"}, {"bd_c", "True"}, {"iAmount", "80"}, {"iAmount_f", "80"}}),
                                QDomDocument(), other, err, QStringLiteral("AR")))
         << err;
@@ -178,7 +170,7 @@ TEST_F(GeneratedBillsTest, GeneratedBillFieldsAndUnauditedSave)
     body.setContent(QStringLiteral("<data><row iType='0' iAmt='30' iAmt_f='30'/><row iType='1' iAmt='20' iAmt_f='20'/></data>"));
     GeneratedBill receipt;
     ASSERT_TRUE(CreateBillByBO(s, kGeneratedCloseBill,
-                               rowDoc({{"cVouchType", "48"}, {"dVouchDate", "2025-06-20"}, {"cDwCode", "C002"},
+                               GeneratedHead({{"cVouchType", "48"}, {"dVouchDate", "2025-06-20"}, {"cDwCode", "C002"},
                                        {"cexch_name", "人民币"}, {"iAmount", "50"}, {"iAmount_f", "50"},
                                        {"cCheckMan", "ignored: the operator audits"}}),
                                body, receipt, err, QStringLiteral("AR")))
@@ -205,7 +197,7 @@ TEST_F(GeneratedBillsTest, GeneratedDocumentsCannotBeCancelAudited)
     {
         Transaction t(*conn);
         ASSERT_TRUE(CreateBillByBO(s, kGeneratedCloseBill,
-                                   rowDoc({{"cVouchType", "48"}, {"dVouchDate", "2025-06-20"}, {"cDwCode", "C001"},
+                                   GeneratedHead({{"cVouchType", "48"}, {"dVouchDate", "2025-06-20"}, {"cDwCode", "C001"},
                                            {"cexch_name", "人民币"}, {"iAmount", "60"}, {"iAmount_f", "60"},
                                            {"bPrepay", "True"}, {"cCheckMan", "x"}}),
                                    QDomDocument(), bill, err, QStringLiteral("AR")))
@@ -222,7 +214,7 @@ TEST_F(GeneratedBillsTest, GeneratedDocumentsCannotBeCancelAudited)
     {
         Transaction t(*conn);
         ASSERT_TRUE(CreateBillByBO(s, kGeneratedOtherDocument,
-                                   rowDoc({{"cVouchType", "R0"}, {"dVouchDate", "2025-06-20"}, {"cDwCode", "C001"},
+                                   GeneratedHead({{"cVouchType", "R0"}, {"dVouchDate", "2025-06-20"}, {"cDwCode", "C001"},
                                            {"cexch_name", "人民币"}, {"bd_c", "True"}, {"iAmount", "80"},
                                            {"iAmount_f", "80"}, {"cCheckMan", "x"}}),
                                    QDomDocument(), doc, err, QStringLiteral("AR")))
@@ -241,14 +233,14 @@ TEST_F(GeneratedBillsTest, GeneratedDocumentsCannotBeCancelAudited)
     {
         Transaction t(*conn);
         EXPECT_FALSE(CreateBillByBO(s, kGeneratedOtherDocument,
-                                    rowDoc({{"cVouchType", "R0"}, {"dVouchDate", "2025-06-20"}, {"cDwCode", "C001"},
+                                    GeneratedHead({{"cVouchType", "R0"}, {"dVouchDate", "2025-06-20"}, {"cDwCode", "C001"},
                                             {"cexch_name", "人民币"}, {"bd_c", "True"}, {"iAmount", "80"},
                                             {"iAmount_f", "80"}, {"cCheckMan", "x"}}),
                                     body, doc, err, QStringLiteral("AR")));
         EXPECT_EQ(err, QStringLiteral("表头金额与表体金额不平衡。"));
     }
     EXPECT_FALSE(CreateBillByBO(s, kGeneratedOtherDocument,
-                                rowDoc({{"cVouchType", "R0"}, {"dVouchDate", "2025-06-20"}, {"cDwCode", "C001"},
+                                GeneratedHead({{"cVouchType", "R0"}, {"dVouchDate", "2025-06-20"}, {"cDwCode", "C001"},
                                         {"cexch_name", "人民币"}, {"bd_c", "True"}, {"iAmount", "80"},
                                         {"iAmount_f", "80"}, {"cCheckMan", "x"}}),
                                 QDomDocument(), doc, err, QStringLiteral("AR")));

@@ -129,6 +129,7 @@ TEST_F(MergeTest, ReceiptsAndLinesWithAGuid)
 // at any step; "SYSLOCK2" held elsewhere answers "" and stays held.
 TEST_F(MergeTest, AllOrNothing)
 {
+    logIn();
     row("AR", "26", "S1", "C001", 1, "300", "0");
     row("AR", "26", "S1", "C001", 2, "500", "0");
     row("AR", "R0", "R5", "C001", 0, "90", "0");

@@ -184,6 +184,7 @@ TEST_F(TransferTest, ContractLinesGoToTheBalanceService)
 // write at any step leaves everything as before and the lock free.
 TEST_F(TransferTest, RefusalsAndFailuresLeaveNothingBehind)
 {
+    logIn();
     const QString r1 = otherDoc(Side::AR, "R0", "C001", "100", true);
     const QString p1 = otherDoc(Side::AP, "P0", "V001", "160", false);
     const auto make = [&] {
