@@ -114,7 +114,11 @@ bool CreateBillByBO(const Session& s, int kind, const QDomDocument& head, const 
 {
     errText.clear();
     Session gs = s;
-    if (!side.trimmed().isEmpty()) gs.side = sideOf(side.trimmed());
+    if (!side.trimmed().isEmpty() && sideOf(side.trimmed()) != s.side) {
+        // The other side's service checks against that side's closing.
+        gs.side = sideOf(side.trimmed());
+        gs.lastClosedPeriod = s.sysInfo ? qMax(0, s.sysInfo->LastClosedPeriod(gs.sysId())) : 0;
+    }
     try {
         QDomElement saved;
         if (kind == kGeneratedCloseBill) {

@@ -4,6 +4,7 @@
 #include "platform/db/AccountCalendar.h"
 #include "platform/docsvc/balance/ContractBalanceBO.h"
 #include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/batch/DocumentOpsOf.h"
 #include "platform/docsvc/close/CloseBillBO.h"
 #include "platform/docsvc/other/ApVouchBO.h"
 #include "support/LedgerInvariants.h"
@@ -132,6 +133,31 @@ GeneratedBill ProcessingFixture::closeBill(Side side, const QString& type, const
         throw std::runtime_error(("audit: " + text).toStdString());
     t.commit();
     return bill;
+}
+
+std::pair<QString, std::vector<qint64>> ProcessingFixture::salesInvoice(const std::vector<int>& amounts, const QDate& date)
+{
+    if (count("SELECT COUNT(*) FROM Inventory WHERE cInvCode = 'I001'") == 0)
+        conn->insertRow("Inventory", {{"cInvCode", "I001"}, {"cInvName", "电机"}, {"bsale", 1}});
+    const QString no = QStringLiteral("XS%1").arg(count("SELECT COUNT(*) FROM SaleBillVouch") + 1, 4, 10, QLatin1Char('0'));
+    conn->insertRow("SaleBillVouch", {{"cSBVCode", no}, {"cVouchType", "26"}, {"dDate", date}, {"cCusCode", "C001"},
+                                      {"cDepCode", "01"}, {"cexch_name", "人民币"}, {"iExchRate", 1.0},
+                                      {"bReturnFlag", false}, {"cChecker", "复核人"}, {"cMaker", "开票人"}});
+    const qint64 id = conn->scalar("SELECT SBVID FROM SaleBillVouch WHERE cSBVCode = ?", {no}).toLongLong();
+    std::vector<qint64> lines;
+    for (int a : amounts) {
+        const Money m = Money::fromWhole(a);
+        conn->insertRow("SaleBillVouchs", {{"SBVID", id}, {"cInvCode", "I001"}, {"iQuantity", 1.0}, {"iTaxUnitPrice", double(a)},
+                                           {"iSum", m}, {"iNatSum", m}});
+        lines.push_back(conn->scalar("SELECT MAX(AutoID) FROM SaleBillVouchs WHERE SBVID = ?", {id}).toLongLong());
+    }
+    const auto ops = documentOps(QStringLiteral("26"), session(Side::AR));
+    QString text;
+    Transaction t(*conn);
+    const DocAnswer a = ops->audit(DocRef{QString::number(id), no, QString(), QString()}, text);
+    if (!a.ok) throw std::runtime_error(("invoice: " + a.reason + " " + text).toStdString());
+    t.commit();
+    return {no, lines};
 }
 
 QString ProcessingFixture::contractSettlement(const std::vector<const char*>& amounts, const QDate& date)

@@ -51,6 +51,10 @@ protected:
                             const std::vector<std::pair<int, const char*>>& lines, const QDate& date = day(3, 10),
                             const QString& currency = QString(), int rate = 1);
 
+    // An audited sales invoice "26" of C001 with one line per amount
+    // (local currency); its number and line ids.
+    std::pair<QString, std::vector<qint64>> salesInvoice(const std::vector<int>& amounts, const QDate& date = day(3, 10));
+
     // An audited contract settlement ("60") of the customer C001 with one
     // line per amount; its number.
     QString contractSettlement(const std::vector<const char*>& amounts, const QDate& date = day(3, 10));

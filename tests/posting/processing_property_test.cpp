@@ -21,11 +21,17 @@ protected:
         QString number;
         QString partner;
         qint64 line = 0;  // receipt and payment lines
+        qint64 invoiceLine = 0;  // "26": one line, else the whole invoice
     };
 
     Money openOf(const Unit& u) const
     {
         if (u.line != 0) return Money::fromVariant(conn->scalar("SELECT iRAmt_f FROM Ap_CloseBills WHERE ID = ?", {u.line}));
+        if (u.type == QLatin1String("26"))
+            return Money::fromVariant(conn->scalar(
+                "SELECT CAST(SUM(l.iSum - COALESCE(l.iExchSum, 0)) AS BIGINT) FROM SaleBillVouch h JOIN SaleBillVouchs l "
+                "ON l.SBVID = h.SBVID WHERE h.cSBVCode = ? AND (? = 0 OR l.AutoID = ?)",
+                {u.number, u.invoiceLine, u.invoiceLine}));
         return Money::fromVariant(conn->scalar("SELECT iRAmount_f FROM Ap_Vouch WHERE cLink = ?", {u.type + u.number}));
     }
     // The partner's ledger balance on a document, side-signed.
@@ -106,6 +112,21 @@ TEST_F(ProcessingPropertyTest, OpenAmountsFallByTheirPicksAndMergesMoveBalancesW
         } else {
             code = side == Side::AR ? QStringLiteral("9I") : QStringLiteral("9J");
             for (int i = whole(1, 3); i > 0; --i) pickSome(document(side, whole(20, 400)), *r.CDJlist1);
+            if (side == Side::AR && currency.isEmpty()) {
+                // An invoice, picked whole or by one of its lines.
+                const auto [no, ids] = salesInvoice({whole(20, 200), whole(20, 200)});
+                const bool byLine = rng.bounded(2) == 1;
+                Unit inv{Side::AR, QStringLiteral("26"), no, QStringLiteral("C001")};
+                if (byLine) inv.invoiceLine = ids[1];
+                const Money p = Money::fromWhole(whole(1, int(openOf(inv).units() / Money::kScale)));
+                auto pk = pickOf(inv, p);
+                if (byLine) {
+                    pk->cInvCode = QStringLiteral("I001");
+                    pk->iInvID = ids[1];
+                }
+                r.CDJlist1->Add(pk);
+                picks.emplace_back(inv, p);
+            }
             for (int i = whole(1, 3); i > 0; --i) {
                 const Unit u = document(otherSide, whole(20, 400));
                 pickSome(u, *r.CDJlist2);

@@ -56,25 +56,26 @@ protected:
 TEST_F(TransferTest, ReceivablesAgainstPayablesLeaveTheDifferenceAsAnAdvance)
 {
     const QString r1 = otherDoc(Side::AR, "R0", "C001", "100", true);
-    const QString p1 = otherDoc(Side::AP, "P0", "V001", "160", false);
+    const QString r2 = otherDoc(Side::AR, "R0", "C001", "70", true);
+    const QString p1 = otherDoc(Side::AP, "P0", "V001", "200", false);
     const QString p2 = otherDoc(Side::AP, "P0", "V001", "100", false);
     const Session s = session(Side::AR);
     {
         clsZZ r = request();
-        r.CDJlist1->Add(pick(Side::AR, "R0", r1, "C001", "40"));
+        r.CDJlist1->Add(pick(Side::AR, "R0", r2, "C001", "40"));
         r.CDJlist2->Add(pick(Side::AP, "P0", p2, "V001", "40"));
         QString err;
         const QString no = JZ_ZZ(s, "9I", r, false, err);
         ASSERT_FALSE(no.isEmpty()) << err;
         EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_CloseBill"), 0) << "equal sums: no document";
         EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cProcStyle = '9I' AND cCancelNo = ?", {no}), 2);
-        EXPECT_EQ(openOf("R0" + r1), money("60"));
+        EXPECT_EQ(openOf("R0" + r2), money("30"));
         EXPECT_EQ(openOf("P0" + p2), money("60"));
         EXPECT_EQ(broken(), QString());
     }
     clsZZ r = request();
-    r.CDJlist1->Add(pick(Side::AR, "R0", r1, "C001", "60"));
-    r.CDJlist2->Add(pick(Side::AP, "P0", p1, "V001", "120"));
+    r.CDJlist1->Add(pick(Side::AR, "R0", r1, "C001", "100"));
+    r.CDJlist2->Add(pick(Side::AP, "P0", p1, "V001", "160"));
     r.CDJlist2->Add(pick(Side::AP, "P0", p2, "V001", "0"));  // picked nothing: left alone
     QString err;
     const QString no = JZ_ZZ(s, "9I", r, false, err);
