@@ -135,10 +135,18 @@ void postings(Db& db, QStringList& broken)
                                           "AND cCoVouchType = ? AND cCoVouchID = ?",
                                           {side, type, type, number})
                                     .toInt();
-        if (audited != (n > 0)) broken << "I1 " + doc + ": audited and posted differ";
+        // A document a processing created and audited carries that
+        // processing's rows instead of own rows.
+        const bool created = n == 0
+                             && db.scalar("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = ? AND cVouchType = ? AND cVouchID = ? "
+                                          "AND cProcStyle <> ?",
+                                          {side, type, number, type})
+                                        .toInt()
+                                    > 0;
+        if (audited != (n > 0 || created)) broken << "I1 " + doc + ": audited and posted differ";
         if (!audited && naming > 0) broken << "I1 " + doc + ": unaudited but named by a ledger row";
         if (ownPostings > 1) broken << "I1 " + doc + ": more than one own posting";
-        if (!audited) continue;
+        if (!audited || created) continue;
         const bool blue = (side == "AR") == docs.at(r, "bd_c").toBool();
         const Money dir = blue ? docs.at(r, "iAmount").toMoney() : -docs.at(r, "iAmount").toMoney();
         const Money dirF = blue ? docs.at(r, "iAmount_f").toMoney() : -docs.at(r, "iAmount_f").toMoney();

@@ -8,6 +8,7 @@
 #include "platform/docsvc/StoredCardTemplates.h"
 #include "platform/docsvc/WriteRunner.h"
 #include "platform/docsvc/close/CloseRules.h"
+#include "platform/ledger/PostingRecords.h"
 #include "platform/session/Writes.h"
 #include "platform/lookups/ArchiveLookups.h"
 #include "platform/text/AmountText.h"
@@ -305,6 +306,47 @@ bool CloseBillBO::save(QDomDocument& head, QDomDocument& body, QString& text, bo
                 if (!loadStored(id, d)) return DocAnswer::refused(kGone);
                 // Done, with the alarm of the saved payment as the text.
                 return DocAnswer{true, contractAlarm(m_s, id)};
+            });
+            if (a.ok) writeBill(d, head, body);
+            return a;
+        },
+        text);
+}
+
+bool CloseBillBO::saveGenerated(QDomDocument& head, QDomDocument& body, QString& text)
+{
+    return answerText(
+        [&] {
+            if (!m_s.db->inTransaction())
+                throw Error(kLedgerError, QStringLiteral("saveGenerated"), QStringLiteral("处理生成的单据只能在处理的事务中保存。"));
+            DocRows d = readRows(head, body);
+            d.lines.erase(std::remove_if(d.lines.begin(), d.lines.end(), isBlankLine), d.lines.end());
+            const RowValues& h = d.head;
+            if (d.lines.isEmpty()) {
+                RowValues l;
+                l.set(QStringLiteral("iType"), xmlFlag(h.value(QStringLiteral("bPrepay"))) ? QStringLiteral("1") : QStringLiteral("0"));
+                l.set(QStringLiteral("cCusVen"), h.value(QStringLiteral("cDwCode")));
+                l.set(QStringLiteral("iAmt"), h.value(QStringLiteral("iAmount")));
+                l.set(QStringLiteral("iAmt_f"), h.value(QStringLiteral("iAmount_f")));
+                l.set(QStringLiteral("cDepCode"), h.value(QStringLiteral("cDeptCode")));
+                l.set(QStringLiteral("cPersonCode"), h.value(QStringLiteral("cPerson")));
+                d.lines << l;
+            }
+            const bool performed = xmlFlag(h.value(QStringLiteral("bPerform")));
+            const QString source = h.value(QStringLiteral("cSrcFlag")).trimmed();
+            const DocAnswer a = runWrite(m_s, [&] {
+                if (const QString refusal = checkBill(d, true); !refusal.isEmpty()) return DocAnswer::refused(refusal);
+                if (const DocAnswer w = insertBill(d); !w.ok) return w;
+                const qint64 id = d.head.value(QStringLiteral("iID")).toLongLong();
+                const QString checker = m_s.operatorName.isEmpty() ? m_s.operatorId : m_s.operatorName;
+                if (!updateAtVersion(m_s, kHead,
+                                     {{QStringLiteral("cCheckMan"), checker},
+                                      {QStringLiteral("bPerform"), performed},
+                                      {QStringLiteral("cSrcFlag"), source.isEmpty() ? SqlValue(kNull) : SqlValue(source)}},
+                                     id, 0))
+                    return DocAnswer::refused(kStale);
+                if (!loadStored(id, d)) return DocAnswer::refused(kGone);
+                return DocAnswer::done();
             });
             if (a.ok) writeBill(d, head, body);
             return a;

@@ -346,6 +346,36 @@ bool ApVouchBO::save(QDomDocument& head, QDomDocument& body, QString& errText, b
         errText);
 }
 
+bool ApVouchBO::saveGenerated(QDomDocument& head, QDomDocument& body, QString& errText)
+{
+    m_saved.reset();
+    m_checked.reset();
+    return answerText(
+        [&] {
+            if (!m_s.db->inTransaction())
+                throw Error(kLedgerError, QStringLiteral("saveGenerated"), QStringLiteral("处理生成的单据只能在处理的事务中保存。"));
+            DocRows d = readRows(head, body);
+            roundAmounts(d, otherdoc::headColumns(m_s.side), otherdoc::lineColumns(), m_s.amountDecimals);
+            const bool performed = xmlFlag(d.head.value(QStringLiteral("bPerform")));
+            const DocAnswer a = runWrite(m_s, [&] {
+                if (const QString refusal = otherdoc::checkDoc(m_s, d); !refusal.isEmpty()) return DocAnswer::refused(refusal);
+                Located stored;
+                const DocAnswer w = insertDoc(d, stored);
+                if (!w.ok) return w;
+                const QString checker = m_s.operatorName.isEmpty() ? m_s.operatorId : m_s.operatorName;
+                if (!updateAtVersion(m_s, otherdoc::kHead,
+                                     {{QStringLiteral("cCheckMan"), checker}, {QStringLiteral("bPerform"), performed}},
+                                     stored.autoId, stored.version))
+                    return DocAnswer::refused(kStale);
+                if (!loadStored(stored.cLink, d)) return DocAnswer::refused(kGone);
+                return DocAnswer::done();
+            });
+            if (a.ok) writeDoc(d, head, body);
+            return a;
+        },
+        errText);
+}
+
 bool ApVouchBO::saveEntered(QDomDocument& head, QDomDocument& body, QString& errText, bool isNew)
 {
     setFirstRowValue(head, QStringLiteral("bChecked"), QStringLiteral("1"));

@@ -97,6 +97,13 @@ public:
         return save(head, body, errText, isNew);
     }
     bool DeleteVouch(const QString& condition, QString& errText) { return deleteVouch(condition, errText, QString()); }
+    // The one save reserved to postings: a new document checked and stored
+    // as save does, inside the caller's open transaction (refused without),
+    // then marked audited by the operator (bound, the head's bPerform kept)
+    // with its version raised and without own ledger rows: such a document
+    // is undone only with its processing. The head then holds the stored
+    // document (cVouchID, cLink).
+    bool saveGenerated(QDomDocument& head, QDomDocument& body, QString& errText);
 
     // Field lists of the rowsets.
     QStringList headFields() const;
