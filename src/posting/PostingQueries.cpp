@@ -2,6 +2,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/docsvc/DocKinds.h"
+#include "platform/ledger/accounts/InputCodes.h"
 #include "platform/session/Messages.h"
 #include "platform/session/Session.h"
 #include "platform/session/Writes.h"
@@ -40,12 +41,8 @@ QString* inputField(InputCodeSet& c, const QString& code, bool ap)
 
 void GetInputCodes(const Session& s, InputCodeSet& codes)
 {
-    const QString column = s.isAp() ? QStringLiteral("cApCode") : QStringLiteral("cArCode");
-    RecordSet rs = s.db->query(QStringLiteral("SELECT cNum, %1 AS account FROM Ap_InputCode").arg(column));
-    for (; !rs.eof(); rs.moveNext()) {
-        if (QString* field = inputField(codes, rs[QStringLiteral("cNum")].toString(), s.isAp()))
-            *field = rs[QStringLiteral("account")].toString();
-    }
+    for (const InputCodeRow& row : ReadInputCodes(*s.db, s.side))
+        if (QString* field = inputField(codes, row.cNum, s.isAp())) *field = row.code;
 }
 
 Money CalcNatMoney(const Session& s, Money amount, const QString& currency, double rate)

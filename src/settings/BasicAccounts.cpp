@@ -2,6 +2,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/gl/accounts/GlAccounts.h"
+#include "platform/ledger/accounts/InputCodes.h"
 #include "platform/session/Session.h"
 #include "platform/session/Writes.h"
 
@@ -54,8 +55,9 @@ QString foreignWord(Side side, int box)
     return side == Side::AP ? QStringLiteral("预付") : QStringLiteral("预收");
 }
 
-// The first refusal of the control rule of partner and note boxes.
-QString controlRefusal(const Session& s, bool simpleModel, const KmProperties& p)
+}  // namespace
+
+QString PartnerControlRefusal(const Session& s, bool simpleModel, const KmProperties& p)
 {
     const bool ap = s.isAp();
     if (simpleModel) {
@@ -66,8 +68,6 @@ QString controlRefusal(const Session& s, bool simpleModel, const KmProperties& p
     if (p.cOther != s.sysId()) return ap ? QStringLiteral("本科目应为应付受控科目") : QStringLiteral("本科目应为应收受控科目");
     return QString();
 }
-
-}  // namespace
 
 QString BasicAccountRow(Side side, int box)
 {
@@ -97,13 +97,12 @@ bool IsForeignBox(int box) { return !foreignTrio(box).isEmpty(); }
 
 std::optional<QMap<int, QString>> LoadBasicAccounts(const Session& s)
 {
-    const QString column = s.isAp() ? QStringLiteral("cApCode") : QStringLiteral("cArCode");
-    RecordSet rs = s.db->query(QStringLiteral("SELECT cNum, %1 AS account FROM Ap_InputCode").arg(column));
-    if (rs.isEmpty()) return std::nullopt;
+    const QList<InputCodeRow> rows = ReadInputCodes(*s.db, s.side);
+    if (rows.isEmpty()) return std::nullopt;
     QMap<int, QString> boxes;
-    for (; !rs.eof(); rs.moveNext()) {
-        const int box = BasicAccountBox(s.side, rs[QStringLiteral("cNum")].toString());
-        if (box >= 0) boxes.insert(box, rs[QStringLiteral("account")].toString());
+    for (const InputCodeRow& row : rows) {
+        const int box = BasicAccountBox(s.side, row.cNum);
+        if (box >= 0) boxes.insert(box, row.code);
     }
     return boxes;
 }
@@ -156,11 +155,11 @@ BasicAccountCheck CheckBasicAccount(const Session& s, bool simpleModel, int box,
     switch (BasicAccountGroupOf(box)) {
     case G::Note:
     case G::LocalPartner:
-        out.refusal = controlRefusal(s, simpleModel, p);
+        out.refusal = PartnerControlRefusal(s, simpleModel, p);
         if (out.refusal.isEmpty() && !p.cExch_Name.isEmpty()) out.refusal = QStringLiteral("本科目应为本币科目");
         break;
     case G::ForeignPartner:
-        out.refusal = controlRefusal(s, simpleModel, p);
+        out.refusal = PartnerControlRefusal(s, simpleModel, p);
         if (out.refusal.isEmpty() && p.cExch_Name.isEmpty()) out.refusal = QStringLiteral("本科目应为外币科目");
         break;
     case G::Other: {

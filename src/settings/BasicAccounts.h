@@ -13,6 +13,7 @@
 namespace arap {
 
 struct Session;
+struct KmProperties;
 
 // How a box's account is checked.
 enum class BasicAccountGroup { Other, Note, LocalPartner, ForeignPartner };
@@ -45,6 +46,11 @@ struct BasicAccountCheck {
 // partner's auxiliary accounting instead of the side's control.
 BasicAccountCheck CheckBasicAccount(const Session& s, bool simpleModel, int box, const QString& text,
                                     const QMap<int, QString>& boxes);
+
+// The rule of a partner account of the side: in the detailed model
+// controlled by the side, in the simple model carrying the side's partner
+// auxiliary; the refusal, or empty.
+QString PartnerControlRefusal(const Session& s, bool simpleModel, const KmProperties& p);
 
 // Stores the checked account of the box into the side's two columns (an
 // empty code: both NULL). Throws the database's error.

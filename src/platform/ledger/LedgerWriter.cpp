@@ -2,6 +2,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/ledger/PostingLookups.h"
+#include "platform/ledger/accounts/PartnerAccounts.h"
 #include "platform/session/Session.h"
 #include "platform/session/Writes.h"
 #include "platform/text/AmountText.h"
@@ -166,9 +167,31 @@ public:
 
     int quantityDecimals() const { return m_s.quantityDecimals; }
 
+    // The account of an own row whose document names none (document
+    // lifecycle, own rows): fees lines (iFlag 10) the default account,
+    // advance lines the partner's advance account, every other row the
+    // partner's account in the document's currency. Settlement and note
+    // rows (iFlag 6) keep their own. Each answer is looked up once.
+    QString ownAccount(const clsBill& b, int iFlag, bool prePay)
+    {
+        if (iFlag == 6) return QString();
+        const Side side = sideOf(b.cFlag);
+        const QString key = QStringLiteral("%1|%2|%3|%4").arg(iFlag == 10 ? 2 : prePay ? 1 : 0).arg(b.cDwCode, b.cExch_Name, b.cFlag);
+        const auto it = m_ownAccounts.constFind(key);
+        if (it != m_ownAccounts.constEnd()) return *it;
+        QString account;
+        if (iFlag == 10) account = DefaultAccount(*m_s.db, side);
+        else
+            account = PartnerAccount(*m_s.db, side, m_s.localCurrency,
+                                     prePay ? PartnerAccountKind::Advance : PartnerAccountKind::Receivable, b.cDwCode,
+                                     b.cExch_Name);
+        return *m_ownAccounts.insert(key, account);
+    }
+
 private:
     const Session& m_s;
     QHash<QString, QString> m_typeClass;
+    QHash<QString, QString> m_ownAccounts;
     std::optional<OwnPosting> m_firstOwn;
 };
 
@@ -228,7 +251,10 @@ Row billRow(RowWriter& w, BillWriter kind, const clsBill& b, const clsBillInv* l
     if (head && b.bPrePay) row.set(col("bPrePay"), 1);
     if (head || (kind == BillWriter::List && b.cVouchType == QLatin1String("9O"))) row.set(col("iFlag"), b.iFlag);
     else row.set(col("iFlag"), qlonglong(line->iFlag));
-    row.set(col("cCode"), orNull(head ? b.cCode : line->cCode));
+    QVariant account = orNull(head ? b.cCode : line->cCode);
+    if (kind == BillWriter::Own && trimmedOrNull(account).isNull())
+        account = orNull(w.ownAccount(b, head ? b.iFlag : int(line->iFlag), head && b.bPrePay));
+    row.set(col("cCode"), account);
     row.set(col("cItem_Class"), trimmedOrNull(head ? b.cItem_Class : line->cItem_Class));
     row.set(col("cItemCode"), trimmedOrNull(head ? b.cItemCode : line->cItemCode));
     row.set(col("cItemName"), orNull(head ? b.cItemName : line->cItemName));

@@ -59,7 +59,11 @@ struct OwnPosting {
 // the 0.005 filter, so every audited document has its rows. Raises unless
 // the bill is an own posting (cProcStyle = cVouchType, cCancelNo = "JZ" +
 // type + number, cFlag a side) and no row of that posting exists yet for
-// its side.
+// its side. A row without an account takes the partner's: fees lines
+// (iFlag 10) the default account, advance lines (bPrePay) the advance
+// account, the others the receivable (payable) account in the bill's
+// currency (accounts/PartnerAccounts.h); settlement rows (iFlag 6) keep
+// what they carry.
 void WriteOwnRows(const Session& s, const clsBill& bill);
 // The same for a posting of several bills (a receipt's line rows and its
 // settlement row): every bill must be the same own posting.

@@ -2,6 +2,7 @@
 
 #include "platform/db/Error.h"
 #include "platform/gl/accounts/GlAccounts.h"
+#include "platform/ledger/accounts/PartnerAccounts.h"
 #include "platform/suite/CardTemplates.h"
 #include "platform/suite/ItemClass.h"
 #include "platform/suite/Login.h"
@@ -232,11 +233,21 @@ QString PubSvc::AccountProperty(const QString& code, int property) const
     }
 }
 
-QString PubSvc::UnitAccount(const QString& partner, const QString& currency) const
+QString PubSvc::UnitAccount(const QString& partner, const QString& currency, const QString& side) const
 {
-    (void)partner, (void)currency;
-    return QString();
+    return PartnerAccount(*m_conn, side.trimmed().isEmpty() ? this->side() : sideOf(side),
+                          m_sysInfo ? m_sysInfo->LocalCurrency() : QString(),
+                          PartnerAccountKind::Receivable, partner, currency);
 }
+
+QString PubSvc::AdvanceAccount(const QString& partner, const QString& currency, const QString& side) const
+{
+    return PartnerAccount(*m_conn, side.trimmed().isEmpty() ? this->side() : sideOf(side),
+                          m_sysInfo ? m_sysInfo->LocalCurrency() : QString(),
+                          PartnerAccountKind::Advance, partner, currency);
+}
+
+QString PubSvc::DefaultAccount() const { return arap::DefaultAccount(*m_conn, side()); }
 
 bool PubSvc::ExchRateDecimals(const QString& currency, int& decimals) const
 {

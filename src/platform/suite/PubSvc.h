@@ -75,11 +75,16 @@ public:
     // exists, 1 name, 2 grade, 3 currency, 4 last level ("True"/"False"),
     // 9 item class, 12 controlling system; empty otherwise.
     QString AccountProperty(const QString& code, int property) const;
-    // The account of this side a partner's amounts in a currency go to
-    // (empty when none). The side's control accounts by partner and
-    // currency are kept with the settings, which this account set does not
-    // have yet: until then every partner answers empty.
-    QString UnitAccount(const QString& partner, const QString& currency) const;
+    // The partner's receivable (payable) account in a currency on a side
+    // ("AR"/"AP"; empty: the login's): its control account when the side's
+    // control row for the partner's class, the partner or its district
+    // (CtlKMRefer) is kept in that currency, else the side's basic account
+    // of the currency (ledger/accounts/PartnerAccounts.h). Empty when none.
+    QString UnitAccount(const QString& partner, const QString& currency, const QString& side = QString()) const;
+    // The same for the advance account.
+    QString AdvanceAccount(const QString& partner, const QString& currency, const QString& side = QString()) const;
+    // The login side's account of income and expense fees (basic row 50).
+    QString DefaultAccount() const;
     // The rate decimals of a currency (low byte of its setting); false when
     // the currency is unknown, decimals then unchanged.
     bool ExchRateDecimals(const QString& currency, int& decimals) const;

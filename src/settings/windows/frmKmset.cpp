@@ -5,8 +5,11 @@
 #include "platform/ui/BigButtonBar.h"
 #include "settings/windows/BadDebtPage.h"
 #include "settings/windows/BasicAccountsPage.h"
+#include "settings/windows/ControlAccountsPage.h"
 #include "settings/windows/DocTypesPage.h"
 #include "settings/windows/IntervalGridPage.h"
+#include "settings/windows/ProductAccountsPage.h"
+#include "settings/windows/SettleStyleAccountsPage.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/Startup.h"
@@ -119,6 +122,9 @@ frmKmset::frmKmset(QWidget* parent) : QWidget(parent)
     RTPrn1 = new print::ReportPrinter(this);
     RTPrn1->setObjectName(QStringLiteral("RTPrn1"));
     buildPages();
+    new ControlAccountsPage(*this);
+    new ProductAccountsPage(*this);
+    new SettleStyleAccountsPage(*this);
 }
 
 frmKmset::~frmKmset() = default;
@@ -375,7 +381,8 @@ bool frmKmset::switchPage(const QString& key)
     if (p && clsTask().TaskBegin(claimOf(*p))) {
         if (p->key == kBasic) Pages->setCurrentWidget(Frame1);
         bool ok = true;
-        const bool loads = p->loadsEveryTime || !p->loaded;
+        if (p->guard) ok = Guarded(QStringLiteral("读取") + p->caption, [&] { ok = p->guard(); }) && ok;
+        const bool loads = ok && (p->loadsEveryTime || !p->loaded);
         if (loads) ok = Guarded(QStringLiteral("读取") + p->caption, [&] { ok = p->load(); }) && ok;
         if (ok) {
             if (loads || !p->clearOnLoadOnly) {

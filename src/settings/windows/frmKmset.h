@@ -54,6 +54,9 @@ public:
         std::function<bool()> load;
         // Reads on every switch, not once until a mark is cleared.
         bool loadsEveryTime = false;
+        // Asked on every switch before the mark is looked at; false when it
+        // refused (it has said why).
+        std::function<bool()> guard;
         // Add and delete are enabled once the page has loaded.
         bool addDelete = false;
         // The loaded marks a switch to the page clears; clearOnLoadOnly:
@@ -96,6 +99,9 @@ public:
     QStringList nodeKeys() const;
     QString selectedNode() const;
 
+    // Add and delete, on the tool bar and the main window's menu.
+    void setAddDelete(bool on);
+
     // The tree click as the mouse makes it: the active grid page is left
     // only when its edit in progress is taken and its last row is whole.
     bool ClickNode(const QString& key);
@@ -124,7 +130,6 @@ private:
     bool switchPage(const QString& key);
     void releaseClaims();
     QString claimOf(const Page& p) const;
-    void setAddDelete(bool on);
     void selectNode(const QString& key);
     // The checks of leaving the active grid page; closing words the
     // bad-debt rate's lower bound as "大于等于0".

@@ -111,6 +111,24 @@ void DocFixture::SetUp()
     add(d, "code", {{"ccode", "6601"}, {"ccode_name", "销售费用"}, {"bend", 1}});
 }
 
+void DocFixture::setPartnerAccounts()
+{
+    Db& d = *conn;
+    d.exec("UPDATE AccInformation SET cValue = '2' WHERE cName = 'CtlKMRefer'");
+    add(d, "Ap_CtrlCode", {{"itag", 2}, {"cKeyCode", "C001"}, {"cFlag", "AR"}, {"cCtrlCode", "112211"},
+                           {"cCtrlCode_f", "人民币"}, {"cprecode_f", "人民币"}});
+    add(d, "Ap_CtrlCode", {{"itag", 2}, {"cKeyCode", "V001"}, {"cFlag", "AP"}, {"cCtrlCode", "220211"},
+                           {"cCtrlCode_f", "人民币"}, {"cPreCode", "112311"}, {"cprecode_f", "人民币"}});
+    const auto basic = [&d](const char* cNum, const char* ar, const char* ap, const char* name) {
+        d.exec("UPDATE Ap_InputCode SET cArCode = ?, cArCodeName = ?, cApCode = ?, cApCodeName = ? WHERE cNum = ?",
+               {ar, name, ap, name, cNum});
+    };
+    basic("31", "112201", "220201", "人民币");
+    basic("32", "112202", "220202", "美元");
+    basic("41", "2203", "1123", "人民币");
+    basic("50", "660303", "660301", "人民币");
+}
+
 Session DocFixture::session(const QString& side, int sessionNo) const
 {
     Session s;

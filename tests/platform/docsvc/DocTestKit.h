@@ -109,6 +109,10 @@ protected:
     bool cancelAudit(ApVouchBO& bo, const QString& link, QString& text, const QString& version = QStringLiteral("*"));
     bool remove(ApVouchBO& bo, const QString& link, QString& err, const QString& version = QStringLiteral("*"));
 
+    // The accounts own rows fall back on: the control row of C001 and V001
+    // (kept by partner) and the basic rows 31, 32, 41 and 50 of both sides.
+    void setPartnerAccounts();
+
     QString storedVersion(const QString& link);
     // Every row of the module's document tables, as text, in key order.
     QString snapshot();

@@ -358,6 +358,43 @@ TEST_F(ApVouchBOTest, AuditPostsTheOwnRowOnTheSideColumnAndCancelAuditRemovesIt)
     }
 }
 
+// A document without a head account posts to the partner's account in its
+// currency: the control row, else the basic row of that currency, else none.
+TEST_F(ApVouchBOTest, AnOwnRowWithoutAHeadAccountTakesThePartnersAccount)
+{
+    setPartnerAccounts();
+    struct Case {
+        const char* side;
+        QString currency;
+        QString partner;
+        const char* account;  // "" Null
+    };
+    const Case cases[] = {
+        {"AR", "", "", "112211"},
+        {"AR", "美元", "", "112202"},
+        {"AR", "", "C002", "112201"},
+        {"AP", "", "", "220211"},
+        {"AP", "日元", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.side) + " " + c.currency.toStdString() + " " + c.partner.toStdString());
+        conn->exec("DELETE FROM Ap_Detail");
+        auto bo = service(c.side);
+        DocSpec spec;
+        spec.side = c.side;
+        spec.currency = c.currency;
+        spec.partner = c.partner;
+        const QString link = create(*bo, spec);
+        QString text;
+        ASSERT_TRUE(audit(*bo, link, text)) << text;
+        EXPECT_EQ(conn->scalar("SELECT cCode FROM Ap_Vouch WHERE cLink = ?", {link}).toString(), "");
+        const RecordSet rows = conn->query("SELECT cCode FROM Ap_Detail");
+        ASSERT_EQ(rows.recordCount(), 1);
+        EXPECT_EQ(rows.at(0, 0).toString(), c.account);
+        EXPECT_EQ(rows.at(0, 0).isNull(), QString(c.account).isEmpty());
+    }
+}
+
 TEST_F(ApVouchBOTest, AuditRefusesClosedPostingMonthsOtherYearsAndStaleOrDoneDocuments)
 {
     setLastClosed(3);

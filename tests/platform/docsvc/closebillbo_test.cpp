@@ -1140,3 +1140,57 @@ TEST_F(CloseBillTest, AuditByNameCarriesTheOpinionThroughATwoStepFlow)
 }
 
 }  // namespace
+
+namespace {
+
+// A line row without an account of its own takes the partner's by its kind:
+// receivable, advance or fees; a line's own account and the settlement
+// row's stay as they are.
+TEST_F(CloseBillTest, LineRowsWithoutAnAccountTakeThePartnersByKind)
+{
+    setPartnerAccounts();
+    conn->insertRow("Ap_SStyleCode", {{"cSettleStyle", "1"}, {"cExch_Name", "人民币"}, {"cCode", "1002"}, {"cFlag", "AP"}});
+    struct Case {
+        const char* side;
+        const char* type;
+        const char* currency;
+        const char* amountF;
+        QList<LineIn> lines;
+        QStringList accounts;  // per line, then the settlement row; "" Null
+    };
+    const QList<Case> cases{
+        {"AR", "48", "", "100.00", {{"应收款", "10.00"}, {"预收款", "20.00"}, {"其他费用", "30.00"}, {"应收款", "40.00"}},
+         {"112211", "2203", "660303", "1122", "1002"}},
+        {"AR", "48", "美元", "30.00", {{"应收款", "10.00"}, {"预收款", "20.00"}}, {"112202", "", "100202"}},
+        {"AP", "49", "", "60.00", {{"应付款", "10.00"}, {"预付款", "20.00"}, {"其他费用", "30.00"}},
+         {"220211", "112311", "660301", "1002"}},
+        // A vendor without a control row: the basic account.
+        {"AP", "49", "", "10.00", {{"应付款", "10.00", "V002"}}, {"220201", "1002"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.side) + " " + k.currency);
+        auto bo = bills(k.side);
+        BillIn in;
+        in.side = k.side;
+        in.type = k.type;
+        in.currency = k.currency;
+        in.lines = k.lines;
+        in.amountF = k.amountF;
+        Card c = fill(*bo, in);
+        change(*bo, c, headCell("cSSCode", "1"));
+        QString text;
+        ASSERT_TRUE(save(*bo, c, true, text)) << text;
+        const QString id = c.value("iID");
+        if (k.lines.size() == 4)
+            conn->exec("UPDATE Ap_CloseBills SET cKm = '1122' WHERE ID = (SELECT MAX(ID) FROM Ap_CloseBills WHERE iID = ?)",
+                       {id.toLongLong()});
+        ASSERT_TRUE(audit(*bo, id, text)) << text;
+        const RecordSet rows = conn->query("SELECT cCode FROM Ap_Detail WHERE cFlag = ? AND cCancelNo = ? ORDER BY Auto_ID",
+                                           {k.side, QStringLiteral("JZ") + k.type + stored(id, "cVouchID")});
+        QStringList accounts;
+        for (int r = 0; r < rows.recordCount(); ++r) accounts << rows.at(r, 0).toString();
+        EXPECT_EQ(accounts, k.accounts);
+    }
+}
+
+}  // namespace

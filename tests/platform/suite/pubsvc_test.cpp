@@ -358,3 +358,107 @@ TEST_F(PubSvcTest, NoteNumberUsedByAnotherBillOfTheSameStyle)
 }
 
 }  // namespace
+
+namespace {
+
+// The partner accounts: the side's control row of the item CtlKMRefer
+// chooses, kept in the currency asked, else the side's basic account of
+// that currency; the default account is basic row 50.
+TEST_F(PubSvcTest, PartnerAccountsFollowTheControlRowsThenTheBasicAccounts)
+{
+    start(demo::kSupervisor, QStringLiteral("AR"));
+    const auto basic = [this](const char* cNum, const char* ar, const char* arName, const char* ap, const char* apName) {
+        conn->exec(QStringLiteral("UPDATE Ap_InputCode SET cArCode = ?, cArCodeName = ?, cApCode = ?, cApCodeName = ? "
+                                  "WHERE cNum = ?"),
+                   {ar, arName, ap, apName, cNum});
+    };
+    basic("31", "112201", "人民币", "220201", "人民币");
+    basic("32", "112202", "美元", "220202", "美元");
+    basic("34", "112203", "欧元", "", "");
+    basic("41", "2203", "人民币", "1123", "人民币");
+    basic("43", "220302", "美元", "", "");
+    basic("50", "660303", "人民币", "660301", "人民币");
+    const auto control = [this](int itag, const char* key, const char* side, const QVariant& account, const char* currency,
+                                const QVariant& advance, const char* advanceCurrency) {
+        conn->insertRow(QStringLiteral("Ap_CtrlCode"), {{QStringLiteral("itag"), itag},
+                                                        {QStringLiteral("cKeyCode"), key},
+                                                        {QStringLiteral("cFlag"), side},
+                                                        {QStringLiteral("cCtrlCode"), account},
+                                                        {QStringLiteral("cCtrlCode_f"), currency},
+                                                        {QStringLiteral("cPreCode"), advance},
+                                                        {QStringLiteral("cprecode_f"), advanceCurrency}});
+    };
+    // C001 and V001: class 0101, district 0101; C999 has neither.
+    control(1, "0101", "AR", "112211", "人民币", "220311", "人民币");
+    control(2, "C001", "AR", "112212", "美元", QVariant(), "人民币");
+    control(3, "0101", "AR", "112213", "人民币", "220313", "人民币");
+    control(1, "0101", "AP", "220211", "人民币", "112311", "人民币");
+    control(3, "0101", "AP", "220213", "人民币", QVariant(), "人民币");
+    conn->insertRow(QStringLiteral("Customer"), {{QStringLiteral("cCusCode"), "C999"}, {QStringLiteral("cCusName"), "无类客户"}});
+    const auto mode = [this](const char* side, const char* value) {
+        conn->exec(QStringLiteral("UPDATE AccInformation SET cValue = ? WHERE cSysID = ? AND cName = 'CtlKMRefer'"),
+                   {value, side});
+    };
+
+    struct Case {
+        const char* name;
+        const char* arMode;
+        const char* apMode;
+        bool advance;
+        const char* partner;
+        const char* currency;
+        const char* side;  // asked for; "" the login's
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"by class", "1", "1", false, "C001", "人民币", "", "112211"},
+        {"no currency is the local one", "1", "1", false, "C001", "", "", "112211"},
+        {"advance by class", "1", "1", true, "C001", "人民币", "", "220311"},
+        {"a currency without a control row: row 32", "1", "1", false, "C001", "美元", "", "112202"},
+        {"the third foreign row", "1", "1", false, "C001", "欧元", "", "112203"},
+        {"advance in dollars: the foreign advance row", "1", "1", true, "C001", "美元", "", "220302"},
+        {"a currency of no row at all", "1", "1", false, "C001", "日元", "", ""},
+        {"a partner of no class", "1", "1", false, "C999", "人民币", "", "112201"},
+        {"an unknown partner", "1", "1", true, "X000", "人民币", "", "2203"},
+        {"by partner, kept in dollars", "2", "1", false, "C001", "美元", "", "112212"},
+        {"by partner, local: the basic row", "2", "1", false, "C001", "人民币", "", "112201"},
+        {"by partner, no advance account", "2", "1", true, "C001", "人民币", "", "2203"},
+        {"by district", "3", "1", false, "C001", "人民币", "", "112213"},
+        {"by district, advance", "3", "1", true, "C001", "", "", "220313"},
+        {"the option not set", "0", "1", false, "C001", "人民币", "", "112201"},
+        {"payables asked from receivables", "1", "1", false, "V001", "人民币", "AP", "220211"},
+        {"payables by district, no advance", "1", "3", true, "V001", "人民币", "AP", "1123"},
+        {"payables' foreign row", "1", "3", false, "V001", "美元", "AP", "220202"},
+        {"a customer as a payables partner", "1", "1", false, "C001", "人民币", "AP", "220201"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mode("AR", c.arMode);
+        mode("AP", c.apMode);
+        const QString side = QLatin1String(c.side);
+        const QString got = c.advance ? svc->AdvanceAccount(QLatin1String(c.partner), QString::fromUtf8(c.currency), side)
+                                      : svc->UnitAccount(QLatin1String(c.partner), QString::fromUtf8(c.currency), side);
+        EXPECT_EQ(got.toStdString(), c.expected);
+    }
+    EXPECT_EQ(svc->DefaultAccount(), QStringLiteral("660303"));
+
+    // From the payables side: its own rows, and the receivables' when asked.
+    mode("AR", "1");
+    mode("AP", "1");
+    start(demo::kSupervisor, QStringLiteral("AP"));
+    EXPECT_EQ(svc->UnitAccount(QStringLiteral("V001"), QStringLiteral("人民币")), QStringLiteral("220211"));
+    EXPECT_EQ(svc->UnitAccount(QStringLiteral("C001"), QStringLiteral("人民币"), QStringLiteral("AR")), QStringLiteral("112211"));
+    EXPECT_EQ(svc->AdvanceAccount(QStringLiteral("C001"), QStringLiteral("美元"), QStringLiteral("AR")), QStringLiteral("220302"));
+    EXPECT_EQ(svc->DefaultAccount(), QStringLiteral("660301"));
+
+    // Empty tables: nothing, and no error.
+    conn->exec(QStringLiteral("DELETE FROM Ap_CtrlCode"));
+    conn->exec(QStringLiteral("UPDATE Ap_InputCode SET cArCode = NULL, cApCode = NULL, cArCodeName = NULL, cApCodeName = NULL"));
+    EXPECT_EQ(svc->UnitAccount(QStringLiteral("V001"), QStringLiteral("人民币")), QString());
+    EXPECT_EQ(svc->AdvanceAccount(QStringLiteral("V001"), QStringLiteral("美元")), QString());
+    EXPECT_EQ(svc->DefaultAccount(), QString());
+    conn->exec(QStringLiteral("DELETE FROM Ap_InputCode"));
+    EXPECT_EQ(svc->UnitAccount(QStringLiteral("C001"), QStringLiteral("人民币"), QStringLiteral("AR")), QString());
+}
+
+}  // namespace

@@ -304,9 +304,10 @@ TEST_F(KmsetTest, SwitchingPagesMovesTheClaimAndKeepsLoadedMarks)
     EXPECT_EQ(w.Pages->currentWidget(), front);
     EXPECT_TRUE(sink().shown().empty()) << sink().prompts().join('|').toStdString();
 
-    // A page not built yet: claimed, said, and the previous page stays.
+    // A page that refuses to load: claimed, said, and the previous page stays.
+    db().exec(QStringLiteral("DELETE FROM SettleStyle"));
     EXPECT_FALSE(w.ClickNode(QStringLiteral("jsfskm")));
-    EXPECT_EQ(sink().prompts(), QStringList{kNotProvided});
+    EXPECT_EQ(sink().prompts(), QStringList{QStringLiteral("请您先设置结算方式")});
     EXPECT_EQ(claims(), QStringList{QStringLiteral("AR0401")});
     EXPECT_EQ(w.Pages->currentWidget(), front);
 
