@@ -1,13 +1,15 @@
 // Audits N receipts of one line by condition, as the filter's batch audit
-// does (the list query of the condition, then each bill through the
-// receipt service in a savepoint, all in one transaction), against the
-// least work the same audit needs: the two own ledger rows of each bill
-// (line and settlement) by plain INSERTs prepared once, and one UPDATE of
-// the heads, in one transaction.
+// does (the list query of the condition, then the bills audited, all in
+// one transaction), against the least work the same audit needs: the
+// bills of the condition read, the two own ledger rows of each (line and
+// settlement) by plain INSERTs prepared once, and one UPDATE of the heads,
+// in one transaction. The two take turns batch by batch, everything each
+// does timed; the statements each runs per bill are counted.
 //
 //   bench_closebatch [--size N] [--db URL]    (default 10000, a SQLite file)
 #include "support/BenchArgs.h"
 #include "support/BenchStatements.h"
+#include "support/BenchTiming.h"
 
 #include "platform/db/AccountCalendar.h"
 #include "platform/db/Db.h"
@@ -20,12 +22,18 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QSqlQuery>
 #include <QTextStream>
+#include <utility>
+#include <vector>
 
 using namespace arap;
 using bench::die;
 using bench::Kept;
+using bench::Stopwatch;
+using bench::Timing;
 using bench::TransactionStatements;
+using bench::countsOf;
 
 namespace {
 
@@ -33,6 +41,8 @@ constexpr int kYear = 2024;
 const QString kCustomers[] = {QStringLiteral("CB01"), QStringLiteral("CB02"), QStringLiteral("CB03"), QStringLiteral("CB04")};
 const QString kOurs = QStringLiteral("CBO");
 const QString kBaseline = QStringLiteral("CBB");
+// Bills per batch; ours and the baseline take turns batch by batch.
+constexpr int kBlock = 500;
 
 QDate dateOf(int i) { return QDate(kYear, 1 + i % 12, 1 + i % 28); }
 Money amountOf(int i) { return Money::fromCents(10000 + (i % 977) * 13); }
@@ -95,63 +105,95 @@ Session sessionOf(const std::shared_ptr<Db>& conn)
     return s;
 }
 
-double runOurs(const std::shared_ptr<Db>& conn, int size)
+// Bills first..first+count-1 audited by condition through the batch
+// audit, in one transaction as the filter runs it.
+Timing runOurs(const std::shared_ptr<Db>& conn, int first, int count)
 {
     ListCondition c;
     c.setAttribute(QStringLiteral("type"), QStringLiteral("1")).setAttribute(QStringLiteral("bReport"), QStringLiteral("TRUE"));
     c.addRange(QStringLiteral("cDwCode"), QStringLiteral("CB01"), QStringLiteral("CB04"))
-        .addRange(QStringLiteral("cVouchID"), numberOf(kOurs, 0), numberOf(kOurs, size))
+        .addRange(QStringLiteral("cVouchID"), numberOf(kOurs, first), numberOf(kOurs, first + count - 1))
         .addRange(QStringLiteral("dVouchDate"), QString(), QString())
         .addFlag(QStringLiteral("bChecked"), false)
         .addFlag(QStringLiteral("bNoChecked"), true)
         .addValue(QStringLiteral("cVouchType"), QStringLiteral("48"));
     const Session s = sessionOf(conn);
-    QElapsedTimer watch;
-    watch.start();
+    const StatementCounts before = countsOf(*conn);
+    Stopwatch watch;
     Transaction t(*conn);
     const BatchAnswer answer = BatchSign_CloseBill(s, c.toXml());
     if (!answer.ok) die(QStringLiteral("batch: %1").arg(answer.error));
     t.commit();
-    const double seconds = watch.nsecsElapsed() / 1e9;
-    if (answer.audited != size) die(QStringLiteral("expected %1 audited, the batch audited %2").arg(size).arg(answer.audited));
-    return seconds;
+    const Timing timing{watch.wall(), watch.cpu(), countsOf(*conn) - before};
+    if (answer.audited != count) die(QStringLiteral("expected %1 audited, the batch audited %2").arg(count).arg(answer.audited));
+    return timing;
 }
 
-double runBaseline(Db& db, int size)
-{
-    QSqlDatabase& conn = db.connection();
-    TransactionStatements tx(db);
-    const QString columns = QStringLiteral(
+// The least the same audit needs, all of it timed: the bills of the range
+// with their lines read, their two own ledger rows written by kept
+// INSERTs and the heads marked by one UPDATE, in one transaction.
+class Baseline {
+public:
+    explicit Baseline(Db& db)
+        : m_tx(db),
+          m_ids(db.connection(),
+                QStringLiteral("SELECT b.iID, l.ID, b.cVouchID, b.dVouchDate, b.iAmount, b.cDigest, b.cDwCode "
+                               "FROM Ap_CloseBill b JOIN Ap_CloseBills l ON l.iID = b.iID "
+                               "WHERE b.cFlag = 'AR' AND b.cVouchType = '48' AND b.cVouchID >= ? AND b.cVouchID <= ? "
+                               "AND b.cCheckMan IS NULL ORDER BY b.cVouchID")),
+          m_line(db.connection(), kLedger.arg(QStringLiteral("iCAmount"))),
+          m_settlement(db.connection(), kLedger.arg(QStringLiteral("iDAmount"))),
+          m_heads(db.connection(),
+                  QStringLiteral("UPDATE Ap_CloseBill SET cCheckMan = '基准', Zorvts = Zorvts + 1 "
+                                 "WHERE cFlag = 'AR' AND cVouchType = '48' AND cVouchID >= ? AND cVouchID <= ? "
+                                 "AND cCheckMan IS NULL"))
+    {
+    }
+
+    Timing run(int first, int count)
+    {
+        const QString from = numberOf(kBaseline, first);
+        const QString to = numberOf(kBaseline, first + count - 1);
+        Stopwatch watch;
+        m_tx.begin();
+        QSqlQuery& q = m_ids.run({from, to});
+        int bills = 0;
+        while (q.next()) {
+            const QString number = q.value(2).toString();
+            const QDate date = QDate::fromString(q.value(3).toString().left(10), Qt::ISODate);
+            const QVariant amount = q.value(4);
+            const QString digest = q.value(5).toString();
+            const QString partner = q.value(6).toString();
+            const qlonglong lineId = q.value(1).toLongLong();
+            m_rows.push_back({date.month(), number, date, date, date, digest, partner, amount, amount,
+                              QStringLiteral("JZ48") + number, 0, QStringLiteral("1122"), lineId, lineId});
+            m_rows.push_back({date.month(), number, date, date, date, digest, partner, amount, amount,
+                              QStringLiteral("JZ48") + number, 6, QStringLiteral("1002"), 0, 0});
+            ++bills;
+        }
+        q.finish();
+        for (size_t r = 0; r < m_rows.size(); r += 2) {
+            m_line.run(m_rows[r]);
+            m_settlement.run(m_rows[r + 1]);
+        }
+        m_rows.clear();
+        m_heads.run({from, to});
+        m_tx.commit();
+        if (bills != count) die(QStringLiteral("expected %1 baseline bills, found %2").arg(count).arg(bills));
+        // BEGIN, the read, two rows per bill, the heads, COMMIT.
+        return {watch.wall(), watch.cpu(), {4 + 2 * qint64(count), std::exchange(m_unreported, 0), 0}};
+    }
+
+private:
+    static inline const QString kLedger = QStringLiteral(
         "INSERT INTO Ap_Detail (cFlag, iPeriod, cVouchType, cVouchSType, cVouchID, dVouchDate, cAccountPDate, dRegDate, "
         "cDigest, cDwCode, cExch_Name, iExchRate, %1, %1_f, cProcStyle, cCancelNo, bPrePay, iFlag, cCode, iClosesID, "
         "iCoClosesID) VALUES ('AR', ?, '48', '', ?, ?, ?, ?, ?, ?, '人民币', 1, ?, ?, '48', ?, 0, ?, ?, ?, ?)");
-    Kept line(conn, columns.arg(QStringLiteral("iCAmount")));
-    Kept settlement(conn, columns.arg(QStringLiteral("iDAmount")));
-    const RecordSet ids =
-        db.query(QStringLiteral("SELECT b.iID, l.ID FROM Ap_CloseBill b JOIN Ap_CloseBills l ON l.iID = b.iID "
-                                "WHERE b.cVouchID >= ? AND b.cVouchID <= ? ORDER BY b.cVouchID"),
-                 {numberOf(kBaseline, 0), numberOf(kBaseline, size)});
-    if (ids.recordCount() != size) die(QStringLiteral("expected %1 baseline bills, found %2").arg(size).arg(ids.recordCount()));
-    QElapsedTimer watch;
-    watch.start();
-    tx.begin();
-    for (int i = 0; i < size; ++i) {
-        const QString number = numberOf(kBaseline, i);
-        const QDate date = dateOf(i);
-        const QVariant amount = amountOf(i).toVariant();
-        const QString digest = QStringLiteral("收款 %1").arg(i);
-        const qlonglong lineId = ids.at(i, 1).toInt64();
-        line.run({date.month(), number, date, date, date, digest, kCustomers[i % 4], amount, amount,
-                  QStringLiteral("JZ48") + number, 0, QStringLiteral("1122"), lineId, lineId});
-        settlement.run({date.month(), number, date, date, date, digest, kCustomers[i % 4], amount, amount,
-                        QStringLiteral("JZ48") + number, 6, QStringLiteral("1002"), 0, 0});
-    }
-    Kept heads(conn, QStringLiteral("UPDATE Ap_CloseBill SET cCheckMan = '基准', Zorvts = Zorvts + 1 "
-                                    "WHERE cFlag = 'AR' AND cVouchID >= ? AND cVouchID <= ? AND cCheckMan IS NULL"));
-    heads.run({numberOf(kBaseline, 0), numberOf(kBaseline, size)});
-    tx.commit();
-    return watch.nsecsElapsed() / 1e9;
-}
+    qint64 m_unreported = 4;  // the statements are prepared once, before the first run
+    TransactionStatements m_tx;
+    Kept m_ids, m_line, m_settlement, m_heads;
+    std::vector<QVariantList> m_rows;
+};
 
 }  // namespace
 
@@ -170,14 +212,21 @@ int main(int argc, char** argv)
     seedBills(db, kOurs, args.size);
     QTextStream out(stdout);
 
-    const double baseline = runBaseline(db, args.size);
     const qint64 rowsBefore = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = 'AR'")).toLongLong();
-    const double ours = runOurs(conn, args.size);
+    Baseline plain(db);
+    Timing ours, baseline;
+    bench::takeTurns(
+        args.size, kBlock, [&](int first, int n) { return runOurs(conn, first, n); },
+        [&](int first, int n) { return plain.run(first, n); }, ours, baseline);
     const qint64 posted = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = 'AR'")).toLongLong() - rowsBefore;
-    if (posted != qint64(args.size) * 2)
-        die(QStringLiteral("expected %1 ledger rows, found %2").arg(args.size * 2).arg(posted));
+    if (posted != qint64(args.size) * 4)
+        die(QStringLiteral("expected %1 ledger rows, found %2").arg(args.size * 4).arg(posted));
     cleanUp(db);
-    out << "receipts: " << args.size << " of one line, database: " << conn->displayUrl() << "\n";
-    out << bench::summaryLine(QStringLiteral("closebatch"), ours, baseline) << "\n";
+    const bool postgres = !db.isSqlite();
+    out << "receipts: " << args.size << " of one line, in batches of " << qMin(kBlock, args.size)
+        << ", database: " << conn->displayUrl() << "\n";
+    bench::report(out, QStringLiteral("ours"), ours, args.size, postgres, QStringLiteral("bill"));
+    bench::report(out, QStringLiteral("baseline"), baseline, args.size, postgres, QStringLiteral("bill"));
+    out << bench::summaryLine(QStringLiteral("closebatch"), ours.wall, baseline.wall) << "\n";
     return 0;
 }

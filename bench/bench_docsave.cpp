@@ -17,6 +17,7 @@
 #include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/suite/ProgramStart.h"
 #include "support/BenchStatements.h"
+#include "support/BenchTiming.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -27,7 +28,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
-#include <ctime>
 #include <optional>
 #include <utility>
 
@@ -35,6 +35,10 @@ using namespace arap;
 using bench::die;
 using bench::Kept;
 using bench::TransactionStatements;
+using bench::Stopwatch;
+using bench::Timing;
+using bench::countsOf;
+using bench::report;
 
 namespace {
 
@@ -44,55 +48,6 @@ constexpr int kCancels = 200;
 // Documents per turn when ours and the baseline take turns.
 constexpr int kBlock = 500;
 const QString kPartners[] = {QStringLiteral("BC01"), QStringLiteral("BC02"), QStringLiteral("BC03"), QStringLiteral("BC04")};
-
-// Wall time and this process's CPU time. On PostgreSQL the server's CPU
-// is in the wall time only.
-class Stopwatch {
-public:
-    Stopwatch()
-    {
-        m_wall.start();
-        m_cpu = cpuNow();
-    }
-    double wall() const { return m_wall.nsecsElapsed() / 1e9; }
-    double cpu() const { return cpuNow() - m_cpu; }
-
-private:
-    static double cpuNow()
-    {
-        timespec ts{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-        return double(ts.tv_sec) + ts.tv_nsec / 1e9;
-    }
-    QElapsedTimer m_wall;
-    double m_cpu = 0;
-};
-
-struct Timing {
-    double wall = 0;
-    double cpu = 0;
-    StatementCounts counts;
-};
-
-StatementCounts operator-(const StatementCounts& a, const StatementCounts& b)
-{
-    return {a.runs - b.runs, a.prepares - b.prepares, a.releases - b.releases};
-}
-
-StatementCounts operator+(const StatementCounts& a, const StatementCounts& b)
-{
-    return {a.runs + b.runs, a.prepares + b.prepares, a.releases + b.releases};
-}
-
-Timing& operator+=(Timing& a, const Timing& b)
-{
-    a.wall += b.wall;
-    a.cpu += b.cpu;
-    a.counts = a.counts + b.counts;
-    return a;
-}
-
-StatementCounts countsOf(Db& db) { return db.statementCounts() + db.counterConnection().statementCounts(); }
 
 void seed(Db& db)
 {
@@ -334,24 +289,6 @@ Timing cancelBaseline(Db& db, const QStringList& links)
     return {watch.wall(), watch.cpu(), {qint64(links.size()) * 4, 2, 0}};
 }
 
-void report(QTextStream& out, const QString& what, const Timing& t, int count, bool postgres)
-{
-    const double n = count;
-    out << QStringLiteral("%1: %2 s, %3 ms per document (CPU %4 ms); per document %5 statements, %6 preparations, "
-                          "%7 releases")
-               .arg(what)
-               .arg(t.wall, 0, 'f', 3)
-               .arg(t.wall * 1000 / n, 0, 'f', 3)
-               .arg(t.cpu * 1000 / n, 0, 'f', 3)
-               .arg(t.counts.runs / n, 0, 'f', 2)
-               .arg(t.counts.prepares / n, 0, 'f', 3)
-               .arg(t.counts.releases / n, 0, 'f', 3);
-    if (postgres)
-        out << QStringLiteral(", %1 round trips")
-                   .arg((t.counts.runs + t.counts.prepares + t.counts.releases) / n, 0, 'f', 2);
-    out << "\n";
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -391,16 +328,9 @@ int main(int argc, char** argv)
         Ours service(conn);
         Baseline plain(db);
         Timing ours, baseline;
-        for (int done = 0, block = 0; done < size; done += kBlock, ++block) {
-            const int n = qMin(kBlock, size - done);
-            if (block % 2 == 0) {
-                ours += service.run(done, n);
-                baseline += plain.run(size + done, n);
-            } else {
-                baseline += plain.run(size + done, n);
-                ours += service.run(done, n);
-            }
-        }
+        bench::takeTurns(
+            size, kBlock, [&](int first, int n) { return service.run(first, n); },
+            [&](int first, int n) { return plain.run(size + first, n); }, ours, baseline);
         const qint64 posted =
             db.scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = 'AR'")).toLongLong() - rowsBefore;
         if (posted != 2 * qint64(size)) die(QStringLiteral("expected %1 ledger rows, found %2").arg(2 * size).arg(posted));

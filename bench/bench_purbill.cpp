@@ -3,11 +3,13 @@
 // card commits, against the least work the same rows need: the number
 // drawn from the counter, the head (audited), its three lines and their
 // three own ledger rows written by plain INSERTs prepared once, one
-// transaction per invoice.
+// transaction per invoice. The two take turns in blocks; the statements
+// each runs per invoice are counted.
 //
 //   bench_purbill [--size N] [--db URL]    (default 10000, a SQLite file)
 #include "support/BenchArgs.h"
 #include "support/BenchStatements.h"
+#include "support/BenchTiming.h"
 
 #include "platform/db/AccountCalendar.h"
 #include "platform/db/Db.h"
@@ -22,16 +24,22 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <utility>
 
 using namespace arap;
 using bench::die;
 using bench::Kept;
+using bench::Stopwatch;
+using bench::Timing;
 using bench::TransactionStatements;
+using bench::countsOf;
 
 namespace {
 
 constexpr int kYear = 2024;
 constexpr int kLines = 3;
+// Invoices per turn when ours and the baseline take turns.
+constexpr int kBlock = 500;
 const QString kVendors[] = {QStringLiteral("PB01"), QStringLiteral("PB02"), QStringLiteral("PB03"), QStringLiteral("PB04")};
 const QString kInventories[] = {QStringLiteral("PBI1"), QStringLiteral("PBI2"), QStringLiteral("PBI3")};
 
@@ -119,81 +127,111 @@ Session sessionOf(const std::shared_ptr<Db>& conn)
     return s;
 }
 
-double runOurs(const std::shared_ptr<Db>& conn, int size)
-{
-    Db& db = *conn;
-    PurBillBO bo;
-    if (!bo.init(4, sessionOf(conn), true, QStringLiteral("appurz"))) die(QStringLiteral("no such kind"));
-    QElapsedTimer watch;
-    watch.start();
-    for (int i = 0; i < size; ++i) {
-        QDomDocument head, body;
-        card(i, head, body);
-        Transaction t(db);
-        QString key;
-        const QString refusal = bo.VoucherSave2(head, body, 2, key);
-        if (!refusal.isEmpty()) die(QStringLiteral("save %1: %2").arg(i).arg(refusal));
-        const RowValues saved = rowsetValues(head).value(0);
-        QDomDocument condition;
-        QDomElement e = condition.createElement(QStringLiteral("condition"));
-        e.setAttribute(QStringLiteral("type"), 0);
-        e.setAttribute(QStringLiteral("PBVID"), key);
-        e.setAttribute(QStringLiteral("Zorvts"), saved.value(QStringLiteral("Zorvts")));
-        e.setAttribute(QStringLiteral("cVouchType"), QStringLiteral("01"));
-        e.setAttribute(QStringLiteral("cVouchID"), saved.value(QStringLiteral("cPBVCode")));
-        e.setAttribute(QStringLiteral("cCancelNo"), 0);
-        condition.appendChild(e);
-        QString text;
-        if (!Sign_PurBill(bo.session(), condition.toString(-1), text)) die(QStringLiteral("audit %1: %2").arg(i).arg(text));
-        t.commit();
+// Saves and audits invoices through one service and the audit entry, as
+// one card does, each in its own transaction.
+class Ours {
+public:
+    explicit Ours(const std::shared_ptr<Db>& conn) : m_conn(conn)
+    {
+        if (!m_bo.init(4, sessionOf(conn), true, QStringLiteral("appurz"))) die(QStringLiteral("no such kind"));
     }
-    return watch.nsecsElapsed() / 1e9;
-}
 
-double runBaseline(Db& db, int size)
-{
-    QSqlDatabase& conn = db.connection();
-    TransactionStatements tx(db);
-    Kept number(db.counterConnection().connection(),
-                QStringLiteral("INSERT INTO Ap_CancelNo (cType, cFlag, cID, iCancelNo) VALUES ('PB', 'AP', '', 1) "
-                               "ON CONFLICT (cType, cFlag, cID) DO UPDATE SET iCancelNo = Ap_CancelNo.iCancelNo + 1 "
-                               "RETURNING iCancelNo"));
-    Kept head(conn, QStringLiteral("INSERT INTO PurBillVouch (cPBVCode, cPBVBillType, dPBVDate, dSDate, cUnitCode, cVenCode, "
-                                   "cDepCode, cExch_Name, cExchRate, iPBVTaxRate, cPBVMemo, cPBVMaker, cPBVVerifier, "
-                                   "bNegative, bFirst, bIAFirst, cSource, cBusType, Zorvts) "
-                                   "VALUES (?, '02', ?, ?, ?, ?, 'PB', '人民币', 1, 17, ?, '基准', '基准', 0, 0, 0, "
-                                   "'应付', '普通采购', 1) RETURNING PBVID"));
-    Kept line(conn, QStringLiteral("INSERT INTO PurBillVouchs (PBVID, cInvCode, iPBVQuantity, iOriCost, iCost, iOriMoney, "
-                                   "iMoney, iOriTaxPrice, iTaxPrice, iOriSum, iSum, iOriTotal, iTotal, iTaxRate) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 17) RETURNING ID"));
-    Kept ledger(conn, QStringLiteral("INSERT INTO Ap_Detail (cFlag, iPeriod, cVouchType, cVouchSType, cVouchID, dVouchDate, "
-                                     "dRegDate, dPZDate, cDigest, cDwCode, cDeptCode, cInvCode, iBVid, iPrice, "
-                                     "cExch_Name, iExchRate, iCAmount, iCAmount_f, iCAmount_s, cProcStyle, cCancelNo, "
-                                     "bPrePay, iFlag, cCoVouchType, cCoVouchID, cSign, iClosesID, iCoClosesID) "
-                                     "VALUES ('AP', ?, '02', '', ?, ?, ?, ?, ?, ?, 'PB', ?, ?, ?, '人民币', 1, ?, ?, ?, "
-                                     "'02', ?, 0, 0, '02', ?, 'Z', 0, 0)"));
-    QElapsedTimer watch;
-    watch.start();
-    for (int i = 0; i < size; ++i) {
-        const QString serial = number.scalar({}).toString().rightJustified(8, QLatin1Char('0'));
-        const QString date = dateText(dateOf(i));
-        const QString memo = QStringLiteral("材料款 %1").arg(i);
-        tx.begin();
-        const qlonglong id = head.scalar({serial, date, date, kVendors[i % 4], kVendors[i % 4], memo}).toLongLong();
-        for (int k = 0; k < kLines; ++k) {
-            const LineAmounts a = lineOf(i, k);
-            const QVariant money = a.money.toVariant();
-            const QVariant tax = a.tax.toVariant();
-            const QVariant sum = a.sum.toVariant();
-            const qlonglong lineId =
-                line.scalar({id, kInventories[k], a.qty, a.cost, a.cost, money, money, tax, tax, sum, sum}).toLongLong();
-            ledger.run({dateOf(i).month(), serial, date, date, date, memo, kVendors[i % 4], kInventories[k], lineId,
-                        a.cost * 1.17, sum, sum, a.qty, QStringLiteral("JZ02") + serial, serial});
+    // Invoices first..first+count-1.
+    Timing run(int first, int count)
+    {
+        Db& db = *m_conn;
+        const StatementCounts before = countsOf(db);
+        Stopwatch watch;
+        for (int i = first; i < first + count; ++i) {
+            QDomDocument head, body;
+            card(i, head, body);
+            Transaction t(db);
+            QString key;
+            const QString refusal = m_bo.VoucherSave2(head, body, 2, key);
+            if (!refusal.isEmpty()) die(QStringLiteral("save %1: %2").arg(i).arg(refusal));
+            const RowValues saved = rowsetValues(head).value(0);
+            QDomDocument condition;
+            QDomElement e = condition.createElement(QStringLiteral("condition"));
+            e.setAttribute(QStringLiteral("type"), 0);
+            e.setAttribute(QStringLiteral("PBVID"), key);
+            e.setAttribute(QStringLiteral("Zorvts"), saved.value(QStringLiteral("Zorvts")));
+            e.setAttribute(QStringLiteral("cVouchType"), QStringLiteral("01"));
+            e.setAttribute(QStringLiteral("cVouchID"), saved.value(QStringLiteral("cPBVCode")));
+            e.setAttribute(QStringLiteral("cCancelNo"), 0);
+            condition.appendChild(e);
+            QString text;
+            if (!Sign_PurBill(m_bo.session(), condition.toString(-1), text))
+                die(QStringLiteral("audit %1: %2").arg(i).arg(text));
+            t.commit();
         }
-        tx.commit();
+        return {watch.wall(), watch.cpu(), countsOf(db) - before};
     }
-    return watch.nsecsElapsed() / 1e9;
-}
+
+private:
+    std::shared_ptr<Db> m_conn;
+    PurBillBO m_bo;
+};
+
+// The same rows by statements prepared once, one transaction per invoice.
+class Baseline {
+public:
+    explicit Baseline(Db& db)
+        : m_tx(db),
+          m_number(db.counterConnection().connection(),
+                   QStringLiteral("INSERT INTO Ap_CancelNo (cType, cFlag, cID, iCancelNo) VALUES ('PB', 'AP', '', 1) "
+                                  "ON CONFLICT (cType, cFlag, cID) DO UPDATE SET iCancelNo = Ap_CancelNo.iCancelNo + 1 "
+                                  "RETURNING iCancelNo")),
+          m_head(db.connection(),
+                 QStringLiteral("INSERT INTO PurBillVouch (cPBVCode, cPBVBillType, dPBVDate, dSDate, cUnitCode, cVenCode, "
+                                "cDepCode, cExch_Name, cExchRate, iPBVTaxRate, cPBVMemo, cPBVMaker, cPBVVerifier, "
+                                "bNegative, bFirst, bIAFirst, cSource, cBusType, Zorvts) "
+                                "VALUES (?, '02', ?, ?, ?, ?, 'PB', '人民币', 1, 17, ?, '基准', '基准', 0, 0, 0, "
+                                "'应付', '普通采购', 1) RETURNING PBVID")),
+          m_line(db.connection(),
+                 QStringLiteral("INSERT INTO PurBillVouchs (PBVID, cInvCode, iPBVQuantity, iOriCost, iCost, iOriMoney, "
+                                "iMoney, iOriTaxPrice, iTaxPrice, iOriSum, iSum, iOriTotal, iTotal, iTaxRate) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 17) RETURNING ID")),
+          m_ledger(db.connection(),
+                   QStringLiteral("INSERT INTO Ap_Detail (cFlag, iPeriod, cVouchType, cVouchSType, cVouchID, dVouchDate, "
+                                  "dRegDate, dPZDate, cDigest, cDwCode, cDeptCode, cInvCode, iBVid, iPrice, "
+                                  "cExch_Name, iExchRate, iCAmount, iCAmount_f, iCAmount_s, cProcStyle, cCancelNo, "
+                                  "bPrePay, iFlag, cCoVouchType, cCoVouchID, cSign, iClosesID, iCoClosesID) "
+                                  "VALUES ('AP', ?, '02', '', ?, ?, ?, ?, ?, ?, 'PB', ?, ?, ?, '人民币', 1, ?, ?, ?, "
+                                  "'02', ?, 0, 0, '02', ?, 'Z', 0, 0)"))
+    {
+    }
+
+    // Invoices first..first+count-1.
+    Timing run(int first, int count)
+    {
+        Stopwatch watch;
+        for (int i = first; i < first + count; ++i) {
+            const QString serial = m_number.scalar({}).toString().rightJustified(8, QLatin1Char('0'));
+            const QString date = dateText(dateOf(i));
+            const QString memo = QStringLiteral("材料款 %1").arg(i);
+            m_tx.begin();
+            const qlonglong id = m_head.scalar({serial, date, date, kVendors[i % 4], kVendors[i % 4], memo}).toLongLong();
+            for (int k = 0; k < kLines; ++k) {
+                const LineAmounts a = lineOf(i, k);
+                const QVariant money = a.money.toVariant();
+                const QVariant tax = a.tax.toVariant();
+                const QVariant sum = a.sum.toVariant();
+                const qlonglong lineId =
+                    m_line.scalar({id, kInventories[k], a.qty, a.cost, a.cost, money, money, tax, tax, sum, sum}).toLongLong();
+                m_ledger.run({dateOf(i).month(), serial, date, date, date, memo, kVendors[i % 4], kInventories[k], lineId,
+                              a.cost * 1.17, sum, sum, a.qty, QStringLiteral("JZ02") + serial, serial});
+            }
+            m_tx.commit();
+        }
+        // Per invoice: the number, BEGIN, the head, three lines, three ledger rows, COMMIT.
+        return {watch.wall(), watch.cpu(), {qint64(count) * (4 + 2 * kLines), std::exchange(m_unreported, 0), 0}};
+    }
+
+private:
+    qint64 m_unreported = 4;  // the statements are prepared once, before the first run
+    TransactionStatements m_tx;
+    Kept m_number, m_head, m_line, m_ledger;
+};
 
 }  // namespace
 
@@ -210,13 +248,20 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
 
     const qint64 rowsBefore = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = 'AP'")).toLongLong();
-    const double ours = runOurs(conn, args.size);
+    Ours service(conn);
+    Baseline plain(db);
+    Timing ours, baseline;
+    bench::takeTurns(
+        args.size, kBlock, [&](int first, int n) { return service.run(first, n); },
+        [&](int first, int n) { return plain.run(first, n); }, ours, baseline);
     const qint64 posted = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = 'AP'")).toLongLong() - rowsBefore;
-    if (posted != qint64(args.size) * kLines)
-        die(QStringLiteral("expected %1 ledger rows, found %2").arg(args.size * kLines).arg(posted));
-    const double baseline = runBaseline(db, args.size);
+    if (posted != 2 * qint64(args.size) * kLines)
+        die(QStringLiteral("expected %1 ledger rows, found %2").arg(2 * args.size * kLines).arg(posted));
     cleanUp(db);
+    const bool postgres = !db.isSqlite();
     out << "invoices: " << args.size << " of " << kLines << " lines, database: " << conn->displayUrl() << "\n";
-    out << bench::summaryLine(QStringLiteral("purbill"), ours, baseline) << "\n";
+    bench::report(out, QStringLiteral("ours"), ours, args.size, postgres, QStringLiteral("invoice"));
+    bench::report(out, QStringLiteral("baseline"), baseline, args.size, postgres, QStringLiteral("invoice"));
+    out << bench::summaryLine(QStringLiteral("purbill"), ours.wall, baseline.wall) << "\n";
     return 0;
 }

@@ -2,11 +2,13 @@
 // invoice service, each in its own transaction as the card commits, against
 // the least work the same rows need: the number drawn from the counter, the
 // head (audited), its three lines and their three own ledger rows written by
-// plain INSERTs prepared once, one transaction per invoice.
+// plain INSERTs prepared once, one transaction per invoice. The two take
+// turns in blocks; the statements each runs per invoice are counted.
 //
 //   bench_salebill [--size N] [--db URL]    (default 10000, a SQLite file)
 #include "support/BenchArgs.h"
 #include "support/BenchStatements.h"
+#include "support/BenchTiming.h"
 
 #include "platform/db/AccountCalendar.h"
 #include "platform/db/Db.h"
@@ -25,16 +27,22 @@
 #include <QTextStream>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 using namespace arap;
 using bench::die;
 using bench::Kept;
+using bench::Stopwatch;
+using bench::Timing;
 using bench::TransactionStatements;
+using bench::countsOf;
 
 namespace {
 
 constexpr int kYear = 2024;
 constexpr int kLines = 3;
+// Invoices per turn when ours and the baseline take turns.
+constexpr int kBlock = 500;
 const QString kCustomers[] = {QStringLiteral("SB01"), QStringLiteral("SB02"), QStringLiteral("SB03"), QStringLiteral("SB04")};
 const QString kInventories[] = {QStringLiteral("SBI1"), QStringLiteral("SBI2"), QStringLiteral("SBI3")};
 
@@ -127,82 +135,111 @@ Session sessionOf(const std::shared_ptr<Db>& conn)
     return s;
 }
 
-double runOurs(const std::shared_ptr<Db>& conn, int size)
-{
-    Db& db = *conn;
-    SaleBillBO bo;
-    if (!bo.init(0, sessionOf(conn))) die(QStringLiteral("no such kind"));
-    QElapsedTimer watch;
-    watch.start();
-    for (int i = 0; i < size; ++i) {
-        QDomDocument head, body;
-        card(i, head, body);
-        Transaction t(db);
-        QString link;
-        const QString refusal = bo.save(head, body, false, link);
-        if (!refusal.isEmpty()) die(QStringLiteral("save %1: %2").arg(i).arg(refusal));
-        const RowValues saved = rowsetValues(head).value(0);
-        QDomDocument condition;
-        QDomElement e = condition.createElement(QStringLiteral("condition"));
-        e.setAttribute(QStringLiteral("type"), 0);
-        e.setAttribute(QStringLiteral("SBVID"), link);
-        e.setAttribute(QStringLiteral("Zorvts"), saved.value(QStringLiteral("Zorvts")));
-        e.setAttribute(QStringLiteral("cVouchType"), QStringLiteral("26"));
-        e.setAttribute(QStringLiteral("cVouchID"), saved.value(QStringLiteral("cSBVCode")));
-        e.setAttribute(QStringLiteral("cCancelNo"), 0);
-        condition.appendChild(e);
-        QString text;
-        if (!bo.audit(condition.toString(-1), text)) die(QStringLiteral("audit %1: %2").arg(i).arg(text));
-        t.commit();
+// Saves and audits invoices through one service, as one card does, each
+// in its own transaction.
+class Ours {
+public:
+    explicit Ours(const std::shared_ptr<Db>& conn) : m_conn(conn)
+    {
+        if (!m_bo.init(0, sessionOf(conn))) die(QStringLiteral("no such kind"));
     }
-    return watch.nsecsElapsed() / 1e9;
-}
 
-double runBaseline(Db& db, int size)
-{
-    QSqlDatabase& conn = db.connection();
-    TransactionStatements tx(db);
-    Kept number(db.counterConnection().connection(),
-                QStringLiteral("INSERT INTO Ap_CancelNo (cType, cFlag, cID, iCancelNo) VALUES ('SB', 'AR', '', 1) "
-                               "ON CONFLICT (cType, cFlag, cID) DO UPDATE SET iCancelNo = Ap_CancelNo.iCancelNo + 1 "
-                               "RETURNING iCancelNo"));
-    Kept head(conn, QStringLiteral("INSERT INTO SaleBillVouch (cSBVCode, cVouchType, dDate, cCusCode, cDepCode, cBusType, "
-                                   "cAccountPDate, cexch_name, iExchRate, iTaxRate, cMemo, cMaker, cChecker, cVerifier, "
-                                   "bReturnFlag, bpayment, bFirst, bIAFirst, Zorvts) "
-                                   "VALUES (?, '27', ?, ?, 'SB', '普通销售', ?, '人民币', 1, 13, ?, '基准', '基准', '基准', "
-                                   "0, 0, 0, 0, 1) RETURNING SBVID"));
-    Kept line(conn, QStringLiteral("INSERT INTO SaleBillVouchs (SBVID, cInvCode, iQuantity, iUnitPrice, iTaxUnitPrice, "
-                                   "iNatUnitPrice, iMoney, iTax, iSum, iNatMoney, iNatTax, iNatSum, iTaxRate) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 13) RETURNING AutoID"));
-    Kept ledger(conn, QStringLiteral("INSERT INTO Ap_Detail (cFlag, iPeriod, cVouchType, cVouchSType, cVouchID, dVouchDate, "
-                                     "cAccountPDate, dRegDate, dPZDate, cDigest, cDwCode, cDeptCode, cInvCode, iBVid, iPrice, "
-                                     "cExch_Name, iExchRate, iDAmount, iDAmount_f, iDAmount_s, cProcStyle, cCancelNo, "
-                                     "bPrePay, iFlag, cCoVouchType, cCoVouchID, cSign, iClosesID, iCoClosesID) "
-                                     "VALUES ('AR', ?, '27', '', ?, ?, ?, ?, ?, ?, ?, 'SB', ?, ?, ?, '人民币', 1, ?, ?, ?, "
-                                     "'27', ?, 0, 0, '27', ?, 'Z', 0, 0)"));
-    QElapsedTimer watch;
-    watch.start();
-    for (int i = 0; i < size; ++i) {
-        const QString serial = number.scalar({}).toString().rightJustified(8, QLatin1Char('0'));
-        const QString date = dateText(dateOf(i));
-        const QString memo = QStringLiteral("货款 %1").arg(i);
-        tx.begin();
-        const qlonglong id = head.scalar({serial, date, kCustomers[i % 4], date, memo}).toLongLong();
-        for (int k = 0; k < kLines; ++k) {
-            const LineAmounts a = lineOf(i, k);
-            const QVariant money = a.money.toVariant();
-            const QVariant tax = a.tax.toVariant();
-            const QVariant sum = a.sum.toVariant();
-            const qlonglong autoId =
-                line.scalar({id, kInventories[k], a.qty, a.price, a.price * 1.13, a.price, money, tax, sum, money, tax, sum})
-                    .toLongLong();
-            ledger.run({dateOf(i).month(), serial, date, date, date, date, memo, kCustomers[i % 4], kInventories[k], autoId,
-                        a.price * 1.13, sum, sum, a.qty, QStringLiteral("JZ27") + serial, serial});
+    // Invoices first..first+count-1.
+    Timing run(int first, int count)
+    {
+        Db& db = *m_conn;
+        const StatementCounts before = countsOf(db);
+        Stopwatch watch;
+        for (int i = first; i < first + count; ++i) {
+            QDomDocument head, body;
+            card(i, head, body);
+            Transaction t(db);
+            QString link;
+            const QString refusal = m_bo.save(head, body, false, link);
+            if (!refusal.isEmpty()) die(QStringLiteral("save %1: %2").arg(i).arg(refusal));
+            const RowValues saved = rowsetValues(head).value(0);
+            QDomDocument condition;
+            QDomElement e = condition.createElement(QStringLiteral("condition"));
+            e.setAttribute(QStringLiteral("type"), 0);
+            e.setAttribute(QStringLiteral("SBVID"), link);
+            e.setAttribute(QStringLiteral("Zorvts"), saved.value(QStringLiteral("Zorvts")));
+            e.setAttribute(QStringLiteral("cVouchType"), QStringLiteral("26"));
+            e.setAttribute(QStringLiteral("cVouchID"), saved.value(QStringLiteral("cSBVCode")));
+            e.setAttribute(QStringLiteral("cCancelNo"), 0);
+            condition.appendChild(e);
+            QString text;
+            if (!m_bo.audit(condition.toString(-1), text)) die(QStringLiteral("audit %1: %2").arg(i).arg(text));
+            t.commit();
         }
-        tx.commit();
+        return {watch.wall(), watch.cpu(), countsOf(db) - before};
     }
-    return watch.nsecsElapsed() / 1e9;
-}
+
+private:
+    std::shared_ptr<Db> m_conn;
+    SaleBillBO m_bo;
+};
+
+// The same rows by statements prepared once, one transaction per invoice.
+class Baseline {
+public:
+    explicit Baseline(Db& db)
+        : m_tx(db),
+          m_number(db.counterConnection().connection(),
+                   QStringLiteral("INSERT INTO Ap_CancelNo (cType, cFlag, cID, iCancelNo) VALUES ('SB', 'AR', '', 1) "
+                                  "ON CONFLICT (cType, cFlag, cID) DO UPDATE SET iCancelNo = Ap_CancelNo.iCancelNo + 1 "
+                                  "RETURNING iCancelNo")),
+          m_head(db.connection(),
+                 QStringLiteral("INSERT INTO SaleBillVouch (cSBVCode, cVouchType, dDate, cCusCode, cDepCode, cBusType, "
+                                "cAccountPDate, cexch_name, iExchRate, iTaxRate, cMemo, cMaker, cChecker, cVerifier, "
+                                "bReturnFlag, bpayment, bFirst, bIAFirst, Zorvts) "
+                                "VALUES (?, '27', ?, ?, 'SB', '普通销售', ?, '人民币', 1, 13, ?, '基准', '基准', '基准', "
+                                "0, 0, 0, 0, 1) RETURNING SBVID")),
+          m_line(db.connection(),
+                 QStringLiteral("INSERT INTO SaleBillVouchs (SBVID, cInvCode, iQuantity, iUnitPrice, iTaxUnitPrice, "
+                                "iNatUnitPrice, iMoney, iTax, iSum, iNatMoney, iNatTax, iNatSum, iTaxRate) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 13) RETURNING AutoID")),
+          m_ledger(db.connection(),
+                   QStringLiteral("INSERT INTO Ap_Detail (cFlag, iPeriod, cVouchType, cVouchSType, cVouchID, dVouchDate, "
+                                  "cAccountPDate, dRegDate, dPZDate, cDigest, cDwCode, cDeptCode, cInvCode, iBVid, iPrice, "
+                                  "cExch_Name, iExchRate, iDAmount, iDAmount_f, iDAmount_s, cProcStyle, cCancelNo, "
+                                  "bPrePay, iFlag, cCoVouchType, cCoVouchID, cSign, iClosesID, iCoClosesID) "
+                                  "VALUES ('AR', ?, '27', '', ?, ?, ?, ?, ?, ?, ?, 'SB', ?, ?, ?, '人民币', 1, ?, ?, ?, "
+                                  "'27', ?, 0, 0, '27', ?, 'Z', 0, 0)"))
+    {
+    }
+
+    // Invoices first..first+count-1.
+    Timing run(int first, int count)
+    {
+        Stopwatch watch;
+        for (int i = first; i < first + count; ++i) {
+            const QString serial = m_number.scalar({}).toString().rightJustified(8, QLatin1Char('0'));
+            const QString date = dateText(dateOf(i));
+            const QString memo = QStringLiteral("货款 %1").arg(i);
+            m_tx.begin();
+            const qlonglong id = m_head.scalar({serial, date, kCustomers[i % 4], date, memo}).toLongLong();
+            for (int k = 0; k < kLines; ++k) {
+                const LineAmounts a = lineOf(i, k);
+                const QVariant money = a.money.toVariant();
+                const QVariant tax = a.tax.toVariant();
+                const QVariant sum = a.sum.toVariant();
+                const qlonglong autoId =
+                    m_line.scalar({id, kInventories[k], a.qty, a.price, a.price * 1.13, a.price, money, tax, sum, money, tax, sum})
+                        .toLongLong();
+                m_ledger.run({dateOf(i).month(), serial, date, date, date, date, memo, kCustomers[i % 4], kInventories[k],
+                              autoId, a.price * 1.13, sum, sum, a.qty, QStringLiteral("JZ27") + serial, serial});
+            }
+            m_tx.commit();
+        }
+        // Per invoice: the number, BEGIN, the head, three lines, three ledger rows, COMMIT.
+        return {watch.wall(), watch.cpu(), {qint64(count) * (4 + 2 * kLines), std::exchange(m_unreported, 0), 0}};
+    }
+
+private:
+    qint64 m_unreported = 4;  // the statements are prepared once, before the first run
+    TransactionStatements m_tx;
+    Kept m_number, m_head, m_line, m_ledger;
+};
 
 }  // namespace
 
@@ -219,13 +256,20 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
 
     const qint64 rowsBefore = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = 'AR'")).toLongLong();
-    const double ours = runOurs(conn, args.size);
+    Ours service(conn);
+    Baseline plain(db);
+    Timing ours, baseline;
+    bench::takeTurns(
+        args.size, kBlock, [&](int first, int n) { return service.run(first, n); },
+        [&](int first, int n) { return plain.run(first, n); }, ours, baseline);
     const qint64 posted = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = 'AR'")).toLongLong() - rowsBefore;
-    if (posted != qint64(args.size) * kLines)
-        die(QStringLiteral("expected %1 ledger rows, found %2").arg(args.size * kLines).arg(posted));
-    const double baseline = runBaseline(db, args.size);
+    if (posted != 2 * qint64(args.size) * kLines)
+        die(QStringLiteral("expected %1 ledger rows, found %2").arg(2 * args.size * kLines).arg(posted));
     cleanUp(db);
+    const bool postgres = !db.isSqlite();
     out << "invoices: " << args.size << " of " << kLines << " lines, database: " << conn->displayUrl() << "\n";
-    out << bench::summaryLine(QStringLiteral("salebill"), ours, baseline) << "\n";
+    bench::report(out, QStringLiteral("ours"), ours, args.size, postgres, QStringLiteral("invoice"));
+    bench::report(out, QStringLiteral("baseline"), baseline, args.size, postgres, QStringLiteral("invoice"));
+    out << bench::summaryLine(QStringLiteral("salebill"), ours.wall, baseline.wall) << "\n";
     return 0;
 }

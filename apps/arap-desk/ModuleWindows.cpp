@@ -3,6 +3,7 @@
 #include "documents/windows/frmVouchLr.h"
 #include "settings/windows/frmAccParaSet.h"
 #include "settings/windows/frmArchive.h"
+#include "settings/windows/frmKmset.h"
 #include "settlements/windows/frmBalance.h"
 #include "settlements/windows/frmCloseLr.h"
 #include "settlements/windows/frmVoucherList.h"
@@ -18,6 +19,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterShellWindows(registry);
     RegisterArchiveWindows(registry);
     RegisterOptionsWindow(registry);
+    RegisterSettingsWindow(registry);
     RegisterDocumentWindows(registry);
     RegisterSettlementWindows(registry);
     RegisterDocumentListWindows(registry);

@@ -8,6 +8,7 @@
 #include "platform/db/PrivateFiles.h"
 #include "platform/suite/AccountAdmin.h"
 #include "platform/contract/ContractSettlements.h"
+#include "platform/gl/GlVouchers.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/session/Session.h"
 #include "platform/workflow/ApprovalFlow.h"
@@ -67,6 +68,9 @@ void usage(QTextStream& to)
              "                        the demo company (account set 001) of the year, default this year, with\n"
              "                        the supervisor lixy and the user liuyang; their passwords are read like\n"
              "                        set-password (standard input: line 1 lixy, line 2 liuyang, else the same)\n"
+             "  gl-book SYSURL ACC YEAR --period N --operator NAME\n"
+             "                        audits and books every valid unbooked general-ledger voucher of\n"
+             "                        periods 1 to N in the operator's name\n"
              "  ticket SYSURL ACC YEAR USER [--date yyyy-MM-dd]\n"
              "                        prints a one-time login ticket (valid a short while) for\n"
              "                        arap-desk --portal TICKET --account ACC --user USER --date DATE\n"
@@ -229,13 +233,16 @@ int grant(const QStringList& rest)
 
 // The newest year's account database of the account set; null (said on
 // standard error) when there is none.
-std::unique_ptr<arap::Db> openAccount(arap::Db& sys, const QString& systemUrl, const QString& acc)
+// With a year, that year's.
+std::unique_ptr<arap::Db> openAccount(arap::Db& sys, const QString& systemUrl, const QString& acc, int year = 0)
 {
     const QString stored =
-        sys.scalar(QStringLiteral("SELECT cDbUrl FROM arap_AccountSet WHERE cAcc_Id = ? ORDER BY iYear DESC LIMIT 1"), {acc})
+        sys.scalar(QStringLiteral("SELECT cDbUrl FROM arap_AccountSet WHERE cAcc_Id = ? AND (? = 0 OR iYear = ?) "
+                                  "ORDER BY iYear DESC LIMIT 1"),
+                   {acc, year, year})
             .toString();
     if (stored.isEmpty()) {
-        err() << "arapctl: no account set " << acc << "\n";
+        err() << "arapctl: no account set " << acc << (year ? QStringLiteral(" of %1").arg(year) : QString()) << "\n";
         return nullptr;
     }
     return arap::Db::openExisting(arap::admin::resolveAccountUrl(systemUrl, stored), arap::SchemaKind::Account);
@@ -389,6 +396,25 @@ int addSettlement(const QStringList& rest)
     return 0;
 }
 
+// Audits and books the general-ledger vouchers up to a period, so that
+// booked vouchers can be seen on a demo.
+int glBook(const QStringList& rest)
+{
+    const Args a(rest, {QStringLiteral("period"), QStringLiteral("operator")}, {});
+    if (a.positional.size() != 3 || !a.has(QStringLiteral("period")) || !a.has(QStringLiteral("operator")))
+        throw UsageError{};
+    bool ok = false;
+    const int period = a.option(QStringLiteral("period")).toInt(&ok);
+    const QString who = a.option(QStringLiteral("operator")).trimmed();
+    if (!ok || period < 1 || period > 12 || who.isEmpty()) throw UsageError{};
+    auto sys = openSystem(a.positional[0]);
+    auto account = openAccount(*sys, a.positional[0], a.positional[1], yearOf(a.positional[2]));
+    if (!account) return 1;
+    const int n = arap::BookGlVouchers(*account, period, who);
+    out() << n << " voucher(s) audited and booked\n";
+    return 0;
+}
+
 // A one-time ticket for a desktop start without a password (scripts/run).
 int ticket(const QStringList& rest)
 {
@@ -452,6 +478,7 @@ int run(const QStringList& args)
             {QStringLiteral("approval"), approval},
             {QStringLiteral("demo"), demo},
             {QStringLiteral("add-settlement"), addSettlement},
+            {QStringLiteral("gl-book"), glBook},
             {QStringLiteral("ticket"), ticket},
         };
         if (const auto it = verbs.find(verb); it != verbs.end()) return it->second(rest);

@@ -9,7 +9,10 @@
 #include "platform/suite/SysInfo.h"
 #include "platform/text/AmountText.h"
 
+#include <QLoggingCategory>
 #include <vector>
+
+Q_LOGGING_CATEGORY(lcOpenAmounts, "arap.posting")
 
 namespace arap {
 
@@ -33,22 +36,26 @@ bool writeChanges(const Session& s, const QList<OpenChange>& changes, double rat
 bool updateOtherDoc(const Session& s, const BillHxInfo& info, Money a, Money f, int signMode, double rate,
                     QString& errText)
 {
-    RecordSet rs = s.db->query(QStringLiteral("SELECT Auto_ID, cFlag, bd_c FROM Ap_Vouch WHERE cLink = ?"),
-                               {info.cVouchType + info.cVouchID});
+    // What the writer needs is read here too, so it reads nothing again.
+    const DocKind& k = *docKind(info.cVouchType);
+    const RecordSet rs = s.db->query(
+        QStringLiteral("SELECT h.cFlag, h.bd_c, %1 FROM Ap_Vouch h WHERE h.cLink = ?").arg(openStoredColumns(k)),
+        {info.cVouchType + info.cVouchID});
     if (rs.isEmpty()) {
         errText = kBillHxNotFound;
         return false;
     }
     const bool whole = a.isZero();
-    const bool debit = rs[QStringLiteral("bd_c")].toBool();
-    const bool onAr = rs[QStringLiteral("cFlag")].toString() == QLatin1String("AR");
+    const bool debit = rs.at(0, 1).toBool();
+    const bool onAr = rs.at(0, 0).toString() == QLatin1String("AR");
     if (signMode == 1 && debit != onAr) {
         a = -a;
         f = -f;
     }
     OpenChange c;
     c.type = info.cVouchType;
-    c.lineKey = rs[QStringLiteral("Auto_ID")].toInt64();
+    c.stored = openStoredAt(k, rs, 0, 2);
+    c.lineKey = c.stored->lineKey;
     c.amount = a;
     c.amountF = f;
     c.whole = whole;
@@ -81,11 +88,10 @@ bool updateReceiptLine(const Session& s, const BillHxInfo& info, Money a, Money 
 // ---- invoices ---------------------------------------------------------
 
 struct InvoiceLine {
-    qint64 id = 0;
+    OpenStored stored;  // as read, for the writer
     Money total, totalF;
     Money settled, settledF;  // as stored
     Money newSettled, newSettledF;
-    QVariant inDate;
 };
 
 // The settled amounts of an invoice's lines; table and column names come
@@ -93,15 +99,10 @@ struct InvoiceLine {
 bool updateInvoice(const Session& s, const DocKind& t, const BillHxInfo& info, Money a, Money f, int signMode,
                    double rate, QString& errText)
 {
-    const QString l = t.lineTableName();
-    const QString h = t.headTableName();
-    const bool inDate = t.open.inDate;
-    QString sql = QStringLiteral("SELECT h.%1 AS headKey, h.%2 AS red, h.%3 AS currency, l.%4 AS lineKey, "
-                                 "l.%5 AS total, l.%6 AS totalF, l.%7 AS settled, l.%8 AS settledF%9 "
-                                 "FROM %10 h INNER JOIN %11 l ON h.%1 = l.%1 WHERE h.%12 = ? AND h.%13 = ?")
-                      .arg(t.headKey, t.redColumn, t.currencyColumn, t.lineKey, t.open.amount, t.open.amountF,
-                           t.open.open, t.open.openF, inDate ? QStringLiteral(", l.dInDate AS inDate") : QString(), h, l,
-                           t.typeColumn, t.numberColumn);
+    // The lines with what the writer needs, so it reads nothing again.
+    QString sql = QStringLiteral("SELECT h.%1, h.%2, %3 FROM %4 h INNER JOIN %5 l ON h.%6 = l.%6 WHERE h.%7 = ? AND h.%8 = ?")
+                      .arg(t.redColumn, t.currencyColumn, openStoredColumns(t), t.headTableName(), t.lineTableName(),
+                           t.headKey, t.typeColumn, t.numberColumn);
     SqlParams params{info.cVouchType, info.cVouchID};
     const bool oneLine = !info.cInvCode.isEmpty();
     if (oneLine) {
@@ -109,22 +110,22 @@ bool updateInvoice(const Session& s, const DocKind& t, const BillHxInfo& info, M
         params.push_back(info.iInvID);
     }
     sql += QStringLiteral(" ORDER BY l.%1").arg(t.lineKey);
-    RecordSet rs = s.db->query(sql, params);
+    const RecordSet rs = s.db->query(sql, params);
     if (rs.isEmpty()) {
         errText = kBillHxNotFound;
         return false;
     }
-    const bool red = rs[QStringLiteral("red")].toBool();
-    const QString currency = rs[QStringLiteral("currency")].toString();
+    const bool red = rs.at(0, 0).toBool();
+    const QString currency = rs.at(0, 1).toString();
     std::vector<InvoiceLine> lines;
-    for (; !rs.eof(); rs.moveNext()) {
+    lines.reserve(size_t(rs.recordCount()));
+    for (int r = 0; r < rs.recordCount(); ++r) {
         InvoiceLine line;
-        line.id = rs[QStringLiteral("lineKey")].toInt64();
-        line.total = rs[QStringLiteral("total")].toMoney();
-        line.totalF = rs[QStringLiteral("totalF")].toMoney();
-        line.settled = line.newSettled = rs[QStringLiteral("settled")].toMoney();
-        line.settledF = line.newSettledF = rs[QStringLiteral("settledF")].toMoney();
-        if (inDate) line.inDate = rs[QStringLiteral("inDate")].value();
+        line.stored = openStoredAt(t, rs, r, 2);
+        line.total = line.stored.amount;
+        line.totalF = line.stored.amountF;
+        line.settled = line.newSettled = line.stored.open;
+        line.settledF = line.newSettledF = line.stored.openF;
         lines.push_back(line);
     }
 
@@ -209,7 +210,8 @@ bool updateInvoice(const Session& s, const DocKind& t, const BillHxInfo& info, M
         if (line.newSettled == line.settled && line.newSettledF == line.settledF) continue;
         OpenChange c;
         c.type = info.cVouchType;
-        c.lineKey = line.id;
+        c.lineKey = line.stored.lineKey;
+        c.stored = line.stored;
         c.amount = line.newSettled - line.settled;
         c.amountF = line.newSettledF - line.settledF;
         changes << c;
@@ -217,11 +219,8 @@ bool updateInvoice(const Session& s, const DocKind& t, const BillHxInfo& info, M
     return writeChanges(s, changes, rate, errText);
 }
 
-}  // namespace
-
-bool UpdateBillHx(const Session& s, BillHxInfo& info, int signMode, double rate, QString& errText)
+bool updateBillHx(const Session& s, const BillHxInfo& info, int signMode, double rate, QString& errText)
 {
-    errText.clear();
     const Money a = info.iAmount.rounded(2);
     const Money f = info.iAmount_f.rounded(2);
     const DocKind* kind = docKind(info.cVouchType);
@@ -236,6 +235,23 @@ bool UpdateBillHx(const Session& s, BillHxInfo& info, int signMode, double rate,
     case DocFamily::Note: break;
     }
     return false;
+}
+
+}  // namespace
+
+DocAnswer updateOpenAmounts(const Session& s, BillHxInfo& info, int signMode, double rate)
+{
+    QString errText;
+    const bool ok = updateBillHx(s, info, signMode, rate, errText);
+    if (!ok) qCInfo(lcOpenAmounts).noquote() << "open amounts of" << info.cVouchType << info.cVouchID << "refused:" << errText;
+    return ok ? DocAnswer::done() : DocAnswer::refused(errText);
+}
+
+bool UpdateBillHx(const Session& s, BillHxInfo& info, int signMode, double rate, QString& errText)
+{
+    const DocAnswer a = updateOpenAmounts(s, info, signMode, rate);
+    errText = a.reason;
+    return a.ok;
 }
 
 void CopyBill(const Session& s, const clsBill& src, clsBill& dst)

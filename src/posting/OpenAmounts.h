@@ -10,6 +10,7 @@
 // session's write door. It reads and checks everything before its first
 // write, so a refusal leaves the database as it was; a failed write raises
 // and the caller rolls back.
+#include "platform/docsvc/DocAnswer.h"
 #include "platform/ledger/OpenAmountMessages.h"
 #include "platform/ledger/PostingRecords.h"
 
@@ -31,12 +32,14 @@ inline const QString kBillHxNotFound = QStringLiteral("内部错误：NO Find!")
 // of each invoice line from its foreign part (by the currency's bCal) and
 // leaves local open amounts unchecked.
 //
-// True when the document was changed or needs no change (contract
-// settlements, receipt lines asked for neither). False with errText for a
-// missing document or line (kBillHxNotFound) and for an amount that cannot
-// be placed in full or would leave an open amount below zero or beyond the
-// document's amount (kBillHxShort); false with errText empty for notes and
+// Done when the document was changed or needs no change (contract
+// settlements, receipt lines asked for neither). Refused for a missing
+// document or line (kBillHxNotFound) and for an amount that cannot be
+// placed in full or would leave an open amount below zero or beyond the
+// document's amount (kBillHxShort); refused without a text for notes and
 // any other type. A changed document's Zorvts goes up by one.
+DocAnswer updateOpenAmounts(const Session& s, BillHxInfo& info, int signMode = 0, double rate = 0);
+// The same as true, or false with the refusal's text in errText.
 bool UpdateBillHx(const Session& s, BillHxInfo& info, int signMode, double rate, QString& errText);
 inline bool UpdateBillHx(const Session& s, BillHxInfo& info, QString& errText)
 {

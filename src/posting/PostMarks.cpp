@@ -3,9 +3,9 @@
 #include "platform/db/Db.h"
 #include "platform/docsvc/DocKinds.h"
 #include "platform/ledger/PostingRecords.h"
+#include "platform/session/Messages.h"
 #include "platform/session/Session.h"
 #include "platform/session/Writes.h"
-#include "shell/MessageBox.h"
 
 namespace arap {
 
@@ -26,17 +26,23 @@ void ShowPostResult(const Session& s, bool ok)
         SysMsgBox(s, kPostFailed, mb::Critical);
 }
 
-QString JZ_JT(const Session& s, Money amount, bool show, QString& message)
+DocAnswer recordAccrual(const Session& s, Money amount)
 {
-    message.clear();
     const QVariant id = s.db->scalar(QStringLiteral("SELECT ID FROM Ar_BadPara ORDER BY ID"));
-    if (!id.isValid() || id.isNull()) {
-        message = kAccrualNotRun;
-        if (show) SysMsgBox(s, kAccrualNotRun, mb::Critical);
-        return QString();
-    }
+    if (!id.isValid() || id.isNull()) return DocAnswer::refused(kAccrualNotRun);
     docWrite(s, QStringLiteral("UPDATE Ar_BadPara SET dJtDate = ?, iJtAmount = ?, cProcStyle = ? WHERE ID = ?"),
              {s.loginDate.toString(Qt::ISODate), amount.toVariant(), QStringLiteral("9F"), id});
+    return DocAnswer::done();
+}
+
+QString JZ_JT(const Session& s, Money amount, bool show, QString& message)
+{
+    const DocAnswer a = recordAccrual(s, amount);
+    message = a.reason;
+    if (!a.ok) {
+        if (show) SysMsgBox(s, a.reason, mb::Critical);
+        return QString();
+    }
     if (show) ShowPostResult(s, true);
     return QStringLiteral("1");
 }

@@ -21,9 +21,11 @@ inline const QString kAccrualNotRun = QStringLiteral("坏账计提未执行！")
 void ShowPostResult(const Session& s, bool ok);
 
 // Records an accrual on the provision row: the login date, the amount and
-// "9F"; "1" when recorded. Without a row nothing is written, "坏账计提未执行！"
-// is shown when show is set and the text is handed back in message; the
-// result is then "".
+// "9F". Without a row nothing is written and the answer is refused with
+// "坏账计提未执行！".
+DocAnswer recordAccrual(const Session& s, Money amount);
+// The same as "1" when recorded, else "" with the refusal in message;
+// show says it ("记账完毕！" or the refusal) in a message box.
 QString JZ_JT(const Session& s, Money amount, bool show, QString& message);
 inline QString JZ_JT(const Session& s, Money amount, bool show = true)
 {

@@ -2,9 +2,9 @@
 
 #include "platform/db/Db.h"
 #include "platform/docsvc/DocKinds.h"
+#include "platform/session/Messages.h"
 #include "platform/session/Session.h"
 #include "platform/session/Writes.h"
-#include "shell/MessageBox.h"
 
 namespace arap {
 
@@ -110,18 +110,15 @@ void GetMakerChecker(const Session& s, const QString& type, const QString& numbe
     checker = rs.field(1).toString();
 }
 
-bool CheckNoteCancel(const Session& s, const QString& procStyle, const QString& cancelNo, bool show)
+DocAnswer noteCancelAllowed(const Session& s, const QString& procStyle, const QString& cancelNo)
 {
     RecordSet first = s.db->query(
         QStringLiteral("SELECT cLink, ID FROM Ap_Note_Sub WHERE cCancelNo = ? ORDER BY ID LIMIT 1"), {cancelNo});
-    if (first.isEmpty()) {
-        if (show) SysMsgBox(s, kNoteProcGone, mb::Critical);
-        return false;
-    }
+    if (first.isEmpty()) return DocAnswer::refused(kNoteProcGone);
     const QString link = first[QStringLiteral("cLink")].toString();
     const qint64 id = first[QStringLiteral("ID")].toInt64();
     RecordSet later;
-    if (procStyle == QLatin1String("9C") || procStyle == QLatin1String("9D")) return true;
+    if (procStyle == QLatin1String("9C") || procStyle == QLatin1String("9D")) return DocAnswer::done();
     if (procStyle == QLatin1String("9A") || procStyle == QLatin1String("9B")) {
         later = s.db->query(QStringLiteral("SELECT cProcStyle FROM Ap_Note_Sub WHERE cLink = ? AND cProcStyle IN (?, ?, ?) "
                                            "AND ID > ? LIMIT 1"),
@@ -130,9 +127,15 @@ bool CheckNoteCancel(const Session& s, const QString& procStyle, const QString& 
         later = s.db->query(QStringLiteral("SELECT cProcStyle FROM Ap_Note_Sub WHERE cLink = ? AND ID > ? LIMIT 1"),
                             {link, id});
     }
-    if (later.isEmpty()) return true;
-    if (show) SysMsgBox(s, kNoteProcLater, mb::Critical);
-    return false;
+    if (later.isEmpty()) return DocAnswer::done();
+    return DocAnswer::refused(kNoteProcLater);
+}
+
+bool CheckNoteCancel(const Session& s, const QString& procStyle, const QString& cancelNo, bool show)
+{
+    const DocAnswer a = noteCancelAllowed(s, procStyle, cancelNo);
+    if (!a.ok && show) SysMsgBox(s, a.reason, mb::Critical);
+    return a.ok;
 }
 
 Money GetCancelAmount(const Session& s, const QString& procStyle, const QString& cancelNo)

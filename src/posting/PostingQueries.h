@@ -4,6 +4,7 @@
 // open no transaction (a write belongs to the caller's) and pass database
 // errors up.
 #include "platform/db/Money.h"
+#include "platform/docsvc/DocAnswer.h"
 
 #include <QString>
 
@@ -50,7 +51,9 @@ inline const QString kNoteProcLater = QStringLiteral("此票据已做过其他�
 // Whether a note processing may be undone: settlement and interest unless
 // the note was later transferred out, discounted or endorsed; endorsement
 // and return only while nothing later was done with the note; transfer out
-// and discount always. The refusals are shown when show is set.
+// and discount always. Refused with kNoteProcGone or kNoteProcLater.
+DocAnswer noteCancelAllowed(const Session& s, const QString& procStyle, const QString& cancelNo);
+// The same as a flag; the refusals are shown when show is set.
 bool CheckNoteCancel(const Session& s, const QString& procStyle, const QString& cancelNo, bool show);
 
 // The amount the undo window shows for a transfer ("9I"-"9L"), red-letter

@@ -3,11 +3,11 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/db/Procedures.h"
+#include "platform/session/Messages.h"
 #include "platform/session/Session.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
-#include "shell/MessageBox.h"
 
 #include <QDomDocument>
 #include <QRegularExpression>

@@ -1,14 +1,17 @@
 #include "shell/Amounts.h"
 
+#include "platform/lookups/CurrencyLookups.h"
+#include "shell/CurrentSession.h"
 #include "shell/Lookups.h"
 
 namespace arap {
 
 Money ToNatAmount(Money amount, const QString& currency, double rate, int decimals)
 {
-    const QString name = currency.trimmed();
-    if (name.isEmpty() || name == LocalCurrencyName()) return amount;
-    return ConvertToNat(amount, GetExchCal(name), rate, decimals);
+    // The windows' local currency: the login's, else the account database's.
+    Session s = CurrentSession();
+    s.localCurrency = LocalCurrencyName();
+    return ToNatAmount(s, amount, currency, rate, decimals);
 }
 
 }  // namespace arap

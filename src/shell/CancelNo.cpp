@@ -1,35 +1,9 @@
 #include "shell/CancelNo.h"
 
-#include "platform/db/Db.h"
-#include "platform/db/Error.h"
-#include "platform/db/Procedures.h"
-#include "platform/suite/SysInfo.h"
 #include "shell/CurrentSession.h"
 
 namespace arap {
 
-QString GetCancelNo(const QString& kind, const QString& side, const QString& sysId, const QString& remoteId,
-                    const CancelNoProcedure& procedure)
-{
-    const QString flag = side.isEmpty() ? sysId : side;
-    for (int i = 0; i < kCancelNoAttempts; ++i) {
-        const QString n = procedure(kind, flag, remoteId).trimmed();
-        if (!n.isEmpty()) return n;
-    }
-    throw Error(kCancelNoError, QStringLiteral("GetCancelNo"),
-                QStringLiteral("未能取得处理号（类型 %1，%2）").arg(kind, flag));
-}
-
-QString GetCancelNo(const QString& kind, const QString& side)
-{
-    const Session s = CurrentSession();
-    if (!s.db) throw Error(kCancelNoError, QStringLiteral("GetCancelNo"), QStringLiteral("数据库连接未打开"));
-    const QString sysId = s.sysInfo ? s.sysInfo->SysID() : s.sysId();
-    const QString remoteId = s.sysInfo ? s.sysInfo->option(QStringLiteral("RemoteID")) : QString();
-    Db& db = *s.db;
-    return GetCancelNo(kind, side, sysId, remoteId, [&db](const QString& t, const QString& f, const QString& id) {
-        return Ap_Proc_CancelNo(db, t, f, id);
-    });
-}
+QString GetCancelNo(const QString& kind, const QString& side) { return GetCancelNo(CurrentSession(), kind, side); }
 
 }  // namespace arap

@@ -2,6 +2,7 @@
 
 #include "platform/db/Error.h"
 #include "shell/CurrentSession.h"
+#include "platform/session/Messages.h"
 #include "shell/LoginSession.h"
 
 namespace arap {
@@ -28,7 +29,7 @@ GlobalsScope::~GlobalsScope() { g_current = m_previous; }
 
 QString appTitleFor(const QString& sysId)
 {
-    return sideOf(sysId) == Side::AP ? QStringLiteral("应付款管理") : QStringLiteral("应收款管理");
+    return sideAppTitle(sideOf(sysId));
 }
 
 }  // namespace arap

@@ -109,7 +109,6 @@ Session SessionOf(const Globals& g)
     if (g.messageSink || g.gWait) s.messages = std::make_shared<WaitClosingSink>(g.messageSink, g.gWait);
     s.appTitle = g.appTitle;
     s.dataDir = g.dataDir;
-    s.referRunner = g.gReferRunner;
     return s;
 }
 

@@ -328,21 +328,8 @@ QDate GetDueDate(const QDate& date, const QString& payCode)
 
 double GetAgioRate(QString& payCode, int days)
 {
-    if (!OptionOn(QStringLiteral("DispCurAgio"))) return 0.0;
     payCode = payCode.trimmed();
-    const RecordSet rs = OpenRs(QStringLiteral("SELECT iPayFaDays1, iPayFaRate1, iPayFaDays2, iPayFaRate2, "
-                                               "iPayFaDays3, iPayFaRate3, iPayFaDays4, iPayFaRate4 "
-                                               "FROM PayCondition WHERE cPayCode = ? LIMIT 1"),
-                                {payCode});
-    if (rs.eof()) return 0.0;
-    // The first term whose days reach the payment wins; a term without
-    // days never matches.
-    for (int term = 1; term <= 4; ++term) {
-        const Field limit = rs[QStringLiteral("iPayFaDays%1").arg(term)];
-        if (limit.isNull()) continue;
-        if (days <= limit.toInt()) return rs[QStringLiteral("iPayFaRate%1").arg(term)].toDouble();
-    }
-    return 0.0;
+    return GetAgioRate(CurrentSession(), payCode, days);
 }
 
 QString GetAccountName(const QString& code) { return archiveName(OpenDb(), Archive::Account, code); }

@@ -2,7 +2,6 @@
 
 #include "platform/db/Error.h"
 #include "shell/CurrentSession.h"
-#include "shell/Globals.h"
 
 #include <QLoggingCategory>
 
@@ -10,48 +9,10 @@ Q_LOGGING_CATEGORY(lcShell, "arap.shell")
 
 namespace arap {
 
-int mb::safeAnswer(int flags)
-{
-    switch (buttons(flags)) {
-    case OkCancel:
-    case YesNoCancel:
-    case RetryCancel: return IdCancel;
-    case YesNo: return IdNo;
-    case AbortRetryIgnore: return IdAbort;
-    default: return IdOk;
-    }
-}
-
-int UnansweredMessage(const QString& prompt, int flags)
-{
-    // No one to ask: record it and take the answer that changes nothing.
-    qCWarning(lcShell).noquote() << "message without a sink:" << prompt;
-    return mb::safeAnswer(flags);
-}
-
-namespace {
-
-int deliver(const Session& s, const QString& prompt, int flags, const QString& caption, bool plain)
-{
-    if (!s.messages) return UnansweredMessage(prompt, flags);
-    return s.messages->show(prompt, flags, caption, plain);
-}
-
-QString title(const Session& s) { return s.appTitle.isEmpty() ? appTitleFor(s.sysId()) : s.appTitle; }
-
-}  // namespace
-
-int SysMsgBox(const Session& s, const QString& prompt, int flags) { return deliver(s, prompt, flags, title(s), false); }
-
 int SysMsgBox(const QString& prompt, int flags)
 {
     if (!HasCurrentSession()) return UnansweredMessage(prompt, flags);
     return SysMsgBox(CurrentSession(), prompt, flags);
-}
-
-int PlainMsgBox(const Session& s, const QString& prompt, const QString& caption, int flags)
-{
-    return deliver(s, prompt, flags, caption.isEmpty() ? title(s) : caption, true);
 }
 
 int PlainMsgBox(const QString& prompt, const QString& caption, int flags)

@@ -1,8 +1,9 @@
 #pragma once
-// The module's message box. Every message goes through SysMsgBox (caption:
-// the application title) into the session's MessageSink: QMessageBox in the
-// desktop, a scripted sink in tests.
-#include "platform/session/MessageSink.h"
+// The module's message box as the windows call it. Every message goes
+// through SysMsgBox (caption: the application title) into the installed
+// session's MessageSink: QMessageBox in the desktop, a scripted sink in
+// tests.
+#include "platform/session/Messages.h"
 
 #include <QString>
 #include <exception>
@@ -10,45 +11,12 @@
 namespace arap {
 
 class Error;
-struct Session;
 
-// Standard message-box flags and answers.
-namespace mb {
-inline constexpr int OkOnly = 0;
-inline constexpr int OkCancel = 1;
-inline constexpr int AbortRetryIgnore = 2;
-inline constexpr int YesNoCancel = 3;
-inline constexpr int YesNo = 4;
-inline constexpr int RetryCancel = 5;
-inline constexpr int Critical = 16;
-inline constexpr int Question = 32;
-inline constexpr int Exclamation = 48;
-inline constexpr int Information = 64;
-inline constexpr int DefaultButton2 = 256;
-inline constexpr int SystemModal = 4096;
-
-inline constexpr int IdOk = 1;
-inline constexpr int IdCancel = 2;
-inline constexpr int IdAbort = 3;
-inline constexpr int IdRetry = 4;
-inline constexpr int IdIgnore = 5;
-inline constexpr int IdYes = 6;
-inline constexpr int IdNo = 7;
-
-inline int buttons(int flags) { return flags & 0x7; }
-// The answer that changes nothing: Cancel, No or OK.
-int safeAnswer(int flags);
-}  // namespace mb
-
+// The forms without a session read the session the desktop installed; the
+// session forms, the flags and answers are in platform/session/Messages.h.
 int SysMsgBox(const QString& prompt, int flags = mb::OkOnly);
 // The plain box: the application title unless the caller names a caption.
 int PlainMsgBox(const QString& prompt, const QString& caption = QString(), int flags = mb::OkOnly);
-// The same through a given session's sink (engines, tests).
-int SysMsgBox(const Session& s, const QString& prompt, int flags = mb::OkOnly);
-int PlainMsgBox(const Session& s, const QString& prompt, const QString& caption = QString(), int flags = mb::OkOnly);
-// The answer when no sink is there: logged, and the answer that changes
-// nothing.
-int UnansweredMessage(const QString& prompt, int flags);
 
 // Returns the message unchanged; callers pair it with a positive resource
 // number of their own. A non-positive number is a programming error.

@@ -8,6 +8,7 @@
 #include "platform/refer/UserDefRefSvc.h"
 #include "platform/suite/PubSvc.h"
 #include "shell/CurrentSession.h"
+#include "shell/Globals.h"
 #include "shell/Lookups.h"
 #include "shell/MessageBox.h"
 
@@ -56,7 +57,7 @@ ReferContext CurrentReferContext()
     ReferContext ctx;
     // The connection stays open with the login; the session is a copy.
     ctx.account = s.db.get();
-    ctx.runner = s.referRunner;
+    ctx.runner = globals().gReferRunner;
     if (std::shared_ptr<PubSvc> pub = s.pub) {
         const QString partner = s.side == Side::AP ? QStringLiteral("Vendor") : QStringLiteral("Customer");
         ctx.rightsCondition = [pub, partner](const QString& archive, const QString& column) -> std::optional<QString> {

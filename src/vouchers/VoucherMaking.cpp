@@ -1,19 +1,21 @@
 #include "vouchers/VoucherMaking.h"
 
 #include "platform/db/Db.h"
-#include "shell/DateText.h"
-#include "shell/CurrentSession.h"
-#include "shell/MessageBox.h"
+#include "platform/session/Messages.h"
+#include "platform/session/Session.h"
+#include "platform/text/DateText.h"
 
 namespace arap {
 
 bool CheckZDDate(const QString& voucherDate, const QString& documentDate, QString& message)
 {
     message.clear();
-    // "yyyy/MM/dd" texts compare in date order.
-    const QString voucher = CheckDateText(voucherDate, false);
-    const QString document = CheckDateText(documentDate, false);
-    if (voucher.isEmpty() || document.isEmpty()) return true;
+    // Read as the date boxes take them; a text that is no date compares
+    // with nothing.
+    const DateForms typed{.time = false, .oneSeparator = true};
+    const QDate voucher = readDate(voucherDate, typed);
+    const QDate document = readDate(documentDate, typed);
+    if (!voucher.isValid() || !document.isValid()) return true;
     if (voucher < document) {
         message = QStringLiteral("制单日期不能小于单据日期！");
         return false;
@@ -37,11 +39,6 @@ bool MakeProcPZ(const Session& s, const QString& cProcStyle, const QString& cCan
     // making itself.
     PlainMsgBox(s, QStringLiteral("此功能暂未提供。"));
     return false;
-}
-
-bool MakeProcPZ(const QString& cProcStyle, const QString& cCancelNo, const QString& cVouchID)
-{
-    return MakeProcPZ(CurrentSession(), cProcStyle, cCancelNo, cVouchID);
 }
 
 }  // namespace arap

@@ -20,8 +20,8 @@ bool CheckZDDate(const QString& voucherDate, const QString& documentDate, QStrin
 // number) of the session's side for the document number. When a
 // detail-ledger row of the processing already carries a voucher it shows
 // "凭证已生成,不能重复制单。" (information) and ends. Always answers false;
-// the callers use no result. Throws the database's error.
-bool MakeProcPZ(const QString& cProcStyle, const QString& cCancelNo, const QString& cVouchID);
+// the callers use no result. Throws the database's error. The windows'
+// form on the installed session is in shell/Vouchers.h.
 bool MakeProcPZ(const Session& s, const QString& cProcStyle, const QString& cCancelNo, const QString& cVouchID);
 
 }  // namespace arap

@@ -252,6 +252,38 @@ TEST_F(OpenItemsTest, AFailureAtEachStatementRollsEverythingBack)
     }
 }
 
+// A caller that read the lines with the writer's columns hands them over:
+// the writer reads nothing again, and a row read before another write is
+// still refused as stale, with nothing written.
+TEST_F(OpenItemsTest, RowsTheCallerReadAreNotReadAgain)
+{
+    fill();
+    const DocKind& k = *docKind(QStringLiteral("26"));
+    const RecordSet rs = conn->query(QStringLiteral("SELECT %1 FROM SaleBillVouch h INNER JOIN SaleBillVouchs l "
+                                                    "ON l.SBVID = h.SBVID WHERE h.cSBVCode = 'S1' ORDER BY l.AutoID")
+                                         .arg(openStoredColumns(k)));
+    ASSERT_EQ(rs.recordCount(), 2);
+    OpenChange c{QStringLiteral("26"), 0, m("10"), m("10"), -1, false, openStoredAt(k, rs, 0, 0)};
+    c.lineKey = c.stored->lineKey;
+    {
+        Transaction t(*conn);
+        const qint64 runs = conn->statementCounts().runs;
+        const DocAnswer a = applyOpenChanges(session(), {c});
+        ASSERT_TRUE(a.ok) << a.reason;
+        // The head's version and the line's amounts, nothing read.
+        EXPECT_EQ(conn->statementCounts().runs - runs, 2);
+        t.commit();
+    }
+    EXPECT_TRUE(read(Side::AR).contains(QStringLiteral("26 S1/1 50.00/50.00"))) << read(Side::AR).join(u';');
+    const QString after = snapshot();
+    Transaction t(*conn);
+    const DocAnswer stale = applyOpenChanges(session(), {c});
+    EXPECT_FALSE(stale.ok);
+    EXPECT_EQ(stale.reason, kStale);
+    t.commit();
+    EXPECT_EQ(snapshot(), after);
+}
+
 // UpdateBillHx goes through the writer and, called alone, makes its one
 // request atomic.
 TEST_F(OpenItemsTest, TheOneDocumentRequestStillWorksAlone)

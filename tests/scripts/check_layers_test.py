@@ -66,12 +66,26 @@ CASES = [
                                         "src/platform/suite/Sys.cpp": '\n#include "platform/gl/Cal.h"\n'},
      1, [("src/platform/gl/Cal.h:1", "src/platform/gl <-> src/platform/suite"),
       ("src/platform/suite/Sys.cpp:2", "src/platform/gl <-> src/platform/suite")]),
+    # The ring's way into src/shell is itself an engine including the shell.
     ("three folders in a ring", {"src/settings/Opt.h": '#include "vouchers/Make.h"\n',
                                  "src/vouchers/Make.h": '#include "shell/Lookups.h"\n',
                                  "src/shell/Guard.cpp": '#include "settings/Opt.h"\n'},
-     1, [("src/settings/Opt.h:1", "src/settings <-> src/shell <-> src/vouchers"),
+     2, [("src/settings/Opt.h:1", "src/settings <-> src/shell <-> src/vouchers"),
       ("src/shell/Guard.cpp:1", "src/settings <-> src/shell <-> src/vouchers"),
-      ("src/vouchers/Make.h:1", "src/settings <-> src/shell <-> src/vouchers")]),
+      ("src/vouchers/Make.h:1", "src/settings <-> src/shell <-> src/vouchers"),
+      ("src/vouchers/Make.h:1", "engine code includes src/shell")]),
+    ("an engine folder includes the shell", {"src/posting/Post.cpp": '#include "shell/Lookups.h"\n'},
+     1, [("src/posting/Post.cpp:1", "engine code includes src/shell")]),
+    ("a new engine folder includes the shell", {"src/writeoff/Hx.h": '#include "shell/Lookups.h"\n'},
+     1, [("src/writeoff/Hx.h:1", "engine code includes src/shell")]),
+    ("engines call the installed session", {"src/vouchers/Make.cpp": '// not CurrentSession() here\n'
+                                                                      'void f() { auto s = CurrentSession(); }\n',
+                                            "src/platform/gl/Gl.cpp": 'Session s = arap::CurrentSession ();\n'},
+     2, [("src/vouchers/Make.cpp:2", "calls CurrentSession()"), ("src/platform/gl/Gl.cpp:1", "calls CurrentSession()")]),
+    ("the shell and its windows may", {"src/shell/Amounts.cpp": 'Session s = CurrentSession();\n',
+                                       "src/posting/windows/List.cpp": '#include "shell/Lookups.h"\n'
+                                                                       'Session s = CurrentSession();\n'},
+     0, []),
 ]
 
 
@@ -112,6 +126,19 @@ class CheckLayersTest(unittest.TestCase):
         self.assertEqual(rc, 1)
         self.assertIn("src/shell/Amounts.cpp:1: #include <QDialog>", out.getvalue())
         write(root, {"src/shell/Amounts.cpp": '#include <QString>\n'})
+        with redirect_stdout(io.StringIO()):
+            self.assertEqual(check_layers.main(["--qt-headers", self.qt, root]), 0)
+
+    def test_an_engine_including_the_shell_fails_until_it_is_removed(self):
+        root = os.path.join(self.tmp.name, "engine")
+        write(root, {**CLEAN, "src/posting/Marks.cpp": '#include "platform/db/Db.h"\n#include "shell/Lookups.h"\n'})
+        out = io.StringIO()
+        with redirect_stdout(out):
+            rc = check_layers.main(["--qt-headers", self.qt, root])
+        self.assertEqual(rc, 1)
+        self.assertIn('src/posting/Marks.cpp:2: #include "shell/Lookups.h": engine code includes src/shell',
+                      out.getvalue())
+        write(root, {"src/posting/Marks.cpp": '#include "platform/db/Db.h"\n'})
         with redirect_stdout(io.StringIO()):
             self.assertEqual(check_layers.main(["--qt-headers", self.qt, root]), 0)
 

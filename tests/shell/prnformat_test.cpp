@@ -211,7 +211,7 @@ TEST_F(PrnFormatTest, EachSideReadsItsOwnTemplateRows)
 {
     for (const QString& side : {QStringLiteral("AR"), QStringLiteral("AP")}) {
         SCOPED_TRACE(side.toStdString());
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM PrintEx WHERE csystemname = ?"), {side}).toInt(), 14);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM PrintEx WHERE csystemname = ?"), {side}).toInt(), 20);
     }
     db().exec(QStringLiteral("UPDATE PrintEx SET ititleres = 1, ileftmargin = 77 WHERE csystemname = 'AP' AND ntablenum = 3"));
 

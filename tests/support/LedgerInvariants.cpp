@@ -30,13 +30,17 @@ struct InvoiceTables {
     const char* local;    // the line's local amount posted
     const char* foreign;  // and its foreign amount
     const char* opening;  // the opening flag ("" none)
+    const char* open;     // the line's local open amount (alias l)
+    const char* openF;    // and its foreign open amount
 };
 
 constexpr InvoiceTables kInvoiceTables[] = {
-    {"AR", "SaleBillVouch", "SaleBillVouchs", "SBVID", "AutoID", "cVouchType", "cSBVCode", "cVerifier", "iNatSum", "iSum", ""},
-    {"AP", "PurBillVouch", "PurBillVouchs", "PBVID", "ID", "cPBVBillType", "cPBVCode", "cPBVVerifier", "iSum", "iOriSum", "bFirst"},
+    {"AR", "SaleBillVouch", "SaleBillVouchs", "SBVID", "AutoID", "cVouchType", "cSBVCode", "cVerifier", "iNatSum", "iSum", "",
+     "COALESCE(l.iNatSum, 0) - COALESCE(l.iMoneySum, 0)", "COALESCE(l.iSum, 0) - COALESCE(l.iExchSum, 0)"},
+    {"AP", "PurBillVouch", "PurBillVouchs", "PBVID", "ID", "cPBVBillType", "cPBVCode", "cPBVVerifier", "iSum", "iOriSum", "bFirst",
+     "COALESCE(l.iSum, 0) - COALESCE(l.iTotal, 0)", "COALESCE(l.iOriSum, 0) - COALESCE(l.iOriTotal, 0)"},
     {"AP", "OM_PurBillVouch", "OM_PurBillVouchs", "PBVID", "ID", "cPBVBillType", "cPBVCode", "cPBVVerifier", "iSum", "iOriSum",
-     "bFirst"},
+     "bFirst", "COALESCE(l.iSum, 0) - COALESCE(l.iTotal, 0)", "COALESCE(l.iOriSum, 0) - COALESCE(l.iOriTotal, 0)"},
 };
 
 // Invoices: audited exactly when posted (I1), one row per line with the
@@ -156,6 +160,143 @@ void postings(Db& db, QStringList& broken)
         broken << "I13 a document number is used twice";
 }
 
+// The head's open amounts are the sum of its kind 0/1 lines (I4).
+void billHeads(Db& db, QStringList& broken)
+{
+    eachRowOf(db,
+            "SELECT b.cFlag || '/' || b.cVouchType || b.cVouchID FROM Ap_CloseBill b WHERE b.iRAmount <> "
+            "(SELECT COALESCE(SUM(l.iRAmt), 0) FROM Ap_CloseBills l WHERE l.iID = b.iID AND l.iType < 2) "
+            "OR b.iRAmount_f <> (SELECT COALESCE(SUM(l.iRAmt_f), 0) FROM Ap_CloseBills l WHERE l.iID = b.iID AND l.iType < 2)",
+            "I4 head open amount is not the sum of its lines", broken);
+}
+
+// A row's amount side-signed (AR debit − credit, AP credit − debit), local
+// and foreign, and the rows that make balances and open amounts.
+const char* const kSigned = "CASE WHEN d.cFlag = 'AR' THEN COALESCE(d.iDAmount, 0) - COALESCE(d.iCAmount, 0) "
+                            "ELSE COALESCE(d.iCAmount, 0) - COALESCE(d.iDAmount, 0) END";
+const char* const kSignedF = "CASE WHEN d.cFlag = 'AR' THEN COALESCE(d.iDAmount_f, 0) - COALESCE(d.iCAmount_f, 0) "
+                             "ELSE COALESCE(d.iCAmount_f, 0) - COALESCE(d.iDAmount_f, 0) END";
+const char* const kLive = "COALESCE(d.iFlag, 0) < 3";
+
+// Σ side-signed live rows as amt and amtf, grouped by the key columns.
+QString liveSums(const QString& keys, const QString& where = QString())
+{
+    return QString("(SELECT %1, CAST(SUM(%2) AS BIGINT) AS amt, CAST(SUM(%3) AS BIGINT) AS amtf FROM Ap_Detail d "
+                   "WHERE %4%5 GROUP BY %1)")
+        .arg(keys, kSigned, kSignedF, kLive, where.isEmpty() ? QString() : " AND " + where);
+}
+
+// I3: every unit of an audited document has, over the live rows naming it
+// (all partners, all periods), its signed open amount, local and foreign.
+void openAmounts(Db& db, QStringList& broken)
+{
+    // Other documents: the head's open amount, negated when red.
+    const QString dir = "(CASE WHEN (v.cFlag = 'AR' AND COALESCE(v.bd_c, 0) = 1) OR (v.cFlag <> 'AR' AND COALESCE(v.bd_c, 0) = 0) "
+                        "THEN 1 ELSE -1 END)";
+    eachRowOf(db,
+              QString("SELECT v.cFlag || '/' || v.cVouchType || v.cVouchID FROM Ap_Vouch v LEFT JOIN %1 x "
+                      "ON x.cFlag = v.cFlag AND x.cCoVouchType = v.cVouchType AND x.cCoVouchID = v.cVouchID "
+                      "WHERE COALESCE(v.cCheckMan, '') <> '' AND (COALESCE(x.amt, 0) <> %2 * COALESCE(v.iRAmount, 0) "
+                      "OR COALESCE(x.amtf, 0) <> %2 * COALESCE(v.iRAmount_f, 0))")
+                  .arg(liveSums("d.cFlag, d.cCoVouchType, d.cCoVouchID"), dir),
+              "I3 other document's ledger differs from its open amount", broken);
+
+    // Invoices, line by line and as a whole (rows naming no line count
+    // only there).
+    for (const InvoiceTables& t : kInvoiceTables) {
+        const QString side = QString("d.cFlag = '%1'").arg(t.side);
+        eachRowOf(db,
+                  QString("SELECT '%1/' || h.%6 || h.%7 || ' line ' || CAST(l.%5 AS TEXT) FROM %2 h JOIN %3 l ON l.%4 = h.%4 "
+                          "LEFT JOIN %8 x ON x.cCoVouchType = h.%6 AND x.cCoVouchID = h.%7 AND x.iBVid = l.%5 "
+                          "WHERE COALESCE(h.%9, '') <> '' AND (COALESCE(x.amt, 0) <> %10 OR COALESCE(x.amtf, 0) <> %11)")
+                      .arg(t.side, t.head, t.lines, t.key, t.lineKey, t.type, t.number,
+                           liveSums("d.cCoVouchType, d.cCoVouchID, d.iBVid", side), t.verifier)
+                      .arg(t.open, t.openF),
+                  "I3 invoice line's ledger differs from its open amount", broken);
+        // Rows naming the invoice but none of its lines add nothing.
+        eachRowOf(db,
+                  QString("SELECT '%1/' || h.%5 || h.%6 FROM %2 h JOIN (SELECT d.cCoVouchType AS t, d.cCoVouchID AS n, "
+                          "d.iBVid AS lineid, %8 AS amt, %9 AS amtf FROM Ap_Detail d WHERE d.cFlag = '%1' AND %10) x "
+                          "ON x.t = h.%5 AND x.n = h.%6 AND (x.lineid IS NULL OR NOT EXISTS "
+                          "(SELECT 1 FROM %3 l WHERE l.%4 = h.%4 AND l.%7 = x.lineid)) "
+                          "WHERE COALESCE(h.%11, '') <> '' GROUP BY h.%4, h.%5, h.%6 "
+                          "HAVING CAST(SUM(x.amt) AS BIGINT) <> 0 OR CAST(SUM(x.amtf) AS BIGINT) <> 0")
+                      .arg(t.side, t.head, t.lines, t.key, t.type, t.number, t.lineKey, kSigned, kSignedF)
+                      .arg(kLive, t.verifier),
+                  "I3 invoice rows naming none of its lines do not sum to zero", broken);
+    }
+
+    // Receipt and payment lines of kind 0/1: the side's own kind lowers the
+    // balance. A bill carrying a processing number belongs to another
+    // document's posting and is not audited on its own.
+    eachRowOf(db,
+              QString("SELECT b.cFlag || '/' || b.cVouchType || b.cVouchID || ' line ' || CAST(l.ID AS TEXT) "
+                      "FROM Ap_CloseBill b JOIN Ap_CloseBills l ON l.iID = b.iID LEFT JOIN %1 x ON x.cFlag = b.cFlag "
+                      "AND x.cCoVouchType = b.cVouchType AND x.cCoVouchID = b.cVouchID AND x.iCoClosesID = l.ID "
+                      "WHERE COALESCE(b.cCheckMan, '') <> '' AND b.cCancelNo IS NULL AND COALESCE(l.iType, 0) < 2 "
+                      "AND (COALESCE(x.amt, 0) <> %2 * COALESCE(l.iRAmt, 0) OR COALESCE(x.amtf, 0) <> %2 * COALESCE(l.iRAmt_f, 0))")
+                  .arg(liveSums("d.cFlag, d.cCoVouchType, d.cCoVouchID, d.iCoClosesID"),
+                       "(CASE WHEN (b.cFlag = 'AR' AND b.cVouchType = '48') OR (b.cFlag = 'AP' AND b.cVouchType = '49') "
+                       "THEN -1 ELSE 1 END)"),
+              "I3 receipt line's ledger differs from its open amount", broken);
+
+    // Contract lines: the line's open amount as stored (red lines negative).
+    eachRowOf(db,
+              QString("SELECT v.side || '/60' || v.cVouchID || ' line ' || v.BalancesGUID FROM "
+                      "(SELECT 'AR' AS side, cVouchID, BalancesGUID, iRAmount, iRAmount_f, cCheckMan FROM AR_V_Balance "
+                      "UNION ALL SELECT 'AP', cVouchID, BalancesGUID, iRAmount, iRAmount_f, cCheckMan FROM AP_V_Balance) v "
+                      "LEFT JOIN %1 x ON x.cFlag = v.side AND x.BalancesGUID = v.BalancesGUID "
+                      "WHERE v.cCheckMan IS NOT NULL AND (COALESCE(x.amt, 0) <> v.iRAmount OR COALESCE(x.amtf, 0) <> v.iRAmount_f)")
+                  .arg(liveSums("d.cFlag, d.BalancesGUID", "d.BalancesGUID IS NOT NULL")),
+              "I3 contract line's ledger differs from its open amount", broken);
+}
+
+// I4 beyond the heads: a bill marked written off has a write-off row on
+// one of its lines.
+void writeOffMarks(Db& db, QStringList& broken)
+{
+    eachRowOf(db,
+              "SELECT b.cFlag || '/' || b.cVouchType || b.cVouchID FROM Ap_CloseBill b WHERE COALESCE(b.cCancelMan, '') <> '' "
+              "AND NOT EXISTS (SELECT 1 FROM Ap_Detail d JOIN Ap_CloseBills l ON l.ID = d.iCoClosesID "
+              "WHERE l.iID = b.iID AND d.cFlag = b.cFlag AND d.cProcStyle = '9P')",
+              "I4 written-off mark without a write-off row", broken);
+}
+
+// I8: one posting, one period, date and voucher state (the postings
+// written on both sides under one number count as one); advances against
+// documents and red-letter offsets balance per partner, a merge over the
+// posting, a same-currency write-off per partner up to its discount rows.
+void postingCoherence(Db& db, QStringList& broken)
+{
+    eachRowOf(db,
+              "SELECT p.cProcStyle || p.cCancelNo FROM (SELECT CASE WHEN d.cProcStyle IN ('9I', '9J', '9E', 'TP') THEN '' "
+              "ELSE d.cFlag END AS side, d.cProcStyle, d.cCancelNo, d.iPeriod, d.dRegDate, COALESCE(d.cPZID, '') AS pz "
+              "FROM Ap_Detail d) p GROUP BY p.side, p.cProcStyle, p.cCancelNo "
+              "HAVING COUNT(DISTINCT p.iPeriod) > 1 OR COUNT(DISTINCT p.dRegDate) > 1 OR COUNT(DISTINCT p.pz) > 1",
+              "I8 rows of one posting differ in period, date or voucher", broken);
+    eachRowOf(db,
+              QString("SELECT d.cFlag || '/' || d.cProcStyle || d.cCancelNo || ' ' || COALESCE(d.cDwCode, '') FROM Ap_Detail d "
+                      "WHERE d.cProcStyle IN ('9K', '9L', '9N') AND %1 GROUP BY d.cFlag, d.cProcStyle, d.cCancelNo, d.cDwCode "
+                      "HAVING CAST(SUM(%2) AS BIGINT) <> 0 OR CAST(SUM(%3) AS BIGINT) <> 0")
+                  .arg(kLive, kSigned, kSignedF),
+              "I8 advance or offset posting does not balance for the partner", broken);
+    eachRowOf(db,
+              QString("SELECT d.cFlag || '/BZ' || d.cCancelNo FROM Ap_Detail d WHERE d.cProcStyle = 'BZ' AND %1 "
+                      "GROUP BY d.cFlag, d.cCancelNo HAVING CAST(SUM(%2) AS BIGINT) <> 0 OR CAST(SUM(%3) AS BIGINT) <> 0")
+                  .arg(kLive, kSigned, kSignedF),
+              "I8 merge does not balance", broken);
+    // The discount rows that lower a bill with it: "核销" on "9O", iFlag 0.
+    eachRowOf(db,
+              QString("SELECT d.cFlag || '/9P' || d.cCancelNo || ' ' || COALESCE(d.cDwCode, '') FROM Ap_Detail d "
+                      "JOIN (SELECT cFlag, cCancelNo FROM Ap_Detail WHERE cProcStyle = '9P' GROUP BY cFlag, cCancelNo "
+                      "HAVING COUNT(DISTINCT COALESCE(cExch_Name, '')) = 1) one ON one.cFlag = d.cFlag AND one.cCancelNo = d.cCancelNo "
+                      "WHERE d.cProcStyle = '9P' AND %1 AND NOT (COALESCE(d.cVouchType, '') = '9O' AND COALESCE(d.iFlag, 0) = 0) "
+                      "GROUP BY d.cFlag, d.cCancelNo, d.cDwCode "
+                      "HAVING CAST(SUM(%2) AS BIGINT) <> 0 OR CAST(SUM(%3) AS BIGINT) <> 0")
+                  .arg(kLive, kSigned, kSignedF),
+              "I8 same-currency write-off does not balance for the partner but by its discount", broken);
+}
+
 void completeness(Db& db, QStringList& broken)
 {
     eachRowOf(db,
@@ -205,17 +346,19 @@ QString brokenInvariants(Db& db, InvariantScope scope)
     QStringList broken;
     postings(db, broken);
     if (scope == InvariantScope::Full) completeness(db, broken);
+    if (scope == InvariantScope::Processings) {
+        openAmounts(db, broken);
+        billHeads(db, broken);
+        writeOffMarks(db, broken);
+        postingCoherence(db, broken);
+    }
     return broken.join('\n');
 }
 
 QString brokenBillInvariants(Db& db)
 {
     QStringList broken;
-    eachRowOf(db,
-            "SELECT b.cFlag || '/' || b.cVouchType || b.cVouchID FROM Ap_CloseBill b WHERE b.iRAmount <> "
-            "(SELECT COALESCE(SUM(l.iRAmt), 0) FROM Ap_CloseBills l WHERE l.iID = b.iID AND l.iType < 2) "
-            "OR b.iRAmount_f <> (SELECT COALESCE(SUM(l.iRAmt_f), 0) FROM Ap_CloseBills l WHERE l.iID = b.iID AND l.iType < 2)",
-            "I4 head open amount is not the sum of its lines", broken);
+    billHeads(db, broken);
     eachRowOf(db, "SELECT b.cVouchID FROM Ap_CloseBill b WHERE COALESCE(b.Auto_ID, -1) <> b.iID", "Auto_ID is not the key",
             broken);
     eachRowOf(db, "SELECT CAST(l.ID AS TEXT) FROM Ap_CloseBills l WHERE l.iRAmt <> l.iAmt OR l.iRAmt_f <> l.iAmt_f",

@@ -7,6 +7,11 @@
 // numbers and own-posting keys (I13); with the full check also no ledger row or
 // line without its document, no document without lines, lines that
 // balance the head, and a number counter beyond every number in use.
+// The scope of processings adds what postings other than a document's own
+// must keep: every unit's live rows sum to its open amount (I3), the
+// receipt heads to their lines and the write-off mark only with a
+// write-off (I4), and each posting one period, date and voucher state,
+// balanced where it moves amounts between documents (I8).
 #include <QString>
 
 namespace arap {
@@ -16,8 +21,10 @@ class Db;
 namespace arap::test {
 
 enum class InvariantScope {
-    Postings,  // I1, I2, I13, I15
-    Full,      // and the completeness of every document and its counter
+    Postings,     // I1, I2, I13, I15
+    Full,         // and the completeness of every document and its counter
+    Processings,  // Postings and the ledger against open amounts after
+                  // processings: I3, I4, I8
 };
 
 // The broken rules as text, one per line; empty when all hold.

@@ -1,6 +1,7 @@
 // The date check before the voucher question and the hand-over of a
 // document's own posting to voucher making.
 #include "vouchers/VoucherMaking.h"
+#include "shell/Vouchers.h"
 
 #include "platform/db/Db.h"
 #include "support/SessionFixture.h"

@@ -7,6 +7,7 @@
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/PartnerCredit.h"
+#include "platform/docsvc/batch/DocumentOpsOf.h"
 #include "platform/docsvc/sale/SaleBillSign.h"
 #include "platform/suite/CardTemplates.h"
 #include "platform/suite/Login.h"
@@ -22,6 +23,7 @@
 #include "shell/Refer.h"
 #include "shell/clsTask.h"
 #include "shell/windows/CardAudit.h"
+#include "shell/windows/CardController.h"
 #include "shell/windows/CardWindow.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ShellWindows.h"
@@ -72,7 +74,8 @@ const QStringList kTemplateColumns{
 
 }  // namespace
 
-frmBill::frmBill(QWidget* parent) : CardWindow(parent, kButtons, QStringLiteral("Voucher1"))
+frmBill::frmBill(QWidget* parent)
+    : CardWindow(parent, kButtons, QStringLiteral("Voucher1")), m_ctl(*this, *this, iVoucherState, LinkID)
 {
     setObjectName(QStringLiteral("frmBill"));
     setWindowTitle(QStringLiteral("销售发票"));
@@ -87,7 +90,7 @@ bool frmBill::isLocalCurrency(const QString& currency) const { return vouchcard:
 
 bool frmBill::Start()
 {
-    m_windowClaim = TaskClaim::adopt(windowClaim);
+    m_ctl.adoptWindowClaim(windowClaim);
     Globals& g = globals();
     const bool ar = sysId() == QLatin1String("AR");
     m_card->setRuleColors(g.gRuleColor1, g.gRuleColor2);
@@ -105,25 +108,15 @@ bool frmBill::Start()
             if (sCardNum.isEmpty()) sCardNum = billService->cardNumber();
             if (cVouchType.isEmpty()) cVouchType = billService->vouchType();
             billService->setReviewedOnly(true);
-            if (iVoucherState == 0) LoadVoucher(0);
-            SetToolbarState();
-            if (LinkID.isEmpty()) {
-                button(QStringLiteral("First"))->setEnabled(false);
-                button(QStringLiteral("Previous"))->setEnabled(false);
-            }
+            m_ctl.setOps(documentOpsOver(*billService, cVouchType));
             LoadTemplateList();
-            SetVoucherDataSource(*m_card);
-            if (iVoucherState == 2) Add();
+            m_ctl.open([this](const char* key, bool on) { button(QString::fromLatin1(key))->setEnabled(on); });
         }
     } catch (const Error& e) {
         err = e.description();
     }
     if (!err.isEmpty()) {
-        // A card that cannot load says why and gives its claim back.
-        CloseWait();
-        SysMsgBox(err, mb::Information);
-        m_unloaded = true;
-        m_windowClaim.release();
+        m_ctl.abandon(err);
         return false;
     }
     return true;
@@ -181,8 +174,7 @@ bool frmBill::LoadVoucher(int location)
     QDomDocument head, body;
     const bool adding = iVoucherState == 2;
     if (!adding) {
-        if (location == 0) billService->loadByKey(head, body, LinkID);
-        else billService->loadAt(static_cast<SaleBillBO::Location>(location), head, body);
+        m_ctl.fetch(location, head, body);
     }
     int vtId = adding ? billService->newCardTemplate(sCardNum) : headValue(head, QStringLiteral("ivtid")).toInt();
     if (vtId == 0) {
@@ -247,14 +239,6 @@ void frmBill::showTemplateChoice(int index)
     m_choosing = false;
 }
 
-bool frmBill::claimEntry()
-{
-    if (m_entryClaim.held()) return true;
-    if (!globals().gLogin) return false;
-    m_entryClaim = TaskClaim::take(sysId() + QStringLiteral("0501"));
-    return m_entryClaim.held();
-}
-
 void frmBill::enableNumberField()
 {
     const QString manual = domNoRule.documentElement().attribute(QStringLiteral("允许手工修改"));
@@ -269,52 +253,21 @@ void frmBill::SetVoucherNo()
     QDomDocument head, body, rule;
     m_card->getVoucherData(head, body);
     const QString number = billService->number(head, rule);
-    const QString typed = m_card->headText(QStringLiteral("csbvcode"));
-    if (!IsRetakeNo(domNoRule) && IsAllowManualNo(domNoRule) && !typed.isEmpty() && typed != lastDrawnNo) return;
-    m_card->setHeadText(QStringLiteral("csbvcode"), number);
-    lastDrawnNo = number;
+    m_ctl.showDrawnNumber(QStringLiteral("csbvcode"), number, !IsRetakeNo(domNoRule) && IsAllowManualNo(domNoRule), lastDrawnNo);
 }
 
-void frmBill::Add()
+void frmBill::Add() { m_ctl.add(); }
+
+void frmBill::newCardShown()
 {
-    if (cboShowTemplate->count() == 0) {
-        if (iVoucherState == 2) {
-            iVoucherState = 0;
-            LoadVoucher(0);
-            SetToolbarState();
-        }
-        m_entryClaim.release();
-        SysMsgBox(kNoCardTemplateRight, mb::Information);
-        return;
-    }
-    if (!claimEntry()) {
-        if (cboShowTemplate->currentIndex() < 0) {
-            iVoucherState = 0;
-            m_card->setEditMode(VoucherModel::kView);
-            LoadVoucher(0);
-            cboShowTemplate->setCurrentIndex(0);
-        }
-        return;
-    }
-    iVoucherState = 2;
-    if (!LoadVoucher(0)) {
-        iVoucherState = 0;
-        m_entryClaim.release();
-        return;
-    }
     enableNumberField();
     SetVoucherNo();
-    m_card->focusFirstField();
 }
 
-void frmBill::Copy()
+void frmBill::Copy() { m_ctl.copy(); }
+
+void frmBill::copyShown()
 {
-    if (iVoucherState != 0) return;
-    if (cboShowTemplate->count() == 0) {
-        SysMsgBox(kNoCardTemplateRight, mb::Information);
-        return;
-    }
-    if (!claimEntry()) return;
     enableNumberField();
     QDomDocument head = domHead.cloneNode(true).toDocument();
     QDomDocument body = domBody.cloneNode(true).toDocument();
@@ -339,11 +292,10 @@ void frmBill::Copy()
     SetVoucherNo();
 }
 
-void frmBill::Modify()
+void frmBill::Modify() { m_ctl.modify(); }
+
+void frmBill::modifying()
 {
-    if (!claimEntry()) return;
-    m_card->setEditMode(VoucherModel::kEdit);
-    iVoucherState = 1;
     enableNumberField();
     m_card->setHeadText(QStringLiteral("cbustype"), salebill::kOrdinarySale);
 }
@@ -360,14 +312,11 @@ QString frmBill::CheckCreditLine()
     return CreditLineRefusal(credit, total, bDir);
 }
 
-bool frmBill::SaveVoucher()
+bool frmBill::SaveVoucher() { return m_ctl.save(); }
+
+bool frmBill::saveShown()
 {
-    if ((iVoucherState != 1 && iVoucherState != 2) || m_card->voucherState() != 2) return false;
-    QString message;
-    if (!m_card->headCheck(message) || !m_card->bodyCheck(message)) {
-        SysMsgBox(message, mb::Information);
-        return false;
-    }
+    if (!m_ctl.cardChecked()) return false;
     for (int line = m_card->rowCount(); line >= 1; --line)
         if (m_card->bodyText(line, QStringLiteral("cinvcode")).trimmed().isEmpty()) m_card->deleteLine(line);
     m_card->getVoucherData(domHead, domBody);
@@ -375,57 +324,26 @@ bool frmBill::SaveVoucher()
         SysMsgBox(refusal, mb::Information);
         return false;
     }
-    QString refusal;
-    {
-        Transaction t(*billService->session().db);
-        QString key = LinkID;
-        refusal = billService->save(domHead, domBody, iVoucherState != 2, key);
-        if (refusal.isEmpty()) {
-            t.commit();
-            LinkID = key;
-        }
-    }
+    QString key = LinkID;
+    const QString refusal = billService->save(domHead, domBody, iVoucherState != 2, key);
+    if (refusal.isEmpty()) LinkID = key;
     if (!refusal.isEmpty()) {
         SysMsgBox(refusal, mb::Information);
         return false;
     }
-    m_card->setEditMode(VoucherModel::kView);
-    iVoucherState = 0;
-    LoadVoucher(0);
     return true;
 }
 
-void frmBill::Delete()
+void frmBill::Delete() { m_ctl.remove(); }
+
+bool frmBill::deleteShown(QString& shown)
 {
-    if (iVoucherState != 0 || LinkID.isEmpty()) return;
-    if (SysMsgBox(QStringLiteral("单据删除后不能恢复，是否继续？"), mb::YesNo | mb::Information) != mb::IdYes) return;
-    if (!claimEntry()) return;
-    QString answer;
-    {
-        Transaction t(*billService->session().db);
-        answer = billService->deleteBill(domHead);
-        if (answer.isEmpty()) t.commit();
-    }
-    m_entryClaim.release();
-    if (!answer.isEmpty()) {
-        SysMsgBox(QStringLiteral("删除未成功,原因为[") + answer + QStringLiteral("]"), mb::Information);
-        return;
-    }
-    // The next invoice, else the previous one, else an empty card.
-    const bool last = billService->atEnd();
-    LoadVoucher(last ? 2 : 3);
-    SetToolbarState();
+    const QString answer = billService->deleteBill(domHead);
+    if (!answer.isEmpty()) shown = QStringLiteral("删除未成功,原因为[") + answer + QStringLiteral("]");
+    return answer.isEmpty();
 }
 
-void frmBill::CancelEntry()
-{
-    if (SysMsgBox(QStringLiteral("是否放弃该单据的录入？"), mb::YesNo | mb::Question) != mb::IdYes) return;
-    m_entryClaim.release();
-    m_card->setEditMode(VoucherModel::kView);
-    iVoucherState = 0;
-    LoadVoucher(0);
-    SetToolbarState();
-}
+void frmBill::CancelEntry() { m_ctl.cancelEntry(); }
 
 void frmBill::SetToolbarState()
 {
@@ -452,15 +370,8 @@ void frmBill::SetToolbarState()
     show("Sign", a && v);
     set("CancelSign", !a && v);
     show("CancelSign", !a && v);
-    for (const char* key : {"AddLine", "DelLine", "Save", "Cancel"}) set(key, s != 0);
+    m_ctl.commonTools(set);
     for (const char* key : {"AddLine", "DelLine", "S1", "Save", "Cancel"}) show(key, e);
-    const bool atBegin = billService && billService->atBegin();
-    const bool atEnd = billService && billService->atEnd();
-    set("First", s == 0 && !atBegin);
-    set("Previous", s == 0 && !atBegin);
-    set("Next", s == 0 && !atEnd);
-    set("Last", s == 0 && !atEnd);
-    set("Update", s == 0);
     lblShow->setVisible(s == 2);
     cboShowTemplate->setVisible(s == 2);
     const bool print = button(QStringLiteral("Print"))->isEnabled();
@@ -561,59 +472,31 @@ void frmBill::bodyCellCheck(QString& value, int& cancel, int line, int column)
 
 void frmBill::ButtonClick(const QString& key)
 {
-    const QString k = key.toUpper();
-    try {
-        if (k == QLatin1String("ADD")) {
-            Add();
-        } else if (k == QLatin1String("COPY")) {
-            Copy();
-        } else if (k == QLatin1String("MODIFY")) {
-            Modify();
-        } else if (k == QLatin1String("SAVE")) {
-            if (SaveVoucher()) m_entryClaim.release();
-        } else if (k == QLatin1String("CANCEL")) {
-            CancelEntry();
-        } else if (k == QLatin1String("DELETE")) {
-            Delete();
-        } else if (k == QLatin1String("FIRST") || k == QLatin1String("PREVIOUS") || k == QLatin1String("NEXT")
-                   || k == QLatin1String("LAST")) {
-            LoadVoucher(k == QLatin1String("FIRST") ? 1 : k == QLatin1String("PREVIOUS") ? 2 : k == QLatin1String("NEXT") ? 3 : 4);
-        } else if (k == QLatin1String("UPDATE")) {
-            LoadVoucher(LinkID.isEmpty() ? 4 : 0);
-        } else if (k == QLatin1String("PRINT") || k == QLatin1String("PREVIEW") || k == QLatin1String("OUTPUT")) {
+    m_ctl.click(key, [this](const QString& k) {
+        if (k == QLatin1String("PRINT") || k == QLatin1String("PREVIEW") || k == QLatin1String("OUTPUT"))
             PrintByTemplate(k == QLatin1String("PREVIEW"), k == QLatin1String("OUTPUT"));
-        } else if (k == QLatin1String("SIGN")) {
-            SignVoucher(false);
-        } else if (k == QLatin1String("CANCELSIGN")) {
-            if (SysMsgBox(QStringLiteral("是否弃审该当前单据？"), mb::YesNo | mb::Question) == mb::IdYes) SignVoucher(true);
-        } else if (commonButton(k)) {
-            if (k == QLatin1String("QUIT")) return;
-        }
-    } catch (const Error& e) {
-        SysMsgBox(e.description(), mb::Information);
-    }
-    if (!m_unloaded) SetToolbarState();
+        else return commonButton(k);
+        return true;
+    });
 }
 
-bool frmBill::SignVoucher(bool cancel)
+bool frmBill::SignVoucher(bool cancel) { return m_ctl.sign(cancel); }
+
+bool frmBill::signShown(bool cancel, QString& text)
 {
-    return SignAndOfferProcessVoucher(
-        !cancel,
-        [&](QString& text) {
-            QDomDocument head, body;
-            m_card->getVoucherData(head, body);
-            const QString condition =
-                saleAuditCondition(headValue(head, QStringLiteral("SBVID")), headValue(head, QStringLiteral("Zorvts")),
-                                   headValue(head, QStringLiteral("cVouchType")), headValue(head, QStringLiteral("cSBVCode")),
-                                   headValue(head, QStringLiteral("bpayment")));
-            const Session& session = billService->session();
-            return cancel ? CancelSign_SaleBill(session, condition, text) : Sign_SaleBill(session, condition, text);
-        },
-        [this] {
-            LoadVoucher(0);
-            SetToolbarState();
-        },
-        [this] { return headValue(domHead, QStringLiteral("dDate")); }, [this] { return billNo; });
+    QDomDocument head, body;
+    m_card->getVoucherData(head, body);
+    const QString condition =
+        saleAuditCondition(headValue(head, QStringLiteral("SBVID")), headValue(head, QStringLiteral("Zorvts")),
+                           headValue(head, QStringLiteral("cVouchType")), headValue(head, QStringLiteral("cSBVCode")),
+                           headValue(head, QStringLiteral("bpayment")));
+    const Session& session = billService->session();
+    return cancel ? CancelSign_SaleBill(session, condition, text) : Sign_SaleBill(session, condition, text);
+}
+
+void frmBill::afterSign(bool cancel, const QString& reply)
+{
+    if (!cancel) OfferProcessVoucher(reply, headValue(domHead, QStringLiteral("dDate")), billNo);
 }
 
 void frmBill::PrintByTemplate(bool preview, bool output)
@@ -674,20 +557,7 @@ void frmBill::bodyReference(int line, int column, QString& text)
     vouchcard::referKeepingTyped(text, [&] { referBody(line, column, text); });
 }
 
-bool frmBill::unload()
-{
-    if (m_unloaded) return true;
-    if (iVoucherState == 1 || iVoucherState == 2) {
-        const int answer = SysMsgBox(QStringLiteral("保存单据修改吗？"), mb::YesNoCancel | mb::Question);
-        if (answer == mb::IdCancel) return false;
-        if (answer == mb::IdYes && !SaveVoucher()) return false;
-        m_entryClaim.release();
-    }
-    m_unloaded = true;
-    billService.reset();
-    m_windowClaim.release();
-    return true;
-}
+bool frmBill::unload() { return m_ctl.unload(); }
 
 void RegisterSalesInvoiceWindows(WindowRegistry& registry)
 {

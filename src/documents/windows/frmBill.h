@@ -7,6 +7,7 @@
 #include "platform/docsvc/sale/SaleBillBO.h"
 #include "platform/ui/VoucherModel.h"
 #include "shell/clsTask.h"
+#include "shell/windows/CardController.h"
 #include "shell/windows/CardWindow.h"
 
 #include <QDomDocument>
@@ -24,7 +25,7 @@ namespace arap {
 class ctlVoucher;
 class WindowRegistry;
 
-class frmBill : public CardWindow {
+class frmBill : public CardWindow, private CardKind {
     Q_OBJECT
 public:
     explicit frmBill(QWidget* parent = nullptr);
@@ -62,9 +63,8 @@ public:
     void PrintByTemplate(bool preview, bool output);
 
     SaleBillBO* service() const { return billService.get(); }
-    QComboBox* showTemplates() const { return cboShowTemplate; }
-    bool entryClaimed() const { return m_entryClaim.held(); }
-    bool windowClaimed() const { return m_windowClaim.held(); }
+    bool entryClaimed() const { return m_ctl.entryClaimed(); }
+    bool windowClaimed() const { return m_ctl.windowClaimed(); }
 
     // --- the card control's events
     void headCellCheck(const QString& key, QString& value, int& cancel) override;
@@ -74,10 +74,22 @@ public:
     void bodyReference(int line, int column, QString& text) override;
 
 private:
+    // --- the controller's hooks
+    bool showAt(int location) override { return LoadVoucher(location); }
+    void refreshTools() override { SetToolbarState(); }
+    void newCardShown() override;
+    void copyShown() override;
+    void modifying() override;
+    bool saveShown() override;
+    bool deleteClaimsEntry() const override { return true; }
+    bool deleteShown(QString& shown) override;
+    bool signShown(bool cancel, QString& text) override;
+    void afterSign(bool cancel, const QString& reply) override;
+    void unloaded() override { billService.reset(); }
+
     void applyTemplate(int vtId);
     void showTemplateChoice(int index) override;
     void enableNumberField();
-    bool claimEntry();
     bool isLocalCurrency(const QString& currency) const;
     QString sysId() const;
     bool unload() override;
@@ -93,10 +105,9 @@ private:
     int curTemplateId = 0;
     QString billNo;
     QString lastDrawnNo;
-    TaskClaim m_entryClaim;
-    TaskClaim m_windowClaim;
-    bool m_unloaded = false;
     bool m_choosing = false;
+    // Last: its operations borrow the service.
+    CardController m_ctl;
 
 };
 

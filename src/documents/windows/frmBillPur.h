@@ -9,6 +9,7 @@
 #include "platform/docsvc/pur/PurBillBO.h"
 #include "platform/ui/VoucherModel.h"
 #include "shell/clsTask.h"
+#include "shell/windows/CardController.h"
 #include "shell/windows/CardWindow.h"
 
 #include <QDomDocument>
@@ -26,7 +27,7 @@ namespace arap {
 class ctlVoucher;
 class WindowRegistry;
 
-class frmBillPur : public CardWindow {
+class frmBillPur : public CardWindow, private CardKind {
     Q_OBJECT
 public:
     explicit frmBillPur(QWidget* parent = nullptr);
@@ -50,8 +51,8 @@ public:
 
     bool LoadVoucher(int location);
     void SetVoucherNo();
+    // An opening invoice is saved as opening mode saves it.
     bool SaveVoucher();
-    bool SaveOpeningVoucher();
     void Add();
     void Copy();
     void Modify();
@@ -61,8 +62,6 @@ public:
     void ButtonClick(const QString& key) override;
     // mode 0 audits, -1 cancels the audit of the invoice on show.
     bool SignVoucher(int mode);
-    // The same for an opening invoice, inside the caller's transaction.
-    bool SignOpeningInvoice(int mode, QString& message);
     // True when the opening invoice on show may be modified or deleted;
     // else the reason in message.
     bool CheckOpeningProcessed(QString& message);
@@ -72,9 +71,8 @@ public:
     void PrintByTemplate(bool preview, bool output);
 
     PurBillBO* service() const { return m_bo.get(); }
-    QComboBox* showTemplates() const { return cboShowTemplate; }
-    bool entryClaimed() const { return m_entryClaim.held(); }
-    bool windowClaimed() const { return m_windowClaim.held(); }
+    bool entryClaimed() const { return m_ctl.entryClaimed(); }
+    bool windowClaimed() const { return m_ctl.windowClaimed(); }
     int templateId() const { return m_vtId; }
 
     // --- the card control's events
@@ -87,11 +85,27 @@ public:
     void newBodyLine(int line) override;
 
 private:
+    // --- the controller's hooks
+    QString entryClaim() const override { return bFirst ? QStringLiteral("0306") : QStringLiteral("0501"); }
+    bool showAt(int location) override { return LoadVoucher(location); }
+    void refreshTools() override { SetToolbarState(); }
+    void copyShown() override;
+    bool mayModify() override { return openingMayChange(); }
+    bool saveShown() override;
+    bool mayDelete() override { return openingMayChange(); }
+    bool deleteClaimsEntry() const override { return true; }
+    bool deleteShown(QString& shown) override;
+    void deleteRefused() override;
+    bool signShown(bool cancel, QString& text) override;
+    void afterSign(bool cancel, const QString& reply) override;
+    void unloaded() override { m_bo.reset(); }
+
+    bool saveDaily();
+    bool saveOpening();
     bool checkTemplateRight(int& vtId);
     void applyTemplate(int vtId);
     void showTemplateChoice(int index) override;
     void fillNames();
-    bool claimEntry();
     // Daily invoices always; an opening one when CheckOpeningProcessed
     // lets it, else its reason is shown.
     bool openingMayChange();
@@ -126,10 +140,9 @@ private:
     QDomDocument domNoRule;
     int m_vtId = 0;
     QString billNo;  // the number as loaded
-    TaskClaim m_entryClaim;
-    TaskClaim m_windowClaim;
-    bool m_unloaded = false;
     bool m_choosing = false;
+    // Last: its operations borrow the service.
+    CardController m_ctl;
 
 };
 

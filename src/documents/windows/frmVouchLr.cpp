@@ -9,6 +9,7 @@
 #include "platform/docsvc/DocKinds.h"
 #include "platform/db/Db.h"
 #include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/batch/DocumentOpsOf.h"
 #include "platform/docsvc/StoredCardTemplates.h"
 #include "platform/suite/AutoFill.h"
 #include "platform/suite/BillComponent.h"
@@ -27,6 +28,7 @@
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
 #include "shell/windows/CardAudit.h"
+#include "shell/windows/CardController.h"
 #include "shell/windows/CardPrinting.h"
 #include "shell/windows/CardWindow.h"
 #include "shell/windows/Forms.h"
@@ -73,7 +75,8 @@ const CardButton kButtons[] = {
 
 }  // namespace
 
-frmVouchLr::frmVouchLr(QWidget* parent) : CardWindow(parent, kButtons, QStringLiteral("ctlVoucher"))
+frmVouchLr::frmVouchLr(QWidget* parent)
+    : CardWindow(parent, kButtons, QStringLiteral("ctlVoucher")), m_ctl(*this, *this, iVoucherState, LinkID)
 {
     setObjectName(QStringLiteral("frmVouchLr"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -99,7 +102,7 @@ int frmVouchLr::exchDecimals(const QString& currency) const
 
 void frmVouchLr::Start()
 {
-    m_windowClaim = TaskClaim::adopt(windowClaim);
+    m_ctl.adoptWindowClaim(windowClaim);
     Globals& g = globals();
     const bool ar = side() == Side::AR;
     if (sCardNum.isEmpty()) sCardNum = familyKind(DocFamily::OtherDocument).card.number(sysId());
@@ -115,15 +118,9 @@ void frmVouchLr::Start()
         m_bo->setTemplateSource(
             std::make_shared<StoredCardTemplates>(g.gDb.Conn, g.gLogin->UserId(), g.gLogin->IsSupervisor()));
     }
+    m_ctl.setOps(documentOpsOver(*m_bo, cVouchType, [this] { return std::optional<bool>(bDir); }));
     loadTemplateLists();
-    SetVoucherDataSource(*m_card);
-    if (iVoucherState == 0) LoadVoucher(0);
-    SetToolbarState();
-    if (LinkID.isEmpty()) {
-        button(QStringLiteral("First"))->setEnabled(false);
-        button(QStringLiteral("Previous"))->setEnabled(false);
-    }
-    if (iVoucherState == 2) Add();
+    m_ctl.open([this](const char* key, bool on) { button(QString::fromLatin1(key))->setEnabled(on); });
 
     if (g.gDb.Conn) {
         clsAutoFill fill;
@@ -160,15 +157,16 @@ void frmVouchLr::LoadVoucher(int location)
     }
     QString err;
     int vtId = 0;
-    QString cond;
-    if (iVoucherState == 2) {
-        cond = loadCondition(0, QString(), bDir, cVouchType, location);
-        m_bo->newCardTemplate(sCardNum, vtId, err);
-    } else {
-        cond = loadCondition(1, LinkID, location == 0 ? std::nullopt : std::optional<bool>(bDir), cVouchType, location);
-    }
     QDomDocument head, body;
-    if (!m_bo->load(cond, head, body, vtId, err)) {
+    bool loaded = true;
+    if (iVoucherState == 2) {
+        m_bo->newCardTemplate(sCardNum, vtId, err);
+        loaded = m_bo->load(loadCondition(0, QString(), bDir, cVouchType, location), head, body, vtId, err);
+    } else if (const DocAnswer a = m_ctl.fetch(location, head, body); !a.ok && a.reason != kGone) {
+        loaded = false;
+        err = a.reason;
+    }
+    if (!loaded) {
         CloseWait();
         SysMsgBox(err, mb::Information);
         return;
@@ -227,55 +225,23 @@ void frmVouchLr::applyTitleColour()
     lblTitle->setPalette(pal);
 }
 
-bool frmVouchLr::claimEntry()
-{
-    if (m_entryClaim.held()) return true;
-    if (!globals().gLogin) return false;
-    m_entryClaim = TaskClaim::take(sysId() + QStringLiteral("0501"));
-    return m_entryClaim.held();
-}
-
-void frmVouchLr::releaseEntry() { m_entryClaim.release(); }
-
 void frmVouchLr::enableNumberField()
 {
     m_card->enableField(QStringLiteral("cVouchID"), m_bo->allowManualNumber(cVouchType));
 }
 
-void frmVouchLr::Add()
+void frmVouchLr::Add() { m_ctl.add(); }
+
+void frmVouchLr::newCardShown()
 {
-    if (cboShowTemplate->count() == 0) {
-        if (iVoucherState == 2) {
-            iVoucherState = 0;
-            LoadVoucher(0);
-            SetToolbarState();
-        }
-        SysMsgBox(kNoCardTemplateRight, mb::Information);
-        return;
-    }
-    if (claimEntry()) {
-        iVoucherState = 2;
-        LoadVoucher(0);
-        enableNumberField();
-        SetVoucherNo();
-        m_card->focusFirstField();
-    } else {
-        if (cboShowTemplate->currentIndex() >= 0 && iVoucherState != 2) return;
-        iVoucherState = 0;
-        m_card->setEditMode(VoucherModel::kView);
-        LoadVoucher(0);
-        cboShowTemplate->setCurrentIndex(0);
-    }
+    enableNumberField();
+    SetVoucherNo();
 }
 
-void frmVouchLr::Copy()
+void frmVouchLr::Copy() { m_ctl.copy(); }
+
+void frmVouchLr::copyShown()
 {
-    if (iVoucherState != 0) return;
-    if (cboShowTemplate->count() == 0) {
-        SysMsgBox(kNoCardTemplateRight, mb::Information);
-        return;
-    }
-    if (!claimEntry()) return;
     enableNumberField();
     QDomDocument head, body;
     m_card->getVoucherData(head, body);
@@ -299,13 +265,7 @@ void frmVouchLr::Copy()
     m_card->focusFirstField();
 }
 
-void frmVouchLr::Modify()
-{
-    if (!claimEntry()) return;
-    enableNumberField();
-    m_card->setEditMode(VoucherModel::kEdit);
-    iVoucherState = 1;
-}
+void frmVouchLr::Modify() { m_ctl.modify(); }
 
 void frmVouchLr::SetVoucherNo()
 {
@@ -313,60 +273,25 @@ void frmVouchLr::SetVoucherNo()
     QDomDocument head, body;
     m_card->getVoucherData(head, body);
     const QString number = m_bo->provisionalNumber(cVouchType, head, QStringLiteral("取假号"));
-    const QString typed = m_card->headText(QStringLiteral("cVouchID"));
-    if (m_bo->allowManualNumber(cVouchType) && !m_bo->retakeNumber(cVouchType) && !typed.isEmpty()
-        && typed != m_lastProvisional)
-        return;
-    m_card->setHeadText(QStringLiteral("cVouchID"), number);
-    m_lastProvisional = number;
+    m_ctl.showDrawnNumber(QStringLiteral("cVouchID"), number,
+                          m_bo->allowManualNumber(cVouchType) && !m_bo->retakeNumber(cVouchType), m_lastProvisional);
 }
 
-bool frmVouchLr::SaveVoucher()
+bool frmVouchLr::SaveVoucher() { return m_ctl.save(); }
+
+bool frmVouchLr::saveShown()
 {
-    if ((iVoucherState != 1 && iVoucherState != 2) || m_card->voucherState() == VoucherModel::kView) return false;
-    QString message;
-    if (!m_card->headCheck(message) || !m_card->bodyCheck(message)) {
-        SysMsgBox(message, mb::Information);
-        return false;
-    }
-    QDomDocument head, body;
-    m_card->getVoucherData(head, body);
-    QDomDocument copy = body.cloneNode(true).toDocument();
+    if (!m_ctl.cardChecked()) return false;
+    QDomDocument head;
     QString err;
-    const bool isNew = iVoucherState == 2;
-    if (!m_bo->check(head, copy, err, isNew)) {
-        SysMsgBox(err, mb::Information);
+    if (!m_ctl.saveRowsets([this](auto&&... a) { return m_bo->check(a...); }, [this](auto&&... a) { return m_bo->save(a...); },
+                           {{QStringLiteral("bChecked"), QStringLiteral("1")}}, head, err))
         return false;
-    }
-    // Required line user-defined items, before anything is written.
-    if (const QString missing = RequiredBodyItemRefusal(*m_card); !missing.isEmpty()) {
-        SysMsgBox(missing, mb::Information);
-        return false;
-    }
-    // Lines deleted on the card travel marked "D".
-    m_card->model().addDeletedLines(copy);
-    QDomElement row = head.elementsByTagName(QStringLiteral("z:row")).item(0).toElement();
-    if (!row.isNull()) row.setAttribute(QStringLiteral("bChecked"), QStringLiteral("1"));
-    if (!m_bo->save(head, copy, err, isNew)) {
-        SysMsgBox(err, mb::Information);
-        return false;
-    }
     LinkID = headValue(head, QStringLiteral("cLink"));
-    m_card->setEditMode(VoucherModel::kView);
-    iVoucherState = 0;
-    LoadVoucher(0);
     return true;
 }
 
-void frmVouchLr::CancelEntry()
-{
-    if (SysMsgBox(QStringLiteral("是否放弃该单据的录入？"), mb::YesNo | mb::Question) != mb::IdYes) return;
-    releaseEntry();
-    m_card->setEditMode(VoucherModel::kView);
-    iVoucherState = 0;
-    LoadVoucher(0);
-    SetToolbarState();
-}
+void frmVouchLr::CancelEntry() { m_ctl.cancelEntry(); }
 
 void frmVouchLr::showTemplateChoice(int index)
 {
@@ -404,14 +329,8 @@ void frmVouchLr::SetToolbarState()
     set("CancelSign", a && print);
     button(QStringLiteral("Sign"))->setVisible(!a && print);
     button(QStringLiteral("CancelSign"))->setVisible(a && print);
-    for (const char* key : {"AddLine", "DelLine", "Save", "Cancel"}) set(key, s != 0);
-    for (const char* key : {"Appendix", "Update", "Locate"}) set(key, s == 0);
-    const bool atFirst = m_bo && m_bo->atFirst();
-    const bool atLast = m_bo && m_bo->atLast();
-    set("First", s == 0 && !atFirst);
-    set("Previous", s == 0 && !atFirst);
-    set("Next", s == 0 && !atLast);
-    set("Last", s == 0 && !atLast);
+    m_ctl.commonTools(set);
+    for (const char* key : {"Appendix", "Locate"}) set(key, s == 0);
     lblShow->setVisible(s == 2);
     cboShowTemplate->setVisible(s == 2);
     // A user without print templates has no list to choose from.
@@ -426,27 +345,25 @@ void frmVouchLr::SetToolbarState()
     applyButtonRights(side() == Side::AR ? QStringLiteral("Vou_AR_AR04") : QStringLiteral("Vou_AP_AP04"));
 }
 
-bool frmVouchLr::SignVoucher(int mode)
-{
-    const bool audit = mode == 0;
-    const bool done = SignShownCard(audit, audit ? QStringLiteral("050101") : QStringLiteral("050102"), [&](QString& text) {
-        QDomDocument head, body;
-        m_card->getVoucherData(head, body);
-        const QString condition = auditCondition(headValue(head, QStringLiteral("cLink")), headValue(head, QStringLiteral("Zorvts")),
-                                                 headValue(head, QStringLiteral("cVouchType")),
-                                                 headValue(head, QStringLiteral("cVouchID")));
-        return audit ? m_bo->audit(condition, text) : m_bo->cancelAudit(condition, text);
-    });
-    if (!done) return false;
-    LoadVoucher(0);
-    SetToolbarState();
-    if (!audit) return true;
+bool frmVouchLr::SignVoucher(int mode) { return m_ctl.sign(mode != 0); }
 
+bool frmVouchLr::signShown(bool cancel, QString& text)
+{
+    QDomDocument head, body;
+    m_card->getVoucherData(head, body);
+    const QString condition = auditCondition(headValue(head, QStringLiteral("cLink")), headValue(head, QStringLiteral("Zorvts")),
+                                             headValue(head, QStringLiteral("cVouchType")),
+                                             headValue(head, QStringLiteral("cVouchID")));
+    return cancel ? m_bo->cancelAudit(condition, text) : m_bo->audit(condition, text);
+}
+
+void frmVouchLr::afterSign(bool cancel, const QString& reply)
+{
+    (void)reply;
+    if (cancel) return;
     QString type = headValue(m_head, QStringLiteral("cVouchType"));
     if (type.isEmpty()) type = cVouchType;
     OfferOwnVoucher(type, m_shownNumber, headValue(m_head, QStringLiteral("dVouchDate")));
-    SetToolbarState();
-    return true;
 }
 
 namespace {
@@ -464,41 +381,37 @@ QString attachRequest(const QString& cardNum, qint64 keyId, bool red, bool close
 
 }  // namespace
 
-void frmVouchLr::Delete()
+void frmVouchLr::Delete() { m_ctl.remove(); }
+
+bool frmVouchLr::mayDelete()
 {
-    if (iVoucherState != 0 || LinkID.isEmpty()) return;
     QDomDocument head, body;
     m_card->getVoucherData(head, body);
     if (headValue(head, QStringLiteral("cCoVouchType")).trimmed().compare(QLatin1String("ZZ"), Qt::CaseInsensitive) == 0) {
         SysMsgBox(QStringLiteral("代垫费用生成的应收单不能删除。"), mb::Information);
-        return;
+        return false;
     }
-    Globals& g = globals();
-    {
-        VouchAttach attach(g.gDb.Conn);
-        QString err;
-        bool has = false;
-        const qint64 keyId = headValue(head, QStringLiteral("auto_id")).toLongLong();
-        if (!attach.HasAttachments(attachRequest(sCardNum, keyId, !bDir, false), err, has)) {
-            // Without an answer nothing is deleted.
-            SysMsgBox(err, mb::Information);
-            return;
-        }
-        if (has) {
-            PlainMsgBox(QStringLiteral("请先请删除单据附件！"), QStringLiteral("提示信息"), mb::Information);
-            return;
-        }
-    }
-    if (SysMsgBox(QStringLiteral("单据删除后不能恢复，是否继续？"), mb::YesNo | mb::Information) != mb::IdYes) return;
-
-    const QString deleted = LinkID;
+    VouchAttach attach(globals().gDb.Conn);
     QString err;
-    if (!m_bo->deleteVouch(deleteCondition(deleted), err, headValue(head, QStringLiteral("Zorvts")))) {
+    bool has = false;
+    const qint64 keyId = headValue(head, QStringLiteral("auto_id")).toLongLong();
+    if (!attach.HasAttachments(attachRequest(sCardNum, keyId, !bDir, false), err, has)) {
+        // Without an answer nothing is deleted.
         SysMsgBox(err, mb::Information);
-        return;
+        return false;
     }
-    ShowNeighbourOfDeleted(*m_bo, LinkID, [this](int location) { LoadVoucher(location); });
-    SetToolbarState();
+    if (has) {
+        PlainMsgBox(QStringLiteral("请先请删除单据附件！"), QStringLiteral("提示信息"), mb::Information);
+        return false;
+    }
+    return true;
+}
+
+bool frmVouchLr::deleteShown(QString& shown)
+{
+    QDomDocument head, body;
+    m_card->getVoucherData(head, body);
+    return m_bo->deleteVouch(deleteCondition(LinkID), shown, headValue(head, QStringLiteral("Zorvts")));
 }
 
 bool frmVouchLr::Appendix(QString& strErr)
@@ -548,71 +461,21 @@ void frmVouchLr::Locate()
 
 void frmVouchLr::ButtonClick(const QString& key)
 {
-    const QString k = key.toUpper();
-    const auto guard = [&](auto&& f) {
-        try {
-            f();
-        } catch (const Error& e) {
-            SysMsgBox(e.description(), mb::Information);
-        }
-    };
-    guard([&] {
-        if (printButton(k, [this](const QString& item) { DropClick(item); }) || commonButton(k)) {
-            return;
-        } else if (k == QLatin1String("ADD")) {
-            Add();
-            SetToolbarState();
-        } else if (k == QLatin1String("COPY")) {
-            Copy();
-            SetToolbarState();
-        } else if (k == QLatin1String("MODIFY")) {
-            Modify();
-            SetToolbarState();
-        } else if (k == QLatin1String("SAVE")) {
-            if (SaveVoucher()) {
-                releaseEntry();
-                SetToolbarState();
-            }
-        } else if (k == QLatin1String("CANCEL")) {
-            CancelEntry();
-        } else if (k == QLatin1String("FIRST") || k == QLatin1String("PREVIOUS") || k == QLatin1String("NEXT")
-                   || k == QLatin1String("LAST")) {
-            const int location = k == QLatin1String("FIRST") ? 1 : k == QLatin1String("PREVIOUS") ? 2 : k == QLatin1String("NEXT") ? 3 : 4;
-            LoadVoucher(location);
-            SetToolbarState();
-        } else if (k == QLatin1String("UPDATE")) {
-            LoadVoucher(LinkID.isEmpty() ? 4 : 0);
-            SetToolbarState();
-        } else if (k == QLatin1String("SIGN")) {
-            SignVoucher(0);
-            SetToolbarState();
-        } else if (k == QLatin1String("CANCELSIGN")) {
-            if (SysMsgBox(QStringLiteral("是否弃审该当前单据？"), mb::YesNo | mb::Question) != mb::IdYes) return;
-            SignVoucher(-1);
-            SetToolbarState();
-        } else if (k == QLatin1String("DELETE")) {
-            Delete();
-        } else if (k == QLatin1String("APPENDIX")) {
+    m_ctl.click(key, [this](const QString& k) {
+        if (printButton(k, [this](const QString& item) { DropClick(item); }) || commonButton(k)) return true;
+        if (k == QLatin1String("APPENDIX")) {
             QString err;
             Appendix(err);
         } else if (k == QLatin1String("LOCATE")) {
             Locate();
-            SetToolbarState();
         } else {
             PlainMsgBox(kNotProvided);
         }
+        return true;
     });
 }
 
-bool frmVouchLr::unload()
-{
-    if (m_unloaded) return true;
-    if (!ConfirmCardUnload(iVoucherState, [this] { return SaveVoucher(); })) return false;
-    releaseEntry();
-    m_unloaded = true;
-    m_windowClaim.release();
-    return true;
-}
+bool frmVouchLr::unload() { return m_ctl.unload(); }
 
 void RegisterDocumentWindows(WindowRegistry& registry)
 {

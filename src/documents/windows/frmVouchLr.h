@@ -7,6 +7,7 @@
 #include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/ui/VoucherModel.h"
 #include "shell/clsTask.h"
+#include "shell/windows/CardController.h"
 #include "shell/windows/CardWindow.h"
 
 #include <QDomDocument>
@@ -27,7 +28,7 @@ class frmVouchLoc;
 class PrintSet;
 class WindowRegistry;
 
-class frmVouchLr : public CardWindow {
+class frmVouchLr : public CardWindow, private CardKind {
     Q_OBJECT
 public:
     explicit frmVouchLr(QWidget* parent = nullptr);
@@ -74,7 +75,7 @@ public:
     frmVouchLoc* locateDialog() const { return m_locate; }
     ApVouchBO& service() { return *m_bo; }
     int templateId() const { return m_vtId; }
-    bool entryClaimed() const { return m_entryClaim.held(); }
+    bool entryClaimed() const { return m_ctl.entryClaimed(); }
 
     // --- the card control's events
     void headCellCheck(const QString& key, QString& value, int& cancel) override;
@@ -89,14 +90,28 @@ public:
     void autoFill(const QString& key, const QString& value) override;
 
 private:
+    // --- the controller's hooks
+    bool showAt(int location) override
+    {
+        LoadVoucher(location);
+        return true;
+    }
+    void refreshTools() override { SetToolbarState(); }
+    void newCardShown() override;
+    void copyShown() override;
+    void modifying() override { enableNumberField(); }
+    bool saveShown() override;
+    bool mayDelete() override;
+    bool deleteShown(QString& shown) override;
+    bool signShown(bool cancel, QString& text) override;
+    void afterSign(bool cancel, const QString& reply) override;
+
     void referHead(const QString& key, QString& text);
     void referBody(int line, int column, QString& text);
     void loadTemplateLists();
     void applyTemplate(int vtId);
     void showTemplateChoice(int index) override;
     void enableNumberField();
-    bool claimEntry();
-    void releaseEntry();
     void applyTitleColour();
     QString sysId() const;
     Side side() const { return sideOf(sysId()); }
@@ -109,12 +124,11 @@ private:
     QDomDocument m_body;
     int m_vtId = 0;
     QString m_lastProvisional;
-    TaskClaim m_entryClaim;
-    TaskClaim m_windowClaim;
-    bool m_unloaded = false;
     bool m_choosing = false;
 
     frmVouchLoc* m_locate = nullptr;
+    // Last: its operations borrow the service.
+    CardController m_ctl;
 };
 
 // Enters the card ("frmVouchLr"), the document-type chooser ("frmTypeSel")

@@ -41,7 +41,7 @@ void AddContractSettlement(Db& account, const SettlementSpec& spec)
     // Every line is checked before anything is stored.
     QList<Money> locals;
     SettlementValues values{number, spec.date, spec.partner, spec.contract, spec.currency, spec.rate,
-                            spec.department, spec.person, spec.digest, spec.maker, {}};
+                            spec.department, spec.person, spec.digest, spec.maker, spec.opening, {}};
     for (const SettlementLine& l : spec.lines) {
         // Beyond the range, or at no rate, the local amount is not worked
         // out at all (the rate is refused below).
@@ -55,7 +55,7 @@ void AddContractSettlement(Db& account, const SettlementSpec& spec)
             refuse(QStringLiteral("结算单[%1]的一行金额方向不一致。").arg(number));
         locals << local;
     }
-    if (const QString r = SettlementRefusal(account, spec.side, values, SettlementLastDate(account)); !r.isEmpty())
+    if (const QString r = SettlementRefusal(account, spec.side, values, SettlementDateSpan(account)); !r.isEmpty())
         refuse(r);
     if (account.scalar(QStringLiteral("SELECT 1 FROM CM_Balance WHERE cBalanceID = ?"), {number}).isValid())
         refuse(QStringLiteral("结算单号[%1]已存在。").arg(number));

@@ -2,6 +2,7 @@
 
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocSql.h"
+#include "platform/lookups/ArchiveLookups.h"
 
 #include <QHash>
 #include <QSet>
@@ -248,6 +249,43 @@ QSet<QString> knownInventories(const Session& s, const QList<RowValues>& lines)
     return known;
 }
 
+NamedArchives readNamedArchives(const Session& s, const QStringList& partners, const QString& department,
+                                const QString& person, const QList<RowValues>& lines)
+{
+    const PartnerColumns p = partnerColumns(s.isAp());
+    QStringList asked;
+    for (const QString& c : partners)
+        if (!c.isEmpty() && !asked.contains(c)) asked << c;
+    const QStringList inventories = keptLineValues(lines, QStringLiteral("cInvCode"));
+    SqlParams params;
+    QStringList parts;
+    if (!asked.isEmpty())
+        parts << QStringLiteral("SELECT 1 AS what, %1 AS code FROM %2 WHERE %1 IN (%3)").arg(p.code, p.table, valueMarks(asked, params));
+    if (!department.isEmpty()) {
+        parts << QStringLiteral("SELECT 2, cDepCode FROM Department WHERE cDepCode = ?");
+        params.emplace_back(department);
+    }
+    if (!person.isEmpty()) {
+        parts << QStringLiteral("SELECT 3, cPersonCode FROM Person WHERE cPersonCode = ?");
+        params.emplace_back(person);
+    }
+    if (!inventories.isEmpty())
+        parts << QStringLiteral("SELECT 4, cInvCode FROM Inventory WHERE cInvCode IN (%1)").arg(valueMarks(inventories, params));
+    NamedArchives known;
+    if (parts.isEmpty()) return known;
+    const RecordSet rs = s.db->query(parts.join(QStringLiteral(" UNION ALL ")), params);
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        const QString code = rs.at(r, 1).toString();
+        switch (rs.at(r, 0).toInt()) {
+        case 1: known.partners.insert(code); break;
+        case 2: known.department = true; break;
+        case 3: known.person = true; break;
+        default: known.inventories.insert(code); break;
+        }
+    }
+    return known;
+}
+
 QString valueMarks(const QStringList& values, SqlParams& params)
 {
     QStringList marks;
@@ -347,14 +385,15 @@ ColumnValues lineValues(const LineTable& t, const RowValues& line, const QString
 
 }  // namespace
 
-RecordSet insertLines(const Session& s, const LineTable& t, const QList<RowValues>& lines, const QString& link)
+RecordSet insertLines(const Session& s, const LineTable& t, const QList<RowValues>& lines, const QString& link,
+                      const QString& returning)
 {
     std::shared_ptr<const RecordSet::Fields> fields;
     QList<QVariantList> rows;
     for (const RowValues& l : lines) {
         if (isDeletedLine(l)) continue;
         const ColumnValues values = lineValues(t, l, link);
-        const RecordSet stored = docWriteQuery(s, insertSql(t.table, values) + QStringLiteral(" RETURNING *"), paramsOf(values));
+        const RecordSet stored = docWriteQuery(s, insertSql(t.table, values) + QStringLiteral(" RETURNING ") + returning, paramsOf(values));
         if (!fields) fields = stored.fields();
         rows += stored.rows();
     }

@@ -126,6 +126,17 @@ bool sameDocument(const DocRows& a, const DocRows& b, const QStringList& ignored
 QStringList keptLineValues(const QList<RowValues>& lines, const QString& field, QStringList values = {});
 // The inventory codes of the lines not deleted that the archive holds.
 QSet<QString> knownInventories(const Session& s, const QList<RowValues>& lines);
+// Which of the codes a document names are on file, read in one statement:
+// partners of the session's side, the department, the person, and the
+// inventories of the lines not deleted. Blank codes are not asked.
+struct NamedArchives {
+    QSet<QString> partners;
+    bool department = false;
+    bool person = false;
+    QSet<QString> inventories;
+};
+NamedArchives readNamedArchives(const Session& s, const QStringList& partners, const QString& department,
+                                const QString& person, const QList<RowValues>& lines);
 // "?, ?, ..." for an IN list of the values, which go onto params.
 QString valueMarks(const QStringList& values, SqlParams& params);
 
@@ -159,8 +170,9 @@ LineDiff diffLines(const QList<RowValues>& lines, const RecordSet& stored, const
 void writeLines(const Session& s, const LineTable& t, const QList<RowValues>& lines, const LineDiff& diff,
                 const QString& link, const QString& storedLink);
 // Inserts the body rows not deleted on the card as the lines of a new
-// head; the lines as stored, in order.
-RecordSet insertLines(const Session& s, const LineTable& t, const QList<RowValues>& lines, const QString& link);
+// head; the lines as stored (the `returning` expressions), in order.
+RecordSet insertLines(const Session& s, const LineTable& t, const QList<RowValues>& lines, const QString& link,
+                      const QString& returning = QStringLiteral("*"));
 // Deletes every line of the head's link.
 void deleteLines(const Session& s, const LineTable& t, const QString& link);
 

@@ -49,6 +49,10 @@ public:
     virtual DocAnswer navigate(DocLocation where, QDomDocument& head, QDomDocument& body) = 0;
     virtual bool atFirst() const = 0;
     virtual bool atLast() const = 0;
+    // A card moving away from a key just deleted puts back the flag of the
+    // side the move did not look at.
+    virtual void restoreAtFirst(bool flag) { (void)flag; }
+    virtual void restoreAtLast(bool flag) { (void)flag; }
     // Whether the operator may read documents of the partner and department.
     virtual bool mayRead(const QString& partner, const QString& department) const = 0;
 };

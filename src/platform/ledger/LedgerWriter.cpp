@@ -7,12 +7,15 @@
 #include "platform/text/AmountText.h"
 
 #include <QHash>
+#include <QLoggingCategory>
 #include <QPair>
 #include <array>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcLedger, "arap.ledger")
 
 namespace arap {
 
@@ -301,13 +304,21 @@ bool WriteBillDetail(const Session& s, const clsBill& bill)
     return true;
 }
 
-bool SaveBillListDetail(const Session& s, const clsBillList& bills, QString& errText)
+void writeBillList(const Session& s, const clsBillList& bills)
 {
     RowWriter w(s, "SaveBillListDetail");
+    for (long i = 1; i <= bills.count(); ++i) writeBill(w, BillWriter::List, *bills.item(i));
+    qCDebug(lcLedger) << "wrote the rows of" << bills.count() << "bills";
+}
+
+bool SaveBillListDetail(const Session& s, const clsBillList& bills, QString& errText)
+{
+    if (!s.db->inTransaction()) writeBillList(s, bills);  // raises: no transaction to write in
     try {
-        for (long i = 1; i <= bills.count(); ++i) writeBill(w, BillWriter::List, *bills.item(i));
+        writeBillList(s, bills);
         return true;
     } catch (const Error& e) {
+        qCWarning(lcLedger).noquote() << "list of" << bills.count() << "bills not written:" << e.description();
         errText = e.description();
         return false;
     }

@@ -34,8 +34,11 @@ bool WriteBillDetail(const Session& s, const clsBill& bill);
 // rules: no type class, a line's own order number before the bill's, the
 // bill's iFlag on the lines of a cash-discount bill ("9O"), and the counter
 // receipt line (iCoClosesID) only on rows whose counter type begins with
-// "4". A failure ends the list: false, with the database's text in
-// errText; rows already stored stay in the caller's transaction.
+// "4". A failure raises; rows already stored stay in the caller's
+// transaction.
+void writeBillList(const Session& s, const clsBillList& bills);
+// The same as true, or (a failed write) false with the database's text in
+// errText. Outside a transaction it raises as writeBillList does.
 bool SaveBillListDetail(const Session& s, const clsBillList& bills, QString& errText);
 
 // Writes every record as it is, one row each, all-zero records included;

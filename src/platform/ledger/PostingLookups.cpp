@@ -1,8 +1,11 @@
 #include "platform/ledger/PostingLookups.h"
 
 #include "platform/db/Db.h"
+#include "platform/db/Error.h"
 #include "platform/db/NumberRules.h"
+#include "platform/db/Procedures.h"
 #include "platform/session/Session.h"
+#include "platform/suite/SysInfo.h"
 
 namespace arap {
 
@@ -11,6 +14,29 @@ QString GetTypeClass(const Session& s, const QString& type)
     if (s.typeMemo) return s.typeMemo->typeClass(*s.db, type);
     DocTypeMemo once;
     return once.typeClass(*s.db, type);
+}
+
+QString GetCancelNo(const QString& kind, const QString& side, const QString& sysId, const QString& remoteId,
+                    const CancelNoProcedure& procedure)
+{
+    const QString flag = side.isEmpty() ? sysId : side;
+    for (int i = 0; i < kCancelNoAttempts; ++i) {
+        const QString n = procedure(kind, flag, remoteId).trimmed();
+        if (!n.isEmpty()) return n;
+    }
+    throw Error(kCancelNoError, QStringLiteral("GetCancelNo"),
+                QStringLiteral("未能取得处理号（类型 %1，%2）").arg(kind, flag));
+}
+
+QString GetCancelNo(const Session& s, const QString& kind, const QString& side)
+{
+    if (!s.db) throw Error(kCancelNoError, QStringLiteral("GetCancelNo"), QStringLiteral("数据库连接未打开"));
+    const QString sysId = s.sysInfo ? s.sysInfo->SysID() : s.sysId();
+    const QString remoteId = s.sysInfo ? s.sysInfo->RemoteID() : QString();
+    Db& db = *s.db;
+    return GetCancelNo(kind, side, sysId, remoteId, [&db](const QString& t, const QString& f, const QString& id) {
+        return Ap_Proc_CancelNo(db, t, f, id);
+    });
 }
 
 }  // namespace arap

@@ -10,6 +10,7 @@
 namespace arap {
 
 class Db;
+struct Session;
 
 enum class Archive {
     Customer,
@@ -60,6 +61,12 @@ struct PayConditionRecord {
     QString accountPeriod;  // cAccountPID, "" when it names none
 };
 std::optional<PayConditionRecord> readPayCondition(Db& db, const QString& code);
+// The cash-discount rate (per cent) of the condition for a payment `days`
+// after the document date: the rate of the first of its four terms whose
+// days reach the payment (a term without days never matches); 0 with the
+// option DispCurAgio off, an unknown condition or no term reached. The
+// code is trimmed.
+double GetAgioRate(const Session& s, const QString& payCode, int days);
 
 // The account of a settlement style in a currency on the side (sideId
 // "AR"/"AP", Ap_SStyleCode); "" when none is set.

@@ -1,6 +1,8 @@
 #include "platform/lookups/CurrencyLookups.h"
 
 #include "platform/db/Db.h"
+#include "platform/session/Session.h"
+#include "platform/text/AmountText.h"
 
 namespace arap {
 
@@ -54,6 +56,13 @@ double dailyRate(Db& db, const QString& currency, const QDate& date)
                              QStringLiteral("SELECT nflat FROM exch WHERE cexch_name = ? AND iType = 1 AND cdate <= ? "
                                             "ORDER BY cdate DESC LIMIT 1"),
                              {currency, dateText(date)}));
+}
+
+Money ToNatAmount(const Session& s, Money amount, const QString& currency, double rate, int decimals)
+{
+    const QString name = currency.trimmed();
+    if (name.isEmpty() || name == s.localCurrency) return amount;
+    return ConvertToNat(amount, multipliesRate(*s.db, name), rate, decimals);
 }
 
 }  // namespace arap

@@ -3,6 +3,8 @@
 // connection: the local currency of the account database, the foreign
 // currencies (foreigncurrency) and their rates (exch). Database failures
 // pass to the caller.
+#include "platform/db/Money.h"
+
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -10,6 +12,7 @@
 namespace arap {
 
 class Db;
+struct Session;
 
 // The local currency the account database names ('AA' cBaseExch); "" when
 // unset.
@@ -27,5 +30,12 @@ std::optional<int> currencyDecimals(Db& db, const QString& currency);
 // daily rate (iType 1) on or before the date. 0 when none is kept.
 double periodRate(Db& db, const QString& currency, int period);
 double dailyRate(Db& db, const QString& currency, const QDate& date);
+
+// The local-currency amount of an amount in the named currency on the
+// session's account set: the session's local currency (also an empty name)
+// gives the amount unchanged, not rounded; another currency is multiplied
+// or divided by the rate as its bCal flag says (ConvertToNat: rate 0 as 1,
+// rounded once to the decimals).
+Money ToNatAmount(const Session& s, Money amount, const QString& currency, double rate, int decimals);
 
 }  // namespace arap

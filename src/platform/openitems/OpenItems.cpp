@@ -9,10 +9,13 @@
 #include "platform/text/AmountText.h"
 
 #include <QHash>
+#include <QLoggingCategory>
 #include <QSet>
 #include <map>
 #include <optional>
 #include <vector>
+
+Q_LOGGING_CATEGORY(lcOpenItems, "arap.openitems")
 
 namespace arap {
 
@@ -182,9 +185,10 @@ struct TableSql {
     QString line;       // line-level kinds: one line's open amounts
 };
 
-TableSql makeSql(const DocKind& k)
+// What the writer reads of a line (or head): keys, version, amounts, and
+// what the kind keeps beside them.
+QString storedColumnsOf(const DocKind& k)
 {
-    TableSql t;
     const OpenColumns& o = k.open;
     const bool line = o.level == OpenLevel::Line;
     const QString src = line ? QStringLiteral("l.") : QStringLiteral("h.");
@@ -194,10 +198,18 @@ TableSql makeSql(const DocKind& k)
         columns << QStringLiteral("COALESCE(%1%2, 0)").arg(src, c);
     if (o.level == OpenLevel::Head) columns << QStringLiteral("h.") + o.quantity << QStringLiteral("h.") + o.openQuantity;
     if (o.inDate) columns << QStringLiteral("l.dInDate");
+    if (k.family == DocFamily::ReceiptPayment) columns << QStringLiteral("l.iType");
+    return columns.join(QStringLiteral(", "));
+}
+
+TableSql makeSql(const DocKind& k)
+{
+    TableSql t;
+    const OpenColumns& o = k.open;
+    const bool line = o.level == OpenLevel::Line;
+    const QString src = line ? QStringLiteral("l.") : QStringLiteral("h.");
     const bool receipt = k.family == DocFamily::ReceiptPayment;
-    if (receipt) columns << QStringLiteral("l.iType");
-    t.read = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-             QStringLiteral(" FROM %1 h").arg(k.headTableName());
+    t.read = QStringLiteral("SELECT ") + storedColumnsOf(k) + QStringLiteral(" FROM %1 h").arg(k.headTableName());
     if (line) t.read += QStringLiteral(" INNER JOIN %1 l ON l.%2 = h.%2").arg(k.lineTableName(), k.headKey);
     t.read += QStringLiteral(" WHERE %1%2 IN (").arg(src, line ? k.lineKey : k.headKey);
     const QString head = k.headTableName();
@@ -224,18 +236,42 @@ const TableSql& sqlOf(const DocKind& k)
     return *all.constFind(int(*k.head));
 }
 
+Target targetOf(const OpenStored& st, int table)
+{
+    Target x;
+    x.table = table;
+    x.docKey = st.docKey;
+    x.lineKey = st.lineKey;
+    x.version = st.version;
+    x.amount = st.amount;
+    x.amountF = st.amountF;
+    x.stored = st.open;
+    x.storedF = st.openF;
+    x.quantity = st.quantity;
+    x.openQuantity = st.openQuantity;
+    x.inDate = st.inDate;
+    x.counted = st.counted;
+    x.newL = x.stored;
+    x.newF = x.storedF;
+    x.newS = x.openQuantity;
+    x.newInDate = x.inDate;
+    return x;
+}
+
 // The stored values of the lines the changes name, one read per table (in
-// chunks of keys).
+// chunks of keys), but for those the caller read.
 void readTargets(const Session& s, const TableCall& t, int table, const QList<OpenChange>& changes,
                  QHash<qint64, Target>& targets)
 {
     const DocKind& k = *t.kind;
-    const OpenColumns& o = k.open;
-    const bool head = o.level == OpenLevel::Head;
-    const bool receipt = k.family == DocFamily::ReceiptPayment;
     const QString& select = sqlOf(k).read;
+    // What the caller read in this transaction is not read again.
     QList<qint64> keys;
-    for (int i : t.changes) keys << changes.at(i).lineKey;
+    for (int i : t.changes) {
+        const OpenChange& c = changes.at(i);
+        if (c.stored && c.stored->lineKey == c.lineKey) targets.insert(c.lineKey, targetOf(*c.stored, table));
+        else keys << c.lineKey;
+    }
     for (qsizetype at = 0; at < keys.size(); at += kKeysPerRead) {
         SqlParams params;
         QStringList marks;
@@ -243,29 +279,10 @@ void readTargets(const Session& s, const TableCall& t, int table, const QList<Op
             marks << QStringLiteral("?");
             params.emplace_back(keys.at(j));
         }
-        RecordSet rs = s.db->query(select + marks.join(u',') + u')', params);
-        for (; !rs.eof(); rs.moveNext()) {
-            Target x;
-            x.table = table;
-            x.docKey = rs.field(0).toInt64();
-            x.lineKey = rs.field(1).toInt64();
-            x.version = rs.field(2).toInt64();
-            x.amount = rs.field(3).toMoney();
-            x.amountF = rs.field(4).toMoney();
-            x.stored = rs.field(5).toMoney();
-            x.storedF = rs.field(6).toMoney();
-            int c = 7;
-            if (head) {
-                x.quantity = rs.field(c++).value();
-                x.openQuantity = rs.field(c++).value();
-            }
-            if (o.inDate) x.inDate = rs.field(c++).value();
-            if (receipt) x.counted = rs.field(c++).toInt() < 2;
-            x.newL = x.stored;
-            x.newF = x.storedF;
-            x.newS = x.openQuantity;
-            x.newInDate = x.inDate;
-            targets.insert(x.lineKey, x);
+        const RecordSet rs = s.db->query(select + marks.join(u',') + u')', params);
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            const OpenStored x = openStoredAt(k, rs, r, 0);
+            targets.insert(x.lineKey, targetOf(x, table));
         }
     }
 }
@@ -431,6 +448,40 @@ bool writeRows(const Session& s, const DocKind& k, const std::vector<const Targe
 
 }  // namespace
 
+const QString& openStoredColumns(const DocKind& kind)
+{
+    static const QHash<int, QString> all = [] {
+        QHash<int, QString> h;
+        for (const DocKind* first : openAmountKinds()) h.insert(int(*first->head), storedColumnsOf(*first));
+        return h;
+    }();
+    static const QString none;
+    if (!kind.head) return none;
+    const auto found = all.constFind(int(*kind.head));
+    return found == all.constEnd() ? none : *found;
+}
+
+OpenStored openStoredAt(const DocKind& k, const RecordSet& rs, int row, int first)
+{
+    const OpenColumns& o = k.open;
+    OpenStored x;
+    int c = first;
+    x.docKey = rs.at(row, c++).toInt64();
+    x.lineKey = rs.at(row, c++).toInt64();
+    x.version = rs.at(row, c++).toInt64();
+    x.amount = rs.at(row, c++).toMoney();
+    x.amountF = rs.at(row, c++).toMoney();
+    x.open = rs.at(row, c++).toMoney();
+    x.openF = rs.at(row, c++).toMoney();
+    if (o.level == OpenLevel::Head) {
+        x.quantity = rs.at(row, c++).value();
+        x.openQuantity = rs.at(row, c++).value();
+    }
+    if (o.inDate) x.inDate = rs.at(row, c++).value();
+    if (k.family == DocFamily::ReceiptPayment) x.counted = rs.at(row, c++).toInt() < 2;
+    return x;
+}
+
 int gatherOpenItems(const Session& s, const OpenItemSelection& selection)
 {
     ensureItems(s);
@@ -440,11 +491,13 @@ int gatherOpenItems(const Session& s, const OpenItemSelection& selection)
     for (const TableOfKinds& t : tablesOnSide(selection.side, selection.families))
         selects << selectOf(t, selection, params);
     if (selects.isEmpty()) return 0;
-    return s.db->exec(QStringLiteral("INSERT INTO %1 (vtype, docKey, lineKey, vnumber, partner, currency, department, "
-                                     "person, vdate, due, openL, openF, amount, amountF, version) ")
-                              .arg(kItems) +
-                          selects.join(QStringLiteral(" UNION ALL ")),
-                      params);
+    const int n = s.db->exec(QStringLiteral("INSERT INTO %1 (vtype, docKey, lineKey, vnumber, partner, currency, "
+                                            "department, person, vdate, due, openL, openF, amount, amountF, version) ")
+                                     .arg(kItems) +
+                                 selects.join(QStringLiteral(" UNION ALL ")),
+                             params);
+    qCDebug(lcOpenItems) << "gathered" << n << "open items of" << selects.size() << "tables";
+    return n;
 }
 
 QList<OpenItem> gatheredOpenItems(const Session& s)
@@ -613,8 +666,14 @@ int undoOpenItems(const Session& s, const QString& cancelNo)
         }
     }
     const DocAnswer a = applyOpenChanges(s, changes);
-    if (!a.ok) throw Error(kOpenItemsError, QStringLiteral("undoOpenItems"), a.reason);
-    return docWrite(s, QStringLiteral("DELETE FROM Ap_Detail WHERE cCancelNo = ? AND cFlag = ?"), {cancelNo, flag});
+    if (!a.ok) {
+        qCWarning(lcOpenItems).noquote() << "undo of" << cancelNo << "refused by the open items:" << a.reason;
+        throw Error(kOpenItemsError, QStringLiteral("undoOpenItems"), a.reason);
+    }
+    const int removed =
+        docWrite(s, QStringLiteral("DELETE FROM Ap_Detail WHERE cCancelNo = ? AND cFlag = ?"), {cancelNo, flag});
+    qCDebug(lcOpenItems).noquote() << "undid" << cancelNo << ":" << changes.size() << "open items," << removed << "rows";
+    return removed;
 }
 
 }  // namespace arap

@@ -17,14 +17,17 @@
 // Writer and undo run in the caller's transaction (outside one they
 // raise Error) and write through the session's write door.
 #include "platform/db/Money.h"
+#include "platform/db/RecordSet.h"
 #include "platform/docsvc/DocAnswer.h"
 #include "platform/docsvc/DocKinds.h"
 #include "platform/session/Session.h"
 
 #include <QDate>
+#include <QVariant>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace arap {
 
@@ -57,6 +60,24 @@ int gatherOpenItems(const Session& s, const OpenItemSelection& selection);
 // The gathered items in matching order.
 QList<OpenItem> gatheredOpenItems(const Session& s);
 
+// A line (or head) as its caller already read it, with the columns
+// openStoredColumns names, in the transaction the change is applied in:
+// the writer then does not read it again (its version is still checked
+// by the write).
+struct OpenStored {
+    qint64 docKey = 0, lineKey = 0, version = 0;
+    Money amount, amountF, open, openF;  // open: the open (or settled) columns as the kind keeps them
+    QVariant quantity, openQuantity;     // head-level kinds
+    QVariant inDate;                     // kinds that stamp dInDate
+    bool counted = true;                 // receipt lines: counts in the head's open amount
+};
+
+// The select list of what the writer needs of a kind's line (or head),
+// the head aliased h and the lines l; openStoredAt reads it back from
+// column `first` of row `row`.
+const QString& openStoredColumns(const DocKind& kind);
+OpenStored openStoredAt(const DocKind& kind, const RecordSet& rs, int row, int first);
+
 // A change of one open amount: the amount settled (positive lowers the
 // open amount of a blue document, negative restores it; in the
 // document's sign), on the line (or head) key of the type's table.
@@ -69,6 +90,7 @@ struct OpenChange {
     Money amount, amountF;
     qint64 version = -1;
     bool whole = false;
+    std::optional<OpenStored> stored;  // empty: the writer reads the line
 };
 
 struct OpenWriteOptions {

@@ -1,5 +1,8 @@
 #include "platform/refer/ReferFilter.h"
 
+#include "platform/db/Dialect.h"
+#include "platform/db/Error.h"
+
 namespace arap {
 
 namespace {
@@ -37,6 +40,9 @@ QString conditionText(const ReferCondition& c)
             break;
         case ReferCondition::Op::AtMost:
             parts << column + QStringLiteral("<=") + valueText(c.value);
+            break;
+        case ReferCondition::Op::AtLeast:
+            parts << column + QStringLiteral(">=") + valueText(c.value);
             break;
         case ReferCondition::Op::EqualOrNull:
             parts << QLatin1Char('(') + column + QStringLiteral(" is Null or ") + column + QLatin1Char('=') + valueText(c.value)
@@ -87,6 +93,12 @@ ReferFilter& ReferFilter::andAtMost(const QString& column, const QVariant& value
     return *this;
 }
 
+ReferFilter& ReferFilter::andAtLeast(const QString& column, const QVariant& value)
+{
+    m_conditions.append({{column}, ReferCondition::Op::AtLeast, value});
+    return *this;
+}
+
 ReferFilter& ReferFilter::andEqualOrNull(const QString& column, const QVariant& value)
 {
     m_conditions.append({{column}, ReferCondition::Op::EqualOrNull, value});
@@ -105,6 +117,17 @@ ReferFilter& ReferFilter::andFilter(const ReferFilter& other)
     return *this;
 }
 
+bool ReferFilter::setValue(const QString& column, const QVariant& value)
+{
+    bool found = false;
+    for (ReferCondition& c : m_conditions) {
+        if (c.columns.size() != 1 || c.columns.first().compare(column.trimmed(), Qt::CaseInsensitive) != 0) continue;
+        c.value = value;
+        found = true;
+    }
+    return found;
+}
+
 QString ReferFilter::toText() const
 {
     QStringList parts;
@@ -118,5 +141,68 @@ bool operator==(const ReferCondition& a, const ReferCondition& b)
 }
 
 bool ReferFilter::operator==(const ReferFilter& other) const { return m_conditions == other.m_conditions; }
+
+QString ReferFilterSql(const ReferFilter& filter, const ReferColumnResolver& resolve, const Dialect& dialect,
+                       SqlParams& params, const QString& owner)
+{
+    // Every name first: an unknown one leaves params as they were.
+    QList<QStringList> resolved;
+    for (const ReferCondition& c : filter.conditions()) {
+        QStringList columns;
+        for (const QString& name : c.columns) {
+            const QString column = resolve(name);
+            if (column.isEmpty())
+                throw Error(kReferError, QStringLiteral("ReferFilter"), QStringLiteral("%1没有列[%2]").arg(owner, name));
+            columns << column;
+        }
+        resolved << columns;
+    }
+    QStringList where;
+    for (qsizetype i = 0; i < filter.conditions().size(); ++i) {
+        const ReferCondition& c = filter.conditions().at(i);
+        QStringList any;
+        for (const QString& column : resolved.at(i)) {
+            switch (c.op) {
+            case ReferCondition::Op::In: {
+                const QStringList values = c.value.toStringList();
+                if (values.isEmpty()) {
+                    any << QStringLiteral("1 = 0");
+                    break;
+                }
+                QStringList marks;
+                for (const QString& v : values) {
+                    marks << QStringLiteral("?");
+                    params.emplace_back(v);
+                }
+                any << column + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+                break;
+            }
+            case ReferCondition::Op::Like:
+                any << dialect.likeNoCase(column);
+                params.emplace_back(c.value.toString());
+                break;
+            case ReferCondition::Op::AtMost:
+                any << column + QStringLiteral(" <= ?");
+                params.emplace_back(c.value);
+                break;
+            case ReferCondition::Op::AtLeast:
+                any << column + QStringLiteral(" >= ?");
+                params.emplace_back(c.value);
+                break;
+            case ReferCondition::Op::EqualOrNull:
+                any << QLatin1Char('(') + column + QStringLiteral(" IS NULL OR ") + column + QStringLiteral(" = ?)");
+                params.emplace_back(c.value);
+                break;
+            case ReferCondition::Op::Equal:
+                any << column + QStringLiteral(" = ?");
+                params.emplace_back(c.value);
+                break;
+            }
+        }
+        if (any.isEmpty()) continue;
+        where << (any.size() == 1 ? any.first() : QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
+    }
+    return where.join(QStringLiteral(" AND "));
+}
 
 }  // namespace arap

@@ -5,17 +5,28 @@
 // bound: a typed text never becomes SQL text, so an apostrophe is a
 // character like any other. In a Like condition '%' and '_' of the value
 // are wildcards, as the users expect from the search patterns.
+//
+// The SQL of a filter comes from ReferFilterSql, for a reference's archive
+// and for any other query whose conditions are filters (write-off, payment
+// selection, undo): a resolver turns the filter's logical column names
+// into the query's own columns.
+#include "platform/db/SqlValue.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace arap {
 
+class Dialect;
+
 struct ReferCondition {
-    // AtMost: column <= value; EqualOrNull: column = value or empty (NULL);
-    // In: column equal to one of the texts of the value (a QStringList).
-    enum class Op { Equal, Like, AtMost, EqualOrNull, In };
+    // AtMost: column <= value; AtLeast: column >= value; EqualOrNull:
+    // column = value or empty (NULL); In: column equal to one of the texts
+    // of the value (a QStringList).
+    enum class Op { Equal, Like, AtMost, AtLeast, EqualOrNull, In };
     // Any of the columns may match (they are joined by OR); a column may be
     // written with its table in front ("Person.cDepCode").
     QStringList columns;
@@ -37,10 +48,16 @@ public:
     // Any of the columns matching the pattern (ignoring case).
     ReferFilter& andLike(const QStringList& columns, const QString& pattern);
     ReferFilter& andAtMost(const QString& column, const QVariant& value);
+    ReferFilter& andAtLeast(const QString& column, const QVariant& value);
     ReferFilter& andEqualOrNull(const QString& column, const QVariant& value);
     // The column equal to one of the values; no value lists no row.
     ReferFilter& andIn(const QString& column, const QStringList& values);
     ReferFilter& andFilter(const ReferFilter& other);
+
+    // Gives every condition on the column alone (compared without case) the
+    // value: a chooser changing its partner changes the filter's. False
+    // when no condition names the column alone.
+    bool setValue(const QString& column, const QVariant& value);
 
     bool isEmpty() const { return m_conditions.isEmpty(); }
     const QList<ReferCondition>& conditions() const { return m_conditions; }
@@ -57,5 +74,18 @@ private:
 };
 
 bool operator==(const ReferCondition& a, const ReferCondition& b);
+
+// The query's own column (or column expression, never outside text) for a
+// logical name of a filter; empty when the query has no such column.
+using ReferColumnResolver = std::function<QString(const QString& name)>;
+
+// The conditions of the filter as SQL joined by " AND " (empty for an
+// empty filter), each value bound: params receives them in order. Every
+// name is resolved before any SQL is built; one the resolver does not know
+// raises Error (kReferError) "<owner>没有列[<name>]".
+QString ReferFilterSql(const ReferFilter& filter, const ReferColumnResolver& resolve, const Dialect& dialect,
+                       SqlParams& params, const QString& owner);
+
+inline constexpr int kReferError = 50115;
 
 }  // namespace arap

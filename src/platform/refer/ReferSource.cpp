@@ -42,7 +42,6 @@ QString ReferSource::selectSql(const ReferFilter& filter, SqlParams& params, con
         throw Error(kReferError, QStringLiteral("ReferSource"), QStringLiteral("参照没有数据来源"));
     params = fromParams;
     QString from = fromSql.isEmpty() ? table : QLatin1Char('(') + fromSql + QStringLiteral(") ") + table;
-    QStringList where;
     // A value holding NUL is refused by the column's caption: no row holds
     // one, and the database cannot bind it.
     const auto checkValue = [this](const QString& column, const QVariant& value) {
@@ -54,50 +53,16 @@ QString ReferSource::selectSql(const ReferFilter& filter, SqlParams& params, con
             if (const QString r = textRefusal(caption, text, 0); !r.isEmpty())
                 throw Error(kReferError, QStringLiteral("ReferSource"), r);
     };
-    for (const ReferCondition& c : filter.conditions()) {
-        QStringList any;
-        for (const QString& name : c.columns) {
-            const QString column = resolveColumn(name);
-            if (column.isEmpty())
-                throw Error(kReferError, QStringLiteral("ReferSource"),
-                            QStringLiteral("参照[%1]没有列[%2]").arg(title, name));
-            checkValue(column, c.value);
-            switch (c.op) {
-            case ReferCondition::Op::In: {
-                const QStringList values = c.value.toStringList();
-                if (values.isEmpty()) {
-                    any << QStringLiteral("1 = 0");
-                    break;
-                }
-                QStringList marks;
-                for (const QString& v : values) {
-                    marks << QStringLiteral("?");
-                    params.emplace_back(v);
-                }
-                any << column + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-                break;
-            }
-            case ReferCondition::Op::Like:
-                any << db.dialect().likeNoCase(column);
-                params.emplace_back(c.value.toString());
-                break;
-            case ReferCondition::Op::AtMost:
-                any << column + QStringLiteral(" <= ?");
-                params.emplace_back(c.value);
-                break;
-            case ReferCondition::Op::EqualOrNull:
-                any << QLatin1Char('(') + column + QStringLiteral(" IS NULL OR ") + column + QStringLiteral(" = ?)");
-                params.emplace_back(c.value);
-                break;
-            case ReferCondition::Op::Equal:
-                any << column + QStringLiteral(" = ?");
-                params.emplace_back(c.value);
-                break;
-            }
-        }
-        if (any.isEmpty()) continue;
-        where << (any.size() == 1 ? any.first() : QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
-    }
+    const QString owner = QStringLiteral("参照[%1]").arg(title);
+    const auto resolve = [this](const QString& name) { return resolveColumn(name); };
+    // The values first, by the caption of their column; the names are
+    // refused by ReferFilterSql.
+    for (const ReferCondition& c : filter.conditions())
+        for (const QString& name : c.columns)
+            if (const QString column = resolveColumn(name); !column.isEmpty()) checkValue(column, c.value);
+    QStringList where;
+    if (const QString terms = ReferFilterSql(filter, resolve, db.dialect(), params, owner); !terms.isEmpty())
+        where << terms;
     if (!rightsSql.trimmed().isEmpty()) where << QLatin1Char('(') + rightsSql + QLatin1Char(')');
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectedColumns().join(QStringLiteral(", ")), from);
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));

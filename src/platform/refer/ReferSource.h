@@ -69,6 +69,4 @@ struct ReferSource {
                       const QString& rightsSql = QString()) const;
 };
 
-inline constexpr int kReferError = 50115;
-
 }  // namespace arap

@@ -27,4 +27,12 @@ constexpr double signedQuantity(double quantity, bool blue) { return blue ? quan
 // "Z" for blue, "F" for red (the ledger's cSign).
 inline QString signText(bool blue) { return blue ? QStringLiteral("Z") : QStringLiteral("F"); }
 
+// Whether a write-off of the settlement document (a receipt "48" or a
+// payment "49") reverses its entries: the side's counter kind, a payment
+// on receivables or a receipt on payables, settles red documents.
+inline bool writeOffReverses(const QString& settlementType, Side side)
+{
+    return settlementType == (side == Side::AR ? QLatin1String("49") : QLatin1String("48"));
+}
+
 }  // namespace arap

@@ -24,7 +24,6 @@ class DocTypeMemo;
 class DocRights;
 class CardTemplateSource;
 class DocLockSvc;
-class IReferRunner;
 class Login;
 class MessageSink;
 class PubSvc;
@@ -62,10 +61,13 @@ struct Session {
     // throws here to fail the write as the database would.
     std::function<void(const QString& sql)> beforeWrite;
 
-    // The login-time objects the session was made from, for the module
-    // helpers the windows call by name (claims, the system database and
-    // account information, code names, every module option, record locks
-    // by list); null when a test fills a session by hand.
+    // The login-time objects the session was made from; null when a test
+    // fills a session by hand. Engines use them: the login for claims and
+    // the system lock (and the options' save), the system information for
+    // options (processing numbers' site, KeepInDate, the options' save), the
+    // public service for data-rights conditions and type names, the lock
+    // service for voucher locks. The reference dialog is the windows' own
+    // (Globals::gReferRunner).
     std::shared_ptr<Login> login;
     std::shared_ptr<SysInfo> sysInfo;
     std::shared_ptr<PubSvc> pub;
@@ -73,12 +75,10 @@ struct Session {
 
     // Where messages go (null: nobody is asked and the answer that changes
     // nothing is taken) and the caption they carry (empty: the side's
-    // application title); the user's data folder (error.log); the
-    // reference dialog references run in.
+    // application title); the user's data folder (error.log).
     std::shared_ptr<MessageSink> messages;
     QString appTitle;
     QString dataDir;
-    std::shared_ptr<IReferRunner> referRunner;
 
     bool isAp() const { return side == Side::AP; }
     // "AR" / "AP": the cFlag of the side's rows, the prefix of its ids.

@@ -23,7 +23,8 @@ QIcon BigButtonBar::picture(const QWidget* window, const QString& key)
     // open the row's card.
     static const QHash<QString, QStyle::StandardPixmap> pictures{
         {"print", QStyle::SP_DialogSaveButton},      {"preview", QStyle::SP_FileDialogContentsView},
-        {"output", QStyle::SP_DriveFDIcon},          {"copy", QStyle::SP_FileDialogNewFolder},
+        {"output", QStyle::SP_DriveFDIcon},          {"out", QStyle::SP_DriveFDIcon},
+        {"exit", QStyle::SP_DialogCloseButton},          {"copy", QStyle::SP_FileDialogNewFolder},
         {"add", QStyle::SP_FileIcon},                {"modify", QStyle::SP_FileDialogDetailedView},
         {"delete", QStyle::SP_TrashIcon},            {"save", QStyle::SP_DialogApplyButton},
         {"cancel", QStyle::SP_DialogCancelButton},   {"sign", QStyle::SP_DialogYesButton},

@@ -2,6 +2,7 @@
 
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/close/CloseRules.h"
+#include "platform/session/Direction.h"
 #include "platform/suite/SysInfo.h"
 #include "shell/windows/UserSettings.h"
 
@@ -53,7 +54,7 @@ HxRequest BuildHxRequest(Side side, const RowValues& head, const QList<RowValues
     r.rate = head.value(QStringLiteral("iExchRate"));
     r.hxDate = loginDate;
     r.sameCurrency = sameCurrency;
-    const bool own = (side == Side::AR) == (r.rpFlag == closebill::kReceipt);
+    const bool own = !writeOffReverses(r.rpFlag, side);
     r.sign = own ? QStringLiteral("Z") : QStringLiteral("F");
     r.typeEntry = own ? 0 : 1;
 

@@ -114,13 +114,8 @@ void frmBalanceList::OpenContract()
 bool frmBalanceList::SignBalance(const QString& number, QString& message, bool cancel)
 {
     const QString condition = BalanceRequest{number, false, std::nullopt}.toCondition();
-    const Session s = CurrentSession();
-    Transaction t(*s.db);
-    ContractBalanceBO bo(s);
-    const bool ok = cancel ? bo.CancelAudit(condition, message) : bo.Audit(condition, message);
-    if (ok) t.commit();
-    else t.rollback();
-    return ok;
+    ContractBalanceBO bo(CurrentSession());
+    return cancel ? bo.CancelAudit(condition, message) : bo.Audit(condition, message);
 }
 
 void frmBalanceList::BatchSign(bool cancel)

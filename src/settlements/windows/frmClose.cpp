@@ -137,10 +137,7 @@ void frmClose::Delete()
     bool ok = false;
     Guarded(QStringLiteral("收付款单列表"), [&] {
         if (!g.gLogin || !bo.init(*g.gLogin, g.gDb.Conn, g.gSysInfo, err)) return;
-        Transaction t(*g.gDb.Conn);
         ok = bo.DeleteVouch(billDeleteCondition(link, false), err);
-        if (ok) t.commit();
-        else t.rollback();
     });
     claim.release();
     if (!ok) {
@@ -176,12 +173,7 @@ bool frmClose::SignBill(const QString& id, const QString& type, const QString& n
     const QString condition = billAuditCondition(id, QString(), type, number);
     message = underApproval && !cancel ? opinion : QString();
     const SignEntry entry = FindSignEntry(cancel ? QStringLiteral("CancelSign_CloseBill") : QStringLiteral("Sign_CloseBill"));
-    const Session s = CurrentSession();
-    Transaction t(*s.db);
-    const bool ok = entry(s, condition, message);
-    if (ok) t.commit();
-    else t.rollback();
-    return ok;
+    return entry(CurrentSession(), condition, message);
 }
 
 void frmClose::BatchSign(bool cancel)

@@ -7,6 +7,7 @@
 #include "documents/windows/CardWindowParts.h"
 #include "platform/docsvc/DocKinds.h"
 #include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/batch/DocumentOpsOf.h"
 #include "platform/docsvc/PartnerCredit.h"
 #include "platform/docsvc/StoredCardTemplates.h"
 #include "platform/docsvc/close/CloseRules.h"
@@ -30,6 +31,7 @@
 #include "shell/MessageBox.h"
 #include "shell/Refer.h"
 #include "shell/windows/CardAudit.h"
+#include "shell/windows/CardController.h"
 #include "shell/windows/CardWindow.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ShellWindows.h"
@@ -84,13 +86,6 @@ QStringList keyFields(Side side)
 bool isNoteBill(const QString& source) { return source.trimmed().startsWith(QLatin1Char('5')); }
 bool isTrue(const QString& text) { return xmlFlag(text); }
 
-// The description a failed step is shown with.
-QString errorDescription(const std::exception& e)
-{
-    if (const auto* error = dynamic_cast<const Error*>(&e)) return error->description();
-    return QString::fromUtf8(e.what());
-}
-
 void setHeadAttribute(QDomDocument& head, const QString& key, const QString& value)
 {
     QDomElement row = head.elementsByTagName(QStringLiteral("z:row")).item(0).toElement();
@@ -99,7 +94,8 @@ void setHeadAttribute(QDomDocument& head, const QString& key, const QString& val
 
 }  // namespace
 
-frmCloseLr::frmCloseLr(QWidget* parent) : CardWindow(parent, kButtons, QStringLiteral("Voucher1"))
+frmCloseLr::frmCloseLr(QWidget* parent)
+    : CardWindow(parent, kButtons, QStringLiteral("Voucher1")), m_ctl(*this, *this, iVoucherState, LinkID)
 {
     setObjectName(QStringLiteral("frmCloseLr"));
     addPrintMenus();
@@ -130,7 +126,7 @@ bool frmCloseLr::isLocalCurrency(const QString& currency) const
 
 void frmCloseLr::Start()
 {
-    m_windowClaim = TaskClaim::adopt(windowClaim);
+    m_ctl.adoptWindowClaim(windowClaim);
     Globals& g = globals();
     const bool ar = side() == Side::AR;
     if (cVouchType.isEmpty()) cVouchType = ar ? closebill::kReceipt : closebill::kPayment;
@@ -147,19 +143,12 @@ void frmCloseLr::Start()
         m_bo->setTemplateSource(
             std::make_shared<StoredCardTemplates>(g.gDb.Conn, g.gLogin->UserId(), g.gLogin->IsSupervisor()));
     }
+    m_ctl.setOps(documentOpsOver(*m_bo, cVouchType, bFirst));
     loadTemplateLists();
-    SetVoucherDataSource(*m_card);
-    if (iVoucherState == 0) LoadVoucher(0);
-    SetToolbarState();
-    if (LinkID.isEmpty()) {
-        enableButton(QStringLiteral("First"), false);
-        enableButton(QStringLiteral("Previous"), false);
+    m_ctl.open([this](const char* key, bool on) {
+        enableButton(QString::fromLatin1(key), on);
         collapseSeparators();
-    }
-    if (iVoucherState == 2) {
-        Add();
-        SetToolbarState();
-    }
+    });
     if (g.gDb.Conn) {
         clsAutoFill fill;
         m_card->setAutoFillRelations(fill.GetCustomRelationRecord(*g.gDb.Conn, sCardNum));
@@ -229,19 +218,18 @@ bool frmCloseLr::LoadVoucher(int location)
         m_bo->setOpening(bFirst);
         QString e;
         if (g.gLogin) m_bo->init(*g.gLogin, g.gDb.Conn, g.gSysInfo, e);
+        m_ctl.setOps(documentOpsOver(*m_bo, cVouchType, bFirst));
     }
     QString err;
     int vtId = 0;
-    QString cond;
-    if (iVoucherState == 2) {
-        cond = billLoadCondition(0, QString(), cVouchType, location, bFirst);
-        m_bo->newCardTemplate(sCardNum, vtId, err);
-    } else {
-        cond = billLoadCondition(2, LinkID, cVouchType, location, bFirst);
-    }
     QDomDocument head, body;
     // The load's own error text is not shown: an empty head tells enough.
-    m_bo->load(cond, head, body, vtId, err);
+    if (iVoucherState == 2) {
+        m_bo->newCardTemplate(sCardNum, vtId, err);
+        m_bo->load(billLoadCondition(0, QString(), cVouchType, location, bFirst), head, body, vtId, err);
+    } else {
+        m_ctl.fetch(location, head, body);
+    }
     if (vtId == 0) {
         if (iVoucherState == 2) {
             CloseWait();
@@ -296,56 +284,20 @@ void frmCloseLr::applyTitleColour()
     lblTitle->setProperty("red", counter);
 }
 
-bool frmCloseLr::claimEntry()
-{
-    if (m_entryClaim.held()) return true;
-    if (!globals().gLogin) return false;
-    m_entryClaim = TaskClaim::take(sysId() + QStringLiteral("0502"));
-    return m_entryClaim.held();
-}
-
-void frmCloseLr::releaseEntry() { m_entryClaim.release(); }
-
 void frmCloseLr::enableNumberField() { m_card->enableField(QStringLiteral("cVouchID"), m_bo->allowManualNumber(cVouchType)); }
 
-void frmCloseLr::Add()
+void frmCloseLr::Add() { m_ctl.add(); }
+
+void frmCloseLr::newCardShown()
 {
-    if (cboShowTemplate->count() == 0) {
-        if (iVoucherState == 2) {
-            iVoucherState = 0;
-            LoadVoucher(0);
-            SetToolbarState();
-        }
-        SysMsgBox(kNoCardTemplateRight, mb::Information);
-        return;
-    }
-    if (!claimEntry()) {
-        if (cboShowTemplate->currentIndex() >= 0 && iVoucherState != 2) return;
-        iVoucherState = 0;
-        m_card->setEditMode(VoucherModel::kView);
-        LoadVoucher(0);
-        cboShowTemplate->setCurrentIndex(0);
-        return;
-    }
-    iVoucherState = 2;
-    if (!LoadVoucher(0)) {
-        iVoucherState = 0;
-        releaseEntry();
-        return;
-    }
     enableNumberField();
     SetVoucherNo();
-    m_card->focusFirstField();
 }
 
-void frmCloseLr::Copy()
+void frmCloseLr::Copy() { m_ctl.copy(); }
+
+void frmCloseLr::copyShown()
 {
-    if (iVoucherState != 0) return;
-    if (cboShowTemplate->count() == 0) {
-        SysMsgBox(kNoCardTemplateRight, mb::Information);
-        return;
-    }
-    if (!claimEntry()) return;
     QDomDocument keptHead, keptBody;
     m_card->getVoucherData(keptHead, keptBody);
     keptHead = keptHead.cloneNode(true).toDocument();
@@ -353,7 +305,7 @@ void frmCloseLr::Copy()
     iVoucherState = 2;
     if (!LoadVoucher(0)) {
         iVoucherState = 0;
-        releaseEntry();
+        m_ctl.releaseEntry();
         return;
     }
     m_card->newVoucher(VoucherModel::kCopyCard, keptHead, keptBody);
@@ -398,19 +350,20 @@ bool frmCloseLr::CheckModifyRight(const QString& key, QString& message, bool bDe
     return true;
 }
 
-void frmCloseLr::Modify()
+void frmCloseLr::Modify() { m_ctl.modify(); }
+
+bool frmCloseLr::mayModify()
 {
-    if (!claimEntry()) return;
     QString message;
-    if (!CheckModifyRight(LinkID, message, false)) {
-        if (!message.isEmpty()) SysMsgBox(message, mb::Information);
-        releaseEntry();
-        return;
-    }
+    if (CheckModifyRight(LinkID, message, false)) return true;
+    if (!message.isEmpty()) SysMsgBox(message, mb::Information);
+    return false;
+}
+
+void frmCloseLr::modifying()
+{
     enableNumberField();
-    m_card->setEditMode(VoucherModel::kEdit);
     applyKeyFieldStates();
-    iVoucherState = 1;
 }
 
 void frmCloseLr::SetVoucherNo()
@@ -419,52 +372,29 @@ void frmCloseLr::SetVoucherNo()
     QDomDocument head, body;
     m_card->getVoucherData(head, body);
     const QString number = m_bo->provisionalNumber(cVouchType, head, QStringLiteral("取假号"));
-    const QString typed = m_card->headText(QStringLiteral("cVouchID"));
-    if (!m_bo->retakeNumber(cVouchType) && m_bo->allowManualNumber(cVouchType) && !typed.isEmpty() && typed != m_lastProvisional)
-        return;
-    m_card->setHeadText(QStringLiteral("cVouchID"), number);
-    m_lastProvisional = number;
+    m_ctl.showDrawnNumber(QStringLiteral("cVouchID"), number,
+                          !m_bo->retakeNumber(cVouchType) && m_bo->allowManualNumber(cVouchType), m_lastProvisional);
 }
 
-bool frmCloseLr::SaveVoucher()
+bool frmCloseLr::SaveVoucher() { return m_ctl.save(); }
+
+bool frmCloseLr::saveShown()
 {
-    if (iVoucherState == 0 || m_card->voucherState() != 2) return false;
-    QString message;
-    if (!m_card->headCheck(message) || !m_card->bodyCheck(message)) {
-        SysMsgBox(message, mb::Information);
-        return false;
-    }
-    QDomDocument head, body;
-    m_card->getVoucherData(head, body);
-    QDomDocument copy = body.cloneNode(true).toDocument();
-    const bool isNew = iVoucherState == 2;
-    QString text;
-    if (!m_bo->check(head, copy, text, isNew)) {
-        SysMsgBox(text, mb::Information);
-        return false;
-    }
-    if (const QString missing = RequiredBodyItemRefusal(*m_card); !missing.isEmpty()) {
-        SysMsgBox(missing, mb::Information);
-        return false;
-    }
-    m_card->model().addDeletedLines(copy);
-    setHeadAttribute(head, QStringLiteral("bChecked"), QStringLiteral("True"));
+    if (!m_ctl.cardChecked()) return false;
+    QList<QPair<QString, QString>> flags{{QStringLiteral("bChecked"), QStringLiteral("True")}};
     // Payments of the payables side come under the approval workflow.
-    if (side() == Side::AP && cVouchType == closebill::kPayment) setHeadAttribute(head, QStringLiteral("bEAFControl"), QStringLiteral("True"));
-    if (!m_bo->save(head, copy, text, isNew)) {
-        SysMsgBox(text, mb::Information);
+    if (side() == Side::AP && cVouchType == closebill::kPayment) flags.append({QStringLiteral("bEAFControl"), QStringLiteral("True")});
+    QDomDocument head;
+    QString text;
+    if (!m_ctl.saveRowsets([this](auto&&... a) { return m_bo->check(a...); }, [this](auto&&... a) { return m_bo->save(a...); },
+                           flags, head, text))
         return false;
-    }
     if (!text.isEmpty()) {
         frmCMPayResult alarms(this);
         alarms.AddData(text);
         ShowModal(&alarms);
     }
     LinkID = rowsetValues(head).value(0).value(QStringLiteral("iID"));
-    m_card->setEditMode(VoucherModel::kView);
-    iVoucherState = 0;
-    LoadVoucher(0);
-    RegisterCheque(true);
     return true;
 }
 
@@ -526,75 +456,61 @@ QString frmCloseLr::CheckBankState(bool bCancel) const
     return QString();
 }
 
-bool frmCloseLr::SignVoucher(bool bCancel)
+bool frmCloseLr::SignVoucher(bool bCancel) { return m_ctl.sign(bCancel); }
+
+bool frmCloseLr::maySign(bool cancel)
 {
-    if (LinkID.isEmpty() || iVoucherState != 0) return false;
+    const QString refusal = CheckBankState(cancel);
+    if (!refusal.isEmpty()) SysMsgBox(refusal, mb::Information);
+    return refusal.isEmpty();
+}
+
+bool frmCloseLr::signGate(bool cancel)
+{
+    if (cancel || cVouchType != closebill::kPayment) return true;
+    clsJorbExamine flow;
+    flow.init(m_bo->session());
+    if (!flow.NeedEAFControl(kPaymentBillKind, LinkID)) return true;
+    QString opinion;
+    const QString bill = lblTitle->text() + QLatin1Char(' ') + headValue(QStringLiteral("cVouchID"));
+    if (LoadEAUI(flow, kPaymentBillKind, LinkID, bill, opinion, this)) return true;
+    if (flow.Errnum != 0) SysMsgBox(flow.ErrDescript, mb::Critical);
+    return false;
+}
+
+bool frmCloseLr::signShown(bool cancel, QString& text)
+{
     const QString condition = billAuditCondition(headValue(QStringLiteral("iID")), headValue(QStringLiteral("Zorvts")),
                                                  headValue(QStringLiteral("cVouchType")), headValue(QStringLiteral("cVouchID")));
-    if (const QString refusal = CheckBankState(bCancel); !refusal.isEmpty()) {
-        SysMsgBox(refusal, mb::Information);
-        return false;
-    }
-    QString reply;
-    const auto approved = [&] {
-        if (bCancel || cVouchType != closebill::kPayment) return true;
-        clsJorbExamine flow;
-        flow.init(m_bo->session());
-        if (!flow.NeedEAFControl(kPaymentBillKind, LinkID)) return true;
-        QString opinion;
-        const QString bill = lblTitle->text() + QLatin1Char(' ') + headValue(QStringLiteral("cVouchID"));
-        if (LoadEAUI(flow, kPaymentBillKind, LinkID, bill, opinion, this)) return true;
-        if (flow.Errnum != 0) SysMsgBox(flow.ErrDescript, mb::Critical);
-        return false;
-    };
-    const bool done = SignShownCard(
-        !bCancel, bCancel ? QStringLiteral("22104") : QStringLiteral("22103"),
-        [&](QString& text) {
-            const bool ok = bCancel ? m_bo->cancelAudit(condition, text) : m_bo->audit(condition, text);
-            reply = text;
-            return ok;
-        },
-        approved);
-    if (!done) return false;
-    const QString type = headValue(QStringLiteral("cVouchType"));
-    const QString number = headValue(QStringLiteral("cVouchID"));
-    const QString date = headValue(QStringLiteral("dVouchDate"));
-    LoadVoucher(0);
-    SetToolbarState();
-    if (bCancel) {
+    return cancel ? m_bo->cancelAudit(condition, text) : m_bo->audit(condition, text);
+}
+
+void frmCloseLr::afterSign(bool cancel, const QString& reply)
+{
+    if (cancel) {
         SysMsgBox(QStringLiteral("弃审成功！"), mb::Information);
-        return true;
+        return;
     }
-    if (reply != QLatin1String("FALSE")) OfferOwnVoucher(type, number, date);
-    SetToolbarState();
-    return true;
+    if (reply != QLatin1String("FALSE"))
+        OfferOwnVoucher(headValue(QStringLiteral("cVouchType")), headValue(QStringLiteral("cVouchID")),
+                        headValue(QStringLiteral("dVouchDate")));
 }
 
-void frmCloseLr::CancelEntry()
-{
-    if (SysMsgBox(QStringLiteral("是否放弃该单据的录入？"), mb::YesNo | mb::Question) != mb::IdYes) return;
-    releaseEntry();
-    m_card->setEditMode(VoucherModel::kView);
-    iVoucherState = 0;
-    LoadVoucher(0);
-}
+void frmCloseLr::CancelEntry() { m_ctl.cancelEntry(); }
 
-void frmCloseLr::Delete()
+void frmCloseLr::Delete() { m_ctl.remove(); }
+
+bool frmCloseLr::mayDelete()
 {
-    if (iVoucherState != 0 || LinkID.isEmpty()) return;
     QString message;
-    if (!CheckModifyRight(LinkID, message, true)) {
-        if (!message.isEmpty()) SysMsgBox(message, mb::Information);
-        return;
-    }
-    if (SysMsgBox(QStringLiteral("单据删除后不能恢复，是否继续？"), mb::YesNo | mb::Information) != mb::IdYes) return;
-    const QString deleted = LinkID;
-    QString err;
-    if (!m_bo->deleteBill(billDeleteCondition(deleted, false), err, headValue(QStringLiteral("Zorvts")))) {
-        SysMsgBox(err, mb::Information);
-        return;
-    }
-    ShowNeighbourOfDeleted(*m_bo, LinkID, [this](int location) { LoadVoucher(location); });
+    if (CheckModifyRight(LinkID, message, true)) return true;
+    if (!message.isEmpty()) SysMsgBox(message, mb::Information);
+    return false;
+}
+
+bool frmCloseLr::deleteShown(QString& shown)
+{
+    return m_bo->deleteBill(billDeleteCondition(LinkID, false), shown, headValue(QStringLiteral("Zorvts")));
 }
 
 void frmCloseLr::SwitchType()
@@ -604,6 +520,7 @@ void frmCloseLr::SwitchType()
     sCardNum = cardNumberOf(sysId(), cVouchType);
     m_vtId = 0;
     LinkID.clear();
+    m_ctl.setOps(documentOpsOver(*m_bo, cVouchType, bFirst));
     loadTemplateLists();
     LoadVoucher(4);
     loadTemplateLists();
@@ -643,15 +560,9 @@ void frmCloseLr::SetToolbarState()
     set("Modify", !a && print);
     set("Delete", !a && print);
     set("ViewEA", print && approvals);
-    for (const char* key : {"AddLine", "DelLine", "Save", "Cancel"}) set(key, s != 0);
-    for (const char* key : {"Update", "Chg", "Locate"}) set(key, s == 0);
+    m_ctl.commonTools(set);
+    for (const char* key : {"Chg", "Locate"}) set(key, s == 0);
     set("Register", print && payment);
-    const bool atFirst = m_bo && m_bo->atFirst();
-    const bool atLast = m_bo && m_bo->atLast();
-    set("First", s == 0 && !atFirst);
-    set("Previous", s == 0 && !atFirst);
-    set("Next", s == 0 && !atLast);
-    set("Last", s == 0 && !atLast);
     set("Help", true);
     set("Quit", true);
     collapseSeparators();
@@ -663,322 +574,40 @@ void frmCloseLr::SetToolbarState()
     applyButtonRights(side() == Side::AR ? QStringLiteral("Vou_AR_ARR") : QStringLiteral("Vou_AP_APP"));
 }
 
-// ---------------------------------------------------------------- fields
-
-// The question of a note number another bill of the side holds under the
-// settlement style; false when the user keeps out of it.
-bool frmCloseLr::noteNumberAccepted(const QString& key, const QString& text)
-{
-    const Globals& g = globals();
-    if (!g.gPubSvc) return true;
-    QString style;
-    QString number;
-    if (key.compare(QLatin1String("cNoteNo"), Qt::CaseInsensitive) == 0) {
-        style = m_card->headText(QStringLiteral("cSSName"));
-        number = text;
-    } else {
-        // The style typed by code or by name.
-        const QString code = g.gPubSvc->CodeName(PubSvc::Archive::SettleStyle, text, PubSvc::kToCode);
-        style = g.gPubSvc->CodeName(PubSvc::Archive::SettleStyle, code, PubSvc::kCodeToName);
-        number = m_card->headText(QStringLiteral("cNoteNo"));
-    }
-    if (style.trimmed().isEmpty() || number.trimmed().isEmpty()) return true;
-    const QString own = iVoucherState == 2 ? QString() : headValue(QStringLiteral("iID"));
-    if (!g.gPubSvc->NoteNoUsed(style, number, own)) return true;
-    const QString question = QStringLiteral("结算方式为[") + style + QStringLiteral("]的票据号[") + number + QStringLiteral("]重复，是否继续？");
-    return SysMsgBox(question, mb::YesNo | mb::Question) == mb::IdYes;
-}
-
-void frmCloseLr::headCellCheck(const QString& key, QString& value, int& cancel)
-{
-    try {
-        checkHeadCell(key, value, cancel);
-    } catch (const std::exception& e) {
-        // Whatever fails in a check refuses the edit, never the window.
-        SysMsgBox(errorDescription(e), mb::Information);
-        cancel = 1;
-    }
-}
-
-void frmCloseLr::checkHeadCell(const QString& key, QString& value, int& cancel)
-{
-    const QString k = key.toLower();
-    if (k == QLatin1String("cnoteno") || k == QLatin1String("csscode") || k == QLatin1String("cssname")) {
-        if (!noteNumberAccepted(key, value)) {
-            cancel = 1;
-            return;
-        }
-        if (k == QLatin1String("cnoteno")) return;
-    }
-    if (k.startsWith(QLatin1String("cdefine"))) {
-        CheckUserDefItem(*m_card, key, value, cancel, 0);
-        return;
-    }
-    QDomDocument head, body;
-    m_card->getVoucherData(head, body);
-    QString err;
-    if (!m_bo->fieldChange(headCell(key, value), head, body, err)) {
-        SysMsgBox(err, mb::Information);
-        cancel = 1;
-        return;
-    }
-    const RowValues row = rowsetValues(head).value(0);
-    for (const auto& [name, v] : row.items())
-        if (name.compare(key, Qt::CaseInsensitive) != 0) m_card->setHeadText(name, v);
-    // The rowset leaves an emptied value out: a name the service cleared
-    // with its code is cleared on the card too.
-    for (const QString& name : m_bo->headFields())
-        if (!row.has(name) && name.compare(key, Qt::CaseInsensitive) != 0 && !m_card->headText(name).isEmpty())
-            m_card->setHeadText(name, QString());
-    const QString rate = row.value(QStringLiteral("iExchRate"));
-    const QList<RowValues> lines = rowsetValues(body);
-    bool otherPartner = false;
-    for (int i = 0; i < lines.size() && i < m_card->rowCount(); ++i) {
-        for (const auto& [name, v] : lines[i].items()) m_card->setBodyText(i + 1, name, v);
-        // A line's partner other than the head's, by code or as typed.
-        const QString partner = lines[i].value(QStringLiteral("cCusVen"));
-        otherPartner = otherPartner || (partner != value && partner != row.value(QStringLiteral("cDwCode")));
-    }
-    const bool partnerName = k == QLatin1String("ccusabbname") || k == QLatin1String("cvenabbname");
-    if (partnerName && otherPartner)
-        PlainMsgBox(QStringLiteral("表头与表体") + (side() == Side::AR ? QStringLiteral("客户") : QStringLiteral("供应商"))
-                        + QStringLiteral("不一致，请注意。"),
-                    QString(), mb::Information);
-    const QString currency = row.value(QStringLiteral("cexch_name"));
-    const bool foreign = !isLocalCurrency(currency);
-    m_card->enableField(QStringLiteral("iExchRate"), foreign && iVoucherState != 0);
-    if (foreign && (k == QLatin1String("cexch_name") || k == QLatin1String("ccode"))) {
-        m_card->setFieldDecimals(0, QStringLiteral("iExchRate"), vouchcard::rateDecimalsOf(currency));
-        m_card->setHeadText(QStringLiteral("iExchRate"), rate);
-    }
-    const bool ar = side() == Side::AR;
-    if (k == QLatin1String("cdwcode") || k == (ar ? QLatin1String("ccusabbname") : QLatin1String("cvenabbname"))) {
-        const QString partner = m_card->headText(QStringLiteral("cDwCode"));
-        const Money due = ar ? GetArDueAmount(m_bo->session(), partner) : GetApDueAmount(m_bo->session(), partner);
-        m_card->setHeadText(QStringLiteral("iAmount"), due.toString());
-    }
-    value = row.value(key);
-    m_card->getVoucherData(m_head, m_body);
-}
-
-void frmCloseLr::bodyCellCheck(QString& value, int& cancel, int line, int column)
-{
-    try {
-        QDomDocument head, body;
-        if (!changeBodyCell(line, column, value, cancel, m_bo->bodyFields(),
-                            [this](const QString& cell, QDomDocument& h, QDomDocument& b, QString& err) {
-                                return m_bo->fieldChange(cell, h, b, err);
-                            },
-                            head, body))
-            return;
-        m_card->getVoucherData(m_head, m_body);
-    } catch (const std::exception& e) {
-        SysMsgBox(errorDescription(e), mb::Information);
-        cancel = 1;
-    }
-}
-
-void frmCloseLr::headReference(const QString& key, QString& text)
-{
-    vouchcard::referKeepingTyped(text, [&] { referHead(key, text); });
-}
-
-void frmCloseLr::bodyReference(int line, int column, QString& text)
-{
-    vouchcard::referKeepingTyped(text, [&] { referBody(line, column, text); });
-}
-
-void frmCloseLr::referHead(const QString& key, QString& text)
-{
-    const QString k = key.toLower();
-    const bool ar = side() == Side::AR;
-    ReferFilter none;
-    if (k == QLatin1String("cdwcode") || k == QLatin1String("ccusabbname") || k == QLatin1String("cvencode")
-        || k == QLatin1String("cvenabbname")) {
-        ReferCore(ar ? 11 : 12, none, QString(), text);
-    } else if (k == QLatin1String("cdeptcode") || k == QLatin1String("cdepname")) {
-        ReferCore(1, none, QString(), text);
-    } else if (k == QLatin1String("ccode")) {
-        ReferAccount(text);
-    } else if (k == QLatin1String("cexch_name")) {
-        ReferCore(18, none, QString(), text);
-    } else if (k == QLatin1String("csscode") || k == QLatin1String("cssname")) {
-        ReferCore(23, none, QString(), text);
-    } else if (k == QLatin1String("cperson") || k == QLatin1String("cpersonname")) {
-        vouchcard::referHeadKind(*m_card, 2, QStringLiteral("cDeptCode"), text);
-    } else if (k == QLatin1String("cdigest")) {
-        ReferCore(17, none, QString(), text);
-    } else if (k == QLatin1String("citemcode") || k == QLatin1String("citemname")) {
-        ReferItem(m_card->headText(QStringLiteral("cItem_Class")), text);
-    } else if (k == QLatin1String("cnatbank")) {
-        if (const auto rows = ReferCore(24, none, QStringLiteral("cBName"), text))
-            m_card->setHeadText(QStringLiteral("cNatBankAccount"), rows->at(0, QStringLiteral("cBAccount")).toString());
-    } else if (k.startsWith(QLatin1String("cdefine"))) {
-        const int n = k.mid(7).toInt();
-        if (n >= 1 && n <= 16) ReferUserDefItem(*m_card, key, text, 0);
-    } else if (k == QLatin1String("ccontractid") || k == QLatin1String("ccontractname")) {
-        referContract(m_card->headText(QStringLiteral("cContractType")), m_card->headText(QStringLiteral("cDwCode")), text);
-    } else if (k == QLatin1String("ccontracttype") || k == QLatin1String("ccontracttypename")) {
-        referContractType(text);
-    } else if (k == QLatin1String("corderno")) {
-        referOrder(text);
-    }
-}
-
-void frmCloseLr::referBody(int line, int column, QString& text)
-{
-    const QString key = m_card->bodyField(column).key;
-    const QString k = key.toLower();
-    ReferFilter none;
-    if (k == QLatin1String("ccusven") || k == QLatin1String("ccusabbname") || k == QLatin1String("cvenabbname")) {
-        ReferCore(side() == Side::AR ? 11 : 12, none, QString(), text);
-    } else if (k == QLatin1String("cdepcode") || k == QLatin1String("cdepname")) {
-        ReferCore(1, none, QString(), text);
-    } else if (k == QLatin1String("ckm")) {
-        ReferAccount(text);
-    } else if (k == QLatin1String("cpersoncode") || k == QLatin1String("cpersonname")) {
-        ReferCore(2, none, QString(), text);
-    } else if (k == QLatin1String("cxm") || k == QLatin1String("citemname")) {
-        ReferItem(m_card->bodyText(line, QStringLiteral("cXmClass")), text);
-    } else if (k.startsWith(QLatin1String("cdefine"))) {
-        const int n = k.mid(7).toInt();
-        if (n >= 22 && n <= 37) ReferUserDefItem(*m_card, key, text, 1);
-    } else if (k == QLatin1String("cconid") || k == QLatin1String("ccontractname")) {
-        // The line's own type and partner, not the head's.
-        referContract(m_card->bodyText(line, QStringLiteral("cConType")), m_card->bodyText(line, QStringLiteral("cCusVen")),
-                      text);
-    } else if (k == QLatin1String("ccontype") || k == QLatin1String("ccontracttypename")) {
-        referContractType(text);
-    } else if (k == QLatin1String("corderid")) {
-        if (referOrder(text)) m_card->setBodyText(line, QStringLiteral("cOrderID"), text);
-    }
-}
-
-void frmCloseLr::referContract(const QString& type, const QString& partner, QString& text)
-{
-    ContractFilterArgs args;
-    args.kinds = ContractKinds(side(), true);
-    args.type = type;
-    args.partner = partner;
-    CRef(CurrentReferContext()).RefRet(kRefContracts, ContractFilter(args), text);
-}
-
-void frmCloseLr::referContractType(QString& text)
-{
-    CRef(CurrentReferContext()).RefRet(kRefContractTypes, ContractTypeFilter(ContractKinds(side(), true)), text);
-}
-
-bool frmCloseLr::referOrder(QString& text)
-{
-    gPickedOrderNo.clear();
-    // Payables cards pick purchase orders, also for a refund receipt.
-    const bool purchase = sCardNum.compare(QLatin1String("AP_P"), Qt::CaseInsensitive) == 0
-                          || sCardNum.compare(QLatin1String("AP_R"), Qt::CaseInsensitive) == 0;
-    const QString refusal = orderPickerRefusal(purchase);
-    if (!refusal.isEmpty()) {
-        PlainMsgBox(refusal, QStringLiteral("错误"), mb::Critical);
-        return false;
-    }
-    frmVoucherList picker;
-    if (picker.Filter(purchase ? QStringLiteral("88") : QStringLiteral("17"))) ShowModal(&picker);
-    text = gPickedOrderNo;
-    return true;
-}
-
-QString frmCloseLr::orderPickerRefusal(bool purchase) const
-{
-    const Globals& g = globals();
-    const QString sys = purchase ? QStringLiteral("PU") : QStringLiteral("SA");
-    if (!g.gSysInfo || !g.gSysInfo->StartDate(sys).isValid())
-        return purchase ? QStringLiteral("采购管理未启用,请手工填写订单号!") : QStringLiteral("销售管理未启用,请手工填写订单号!");
-    const QString right = purchase ? QStringLiteral("PU0309") : QStringLiteral("SA030102");
-    const bool granted = g.gLogin && g.gLogin->FunctionClaim(right, kClaimTest);
-    if (g.gLogin) g.gLogin->ClearError();
-    return granted ? QString() : QStringLiteral("没有权限,请手工填写!");
-}
-
-bool frmCloseLr::CheckBodyDefineForValid(int column, int line, QString& value)
-{
-    return arap::CheckBodyDefineForValid(*m_card, column, line, value);
-}
-
-void frmCloseLr::bodyList(int, int column, QStringList& items)
-{
-    if (m_card->bodyField(column).key.compare(QLatin1String("cType"), Qt::CaseInsensitive) != 0) return;
-    items.clear();
-    for (int kind = closebill::kOwnKind; kind <= closebill::kExpenseKind; ++kind) items << closebill::kindName(side(), kind);
-}
-
-void frmCloseLr::newBodyLine(int line)
-{
-    // A line the card already typed keeps what it has.
-    if (!m_card->bodyText(line, QStringLiteral("cType")).isEmpty()) return;
-    QDomDocument head, body;
-    m_card->getVoucherData(head, body);
-    int l = line;
-    m_bo->newBodyLine(head, body, l);
-    const QList<RowValues> lines = rowsetValues(body);
-    if (l >= 1 && l <= lines.size()) m_card->replaceLine(l, makeRowset(m_bo->bodyFields(), {lines[l - 1]}));
-}
-
 // ---------------------------------------------------------------- buttons
 
 void frmCloseLr::ButtonClick(const QString& key)
 {
-    const QString k = key.toUpper();
-    try {
+    m_ctl.click(key, [this](const QString& k) {
         if (printButton(k, [this](const QString& item) { DropClick(item); })) {
-            SetToolbarState();
-            return;
-        }
-        if (k == QLatin1String("ADD")) {
-            Add();
-        } else if (k == QLatin1String("COPY")) {
-            Copy();
-        } else if (k == QLatin1String("MODIFY")) {
-            Modify();
-        } else if (k == QLatin1String("SAVE")) {
-            if (!SaveVoucher()) return;
-            releaseEntry();
-        } else if (k == QLatin1String("CANCEL")) {
-            CancelEntry();
-        } else if (k == QLatin1String("DELETE")) {
-            Delete();
-        } else if (k == QLatin1String("FIRST") || k == QLatin1String("PREVIOUS") || k == QLatin1String("NEXT") || k == QLatin1String("LAST")) {
-            LoadVoucher(k == QLatin1String("FIRST") ? 1 : k == QLatin1String("PREVIOUS") ? 2 : k == QLatin1String("NEXT") ? 3 : 4);
-        } else if (k == QLatin1String("UPDATE")) {
-            LoadVoucher(LinkID.isEmpty() ? 4 : 0);
         } else if (k == QLatin1String("CHG")) {
             SwitchType();
         } else if (k == QLatin1String("REGISTER")) {
             RegisterCheque(false);
-        } else if (k == QLatin1String("SIGN")) {
-            SignVoucher(false);
-        } else if (k == QLatin1String("CANCELSIGN")) {
-            if (SysMsgBox(QStringLiteral("是否弃审该当前单据？"), mb::YesNo | mb::Question) == mb::IdYes) SignVoucher(true);
         } else if (k == QLatin1String("LOCATE")) {
-            if (const std::optional<QString> found = frmCloseLoc::Locate(this, cVouchType)) {
-                if (found->isEmpty()) {
-                    SysMsgBox(QStringLiteral("未发现符合条件的单据。"), mb::Information);
-                } else {
-                    LinkID = *found;
-                    LoadVoucher(0);
-                }
-            }
+            locate();
         } else if (k == QLatin1String("HX")) {
             Verify(LastHxSameCurrency());
         } else if (k == QLatin1String("VIEWEA")) {
             ViewApproval();
-        } else if (commonButton(k)) {
-            if (k == QLatin1String("QUIT")) return;
-        } else {
+        } else if (!commonButton(k)) {
             // Printing and location come with their own work.
             PlainMsgBox(kNotProvided);
         }
-    } catch (const Error& e) {
-        SysMsgBox(e.description(), mb::Information);
+        return true;
+    });
+}
+
+void frmCloseLr::locate()
+{
+    const std::optional<QString> found = frmCloseLoc::Locate(this, cVouchType);
+    if (!found) return;
+    if (found->isEmpty()) {
+        SysMsgBox(QStringLiteral("未发现符合条件的单据。"), mb::Information);
+        return;
     }
-    SetToolbarState();
+    LinkID = *found;
+    LoadVoucher(0);
 }
 
 void frmCloseLr::DropClick(const QString& key)
@@ -1034,15 +663,7 @@ void frmCloseLr::ViewApproval()
         SysMsgBox(flow.ErrDescript, mb::Information);
 }
 
-bool frmCloseLr::unload()
-{
-    if (m_unloaded) return true;
-    if (!ConfirmCardUnload(iVoucherState, [this] { return SaveVoucher(); })) return false;
-    releaseEntry();
-    m_unloaded = true;
-    m_windowClaim.release();
-    return true;
-}
+bool frmCloseLr::unload() { return m_ctl.unload(); }
 
 void RegisterSettlementWindows(WindowRegistry& registry)
 {

@@ -8,6 +8,7 @@
 #include "platform/docsvc/close/CloseBillBO.h"
 #include "platform/ui/VoucherModel.h"
 #include "shell/clsTask.h"
+#include "shell/windows/CardController.h"
 #include "shell/windows/CardWindow.h"
 
 #include <QDomDocument>
@@ -26,7 +27,7 @@ class ctlVoucher;
 class PrintSet;
 class WindowRegistry;
 
-class frmCloseLr : public CardWindow {
+class frmCloseLr : public CardWindow, private CardKind {
     Q_OBJECT
 public:
     explicit frmCloseLr(QWidget* parent = nullptr);
@@ -79,7 +80,7 @@ public:
 
     CloseBillBO& service() { return *m_bo; }
     int templateId() const { return m_vtId; }
-    bool entryClaimed() const { return m_entryClaim.held(); }
+    bool entryClaimed() const { return m_ctl.entryClaimed(); }
     // The recorded enabled states of the nine key head fields ("<enabled
     // .../>"), kept as the card control's tag.
     QString enabledRecord() const;
@@ -94,14 +95,32 @@ public:
     void newBodyLine(int line) override;
 
 private:
+    // --- the controller's hooks
+    QString entryClaim() const override { return QStringLiteral("0502"); }
+    bool showAt(int location) override { return LoadVoucher(location); }
+    void refreshTools() override { SetToolbarState(); }
+    void newCardShown() override;
+    void copyShown() override;
+    bool mayModify() override;
+    void modifying() override;
+    bool saveShown() override;
+    void saved() override { RegisterCheque(true); }
+    bool mayDelete() override;
+    bool deleteShown(QString& shown) override;
+    QString signClaim(bool cancel) const override { return cancel ? QStringLiteral("22104") : QStringLiteral("22103"); }
+    bool maySign(bool cancel) override;
+    bool signGate(bool cancel) override;
+    bool signShown(bool cancel, QString& text) override;
+    void afterSign(bool cancel, const QString& reply) override;
+
+    // The location dialog's bill shown.
+    void locate();
     void loadTemplateLists();
     void applyTemplate(int vtId);
     void recordEnabledStates();
     void applyKeyFieldStates();
     void showTemplateChoice(int index) override;
     void enableNumberField();
-    bool claimEntry();
-    void releaseEntry();
     void applyTitleColour();
     void checkHeadCell(const QString& key, QString& value, int& cancel);
     bool noteNumberAccepted(const QString& key, const QString& text);
@@ -124,10 +143,9 @@ private:
     QDomDocument m_body;
     int m_vtId = 0;
     QString m_lastProvisional;
-    TaskClaim m_entryClaim;
-    TaskClaim m_windowClaim;
-    bool m_unloaded = false;
     bool m_choosing = false;
+    // Last: its operations borrow the service.
+    CardController m_ctl;
 
 };
 

@@ -4,6 +4,7 @@
 #include "platform/session/Side.h"
 #include "platform/text/AmountText.h"
 #include "platform/db/Db.h"
+#include "platform/docsvc/WriteRunner.h"
 #include "shell/CurrentSession.h"
 #include "shell/GridSheet.h"
 #include "shell/Globals.h"
@@ -165,11 +166,12 @@ BatchAnswer RunBatchAudit(const std::function<BatchAnswer(const Session&)>& batc
 {
     BatchAnswer answer;
     Guarded(QStringLiteral("单据批审"), [&] {
+        // One write: the batch keeps a savepoint per document inside it.
         const Session s = CurrentSession();
-        Transaction t(*s.db);
-        answer = batch(s);
-        if (answer.ok) t.commit();
-        else t.rollback();
+        runWrite(s, [&] {
+            answer = batch(s);
+            return answer.ok ? DocAnswer::done() : DocAnswer::refused(answer.error);
+        });
     });
     return answer;
 }

@@ -7,7 +7,7 @@
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
-#include "vouchers/VoucherMaking.h"
+#include "shell/Vouchers.h"
 
 #include <QDomDocument>
 
@@ -40,9 +40,8 @@ bool SignShownCard(const QString& action, const QString& claimCode, const std::f
         const TaskClaim claim = TaskClaim::take(side + claimCode);
         if (!claim.held()) return false;
         if (gate && !gate()) return false;
-        Transaction t(*globals().gDb.Conn);
+        // Each service's audit is one write of its own.
         done = run(text);
-        if (done) t.commit();
     }
     if (!done) SysMsgBox(CardActionRefusal(action, text), mb::Information);
     return done;
@@ -62,23 +61,13 @@ void OfferOwnVoucher(const QString& type, const QString& number, const QString& 
     if (VoucherWanted(documentDate)) MakeProcPZ(type, QStringLiteral("JZ") + type + number, number);
 }
 
-bool SignAndOfferProcessVoucher(bool audit, const std::function<bool(QString& text)>& run, const std::function<void()>& reload,
-                                const std::function<QString()>& documentDate, const std::function<QString()>& number)
+void OfferProcessVoucher(const QString& reply, const QString& documentDate, const QString& number)
 {
-    QString reply;
-    const bool done = SignShownCard(audit, audit ? QStringLiteral("050101") : QStringLiteral("050102"), [&](QString& text) {
-        const bool ok = run(text);
-        reply = text;
-        return ok;
-    });
-    if (!done) return false;
-    reload();
-    if (!audit || !VoucherWanted(documentDate())) return true;
+    if (!VoucherWanted(documentDate)) return;
     QDomDocument answer;
     answer.setContent(reply);
     const QDomElement root = answer.documentElement();
-    MakeProcPZ(root.attribute(QStringLiteral("cProcStyle")), root.attribute(QStringLiteral("cCancelNo")), number());
-    return true;
+    MakeProcPZ(root.attribute(QStringLiteral("cProcStyle")), root.attribute(QStringLiteral("cCancelNo")), number);
 }
 
 }  // namespace arap

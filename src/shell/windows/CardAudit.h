@@ -1,7 +1,6 @@
 #pragma once
 // What every card does around its service's audit and cancel audit: the
-// claim held for the service's work, the transaction on the shared
-// connection, the framed refusal, and the voucher offered after an audit
+// claim held for the service's work, the framed refusal, and the voucher offered after an audit
 // when voucher making may date it.
 #include <QString>
 #include <functional>
@@ -16,10 +15,9 @@ QString CardActionRefusal(const QString& action, const QString& reason);
 
 // Audit (or cancel audit) of the shown card: takes the claim side + code
 // (refusal shown by the claim) for the service's work only. gate, when
-// given, runs under the claim before the transaction (a question the user
-// answers, an approval); false stops quietly. run goes in one transaction
-// on the shared connection, committed when it answers true; a refusal is
-// rolled back and shown framed. False when refused, gated or not claimed.
+// given, runs under the claim before the write (a question the user
+// answers, an approval); false stops quietly. run calls the service's
+// audit, one write of its own; a refusal is shown framed. False when refused, gated or not claimed.
 bool SignShownCard(bool audit, const QString& claimCode, const std::function<bool(QString& text)>& run,
                    const std::function<bool()>& gate = {});
 // The same, the refusal framed with the action word given.
@@ -34,11 +32,9 @@ bool VoucherWanted(const QString& documentDate);
 // ("JZ" + type + number).
 void OfferOwnVoucher(const QString& type, const QString& number, const QString& documentDate);
 
-// An invoice card's audit (claims "050101"/"050102" through SignShownCard),
-// then reload shows it again; after an audit the voucher is offered for
-// the posting the service answered (<root cProcStyle cCancelNo/>) and the
-// invoice's number. False when refused or not claimed.
-bool SignAndOfferProcessVoucher(bool audit, const std::function<bool(QString& text)>& run, const std::function<void()>& reload,
-                                const std::function<QString()>& documentDate, const std::function<QString()>& number);
+// After an invoice's audit: VoucherWanted, then on Yes hands voucher
+// making the posting the service answered (<root cProcStyle cCancelNo/>)
+// and the invoice's number.
+void OfferProcessVoucher(const QString& reply, const QString& documentDate, const QString& number);
 
 }  // namespace arap

@@ -100,6 +100,7 @@ public:
     QLabel* titleLabel() const { return lblTitle; }
     QToolBar* toolBar() const { return Toolbar1; }
     QToolBar* bigButtonBar() const { return CTBCtrl1; }
+    QComboBox* showTemplates() const { return cboShowTemplate; }
 
     // Sets every button's tool tip: its caption, or the card's own tip.
     void TBReDraw();
@@ -184,23 +185,5 @@ protected:
     std::unique_ptr<PrintSet> m_printSet;
     QString m_shownNumber;  // the number of the document shown
 };
-
-// After a delete: the next document, else the previous one, else none;
-// the service's flags keep what the move away from the deleted key told.
-// load(location) shows the document next to link and moves link to it.
-template <class Service>
-void ShowNeighbourOfDeleted(Service& service, QString& link, const std::function<void(int location)>& load)
-{
-    const QString deleted = link;
-    const bool atFirst = service.atFirst();
-    load(3);
-    service.restoreAtFirst(atFirst);
-    if (!link.isEmpty() && link != deleted) return;
-    link = deleted;
-    const bool atLast = service.atLast();
-    load(2);
-    service.restoreAtLast(atLast);
-    if (link == deleted) link.clear();
-}
 
 }  // namespace arap

@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace arap {
 
@@ -205,8 +206,18 @@ void frmMain::buildPopups()
 
     popKm = new QMenu(this);
     popKm->setObjectName(QStringLiteral("popKm"));
-    popKm->addAction(QStringLiteral("增加"));
-    popKm->addAction(QStringLiteral("删除"));
+    // The settings pages enable them together with their own add and
+    // delete buttons; they act on the active window's page.
+    for (const auto& [name, text, key] : {std::tuple{"mnuKmAdd", "增加", "add"}, std::tuple{"mnuKmDel", "删除", "delete"}}) {
+        QAction* a = addItem(popKm, QString::fromLatin1(name), QString::fromUtf8(text));
+        a->setEnabled(false);
+        const QString button = QString::fromLatin1(key);
+        connect(a, &QAction::triggered, this, [button] {
+            if (!hasGlobals() || !globals().gFrmProxy) return;
+            if (QWidget* active = globals().gFrmProxy->GetActiveForm())
+                QMetaObject::invokeMethod(active, "Toolbar1_ButtonClick", Q_ARG(QString, button));
+        });
+    }
 }
 
 QList<QMenu*> frmMain::menus() const { return m_menus; }

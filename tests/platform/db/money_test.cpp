@@ -99,6 +99,17 @@ TEST(Money, RatiosOfAmountsAreExactAndRoundedOnce)
         {"two decimals", "0.05", "1", "2", 2, "0.03"},
         {"large without overflow", "999999999999.99", "999999999999.99", "999999999999.99", 2, "999999999999.99"},
         {"large ratio", "999999999999.99", "0.01", "999999999999.99", 4, "0.0100"},
+        {"large below zero", "-999999999999.99", "999999999999.99", "999999999999.99", 2, "-999999999999.99"},
+        {"just below half", "0.0001", "0.4999", "1", 4, "0.0000"},
+        {"half away at two decimals below zero", "-0.05", "1", "2", 2, "-0.03"},
+        // 0.145 has no exact double: through a double it rounds down.
+        {"half a cent a double misses", "0.29", "1", "2", 2, "0.15"},
+        // Settled × available ÷ (balance − available): settling the balance
+        // less the available discount earns exactly that discount.
+        {"cash discount", "97.03", "2.97", "97.03", 2, "2.97"},
+        {"cash discount part", "50.00", "2.97", "97.03", 2, "1.53"},
+        // Settled × paired ÷ settled in the middle currency.
+        {"middle-currency pairing", "100.00", "355.17", "710.34", 2, "50.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

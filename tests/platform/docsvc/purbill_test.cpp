@@ -870,5 +870,91 @@ TEST_F(PurBillTest, AFailureAtAnyWriteLeavesTheDatabaseAsBefore)
     }
 }
 
+TEST_F(PurBillTest, AnOpeningSaveOrDeleteIsOneWriteAfterTheLineChecks)
+{
+    InvoiceIn in;
+    in.date = QStringLiteral("2023-12-31");
+    auto bo = service(in);
+    Card none;
+    bo->GetVoucherData(none.head, none.body, PurMoveCondition{true});
+    const auto invoices = [&] { return count("SELECT COUNT(*) FROM PurBillVouch"); };
+    const auto posted = [&] { return count("SELECT COUNT(*) FROM Ap_Detail"); };
+
+    // The lines are checked before anything is written; the last line
+    // refused is named.
+    conn->exec(QStringLiteral("INSERT INTO code (ccode, ccode_name, cother, bend, cexch_name) VALUES ('220201', '美元应付', 'AP', 1, '美元')"));
+    const struct {
+        const char* itemClass;
+        const char* item;
+        const char* account;
+        const char* refusal;
+    } lines[] = {
+        {"01", "", "", "第2行科目为项目核算，请输入项目。"},
+        {"", "", "220201", "第2行科目相关的币种与表头的币种不符！"},
+        {"", "", "2202", ""},
+    };
+    for (const auto& l : lines) {
+        Card c = fill(*bo, in);
+        QList<RowValues> rows = rowsetValues(c.body);
+        rows[1].set(QStringLiteral("citem_class"), QLatin1String(l.itemClass));
+        rows[1].set(QStringLiteral("citemcode"), QLatin1String(l.item));
+        rows[1].set(QStringLiteral("cdebithead"), QLatin1String(l.account));
+        c.body = makeRowset(purbill::bodyFields(), rows);
+        EXPECT_EQ(bo->OpeningLinesRefusal(c.head, c.body), QString::fromUtf8(l.refusal)) << l.account;
+        QString key, text;
+        if (*l.refusal) {
+            EXPECT_FALSE(bo->SaveOpening(c.head, c.body, false, QString(), 0, key, text));
+            EXPECT_EQ(text, QString::fromUtf8(l.refusal));
+            EXPECT_EQ(invoices(), 0);
+        }
+    }
+
+    // A closed month refuses the audit: the save goes with it.
+    setLastClosed(1);
+    bo->init(4, session("AP"), true, QStringLiteral("appurz"));
+    Card c = fill(*bo, in);
+    QString key, text;
+    EXPECT_FALSE(bo->SaveOpening(c.head, c.body, false, QString(), 7, key, text));
+    EXPECT_EQ(text, QStringLiteral("    系统第一个月份已经结账，\r\r不能对期初余额进行增删改!"));
+    EXPECT_EQ(invoices(), 0);
+    EXPECT_EQ(posted(), 0);
+
+    setLastClosed(0);
+    bo->init(4, session("AP"), true, QStringLiteral("appurz"));
+    c = fill(*bo, in);
+    ASSERT_TRUE(bo->SaveOpening(c.head, c.body, false, QString(), 7, key, text)) << text;
+    const RecordSet h = head(*bo, key);
+    EXPECT_EQ(h[QStringLiteral("ivtid")].toInt(), 7);
+    EXPECT_FALSE(h[QStringLiteral("cPBVVerifier")].toString().isEmpty());
+    EXPECT_EQ(h[QStringLiteral("dSDate")].toDate(), QDate(2023, 12, 31));
+    EXPECT_EQ(posted(), 2);
+    const QString number = h[QStringLiteral("cPBVCode")].toString();
+
+    // A modify cancels the audit, saves and audits again, in one write.
+    Card m = load(*bo, key, true);
+    ASSERT_TRUE(bo->SaveOpening(m.head, m.body, true, number, 7, key, text)) << text;
+    EXPECT_EQ(posted(), 2);
+    EXPECT_EQ(bo->StoredVersion(key), head(*bo, key)[QStringLiteral("Zorvts")].toString());
+
+    // The delete is refused by the closed month's cancel and changes nothing.
+    setLastClosed(1);
+    bo->init(4, session("AP"), true, QStringLiteral("appurz"));
+    Card d = load(*bo, key, true);
+    bool auditRefused = false;
+    EXPECT_FALSE(bo->DeleteOpening(d.head, d.body, number, text, auditRefused));
+    EXPECT_TRUE(auditRefused);
+    EXPECT_EQ(invoices(), 1);
+    EXPECT_EQ(posted(), 2);
+
+    setLastClosed(0);
+    bo->init(4, session("AP"), true, QStringLiteral("appurz"));
+    d = load(*bo, key, true);
+    ASSERT_TRUE(bo->DeleteOpening(d.head, d.body, number, text, auditRefused)) << text;
+    EXPECT_EQ(invoices(), 0);
+    EXPECT_EQ(posted(), 0);
+    EXPECT_EQ(brokenInvariants(*conn), QString());
+    EXPECT_EQ(lockBook->held(), 0);
+}
+
 }  // namespace
 }  // namespace arap::test

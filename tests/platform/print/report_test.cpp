@@ -261,7 +261,7 @@ TEST(ReportTemplate, EveryShippedTemplateReads)
             ++count;
         }
     }
-    EXPECT_EQ(count, 2 * 15);  // fourteen titles and a tail per side
+    EXPECT_EQ(count, 2 * 21);  // twenty titles and a tail per side
 }
 
 }  // namespace

@@ -686,7 +686,8 @@ TEST_F(StoredValuesTest, AnAbsurdRateIsRefusedWithACaption)
 
 // A daily document dated in a year before the account set's is refused at
 // its save with the date's own text (its audit would find no period); the
-// first day of the year is taken, and opening invoices are dated before it.
+// first day of the year is taken, and opening invoices and settlements are
+// dated before it.
 TEST_F(StoredValuesTest, ADailyDocumentOfAnEarlierYearIsRefusedAtSave)
 {
     struct Case {
@@ -731,7 +732,28 @@ TEST_F(StoredValuesTest, ADailyDocumentOfAnEarlierYearIsRefusedAtSave)
             const QString refusal = savePur(*bo, card, false, key);
             EXPECT_EQ(refusal, c.taken ? QString() : QStringLiteral("开票日期[%1]不正确！").arg(date));
         }
+        {
+            SCOPED_TRACE("contract settlement");
+            SettlementSpec s = settlement(QStringLiteral("Y") + date);
+            s.date = QDate::fromString(date, Qt::ISODate);
+            EXPECT_EQ(addSettlement(s), c.taken ? QString() : QStringLiteral("结算日期[%1]不正确！").arg(date));
+        }
     }
+    // One stored behind the recorder's back is refused at its audit with
+    // the same text, before it is taken for a document of the next year.
+    ASSERT_EQ(addSettlement(settlement(QStringLiteral("RAW"))), QString());
+    conn->exec(QStringLiteral("UPDATE CM_Balance SET dtProduceDate = ? WHERE cBalanceID = 'RAW'"), {QDate(2023, 6, 30)});
+    ContractBalanceBO balances(session("AR"));
+    QString reply;
+    EXPECT_EQ(run([&] { return balances.audit({QStringLiteral("RAW"), false, std::nullopt}, reply); }).reason,
+              "结算日期[2023-06-30]不正确！");
+    EXPECT_EQ(ledgerRows(QStringLiteral("RAW")), 0);
+    // An opening settlement is dated before the year.
+    SettlementSpec opening = settlement(QStringLiteral("QC1"));
+    opening.opening = true;
+    opening.date = QDate(2023, 12, 20);
+    EXPECT_EQ(addSettlement(opening), QString());
+
     // An opening purchase invoice is dated before the year.
     auto bo = purchases(1);
     bo->SetMoveCondition(PurMoveCondition{true});

@@ -1,5 +1,7 @@
 #include "platform/docsvc/balance/ContractBalanceBO.h"
 
+#include "platform/docsvc/WriteRunner.h"
+
 #include "platform/db/Db.h"
 #include "platform/db/SqlValue.h"
 #include "platform/docsvc/DocGuards.h"
@@ -125,6 +127,7 @@ SettlementValues SettlementValues::fromRows(const RecordSet& head, const RecordS
     v.person = h("cPerson");
     v.digest = h("cDigest");
     v.maker = h("cOperator");
+    v.opening = head[QStringLiteral("intPre")].toInt() != 0;
     for (int r = 0; r < lines.recordCount(); ++r)
         v.lines << Line{lines.at(r, QStringLiteral("iMoney")).toMoney(), lines.at(r, QStringLiteral("iNatMoney")).toMoney(),
                         lines.at(r, QStringLiteral("cInvCode")).toString(), lines.at(r, QStringLiteral("cKmCode")).toString(),
@@ -132,18 +135,21 @@ SettlementValues SettlementValues::fromRows(const RecordSet& head, const RecordS
     return v;
 }
 
-QDate SettlementLastDate(Db& db)
+SettlementDates SettlementDateSpan(Db& db)
 {
-    const QDate last = db.tableExists(QStringLiteral("arap_Period"))
-                           ? db.scalar(QStringLiteral("SELECT MAX(dEnd) FROM arap_Period")).toDate()
-                           : QDate();
-    return last.isValid() ? QDate(last.year() + 1, 12, 31) : QDate(9999, 12, 31);
+    if (!db.tableExists(QStringLiteral("arap_Period"))) return {QDate(), QDate(9999, 12, 31)};
+    const RecordSet span = db.query(QStringLiteral("SELECT MIN(dBegin) AS dBegin, MAX(dEnd) AS dEnd FROM arap_Period"));
+    const QDate last = span[QStringLiteral("dEnd")].toDate();
+    return {span[QStringLiteral("dBegin")].toDate(), last.isValid() ? QDate(last.year() + 1, 12, 31) : QDate(9999, 12, 31)};
 }
 
-QString SettlementRefusal(Db& db, Side side, const SettlementValues& v, const QDate& lastDate)
+QString SettlementRefusal(Db& db, Side side, const SettlementValues& v, const SettlementDates& dates)
 {
     if (const QString r = textsRefusal(side, v); !r.isEmpty()) return r;
-    if (!v.date.isValid() || v.date < QDate(kFirstYear, 1, 1) || v.date > lastDate)
+    // A daily settlement of an earlier year is refused here, where its
+    // date is wrong, and not at audit as a document of the next year.
+    const QDate first = !v.opening && dates.yearBegin.isValid() ? dates.yearBegin : QDate(kFirstYear, 1, 1);
+    if (!v.date.isValid() || v.date < first || v.date > dates.last)
         return QStringLiteral("结算日期[%1]不正确！").arg(v.date.isValid() ? dateText(v.date) : QString());
     if (!std::isfinite(v.rate) || v.rate <= 0) return QStringLiteral("汇率[%1]不正确！").arg(v.rate);
     for (const SettlementValues::Line& l : v.lines) {
@@ -252,7 +258,8 @@ QString ContractBalanceBO::writeRefusal(const RecordSet& head, const RecordSet& 
                                              head[QStringLiteral("cDeptCode")].toString());
         !r.isEmpty())
         return r;
-    return SettlementRefusal(*m_s.db, m_s.side, SettlementValues::fromRows(head, lines), lastDocumentDate(m_s.calendar));
+    const SettlementDates dates{m_s.calendar.isEmpty() ? QDate() : m_s.calendar.yearBegin(), lastDocumentDate(m_s.calendar)};
+    return SettlementRefusal(*m_s.db, m_s.side, SettlementValues::fromRows(head, lines), dates);
 }
 
 RecordSet ContractBalanceBO::locate(const QString& number) const
@@ -390,13 +397,21 @@ DocAnswer ContractBalanceBO::importOpening(const QString& number)
     return DocAnswer::done();
 }
 
+// A lone call (a card's) is one write of its own; inside the caller's
+// transaction it joins it, a refusal leaving the rest of it standing.
+DocAnswer ContractBalanceBO::ownWrite(const std::function<DocAnswer()>& operation) const
+{
+    if (m_s.db->inTransaction()) return operation();
+    return runWrite(m_s, operation);
+}
+
 bool ContractBalanceBO::Audit(const QString& condition, QString& message)
 {
     const std::optional<BalanceRequest> r = BalanceRequest::fromCondition(condition);
     message.clear();
     if (!r) return false;
     QString reply;
-    const DocAnswer a = audit(*r, reply);
+    const DocAnswer a = ownWrite([&] { return audit(*r, reply); });
     message = a.ok ? reply : a.reason;
     return a.ok;
 }
@@ -406,7 +421,7 @@ bool ContractBalanceBO::CancelAudit(const QString& condition, QString& message)
     const std::optional<BalanceRequest> r = BalanceRequest::fromCondition(condition);
     message.clear();
     if (!r) return false;
-    const DocAnswer a = cancelAudit(*r);
+    const DocAnswer a = ownWrite([&] { return cancelAudit(*r); });
     message = a.reason;
     return a.ok;
 }

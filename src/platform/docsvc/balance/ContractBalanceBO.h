@@ -19,6 +19,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace arap {
@@ -60,22 +61,32 @@ struct SettlementValues {
     QString person;
     QString digest;
     QString maker;
+    bool opening = false;
     QList<Line> lines;
 
     static SettlementValues fromRows(const RecordSet& head, const RecordSet& lines);
 };
 
+// The dates a settlement may carry: from the account set's first day (an
+// opening one from 1753; invalid when the year is unknown) to the end of
+// the year after it.
+struct SettlementDates {
+    QDate yearBegin;
+    QDate last;
+};
+
 // The first refusal of a settlement, naming the field by its caption: a
 // text beyond its bytes or holding NUL, an amount beyond the range, a date
-// outside 1753 to the end of the year after the account set's (lastDate),
-// a rate that is no positive number, or a partner of the side, contract,
-// currency, department or person the archives do not hold. "" when none.
-QString SettlementRefusal(Db& db, Side side, const SettlementValues& v, const QDate& lastDate);
+// outside its span (an earlier year only for an opening one), a rate that
+// is no positive number, or a partner of the side, contract, currency,
+// department or person the archives do not hold. "" when none.
+QString SettlementRefusal(Db& db, Side side, const SettlementValues& v, const SettlementDates& dates);
 // The refusal of a settlement number a request names: NUL, which no
 // stored number holds and the database cannot bind; "" otherwise.
 QString SettlementNumberRefusal(const QString& number);
-// The latest date a settlement of the account set may carry.
-QDate SettlementLastDate(Db& db);
+// The dates a settlement of the account set may carry, read from its
+// periods (the recorder has no login and so no calendar).
+SettlementDates SettlementDateSpan(Db& db);
 
 class ContractBalanceBO {
 public:
@@ -138,6 +149,8 @@ private:
     QString writeRefusal(const RecordSet& head, const RecordSet& lines) const;
     bool updateHead(const QString& sets, const SqlParams& values, const QString& number, qint64 version,
                     bool audited) const;
+
+    DocAnswer ownWrite(const std::function<DocAnswer()>& operation) const;
 
     Session m_s;
 };

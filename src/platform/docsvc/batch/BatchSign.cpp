@@ -5,6 +5,7 @@
 #include "platform/docsvc/DocKinds.h"
 #include "platform/docsvc/DocList.h"
 #include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/batch/DocumentOpsOf.h"
 #include "platform/docsvc/close/CloseBillBO.h"
 #include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/docsvc/pur/PurBillBO.h"
@@ -14,6 +15,8 @@
 #include "platform/text/AmountText.h"
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace arap {
@@ -55,34 +58,19 @@ bool belongs(Kind kind, const RecordSet& rows, int r)
     return false;
 }
 
-// The audit condition of one row of the list; the version is left out, so
-// the service audits what is stored now.
-QString rowCondition(Kind kind, const RecordSet& rows, int r)
+// The document a row of the list names; the version is left out, so the
+// service audits what is stored now.
+DocRef rowRef(Kind kind, const RecordSet& rows, int r)
 {
-    const auto text = [&](const char* name) { return rows.at(r, QString::fromLatin1(name)).toString(); };
-    if (kind == Kind::Receipt) return billAuditCondition(text("LinkID"), QString(), text("cVouchType"), text("cVouchID"));
-    const QString cash = rows.at(r, QStringLiteral("bpayment")).toInt() != 0 ? QStringLiteral("1") : QStringLiteral("0");
-    switch (kind) {
-    case Kind::Document: return auditCondition(text("LinkID"), QString(), text("cVouchType"), text("cVouchID"));
-    case Kind::Receipt: break;
-    case Kind::SaleInvoice: return saleAuditCondition(text("LinkID"), QString(), text("cVouchType"), text("cVouchID"), cash);
-    case Kind::PurInvoice:
-    case Kind::OmInvoice: {
-        QDomDocument doc;
-        QDomElement e = doc.createElement(QStringLiteral("condition"));
-        e.setAttribute(QStringLiteral("type"), QStringLiteral("0"));
-        e.setAttribute(QStringLiteral("PBVID"), text("LinkID"));
-        e.setAttribute(QStringLiteral("cVouchType"), text("cVouchType"));
-        e.setAttribute(QStringLiteral("cVouchID"), text("cVouchID"));
-        e.setAttribute(QStringLiteral("cCancelNo"), cash);
-        doc.appendChild(e);
-        return doc.toString(-1).trimmed();
-    }
-    }
-    return QString();
+    DocRef ref;
+    ref.key = rows.at(r, QStringLiteral("LinkID")).toString();
+    ref.number = rows.at(r, QStringLiteral("cVouchID")).toString();
+    if (kind != Kind::Receipt && kind != Kind::Document)
+        ref.cash = rows.at(r, QStringLiteral("bpayment")).toInt() != 0 ? QStringLiteral("1") : QStringLiteral("0");
+    return ref;
 }
 
-BatchAnswer runBatch(const Session& s, const QString& condition, Kind kind, SignEntry entry)
+BatchAnswer runBatch(const Session& s, const QString& condition, Kind kind)
 {
     BatchAnswer answer;
     const QString partnerName = s.isAp() ? QStringLiteral("cVenName") : QStringLiteral("cCusName");
@@ -104,6 +92,8 @@ BatchAnswer runBatch(const Session& s, const QString& condition, Kind kind, Sign
                 }
             };
         }
+        // The operations of each type met, through the kind's row.
+        std::map<QString, std::unique_ptr<DocumentOps>> opsOf;
         for (int r = 0; r < rows.recordCount(); ++r) {
             if (!belongs(kind, rows, r)) continue;
             if (!rows.at(r, QStringLiteral("cCheckMan")).toString().isEmpty()) continue;
@@ -112,9 +102,17 @@ BatchAnswer runBatch(const Session& s, const QString& condition, Kind kind, Sign
             const QString dept = rows.at(r, QStringLiteral("cDeptCode")).toString();
             if (s.rights && (!s.rights->partner(partner, true) || !s.rights->department(dept, true))) continue;
 
+            const QString type = rows.at(r, QStringLiteral("cVouchType")).toString();
+            auto found = opsOf.find(type);
+            if (found == opsOf.end()) found = opsOf.emplace(type, documentOps(type, inner)).first;
+            DocumentOps* ops = found->second.get();
+            if (!ops) {
+                ++answer.passedOver;
+                continue;
+            }
             Savepoint sp(*s.db);
             QString text;
-            const bool done = entry(inner, rowCondition(kind, rows, r), text);
+            const bool done = ops->audit(rowRef(kind, rows, r), text).ok;
             if (fault) throw *fault;
             if (!done || !sp.release()) {
                 sp.rollback();
@@ -185,7 +183,7 @@ SignEntry FindSignEntry(const QString& name)
 BatchAnswer BatchSign_SaleBill(const Session& s, const QString& condition)
 {
     if (s.isAp()) return {true, makeRowset({}, {}).toString(-1), 0, 0, QString()};
-    return runBatch(s, condition, Kind::SaleInvoice, &Sign_SaleBill);
+    return runBatch(s, condition, Kind::SaleInvoice);
 }
 
 BatchAnswer BatchSign_PurBill(const Session& s, const QString& condition)
@@ -198,17 +196,17 @@ BatchAnswer BatchSign_PurBill(const Session& s, const QString& condition)
         return a;
     }
     if (!s.isAp()) return {true, makeRowset({}, {}).toString(-1), 0, 0, QString()};
-    return runBatch(s, condition, sub == QLatin1String("OM") ? Kind::OmInvoice : Kind::PurInvoice, &Sign_PurBill);
+    return runBatch(s, condition, sub == QLatin1String("OM") ? Kind::OmInvoice : Kind::PurInvoice);
 }
 
 BatchAnswer BatchSign_ApVouch(const Session& s, const QString& condition)
 {
-    return runBatch(s, condition, Kind::Document, &Sign_ApVouch);
+    return runBatch(s, condition, Kind::Document);
 }
 
 BatchAnswer BatchSign_CloseBill(const Session& s, const QString& condition)
 {
-    return runBatch(s, condition, Kind::Receipt, &Sign_CloseBill);
+    return runBatch(s, condition, Kind::Receipt);
 }
 
 }  // namespace arap

@@ -41,6 +41,15 @@ QString auditConditionOf(const DocKind& kind, const QString& type, const DocRef&
     return xml.toString(-1);
 }
 
+// The service the operations run on: their own, or a card's that
+// outlives them (its conditions then the card's).
+template <class Service>
+struct Held {
+    explicit Held(Service* borrowed) : own(borrowed ? nullptr : std::make_unique<Service>()), bo(borrowed ? *borrowed : *own) {}
+    std::unique_ptr<Service> own;
+    Service& bo;
+};
+
 class OpsBase : public DocumentOps {
 public:
     OpsBase(QString type, const Session& s) : m_type(std::move(type)), m_s(s) {}
@@ -75,7 +84,11 @@ protected:
 template <class Service>
 class ConditionOps : public OpsBase {
 public:
-    ConditionOps(const QString& type, const Session& s) : OpsBase(type, s) { m_bo.init(s); }
+    ConditionOps(const QString& type, const Session& s, Service* borrowed = nullptr)
+        : OpsBase(type, s), m_held(borrowed), m_bo(m_held.bo)
+    {
+        if (!borrowed) m_bo.init(s);
+    }
 
     DocAnswer load(const QString& key, QDomDocument& head, QDomDocument& body) override
     {
@@ -87,12 +100,15 @@ public:
     }
     bool atFirst() const override { return m_bo.atFirst(); }
     bool atLast() const override { return m_bo.atLast(); }
+    void restoreAtFirst(bool flag) override { m_bo.restoreAtFirst(flag); }
+    void restoreAtLast(bool flag) override { m_bo.restoreAtLast(flag); }
 
 protected:
     virtual QString loadConditionOf(const QString& key, int location) const = 0;
     virtual QString keyOf(const RowValues& head) const = 0;
 
-    Service m_bo;
+    Held<Service> m_held;
+    Service& m_bo;
 
 private:
     DocAnswer show(const QString& condition, const QString& key, QDomDocument& head, QDomDocument& body)
@@ -111,6 +127,8 @@ private:
 class OtherDocumentOps : public ConditionOps<ApVouchBO> {
 public:
     using ConditionOps::ConditionOps;
+    // A card pages within the colour of the document it shows.
+    std::function<std::optional<bool>()> blue;
 
     DocAnswer remove(const QString& key) override
     {
@@ -121,15 +139,18 @@ public:
 protected:
     QString loadConditionOf(const QString& key, int location) const override
     {
-        return loadCondition(1, key, std::nullopt, m_type, location);
+        const std::optional<bool> colour = blue && location != 0 ? blue() : std::nullopt;
+        return loadCondition(1, key, colour, m_type, location);
     }
     QString keyOf(const RowValues& head) const override { return head.value(QStringLiteral("cLink")); }
 };
 
 class SalesInvoiceOps : public OpsBase {
 public:
-    SalesInvoiceOps(const QString& type, const Session& s) : OpsBase(type, s)
+    SalesInvoiceOps(const QString& type, const Session& s, SaleBillBO* borrowed = nullptr)
+        : OpsBase(type, s), m_held(borrowed), m_bo(m_held.bo)
     {
+        if (borrowed) return;
         m_bo.init(kind().blueVoucherType, s);
         m_bo.setReviewedOnly(false);
     }
@@ -154,19 +175,21 @@ public:
     bool atLast() const override { return m_bo.atEnd(); }
 
 private:
-    SaleBillBO m_bo;
+    Held<SaleBillBO> m_held;
+    SaleBillBO& m_bo;
 };
 
 class PurchaseInvoiceOps : public OpsBase {
 public:
-    PurchaseInvoiceOps(const QString& type, const Session& s) : OpsBase(type, s)
+    PurchaseInvoiceOps(const QString& type, const Session& s, PurBillBO* borrowed = nullptr, bool opening = false)
+        : OpsBase(type, s), m_held(borrowed), m_bo(m_held.bo), m_cond{opening}
     {
-        m_bo.init(kind().serviceKind, s, true, kind().billWord);
+        if (!borrowed) m_bo.init(kind().serviceKind, s, true, kind().billWord);
     }
 
     DocAnswer load(const QString& key, QDomDocument& head, QDomDocument& body) override
     {
-        m_bo.GetVoucherData(head, body, PurMoveCondition{}, key);
+        m_bo.GetVoucherData(head, body, m_cond, key.isEmpty() ? QStringLiteral("0") : key);
         return loaded(head) ? DocAnswer::done() : DocAnswer::refused(kGone);
     }
     DocAnswer remove(const QString& key) override
@@ -181,20 +204,25 @@ public:
         case DocLocation::First: m_bo.MoveFirst(head, body); break;
         case DocLocation::Previous: m_bo.MovePrevious(head, body); break;
         case DocLocation::Next: m_bo.MoveNext(head, body); break;
-        case DocLocation::Last: m_bo.GetVoucherData(head, body, PurMoveCondition{}); break;
+        case DocLocation::Last: m_bo.GetVoucherData(head, body, m_cond); break;
         }
         return loaded(head) ? DocAnswer::done() : DocAnswer::refused(kGone);
     }
     bool atFirst() const override { return m_bo.Bof(); }
     bool atLast() const override { return m_bo.Eof(); }
+    void restoreAtFirst(bool flag) override { m_bo.restoreAtFirst(flag); }
+    void restoreAtLast(bool flag) override { m_bo.restoreAtLast(flag); }
 
 private:
-    PurBillBO m_bo;
+    Held<PurBillBO> m_held;
+    PurBillBO& m_bo;
+    PurMoveCondition m_cond;
 };
 
 class ReceiptPaymentOps : public ConditionOps<CloseBillBO> {
 public:
     using ConditionOps::ConditionOps;
+    bool opening = false;
 
     DocAnswer remove(const QString& key) override
     {
@@ -205,7 +233,7 @@ public:
 protected:
     QString loadConditionOf(const QString& key, int location) const override
     {
-        return billLoadCondition(2, key, m_type, location, false);
+        return billLoadCondition(2, key, m_type, location, opening);
     }
     QString keyOf(const RowValues& head) const override { return head.value(QStringLiteral("iID")); }
 };
@@ -226,6 +254,30 @@ std::unique_ptr<DocumentOps> documentOps(const QString& typeCode, const Session&
     case DocFamily::Note: break;
     }
     return nullptr;
+}
+
+std::unique_ptr<DocumentOps> documentOpsOver(ApVouchBO& bo, const QString& type, std::function<std::optional<bool>()> blue)
+{
+    auto ops = std::make_unique<OtherDocumentOps>(type, bo.session(), &bo);
+    ops->blue = std::move(blue);
+    return ops;
+}
+
+std::unique_ptr<DocumentOps> documentOpsOver(SaleBillBO& bo, const QString& type)
+{
+    return std::make_unique<SalesInvoiceOps>(type, bo.session(), &bo);
+}
+
+std::unique_ptr<DocumentOps> documentOpsOver(PurBillBO& bo, const QString& type, bool opening)
+{
+    return std::make_unique<PurchaseInvoiceOps>(type, bo.session(), &bo, opening);
+}
+
+std::unique_ptr<DocumentOps> documentOpsOver(CloseBillBO& bo, const QString& type, bool opening)
+{
+    auto ops = std::make_unique<ReceiptPaymentOps>(type, bo.session(), &bo);
+    ops->opening = opening;
+    return ops;
 }
 
 }  // namespace arap

@@ -56,8 +56,7 @@ QString contractAlarm(const Session& s, qint64 billId)
         e.setAttribute(QStringLiteral("主合同收款"), received.toString(s.amountDecimals));
         // Without receipts the actual ratio has no value.
         if (!received.isZero())
-            e.setAttribute(QStringLiteral("实际比率"),
-                           QString::number(double(paid.units()) / double(received.units()), 'f', 4));
+            e.setAttribute(QStringLiteral("实际比率"), paid.mulDiv(Money::fromWhole(1), received, 4).toString(4));
         root.appendChild(e);
     }
     return root.hasChildNodes() ? doc.toString(-1).trimmed() : QString();

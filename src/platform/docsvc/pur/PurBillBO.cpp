@@ -3,6 +3,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocGuards.h"
+#include "platform/docsvc/DocKinds.h"
 #include "platform/docsvc/DocFields.h"
 #include "platform/docsvc/DocNumbering.h"
 #include "platform/docsvc/OwnPosting.h"
@@ -29,6 +30,22 @@ bool sameKind(const QString& sent, const QString& storedType)
 {
     const auto kind = purbill::kindOfType(sent);
     return sent.trimmed().isEmpty() || (kind && kind->type == storedType);
+}
+
+// The names the card shows beside the head's codes; `alias` is the head
+// table's name or alias.
+QString headNames(const QString& alias)
+{
+    return QStringLiteral("(SELECT v.cVenName FROM Vendor v WHERE v.cVenCode = %1.cVenCode) AS venName, "
+                          "(SELECT v.cVenAbbName FROM Vendor v WHERE v.cVenCode = %1.cVenCode) AS venAbbName, "
+                          "(SELECT dp.cDepName FROM Department dp WHERE dp.cDepCode = %1.cDepCode) AS depName")
+        .arg(alias);
+}
+
+// The inventory's name beside a line's code.
+QString lineNames(const QString& alias)
+{
+    return QStringLiteral("(SELECT i.cInvName FROM Inventory i WHERE i.cInvCode = %1.cInvCode) AS invName").arg(alias);
 }
 
 bool numberInUse(Db& db, Family f, const QString& type, const QString& number)
@@ -90,13 +107,19 @@ void PurBillBO::writeDoc(const DocRows& d, QDomDocument& head, QDomDocument& bod
 bool PurBillBO::readStored(qint64 id, DocRows& d) const
 {
     Db& db = *m_s.db;
-    const RecordSet rs = db.query(QStringLiteral("SELECT h.*, v.cVenName AS venName, v.cVenAbbName AS venAbbName, "
-                                                 "dp.cDepName AS depName FROM %1 h "
-                                                 "LEFT JOIN Vendor v ON v.cVenCode = h.cVenCode "
-                                                 "LEFT JOIN Department dp ON dp.cDepCode = h.cDepCode WHERE h.PBVID = ?")
-                                      .arg(tableOf(m_family)),
-                                  {id});
+    const RecordSet rs =
+        db.query(QStringLiteral("SELECT h.*, %1 FROM %2 h WHERE h.PBVID = ?").arg(headNames(QStringLiteral("h")), tableOf(m_family)),
+                 {id});
     if (rs.isEmpty()) return false;
+    const RecordSet ls = db.query(QStringLiteral("SELECT l.*, %1 FROM %2 l WHERE l.PBVID = ? ORDER BY l.ID")
+                                      .arg(lineNames(QStringLiteral("l")), tableName(purbill::lineTable(m_family).table)),
+                                  {id});
+    readStored(rs, ls, d);
+    return true;
+}
+
+void PurBillBO::readStored(const RecordSet& rs, const RecordSet& ls, DocRows& d) const
+{
     d.head = RowValues();
     d.head.set(QStringLiteral("PBVID"), rs[QStringLiteral("PBVID")].toString());
     d.head.set(QStringLiteral("Zorvts"), rs[QStringLiteral("Zorvts")].toString());
@@ -109,11 +132,6 @@ bool PurBillBO::readStored(qint64 id, DocRows& d) const
     d.head.set(QStringLiteral("cDepName"), rs[QStringLiteral("depName")].toString());
 
     d.lines.clear();
-    const RecordSet ls = db.query(QStringLiteral("SELECT l.*, i.cInvName AS invName FROM %1 l "
-                                                 "LEFT JOIN Inventory i ON i.cInvCode = l.cInvCode "
-                                                 "WHERE l.PBVID = ? ORDER BY l.ID")
-                                      .arg(tableName(purbill::lineTable(m_family).table)),
-                                  {id});
     for (int r = 0; r < ls.recordCount(); ++r) {
         RowValues l;
         l.set(QStringLiteral("ID"), ls.at(r, QStringLiteral("ID")).toString());
@@ -122,7 +140,6 @@ bool PurBillBO::readStored(qint64 id, DocRows& d) const
         readColumns(l, ls, r, purbill::lineColumns());
         d.lines << l;
     }
-    return true;
 }
 
 QString PurBillBO::neighbour(qint64 fromId, bool forward)
@@ -334,7 +351,7 @@ DocAnswer PurBillBO::saveDoc(DocRows& d, bool modify)
     const QString type = kind->type;
     const Family f = m_family;
     const auto inUse = [&db, f, &type](const QString& n) { return numberInUse(db, f, type, n); };
-    QString number = h.value(QStringLiteral("cPBVCode")).trimmed();
+    const QString number = h.value(QStringLiteral("cPBVCode")).trimmed();
     ColumnValues values = editableValues(h, purbill::headColumns());
     const LineTable lines = purbill::lineTable(m_family);
     // The settled columns are the service's: new lines start at 0 and a
@@ -351,15 +368,17 @@ DocAnswer PurBillBO::saveDoc(DocRows& d, bool modify)
         setColumnValue(values, QStringLiteral("iNetLock"), 0);
         setColumnValue(values, QStringLiteral("cSource"), purbill::kSourcePayable);
         setColumnValue(values, QStringLiteral("Zorvts"), 0);
-        const auto id = insertNumbered(m_s, purbill::headTable(m_family), values, rule, number, typed, inUse,
-                                       [&number](ColumnValues& v, const QString& n) {
-                                           number = n;
-                                           setColumnValue(v, QStringLiteral("cPBVCode"), n);
-                                       });
-        if (!id) return DocAnswer::refused(purbill::kDuplicateNumber);
-        const QString link = id->toString();
-        h.set(QStringLiteral("PBVID"), link);
-        writeLines(m_s, lines, d.lines, diffLines(d.lines, RecordSet(), lines), link, link);
+        // A new invoice comes back from its own inserts, names and all; the
+        // unique number of the type finds a number in use.
+        const HeadTable headTable = purbill::headTable(m_family);
+        const auto row = insertNumberedRow(
+            m_s, headTable, values, rule, number, typed, NumberInUse(),
+            [](ColumnValues& v, const QString& n) { setColumnValue(v, QStringLiteral("cPBVCode"), n); },
+            QStringLiteral("*, ") + headNames(tableName(headTable.table)));
+        if (!row) return DocAnswer::refused(purbill::kDuplicateNumber);
+        const RecordSet storedLines = insertLines(m_s, lines, d.lines, (*row)[QStringLiteral("PBVID")].toString(),
+                                                  QStringLiteral("*, ") + lineNames(tableName(lines.table)));
+        readStored(*row, storedLines, d);
         return DocAnswer::done();
     }
 
@@ -378,13 +397,19 @@ DocAnswer PurBillBO::saveDoc(DocRows& d, bool modify)
 
 QString PurBillBO::VoucherSave2(QDomDocument& head, QDomDocument& body, int editMode, QString& key)
 {
+    const bool modify = editMode == 1;
     DocRows d = readRows(head, body);
     QString refusal;
-    const bool ok = answerText([&] { return runWrite(m_s, [&] { return saveDoc(d, editMode == 1); }); }, refusal);
+    const bool ok = answerText([&] { return runWrite(m_s, [&] { return saveDoc(d, modify); }); }, refusal);
     if (!ok) return refusal.isEmpty() ? kStale : refusal;
     key = d.head.value(QStringLiteral("PBVID"));
+    // The rowsets show what is stored: a new invoice as its inserts gave it
+    // back, a changed one read again.
     DocRows stored;
-    if (readStored(key.toLongLong(), stored)) {
+    if (!modify) {
+        writeDoc(d, head, body);
+        m_current = key.toLongLong();
+    } else if (readStored(key.toLongLong(), stored)) {
         writeDoc(stored, head, body);
         m_current = key.toLongLong();
     }
@@ -541,6 +566,136 @@ QString PurBillBO::lineAccountSql(SqlParams& params, const QString& currency, bo
                               "AND (cexch_name IS NULL OR cexch_name = '')");
     params.push_back(currency);
     return QStringLiteral("SELECT cCode, cCode_name FROM Code WHERE cOther = ? AND bend = 1 AND cexch_name = ?");
+}
+
+}  // namespace arap
+
+namespace arap {
+
+namespace {
+
+QString headText(const QDomDocument& head, const QString& key) { return rowsetValues(head).value(0).value(key); }
+
+void setHeadText(QDomDocument& head, const QString& key, const QString& value)
+{
+    QList<RowValues> rows = rowsetValues(head);
+    if (rows.isEmpty()) rows << RowValues();
+    rows.first().set(key, value);
+    head = makeRowset(purbill::headFields(), rows);
+}
+
+QString lineRefusal(int line, const QString& what) { return QStringLiteral("第") + QString::number(line) + what; }
+
+}  // namespace
+
+QString PurAuditCondition(const QDomDocument& head, bool opening, bool cancel, const QString& loadedNumber)
+{
+    const auto kind = purbill::kindOfType(headText(head, QStringLiteral("cPBVBillType")));
+    QDomDocument doc;
+    QDomElement e = doc.createElement(QStringLiteral("condition"));
+    e.setAttribute(QStringLiteral("type"), QStringLiteral("0"));
+    e.setAttribute(QStringLiteral("PBVID"), headText(head, QStringLiteral("PBVID")));
+    e.setAttribute(QStringLiteral("Zorvts"), headText(head, QStringLiteral("Zorvts")));
+    e.setAttribute(QStringLiteral("cVouchType"), kind ? kind->type : QString());
+    e.setAttribute(QStringLiteral("cVouchID"), opening && cancel ? loadedNumber : headText(head, QStringLiteral("cPBVCode")));
+    if (opening) e.setAttribute(QStringLiteral("bFirst"), QStringLiteral("true"));
+    else e.setAttribute(QStringLiteral("cCancelNo"), headText(head, QStringLiteral("bpayment")));
+    doc.appendChild(e);
+    return doc.toString(-1);
+}
+
+QString PurBillBO::AccountRefusal(const QString& code) const
+{
+    const RecordSet rs = m_s.db->query(QStringLiteral("SELECT bend, cother FROM code WHERE ccode = ?"), {code.trimmed()});
+    if (code.trimmed().isEmpty() || rs.isEmpty()) return QStringLiteral("该科目不合法，请重新输入。");
+    if (!rs[QStringLiteral("bend")].toBool()) return QStringLiteral("该科目非末级，请重新输入。");
+    if (rs[QStringLiteral("cother")].toString().trimmed() != m_s.sysId())
+        return m_s.sysId() == QLatin1String("AP") ? QStringLiteral("此处应为应付系统受控科目，请重新输入。")
+                                                  : QStringLiteral("此处应为应收系统受控科目，请重新输入。");
+    return QString();
+}
+
+bool PurBillBO::AccountCurrencyMatches(const QString& account, const QString& currency) const
+{
+    const QString kept =
+        m_s.db->scalar(QStringLiteral("SELECT cexch_name FROM code WHERE ccode = ?"), {account.trimmed()}).toString().trimmed();
+    if (kept.isEmpty()) return currency.isEmpty() || currency == m_s.localCurrency;
+    return kept == currency;
+}
+
+QString PurBillBO::OpeningLinesRefusal(const QDomDocument& head, const QDomDocument& body) const
+{
+    const QString currency = headText(head, QStringLiteral("cexch_name"));
+    const QList<RowValues> lines = rowsetValues(body);
+    for (int line = int(lines.size()); line >= 1; --line) {
+        const auto text = [&](const char* key) { return lines[line - 1].value(QLatin1String(key)).trimmed(); };
+        if (!text("citem_class").isEmpty() && text("citemcode").isEmpty())
+            return lineRefusal(line, QStringLiteral("行科目为项目核算，请输入项目。"));
+        if (const QString account = text("cdebithead"); !account.isEmpty() && !AccountCurrencyMatches(account, currency))
+            return lineRefusal(line, QStringLiteral("行科目相关的币种与表头的币种不符！"));
+    }
+    return QString();
+}
+
+QString PurBillBO::StoredVersion(const QString& key) const
+{
+    const auto loc = purbill::locateById(m_s, m_family, key.toLongLong());
+    return loc ? QString::number(loc->version) : QString();
+}
+
+bool PurBillBO::SaveOpening(QDomDocument& head, QDomDocument& body, bool modify, const QString& loadedNumber, int vtId,
+                            QString& key, QString& text)
+{
+    text = OpeningLinesRefusal(head, body);
+    if (!text.isEmpty()) return false;
+    QString savedKey = key;
+    const bool ok = answerText(
+        [&] {
+            return runWrite(m_s, [&] {
+                if (modify) {
+                    if (!CancelSign_PurBill(m_s, PurAuditCondition(head, true, true, loadedNumber), text))
+                        return DocAnswer::refused(text);
+                    // The cancel raised the version the save must carry.
+                    setHeadText(head, QStringLiteral("Zorvts"), StoredVersion(savedKey));
+                }
+                setHeadText(head, QStringLiteral("ivtid"), QString::number(vtId));
+                const QString date = headText(head, QStringLiteral("dpbvdate"));
+                const DocKind* kind = docKind(purbill::kindOfType(headText(head, QStringLiteral("cPBVBillType")))
+                                                  .value_or(purbill::Kind{})
+                                                  .type);
+                if (kind && kind->offered && headText(head, QStringLiteral("caccountpdate")).trimmed().isEmpty())
+                    setHeadText(head, QStringLiteral("cAccountPDate"), date);
+                setHeadText(head, QStringLiteral("dSDate"), date);
+                text = VoucherSave2(head, body, modify ? 1 : 2, savedKey);
+                if (!text.isEmpty()) return DocAnswer::refused(text);
+                if (!Sign_PurBill(m_s, PurAuditCondition(head, true, false, loadedNumber), text))
+                    return DocAnswer::refused(text);
+                return DocAnswer::done();
+            });
+        },
+        text);
+    if (ok) key = savedKey;
+    return ok;
+}
+
+bool PurBillBO::DeleteOpening(QDomDocument& head, QDomDocument& body, const QString& loadedNumber, QString& text,
+                              bool& auditRefused)
+{
+    auditRefused = false;
+    const bool ok = answerText(
+        [&] {
+            return runWrite(m_s, [&] {
+                if (!CancelSign_PurBill(m_s, PurAuditCondition(head, true, true, loadedNumber), text)) {
+                    auditRefused = true;
+                    return DocAnswer::refused(text);
+                }
+                setHeadText(head, QStringLiteral("Zorvts"), StoredVersion(headText(head, QStringLiteral("PBVID"))));
+                text = Delete(head, body);
+                return text.isEmpty() ? DocAnswer::done() : DocAnswer::refused(text);
+            });
+        },
+        text);
+    return ok;
 }
 
 }  // namespace arap

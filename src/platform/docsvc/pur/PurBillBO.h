@@ -81,6 +81,31 @@ public:
     // Deletes the unaudited invoice of the head at its version.
     QString Delete(QDomDocument& head, QDomDocument& body);
 
+    // Opening invoices: audited inside their own save, unaudited inside a
+    // modify or delete. The lines are checked first: a line whose account
+    // keeps items names its item, and the account's currency (none: the
+    // local one) is the head's; "第N行..." for the last line refused.
+    QString OpeningLinesRefusal(const QDomDocument& head, const QDomDocument& body) const;
+    // One write: the lines checked, the audit of a modified invoice
+    // cancelled (by its number as loaded), the invoice saved with the
+    // template vtId, its account date and its bill date, then audited.
+    // True when done, key then the invoice's key and the rowsets the stored
+    // invoice; else nothing stays and text says why (maybe nothing).
+    bool SaveOpening(QDomDocument& head, QDomDocument& body, bool modify, const QString& loadedNumber, int vtId,
+                     QString& key, QString& text);
+    // One write: the audit cancelled, then the invoice deleted; else
+    // nothing stays, text says why and auditRefused whether the cancel of
+    // the audit refused it.
+    bool DeleteOpening(QDomDocument& head, QDomDocument& body, const QString& loadedNumber, QString& text,
+                       bool& auditRefused);
+    // The stored row version of the invoice of the key ("" when gone).
+    QString StoredVersion(const QString& key) const;
+    // The refusal of an account a head or line names, "" when it is a leaf
+    // account this side controls.
+    QString AccountRefusal(const QString& code) const;
+    // Whether the account's currency (none: the local one) is currency.
+    bool AccountCurrencyMatches(const QString& account, const QString& currency) const;
+
     // The last ten prices of an inventory on this family's invoices from a
     // vendor, newest first: 发票号, 开票日期, 供货单位, 存货名称, 原币单价
     // (without tax: the stored price of a special invoice, else the price
@@ -94,6 +119,9 @@ public:
 private:
     void afterInit() override;
     bool readStored(qint64 id, DocRows& d) const;
+    // The invoice from its head row (with the names the load reads) and its
+    // lines as stored.
+    void readStored(const RecordSet& head, const RecordSet& lines, DocRows& d) const;
     void writeDoc(const DocRows& d, QDomDocument& head, QDomDocument& body) const;
     QString neighbour(qint64 fromId, bool forward);
     bool show(const QString& id, QDomDocument& head, QDomDocument& body);
@@ -116,6 +144,9 @@ private:
 // reply <root cProcStyle cCancelNo/>; a refusal's text its reason, empty
 // for a stale, net-locked or already (un)audited invoice.
 bool Sign_PurBill(const Session& s, const QString& condition, QString& text);
+// The audit condition of the invoice of the head; an opening one carries
+// bFirst and, when cancelled, the number as loaded.
+QString PurAuditCondition(const QDomDocument& head, bool opening, bool cancel, const QString& loadedNumber);
 bool CancelSign_PurBill(const Session& s, const QString& condition, QString& text);
 
 }  // namespace arap

@@ -129,22 +129,6 @@ const QList<Kind>& kinds()
     return k;
 }
 
-std::optional<Located> located(const RecordSet& rs)
-{
-    if (rs.isEmpty()) return std::nullopt;
-    Located l;
-    l.row = rs;
-    l.id = rs[QStringLiteral("PBVID")].toInt64();
-    l.type = rs[QStringLiteral("cPBVBillType")].toString();
-    l.number = rs[QStringLiteral("cPBVCode")].toString();
-    l.version = rs[QStringLiteral("Zorvts")].toInt64();
-    l.verifier = rs[QStringLiteral("cPBVVerifier")].toString();
-    l.vendor = rs[QStringLiteral("cUnitCode")].toString();
-    l.department = rs[QStringLiteral("cDepCode")].toString();
-    l.opening = rs[QStringLiteral("bFirst")].toBool();
-    return l;
-}
-
 RecordSet linesOf(const Session& s, Family f, qint64 id)
 {
     return s.db->query(QStringLiteral("SELECT * FROM %1 WHERE PBVID = ? ORDER BY ID").arg(tableName(lineTable(f).table)),
@@ -300,12 +284,14 @@ QString checkInvoice(const Session& s, DocRows& d, bool blue, bool costHasTax)
         if (period > 0 && period <= s.lastClosedPeriod) return kDateMonthClosed;
     }
     const QString vendor = h.value(QStringLiteral("cUnitCode")).trimmed();
-    if (!archiveHas(db, Archive::Vendor, vendor)) return notFound(QStringLiteral("供应商"), vendor);
     const QString typedVendor = h.value(QStringLiteral("cVenCode")).trimmed();
-    if (typedVendor != vendor && !archiveHas(db, Archive::Vendor, typedVendor))
-        return notFound(QStringLiteral("供应商"), typedVendor);
     const QString dept = h.value(QStringLiteral("cDepCode")).trimmed();
-    if (!dept.isEmpty() && !archiveHas(db, Archive::Department, dept)) return notFound(QStringLiteral("部门"), dept);
+    // The head's archives and the lines' inventories in one read.
+    const NamedArchives known = readNamedArchives(s, {vendor, typedVendor}, dept, QString(), d.lines);
+    if (!known.partners.contains(vendor)) return notFound(QStringLiteral("供应商"), vendor);
+    if (typedVendor != vendor && !known.partners.contains(typedVendor))
+        return notFound(QStringLiteral("供应商"), typedVendor);
+    if (!dept.isEmpty() && !known.department) return notFound(QStringLiteral("部门"), dept);
     if (const QString r = writeRightRefusal(s, vendor, dept); !r.isEmpty()) return r;
 
     const QString currency = h.value(QStringLiteral("cExch_Name")).trimmed();
@@ -317,7 +303,6 @@ QString checkInvoice(const Session& s, DocRows& d, bool blue, bool costHasTax)
     }
     if (number(h, QStringLiteral("iPBVTaxRate")) < 0)
         return QStringLiteral("税率[") + h.value(QStringLiteral("iPBVTaxRate")).trimmed() + QStringLiteral("]不正确！");
-    const QSet<QString> known = knownInventories(s, d.lines);
     int kept = 0;
     for (RowValues& l : d.lines) {
         if (isDeletedLine(l)) continue;
@@ -326,7 +311,7 @@ QString checkInvoice(const Session& s, DocRows& d, bool blue, bool costHasTax)
         const QString inv = l.value(QStringLiteral("cInvCode")).trimmed();
         if (inv.isEmpty()) return kNoLines;
         if (const QString bad = valueRefusal(l, lineColumns()); !bad.isEmpty()) return at + bad;
-        if (!known.contains(inv)) return at + notFound(QStringLiteral("存货"), inv);
+        if (!known.inventories.contains(inv)) return at + notFound(QStringLiteral("存货"), inv);
         if (const QString bad = lineFiguresRefusal(l, lineColumns(), QStringLiteral("iPBVQuantity"), QStringLiteral("iOriCost"),
                                                    QStringLiteral("iTaxRate"));
             !bad.isEmpty())
@@ -347,15 +332,31 @@ QString checkInvoice(const Session& s, DocRows& d, bool blue, bool costHasTax)
     return QString();
 }
 
+std::optional<Located> locatedOf(const RecordSet& rs)
+{
+    if (rs.isEmpty()) return std::nullopt;
+    Located l;
+    l.row = rs;
+    l.id = rs[QStringLiteral("PBVID")].toInt64();
+    l.type = rs[QStringLiteral("cPBVBillType")].toString();
+    l.number = rs[QStringLiteral("cPBVCode")].toString();
+    l.version = rs[QStringLiteral("Zorvts")].toInt64();
+    l.verifier = rs[QStringLiteral("cPBVVerifier")].toString();
+    l.vendor = rs[QStringLiteral("cUnitCode")].toString();
+    l.department = rs[QStringLiteral("cDepCode")].toString();
+    l.opening = rs[QStringLiteral("bFirst")].toBool();
+    return l;
+}
+
 std::optional<Located> locateById(const Session& s, Family f, qint64 id)
 {
-    return located(s.db->query(
+    return locatedOf(s.db->query(
         QStringLiteral("SELECT * FROM %1 WHERE PBVID = ?").arg(tableName(headTable(f).table)), {id}));
 }
 
 std::optional<Located> locateByNumber(const Session& s, Family f, const QString& type, const QString& number)
 {
-    return located(s.db->query(QStringLiteral("SELECT * FROM %1 WHERE cPBVBillType = ? AND cPBVCode = ?")
+    return locatedOf(s.db->query(QStringLiteral("SELECT * FROM %1 WHERE cPBVBillType = ? AND cPBVCode = ?")
                                    .arg(tableName(headTable(f).table)),
                                {type, number}));
 }
@@ -429,7 +430,8 @@ DocAnswer auditInvoice(const Session& s, Family f, const Located& loc, QString& 
     const QString auditor = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
     if (!updateAtVersion(s, headTable(f), {{QStringLiteral("cPBVVerifier"), auditor}}, loc.id, loc.version))
         return DocAnswer::refused();
-    WriteOwnRows(s, OwnBillOfPurchaseInvoice(s, h, linesOf(s, f, loc.id), when.period, when.regDate));
+    WriteOwnRows(s, OwnBillOfPurchaseInvoice(s, h, loc.lines.isEmpty() ? linesOf(s, f, loc.id) : loc.lines, when.period,
+                                             when.regDate));
     QDomDocument doc;
     QDomElement root = doc.createElement(QStringLiteral("root"));
     root.setAttribute(QStringLiteral("cProcStyle"), loc.type);

@@ -71,6 +71,7 @@ QString checkInvoice(const Session& s, DocRows& d, bool blue, bool costHasTax);
 // A stored invoice as a key or a number located it.
 struct Located {
     RecordSet row;
+    RecordSet lines;  // set when the head came from the save's inserts; else the audit reads them
     qint64 id = 0;
     QString type;
     QString number;
@@ -80,6 +81,8 @@ struct Located {
     QString department;
     bool opening = false;
 };
+// The head row a search or an insert gave (its first row); none when empty.
+std::optional<Located> locatedOf(const RecordSet& head);
 std::optional<Located> locateById(const Session& s, Family f, qint64 id);
 std::optional<Located> locateByNumber(const Session& s, Family f, const QString& type, const QString& number);
 

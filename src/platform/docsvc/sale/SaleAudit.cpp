@@ -19,7 +19,14 @@ const QString kNotReviewed = QStringLiteral("此发票尚未在销售系统复�
 const QString kCashNotYet = QStringLiteral("现结发票暂不能审核。");
 const QString kNoLocks = QStringLiteral("没有记录锁服务，不能弃审。");
 
-std::optional<Located> located(const RecordSet& rs)
+RecordSet linesOf(const Session& s, qint64 id)
+{
+    return s.db->query(QStringLiteral("SELECT * FROM SaleBillVouchs WHERE SBVID = ? ORDER BY AutoID"), {id});
+}
+
+}  // namespace
+
+std::optional<Located> locatedOf(const RecordSet& rs)
 {
     if (rs.isEmpty()) return std::nullopt;
     Located l;
@@ -34,21 +41,14 @@ std::optional<Located> located(const RecordSet& rs)
     return l;
 }
 
-RecordSet linesOf(const Session& s, qint64 id)
-{
-    return s.db->query(QStringLiteral("SELECT * FROM SaleBillVouchs WHERE SBVID = ? ORDER BY AutoID"), {id});
-}
-
-}  // namespace
-
 std::optional<Located> locateById(const Session& s, qint64 id)
 {
-    return located(s.db->query(QStringLiteral("SELECT * FROM SaleBillVouch WHERE SBVID = ?"), {id}));
+    return locatedOf(s.db->query(QStringLiteral("SELECT * FROM SaleBillVouch WHERE SBVID = ?"), {id}));
 }
 
 std::optional<Located> locateByNumber(const Session& s, const QString& type, const QString& number)
 {
-    return located(
+    return locatedOf(
         s.db->query(QStringLiteral("SELECT * FROM SaleBillVouch WHERE cVouchType = ? AND cSBVCode = ?"), {type, number}));
 }
 
@@ -111,7 +111,8 @@ DocAnswer auditInvoice(const Session& s, const Located& loc, bool cashSettled, Q
 
     const QString auditor = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
     if (!updateAtVersion(s, kHead, {{QStringLiteral("cVerifier"), auditor}}, loc.id, loc.version)) return DocAnswer::refused();
-    WriteOwnRows(s, OwnBillOfSalesInvoice(s, h, linesOf(s, loc.id), when.period, when.regDate));
+    WriteOwnRows(s, OwnBillOfSalesInvoice(s, h, loc.lines.isEmpty() ? linesOf(s, loc.id) : loc.lines, when.period,
+                                          when.regDate));
 
     QDomDocument doc;
     QDomElement root = doc.createElement(QStringLiteral("root"));

@@ -11,6 +11,8 @@
 #include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
 
+#include <utility>
+
 namespace arap {
 
 using salebill::Located;
@@ -20,6 +22,24 @@ namespace {
 const QString kInitialInvoice = QStringLiteral("此发票为存货系统期初，不能删改。");
 const QString kUnknownKind = QStringLiteral("发票类型不正确。");
 constexpr int kPage = 64;
+
+// The names the card shows beside the head's codes; `alias` is the head
+// table's name or alias.
+QString headNames(const QString& alias)
+{
+    return QStringLiteral("(SELECT c.cCusName FROM Customer c WHERE c.cCusCode = %1.cCusCode) AS cusName, "
+                          "(SELECT c.cCusAbbName FROM Customer c WHERE c.cCusCode = %1.cCusCode) AS cusAbbName, "
+                          "(SELECT dp.cDepName FROM Department dp WHERE dp.cDepCode = %1.cDepCode) AS depName, "
+                          "(SELECT p.cPersonName FROM Person p WHERE p.cPersonCode = %1.cPersonCode) AS personName, "
+                          "(SELECT pc.cPayName FROM PayCondition pc WHERE pc.cPayCode = %1.cPayCode) AS payName")
+        .arg(alias);
+}
+
+// The inventory's name beside a line's code.
+QString lineNames(const QString& alias)
+{
+    return QStringLiteral("(SELECT i.cInvName FROM Inventory i WHERE i.cInvCode = %1.cInvCode) AS invName").arg(alias);
+}
 
 }  // namespace
 
@@ -47,6 +67,8 @@ bool SaleBillBO::init(int voucherType, Login& login, std::shared_ptr<Db>& conn, 
 bool SaleBillBO::init(int voucherType, Session session)
 {
     m_s = std::move(session);
+    m_s.typeMemo = std::make_shared<DocTypeMemo>();
+    m_saved.reset();
     m_readable.clear();
     m_provisional.clear();
     m_currentNumber.clear();
@@ -63,15 +85,19 @@ void SaleBillBO::writeDoc(const DocRows& d, QDomDocument& head, QDomDocument& bo
 bool SaleBillBO::readStored(qint64 id, DocRows& d) const
 {
     Db& db = *m_s.db;
-    const RecordSet rs = db.query(
-        QStringLiteral("SELECT h.*, c.cCusName AS cusName, c.cCusAbbName AS cusAbbName, dp.cDepName AS depName, "
-                       "p.cPersonName AS personName, pc.cPayName AS payName FROM SaleBillVouch h "
-                       "LEFT JOIN Customer c ON c.cCusCode = h.cCusCode "
-                       "LEFT JOIN Department dp ON dp.cDepCode = h.cDepCode "
-                       "LEFT JOIN Person p ON p.cPersonCode = h.cPersonCode "
-                       "LEFT JOIN PayCondition pc ON pc.cPayCode = h.cPayCode WHERE h.SBVID = ?"),
-        {id});
+    const RecordSet rs =
+        db.query(QStringLiteral("SELECT h.*, %1 FROM SaleBillVouch h WHERE h.SBVID = ?").arg(headNames(QStringLiteral("h"))),
+                 {id});
     if (rs.isEmpty()) return false;
+    const RecordSet ls = db.query(QStringLiteral("SELECT l.*, %1 FROM SaleBillVouchs l WHERE l.SBVID = ? ORDER BY l.AutoID")
+                                      .arg(lineNames(QStringLiteral("l"))),
+                                  {id});
+    readStored(rs, ls, d);
+    return true;
+}
+
+void SaleBillBO::readStored(const RecordSet& rs, const RecordSet& ls, DocRows& d) const
+{
     d.head = RowValues();
     d.head.set(QStringLiteral("SBVID"), rs[QStringLiteral("SBVID")].toString());
     d.head.set(QStringLiteral("Zorvts"), rs[QStringLiteral("Zorvts")].toString());
@@ -83,10 +109,6 @@ bool SaleBillBO::readStored(qint64 id, DocRows& d) const
     d.head.set(QStringLiteral("cPayName"), rs[QStringLiteral("payName")].toString());
 
     d.lines.clear();
-    const RecordSet ls = db.query(QStringLiteral("SELECT l.*, i.cInvName AS invName FROM SaleBillVouchs l "
-                                                 "LEFT JOIN Inventory i ON i.cInvCode = l.cInvCode "
-                                                 "WHERE l.SBVID = ? ORDER BY l.AutoID"),
-                                  {id});
     for (int r = 0; r < ls.recordCount(); ++r) {
         RowValues l;
         l.set(QStringLiteral("AutoID"), ls.at(r, QStringLiteral("AutoID")).toString());
@@ -95,7 +117,6 @@ bool SaleBillBO::readStored(qint64 id, DocRows& d) const
         readColumns(l, ls, r, salebill::lineColumns());
         d.lines << l;
     }
-    return true;
 }
 
 bool SaleBillBO::mayRead(const QString& customer, const QString& department) const
@@ -191,6 +212,8 @@ void SaleBillBO::prepareCard(QDomDocument& head, bool copy, QDomDocument* body)
     if (copy) {
         salebill::clearForCopy(m_s, d);
     } else {
+        // A new card reads the numbering rule afresh.
+        if (m_s.typeMemo) m_s.typeMemo->forgetRules();
         const QString template_ = d.head.value(QStringLiteral("ivtid"));
         d = DocRows{salebill::blankHead(m_s, m_type, m_blue), {}};
         if (!template_.isEmpty()) d.head.set(QStringLiteral("ivtid"), template_);
@@ -206,7 +229,7 @@ QString SaleBillBO::number(const QDomDocument& head, QDomDocument& rule)
     format.InitBill(db, m_type);
     rule.setContent(format.GetBillFormat());
     const QString type = m_type;
-    m_provisional = peekNumber(db, readNumberRule(db, m_type), m_s.sysId(), [&db, &type](const QString& n) {
+    m_provisional = peekNumber(db, readNumberRule(m_s, m_type), m_s.sysId(), [&db, &type](const QString& n) {
         return db.scalar(QStringLiteral("SELECT 1 FROM SaleBillVouch WHERE cVouchType = ? AND cSBVCode = ?"), {type, n})
             .isValid();
     });
@@ -267,40 +290,16 @@ DocAnswer SaleBillBO::saveDoc(DocRows& d, bool modify)
     }
     const bool blue = stored ? !stored->row[QStringLiteral("bReturnFlag")].toBool() : m_blue;
     if (const QString r = salebill::checkInvoice(m_s, d, blue); !r.isEmpty()) return DocAnswer::refused(r);
+    if (!stored) return insertDoc(d, blue);
 
-    const QString type = stored ? stored->type : m_type;
+    const QString type = stored->type;
     const auto inUse = [&db, &type](const QString& n) {
         return db.scalar(QStringLiteral("SELECT 1 FROM SaleBillVouch WHERE cVouchType = ? AND cSBVCode = ?"), {type, n})
             .isValid();
     };
-    QString number = h.value(QStringLiteral("cSBVCode")).trimmed();
+    const QString number = h.value(QStringLiteral("cSBVCode")).trimmed();
     ColumnValues values = editableValues(h, salebill::headColumns());
     const LineTable lines = salebill::lineTable();
-    if (!stored) {
-        const NumberRule rule = readNumberRule(db, type);
-        const bool typed = rule.allowsTyping() && !number.isEmpty() && number != m_provisional;
-        // Until the sales system keeps its own invoices, a saved invoice
-        // counts as reviewed by its maker.
-        const QString maker = m_s.operatorName.isEmpty() ? m_s.operatorId : m_s.operatorName;
-        setColumnValue(values, QStringLiteral("cVouchType"), type);
-        setColumnValue(values, QStringLiteral("bReturnFlag"), blue ? 0 : 1);
-        setColumnValue(values, QStringLiteral("cMaker"), maker);
-        setColumnValue(values, QStringLiteral("cChecker"), maker);
-        setColumnValue(values, QStringLiteral("bFirst"), 0);
-        setColumnValue(values, QStringLiteral("bIAFirst"), 0);
-        setColumnValue(values, QStringLiteral("Zorvts"), 0);
-        const auto id = insertNumbered(m_s, salebill::kHead, values, rule, number, typed, inUse,
-                                       [&number](ColumnValues& v, const QString& n) {
-                                           number = n;
-                                           setColumnValue(v, QStringLiteral("cSBVCode"), n);
-                                       });
-        if (!id) return DocAnswer::refused(salebill::kDuplicateNumber);
-        const QString link = id->toString();
-        h.set(QStringLiteral("SBVID"), link);
-        writeLines(m_s, lines, d.lines, diffLines(d.lines, RecordSet(), lines), link, link);
-        return DocAnswer::done();
-    }
-
     if (number.isEmpty()) setColumnValue(values, QStringLiteral("cSBVCode"), stored->number);
     else if (number != stored->number && inUse(number)) return DocAnswer::refused(salebill::kDuplicateNumber);
     const QString link = QString::number(stored->id);
@@ -314,16 +313,59 @@ DocAnswer SaleBillBO::saveDoc(DocRows& d, bool modify)
     return DocAnswer::done();
 }
 
+// A new invoice comes back from its own inserts, names and all.
+DocAnswer SaleBillBO::insertDoc(DocRows& d, bool blue)
+{
+    RowValues& h = d.head;
+    const QString type = m_type;
+    const NumberRule rule = readNumberRule(m_s, type);
+    const QString number = h.value(QStringLiteral("cSBVCode")).trimmed();
+    const bool typed = rule.allowsTyping() && !number.isEmpty() && number != m_provisional;
+    ColumnValues values = editableValues(h, salebill::headColumns());
+    // Until the sales system keeps its own invoices, a saved invoice
+    // counts as reviewed by its maker.
+    const QString maker = m_s.operatorName.isEmpty() ? m_s.operatorId : m_s.operatorName;
+    setColumnValue(values, QStringLiteral("cVouchType"), type);
+    setColumnValue(values, QStringLiteral("bReturnFlag"), blue ? 0 : 1);
+    setColumnValue(values, QStringLiteral("cMaker"), maker);
+    setColumnValue(values, QStringLiteral("cChecker"), maker);
+    setColumnValue(values, QStringLiteral("bFirst"), 0);
+    setColumnValue(values, QStringLiteral("bIAFirst"), 0);
+    setColumnValue(values, QStringLiteral("Zorvts"), 0);
+    // The unique number of the type finds a number in use.
+    const auto row = insertNumberedRow(
+        m_s, salebill::kHead, values, rule, number, typed, NumberInUse(),
+        [](ColumnValues& v, const QString& n) { setColumnValue(v, QStringLiteral("cSBVCode"), n); },
+        QStringLiteral("*, ") + headNames(tableName(salebill::kHead.table)));
+    if (!row) return DocAnswer::refused(salebill::kDuplicateNumber);
+    const LineTable lines = salebill::lineTable();
+    const RecordSet stored = insertLines(m_s, lines, d.lines, (*row)[QStringLiteral("SBVID")].toString(),
+                                         QStringLiteral("*, ") + lineNames(tableName(lines.table)));
+    readStored(*row, stored, d);
+    m_saved = salebill::locatedOf(*row);
+    m_saved->lines = stored;
+    return DocAnswer::done();
+}
+
 QString SaleBillBO::save(QDomDocument& head, QDomDocument& body, bool modify, QString& linkId)
 {
+    m_saved.reset();
     DocRows d = readRows(head, body);
     QString refusal;
     const bool ok = answerText([&] { return runWrite(m_s, [&] { return saveDoc(d, modify); }); }, refusal);
-    if (!ok) return refusal.isEmpty() ? kStale : refusal;
+    if (!ok) {
+        m_saved.reset();
+        return refusal.isEmpty() ? kStale : refusal;
+    }
     linkId = d.head.value(QStringLiteral("SBVID"));
-    // The card reloads and navigates afresh; the rowsets only show what is stored.
+    // The card reloads and navigates afresh; the rowsets only show what is
+    // stored: a new invoice as its inserts gave it back, a changed one read
+    // again.
     DocRows stored;
-    if (readStored(linkId.toLongLong(), stored)) {
+    if (m_saved) {
+        writeDoc(d, head, body);
+        m_currentNumber = d.head.value(QStringLiteral("cSBVCode"));
+    } else if (readStored(linkId.toLongLong(), stored)) {
         writeDoc(stored, head, body);
         m_currentNumber = stored.head.value(QStringLiteral("cSBVCode"));
     }
@@ -332,6 +374,7 @@ QString SaleBillBO::save(QDomDocument& head, QDomDocument& body, bool modify, QS
 
 QString SaleBillBO::deleteBill(const QDomDocument& head)
 {
+    m_saved.reset();
     const RowValues h = rowsetValues(head).value(0);
     QString refusal;
     const bool ok = answerText(
@@ -398,6 +441,7 @@ bool SaleBillBO::audit(const QString& condition, QString& text)
 
 bool SaleBillBO::cancelAudit(const QString& condition, QString& text)
 {
+    m_saved.reset();
     return answerText(
         [&] {
             return runWrite(m_s, [&] {

@@ -113,12 +113,16 @@ public:
 
 private:
     bool readStored(qint64 id, DocRows& d) const;
+    // The invoice from its head row (with the names the load joins) and its
+    // lines as stored.
+    void readStored(const RecordSet& head, const RecordSet& lines, DocRows& d) const;
     void writeDoc(const DocRows& d, QDomDocument& head, QDomDocument& body) const;
     bool mayRead(const QString& customer, const QString& department) const;
     // The readable invoice next to the number (none: the edge), "" when none.
     QString neighbour(const QString& fromNumber, bool forward) const;
     void showLoaded(const DocRows& d, QDomDocument& head, QDomDocument& body);
     DocAnswer saveDoc(DocRows& d, bool modify);
+    DocAnswer insertDoc(DocRows& d, bool blue);
     std::optional<salebill::Located> auditTarget(const QString& condition, bool& cashSettled) const;
 
     Session m_s;
@@ -131,6 +135,10 @@ private:
     // The number last handed out: a head still carrying it was not typed.
     QString m_provisional;
     mutable QHash<QString, bool> m_readable;
+    // The invoice the last save inserted, as its inserts gave it back: the
+    // audit right after it searches nothing again (each write still
+    // guards the version).
+    std::optional<salebill::Located> m_saved;
 };
 
 }  // namespace arap

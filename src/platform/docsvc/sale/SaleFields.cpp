@@ -260,11 +260,13 @@ QString checkInvoice(const Session& s, DocRows& d, bool blue)
     }
 
     const QString customer = h.value(QStringLiteral("cCusCode")).trimmed();
-    if (!archiveHas(db, Archive::Customer, customer)) return notFound(QStringLiteral("客户"), customer);
     const QString dept = h.value(QStringLiteral("cDepCode")).trimmed();
-    if (!dept.isEmpty() && !archiveHas(db, Archive::Department, dept)) return notFound(QStringLiteral("部门"), dept);
     const QString person = h.value(QStringLiteral("cPersonCode")).trimmed();
-    if (!person.isEmpty() && !archiveHas(db, Archive::Person, person)) return notFound(QStringLiteral("业务员"), person);
+    // The head's archives and the lines' inventories in one read.
+    const NamedArchives known = readNamedArchives(s, {customer}, dept, person, d.lines);
+    if (!known.partners.contains(customer)) return notFound(QStringLiteral("客户"), customer);
+    if (!dept.isEmpty() && !known.department) return notFound(QStringLiteral("部门"), dept);
+    if (!person.isEmpty() && !known.person) return notFound(QStringLiteral("业务员"), person);
     if (const QString r = writeRightRefusal(s, customer, dept); !r.isEmpty()) return r;
 
     const QString currency = h.value(QStringLiteral("cexch_name")).trimmed();
@@ -277,7 +279,6 @@ QString checkInvoice(const Session& s, DocRows& d, bool blue)
 
     if (number(h, QStringLiteral("iTaxRate")) < 0)
         return QStringLiteral("税率[") + h.value(QStringLiteral("iTaxRate")).trimmed() + QStringLiteral("]不正确！");
-    const QSet<QString> known = knownInventories(s, d.lines);
     int kept = 0;
     for (RowValues& l : d.lines) {
         if (isDeletedLine(l)) continue;
@@ -286,7 +287,7 @@ QString checkInvoice(const Session& s, DocRows& d, bool blue)
         const QString inv = l.value(QStringLiteral("cInvCode")).trimmed();
         if (inv.isEmpty()) return kNoLines;
         if (const QString bad = valueRefusal(l, lineColumns()); !bad.isEmpty()) return at + bad;
-        if (!known.contains(inv)) return at + notFound(QStringLiteral("存货"), inv);
+        if (!known.inventories.contains(inv)) return at + notFound(QStringLiteral("存货"), inv);
         if (const QString bad = lineFiguresRefusal(l, lineColumns(), QStringLiteral("iQuantity"), QStringLiteral("iUnitPrice"),
                                                    QStringLiteral("iTaxRate"));
             !bad.isEmpty())

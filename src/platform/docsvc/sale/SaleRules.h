@@ -71,6 +71,7 @@ QString checkInvoice(const Session& s, DocRows& d, bool blue);
 // A stored invoice as a condition or a head located it.
 struct Located {
     RecordSet row;
+    RecordSet lines;  // read with the head when the head came from a save; else read by the audit
     qint64 id = 0;
     QString type;
     QString number;
@@ -79,6 +80,8 @@ struct Located {
     QString customer;
     QString department;
 };
+// The head row a search or an insert gave (its first row); none when empty.
+std::optional<Located> locatedOf(const RecordSet& head);
 std::optional<Located> locateById(const Session& s, qint64 id);
 std::optional<Located> locateByNumber(const Session& s, const QString& type, const QString& number);
 

@@ -1,0 +1,312 @@
+#include "shell/windows/CardController.h"
+
+#include "platform/db/Error.h"
+#include "platform/suite/CardTemplates.h"
+#include "platform/ui/VoucherModel.h"
+#include "platform/ui/ctlVoucher.h"
+#include "shell/Globals.h"
+#include "shell/MessageBox.h"
+#include "shell/windows/CardAudit.h"
+#include "shell/windows/CardWindow.h"
+#include "shell/windows/VoucherHelpers.h"
+#include "shell/windows/WaitWindow.h"
+
+#include <QComboBox>
+
+namespace arap {
+
+CardController::CardController(CardWindow& window, CardKind& kind, int& state, QString& link)
+    : m_window(window), m_kind(kind), m_state(state), m_link(link)
+{
+}
+
+CardController::~CardController() = default;
+
+bool CardController::claimEntry()
+{
+    if (m_entryClaim.held()) return true;
+    if (!hasGlobals() || !globals().gLogin) return false;
+    m_entryClaim = TaskClaim::take(globals().sysId + m_kind.entryClaim());
+    return m_entryClaim.held();
+}
+
+void CardController::abandon(const QString& why)
+{
+    CloseWait();
+    SysMsgBox(why, mb::Information);
+    m_unloaded = true;
+    m_entryClaim.release();
+    m_windowClaim.release();
+}
+
+void CardController::setOps(std::unique_ptr<DocumentOps> ops) { m_ops = std::move(ops); }
+
+DocAnswer CardController::fetch(int location, QDomDocument& head, QDomDocument& body)
+{
+    if (!m_ops) return DocAnswer::refused(kGone);
+    if (location == 0) return m_ops->load(m_link, head, body);
+    return m_ops->navigate(static_cast<DocLocation>(location), head, body);
+}
+
+void CardController::open(const std::function<void(const char* key, bool on)>& set)
+{
+    SetVoucherDataSource(*m_window.card());
+    if (m_state == 0) m_kind.showAt(0);
+    m_kind.refreshTools();
+    if (m_link.isEmpty()) {
+        set("First", false);
+        set("Previous", false);
+    }
+    if (m_state == 2) {
+        add();
+        m_kind.refreshTools();
+    }
+}
+
+void CardController::click(const QString& key, const std::function<bool(const QString& upperKey)>& own)
+{
+    const QString k = key.toUpper();
+    try {
+        if (!press(k)) own(k);
+    } catch (const Error& e) {
+        SysMsgBox(e.description(), mb::Information);
+    }
+    if (!m_unloaded) m_kind.refreshTools();
+}
+
+bool CardController::press(const QString& key)
+{
+    if (key == QLatin1String("ADD")) {
+        add();
+    } else if (key == QLatin1String("COPY")) {
+        copy();
+    } else if (key == QLatin1String("MODIFY")) {
+        modify();
+    } else if (key == QLatin1String("SAVE")) {
+        save();
+    } else if (key == QLatin1String("CANCEL")) {
+        cancelEntry();
+    } else if (key == QLatin1String("DELETE")) {
+        remove();
+    } else if (key == QLatin1String("FIRST")) {
+        m_kind.showAt(int(DocLocation::First));
+    } else if (key == QLatin1String("PREVIOUS")) {
+        m_kind.showAt(int(DocLocation::Previous));
+    } else if (key == QLatin1String("NEXT")) {
+        m_kind.showAt(int(DocLocation::Next));
+    } else if (key == QLatin1String("LAST")) {
+        m_kind.showAt(int(DocLocation::Last));
+    } else if (key == QLatin1String("UPDATE")) {
+        m_kind.showAt(m_link.isEmpty() ? int(DocLocation::Last) : 0);
+    } else if (key == QLatin1String("SIGN")) {
+        sign(false);
+    } else if (key == QLatin1String("CANCELSIGN")) {
+        sign(true);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void CardController::add()
+{
+    QComboBox* templates = m_window.showTemplates();
+    if (templates->count() == 0) {
+        if (m_state == 2) {
+            m_state = 0;
+            m_kind.showAt(0);
+            m_kind.refreshTools();
+        }
+        m_entryClaim.release();
+        SysMsgBox(kNoCardTemplateRight, mb::Information);
+        return;
+    }
+    if (!claimEntry()) {
+        // A card opened for adding falls back to viewing.
+        if (m_state == 2 || templates->currentIndex() < 0) {
+            m_state = 0;
+            m_window.card()->setEditMode(VoucherModel::kView);
+            m_kind.showAt(0);
+            templates->setCurrentIndex(0);
+        }
+        return;
+    }
+    m_state = 2;
+    if (!m_kind.showAt(0)) {
+        m_state = 0;
+        m_entryClaim.release();
+        return;
+    }
+    m_kind.newCardShown();
+    m_window.card()->focusFirstField();
+}
+
+void CardController::copy()
+{
+    if (m_state != 0) return;
+    if (m_window.showTemplates()->count() == 0) {
+        SysMsgBox(kNoCardTemplateRight, mb::Information);
+        return;
+    }
+    if (!claimEntry()) return;
+    m_kind.copyShown();
+}
+
+void CardController::modify()
+{
+    if (m_state != 0 || m_link.isEmpty()) return;
+    if (!m_kind.mayModify()) return;
+    if (!claimEntry()) return;
+    m_window.card()->setEditMode(VoucherModel::kEdit);
+    m_state = 1;
+    m_kind.modifying();
+}
+
+bool CardController::cardChecked() const
+{
+    QString message;
+    if (m_window.card()->headCheck(message) && m_window.card()->bodyCheck(message)) return true;
+    SysMsgBox(message, mb::Information);
+    return false;
+}
+
+bool CardController::saveRowsets(const RowsetStep& check, const RowsetStep& save,
+                                 const QList<QPair<QString, QString>>& headFlags, QDomDocument& head, QString& text)
+{
+    ctlVoucher& card = *m_window.card();
+    QDomDocument body;
+    card.getVoucherData(head, body);
+    QDomDocument copy = body.cloneNode(true).toDocument();
+    const bool isNew = m_state == 2;
+    if (!check(head, copy, text, isNew)) {
+        SysMsgBox(text, mb::Information);
+        return false;
+    }
+    // Required line user-defined items, before anything is written.
+    if (const QString missing = RequiredBodyItemRefusal(card); !missing.isEmpty()) {
+        SysMsgBox(missing, mb::Information);
+        return false;
+    }
+    // Lines deleted on the card travel marked "D".
+    card.model().addDeletedLines(copy);
+    QDomElement row = head.elementsByTagName(QStringLiteral("z:row")).item(0).toElement();
+    for (const auto& [name, value] : headFlags)
+        if (!row.isNull()) row.setAttribute(name, value);
+    if (!save(head, copy, text, isNew)) {
+        SysMsgBox(text, mb::Information);
+        return false;
+    }
+    return true;
+}
+
+void CardController::showDrawnNumber(const QString& field, const QString& number, bool keepTyped, QString& lastDrawn)
+{
+    const QString typed = m_window.card()->headText(field);
+    if (keepTyped && !typed.isEmpty() && typed != lastDrawn) return;
+    m_window.card()->setHeadText(field, number);
+    lastDrawn = number;
+}
+
+bool CardController::save()
+{
+    if ((m_state != 1 && m_state != 2) || m_window.card()->voucherState() == VoucherModel::kView) return false;
+    if (!m_kind.saveShown()) return false;
+    view();
+    m_entryClaim.release();
+    m_kind.saved();
+    return true;
+}
+
+void CardController::view()
+{
+    m_window.card()->setEditMode(VoucherModel::kView);
+    m_state = 0;
+    m_kind.showAt(0);
+}
+
+void CardController::cancelEntry()
+{
+    if (SysMsgBox(QStringLiteral("是否放弃该单据的录入？"), mb::YesNo | mb::Question) != mb::IdYes) return;
+    m_entryClaim.release();
+    view();
+}
+
+void CardController::remove()
+{
+    if (m_state != 0 || m_link.isEmpty()) return;
+    if (!m_kind.mayDelete()) return;
+    if (SysMsgBox(QStringLiteral("单据删除后不能恢复，是否继续？"), mb::YesNo | mb::Information) != mb::IdYes) return;
+    const bool claims = m_kind.deleteClaimsEntry();
+    if (claims && !claimEntry()) return;
+    QString shown;
+    const bool done = m_kind.deleteShown(shown);
+    if (claims) m_entryClaim.release();
+    if (!done) {
+        if (!shown.isEmpty()) SysMsgBox(shown, mb::Information);
+        m_kind.deleteRefused();
+        return;
+    }
+    showNeighbourOfDeleted();
+}
+
+void CardController::showNeighbourOfDeleted()
+{
+    // The next document, else the previous one, else none; each move keeps
+    // the flag of the side it did not look at as it stood before.
+    const QString deleted = m_link;
+    const bool first = atFirst();
+    m_kind.showAt(int(DocLocation::Next));
+    if (m_ops) m_ops->restoreAtFirst(first);
+    if (!m_link.isEmpty() && m_link != deleted) return;
+    m_link = deleted;
+    const bool last = atLast();
+    m_kind.showAt(int(DocLocation::Previous));
+    if (m_ops) m_ops->restoreAtLast(last);
+    if (m_link == deleted) m_link.clear();
+}
+
+bool CardController::sign(bool cancel)
+{
+    if (m_link.isEmpty() || m_state != 0) return false;
+    if (cancel && SysMsgBox(QStringLiteral("是否弃审该当前单据？"), mb::YesNo | mb::Question) != mb::IdYes) return false;
+    if (!m_kind.maySign(cancel)) return false;
+    QString reply;
+    const bool done = SignShownCard(
+        !cancel, m_kind.signClaim(cancel),
+        [&](QString& text) {
+            const bool ok = m_kind.signShown(cancel, text);
+            reply = text;
+            return ok;
+        },
+        [&] { return m_kind.signGate(cancel); });
+    if (!done) return false;
+    m_kind.showAt(0);
+    m_kind.refreshTools();
+    m_kind.afterSign(cancel, reply);
+    return true;
+}
+
+bool CardController::unload()
+{
+    if (m_unloaded) return true;
+    if (!ConfirmCardUnload(m_state, [this] { return save(); })) return false;
+    m_entryClaim.release();
+    m_unloaded = true;
+    m_ops.reset();
+    m_kind.unloaded();
+    m_windowClaim.release();
+    return true;
+}
+
+void CardController::commonTools(const std::function<void(const char* key, bool on)>& set) const
+{
+    const int s = m_state;
+    for (const char* key : {"AddLine", "DelLine", "Save", "Cancel"}) set(key, s != 0);
+    set("First", s == 0 && !atFirst());
+    set("Previous", s == 0 && !atFirst());
+    set("Next", s == 0 && !atLast());
+    set("Last", s == 0 && !atLast());
+    set("Update", s == 0);
+}
+
+}  // namespace arap
