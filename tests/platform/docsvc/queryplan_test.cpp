@@ -46,7 +46,14 @@ protected:
         });
     }
     static void TearDownTestSuite() { s_db.reset(); }
-    void SetUp() override { db = s_db->connect(); }
+    void SetUp() override
+    {
+        db = s_db->connect();
+        // A table the set leaves empty (the payables side's invoices) is
+        // read whole by any plan and shows nothing of its indexes.
+        for (const QString& t : kBookTables)
+            if (db->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(t)).toLongLong() == 0) empty.insert(t);
+    }
 
     // What the plan reads in full, one line per table; empty when nothing.
     QStringList fullScans(const Probe& p)
@@ -65,7 +72,7 @@ protected:
             const QRegularExpressionMatch m = scan.match(detail);
             if (!m.hasMatch() || (p.windowed && !m.captured(2).isEmpty())) continue;
             const QString table = tables.value(m.captured(1).toLower(), m.captured(1).toLower());
-            if (kBookTables.contains(table)) found << detail;
+            if (kBookTables.contains(table) && !empty.contains(table)) found << detail;
         }
         return found;
     }
@@ -88,7 +95,8 @@ protected:
         for (int r = 0; r < plan.recordCount(); ++r) {
             const QString line = plan.at(r, 0).toString();
             const QRegularExpressionMatch m = seq.match(line);
-            if (m.hasMatch() && kBookTables.contains(m.captured(1).toLower())) found << line.trimmed();
+            const QString table = m.captured(1).toLower();
+            if (m.hasMatch() && kBookTables.contains(table) && !empty.contains(table)) found << line.trimmed();
         }
         return found;
     }
@@ -125,6 +133,7 @@ protected:
 
     static inline std::unique_ptr<TestDatabase> s_db;
     std::unique_ptr<Db> db;
+    QSet<QString> empty;
 };
 
 QString yearCondition()
