@@ -34,6 +34,7 @@ struct Probe {
     QString sql;
     SqlParams params;
     bool windowed;  // a window of rows in an order: an ordered index walk is fine
+    bool ordered = false;  // and that order read from an index, not sorted whole
 };
 
 class QueryPlanTest : public ::testing::Test {
@@ -69,6 +70,7 @@ protected:
         QStringList found;
         for (int r = 0; r < plan.recordCount(); ++r) {
             const QString detail = plan.at(r, QStringLiteral("detail")).toString();
+            if (p.ordered && detail.startsWith(QLatin1String("USE TEMP B-TREE FOR ORDER BY"))) found << detail;
             const QRegularExpressionMatch m = scan.match(detail);
             if (!m.hasMatch() || (p.windowed && !m.captured(2).isEmpty())) continue;
             const QString table = tables.value(m.captured(1).toLower(), m.captured(1).toLower());
@@ -91,9 +93,11 @@ protected:
                                          (literals.isEmpty() ? QString() : QLatin1Char('(') + literals.join(QStringLiteral(", ")) + QLatin1Char(')')));
         db->exec(QStringLiteral("DEALLOCATE arap_plan_probe"));
         static const QRegularExpression seq(QStringLiteral("Seq Scan on (\\w+)"));
+        static const QRegularExpression sort(QStringLiteral("^\\s*(->\\s+)?Sort\\s+\\(cost"));
         QStringList found;
         for (int r = 0; r < plan.recordCount(); ++r) {
             const QString line = plan.at(r, 0).toString();
+            if (p.ordered && sort.match(line).hasMatch()) found << line.trimmed();
             const QRegularExpressionMatch m = seq.match(line);
             const QString table = m.captured(1).toLower();
             if (m.hasMatch() && kBookTables.contains(table) && !empty.contains(table)) found << line.trimmed();
@@ -123,12 +127,12 @@ protected:
         return out;
     }
 
-    static Probe windowOf(const QString& name, const RowFeed& feed)
+    static Probe windowOf(const QString& name, const RowFeed& feed, bool ordered = false)
     {
         SqlParams p = feed.params();
         p.emplace_back(200);
         p.emplace_back(0);
-        return {name, feed.windowSql(), p, true};
+        return {name, feed.windowSql(), p, true, ordered};
     }
 
     static inline std::unique_ptr<TestDatabase> s_db;
@@ -153,12 +157,9 @@ TEST_F(QueryPlanTest, PartnerFiguresSeekThePartnersRows)
     for (const Probe& p : probes) EXPECT_EQ(fullScans(p), QStringList()) << qPrintable(p.name);
 }
 
-// Open work: on SQLite location by partner and the first window of the
-// processing list (a view of the documents and invoices joined by UNION
-// ALL) still read the side's documents whole before they sort. Kept here,
-// switched off, until the lists' statements push the order and the window
-// into each part of the view.
-TEST_F(QueryPlanTest, DISABLED_LocationAndTheListsFirstWindowsReadNoWholeTable)
+// Location sorts the partner's own documents; a list's first window walks
+// the list's order in the indexes and sorts nothing whole.
+TEST_F(QueryPlanTest, LocationAndTheListsFirstWindowsReadNoWholeTable)
 {
     ListCondition locate;
     locate.setAttribute(QStringLiteral("bLocate"), QStringLiteral("True"));
@@ -167,12 +168,17 @@ TEST_F(QueryPlanTest, DISABLED_LocationAndTheListsFirstWindowsReadNoWholeTable)
     for (const Side side : {Side::AR, Side::AP})
         probes << windowOf(sideText(side) + QStringLiteral(" location by partner"),
                            DocListQuery(*db, side, QString()).Feed(locate.toXml()));
+    // Whether the order comes from an index shows only where the tables
+    // hold rows: the set fills the receivables side.
     for (const Side side : {Side::AR, Side::AP}) {
         const QString s = sideText(side);
-        probes << windowOf(s + QStringLiteral(" processing list, the year"), DocListQuery(*db, side, QString()).Feed(yearCondition()));
-        probes << windowOf(s + QStringLiteral(" processing list, everything"), DocListQuery(*db, side, QString()).Feed(ListCondition().toXml()));
+        const bool ordered = side == Side::AR;
+        probes << windowOf(s + QStringLiteral(" processing list, the year"), DocListQuery(*db, side, QString()).Feed(yearCondition()),
+                           ordered);
+        probes << windowOf(s + QStringLiteral(" processing list, everything"),
+                           DocListQuery(*db, side, QString()).Feed(ListCondition().toXml()), ordered);
         probes << windowOf(s + QStringLiteral(" receipt list, the year"),
-                           DocListQuery(*db, side, QString(), ListFamily::Receipts).Feed(yearCondition()));
+                           DocListQuery(*db, side, QString(), ListFamily::Receipts).Feed(yearCondition()), ordered);
     }
     for (const Probe& p : probes) EXPECT_EQ(fullScans(p), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
 }

@@ -21,9 +21,10 @@ CREATE INDEX ix_OM_PurBillVouch_vendor ON OM_PurBillVouch (cVenCode, cPBVVerifie
 CREATE INDEX ix_Ap_CloseBill_partner ON Ap_CloseBill (cFlag, cDwCode, cCheckMan, cVouchType, dVouchDate);
 
 -- The lists' own order (date, type, number, key): a first window walks
--- these instead of sorting the side's documents.
+-- these instead of sorting the side's documents. An invoice's key in the
+-- list is its id as text, so the index holds that text.
 CREATE INDEX ix_Ap_Vouch_list ON Ap_Vouch (cFlag, dVouchDate, cVouchType, cVouchID, cLink);
-CREATE INDEX ix_SaleBillVouch_list ON SaleBillVouch (dDate, cVouchType, cSBVCode);
-CREATE INDEX ix_PurBillVouch_list ON PurBillVouch (dPBVDate, cPBVBillType, cPBVCode);
-CREATE INDEX ix_OM_PurBillVouch_list ON OM_PurBillVouch (dPBVDate, cPBVBillType, cPBVCode);
+CREATE INDEX ix_SaleBillVouch_list ON SaleBillVouch (dDate, cVouchType, cSBVCode, (CAST(SBVID AS TEXT)));
+CREATE INDEX ix_PurBillVouch_list ON PurBillVouch (dPBVDate, cPBVBillType, cPBVCode, (CAST(PBVID AS TEXT)));
+CREATE INDEX ix_OM_PurBillVouch_list ON OM_PurBillVouch (dPBVDate, cPBVBillType, cPBVCode, (CAST(PBVID AS TEXT)));
 CREATE INDEX ix_Ap_CloseBill_list ON Ap_CloseBill (cFlag, dVouchDate, cVouchType, cVouchID, iID);
