@@ -9,6 +9,15 @@ RowFeed::RowFeed(Db& db, QString select, QString order, SqlParams params)
 {
 }
 
+RowFeed::RowFeed(Db& db, const QString& columns, QString from, QString order, SqlParams params)
+    : m_db(&db),
+      m_select(QStringLiteral("SELECT ") + columns + QLatin1Char(' ') + from),
+      m_from(std::move(from)),
+      m_order(std::move(order)),
+      m_params(std::move(params))
+{
+}
+
 QString RowFeed::windowSql() const
 {
     return m_select + QStringLiteral(" ORDER BY ") + m_order + QStringLiteral(" LIMIT ? OFFSET ?");
@@ -27,11 +36,23 @@ RecordSet RowFeed::all() const { return m_db->query(m_select + QStringLiteral(" 
 QString RowFeed::totalsSql(const QStringList& moneyColumns, const QStringList& numberColumns) const
 {
     QString sql = QStringLiteral("SELECT count(*) AS iListCount");
+    // Only the summed columns are read when the FROM part is known: the
+    // other columns of a list view cost lookups on every row.
+    QStringList read;
     for (const QString& c : moneyColumns)
-        if (Db::isPlainIdentifier(c)) sql += QStringLiteral(", CAST(COALESCE(SUM(q.%1), 0) AS BIGINT) AS %1").arg(c);
+        if (Db::isPlainIdentifier(c)) {
+            sql += QStringLiteral(", CAST(COALESCE(SUM(q.%1), 0) AS BIGINT) AS %1").arg(c);
+            read << c;
+        }
     for (const QString& c : numberColumns)
-        if (Db::isPlainIdentifier(c)) sql += QStringLiteral(", CAST(COALESCE(SUM(q.%1), 0) AS DOUBLE PRECISION) AS %1").arg(c);
-    return sql + QStringLiteral(" FROM (") + m_select + QStringLiteral(") q");
+        if (Db::isPlainIdentifier(c)) {
+            sql += QStringLiteral(", CAST(COALESCE(SUM(q.%1), 0) AS DOUBLE PRECISION) AS %1").arg(c);
+            read << c;
+        }
+    const QString inner = m_from.isEmpty() ? m_select
+                                           : QStringLiteral("SELECT ") + (read.isEmpty() ? QStringLiteral("1 AS iOne") : read.join(QStringLiteral(", "))) +
+                                                 QLatin1Char(' ') + m_from;
+    return sql + QStringLiteral(" FROM (") + inner + QStringLiteral(") q");
 }
 
 RecordSet RowFeed::totals(const QStringList& moneyColumns, const QStringList& numberColumns) const

@@ -20,6 +20,9 @@ public:
     // BY list, ending in columns that make the order total so windows never
     // overlap.
     RowFeed(Db& db, QString select, QString order, SqlParams params);
+    // The same from the column list and the "FROM … WHERE …" part apart:
+    // the totals then read only the summed columns of the condition.
+    RowFeed(Db& db, const QString& columns, QString from, QString order, SqlParams params);
 
     // Rows offset … offset + limit − 1 of the order.
     RecordSet window(qint64 offset, int limit) const;
@@ -42,6 +45,7 @@ public:
 private:
     Db* m_db;
     QString m_select;
+    QString m_from;
     QString m_order;
     SqlParams m_params;
 };

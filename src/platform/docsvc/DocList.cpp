@@ -100,8 +100,9 @@ RowFeed DocListQuery::Feed(const QString& conditionXml, const SqlCondition& fixe
 {
     SqlParams params;
     QString order;
-    QString sql = selectSql(conditionXml, params, fixed, order);
-    return RowFeed(m_db, std::move(sql), order, std::move(params));
+    const QString sql = selectSql(conditionXml, params, fixed, order);
+    const QString head = QStringLiteral("SELECT %1 ").arg(m_source.columns);
+    return RowFeed(m_db, m_source.columns, sql.mid(head.size()), order, std::move(params));
 }
 
 RecordSet DocListQuery::Query(const QString& conditionXml) const
