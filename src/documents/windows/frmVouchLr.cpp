@@ -284,8 +284,8 @@ bool frmVouchLr::saveShown()
     if (!m_ctl.cardChecked()) return false;
     QDomDocument head;
     QString err;
-    if (!m_ctl.saveRowsets([this](auto&&... a) { return m_bo->check(a...); }, [this](auto&&... a) { return m_bo->save(a...); },
-                           {{QStringLiteral("bChecked"), QStringLiteral("1")}}, head, err))
+    if (!m_ctl.saveRowsets([this](auto&&... a) { return m_bo->check(a...); },
+                           [this](auto&&... a) { return m_bo->saveEntered(a...); }, head, err))
         return false;
     LinkID = headValue(head, QStringLiteral("cLink"));
     return true;

@@ -286,6 +286,11 @@ NamedArchives readNamedArchives(const Session& s, const QStringList& partners, c
     return known;
 }
 
+QString inventoryNameColumn(const QString& alias)
+{
+    return QStringLiteral("(SELECT i.cInvName FROM Inventory i WHERE i.cInvCode = %1.cInvCode) AS invName").arg(alias);
+}
+
 QString valueMarks(const QStringList& values, SqlParams& params)
 {
     QStringList marks;

@@ -137,6 +137,9 @@ struct NamedArchives {
 };
 NamedArchives readNamedArchives(const Session& s, const QStringList& partners, const QString& department,
                                 const QString& person, const QList<RowValues>& lines);
+// A select-list item: the inventory's name beside the line table's code
+// (alias.cInvCode), as invName.
+QString inventoryNameColumn(const QString& alias);
 // "?, ?, ..." for an IN list of the values, which go onto params.
 QString valueMarks(const QStringList& values, SqlParams& params);
 

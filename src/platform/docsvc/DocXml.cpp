@@ -152,6 +152,14 @@ QList<RowValues> rowsetValues(const QDomDocument& doc)
     return out;
 }
 
+void setFirstRowValue(QDomDocument& doc, const QString& key, const QString& value)
+{
+    for (QDomElement e : RowsetRows(doc)) {
+        e.setAttribute(key, value);
+        return;
+    }
+}
+
 bool xmlFlag(const QString& text)
 {
     const QString t = text.trimmed();

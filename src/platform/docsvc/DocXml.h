@@ -39,6 +39,8 @@ QDomDocument makeRowset(const QStringList& fields, const QList<RowValues>& rows)
 void fillRowset(QDomDocument& doc, const QStringList& fields, const QList<RowValues>& rows);
 // The rows of a rowset document, in order.
 QList<RowValues> rowsetValues(const QDomDocument& doc);
+// Sets one value on the first row of a rowset document (none: nothing).
+void setFirstRowValue(QDomDocument& doc, const QString& key, const QString& value);
 
 // Boolean text as the messages carry it: "1", "-1" and "true" in any case
 // are true.

@@ -381,13 +381,10 @@ bool frmCloseLr::SaveVoucher() { return m_ctl.save(); }
 bool frmCloseLr::saveShown()
 {
     if (!m_ctl.cardChecked()) return false;
-    QList<QPair<QString, QString>> flags{{QStringLiteral("bChecked"), QStringLiteral("True")}};
-    // Payments of the payables side come under the approval workflow.
-    if (side() == Side::AP && cVouchType == closebill::kPayment) flags.append({QStringLiteral("bEAFControl"), QStringLiteral("True")});
     QDomDocument head;
     QString text;
-    if (!m_ctl.saveRowsets([this](auto&&... a) { return m_bo->check(a...); }, [this](auto&&... a) { return m_bo->save(a...); },
-                           flags, head, text))
+    if (!m_ctl.saveRowsets([this](auto&&... a) { return m_bo->check(a...); },
+                           [this](auto&&... a) { return m_bo->saveEntered(a...); }, head, text))
         return false;
     if (!text.isEmpty()) {
         frmCMPayResult alarms(this);

@@ -170,8 +170,7 @@ bool CardController::cardChecked() const
     return false;
 }
 
-bool CardController::saveRowsets(const RowsetStep& check, const RowsetStep& save,
-                                 const QList<QPair<QString, QString>>& headFlags, QDomDocument& head, QString& text)
+bool CardController::saveRowsets(const RowsetStep& check, const RowsetStep& save, QDomDocument& head, QString& text)
 {
     ctlVoucher& card = *m_window.card();
     QDomDocument body;
@@ -189,9 +188,6 @@ bool CardController::saveRowsets(const RowsetStep& check, const RowsetStep& save
     }
     // Lines deleted on the card travel marked "D".
     card.model().addDeletedLines(copy);
-    QDomElement row = head.elementsByTagName(QStringLiteral("z:row")).item(0).toElement();
-    for (const auto& [name, value] : headFlags)
-        if (!row.isNull()) row.setAttribute(name, value);
     if (!save(head, copy, text, isNew)) {
         SysMsgBox(text, mb::Information);
         return false;

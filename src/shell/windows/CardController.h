@@ -129,10 +129,9 @@ public:
     using RowsetStep = std::function<bool(QDomDocument& head, QDomDocument& body, QString& text, bool isNew)>;
     // The save of a card whose service checks, then saves, its rowsets:
     // the check, the required line items, the lines deleted on the card
-    // marked "D", the head's flags, the save; head as saved and text the
-    // save's answer. False after saying the refusal.
-    bool saveRowsets(const RowsetStep& check, const RowsetStep& save, const QList<QPair<QString, QString>>& headFlags,
-                     QDomDocument& head, QString& text);
+    // marked "D", the save; head as saved and text the save's answer.
+    // False after saying the refusal.
+    bool saveRowsets(const RowsetStep& check, const RowsetStep& save, QDomDocument& head, QString& text);
     // A drawn number into the head's number field, unless keepTyped and
     // the operator typed another than the one drawn last.
     void showDrawnNumber(const QString& field, const QString& number, bool keepTyped, QString& lastDrawn);

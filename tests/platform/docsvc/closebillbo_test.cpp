@@ -294,6 +294,38 @@ TEST_F(CloseBillTest, SavedReceiptKeepsItsMarksAndReloadsAsSaved)
     EXPECT_TRUE(bills().isEmpty());
 }
 
+TEST_F(CloseBillTest, SavedAsTheCardSavesOnlyPayablesPaymentsComeUnderApproval)
+{
+    struct Case {
+        const char* side;
+        const char* type;
+        int approval;
+    };
+    for (const Case& k : {Case{"AP", "49", 1}, Case{"AP", "48", 0}, Case{"AR", "49", 0}, Case{"AR", "48", 0}}) {
+        auto bo = bills(k.side);
+        BillIn in;
+        in.side = k.side;
+        in.type = k.type;
+        Card c = fill(*bo, in);
+        QString text;
+        Transaction t(*bo->session().db);
+        ASSERT_TRUE(bo->check(c.head, c.body, text, true)) << text;
+        ASSERT_TRUE(bo->saveEntered(c.head, c.body, text, true)) << text;
+        t.commit();
+        const RecordSet h = conn->query("SELECT bChecked, bEAFControl FROM Ap_CloseBill WHERE iID = ?", {c.value("iID").toLongLong()});
+        EXPECT_EQ(h["bChecked"].toInt(), 1) << k.side << k.type;
+        EXPECT_EQ(h["bEAFControl"].toInt(), k.approval) << k.side << k.type;
+    }
+    // A save not from the card marks nothing of its own.
+    auto bo = bills("AP");
+    BillIn in;
+    in.side = "AP";
+    in.type = "49";
+    const RecordSet h = conn->query("SELECT bChecked, bEAFControl FROM Ap_CloseBill WHERE iID = ?", {create(*bo, in).toLongLong()});
+    EXPECT_EQ(h["bChecked"].toInt(), 0);
+    EXPECT_EQ(h["bEAFControl"].toInt(), 0);
+}
+
 TEST_F(CloseBillTest, FieldsDeriveWhatTheCardShows)
 {
     auto bo = bills("AR");

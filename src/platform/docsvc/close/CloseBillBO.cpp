@@ -312,6 +312,15 @@ bool CloseBillBO::save(QDomDocument& head, QDomDocument& body, QString& text, bo
         text);
 }
 
+bool CloseBillBO::saveEntered(QDomDocument& head, QDomDocument& body, QString& text, bool isNew)
+{
+    setFirstRowValue(head, QStringLiteral("bChecked"), QStringLiteral("True"));
+    const QString type = rowsetValues(head).value(0).value(QStringLiteral("cVouchType")).trimmed();
+    if (m_s.side == Side::AP && type == closebill::kPayment)
+        setFirstRowValue(head, QStringLiteral("bEAFControl"), QStringLiteral("True"));
+    return save(head, body, text, isNew);
+}
+
 namespace {
 
 // The head's values as stored, with what only the service writes.

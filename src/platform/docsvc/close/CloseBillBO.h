@@ -62,6 +62,9 @@ public:
     // Done: text is the contract payment alarm ("" when none). Refused:
     // text is the reason.
     bool save(QDomDocument& head, QDomDocument& body, QString& text, bool isNew);
+    // save as the card does it: the bill marked checked and, for a payment
+    // of the payables side, put under the approval workflow.
+    bool saveEntered(QDomDocument& head, QDomDocument& body, QString& text, bool isNew);
     // Deletes an unaudited bill with its lines; zorvts, when not empty,
     // must be the stored version.
     bool deleteBill(const QString& condition, QString& errText, const QString& zorvts);

@@ -346,6 +346,12 @@ bool ApVouchBO::save(QDomDocument& head, QDomDocument& body, QString& errText, b
         errText);
 }
 
+bool ApVouchBO::saveEntered(QDomDocument& head, QDomDocument& body, QString& errText, bool isNew)
+{
+    setFirstRowValue(head, QStringLiteral("bChecked"), QStringLiteral("1"));
+    return save(head, body, errText, isNew);
+}
+
 DocAnswer ApVouchBO::saveDoc(DocRows& d, bool isNew)
 {
     // The card goes on with the document as stored: a new one as its

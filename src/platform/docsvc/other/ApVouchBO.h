@@ -76,6 +76,8 @@ public:
     // body, are deleted); the head and body then hold the stored document.
     // The document the check just passed, unchanged, is not checked again.
     bool save(QDomDocument& head, QDomDocument& body, QString& errText, bool isNew);
+    // save as the card does it: the document marked checked.
+    bool saveEntered(QDomDocument& head, QDomDocument& body, QString& errText, bool isNew);
     // Deletes an unaudited document; zorvts, when not empty, must be the
     // stored version.
     bool deleteVouch(const QString& condition, QString& errText, const QString& zorvts);

@@ -42,11 +42,6 @@ QString headNames(const QString& alias)
         .arg(alias);
 }
 
-// The inventory's name beside a line's code.
-QString lineNames(const QString& alias)
-{
-    return QStringLiteral("(SELECT i.cInvName FROM Inventory i WHERE i.cInvCode = %1.cInvCode) AS invName").arg(alias);
-}
 
 bool numberInUse(Db& db, Family f, const QString& type, const QString& number)
 {
@@ -112,7 +107,7 @@ bool PurBillBO::readStored(qint64 id, DocRows& d) const
                  {id});
     if (rs.isEmpty()) return false;
     const RecordSet ls = db.query(QStringLiteral("SELECT l.*, %1 FROM %2 l WHERE l.PBVID = ? ORDER BY l.ID")
-                                      .arg(lineNames(QStringLiteral("l")), tableName(purbill::lineTable(m_family).table)),
+                                      .arg(inventoryNameColumn(QStringLiteral("l")), tableName(purbill::lineTable(m_family).table)),
                                   {id});
     readStored(rs, ls, d);
     return true;
@@ -377,7 +372,7 @@ DocAnswer PurBillBO::saveDoc(DocRows& d, bool modify)
             QStringLiteral("*, ") + headNames(tableName(headTable.table)));
         if (!row) return DocAnswer::refused(purbill::kDuplicateNumber);
         const RecordSet storedLines = insertLines(m_s, lines, d.lines, (*row)[QStringLiteral("PBVID")].toString(),
-                                                  QStringLiteral("*, ") + lineNames(tableName(lines.table)));
+                                                  QStringLiteral("*, ") + inventoryNameColumn(tableName(lines.table)));
         readStored(*row, storedLines, d);
         return DocAnswer::done();
     }

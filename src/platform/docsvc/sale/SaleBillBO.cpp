@@ -35,11 +35,6 @@ QString headNames(const QString& alias)
         .arg(alias);
 }
 
-// The inventory's name beside a line's code.
-QString lineNames(const QString& alias)
-{
-    return QStringLiteral("(SELECT i.cInvName FROM Inventory i WHERE i.cInvCode = %1.cInvCode) AS invName").arg(alias);
-}
 
 }  // namespace
 
@@ -90,7 +85,7 @@ bool SaleBillBO::readStored(qint64 id, DocRows& d) const
                  {id});
     if (rs.isEmpty()) return false;
     const RecordSet ls = db.query(QStringLiteral("SELECT l.*, %1 FROM SaleBillVouchs l WHERE l.SBVID = ? ORDER BY l.AutoID")
-                                      .arg(lineNames(QStringLiteral("l"))),
+                                      .arg(inventoryNameColumn(QStringLiteral("l"))),
                                   {id});
     readStored(rs, ls, d);
     return true;
@@ -340,7 +335,7 @@ DocAnswer SaleBillBO::insertDoc(DocRows& d, bool blue)
     if (!row) return DocAnswer::refused(salebill::kDuplicateNumber);
     const LineTable lines = salebill::lineTable();
     const RecordSet stored = insertLines(m_s, lines, d.lines, (*row)[QStringLiteral("SBVID")].toString(),
-                                         QStringLiteral("*, ") + lineNames(tableName(lines.table)));
+                                         QStringLiteral("*, ") + inventoryNameColumn(tableName(lines.table)));
     readStored(*row, stored, d);
     m_saved = salebill::locatedOf(*row);
     m_saved->lines = stored;
