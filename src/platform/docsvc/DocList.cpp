@@ -64,8 +64,8 @@ QString DocListQuery::viewOf(Side side, ListFamily family)
     return side == Side::AP ? QStringLiteral("AP_DocList") : QStringLiteral("AR_DocList");
 }
 
-QString DocListQuery::selectSql(const QString& conditionXml, SqlParams& params, bool numbered,
-                                const SqlCondition& fixed) const
+QString DocListQuery::selectSql(const QString& conditionXml, SqlParams& params, const SqlCondition& fixed,
+                                QString& order) const
 {
     const std::optional<ListCondition> condition = ListCondition::fromXml(conditionXml);
     if (!condition) throw Error(kListError, QStringLiteral("DocListQuery"), QStringLiteral("单据过滤条件不是有效的条件。"));
@@ -73,20 +73,36 @@ QString DocListQuery::selectSql(const QString& conditionXml, SqlParams& params, 
     const SqlCondition where = TranslateListCondition(*condition, view);
     params = where.params;
     const QString userOrder = ListOrderSql(*condition, view);
-    const QString order = isLocation(*condition) ? kLocateOrder
-                          : userOrder.isEmpty()  ? m_source.tailOrder
-                                                 : userOrder + QStringLiteral(", ") + m_source.tailOrder;
-    QString sql = numbered ? QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY %1) AS iListRow, %2 FROM %3 v")
-                                 .arg(order, m_source.columns, view)
-                           : QStringLiteral("SELECT %1 FROM %2 v").arg(m_source.columns, view);
+    order = isLocation(*condition) ? kLocateOrder
+            : userOrder.isEmpty()  ? m_source.tailOrder
+                                   : userOrder + QStringLiteral(", ") + m_source.tailOrder;
+    QString sql = QStringLiteral("SELECT %1 FROM %2 v").arg(m_source.columns, view);
     sql += QStringLiteral(" WHERE ") + where.whereOrTrue();
     if (!fixed.where.isEmpty()) {
         sql += QStringLiteral(" AND (") + fixed.where + QLatin1Char(')');
         params.insert(params.end(), fixed.params.begin(), fixed.params.end());
     }
     if (!m_rights.isEmpty()) sql += QStringLiteral(" AND ") + m_rights;
-    if (!numbered) sql += QStringLiteral(" ORDER BY ") + order;
     return sql;
+}
+
+QString DocListQuery::selectSql(const QString& conditionXml, SqlParams& params, bool numbered,
+                                const SqlCondition& fixed) const
+{
+    QString order;
+    QString sql = selectSql(conditionXml, params, fixed, order);
+    if (!numbered) return sql + QStringLiteral(" ORDER BY ") + order;
+    // The same statement with the row numbers in front of its columns.
+    return QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY %1) AS iListRow, ").arg(order) + sql.mid(7);
+}
+
+RowFeed DocListQuery::Feed(const QString& conditionXml, const SqlCondition& fixed) const
+{
+    SqlParams params;
+    QString order;
+    const QString sql = selectSql(conditionXml, params, fixed, order);
+    const QString head = QStringLiteral("SELECT %1 ").arg(m_source.columns);
+    return RowFeed(m_db, m_source.columns, sql.mid(head.size()), order, std::move(params));
 }
 
 RecordSet DocListQuery::Query(const QString& conditionXml) const
@@ -98,8 +114,7 @@ RecordSet DocListQuery::Query(const QString& conditionXml) const
 
 QString DocListQuery::First(const QString& conditionXml) const
 {
-    SqlParams params;
-    const RecordSet rows = m_db.query(selectSql(conditionXml, params, false, {}) + QStringLiteral(" LIMIT 1"), params);
+    const RecordSet rows = Feed(conditionXml).window(0, 1);
     return rows.recordCount() > 0 ? rows.at(0, QStringLiteral("LinkID")).toString() : QString();
 }
 

@@ -9,6 +9,7 @@
 // other sessions never see it) and read a page at a time; a new filter or
 // close drops it.
 #include "platform/db/Db.h"
+#include "platform/db/RowFeed.h"
 #include "platform/session/Side.h"
 #include "platform/suite/ListCondition.h"
 
@@ -48,6 +49,9 @@ public:
     // Every row of the condition. Throws Error for a condition that is not
     // one or holds what the list does not know.
     RecordSet Query(const QString& conditionXml) const;
+    // The rows of the condition read on demand (a window at a time) and
+    // its totals; the same errors as Query.
+    RowFeed Feed(const QString& conditionXml, const SqlCondition& fixed = {}) const;
 
     // --- paged
     // Makes the work table of the condition (the previous one dropped) and
@@ -68,6 +72,8 @@ public:
 private:
     // SELECT … FROM the view WHERE … ORDER BY … and its values.
     QString selectSql(const QString& conditionXml, SqlParams& params, bool numbered, const SqlCondition& fixed) const;
+    // The SELECT without its order, the order apart.
+    QString selectSql(const QString& conditionXml, SqlParams& params, const SqlCondition& fixed, QString& order) const;
 
     Db& m_db;
     ListSource m_source;

@@ -12,6 +12,9 @@ Money sumOf(const Session& s, const QString& sql, const SqlParams& params)
     return Money::fromVariant(s.db->scalar(sql, params));
 }
 
+const QString kPartnerBalance = QStringLiteral("SELECT CAST(SUM(iDAmount) - SUM(iCAmount) AS BIGINT) FROM Ap_Detail "
+                                              "WHERE cFlag = ? AND iFlag < 3 AND cDwCode = ?");
+
 // The four figures of a due amount; the side's own receipt kind lowers it.
 struct DueSql {
     const char* posted;
@@ -19,18 +22,46 @@ struct DueSql {
     const char* invoices;
 };
 
-Money dueAmount(const Session& s, Side side, const DueSql& q, const QString& code)
+constexpr DueSql kArDue{
+    "SELECT CAST(SUM(iDAmount - iCAmount) AS BIGINT) FROM Ap_Detail "
+    "WHERE cProcStyle <> '9H' AND iFlag < 3 AND cFlag = ? AND cDwCode = ?",
+    "SELECT CAST(SUM(CASE WHEN bd_c = 1 THEN iRAmount ELSE -iRAmount END) AS BIGINT) FROM Ap_Vouch "
+    "WHERE COALESCE(cCheckMan, '') = '' AND cFlag = ? AND cDwCode = ?",
+    "SELECT CAST(SUM(l.iNatSum) AS BIGINT) FROM SaleBillVouch h INNER JOIN SaleBillVouchs l ON h.SBVID = l.SBVID "
+    "WHERE COALESCE(h.cVerifier, '') = '' AND COALESCE(h.cInvalider, '') = '' AND h.cCusCode = ?"};
+// The payables twin: unaudited purchase invoices count while iNetLock is 0.
+constexpr DueSql kApDue{
+    "SELECT CAST(SUM(iCAmount - iDAmount) AS BIGINT) FROM Ap_Detail "
+    "WHERE cProcStyle <> '9H' AND iFlag < 3 AND cFlag = ? AND cDwCode = ?",
+    "SELECT CAST(SUM(CASE WHEN bd_c <> 1 THEN iRAmount ELSE -iRAmount END) AS BIGINT) FROM Ap_Vouch "
+    "WHERE COALESCE(cCheckMan, '') = '' AND cFlag = ? AND cDwCode = ?",
+    "SELECT CAST(SUM(l.iSum) AS BIGINT) FROM PurBillVouch h INNER JOIN PurBillVouchs l ON h.PBVID = l.PBVID "
+    "WHERE COALESCE(h.cPBVVerifier, '') = '' AND h.cVenCode = ? AND h.iNetLock = 0"};
+
+// The due amount's statements in order; the last one lowers it.
+QList<PartnerStatement> dueStatements(Side side, const QString& code)
 {
+    const DueSql& q = side == Side::AP ? kApDue : kArDue;
     const QString flag = sideText(side);
-    Money due = sumOf(s, QString::fromLatin1(q.posted), {flag, code});
-    due += sumOf(s, QString::fromLatin1(q.documents), {flag, code});
-    due += sumOf(s, QString::fromLatin1(q.invoices), {code});
-    due -= sumOf(s,
-                 QStringLiteral("SELECT CAST(SUM(CASE WHEN b.cVouchType = ? THEN a.iRAmt ELSE -a.iRAmt END) AS BIGINT) "
-                                "FROM Ap_CloseBills a INNER JOIN Ap_CloseBill b ON a.iID = b.iID "
-                                "WHERE a.iType < 2 AND b.cFlag = ? AND COALESCE(b.cCheckMan, '') = '' "
-                                "AND COALESCE(b.cCancelNo, '') = '' AND b.cDwCode = ?"),
-                 {ownReceiptType(side), flag, code});
+    return {{QString::fromLatin1(q.posted), {flag, code}},
+            {QString::fromLatin1(q.documents), {flag, code}},
+            {QString::fromLatin1(q.invoices), {code}},
+            {QStringLiteral("SELECT CAST(SUM(CASE WHEN b.cVouchType = ? THEN a.iRAmt ELSE -a.iRAmt END) AS BIGINT) "
+                            "FROM Ap_CloseBills a INNER JOIN Ap_CloseBill b ON a.iID = b.iID "
+                            "WHERE a.iType < 2 AND b.cFlag = ? AND COALESCE(b.cCheckMan, '') = '' "
+                            "AND COALESCE(b.cCancelNo, '') = '' AND b.cDwCode = ?"),
+             {ownReceiptType(side), flag, code}}};
+}
+
+Money dueAmount(const Session& s, Side side, const QString& code)
+{
+    const QList<PartnerStatement> q = dueStatements(side, code);
+    Money due;
+    for (int i = 0; i < q.size(); ++i) {
+        const Money part = sumOf(s, q[i].sql, q[i].params);
+        if (i + 1 < q.size()) due += part;
+        else due -= part;
+    }
     return due;
 }
 
@@ -41,29 +72,9 @@ QDate dateOf(const QVariant& v)
 
 }  // namespace
 
-Money GetArDueAmount(const Session& s, const QString& customer)
-{
-    static constexpr DueSql q{
-        "SELECT CAST(SUM(iDAmount - iCAmount) AS BIGINT) FROM Ap_Detail "
-        "WHERE cProcStyle <> '9H' AND iFlag < 3 AND cFlag = ? AND cDwCode = ?",
-        "SELECT CAST(SUM(CASE WHEN bd_c = 1 THEN iRAmount ELSE -iRAmount END) AS BIGINT) FROM Ap_Vouch "
-        "WHERE COALESCE(cCheckMan, '') = '' AND cFlag = ? AND cDwCode = ?",
-        "SELECT CAST(SUM(l.iNatSum) AS BIGINT) FROM SaleBillVouch h INNER JOIN SaleBillVouchs l ON h.SBVID = l.SBVID "
-        "WHERE COALESCE(h.cVerifier, '') = '' AND COALESCE(h.cInvalider, '') = '' AND h.cCusCode = ?"};
-    return dueAmount(s, Side::AR, q, customer);
-}
+Money GetArDueAmount(const Session& s, const QString& customer) { return dueAmount(s, Side::AR, customer); }
 
-Money GetApDueAmount(const Session& s, const QString& vendor)
-{
-    static constexpr DueSql q{
-        "SELECT CAST(SUM(iCAmount - iDAmount) AS BIGINT) FROM Ap_Detail "
-        "WHERE cProcStyle <> '9H' AND iFlag < 3 AND cFlag = ? AND cDwCode = ?",
-        "SELECT CAST(SUM(CASE WHEN bd_c <> 1 THEN iRAmount ELSE -iRAmount END) AS BIGINT) FROM Ap_Vouch "
-        "WHERE COALESCE(cCheckMan, '') = '' AND cFlag = ? AND cDwCode = ?",
-        "SELECT CAST(SUM(l.iSum) AS BIGINT) FROM PurBillVouch h INNER JOIN PurBillVouchs l ON h.PBVID = l.PBVID "
-        "WHERE COALESCE(h.cPBVVerifier, '') = '' AND h.cVenCode = ? AND h.iNetLock = 0"};
-    return dueAmount(s, Side::AP, q, vendor);
-}
+Money GetApDueAmount(const Session& s, const QString& vendor) { return dueAmount(s, Side::AP, vendor); }
 
 PartnerCreditRecord GetDwCredit(const Session& s, const QString& partner)
 {
@@ -117,9 +128,14 @@ Money GetCusBalance(const Session& s, const QString& partner)
         return sumOf(s, QStringLiteral("SELECT CAST(SUM(iDAmount) - SUM(iCAmount) AS BIGINT) FROM Ap_Detail "
                                        "WHERE cFlag = ? AND iFlag < 3"),
                      {s.sysId()});
-    return sumOf(s, QStringLiteral("SELECT CAST(SUM(iDAmount) - SUM(iCAmount) AS BIGINT) FROM Ap_Detail "
-                                   "WHERE cFlag = ? AND iFlag < 3 AND cDwCode = ?"),
-                 {s.sysId(), partner});
+    return sumOf(s, kPartnerBalance, {s.sysId(), partner});
+}
+
+QList<PartnerStatement> PartnerFigureStatements(Side side, const QString& partner)
+{
+    QList<PartnerStatement> all = dueStatements(side, partner);
+    all.append({kPartnerBalance, {sideText(side), partner}});
+    return all;
 }
 
 QDate GetLastPayDate(const Session& s, const QString& partner)

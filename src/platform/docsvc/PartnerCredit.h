@@ -7,12 +7,23 @@
 // afresh; Null sums and missing rows count as 0, an invalid date or an
 // empty text. Database failures reach the caller.
 #include "platform/db/Money.h"
+#include "platform/db/SqlValue.h"
 #include "platform/session/Session.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 namespace arap {
+
+// A statement the partner figures run, with its values.
+struct PartnerStatement {
+    QString sql;
+    SqlParams params;
+};
+// The statements of one partner's due amount (the last one lowers it) and
+// of its posted balance, as they run: what a check of their plans reads.
+QList<PartnerStatement> PartnerFigureStatements(Side side, const QString& partner);
 
 // Posted balance of the customer without bad-debt recoveries ("9H"), plus
 // unaudited other documents and unaudited, valid sales invoices, less the

@@ -159,22 +159,34 @@ bool VouchListModel::isMoney(int col) const
     return col >= 0 && col < m_cols.size() && m_moneyFields.contains(key(m_cols[col].FieldName));
 }
 
-void VouchListModel::bind(const RecordSet& rs)
+QList<QVariantList> VouchListModel::shaped(const RecordSet& rs) const
 {
     QList<int> source;  // record-set field of each column, -1 none
     for (const ColItem& c : m_cols) source << rs.fieldIndex(c.FieldName);
+    const int tick = columnOf(kSelCol);
     QList<QVariantList> rows;
     rows.reserve(rs.recordCount());
     for (const QVariantList& in : rs.rows()) {
         QVariantList out;
         out.reserve(m_cols.size());
         for (int c = 0; c < m_cols.size(); ++c) {
-            // The tick column starts empty whatever a query put there.
-            if (source[c] < 0 || c == columnOf(kSelCol)) out << QVariant();
+            // The tick column starts empty whatever a query put there, and
+            // ticked while "全选" stands for every row of the condition.
+            if (c == tick) out << (m_tickAll && m_feed ? QVariant(kTicked) : QVariant());
+            else if (source[c] < 0) out << QVariant();
             else out << in.value(source[c]);
         }
         rows << out;
     }
+    return rows;
+}
+
+void VouchListModel::bind(const RecordSet& rs)
+{
+    m_feed.reset();
+    m_baseFeed.reset();
+    m_exhausted = true;
+    QList<QVariantList> rows = shaped(rs);
     beginResetModel();
     if (!m_append) {
         m_rows.clear();
@@ -188,11 +200,108 @@ void VouchListModel::bind(const RecordSet& rs)
 
 void VouchListModel::clear()
 {
+    m_feed.reset();
+    m_baseFeed.reset();
+    m_exhausted = true;
     beginResetModel();
     m_rows.clear();
     m_locked.clear();
     endResetModel();
     emit ticksChanged();
+}
+
+void VouchListModel::bindFeed(const RowFeed& feed, int windowRows)
+{
+    windowRows = std::max(1, windowRows);
+    const RecordSet first = feed.window(0, windowRows);
+    // The summed columns the rows have, under the names the rows give them.
+    QStringList money, numbers;
+    for (int c = 0; c < m_cols.size(); ++c) {
+        const int f = first.fieldIndex(m_cols[c].FieldName);
+        if (!m_cols[c].Sum || f < 0) continue;
+        (isMoney(c) ? money : numbers) << first.fieldNames().at(f);
+    }
+    const RecordSet totals = feed.totals(money, numbers);
+    m_windowRows = windowRows;
+    m_feedFields = first.fieldNames();
+    m_conditionRows = totals.at(0, QStringLiteral("iListCount")).toInt64();
+    m_feedMoney = QList<Money>(m_cols.size());
+    m_feedNumber = QList<double>(m_cols.size(), 0.0);
+    for (int c = 0; c < m_cols.size(); ++c) {
+        const int f = totals.fieldIndex(m_cols[c].FieldName);
+        if (f < 0 || !m_cols[c].Sum) continue;
+        if (isMoney(c)) m_feedMoney[c] = totals.at(0, f).toMoney();
+        else m_feedNumber[c] = totals.at(0, f).toDouble();
+    }
+    m_tickAll = false;
+    m_baseFeed = feed;
+    loadFirst(feed, first);
+}
+
+void VouchListModel::loadFirst(const RowFeed& feed, const RecordSet& first)
+{
+    m_feed = feed;
+    QList<QVariantList> rows = shaped(first);
+    m_nextOffset = rows.size();
+    m_exhausted = rows.size() < m_windowRows;
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_locked = QList<QSet<int>>(m_rows.size());
+    endResetModel();
+    if (!m_rows.isEmpty()) emit rowsFetched(1, int(m_rows.size()));
+    emit ticksChanged();
+}
+
+qint64 VouchListModel::conditionRows() const { return m_feed ? m_conditionRows : qint64(m_rows.size()); }
+
+bool VouchListModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_feed && !m_exhausted;
+}
+
+void VouchListModel::readWindow(int limit)
+{
+    RecordSet rs;
+    try {
+        rs = m_feed->window(m_nextOffset, limit);
+    } catch (const Error& e) {
+        m_exhausted = true;
+        emit fetchFailed(e.description());
+        return;
+    }
+    QList<QVariantList> rows = shaped(rs);
+    m_exhausted = rows.size() < limit;
+    if (rows.isEmpty()) return;
+    const int first = int(m_rows.size());
+    const int n = int(rows.size());
+    m_nextOffset += n;
+    // Inserted before the totals row, which stays last.
+    beginInsertRows({}, first, first + n - 1);
+    m_rows.append(std::move(rows));
+    m_locked.resize(m_rows.size());
+    endInsertRows();
+    emit rowsFetched(first + 1, first + n);
+    if (m_tickAll) emit ticksChanged();
+}
+
+void VouchListModel::fetchMore(const QModelIndex& parent)
+{
+    if (canFetchMore(parent)) readWindow(m_windowRows);
+}
+
+void VouchListModel::fetchAll()
+{
+    // Larger windows: every row is wanted, in as few statements as will do.
+    while (canFetchMore()) readWindow(std::max(m_windowRows, 5000));
+}
+
+void VouchListModel::recount()
+{
+    if (!m_feed) return;
+    const qint64 count = m_feed->totals({}, {}).at(0, QStringLiteral("iListCount")).toInt64();
+    const qint64 gone = m_conditionRows - count;
+    if (gone > 0) m_nextOffset = std::max<qint64>(0, m_nextOffset - gone);
+    m_conditionRows = count;
 }
 
 QVariant VouchListModel::value(int row, const QString& field) const
@@ -282,6 +391,12 @@ bool VouchListModel::setText(int row, const QString& field, const QString& text)
         // holds nothing rather than a zero.
         v = text.trimmed().isEmpty() ? QVariant() : Money::parse(text, QLocale::c()).value_or(Money()).toVariant();
     }
+    if (m_feed && m_cols[c].Sum) {
+        // The condition's sums follow the cell.
+        const QVariant& old = m_rows[row - 1][c];
+        if (isMoney(c)) m_feedMoney[c] += Money::fromVariant(v) - Money::fromVariant(old);
+        else m_feedNumber[c] += v.toDouble() - old.toDouble();
+    }
     m_rows[row - 1][c] = v;
     emitRowChanged(row);
     if (m_cols[c].Sum) emitTotalsChanged();
@@ -292,6 +407,17 @@ bool VouchListModel::setText(int row, const QString& field, const QString& text)
 bool VouchListModel::removeDataRow(int row)
 {
     if (!isDataRow(row)) return false;
+    if (m_feed) {
+        // The row leaves the condition's count and sums; the next window
+        // starts one row earlier.
+        for (int c = 0; c < m_cols.size(); ++c) {
+            if (!m_cols[c].Sum) continue;
+            if (isMoney(c)) m_feedMoney[c] -= Money::fromVariant(m_rows[row - 1][c]);
+            else m_feedNumber[c] -= m_rows[row - 1][c].toDouble();
+        }
+        m_conditionRows = std::max<qint64>(0, m_conditionRows - 1);
+        m_nextOffset = std::max<qint64>(0, m_nextOffset - 1);
+    }
     beginRemoveRows({}, row - 1, row - 1);
     m_rows.removeAt(row - 1);
     m_locked.removeAt(row - 1);
@@ -338,6 +464,7 @@ void VouchListModel::tickAll()
 {
     if (m_tickMode == TickMode::One) return;
     const int c = columnOf(kSelCol);
+    m_tickAll = true;
     for (QVariantList& r : m_rows) r[c] = kTicked;
     if (!m_rows.isEmpty()) emit dataChanged(index(0, c), index(rowCount() - 1, c));
     emit ticksChanged();
@@ -346,6 +473,7 @@ void VouchListModel::tickAll()
 void VouchListModel::clearTicks()
 {
     const int c = columnOf(kSelCol);
+    m_tickAll = false;
     for (QVariantList& r : m_rows) r[c] = QVariant();
     if (!m_rows.isEmpty()) emit dataChanged(index(0, c), index(rowCount() - 1, c));
     emit ticksChanged();
@@ -364,6 +492,7 @@ Money VouchListModel::moneySum(const QString& field) const
     const int c = columnOf(field);
     Money sum;
     if (c < 0) return sum;
+    if (m_feed) return m_feedMoney.value(c);
     for (const QVariantList& r : m_rows) sum += Money::fromVariant(r.value(c));
     return sum;
 }
@@ -373,17 +502,19 @@ double VouchListModel::numberSum(const QString& field) const
     const int c = columnOf(field);
     double sum = 0;
     if (c < 0) return sum;
+    if (m_feed) return m_feedNumber.value(c);
     for (const QVariantList& r : m_rows) sum += r.value(c).toDouble();
     return sum;
 }
 
-int VouchListModel::locate(const QString& text, int after) const
+int VouchListModel::locate(const QString& text, int after, bool wrap) const
 {
     const QString wanted = text.trimmed();
     const int n = int(m_rows.size());
     if (wanted.isEmpty() || n == 0) return 0;
     const int start = std::clamp(after, 0, n);
-    for (int step = 1; step <= n; ++step) {
+    const int steps = wrap ? n : n - start;
+    for (int step = 1; step <= steps; ++step) {
         const int row = (start + step - 1) % n + 1;
         for (int c = 0; c < m_cols.size(); ++c) {
             if (!m_cols[c].Visible || c == columnOf(kSelCol)) continue;
@@ -504,9 +635,19 @@ bool VouchListModel::editCell(int row, const QString& field, const QString& text
     return true;
 }
 
-void VouchListModel::sortRows(const QString& field, SortAs as)
+void VouchListModel::sortRows(const QString& field, SortAs as, bool descending)
 {
     const int c = columnOf(field);
+    if (m_feed) {
+        // Read again in that order: the rows read so far are not the list.
+        if (c < 0 || c == columnOf(kSelCol) || !m_baseFeed) return;
+        const auto f = std::find_if(m_feedFields.cbegin(), m_feedFields.cend(),
+                                    [&](const QString& n) { return n.compare(field, Qt::CaseInsensitive) == 0; });
+        if (f == m_feedFields.cend()) return;
+        const RowFeed sorted = m_baseFeed->sortedBy(*f, descending);
+        loadFirst(sorted, sorted.window(0, m_windowRows));
+        return;
+    }
     const int n = int(m_rows.size());
     if (c < 0 || n < 2) return;
 
@@ -554,6 +695,7 @@ void VouchListModel::sortRows(const QString& field, SortAs as)
         }
         return false;
     });
+    if (descending) std::reverse(order.begin(), order.end());
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     QList<QVariantList> rows;
@@ -1281,7 +1423,14 @@ void VouchList::setLocateBarVisible(bool on)
 
 bool VouchList::locateNext(const QString& text)
 {
-    const int row = m_model->locate(text, currentRow());
+    // Down the rows read so far, then on through the rows not read yet,
+    // and round to the top only once the end of the list was read.
+    int row = m_model->locate(text, currentRow(), !m_model->canFetchMore());
+    while (row == 0 && m_model->canFetchMore()) {
+        const int read = m_model->Rows() - 1;
+        m_model->fetchMore();
+        row = m_model->locate(text, read, !m_model->canFetchMore());
+    }
     if (row == 0) return false;
     setCurrentRow(row);
     return true;
@@ -1376,6 +1525,8 @@ print::PrintControl& VouchList::printControl()
 
 bool VouchList::preparePrint()
 {
+    // The list of the condition is printed, not the rows read so far.
+    m_model->fetchAll();
     if (!printControl().SetDataStyleXML(m_model->printData(m_title, m_tail), false, m_model->printFormat(m_storedFormat),
                                         false, QStringLiteral("Default")))
         throw Error(50211, QStringLiteral("VouchList"), QStringLiteral("打印格式不是有效的XML"));

@@ -11,12 +11,18 @@
 // Fields are found by name without regard to case. Widths are in twips,
 // 15 to a pixel.
 //
+// A list of a condition reads its rows on demand (bindFeed): the first
+// window of rows by the list's order, more as the view scrolls to the end
+// (Qt's fetch-more) or a whole-list action needs them; its totals row is
+// the aggregate of the condition, so Rows() counts the rows read so far.
+//
 // Editing is off unless the owner switches it on: then a cell is editable
 // when its column has an editor and the owner has not locked the cell, and
 // every edit, typed or made through editCell, passes the owner's check
 // before the model takes it.
 #include "platform/db/Money.h"
 #include "platform/db/RecordSet.h"
+#include "platform/db/RowFeed.h"
 #include "platform/suite/ColSet.h"
 
 #include <QAbstractTableModel>
@@ -29,6 +35,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -103,6 +110,28 @@ public:
     void bind(const RecordSet& rows);
     void clear();
 
+    // --- rows read on demand
+    static constexpr int kWindowRows = 200;
+    // Binds the first window of the feed's rows (replacing the rows) and
+    // the count and sums of its condition for the totals row. Throws
+    // Error when a statement fails; the list then stays as it was.
+    void bindFeed(const RowFeed& feed, int windowRows = kWindowRows);
+    bool onDemand() const { return m_feed.has_value(); }
+    // The rows of the condition, read or not (the loaded rows when bound
+    // from a record set).
+    qint64 conditionRows() const;
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    void fetchMore(const QModelIndex& parent = {}) override;
+    // Reads every row of the condition not read yet.
+    void fetchAll();
+    // After writes that took loaded rows out of the condition (an audit
+    // under a state condition, a deletion): counts the condition again
+    // so the next window starts right after the rows read.
+    void recount();
+    // Whether "全选" stands for the whole condition: rows read later come
+    // ticked, and whole-list actions read the rest first.
+    bool allTicked() const { return m_tickAll; }
+
     // --- rows as the list windows count them
     int Rows() const { return int(m_rows.size()) + 1; }
     int TotalsRow() const { return Rows(); }
@@ -149,7 +178,9 @@ public:
     // numbers (amount columns as Money) or as dates; empty cells (and, for
     // numbers and dates, cells that are none) first. Ticks and locks go
     // with their rows; the totals row stays last.
-    void sortRows(const QString& field, SortAs as);
+    // A list read on demand is read again in that order instead (the
+    // feed's order after it), descending when asked.
+    void sortRows(const QString& field, SortAs as, bool descending = false);
 
     // The sum of a summed column over the data rows.
     Money moneySum(const QString& field) const;
@@ -157,7 +188,8 @@ public:
 
     // The next data row after `after` (wrapping round) with a shown cell
     // holding the text, case ignored; 0 when none does.
-    int locate(const QString& text, int after) const;
+    // Without wrapping, 0 when no row after `after` holds it.
+    int locate(const QString& text, int after, bool wrap = true) const;
 
     // --- printing
     // The data document the print control prints: title, the shown
@@ -182,6 +214,10 @@ public:
 signals:
     void ticksChanged();
     void editModeChanged(bool on);
+    // Rows read on demand were added: list rows first … last.
+    void rowsFetched(int first, int last);
+    // Reading more rows failed (the rows read stay).
+    void fetchFailed(const QString& description);
 
 private:
     bool isMoney(int col) const;
@@ -192,6 +228,10 @@ private:
     QString formattedValue(int col, const QVariant& v) const;
     void emitRowChanged(int row);
     void emitTotalsChanged();
+    // The record set's rows in the columns' shape.
+    QList<QVariantList> shaped(const RecordSet& rs) const;
+    void readWindow(int limit);
+    void loadFirst(const RowFeed& feed, const RecordSet& first);
 
     QList<ColItem> m_cols;
     QHash<QString, int> m_colIndex;  // lower-case field name -> column
@@ -205,6 +245,19 @@ private:
     bool m_append = false;
     bool m_blankZeros = false;
     TickMode m_tickMode = TickMode::Many;
+    // Read on demand: the feed as bound, the one in use (sorted), where the
+    // next window starts, whether the end was reached, the condition's
+    // count and its sums per column (moved by edits and removals).
+    std::optional<RowFeed> m_baseFeed;
+    std::optional<RowFeed> m_feed;
+    QStringList m_feedFields;
+    qint64 m_nextOffset = 0;
+    bool m_exhausted = true;
+    qint64 m_conditionRows = 0;
+    int m_windowRows = kWindowRows;
+    QList<Money> m_feedMoney;
+    QList<double> m_feedNumber;
+    bool m_tickAll = false;
 };
 
 // The view: the grid, the locate bar and the paging strip.

@@ -64,6 +64,12 @@ ListWindow::ListWindow(const QString& name, const QString& caption, const Keys& 
         if (row >= 1 && row < m_grid->model().Rows() && field.compare(VouchListModel::kSelCol, Qt::CaseInsensitive) != 0)
             OpenVouchCard();
     });
+    connect(&m_grid->model(), &VouchListModel::rowsFetched, this, [this](int first, int last) {
+        Guarded(m_keys.action, [&] { afterRows(first, last); });
+    });
+    connect(&m_grid->model(), &VouchListModel::fetchFailed, this,
+            [](const QString& description) { SysMsgBox(description, mb::OkOnly); });
+    connect(m_grid, &VouchList::headerClicked, this, &ListWindow::sortBy);
     connect(m_grid, &VouchList::printFormatChanged, this,
             [this](const QString& format) { SavePrnFormat(printModuleId(), format); });
 }
@@ -147,7 +153,7 @@ bool ListWindow::LoadVDate()
     Guarded(m_keys.action, [&] {
         Globals& g = globals();
         ShowWait(QStringLiteral("正在查询单据，请稍候..."), false, true, true, QVariant(), this);
-        const RecordSet rows = query(condition->toXml());
+        const RowFeed rows = feed(condition->toXml());
         VouchListModel& m = m_grid->model();
         m.setAppendMode(false);
         m_grid->setPrintFormat(LoadPrnFormat(printModuleId()));
@@ -155,9 +161,12 @@ bool ListWindow::LoadVDate()
         m_grid->setTitle(windowTitle());
         setFormats();
         if (g.gWait) g.gWait->ShowWait(QStringLiteral("正在装入单据，请稍候..."));
-        m.bind(rows);
         if (g.gWait) g.gWait->ShowWait(QStringLiteral("正在处理数据格式，请稍候..."));
-        afterBind();
+        // The first window of rows and the condition's totals; names are
+        // looked up as each window arrives.
+        m.bindFeed(rows);
+        m_sortField.clear();
+        m_sortDescending = false;
         ok = true;
     });
     CloseWait();
@@ -192,6 +201,14 @@ void ListWindow::ButtonClick(const QString& key)
     else otherButton(k);
 }
 
+void ListWindow::sortBy(const QString& field)
+{
+    if (field.isEmpty() || field.compare(VouchListModel::kSelCol, Qt::CaseInsensitive) == 0) return;
+    m_sortDescending = field.compare(m_sortField, Qt::CaseInsensitive) == 0 && !m_sortDescending;
+    m_sortField = field;
+    Guarded(m_keys.action, [&] { m_grid->model().sortRows(field, VouchListModel::SortAs::Text, m_sortDescending); });
+}
+
 void ListWindow::columnSettings()
 {
     if (!ColSetDialog::Edit(m_colSet, this)) return;
@@ -216,6 +233,8 @@ void ListWindow::runBatch(bool cancel, const std::function<bool(int row)>& work)
     Globals& g = globals();
     ShowWait(cancel ? QStringLiteral("正在弃审单据，请稍侯...") : QStringLiteral("正在审核单据，请稍侯..."), true, true, true,
              QStringLiteral("提示"), this);
+    // "全选" ticked the whole condition: its rows not read yet come first.
+    if (m.allTicked()) Guarded(m_keys.action, [&] { m.fetchAll(); });
     if (g.gWait) {
         g.gWait->setMax(m.Rows() - 1);
         g.gWait->setPosition(0);
@@ -229,6 +248,8 @@ void ListWindow::runBatch(bool cancel, const std::function<bool(int row)>& work)
         if (g.gWait) g.gWait->setPosition(row);
         if (!goOn) break;
     }
+    // Rows the batch took out of the condition no longer push the next window.
+    Guarded(m_keys.action, [&] { m.recount(); });
     m_busy = false;
     CloseWait();
 }

@@ -6,7 +6,7 @@
 // format and footer, the keys, the row-by-row batch with its busy flag,
 // wait window and result windows, and the unload's width question. A
 // family gives its query, its cards, its delete and its batch.
-#include "platform/db/RecordSet.h"
+#include "platform/db/RowFeed.h"
 #include "platform/suite/ColSet.h"
 #include "platform/ui/BigButtonBar.h"
 #include "shell/clsTask.h"
@@ -88,10 +88,15 @@ protected:
 
     QString sysId() const { return m_sysId; }
     bool ap() const { return m_sysId == QStringLiteral("AP"); }
-    // The family's rows of a condition.
-    virtual RecordSet query(const QString& conditionXml) = 0;
-    // After the rows were bound (names looked up, cells mended).
-    virtual void afterBind() {}
+    // The family's rows of a condition, read on demand.
+    virtual RowFeed feed(const QString& conditionXml) = 0;
+    // After list rows first … last were read (names looked up, cells
+    // mended); the rows come a window at a time.
+    virtual void afterRows(int first, int last)
+    {
+        Q_UNUSED(first);
+        Q_UNUSED(last);
+    }
     virtual void addBill() {}
     virtual void showFilter() = 0;
     // A button of the family's own tool bar the frame does not know.
@@ -133,6 +138,9 @@ private:
     void buildToolbar();
     void setFormats();
     void columnSettings();
+    // A header click: the list read again in that column's order, the
+    // other way round on a second click.
+    void sortBy(const QString& field);
 
     QString m_sysId;
     Keys m_keys;
@@ -141,6 +149,8 @@ private:
     TaskClaim m_windowClaim;
     bool m_busy = false;
     bool m_unloaded = false;
+    QString m_sortField;
+    bool m_sortDescending = false;
 };
 
 // Opens the list window the registry's request names: made over the

@@ -1,6 +1,7 @@
 #include "settlements/windows/frmBalanceList.h"
 
 #include "platform/contract/windows/PVisit.h"
+#include "platform/db/Error.h"
 #include "platform/docsvc/balance/ContractBalanceBO.h"
 #include "platform/suite/ListCondition.h"
 #include "platform/suite/PubSvc.h"
@@ -47,13 +48,13 @@ frmBalanceList::~frmBalanceList()
     if (m_viewer) m_viewer->ShutDown();
 }
 
-RecordSet frmBalanceList::query(const QString& conditionXml)
+RowFeed frmBalanceList::feed(const QString& conditionXml)
 {
     Globals& g = globals();
     const QString rights = g.gPubSvc ? g.gPubSvc->AuthCondition(QStringLiteral("cAuthID"), QStringLiteral("cDeptCode")) : QString();
     const std::optional<ListCondition> condition = ListCondition::fromXml(conditionXml);
-    if (!condition) return {};
-    return ContractBalanceBO(CurrentSession()).list(*condition, rights);
+    if (!condition) throw Error(50222, QStringLiteral("frmBalanceList"), QStringLiteral("过滤条件非法！"));
+    return ContractBalanceBO(CurrentSession()).listFeed(*condition, rights);
 }
 
 void frmBalanceList::otherButton(const QString& key)

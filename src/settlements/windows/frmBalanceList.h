@@ -28,7 +28,7 @@ public:
     PVisit* contractViewer() const { return m_viewer; }
 
 protected:
-    RecordSet query(const QString& conditionXml) override;
+    RowFeed feed(const QString& conditionXml) override;
     void showFilter() override;
     void otherButton(const QString& key) override;
     void unloaded() override;

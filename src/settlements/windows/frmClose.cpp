@@ -47,9 +47,9 @@ frmClose::frmClose(QWidget* parent) : ListWindow(QStringLiteral("frmClose"), QSt
 
 frmClose::~frmClose() = default;
 
-RecordSet frmClose::query(const QString& conditionXml)
+RowFeed frmClose::feed(const QString& conditionXml)
 {
-    return DocListQuery(*globals().gPubSvc, ListFamily::Receipts).Query(conditionXml);
+    return DocListQuery(*globals().gPubSvc, ListFamily::Receipts).Feed(conditionXml);
 }
 
 void frmClose::showFilter()

@@ -26,7 +26,7 @@ public:
                   bool underApproval, const QString& opinion);
 
 protected:
-    RecordSet query(const QString& conditionXml) override;
+    RowFeed feed(const QString& conditionXml) override;
     void addBill() override;
     void showFilter() override;
 

@@ -78,16 +78,16 @@ void frmVouch::prepare()
     for (const char* key : {"Add", "Delete", "S1"}) button(QLatin1String(key))->setVisible(detailed);
 }
 
-RecordSet frmVouch::query(const QString& conditionXml) { return DocListQuery(*globals().gPubSvc).Query(conditionXml); }
+RowFeed frmVouch::feed(const QString& conditionXml) { return DocListQuery(*globals().gPubSvc).Feed(conditionXml); }
 
-void frmVouch::afterBind() { fillItemNames(); }
+void frmVouch::afterRows(int first, int last) { fillItemNames(first, last); }
 
-void frmVouch::fillItemNames()
+void frmVouch::fillItemNames(int first, int last)
 {
     VouchListModel& m = m_grid->model();
     if (m.columnOf(QStringLiteral("cItem_Class")) < 0) return;
     const Globals& g = globals();
-    for (int row = 1; row < m.Rows(); ++row) {
+    for (int row = std::max(first, 1); row <= last && row < m.Rows(); ++row) {
         const QString cls = m.text(row, QStringLiteral("cItem_Class"));
         if (cls.isEmpty()) continue;
         const QString name = g.gPubSvc->ItemName(cls, m.text(row, QStringLiteral("cItemCode")));

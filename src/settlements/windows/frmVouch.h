@@ -22,14 +22,14 @@ public:
     int ColumnOf(const QString& field) const;
 
 protected:
-    RecordSet query(const QString& conditionXml) override;
-    void afterBind() override;
+    RowFeed feed(const QString& conditionXml) override;
+    void afterRows(int first, int last) override;
     void addBill() override;
     void showFilter() override;
     void prepare() override;
 
 private:
-    void fillItemNames();
+    void fillItemNames(int first, int last);
     bool deleteInvoice(const QString& type, const QString& linkId);
 };
 

@@ -436,15 +436,19 @@ bool ContractBalanceBO::ImportOpening(const QString& condition, QString& message
     return a.ok;
 }
 
-RecordSet ContractBalanceBO::list(const ListCondition& condition, const QString& rightsSql) const
+RowFeed ContractBalanceBO::listFeed(const ListCondition& condition, const QString& rightsSql) const
 {
     const QString view = listView();
     const SqlCondition c = TranslateListCondition(condition, view);
     QString sql = QStringLiteral("SELECT * FROM ") + view + QStringLiteral(" WHERE ") + c.whereOrTrue();
     if (!rightsSql.trimmed().isEmpty()) sql += QStringLiteral(" AND (") + rightsSql + QLatin1Char(')');
     const QString order = ListOrderSql(condition, view);
-    sql += QStringLiteral(" ORDER BY ") + (order.isEmpty() ? QStringLiteral("cVouchID") : order + QStringLiteral(", cVouchID"));
-    return m_s.db->query(sql, c.params);
+    return RowFeed(*m_s.db, sql, order.isEmpty() ? QStringLiteral("cVouchID") : order + QStringLiteral(", cVouchID"), c.params);
+}
+
+RecordSet ContractBalanceBO::list(const ListCondition& condition, const QString& rightsSql) const
+{
+    return listFeed(condition, rightsSql).all();
 }
 
 }  // namespace arap

@@ -9,6 +9,7 @@
 // side and bound number.
 #include "platform/docsvc/DocKinds.h"
 #include "platform/db/RecordSet.h"
+#include "platform/db/RowFeed.h"
 #include "platform/docsvc/DocAnswer.h"
 #include "platform/session/Session.h"
 #include "platform/suite/ListCondition.h"
@@ -138,6 +139,8 @@ public:
     // sort, else the number), limited by the rights condition given (the
     // public service's own text, empty: none).
     RecordSet list(const ListCondition& condition, const QString& rightsSql = QString()) const;
+    // The same rows read on demand, with their totals.
+    RowFeed listFeed(const ListCondition& condition, const QString& rightsSql = QString()) const;
 
 private:
     RecordSet locate(const QString& number) const;

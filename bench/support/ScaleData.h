@@ -1,0 +1,32 @@
+#pragma once
+// An account set filled to the size of a real company's receivables: N
+// documents of the AR side (two fifths sales invoices of one line, one
+// fifth other documents of one line, two fifths receipts of one line),
+// nine in ten audited with their own ledger row, spread over customers
+// of about fifty documents each and over the twelve months. Written as
+// sets (INSERT … SELECT over a row counter) in one transaction, the
+// columns the services fill; the benchmark of the lists and partner
+// figures and the query-plan test read it.
+#include <QString>
+
+namespace arap {
+class Db;
+}
+
+namespace arap::bench {
+
+struct ScaleSet {
+    int documents = 0;
+    int customers = 0;
+    int year = 2024;
+    // The codes of customer i (0-based) and of the documents of a kind.
+    static QString customer(int i);
+};
+
+// Fills documents 0 … size − 1 (the tables empty of them before). The
+// customers have a credit line so the credit check runs in full.
+ScaleSet fillScaleSet(Db& db, int size);
+// Removes what fillScaleSet wrote.
+void clearScaleSet(Db& db);
+
+}  // namespace arap::bench

@@ -1,0 +1,53 @@
+#pragma once
+// The rows of one list condition read on demand: a window of rows at a
+// time in the list's order, and the count and sums of the same condition
+// in one aggregate, so a list shows its first screen without reading
+// every row. The statement text is the list's own (built from fixed names
+// and its condition's bound values); the feed only wraps it.
+#include "platform/db/RecordSet.h"
+#include "platform/db/SqlValue.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace arap {
+
+class Db;
+
+class RowFeed {
+public:
+    // select: "SELECT … FROM … WHERE …" without ORDER BY; order: the ORDER
+    // BY list, ending in columns that make the order total so windows never
+    // overlap.
+    RowFeed(Db& db, QString select, QString order, SqlParams params);
+    // The same from the column list and the "FROM … WHERE …" part apart:
+    // the totals then read only the summed columns of the condition.
+    RowFeed(Db& db, const QString& columns, QString from, QString order, SqlParams params);
+
+    // Rows offset … offset + limit − 1 of the order.
+    RecordSet window(qint64 offset, int limit) const;
+    // Every row, in the order.
+    RecordSet all() const;
+    // One row: the count as "iListCount", each money column's sum as an
+    // exact BIGINT and each number column's as DOUBLE PRECISION under its
+    // own name. Names that are no plain column names are left out.
+    RecordSet totals(const QStringList& moneyColumns, const QStringList& numberColumns) const;
+    // The same rows ordered by a column first (then the feed's own order);
+    // the feed unchanged for a name that is no plain column name.
+    RowFeed sortedBy(const QString& column, bool descending) const;
+
+    // The statements, for plan checks.
+    QString windowSql() const;
+    QString totalsSql(const QStringList& moneyColumns, const QStringList& numberColumns) const;
+    const SqlParams& params() const { return m_params; }
+    QString order() const { return m_order; }
+
+private:
+    Db* m_db;
+    QString m_select;
+    QString m_from;
+    QString m_order;
+    SqlParams m_params;
+};
+
+}  // namespace arap

@@ -1,0 +1,187 @@
+// The plans of the statements that must not grow with the books: the
+// partner figures, location by partner and the lists' first windows, read
+// with EXPLAIN QUERY PLAN (SQLite) or EXPLAIN (PostgreSQL) on an account
+// set of 20,000 documents with its statistics, fail on a full scan of a
+// document or ledger table. A list's first window may walk an index in the
+// list's order (it stops after the window); the partner figures must seek.
+#include "platform/db/Db.h"
+#include "platform/db/RowFeed.h"
+#include "platform/docsvc/DocList.h"
+#include "platform/docsvc/PartnerCredit.h"
+#include "platform/suite/ListCondition.h"
+#include "support/ScaleData.h"
+#include "support/TestDatabase.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace arap::test {
+namespace {
+
+constexpr int kDocuments = 20000;
+
+// The tables that grow with the books.
+const QSet<QString> kBookTables{
+    QStringLiteral("ap_vouch"),        QStringLiteral("ap_vouchs"),        QStringLiteral("salebillvouch"),
+    QStringLiteral("salebillvouchs"),  QStringLiteral("purbillvouch"),     QStringLiteral("purbillvouchs"),
+    QStringLiteral("om_purbillvouch"), QStringLiteral("om_purbillvouchs"), QStringLiteral("ap_closebill"),
+    QStringLiteral("ap_closebills"),   QStringLiteral("ap_detail")};
+
+struct Probe {
+    QString name;
+    QString sql;
+    SqlParams params;
+    bool windowed;  // a window of rows in an order: an ordered index walk is fine
+    bool ordered = false;  // and that order read from an index, not sorted whole
+};
+
+class QueryPlanTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_db = TestDatabase::copyOf(SchemaKind::Account, QStringLiteral("scale-20000"), [](Db& db) {
+            bench::fillScaleSet(db, kDocuments);
+            db.exec(QStringLiteral("ANALYZE"));
+        });
+    }
+    static void TearDownTestSuite() { s_db.reset(); }
+    void SetUp() override
+    {
+        db = s_db->connect();
+        // A table the set leaves empty (the payables side's invoices) is
+        // read whole by any plan and shows nothing of its indexes.
+        for (const QString& t : kBookTables)
+            if (db->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(t)).toLongLong() == 0) empty.insert(t);
+    }
+
+    // What the plan reads in full, one line per table; empty when nothing.
+    QStringList fullScans(const Probe& p)
+    {
+        return db->isSqlite() ? sqliteScans(p) : postgresScans(p);
+    }
+
+    QStringList sqliteScans(const Probe& p)
+    {
+        const QHash<QString, QString> tables = aliases(p.sql);
+        const RecordSet plan = db->query(QStringLiteral("EXPLAIN QUERY PLAN ") + p.sql, p.params);
+        static const QRegularExpression scan(QStringLiteral("^SCAN (\\w+)( USING (COVERING )?INDEX \\w+)?"));
+        QStringList found;
+        for (int r = 0; r < plan.recordCount(); ++r) {
+            const QString detail = plan.at(r, QStringLiteral("detail")).toString();
+            if (p.ordered && detail.startsWith(QLatin1String("USE TEMP B-TREE FOR ORDER BY"))) found << detail;
+            const QRegularExpressionMatch m = scan.match(detail);
+            if (!m.hasMatch() || (p.windowed && !m.captured(2).isEmpty())) continue;
+            const QString table = tables.value(m.captured(1).toLower(), m.captured(1).toLower());
+            if (kBookTables.contains(table) && !empty.contains(table)) found << detail;
+        }
+        return found;
+    }
+
+    QStringList postgresScans(const Probe& p)
+    {
+        // A prepared statement's plan with the values given; the probe's
+        // values are its own constants, written as quoted literals.
+        QString sql = p.sql;
+        int n = 0;
+        for (qsizetype i = sql.indexOf(QLatin1Char('?')); i >= 0; i = sql.indexOf(QLatin1Char('?'), i)) sql.replace(i, 1, QStringLiteral("$%1").arg(++n));
+        QStringList literals;
+        for (const SqlValue& v : p.params) literals << QLatin1Char('\'') + v.variant().toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        db->exec(QStringLiteral("PREPARE arap_plan_probe AS ") + sql);
+        const RecordSet plan = db->query(QStringLiteral("EXPLAIN EXECUTE arap_plan_probe") +
+                                         (literals.isEmpty() ? QString() : QLatin1Char('(') + literals.join(QStringLiteral(", ")) + QLatin1Char(')')));
+        db->exec(QStringLiteral("DEALLOCATE arap_plan_probe"));
+        static const QRegularExpression seq(QStringLiteral("Seq Scan on (\\w+)"));
+        static const QRegularExpression sort(QStringLiteral("^\\s*(->\\s+)?Sort\\s+\\(cost"));
+        QStringList found;
+        for (int r = 0; r < plan.recordCount(); ++r) {
+            const QString line = plan.at(r, 0).toString();
+            if (p.ordered && sort.match(line).hasMatch()) found << line.trimmed();
+            const QRegularExpressionMatch m = seq.match(line);
+            const QString table = m.captured(1).toLower();
+            if (m.hasMatch() && kBookTables.contains(table) && !empty.contains(table)) found << line.trimmed();
+        }
+        return found;
+    }
+
+    // Alias -> table of the statement and the views it reads.
+    QHash<QString, QString> aliases(const QString& sql)
+    {
+        // The statement and the views it reads.
+        QString text = sql;
+        const RecordSet views = db->query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'view'"));
+        for (int r = 0; r < views.recordCount(); ++r)
+            if (sql.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(views.at(r, 0).toString()))))
+                text += QLatin1Char('\n') + views.at(r, 1).toString();
+        static const QRegularExpression from(QStringLiteral("(?:FROM|JOIN)\\s+(\\w+)(?:\\s+AS)?\\s+(\\w+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        QHash<QString, QString> out;
+        for (auto it = from.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString table = m.captured(1).toLower();
+            const QString alias = m.captured(2).toLower();
+            // An alias used for a book table somewhere counts as one.
+            if (!out.contains(alias) || kBookTables.contains(table)) out.insert(alias, table);
+        }
+        return out;
+    }
+
+    static Probe windowOf(const QString& name, const RowFeed& feed, bool ordered = false)
+    {
+        SqlParams p = feed.params();
+        p.emplace_back(200);
+        p.emplace_back(0);
+        return {name, feed.windowSql(), p, true, ordered};
+    }
+
+    static inline std::unique_ptr<TestDatabase> s_db;
+    std::unique_ptr<Db> db;
+    QSet<QString> empty;
+};
+
+QString yearCondition()
+{
+    ListCondition c;
+    c.addRange(QStringLiteral("dVouchDate"), QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31"));
+    return c.toXml();
+}
+
+TEST_F(QueryPlanTest, PartnerFiguresSeekThePartnersRows)
+{
+    const QString customer = bench::ScaleSet::customer(17);
+    QList<Probe> probes;
+    for (const Side side : {Side::AR, Side::AP})
+        for (const PartnerStatement& st : PartnerFigureStatements(side, customer))
+            probes << Probe{sideText(side) + QStringLiteral(": ") + st.sql, st.sql, st.params, false};
+    for (const Probe& p : probes) EXPECT_EQ(fullScans(p), QStringList()) << qPrintable(p.name);
+}
+
+// Location sorts the partner's own documents; a list's first window walks
+// the list's order in the indexes and sorts nothing whole.
+TEST_F(QueryPlanTest, LocationAndTheListsFirstWindowsReadNoWholeTable)
+{
+    ListCondition locate;
+    locate.setAttribute(QStringLiteral("bLocate"), QStringLiteral("True"));
+    locate.addRange(QStringLiteral("cDwCode"), bench::ScaleSet::customer(17), bench::ScaleSet::customer(17));
+    QList<Probe> probes;
+    for (const Side side : {Side::AR, Side::AP})
+        probes << windowOf(sideText(side) + QStringLiteral(" location by partner"),
+                           DocListQuery(*db, side, QString()).Feed(locate.toXml()));
+    // Whether the order comes from an index shows only where the tables
+    // hold rows: the set fills the receivables side.
+    for (const Side side : {Side::AR, Side::AP}) {
+        const QString s = sideText(side);
+        const bool ordered = side == Side::AR;
+        probes << windowOf(s + QStringLiteral(" processing list, the year"), DocListQuery(*db, side, QString()).Feed(yearCondition()),
+                           ordered);
+        probes << windowOf(s + QStringLiteral(" processing list, everything"),
+                           DocListQuery(*db, side, QString()).Feed(ListCondition().toXml()), ordered);
+        probes << windowOf(s + QStringLiteral(" receipt list, the year"),
+                           DocListQuery(*db, side, QString(), ListFamily::Receipts).Feed(yearCondition()), ordered);
+    }
+    for (const Probe& p : probes) EXPECT_EQ(fullScans(p), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
+}
+
+}  // namespace
+}  // namespace arap::test
