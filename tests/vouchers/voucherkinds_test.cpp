@@ -141,6 +141,8 @@ protected:
         insertType("付", "付款凭证", 3);
         insertType("转", "转账凭证", 2);
         insertType("收", "收款凭证", 1);
+        // A type without i_id comes after the numbered ones on either database.
+        conn->insertRow(QStringLiteral("dsign"), {{"cSign", "丙"}, {"ctext", "无序凭证"}, {"i_id", kNull}});
     }
     void insertType(const char* sign, const char* text, int id)
     {
@@ -206,7 +208,7 @@ TEST_F(VoucherTypeTest, SignOfATypeName)
 {
     struct Case { const char* name; const char* sign; };
     const Case cases[] = {
-        {"转账凭证", "转"}, {"收款凭证", "收"}, {"记账凭证", ""}, {"", ""}, {"转账凭证' OR '1'='1", ""},
+        {"转账凭证", "转"}, {"收款凭证", "收"}, {"无序凭证", "丙"}, {"记账凭证", ""}, {"", ""}, {"转账凭证' OR '1'='1", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
