@@ -154,13 +154,14 @@ public:
             throw Error(kLedgerError, QString::fromLatin1(routine), QStringLiteral("明细账只能在事务中写入。"));
     }
 
-    // Rows wait and go in multi-row INSERTs (flush); the first row of an
-    // own posting goes at once, alone, as it carries the posting's guard.
+    // Rows of own postings wait and go in multi-row INSERTs (flush); the
+    // first row of an own posting goes at once, alone, as it carries the
+    // posting's guard.
     void write(const Row& r)
     {
         if (!m_firstOwn) {
             m_pending.push_back(r);
-            if (m_pending.size() >= kRowsPerInsert) flush();
+            if (!m_batched || m_pending.size() >= kRowsPerInsert) flush();
             return;
         }
         flush();
@@ -185,6 +186,10 @@ public:
         docWrite(m_s, insertSql(int(m_pending.size())), params);
         m_pending.clear();
     }
+
+    // Own postings go in multi-row INSERTs; the other writers keep one
+    // statement (and one pass of the write hook) per row.
+    void batchRows() { m_batched = true; }
 
     // The next row is the first of a document's own posting, refused when
     // the document has own rows already.
@@ -223,6 +228,7 @@ private:
     QHash<QString, PartnerAccountBook> m_books;
     std::optional<OwnPosting> m_firstOwn;
     std::vector<Row> m_pending;
+    bool m_batched = false;
 };
 
 // A ledger row being filled; a column left alone keeps its default.
@@ -428,6 +434,7 @@ QString postingKey(Side side, const QString& type, const QString& cancelNo)
 void WriteOwnRows(const Session& s, const clsBillList& bills)
 {
     RowWriter w(s, "WriteOwnRows");
+    w.batchRows();
     w.guardFirstOwnRow(ownPostingOf(bills));
     for (long i = 1; i <= bills.count(); ++i) writeBill(w, BillWriter::Own, *bills.item(i));
     w.flush();
@@ -472,6 +479,7 @@ QList<OwnPosting> ownPostingsWithRows(const Session& s, const QList<OwnPosting>&
 void WriteOwnRows(const Session& s, const QList<clsBillList>& postings)
 {
     RowWriter w(s, "WriteOwnRows");
+    w.batchRows();
     QList<OwnPosting> owns;
     for (const clsBillList& bills : postings) owns << ownPostingOf(bills);
     if (const QList<OwnPosting> posted = ownPostingsWithRows(s, owns); !posted.isEmpty())
