@@ -60,7 +60,8 @@ QString selectList(const QString& owner, const QString& select, const std::funct
 }
 
 // A layout's order ("a, b desc"), each a column of the view with an
-// optional direction; the tie-breakers follow.
+// optional direction; the tie-breakers follow. Nulls sort as the smallest
+// value on both databases.
 QString orderList(const QString& owner, const QString& order, const std::function<QString(const QString&)>& column,
                   const QStringList& last)
 {
@@ -71,9 +72,11 @@ QString orderList(const QString& owner, const QString& order, const std::functio
         const QRegularExpressionMatch m = item.match(part);
         const QString c = m.hasMatch() ? column(m.captured(1)) : QString();
         if (c.isEmpty()) noColumn(owner, part.trimmed());
-        out << (m.captured(2).isEmpty() ? c : c + u' ' + m.captured(2).toUpper());
+        const bool down = m.captured(2).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+        out << c + (down ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" ASC NULLS FIRST"));
     }
-    return (out + last).join(QStringLiteral(", "));
+    for (const QString& c : last) out << c + QStringLiteral(" NULLS FIRST");
+    return out.join(QStringLiteral(", "));
 }
 
 // The user's data rights on the side's partners and departments; "" none.
@@ -266,8 +269,8 @@ RecordSet cLsCancel::getCloseRst2(const Session& s, const ReferFilter& condition
                .arg(lineOpen(s, QStringLiteral("d.")));
     andTerm(sql, amountTerms(s, amount, linePosted(s), params, owner));
     // Oldest first; on one date advances before the rest.
-    sql += QStringLiteral(" ORDER BY MAX(%1), MAX(COALESCE(d.bPrePay, 0)) DESC, d.cCoVouchType, d.cCoVouchID, "
-                          "d.iCoClosesID, d.cDwCode")
+    sql += QStringLiteral(" ORDER BY MAX(%1) NULLS FIRST, MAX(COALESCE(d.bPrePay, 0)) DESC, d.cCoVouchType, "
+                          "d.cCoVouchID, d.iCoClosesID NULLS FIRST, d.cDwCode NULLS FIRST")
                .arg(date);
     return s.db->query(sql, params);
 }
@@ -310,10 +313,11 @@ RecordSet cLsCancel::getCancelRst2(const Session& s, const ReferFilter& conditio
     andTerm(sql, amountTerms(s, amount, unitPosted(s), params, owner));
     // Earliest due first (date plus the terms' credit days); on one due
     // date ordinary bills before receipts used as bills.
-    sql += QStringLiteral(" ORDER BY %1, CASE WHEN d.cCoVouchType LIKE '4%' THEN 1 ELSE 0 END, d.cCoVouchType, "
-                          "d.cCoVouchID, %2, d.cDwCode")
+    sql += QStringLiteral(" ORDER BY %1 NULLS FIRST, CASE WHEN d.cCoVouchType LIKE '4%' THEN 1 ELSE 0 END, "
+                          "d.cCoVouchType, d.cCoVouchID, %2, d.cDwCode NULLS FIRST")
                .arg(dialect.addDays(QStringLiteral("MAX(d.dVouchDate)"), QStringLiteral("COALESCE(MAX(pc.iPayCreDays), 0)")),
-                    line ? QStringLiteral("d.iBVid, d.iCoClosesID, d.BalancesGUID") : QStringLiteral("d.iCoClosesID"));
+                    line ? QStringLiteral("d.iBVid NULLS FIRST, d.iCoClosesID NULLS FIRST, d.BalancesGUID NULLS FIRST")
+                         : QStringLiteral("d.iCoClosesID NULLS FIRST"));
     return s.db->query(sql, params);
 }
 

@@ -94,6 +94,7 @@ TEST_F(WriteOffFaults, AFailureAtAnyWriteLeavesTheLineUnposted)
 TEST_F(WriteOffFaults, RandomBatchesKeepTheInvariants)
 {
     QRandomGenerator rng(4711);
+    int refused = 0;
     const auto amount = [&](int low, int high) { return Money::fromWhole(int(rng.bounded(low, high))); };
     for (int round = 0; round < 4; ++round) {
         struct Open {
@@ -136,11 +137,15 @@ TEST_F(WriteOffFaults, RandomBatchesKeepTheInvariants)
         const bool ok = e.AP_JZ_HX(session(), err, true);
         if (!ok) {
             EXPECT_FALSE(err.isEmpty()) << round;
+            ++refused;
         }
         EXPECT_EQ(broken(), QString()) << "round " << round;
         expectViewsMatchLedger(Side::AR);
         EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_CloseBills WHERE iRAmt_f < 0 OR iRAmt_f > iAmt_f"), 0);
     }
+    // Some batches were refused a line, and lines were posted.
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(count("SELECT COUNT(DISTINCT cCancelNo) FROM Ap_Detail WHERE cProcStyle = '9P'"), 3);
 }
 
 // Two sessions post overlapping batches on the same documents at once:

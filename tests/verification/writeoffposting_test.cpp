@@ -15,13 +15,12 @@ namespace {
 
 class WriteOffPosting : public WriteOffPostingFixture {
 protected:
-    void SetUp() override { logIn(); }
-
     int rowsOf(const QString& cancelNo) const { return count("SELECT COUNT(*) FROM Ap_Detail WHERE cCancelNo = ?", {cancelNo}); }
 };
 
 TEST_F(WriteOffPosting, EmptyBatchRefusedWithItsTextAndTheLockFree)
 {
+    logIn();
     cLsCancel e = engine();
     QString err;
     EXPECT_FALSE(e.AP_JZ_HX(session(), err, true));
@@ -33,6 +32,7 @@ TEST_F(WriteOffPosting, EmptyBatchRefusedWithItsTextAndTheLockFree)
 // nothing is written and the refusal says why.
 TEST_F(WriteOffPosting, ARefusedLockSaysWhyAndWritesNothing)
 {
+    logIn();
     const QString r0 = otherDoc(Side::AR, "R0", "C001", "100", true);
     const GeneratedBill sk = closeBill(Side::AR, "48", "C001", {{0, "100"}});
     Session holder = session();
@@ -55,6 +55,7 @@ TEST_F(WriteOffPosting, ARefusedLockSaysWhyAndWritesNothing)
 // is rolled back whole, and the batch answers false with the refusal.
 TEST_F(WriteOffPosting, ARefusedAdjustmentRollsBackOnlyItsLine)
 {
+    logIn();
     const QString a = otherDoc(Side::AR, "R0", "C001", "100", true);
     const QString b = otherDoc(Side::AR, "R0", "C001", "50", true);
     const QString c = otherDoc(Side::AR, "R0", "C001", "70", true);
@@ -305,13 +306,15 @@ TEST_F(WriteOffPosting, OpenAmountsByKindOfBill)
     EXPECT_EQ(scalarMoney("SELECT iExchSum FROM SaleBillVouchs WHERE AutoID = ?", {redLine}), money("-120"));
     EXPECT_EQ(conn->scalar("SELECT cCancelMan FROM Ap_CloseBill WHERE iID = ?", {fk.iID}).toString(), operatorName);
 
-    // Payables: a receipt written off against a payable document.
-    const QString p1 = otherDoc(Side::AP, "P1", "V001", "90", false);
+    // Payables: a receipt written off against a payable document, lowered
+    // by the magnitude.
+    // A receipt on payables is the counter kind: it settles a red document.
+    const QString p0 = otherDoc(Side::AP, "P0", "V001", "90", true);
     const GeneratedBill rk = closeBill(Side::AP, "48", "V001", {{0, "90"}});
     cLsCancel ap = engine();
-    bill(*line(ap, "48", rk, "V001", "90"), "P1", p1, "90");
+    bill(*line(ap, "48", rk, "V001", "90"), "P0", p0, "90");
     ASSERT_TRUE(ap.AP_JZ_HX(session(Side::AP), err, true)) << err;
-    EXPECT_EQ(docOpen("P1" + p1), Money());
+    EXPECT_EQ(docOpen("P0" + p0), Money());
     EXPECT_EQ(lineOpen(rk.firstLineId), Money());
     EXPECT_EQ(broken(), QString());
     expectViewsMatchLedger(Side::AR);
