@@ -156,12 +156,20 @@ TEST_F(WriteOffPosting, AnUnmatchedRestBecomesAnAdvanceLine)
         ASSERT_TRUE(e.AP_JZ_HX(session(), err, true)) << err;
         EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_CloseBills"), lines);
     }
+    const auto version = [&](const char* sql, const QVariant& key) { return conn->scalar(sql, {key}).toLongLong(); };
+    const qint64 billBefore = version("SELECT Zorvts FROM Ap_CloseBill WHERE iID = ?", sk.iID);
+    const qint64 aBefore = version("SELECT Zorvts FROM Ap_Vouch WHERE cLink = ?", "R0" + a);
+    const qint64 bBefore = version("SELECT Zorvts FROM Ap_Vouch WHERE cLink = ?", "R0" + b);
     cLsCancel e = engine();
     auto c = line(e, "48", sk, "C001", "800");
     c->ipreamount = c->ipreamount_f = money("200");
     bill(*c, "R0", a, "800");
     QString err;
     ASSERT_TRUE(e.AP_JZ_HX(session(), err, true)) << err;
+    // Every document changed goes up a version; the others keep theirs.
+    EXPECT_GT(version("SELECT Zorvts FROM Ap_CloseBill WHERE iID = ?", sk.iID), billBefore);
+    EXPECT_GT(version("SELECT Zorvts FROM Ap_Vouch WHERE cLink = ?", "R0" + a), aBefore);
+    EXPECT_EQ(version("SELECT Zorvts FROM Ap_Vouch WHERE cLink = ?", "R0" + b), bBefore);
 
     const RecordSet nl = conn->query("SELECT ID, iType, bPrePay, iAmt_f, iRAmt_f, cCusVen FROM Ap_CloseBills WHERE iID = ? "
                                      "ORDER BY ID",

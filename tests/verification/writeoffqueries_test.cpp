@@ -6,6 +6,8 @@
 
 #include "platform/db/Error.h"
 #include "platform/refer/ReferFilter.h"
+#include "platform/suite/PubSvc.h"
+#include "platform/suite/SysInfo.h"
 
 using namespace arap;
 using namespace arap::test;
@@ -199,6 +201,38 @@ TEST_F(WriteOffQueries, SettlementLinesInTheLayoutsOrder)
                                              QString::number(a.firstLineId + 1)}));
     EXPECT_EQ(column(e.getCloseRst(session(), "ID", ReferFilter::equal("cDwCode", "C001"), QString()), "ID"),
               (QStringList{QString::number(a.firstLineId), QString::number(a.firstLineId + 1)}));
+}
+
+}  // namespace
+
+namespace {
+
+// A user limited to one customer sees only that customer's open lines and
+// bills, from the views and from the ledger alike.
+TEST_F(WriteOffQueries, AUserLimitedToOneCustomerSeesOnlyIt)
+{
+    logIn();
+    conn->exec("UPDATE Customer SET iid = CASE WHEN cCusCode = 'C001' THEN 1 ELSE 2 END");
+    const GeneratedBill mine = closeBill(Side::AR, "48", "C001", {{0, "10"}});
+    closeBill(Side::AR, "48", "C002", {{0, "20"}});
+    otherDoc(Side::AR, "R0", "C002", "30", true);
+    const QString r1 = otherDoc(Side::AR, "R0", "C001", "40", true);
+    login->SetDataRightSwitches(QStringLiteral("customer=True"));
+    auto pub = std::make_shared<PubSvc>();
+    std::shared_ptr<SysInfo> info;
+    ASSERT_TRUE(pub->Init(*login, conn, info)) << pub->LastError().toStdString();
+    conn->exec("INSERT INTO arap_SessRight (cArchive, cAuthID, bWrite) VALUES ('Customer', '1', 0)");
+    Session s = session();
+    s.pub = pub;
+    cLsCancel e;
+    e.cRPFlag = QStringLiteral("48");
+    EXPECT_EQ(column(e.getCloseRst(s, "cVouchID", ReferFilter(), QString()), "cVouchID"), QStringList{mine.cVouchID});
+    EXPECT_EQ(column(e.getCloseRst2(s, ReferFilter(), true, ReferFilter()), "cCoVouchID"), QStringList{mine.cVouchID});
+    EXPECT_EQ(column(e.getCancelRst(s, ReferFilter(), QString()), "cVouchID"), QStringList{r1});
+    EXPECT_EQ(column(e.getCancelRst2(s, ReferFilter::equal("cVouchType", "R0"), ReferFilter(), ReferFilter()), "cCoVouchID"),
+              QStringList{r1});
+    // The caller's condition and the rights hold together.
+    EXPECT_EQ(e.getCloseRst(s, "cVouchID", ReferFilter::equal("cDwCode", "C002"), QString()).recordCount(), 0);
 }
 
 }  // namespace
