@@ -9,6 +9,7 @@
 //   bench_baddebt [--size N] [--db URL]     (default 5000, a SQLite file)
 #include "support/BenchArgs.h"
 #include "support/BenchStatements.h"
+#include "support/BenchTiming.h"
 
 #include "platform/db/AccountCalendar.h"
 #include "platform/db/Db.h"
@@ -80,6 +81,9 @@ void reset(Db& db)
     t.commit();
 }
 
+// Statements ours ran in its last run.
+qint64 g_statements = 0;
+
 double runOurs(const Session& s, int size)
 {
     clsHzfs r;
@@ -95,11 +99,14 @@ double runOurs(const Session& s, int size)
         pick->iAmount = pick->iAmount_f = kLine[0] + kLine[1] + kLine[2];
         r.CDJs->Add(pick);
     }
+    const StatementCounts before = countsOf(*s.db);
     QElapsedTimer timer;
     timer.start();
     QString err;
     if (JZ_HZFS(s, r, err).isEmpty()) die(QStringLiteral("the occurrence failed: ") + err);
-    return timer.elapsed() / 1000.0;
+    const double seconds = timer.elapsed() / 1000.0;
+    g_statements = (countsOf(*s.db) - before).runs;
+    return seconds;
 }
 
 double runBaseline(Db& db, int size)
@@ -194,6 +201,7 @@ int main(int argc, char** argv)
 
     QTextStream out(stdout);
     out << "invoices: " << args.size << " of three lines, rows/local/settled: " << written
+        << ", statements per invoice: ours " << double(g_statements) / args.size << ", baseline 8"
         << ", database: " << conn->displayUrl() << "\n";
     out << summaryLine(QStringLiteral("baddebt"), ours, baseline) << "\n";
     return 0;

@@ -100,17 +100,28 @@ protected:
 TEST_F(BadDebtTest, OccurrenceCreditsEachDocumentAndLowersItsOpenAmount)
 {
     const QString r1 = otherDoc(Side::AR, "R0", "C001", "500", true);
+    const QString h = contractSettlement({"60", "30"});
     const auto [inv, lines] = salesInvoice({300, 200});
+    const QString guid = conn->scalar("SELECT MIN(BalancesGUID) FROM AR_V_Balance WHERE cVouchID = ?", {h}).toString();
+    const Money contractOpen = Money::fromVariant(conn->scalar("SELECT iRAmount FROM AR_V_Balance WHERE BalancesGUID = ?", {guid}));
     clsHzfs r = occurrence();
     r.CDJs->Add(pick("R0", r1, "200"));
     r.CDJs->Add(pick("26", inv, "500"));
+    auto c = pick("60", h, "25");
+    c->GUID = guid;
+    r.CDJs->Add(c);
     QString err;
     const QString no = JZ_HZFS(session(Side::AR), r, err);
     ASSERT_FALSE(no.isEmpty()) << err;
     const RecordSet rows = conn->query(
         "SELECT cVouchType, iBVid, iDAmount, iCAmount, cDigest, cDwCode, iPeriod, dRegDate FROM Ap_Detail "
-        "WHERE cProcStyle = '9G' ORDER BY Auto_ID");
+        "WHERE cProcStyle = '9G' AND cVouchType <> '60' ORDER BY Auto_ID");
     ASSERT_EQ(rows.recordCount(), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cProcStyle = '9G' AND cVouchType = '60' AND iCAmount = ?", {money("25")}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM arap_ContractMove WHERE cprocstyle = '9G' AND ccancelno = ? AND decexchangerate = 1", {no}),
+              1);
+    EXPECT_EQ(Money::fromVariant(conn->scalar("SELECT iRAmount FROM AR_V_Balance WHERE BalancesGUID = ?", {guid})),
+              contractOpen - money("25"));
     EXPECT_EQ(count("SELECT COUNT(DISTINCT cCancelNo) FROM Ap_Detail WHERE cProcStyle = '9G' AND cCancelNo = ?", {no}), 1);
     EXPECT_EQ(rows.at(0, "cVouchType").toString(), QStringLiteral("R0"));
     EXPECT_EQ(rows.at(0, "iCAmount").toMoney(), money("200"));

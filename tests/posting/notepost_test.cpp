@@ -216,6 +216,9 @@ TEST_F(NotePostTest, EndorsementOffsetsPayablesAndLeavesTheRestAsAdvance)
         int offsets = 0;
         for (const auto& [doc, amount] : c.items) offsets += doc.isEmpty() ? 0 : 1;
         EXPECT_EQ(payableRows, offsets);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cCancelNo = ? AND cProcStyle = '9E'", {no}),
+                  offsets + (c.advance ? 2 : 0))
+            << "nothing else in the ledger";
         const RecordSet adv = conn->query(
             "SELECT iFlag, iDAmount, iCAmount, bPrePay, cVouchID, iCoClosesID, cFlag, cDigest FROM Ap_Detail "
             "WHERE cProcStyle = '9E' AND cCancelNo = ? AND cVouchType = '49' ORDER BY iFlag",
@@ -373,6 +376,33 @@ TEST_F(NotePostTest, RefusalsWriteNothing)
     }
     EXPECT_EQ(notesState(), before);
     EXPECT_TRUE(sink->shown().empty());
+
+    // The documents' services refuse: an advance for a vendor not there is
+    // an error (16), a transferred-out document for a partner not there
+    // information (64); both said in the box and the error text.
+    struct Refused {
+        const char* code;
+        int flags;
+    };
+    for (const Refused& c : {Refused{"9E", mb::Critical}, Refused{"9C", mb::Information}}) {
+        SCOPED_TRACE(c.code);
+        clsNoteCL r = request(Side::AR, "N1");
+        auto item = std::make_shared<clsDJ>(session(Side::AR));
+        item->cDwCode = QStringLiteral("V999");
+        r.CApVouchs->Add(item);
+        r.CJsd->cVouchType = QStringLiteral("R0");
+        conn->exec("UPDATE Ap_Note SET cDwCode = 'C999' WHERE cVouchID = 'N1'");
+        sink->clear();
+        QString err;
+        EXPECT_EQ(JZ_PJ(session(Side::AR), QString::fromLatin1(c.code), r, err), QString());
+        EXPECT_FALSE(err.isEmpty());
+        ASSERT_EQ(sink->shown().size(), 1u);
+        EXPECT_EQ(sink->shown()[0].prompt, err);
+        EXPECT_EQ(sink->shown()[0].flags, c.flags);
+        conn->exec("UPDATE Ap_Note SET cDwCode = 'C001' WHERE cVouchID = 'N1'");
+        EXPECT_EQ(notesState(), before);
+        EXPECT_EQ(claims(), 0);
+    }
 }
 
 // A failure at every write of a transfer-out, an endorsement with its
