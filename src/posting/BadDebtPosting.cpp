@@ -14,6 +14,7 @@
 #include "posting/TransferPosting.h"
 
 #include <QLoggingCategory>
+#include <functional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcLoad)
 
@@ -183,51 +184,53 @@ void postRecovery(const Session& s, const clsHzsh& r, const QString& number)
 
 }  // namespace
 
-QString JZ_HZFS(const Session& s, clsHzfs& request, bool, QString& errText)
+namespace {
+
+// Runs a posting: its number, or "" with the reason in errText (a fault's
+// description only when no reason is there yet).
+QString posted(const char* what, QString& errText, const std::function<QString()>& post)
 {
-    if (!request.CDJs || request.CDJs->count() == 0) return QString();
     QString number;
     try {
-        SystemLock lock(s);
-        if (!lock.held()) {
-            errText = lock.refusal();
-            return QString();
-        }
-        number = GetCancelNo(s, kBadDebtKind);
-        Transaction tx(*s.db);
-        postOccurrence(s, request, number);
-        tx.commit();
+        number = post();
     } catch (const Refusal& r) {
         errText = r.text;
-        qCInfo(lcLoad).noquote() << "bad-debt occurrence" << number << "not posted:" << r.text;
+        qCInfo(lcLoad).noquote() << what << "not posted:" << r.text;
         return QString();
     } catch (const Error& e) {
         if (errText.isEmpty()) errText = e.description();
-        qCWarning(lcLoad).noquote() << "bad-debt occurrence" << number << "failed:" << e.description();
+        qCWarning(lcLoad).noquote() << what << "failed:" << e.description();
         return QString();
     }
     return number;
 }
 
+}  // namespace
+
+QString JZ_HZFS(const Session& s, clsHzfs& request, bool, QString& errText)
+{
+    if (!request.CDJs || request.CDJs->count() == 0) return QString();
+    return posted("bad-debt occurrence", errText, [&] {
+        SystemLock lock(s);
+        if (!lock.held()) throw Refusal{lock.refusal()};
+        const QString number = GetCancelNo(s, kBadDebtKind);
+        Transaction tx(*s.db);
+        postOccurrence(s, request, number);
+        tx.commit();
+        return number;
+    });
+}
+
 QString JZ_HZSH(const Session& s, clsHzsh& request, QString& errText)
 {
-    QString number;
-    try {
+    return posted("bad-debt recovery", errText, [&] {
         if (!request.CJsd) throw Refusal{kRecoveryReceiptGone};
-        number = GetCancelNo(s, kBadDebtKind);
+        const QString number = GetCancelNo(s, kBadDebtKind);
         Transaction tx(*s.db);
         postRecovery(s, request, number);
         tx.commit();
-    } catch (const Refusal& r) {
-        errText = r.text;
-        qCInfo(lcLoad).noquote() << "bad-debt recovery" << number << "not posted:" << r.text;
-        return QString();
-    } catch (const Error& e) {
-        if (errText.isEmpty()) errText = e.description();
-        qCWarning(lcLoad).noquote() << "bad-debt recovery" << number << "failed:" << e.description();
-        return QString();
-    }
-    return number;
+        return number;
+    });
 }
 
 }  // namespace arap

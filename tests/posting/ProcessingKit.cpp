@@ -7,6 +7,7 @@
 #include "platform/docsvc/batch/DocumentOpsOf.h"
 #include "platform/docsvc/close/CloseBillBO.h"
 #include "platform/docsvc/other/ApVouchBO.h"
+#include "posting/SystemLock.h"
 #include "support/LedgerInvariants.h"
 
 #include <QDomDocument>
@@ -204,6 +205,21 @@ QString ProcessingFixture::snapshot() const
 }
 
 QString ProcessingFixture::broken() const { return brokenInvariants(*conn, InvariantScope::Processings); }
+
+Money ProcessingFixture::openOf(const QString& link) const
+{
+    return Money::fromVariant(conn->scalar("SELECT iRAmount FROM Ap_Vouch WHERE cLink = ?", {link}));
+}
+
+Money ProcessingFixture::lineOpen(qint64 id) const
+{
+    return Money::fromVariant(conn->scalar("SELECT iRAmt FROM Ap_CloseBills WHERE ID = ?", {id}));
+}
+
+int ProcessingFixture::systemLockClaims()
+{
+    return env.sys().scalar("SELECT COUNT(*) FROM arap_Claim WHERE cClaim = ?", {kSystemLockName}).toInt();
+}
 
 int ProcessingFixture::count(const QString& sql, const SqlParams& params) const { return conn->scalar(sql, params).toInt(); }
 

@@ -64,6 +64,12 @@ protected:
     // The module's invariants after processings, as text ("" when all hold).
     QString broken() const;
     int count(const QString& sql, const SqlParams& params = {}) const;
+    // The open amount of an other document (by cLink) and of a receipt or
+    // payment line.
+    Money openOf(const QString& link) const;
+    Money lineOpen(qint64 id) const;
+    // How many hold "SYSLOCK2" now.
+    int systemLockClaims();
 
     LoginEnv env;
     std::shared_ptr<Login> login;

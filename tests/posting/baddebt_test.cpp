@@ -78,11 +78,6 @@ protected:
         return r;
     }
 
-    Money openOf(const QString& link) const
-    {
-        return Money::fromVariant(conn->scalar("SELECT iRAmount FROM Ap_Vouch WHERE cLink = ?", {link}));
-    }
-    Money lineOpen(qint64 id) const { return Money::fromVariant(conn->scalar("SELECT iRAmt FROM Ap_CloseBills WHERE ID = ?", {id})); }
     std::vector<qint64> lineIds(qint64 bill) const
     {
         std::vector<qint64> ids;
@@ -91,7 +86,6 @@ protected:
         return ids;
     }
     int numbers() const { return count("SELECT COALESCE(SUM(iCancelNo), 0) FROM Ap_CancelNo"); }
-    int claims() { return env.sys().scalar("SELECT COUNT(*) FROM arap_Claim WHERE cClaim = ?", {kSystemLockName}).toInt(); }
 };
 
 // Two documents declared lost: a credit row per document or invoice line,
@@ -174,7 +168,7 @@ TEST_F(BadDebtTest, OccurrenceRefusals)
         EXPECT_EQ(JZ_HZFS(session(Side::AR), r, err), QString());
         EXPECT_FALSE(err.isEmpty());
         EXPECT_EQ(snapshot(), before);
-        EXPECT_EQ(claims(), 0);
+        EXPECT_EQ(systemLockClaims(), 0);
     }
     {
         Session holder = session(Side::AR);
@@ -206,7 +200,7 @@ TEST_F(BadDebtTest, OccurrenceRefusals)
         }
         EXPECT_EQ(err, QStringLiteral("injected")) << k;
         EXPECT_EQ(snapshot(), before) << "write " << k;
-        EXPECT_EQ(claims(), 0) << k;
+        EXPECT_EQ(systemLockClaims(), 0) << k;
         ASSERT_LT(k, 40);
     }
     EXPECT_EQ(broken(), QString());

@@ -74,10 +74,6 @@ protected:
         return conn->query("SELECT u.* FROM Ap_Note_Sub u JOIN Ap_Note n ON n.cLink = u.cLink WHERE n.cVouchID = ? ORDER BY u.ID",
                            {number});
     }
-    Money openOf(const QString& link) const
-    {
-        return Money::fromVariant(conn->scalar("SELECT iRAmount FROM Ap_Vouch WHERE cLink = ?", {link}));
-    }
     QString notesState() const
     {
         QString out = snapshot();
@@ -89,7 +85,6 @@ protected:
         }
         return out;
     }
-    int claims() { return env.sys().scalar("SELECT COUNT(*) FROM arap_Claim WHERE cClaim = ?", {kSystemLockName}).toInt(); }
 };
 
 // The operations without documents: the note's open amount and the
@@ -345,7 +340,7 @@ TEST_F(NotePostTest, RefusalsWriteNothing)
         EXPECT_EQ(JZ_PJ(session(c.side), QString::fromLatin1(c.code), r, err), QString());
         EXPECT_EQ(err, c.text);
         EXPECT_EQ(notesState(), before);
-        EXPECT_EQ(claims(), 0);
+        EXPECT_EQ(systemLockClaims(), 0);
     }
 
     // Another session changes the note while the posting runs.
@@ -401,7 +396,7 @@ TEST_F(NotePostTest, RefusalsWriteNothing)
         EXPECT_EQ(sink->shown()[0].flags, c.flags);
         conn->exec("UPDATE Ap_Note SET cDwCode = 'C001' WHERE cVouchID = 'N1'");
         EXPECT_EQ(notesState(), before);
-        EXPECT_EQ(claims(), 0);
+        EXPECT_EQ(systemLockClaims(), 0);
     }
 }
 
@@ -438,7 +433,7 @@ TEST_F(NotePostTest, FailureAtAnyWriteLeavesNothingBehind)
             }
             EXPECT_EQ(err, QStringLiteral("injected")) << code << " write " << k;
             EXPECT_EQ(notesState(), before) << code << " write " << k;
-            EXPECT_EQ(claims(), 0) << code << " write " << k;
+            EXPECT_EQ(systemLockClaims(), 0) << code << " write " << k;
             ASSERT_LT(k, 60);
         }
         EXPECT_EQ(broken(), QString()) << code;
