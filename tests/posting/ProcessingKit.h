@@ -55,6 +55,10 @@ protected:
     // (local currency); its number and line ids.
     std::pair<QString, std::vector<qint64>> salesInvoice(const std::vector<int>& amounts, const QDate& date = day(3, 10));
 
+    // An audited purchase invoice "01" of V001 with one line per amount
+    // (local currency); its number and line ids.
+    std::pair<QString, std::vector<qint64>> purchaseInvoice(const std::vector<int>& amounts, const QDate& date = day(3, 10));
+
     // An audited contract settlement ("60") of the customer C001 with one
     // line per amount; its number.
     QString contractSettlement(const std::vector<const char*>& amounts, const QDate& date = day(3, 10));

@@ -250,6 +250,32 @@ TEST_F(NotePostTest, EndorsementOffsetsPayablesAndLeavesTheRestAsAdvance)
     EXPECT_EQ(openOf("P0" + p3), Money());
 }
 
+// An endorsement against a purchase invoice's line: the line's row and
+// its settled amount; the invoice's other line is left alone.
+TEST_F(NotePostTest, EndorsementOffsetsAPurchaseInvoiceLine)
+{
+    const auto [inv, lines] = purchaseInvoice({300, 200});
+    note(Side::AR, "E1", "1000");
+    clsNoteCL r = request(Side::AR, "E1");
+    auto item = payable("01", inv, "300");
+    item->cInvCode = QStringLiteral("I001");
+    item->iInvID = lines[0];
+    r.CApVouchs->Add(item);
+    QString err;
+    const QString no = JZ_PJ(session(Side::AR), "9E", r, false, err);
+    ASSERT_FALSE(no.isEmpty()) << err;
+    const RecordSet row = conn->query("SELECT iBVid, iDAmount, cDwCode, cFlag FROM Ap_Detail WHERE cProcStyle = '9E' AND cVouchType = '01'");
+    ASSERT_EQ(row.recordCount(), 1);
+    EXPECT_EQ(row["iBVid"].toInt64(), lines[0]);
+    EXPECT_EQ(row["iDAmount"].toMoney(), money("300"));
+    EXPECT_EQ(row["cFlag"].toString(), QStringLiteral("AP"));
+    const RecordSet settled = conn->query("SELECT iTotal FROM PurBillVouchs WHERE ID IN (?, ?) ORDER BY ID", {lines[0], lines[1]});
+    EXPECT_EQ(settled.at(0, "iTotal").toMoney(), money("300"));
+    EXPECT_EQ(settled.at(1, "iTotal").toMoney(), Money());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_CloseBill WHERE cVouchType = '49' AND iAmount = ?", {money("700")}), 1);
+    EXPECT_EQ(broken(), QString());
+}
+
 // A returned note: open again by the amount returned, a payable of that
 // amount with its "TP" row; in a closed payables period the box says why
 // (as information) and nothing is written.
