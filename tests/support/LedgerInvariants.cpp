@@ -305,6 +305,34 @@ void postingCoherence(Db& db, QStringList& broken)
               "I8 same-currency write-off does not balance for the partner but by its discount", broken);
 }
 
+// I1 for daily receipts and payments (cash bills of an invoice aside):
+// audited exactly when a posting names them, by their own rows or by the
+// processing that created or audited them.
+void billPostings(Db& db, QStringList& broken)
+{
+    const QString named = "EXISTS (SELECT 1 FROM Ap_Detail d WHERE d.cFlag = b.cFlag AND ((d.cVouchType = b.cVouchType "
+                          "AND d.cVouchID = b.cVouchID) OR (d.cCoVouchType = b.cVouchType AND d.cCoVouchID = b.cVouchID)))";
+    eachRowOf(db,
+              QString("SELECT b.cFlag || '/' || b.cVouchType || b.cVouchID FROM Ap_CloseBill b WHERE b.cCancelNo IS NULL "
+                      "AND COALESCE(b.bStartFlag, 0) = 0 AND (CASE WHEN COALESCE(b.cCheckMan, '') <> '' THEN 1 ELSE 0 END) "
+                      "<> (CASE WHEN %1 THEN 1 ELSE 0 END)")
+                  .arg(named),
+              "I1 bill audited and posted differ", broken);
+}
+
+// I14: a note's open amount is its base (the endorsed amount when it has an
+// endorser) less what its processings took: the history row's amount less
+// interest plus expense, a return giving its amount back.
+void notes(Db& db, QStringList& broken)
+{
+    eachRowOf(db,
+              "SELECT n.cFlag || '/' || n.cVouchType || n.cVouchID FROM Ap_Note n WHERE COALESCE(n.iRAmount, 0) <> "
+              "(CASE WHEN COALESCE(n.cEndorser, '') <> '' THEN COALESCE(n.iEndorAmount, 0) ELSE COALESCE(n.iAmount, 0) END) "
+              "- COALESCE((SELECT CAST(SUM(CASE WHEN u.cProcStyle = 'TP' THEN -COALESCE(u.iAmount, 0) ELSE COALESCE(u.iAmount, 0) "
+              "- COALESCE(u.iIntrest, 0) + COALESCE(u.iExpense, 0) END) AS BIGINT) FROM Ap_Note_Sub u WHERE u.cLink = n.cLink), 0)",
+              "I14 note's open amount differs from its history", broken);
+}
+
 void completeness(Db& db, QStringList& broken)
 {
     eachRowOf(db,
@@ -359,6 +387,8 @@ QString brokenInvariants(Db& db, InvariantScope scope)
         billHeads(db, broken);
         writeOffMarks(db, broken);
         postingCoherence(db, broken);
+        billPostings(db, broken);
+        notes(db, broken);
     }
     return broken.join('\n');
 }

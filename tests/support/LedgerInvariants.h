@@ -24,7 +24,8 @@ enum class InvariantScope {
     Postings,     // I1, I2, I13, I15
     Full,         // and the completeness of every document and its counter
     Processings,  // Postings and the ledger against open amounts after
-                  // processings: I3, I4, I8
+                  // processings: I3, I4, I8; receipts and payments audited
+                  // exactly when posted (I1) and notes' open amounts (I14)
 };
 
 // The broken rules as text, one per line; empty when all hold.
