@@ -295,7 +295,9 @@ TEST_F(AgeEditorTest, AChangeThatCannotBeWrittenIsToldAndClosesTheEditor)
             ASSERT_EQ(shown.size(), 2u) << sink().prompts().join('|').toStdString();
             EXPECT_FALSE(shown.at(0).prompt.isEmpty());
             EXPECT_EQ(shown.at(0).plain, c.plain);
-            if (!c.plain) EXPECT_EQ(shown.at(0).flags, 16);
+            if (!c.plain) {
+                EXPECT_EQ(shown.at(0).flags, 16);
+            }
             EXPECT_EQ(shown.at(1).prompt, QString::fromUtf8(c.told));
             EXPECT_EQ(shown.at(1).flags, 16);
             EXPECT_EQ(rows(), before);
