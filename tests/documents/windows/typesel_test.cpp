@@ -336,44 +336,51 @@ TEST_F(TypeSelTest, AnOwnTypeAddedOnTheSettingsPageIsChosenAndNamedOnItsNewCard)
         SCOPED_TRACE(side.toStdString());
         login(side);
         RegisterSettingsWindow(*registry);
-        // The own type as the user adds it on the document-type page.
-        OpenWindow({QStringLiteral("frmKmset")});
-        auto* settings = qobject_cast<frmKmset*>(FindForm(QStringLiteral("frmKmset")));
-        ASSERT_TRUE(settings);
-        settings->NodeClick(QStringLiteral("SetDj"));
-        ASSERT_EQ(settings->activePage(), QStringLiteral("SetDj"));
-        SuperGrid& types = settings->page(QStringLiteral("SetDj"))->grid->grid();
-        types.setCurrentCell(types.Rows() - 1, 2);
-        ASSERT_TRUE(types.StartEdit());
-        types.setEditText(QStringLiteral("运输单"));
-        types.keyAction(Qt::Key_Return);
         const QString code = side.right(1) + QStringLiteral("1");
-        ASSERT_EQ(db().scalar(QStringLiteral("SELECT cTypeName FROM Ap_VouchType WHERE cTypeCode = ?"), {code}).toString(),
-                  QStringLiteral("运输单"));
-        delete settings;
+        // Added on the document-type page, then renamed there: each new
+        // card of the type carries the name it has then.
+        for (const QString& name : {QStringLiteral("运输单"), QStringLiteral("运费单")}) {
+            SCOPED_TRACE(name.toStdString());
+            OpenWindow({QStringLiteral("frmKmset")});
+            auto* settings = qobject_cast<frmKmset*>(FindForm(QStringLiteral("frmKmset")));
+            ASSERT_TRUE(settings);
+            settings->NodeClick(QStringLiteral("SetDj"));
+            ASSERT_EQ(settings->activePage(), QStringLiteral("SetDj"));
+            SuperGrid& types = settings->page(QStringLiteral("SetDj"))->grid->grid();
+            int row = types.Rows() - 1;
+            for (int r = 1; r < types.Rows(); ++r)
+                if (types.TextMatrix(r, 0) == code) row = r;
+            types.setCurrentCell(row, 2);
+            ASSERT_TRUE(types.StartEdit());
+            types.setEditText(name);
+            types.keyAction(Qt::Key_Return);
+            ASSERT_EQ(db().scalar(QStringLiteral("SELECT cTypeName FROM Ap_VouchType WHERE cTypeCode = ?"), {code}).toString(),
+                      name);
+            delete settings;
 
-        runChooser([&](QWidget& w) {
-            choose(w, DocumentName(side), QStringLiteral("运输单"), QStringLiteral("正向"));
-            click(w, "cmdSure");
-            return static_cast<QDialog&>(w).result();
-        });
-        auto* card = qobject_cast<frmVouchLr*>(FindForm(QStringLiteral("frmVouchLr")));
-        ASSERT_TRUE(card) << sink().prompts().join(u'|').toStdString();
-        EXPECT_EQ(card->cVouchType, code);
-        // The card says which type it is.
-        EXPECT_EQ(card->card()->headText(QStringLiteral("cTypeName")), QStringLiteral("运输单"));
-        const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            card->resize(1000, 640);
-            card->show();
-            QApplication::processEvents();
-            EXPECT_TRUE(card->grab().toImage().save(
-                QDir(dir).filePath(QStringLiteral("own-document-type-card-%1.png").arg(side.toLower())), "PNG"));
+            runChooser([&](QWidget& w) {
+                choose(w, DocumentName(side), name, QStringLiteral("正向"));
+                click(w, "cmdSure");
+                return static_cast<QDialog&>(w).result();
+            });
+            auto* card = qobject_cast<frmVouchLr*>(FindForm(QStringLiteral("frmVouchLr")));
+            ASSERT_TRUE(card) << sink().prompts().join(u'|').toStdString();
+            EXPECT_EQ(card->cVouchType, code);
+            // The card says which type it is.
+            EXPECT_EQ(card->card()->headText(QStringLiteral("cTypeName")), name);
+            const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
+            if (!dir.isEmpty() && name == QLatin1String("运输单")) {
+                QDir().mkpath(dir);
+                card->resize(1000, 640);
+                card->show();
+                QApplication::processEvents();
+                EXPECT_TRUE(card->grab().toImage().save(
+                    QDir(dir).filePath(QStringLiteral("own-document-type-card-%1.png").arg(side.toLower())), "PNG"));
+            }
+            card->iVoucherState = 0;  // no question on closing
+            card->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        card->iVoucherState = 0;  // no question on closing
-        card->close();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
