@@ -97,6 +97,7 @@ TEST_F(ApVouchBOTest, SavedDocumentReloadsAsEnteredAndAChangeRaisesTheVersion)
         EXPECT_FALSE(again.value(c.side == "AP" ? "cVenName" : "cCusName").isEmpty());
         EXPECT_FALSE(again.value("cDepName").isEmpty());
         EXPECT_FALSE(again.value("cPersonName").isEmpty());
+        EXPECT_EQ(again.value("cTypeName"), c.side == "AP" ? "应付单" : "应收单");
         ASSERT_EQ(again.lineCount(), 2);
         EXPECT_LT(again.line(1, "Auto_id").toLongLong(), again.line(2, "Auto_id").toLongLong());
         EXPECT_EQ(again.value("iRAmount"), c.local);

@@ -288,7 +288,11 @@ RowValues blankHead(const Session& s, const RowValues& condition)
     const QString bplus = condition.value(QStringLiteral("bplus"));
     const bool blue = bplus.trimmed().isEmpty() || xmlFlag(bplus);
     h.set(QStringLiteral("cFlag"), s.sysId());
-    h.set(QStringLiteral("cVouchType"), condition.value(QStringLiteral("cVouchType")).trimmed());
+    const QString type = condition.value(QStringLiteral("cVouchType")).trimmed();
+    h.set(QStringLiteral("cVouchType"), type);
+    // The type's name, shown beside the code as a stored document shows it.
+    h.set(QStringLiteral("cTypeName"),
+          s.db->scalar(QStringLiteral("SELECT MAX(cTypeName) FROM Ap_VouchType WHERE cTypeCode = ?"), {type}).toString());
     h.set(QStringLiteral("bd_c"), flagText(debitOf(blue, s.side)));
     h.set(QStringLiteral("dVouchDate"), dateText(s.loginDate));
     h.set(QStringLiteral("cOperator"), s.operatorName);
