@@ -4,7 +4,10 @@
 -- lines; a head written without them (NULL) is summed from its lines as
 -- before, so the lists stay exact either way. The purchase parts' settled
 -- flag is typed like the other part's, so SQLite merges the parts of the
--- payables list in its order instead of sorting them.
+-- payables list in its order instead of sorting them, and its test for
+-- an unsettled line counts the invoice's own lines (PostgreSQL turns an
+-- EXISTS there into a hash of every purchase line, read for the first
+-- window).
 ALTER TABLE SaleBillVouch ADD COLUMN iLinesAmount_f BIGINT;
 ALTER TABLE SaleBillVouch ADD COLUMN iLinesAmount BIGINT;
 ALTER TABLE PurBillVouch ADD COLUMN iLinesAmount_f BIGINT;
@@ -86,8 +89,8 @@ SELECT CAST('AP' AS TEXT), '1', CAST(p.PBVID AS TEXT), p.cPBVBillType,
        CASE WHEN COALESCE(p.bNegative, 0) = 1 THEN 0 ELSE 1 END, p.cPBVMemo, p.cPBVMaker, p.cPBVVerifier,
        CAST(NULL AS TEXT), p.cPTCode, p.cAccountPDate, CAST(NULL AS TEXT), CAST(NULL AS TEXT), CAST(NULL AS TEXT),
        COALESCE(p.bpayment, 0),
-       CAST(CASE WHEN EXISTS (SELECT 1 FROM PurBillVouchs l WHERE l.PBVID = p.PBVID
-                              AND COALESCE(l.iTotal, 0) <> COALESCE(l.iSum, 0)) THEN 0 ELSE 1 END AS INTEGER),
+       CAST(CASE WHEN (SELECT count(*) FROM PurBillVouchs l WHERE l.PBVID = p.PBVID
+                       AND COALESCE(l.iTotal, 0) <> COALESCE(l.iSum, 0)) > 0 THEN 0 ELSE 1 END AS INTEGER),
        p.cDefine4, p.cDefine6, p.cDefine7, p.cDefine16, (SELECT d.iid FROM Vendor d WHERE d.cVenCode = p.cVenCode)
 FROM PurBillVouch p
 UNION ALL
@@ -102,8 +105,8 @@ SELECT CAST('AP' AS TEXT), '1', CAST(p.PBVID AS TEXT), p.cPBVBillType,
        CASE WHEN COALESCE(p.bNegative, 0) = 1 THEN 0 ELSE 1 END, p.cPBVMemo, p.cPBVMaker, p.cPBVVerifier,
        CAST(NULL AS TEXT), p.cPTCode, p.cAccountPDate, CAST(NULL AS TEXT), CAST(NULL AS TEXT), CAST(NULL AS TEXT),
        COALESCE(p.bpayment, 0),
-       CAST(CASE WHEN EXISTS (SELECT 1 FROM OM_PurBillVouchs l WHERE l.PBVID = p.PBVID
-                              AND COALESCE(l.iTotal, 0) <> COALESCE(l.iSum, 0)) THEN 0 ELSE 1 END AS INTEGER),
+       CAST(CASE WHEN (SELECT count(*) FROM OM_PurBillVouchs l WHERE l.PBVID = p.PBVID
+                       AND COALESCE(l.iTotal, 0) <> COALESCE(l.iSum, 0)) > 0 THEN 0 ELSE 1 END AS INTEGER),
        p.cDefine4, p.cDefine6, p.cDefine7, p.cDefine16, (SELECT d.iid FROM Vendor d WHERE d.cVenCode = p.cVenCode)
 FROM OM_PurBillVouch p
 ) u
