@@ -333,6 +333,22 @@ void notes(Db& db, QStringList& broken)
               "I14 note's open amount differs from its history", broken);
 }
 
+void invoiceSums(Db& db, QStringList& broken)
+{
+    // An invoice head that keeps its lines' sums keeps them right.
+    struct Invoices { const char *head, *lines, *key, *number, *foreign, *local; };
+    for (const Invoices& t : {Invoices{"SaleBillVouch", "SaleBillVouchs", "SBVID", "cSBVCode", "iSum", "iNatSum"},
+                              Invoices{"PurBillVouch", "PurBillVouchs", "PBVID", "cPBVCode", "iOriSum", "iSum"},
+                              Invoices{"OM_PurBillVouch", "OM_PurBillVouchs", "PBVID", "cPBVCode", "iOriSum", "iSum"}})
+        eachRowOf(db,
+                  QStringLiteral("SELECT '%1/' || h.%4 FROM %1 h WHERE h.iLinesAmount IS NOT NULL AND "
+                                 "(h.iLinesAmount_f <> (SELECT COALESCE(SUM(l.%5), 0) FROM %2 l WHERE l.%3 = h.%3) "
+                                 "OR h.iLinesAmount <> (SELECT COALESCE(SUM(l.%6), 0) FROM %2 l WHERE l.%3 = h.%3))")
+                      .arg(QLatin1String(t.head), QLatin1String(t.lines), QLatin1String(t.key), QLatin1String(t.number),
+                           QLatin1String(t.foreign), QLatin1String(t.local)),
+                  "invoice head keeps other sums than its lines", broken);
+}
+
 void completeness(Db& db, QStringList& broken)
 {
     eachRowOf(db,
@@ -357,6 +373,7 @@ void completeness(Db& db, QStringList& broken)
             "OR CAST(SUM(CASE WHEN l.bd_c = 1 THEN l.iAmount_f ELSE -l.iAmount_f END) AS BIGINT) "
             "+ CASE WHEN v.bd_c = 1 THEN v.iAmount_f ELSE -v.iAmount_f END <> 0",
             "lines do not balance the head", broken);
+    invoiceSums(db, broken);
 
     // Every drawn number lies at or below its counter.
     const RecordSet used = db.query("SELECT cFlag, cVouchType, cVouchID FROM Ap_Vouch");
@@ -376,6 +393,13 @@ void completeness(Db& db, QStringList& broken)
 }
 
 }  // namespace
+
+QString brokenInvoiceSums(Db& db)
+{
+    QStringList broken;
+    invoiceSums(db, broken);
+    return broken.join(QLatin1Char('\n'));
+}
 
 QString brokenInvariants(Db& db, InvariantScope scope)
 {

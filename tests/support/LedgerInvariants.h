@@ -31,6 +31,10 @@ enum class InvariantScope {
 // The broken rules as text, one per line; empty when all hold.
 QString brokenInvariants(Db& db, InvariantScope scope = InvariantScope::Postings);
 
+// Invoice heads whose kept sums of their lines' foreign and local amounts
+// (the lists read them) differ from the lines; part of the full check.
+QString brokenInvoiceSums(Db& db);
+
 // The invariants of receipts and payments before any audit: the head's
 // open amounts are the sum of its kind 0/1 lines (I4) and its key copy
 // Auto_ID its key; every line open in full; no line without its bill;

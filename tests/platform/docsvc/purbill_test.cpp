@@ -744,6 +744,7 @@ TEST_F(PurBillTest, InvariantsHoldAfterEverySequence)
             run(*this, *bo, key, seq.in);
             const QString broken = brokenInvariants(*conn);
             EXPECT_TRUE(broken.isEmpty()) << broken;
+            EXPECT_EQ(brokenInvoiceSums(*conn), QString());
             const RecordSet h = head(*bo, key);
             if (!h.isEmpty()) {
                 EXPECT_GT(h[QStringLiteral("Zorvts")].toInt64(), lastVersion);  // I11

@@ -723,6 +723,19 @@ TEST_F(SaleBillTest, InvariantsHoldAfterEverySequence)
     const Step audit = [posted](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceInput&) { posted(t, bo, l, false); };
     const Step cancel = [posted](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceInput&) { posted(t, bo, l, true); };
     const Step remove = [](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceInput&) { ASSERT_EQ(t.remove(bo, l), QString()); };
+    // A line dropped on the card and a new one typed in its place.
+    const Step relines = [](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceInput&) {
+        Card c = t.load(bo, l);
+        QList<RowValues> rows = rowsetValues(c.body);
+        ASSERT_GE(rows.size(), 2);
+        rows[0].set(QStringLiteral("editprop"), QStringLiteral("D"));
+        RowValues added = rows[1];
+        added.set(QStringLiteral("AutoID"), QString());
+        rows << added;
+        c.body = makeRowset(salebill::bodyFields(), rows);
+        QString out;
+        ASSERT_EQ(t.save(bo, c, true, out), QString());
+    };
 
     InvoiceInput blue;
     InvoiceInput foreign;
@@ -739,6 +752,7 @@ TEST_F(SaleBillTest, InvariantsHoldAfterEverySequence)
     const std::vector<Sequence> sequences{
         {"save audit", blue, {save, audit}, false},
         {"save modify audit cancel", blue, {save, modify, audit, cancel}, false},
+        {"foreign save, lines dropped and added", foreign, {save, relines, modify, audit}, false},
         {"foreign save audit cancel audit", foreign, {save, audit, cancel, audit}, false},
         {"round trip", blue, {save, audit, cancel, remove}, true},
         {"red round trip", red, {save, audit, cancel, remove}, true},
@@ -758,6 +772,7 @@ TEST_F(SaleBillTest, InvariantsHoldAfterEverySequence)
             run(*this, *bo, link, seq.invoice);
             const QString broken = brokenInvariants(*conn);
             EXPECT_TRUE(broken.isEmpty()) << broken;
+            EXPECT_EQ(brokenInvoiceSums(*conn), QString());
             const QVariant v = conn->scalar(QStringLiteral("SELECT Zorvts FROM SaleBillVouch WHERE SBVID = ?"), {link.toLongLong()});
             if (v.isValid()) {
                 EXPECT_GT(v.toLongLong(), lastVersion);  // I11

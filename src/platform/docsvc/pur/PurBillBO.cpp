@@ -363,6 +363,7 @@ DocAnswer PurBillBO::saveDoc(DocRows& d, bool modify)
         setColumnValue(values, QStringLiteral("iNetLock"), 0);
         setColumnValue(values, QStringLiteral("cSource"), purbill::kSourcePayable);
         setColumnValue(values, QStringLiteral("Zorvts"), 0);
+        setLinesAmounts(values, d.lines, QStringLiteral("iOriSum"), QStringLiteral("iSum"));
         // A new invoice comes back from its own inserts, names and all; the
         // unique number of the type finds a number in use.
         const HeadTable headTable = purbill::headTable(m_family);
@@ -384,6 +385,7 @@ DocAnswer PurBillBO::saveDoc(DocRows& d, bool modify)
         db.query(QStringLiteral("SELECT * FROM %1 WHERE PBVID = ? ORDER BY ID").arg(tableName(lines.table)), {stored->id});
     const LineDiff diff = diffLines(d.lines, storedLines, lines);
     if (!diff.changed() && sameAsStored(values, stored->row, 0, {&purbill::headColumns()})) return DocAnswer::done();
+    setLinesAmounts(values, d.lines, QStringLiteral("iOriSum"), QStringLiteral("iSum"));
     if (!updateAtVersion(m_s, purbill::headTable(m_family), values, stored->id, stored->version))
         return DocAnswer::refused(kStale);
     writeLines(m_s, lines, d.lines, diff, link, link);
