@@ -1079,6 +1079,35 @@ TEST_F(CloseLrTest, PartnerChoiceProposesItsDueAmount)
     }
 }
 
+// Typing a second partner's code proposes that partner's due amount, not
+// the amount of the partner the field held before.
+TEST_F(CloseLrTest, RetypedPartnerCodeProposesTheNewPartnersDue)
+{
+    struct Case {
+        const char* side;
+        const char* first;
+        const char* second;
+    };
+    for (const Case& c : {Case{"AR", "C001", "C002"}, Case{"AP", "V001", "V002"}}) {
+        SCOPED_TRACE(c.side);
+        loginSupervisor(QLatin1String(c.side));
+        w.reset();
+        open(2);
+        const Session& session = w->service().session();
+        const bool ar = QLatin1String(c.side) == QLatin1String("AR");
+        const auto dueOf = [&](const char* partner) {
+            return ar ? GetArDueAmount(session, QLatin1String(partner)) : GetApDueAmount(session, QLatin1String(partner));
+        };
+        ASSERT_TRUE(typeHead("cDwCode", QLatin1String(c.first)));
+        ASSERT_EQ(Money::parse(w->card()->headText("iAmount")).value_or(Money()), dueOf(c.first));
+        ASSERT_TRUE(typeHead("cDwCode", QLatin1String(c.second)));
+        EXPECT_EQ(w->card()->headText("cDwCode"), QLatin1String(c.second));
+        ASSERT_NE(dueOf(c.first), dueOf(c.second)) << "the fixture needs partners owing different amounts";
+        EXPECT_EQ(Money::parse(w->card()->headText("iAmount")).value_or(Money()), dueOf(c.second))
+            << w->card()->headText("iAmount").toStdString();
+    }
+}
+
 // Printing: the old engine with the print template, the new one by the
 // bill's key, the engine marks, the refusals.
 TEST_F(CloseLrTest, PrintsTheBillWithBothEngines)
