@@ -111,6 +111,17 @@ void frmCloseLr::checkHeadCell(const QString& key, QString& value, int& cancel)
         CheckUserDefItem(*m_card, key, value, cancel, 0);
         return;
     }
+    if (k == QLatin1String("dvouchdate")) {
+        // A bill posts in its own month: refused where it is typed, as the
+        // save would refuse it.
+        const Session& s = m_bo->session();
+        const int period = s.calendar.periodOf(readDate(value));
+        if (period > 0 && period <= s.lastClosedPeriod) {
+            SysMsgBox(closebill::kDateMonthClosed, mb::Information);
+            cancel = 1;
+            return;
+        }
+    }
     QDomDocument head, body;
     m_card->getVoucherData(head, body);
     QString err;

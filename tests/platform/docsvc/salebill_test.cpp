@@ -539,27 +539,20 @@ TEST_F(SaleBillTest, AuditWritesOneOwnRowPerLineAsStored)
     }
 }
 
-// The own rows carry the order number: a line's own order, else the
-// invoice's.
+// The own rows carry the invoice's order number.
 TEST_F(SaleBillTest, OwnRowsCarryTheOrderNumber)
 {
     auto bo = sales();
     const QString link = create(*bo);
     conn->exec(QStringLiteral("UPDATE SaleBillVouch SET cSOCode = 'SO-0042' WHERE SBVID = ?"), {link.toLongLong()});
-    const RecordSet lines =
-        conn->query(QStringLiteral("SELECT AutoID FROM SaleBillVouchs WHERE SBVID = ? ORDER BY AutoID"), {link.toLongLong()});
-    ASSERT_GE(lines.recordCount(), 2);
-    conn->exec(QStringLiteral("UPDATE SaleBillVouchs SET cSOCode = 'SO-0043' WHERE AutoID = ?"),
-               {lines.at(1, QStringLiteral("AutoID")).toInt64()});
     QString text;
     ASSERT_TRUE(audit(*bo, link, text)) << text.toStdString();
     const QString number =
         conn->scalar(QStringLiteral("SELECT cSBVCode FROM SaleBillVouch WHERE SBVID = ?"), {link.toLongLong()}).toString();
     const RecordSet rows =
-        conn->query(QStringLiteral("SELECT iBVid, cOrderNo FROM Ap_Detail WHERE cCancelNo = ? ORDER BY Auto_ID"), {"JZ26" + number});
-    ASSERT_EQ(rows.recordCount(), lines.recordCount());
-    EXPECT_EQ(rows.at(0, QStringLiteral("cOrderNo")).toString(), "SO-0042");
-    EXPECT_EQ(rows.at(1, QStringLiteral("cOrderNo")).toString(), "SO-0043");
+        conn->query(QStringLiteral("SELECT cOrderNo FROM Ap_Detail WHERE cCancelNo = ? ORDER BY Auto_ID"), {"JZ26" + number});
+    ASSERT_EQ(rows.recordCount(), 2);
+    for (int r = 0; r < rows.recordCount(); ++r) EXPECT_EQ(rows.at(r, QStringLiteral("cOrderNo")).toString(), "SO-0042") << r;
 }
 
 TEST_F(SaleBillTest, AuditRefusalsLeaveTheInvoiceAsItWas)

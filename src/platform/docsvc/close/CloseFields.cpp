@@ -120,9 +120,6 @@ bool documentDate(Edit& e)
     const auto d = date(e, QStringLiteral("单据日期"));
     if (!d) return false;
     if (*d > lastDocumentDate(e.s.calendar)) return e.wrong(QStringLiteral("单据日期"));
-    // Refused where it is typed, as the save would refuse it.
-    const int period = e.s.calendar.periodOf(*d);
-    if (period > 0 && period <= e.s.lastClosedPeriod) return e.refuse(kDateMonthClosed);
     e.row.set(QStringLiteral("dVouchDate"), dateText(*d));
     return true;
 }
