@@ -163,7 +163,8 @@ std::pair<QString, std::vector<qint64>> ProcessingFixture::salesInvoice(const st
 QString ProcessingFixture::contractSettlement(const std::vector<const char*>& amounts, const QDate& date)
 {
     if (count("SELECT COUNT(*) FROM arap_Contract WHERE strContractID = 'HT-1'") == 0) {
-        conn->insertRow("Inventory", {{"cInvCode", "I001"}, {"cInvName", "电机"}, {"bsale", 1}});
+        if (count("SELECT COUNT(*) FROM Inventory WHERE cInvCode = 'I001'") == 0)
+            conn->insertRow("Inventory", {{"cInvCode", "I001"}, {"cInvName", "电机"}, {"bsale", 1}});
         conn->insertRow("cm_type", {{"cTypeCode", "01"}, {"cTypeName", "销售"}, {"cCharacter", "销售类合同"}});
         conn->insertRow("arap_Contract", {{"strContractID", "HT-1"}, {"strContractName", "整机合同"}, {"strContractType", "01"},
                                           {"strContractKind", "销售类合同"}, {"strBisectionUnit", "C001"}});

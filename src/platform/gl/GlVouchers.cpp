@@ -133,7 +133,8 @@ QString GlVoucherTypeName(Db& db, const QString& csign)
 QStringList GlVoucherTypes(Db& db)
 {
     QStringList out;
-    for (RecordSet rs = db.query(QStringLiteral("SELECT cSign FROM dsign ORDER BY i_id, cSign")); !rs.eof(); rs.moveNext())
+    for (RecordSet rs = db.query(QStringLiteral(
+             "SELECT cSign FROM dsign ORDER BY CASE WHEN i_id IS NULL THEN 1 ELSE 0 END, i_id, cSign")); !rs.eof(); rs.moveNext())
         out << rs[QStringLiteral("cSign")].toString();
     return out;
 }

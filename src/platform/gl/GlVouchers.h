@@ -76,7 +76,7 @@ struct GlVoucher {
 
 // The voucher type's name from dsign ("记账凭证"), empty when unknown.
 QString GlVoucherTypeName(Db& db, const QString& csign);
-// The voucher types (cSign) in dsign order.
+// The voucher types (cSign) in dsign order: by i_id, types without one last.
 QStringList GlVoucherTypes(Db& db);
 
 // Whether the account code satisfies the line's account-control text: a

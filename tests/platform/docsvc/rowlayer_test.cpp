@@ -17,6 +17,35 @@ using namespace arap::test;
 
 namespace {
 
+// Attribute order in a serialised DOM follows a per-process hash seed, so
+// documents are compared with their attributes sorted.
+QString canonical(const QDomNode& node)
+{
+    QString out;
+    if (node.isElement()) {
+        const QDomElement e = node.toElement();
+        QStringList attributes;
+        const QDomNamedNodeMap map = e.attributes();
+        for (int i = 0; i < map.count(); ++i) {
+            const QDomAttr a = map.item(i).toAttr();
+            attributes << a.name() + "=\"" + a.value() + "\"";
+        }
+        attributes.sort();
+        out += "<" + e.tagName() + (attributes.isEmpty() ? "" : " " + attributes.join(' ')) + ">";
+    } else if (node.isText()) {
+        out += "T:" + node.nodeValue();
+    } else if (node.isComment()) {
+        out += "C:" + node.nodeValue();
+    } else if (node.isProcessingInstruction()) {
+        out += "P:" + node.nodeName() + " " + node.nodeValue();
+    }
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+        out += canonical(child);
+    if (node.isElement())
+        out += "</" + node.toElement().tagName() + ">";
+    return out;
+}
+
 // ------------------------------------------------------------ columns
 
 TEST(RowColumns, ValuesCompareInTheirStoredForm)
@@ -161,16 +190,16 @@ TEST(RowColumns, RowsetsFilledInPlaceReadAsNewlyMadeOnes)
         {"read with namespaces", parsed(made, true), false},
         {"another document", parsed("<xml><rs:data/></xml>", false), false},
     };
-    const QString expected = makeRowset(fields, rows).toString(-1);
+    const QString expected = canonical(makeRowset(fields, rows));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDomDocument doc = c.doc.isNull() ? QDomDocument() : c.doc.cloneNode(true).toDocument();
         const QDomDocument held = doc;
-        const QString before = held.toString(-1);
+        const QString before = canonical(held);
         fillRowset(doc, fields, rows);
-        EXPECT_EQ(doc.toString(-1), expected);
+        EXPECT_EQ(canonical(doc), expected);
         // In place every handle sees the rows; else what was held stays.
-        EXPECT_EQ(held.toString(-1), c.inPlace ? expected : before);
+        EXPECT_EQ(canonical(held), c.inPlace ? expected : before);
         const QList<RowValues> back = rowsetValues(doc);
         ASSERT_EQ(back.size(), 2);
         EXPECT_EQ(back[0].value("partnerName"), "O'Neil & <Co>");
