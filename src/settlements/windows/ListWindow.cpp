@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -57,6 +58,8 @@ ListWindow::ListWindow(const QString& name, const QString& caption, const Keys& 
     layout->addWidget(Toolbar1);
     layout->addWidget(m_grid, 1);
     buildToolbar();
+    ShowKeysInToolTips(Toolbar1);
+    m_grid->view()->installEventFilter(this);
     CTBCtrl1 = new BigButtonBar(Toolbar1, this);
     CTBCtrl1->followBigButtonItem(BigButtonTicked());
 
@@ -226,6 +229,18 @@ void ListWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (!PressListKey(event, m_buttons, [this](const QString& key) { ButtonClick(key); })) QWidget::keyPressEvent(event);
+}
+
+bool ListWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid->view() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString k = CardKeyOf(key);
+        const QAction* b = m_buttons.value(k.toLower());
+        if ((k == QLatin1String("SelectAll") || k == QLatin1String("CancelAll")) && b && b->isEnabled() && b->isVisible())
+            return PressListKey(key, m_buttons, [this](const QString& button) { ButtonClick(button); });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ListWindow::runBatch(bool cancel, const std::function<bool(int row)>& work)

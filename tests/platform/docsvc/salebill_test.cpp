@@ -539,6 +539,22 @@ TEST_F(SaleBillTest, AuditWritesOneOwnRowPerLineAsStored)
     }
 }
 
+// The own rows carry the invoice's order number.
+TEST_F(SaleBillTest, OwnRowsCarryTheOrderNumber)
+{
+    auto bo = sales();
+    const QString link = create(*bo);
+    conn->exec(QStringLiteral("UPDATE SaleBillVouch SET cSOCode = 'SO-0042' WHERE SBVID = ?"), {link.toLongLong()});
+    QString text;
+    ASSERT_TRUE(audit(*bo, link, text)) << text.toStdString();
+    const QString number =
+        conn->scalar(QStringLiteral("SELECT cSBVCode FROM SaleBillVouch WHERE SBVID = ?"), {link.toLongLong()}).toString();
+    const RecordSet rows =
+        conn->query(QStringLiteral("SELECT cOrderNo FROM Ap_Detail WHERE cCancelNo = ? ORDER BY Auto_ID"), {"JZ26" + number});
+    ASSERT_EQ(rows.recordCount(), 2);
+    for (int r = 0; r < rows.recordCount(); ++r) EXPECT_EQ(rows.at(r, QStringLiteral("cOrderNo")).toString(), "SO-0042") << r;
+}
+
 TEST_F(SaleBillTest, AuditRefusalsLeaveTheInvoiceAsItWas)
 {
     struct Case {

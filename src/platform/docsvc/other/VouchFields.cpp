@@ -168,6 +168,11 @@ bool documentDate(Edit& e)
     const auto d = date(e, QStringLiteral("单据日期"));
     if (!d) return false;
     if (*d > lastDocumentDate(e.s.calendar)) return e.wrong(QStringLiteral("单据日期"));
+    // Refused where it is typed, as the save would refuse it.
+    if (e.s.regDateRefer == 0) {
+        const int period = e.s.calendar.periodOf(*d);
+        if (period > 0 && period <= e.s.lastClosedPeriod) return e.refuse(kDocumentMonthClosed);
+    }
     e.row.set(QStringLiteral("dVouchDate"), dateText(*d));
     refreshDueDate(e.s, e.row);
     return true;
