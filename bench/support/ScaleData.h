@@ -21,11 +21,14 @@ struct ScaleSet {
     int year = 2024;
     // The codes of customer i (0-based) and of the documents of a kind.
     static QString customer(int i);
+    static QString vendor(int i);
 };
 
 // Fills documents 0 … size − 1 (the tables empty of them before). The
-// customers have a credit line so the credit check runs in full.
-ScaleSet fillScaleSet(Db& db, int size);
+// customers have a credit line so the credit check runs in full. With
+// payables, the payables side gets as many of its own (vendors of the
+// same codes but "ZV", purchase invoices, other documents, payments).
+ScaleSet fillScaleSet(Db& db, int size, bool payables = false);
 // Removes what fillScaleSet wrote.
 void clearScaleSet(Db& db);
 

@@ -21,10 +21,11 @@ namespace {
 Money abs(Money m) { return m < Money() ? -m : m; }
 
 // Through the open-items writer; a lone call is made atomic.
-bool writeChanges(const Session& s, const QList<OpenChange>& changes, double rate, QString& errText)
+bool writeChanges(const Session& s, const QList<OpenChange>& changes, bool checkLocal, QString& errText)
 {
+    if (changes.isEmpty()) return true;
     Transaction t(*s.db);
-    const DocAnswer a = applyOpenChanges(s, changes, {rate == 0});
+    const DocAnswer a = applyOpenChanges(s, changes, {checkLocal});
     // A refusal wrote nothing: the caller's transaction goes on.
     t.commit();
     if (!a.ok) errText = a.reason;
@@ -33,8 +34,8 @@ bool writeChanges(const Session& s, const QList<OpenChange>& changes, double rat
 
 // ---- other documents -------------------------------------------------
 
-bool updateOtherDoc(const Session& s, const BillHxInfo& info, Money a, Money f, int signMode, double rate,
-                    QString& errText)
+bool updateOtherDoc(const Session& s, const BillHxInfo& info, Money a, Money f, int signMode,
+                    QList<OpenChange>& out, QString& errText)
 {
     // What the writer needs is read here too, so it reads nothing again.
     const DocKind& k = *docKind(info.cVouchType);
@@ -59,13 +60,13 @@ bool updateOtherDoc(const Session& s, const BillHxInfo& info, Money a, Money f, 
     c.amount = a;
     c.amountF = f;
     c.whole = whole;
-    return writeChanges(s, {c}, rate, errText);
+    out << c;
+    return true;
 }
 
 // ---- receipt and payment lines ---------------------------------------
 
-bool updateReceiptLine(const Session& s, const BillHxInfo& info, Money a, Money f, int signMode, double rate,
-                       QString& errText)
+bool updateReceiptLine(const BillHxInfo& info, Money a, Money f, int signMode, QList<OpenChange>& out)
 {
     if (!info.bHx) {
         if (info.cInvCode != QLatin1String("UnHx")) return true;
@@ -82,7 +83,8 @@ bool updateReceiptLine(const Session& s, const BillHxInfo& info, Money a, Money 
     c.lineKey = info.iInvID;
     c.amount = -a;
     c.amountF = -f;
-    return writeChanges(s, {c}, rate, errText);
+    out << c;
+    return true;
 }
 
 // ---- invoices ---------------------------------------------------------
@@ -97,14 +99,14 @@ struct InvoiceLine {
 // The settled amounts of an invoice's lines; table and column names come
 // from the table of kinds only.
 bool updateInvoice(const Session& s, const DocKind& t, const BillHxInfo& info, Money a, Money f, int signMode,
-                   double rate, QString& errText)
+                   double rate, QList<OpenChange>& out, QString& errText)
 {
     // The lines with what the writer needs, so it reads nothing again.
     QString sql = QStringLiteral("SELECT h.%1, h.%2, %3 FROM %4 h INNER JOIN %5 l ON h.%6 = l.%6 WHERE h.%7 = ? AND h.%8 = ?")
                       .arg(t.redColumn, t.currencyColumn, openStoredColumns(t), t.headTableName(), t.lineTableName(),
                            t.headKey, t.typeColumn, t.numberColumn);
     SqlParams params{info.cVouchType, info.cVouchID};
-    const bool oneLine = !info.cInvCode.isEmpty();
+    const bool oneLine = info.bOneLine || !info.cInvCode.isEmpty();
     if (oneLine) {
         sql += QStringLiteral(" AND l.%1 = ?").arg(t.lineKey);
         params.push_back(info.iInvID);
@@ -205,7 +207,6 @@ bool updateInvoice(const Session& s, const DocKind& t, const BillHxInfo& info, M
     }
 
     // The writer checks every line and writes those that changed.
-    QList<OpenChange> changes;
     for (const InvoiceLine& line : lines) {
         if (line.newSettled == line.settled && line.newSettledF == line.settledF) continue;
         OpenChange c;
@@ -214,27 +215,37 @@ bool updateInvoice(const Session& s, const DocKind& t, const BillHxInfo& info, M
         c.stored = line.stored;
         c.amount = line.newSettled - line.settled;
         c.amountF = line.newSettledF - line.settledF;
-        changes << c;
+        out << c;
     }
-    return writeChanges(s, changes, rate, errText);
+    return true;
 }
 
-bool updateBillHx(const Session& s, const BillHxInfo& info, int signMode, double rate, QString& errText)
+// The changes of one request, appended to out; false with the reason
+// when it cannot be placed.
+bool planBillHx(const Session& s, const BillHxInfo& info, int signMode, double rate, QList<OpenChange>& out,
+                QString& errText)
 {
     const Money a = info.iAmount.rounded(2);
     const Money f = info.iAmount_f.rounded(2);
     const DocKind* kind = docKind(info.cVouchType);
     if (!kind) return false;
     switch (kind->family) {
-    case DocFamily::OtherDocument: return updateOtherDoc(s, info, a, f, signMode, rate, errText);
-    case DocFamily::ReceiptPayment: return updateReceiptLine(s, info, a, f, signMode, rate, errText);
+    case DocFamily::OtherDocument: return updateOtherDoc(s, info, a, f, signMode, out, errText);
+    case DocFamily::ReceiptPayment: return updateReceiptLine(info, a, f, signMode, out);
     case DocFamily::ContractSettlement: return true;  // contract balances live with the contract service
     case DocFamily::SalesInvoice:
     case DocFamily::PurchaseInvoice:
-    case DocFamily::OutsourcingInvoice: return updateInvoice(s, *kind, info, a, f, signMode, rate, errText);
+    case DocFamily::OutsourcingInvoice: return updateInvoice(s, *kind, info, a, f, signMode, rate, out, errText);
     case DocFamily::Note: break;
     }
     return false;
+}
+
+bool updateBillHx(const Session& s, const BillHxInfo& info, int signMode, double rate, QString& errText)
+{
+    QList<OpenChange> changes;
+    if (!planBillHx(s, info, signMode, rate, changes, errText)) return false;
+    return writeChanges(s, changes, rate == 0, errText);
 }
 
 }  // namespace
@@ -252,6 +263,22 @@ bool UpdateBillHx(const Session& s, BillHxInfo& info, int signMode, double rate,
     const DocAnswer a = updateOpenAmounts(s, info, signMode, rate);
     errText = a.reason;
     return a.ok;
+}
+
+bool UpdateBillHx(const Session& s, const QList<BillHxRequest>& requests, QString& errText)
+{
+    QList<OpenChange> changes;
+    bool checkLocal = true;
+    for (const BillHxRequest& r : requests) {
+        if (!planBillHx(s, r.info, r.signMode, r.rate, changes, errText)) {
+            qCInfo(lcOpenAmounts).noquote() << "open amounts of" << r.info.cVouchType << r.info.cVouchID
+                                            << "refused:" << errText;
+            return false;
+        }
+        if (r.rate != 0) checkLocal = false;
+    }
+    errText.clear();
+    return writeChanges(s, changes, checkLocal, errText);
 }
 
 void CopyBill(const Session& s, const clsBill& src, clsBill& dst)

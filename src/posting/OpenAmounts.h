@@ -14,6 +14,7 @@
 #include "platform/ledger/OpenAmountMessages.h"
 #include "platform/ledger/PostingRecords.h"
 
+#include <QList>
 #include <QString>
 
 namespace arap {
@@ -45,6 +46,17 @@ inline bool UpdateBillHx(const Session& s, BillHxInfo& info, QString& errText)
 {
     return UpdateBillHx(s, info, 0, 0, errText);
 }
+
+// One request of a list, with its sign mode and rate.
+struct BillHxRequest {
+    BillHxInfo info;
+    int signMode = 0;
+    double rate = 0;
+};
+// Every request of the list as one change list of the open-items writer:
+// all placed or, refused with the first refusal's text, none. Local open
+// amounts are unchecked when any request carries a rate.
+bool UpdateBillHx(const Session& s, const QList<BillHxRequest>& requests, QString& errText);
 
 // Copies the source side into the target field by field. An empty counter
 // document becomes the source's own; empty payment terms are read from the

@@ -101,6 +101,17 @@ std::optional<RecordSet> ReferCore(int kind, ReferFilter& extraFilter, const QSt
         if (!archive->textColumns.isEmpty()) {
             ReferFilter condition = ReferFilter::like(archive->textColumns, pattern);
             if (archive->leafOnly) condition.andEqual(archive->leafColumn, 1);
+            // The dialog may drop the typed text's condition, never the
+            // caller's nor the leaf one.
+            if (!typed.isEmpty() && kind != kReferItems) {
+                ReferFilter withoutText = extraFilter;
+                if (archive->leafOnly) {
+                    ReferFilter leaf;
+                    leaf.andEqual(archive->leafColumn, 1);
+                    withoutText.andFilter(leaf);
+                }
+                step("typed", [&] { dlg->SetTypedText(typed, withoutText); });
+            }
             extraFilter.andFilter(condition);
         }
         step("archive", [&] {

@@ -8,7 +8,9 @@
 // from the document types and the documents' own red flags.
 #include "platform/db/Error.h"
 #include "platform/db/Money.h"
+#include "platform/db/RecordSet.h"
 #include "platform/ledger/PostingRecords.h"
+#include "platform/refer/ReferFilter.h"
 
 #include <QDate>
 #include <QHash>
@@ -197,6 +199,47 @@ public:
     // side. False without a text for a line without bill items; false with
     // the reason otherwise. Reads only; numbers drawn stay used.
     bool BuildCloseEntries(const Session& s, QString& errMsg, clsClose& item, std::shared_ptr<clsBillList>& list);
+
+    // Posts the batch under "SYSLOCK2": same currency first RemoveRest and
+    // one "HX" number per line, different currency one for the batch. Per
+    // line: entries, ledger rows, open amounts, the split of an unmatched
+    // rest (ipreamount_f) into a new advance line. bTrans: each line in a
+    // transaction of its own, begun before its entries are read; otherwise
+    // the caller's transaction holds everything (none open: a failure).
+    // A line that cannot be built or written stops the batch (earlier
+    // lines stay); one whose open amounts are refused is rolled back and
+    // the batch goes on. True when every line was posted; false with the
+    // reason in errMsg (kept when the caller put one there).
+    bool AP_JZ_HX(const Session& s, QString& errMsg, const bool& bTrans);
+
+    // The open amounts the entries of one line settle (entries of iFlag
+    // below 3): invoice lines one by one with their signed amounts, other
+    // documents and receipt lines by magnitude, all as one change list at
+    // each entry's rate; the write-off mark on the bills whose lines were
+    // settled; contract lines through the contract-balance component.
+    // False with the reason in errMsg when empty.
+    bool HX_AdjustBillNew(const Session& s, const clsBillList& list, QString& errMsg) const;
+
+    // The open settlement lines of the side (view Ar_Hxjsd / Ap_Hxjsd):
+    // the columns of a layout's select list under the condition, in the
+    // layout's order, then by type, number and line. Select and order name
+    // columns of the view only.
+    RecordSet getCloseRst(const Session& s, const QString& select, const ReferFilter& condition,
+                          const QString& order) const;
+    // The open bills of the side with a positive open amount, by document
+    // or by line as ApHXStyle says, but the settlement type cRPFlag; on
+    // receivables with the dispatch number cDLCode.
+    RecordSet getCancelRst(const Session& s, const ReferFilter& condition, const QString& order) const;
+    // The open settlement lines as the ledger gives them. join: the
+    // condition's date, number and head account are the bill head's. The
+    // amount condition names iAmount_f, the line's own posted amount.
+    RecordSet getCloseRst2(const Session& s, const ReferFilter& condition, bool join, const ReferFilter& amount) const;
+    // The open bills (or bill lines) as the ledger gives them, earliest
+    // due first. The code condition names cCode (the highest account of
+    // the unit's rows), the amount condition iAmount_f (the unit's own
+    // posted amount).
+    RecordSet getCancelRst2(const Session& s, const ReferFilter& condition, const ReferFilter& code,
+                            const ReferFilter& amount) const;
 
 private:
     QString m_batchNo;

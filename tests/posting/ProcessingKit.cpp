@@ -7,6 +7,7 @@
 #include "platform/docsvc/batch/DocumentOpsOf.h"
 #include "platform/docsvc/close/CloseBillBO.h"
 #include "platform/docsvc/other/ApVouchBO.h"
+#include "posting/SystemLock.h"
 #include "support/LedgerInvariants.h"
 
 #include <QDomDocument>
@@ -160,6 +161,30 @@ std::pair<QString, std::vector<qint64>> ProcessingFixture::salesInvoice(const st
     return {no, lines};
 }
 
+std::pair<QString, std::vector<qint64>> ProcessingFixture::purchaseInvoice(const std::vector<int>& amounts, const QDate& date)
+{
+    if (count("SELECT COUNT(*) FROM Inventory WHERE cInvCode = 'I001'") == 0)
+        conn->insertRow("Inventory", {{"cInvCode", "I001"}, {"cInvName", "电机"}, {"bsale", 1}});
+    const QString no = QStringLiteral("CG%1").arg(count("SELECT COUNT(*) FROM PurBillVouch") + 1, 4, 10, QLatin1Char('0'));
+    conn->insertRow("PurBillVouch", {{"cPBVCode", no}, {"cPBVBillType", "01"}, {"dPBVDate", date}, {"cVenCode", "V001"},
+                                     {"cDepCode", "01"}, {"cExch_Name", "人民币"}, {"cExchRate", 1.0}, {"bNegative", false},
+                                     {"cPBVMaker", "采购员"}, {"iNetLock", 0}, {"bFirst", 0}});
+    const qint64 id = conn->scalar("SELECT PBVID FROM PurBillVouch WHERE cPBVCode = ?", {no}).toLongLong();
+    std::vector<qint64> lines;
+    for (int a : amounts) {
+        const Money m = Money::fromWhole(a);
+        conn->insertRow("PurBillVouchs", {{"PBVID", id}, {"cInvCode", "I001"}, {"iPBVQuantity", 1.0}, {"iOriSum", m}, {"iSum", m}});
+        lines.push_back(conn->scalar("SELECT MAX(ID) FROM PurBillVouchs WHERE PBVID = ?", {id}).toLongLong());
+    }
+    const auto ops = documentOps(QStringLiteral("01"), session(Side::AP));
+    QString text;
+    Transaction t(*conn);
+    const DocAnswer a = ops->audit(DocRef{QString::number(id), no, QString(), QString()}, text);
+    if (!a.ok) throw std::runtime_error(("purchase invoice: " + a.reason + " " + text).toStdString());
+    t.commit();
+    return {no, lines};
+}
+
 QString ProcessingFixture::contractSettlement(const std::vector<const char*>& amounts, const QDate& date)
 {
     if (count("SELECT COUNT(*) FROM arap_Contract WHERE strContractID = 'HT-1'") == 0) {
@@ -205,6 +230,21 @@ QString ProcessingFixture::snapshot() const
 }
 
 QString ProcessingFixture::broken() const { return brokenInvariants(*conn, InvariantScope::Processings); }
+
+Money ProcessingFixture::openOf(const QString& link) const
+{
+    return Money::fromVariant(conn->scalar("SELECT iRAmount FROM Ap_Vouch WHERE cLink = ?", {link}));
+}
+
+Money ProcessingFixture::lineOpen(qint64 id) const
+{
+    return Money::fromVariant(conn->scalar("SELECT iRAmt FROM Ap_CloseBills WHERE ID = ?", {id}));
+}
+
+int ProcessingFixture::systemLockClaims()
+{
+    return env.sys().scalar("SELECT COUNT(*) FROM arap_Claim WHERE cClaim = ?", {kSystemLockName}).toInt();
+}
 
 int ProcessingFixture::count(const QString& sql, const SqlParams& params) const { return conn->scalar(sql, params).toInt(); }
 

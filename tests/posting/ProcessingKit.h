@@ -55,6 +55,10 @@ protected:
     // (local currency); its number and line ids.
     std::pair<QString, std::vector<qint64>> salesInvoice(const std::vector<int>& amounts, const QDate& date = day(3, 10));
 
+    // An audited purchase invoice "01" of V001 with one line per amount
+    // (local currency); its number and line ids.
+    std::pair<QString, std::vector<qint64>> purchaseInvoice(const std::vector<int>& amounts, const QDate& date = day(3, 10));
+
     // An audited contract settlement ("60") of the customer C001 with one
     // line per amount; its number.
     QString contractSettlement(const std::vector<const char*>& amounts, const QDate& date = day(3, 10));
@@ -64,6 +68,12 @@ protected:
     // The module's invariants after processings, as text ("" when all hold).
     QString broken() const;
     int count(const QString& sql, const SqlParams& params = {}) const;
+    // The open amount of an other document (by cLink) and of a receipt or
+    // payment line.
+    Money openOf(const QString& link) const;
+    Money lineOpen(qint64 id) const;
+    // How many hold "SYSLOCK2" now.
+    int systemLockClaims();
 
     LoginEnv env;
     std::shared_ptr<Login> login;

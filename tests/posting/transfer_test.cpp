@@ -42,11 +42,6 @@ protected:
         return r;
     }
 
-    Money openOf(const QString& link) const
-    {
-        return Money::fromVariant(conn->scalar("SELECT iRAmount FROM Ap_Vouch WHERE cLink = ?", {link}));
-    }
-    Money lineOpen(qint64 id) const { return Money::fromVariant(conn->scalar("SELECT iRAmt FROM Ap_CloseBills WHERE ID = ?", {id})); }
     int cancelNumbers() const { return count("SELECT COUNT(*) FROM Ap_Detail WHERE cProcStyle IN ('9I', '9J', '9K', '9L')"); }
 };
 

@@ -305,6 +305,50 @@ void postingCoherence(Db& db, QStringList& broken)
               "I8 same-currency write-off does not balance for the partner but by its discount", broken);
 }
 
+// I1 for daily receipts and payments (cash bills of an invoice aside):
+// audited exactly when a posting names them, by their own rows or by the
+// processing that created or audited them.
+void billPostings(Db& db, QStringList& broken)
+{
+    const QString named = "EXISTS (SELECT 1 FROM Ap_Detail d WHERE d.cFlag = b.cFlag AND ((d.cVouchType = b.cVouchType "
+                          "AND d.cVouchID = b.cVouchID) OR (d.cCoVouchType = b.cVouchType AND d.cCoVouchID = b.cVouchID)))";
+    eachRowOf(db,
+              QString("SELECT b.cFlag || '/' || b.cVouchType || b.cVouchID FROM Ap_CloseBill b WHERE b.cCancelNo IS NULL "
+                      "AND COALESCE(b.bStartFlag, 0) = 0 AND (CASE WHEN COALESCE(b.cCheckMan, '') <> '' THEN 1 ELSE 0 END) "
+                      "<> (CASE WHEN %1 THEN 1 ELSE 0 END)")
+                  .arg(named),
+              "I1 bill audited and posted differ", broken);
+}
+
+// I14: a note's open amount is its base (the endorsed amount when it has an
+// endorser) less what its processings took: the history row's amount less
+// interest plus expense, a return giving its amount back.
+void notes(Db& db, QStringList& broken)
+{
+    eachRowOf(db,
+              "SELECT n.cFlag || '/' || n.cVouchType || n.cVouchID FROM Ap_Note n WHERE COALESCE(n.iRAmount, 0) <> "
+              "(CASE WHEN COALESCE(n.cEndorser, '') <> '' THEN COALESCE(n.iEndorAmount, 0) ELSE COALESCE(n.iAmount, 0) END) "
+              "- COALESCE((SELECT CAST(SUM(CASE WHEN u.cProcStyle = 'TP' THEN -COALESCE(u.iAmount, 0) ELSE COALESCE(u.iAmount, 0) "
+              "- COALESCE(u.iIntrest, 0) + COALESCE(u.iExpense, 0) END) AS BIGINT) FROM Ap_Note_Sub u WHERE u.cLink = n.cLink), 0)",
+              "I14 note's open amount differs from its history", broken);
+}
+
+void invoiceSums(Db& db, QStringList& broken)
+{
+    // An invoice head that keeps its lines' sums keeps them right.
+    struct Invoices { const char *head, *lines, *key, *number, *foreign, *local; };
+    for (const Invoices& t : {Invoices{"SaleBillVouch", "SaleBillVouchs", "SBVID", "cSBVCode", "iSum", "iNatSum"},
+                              Invoices{"PurBillVouch", "PurBillVouchs", "PBVID", "cPBVCode", "iOriSum", "iSum"},
+                              Invoices{"OM_PurBillVouch", "OM_PurBillVouchs", "PBVID", "cPBVCode", "iOriSum", "iSum"}})
+        eachRowOf(db,
+                  QStringLiteral("SELECT '%1/' || h.%4 FROM %1 h WHERE h.iLinesAmount IS NOT NULL AND "
+                                 "(h.iLinesAmount_f <> (SELECT COALESCE(SUM(l.%5), 0) FROM %2 l WHERE l.%3 = h.%3) "
+                                 "OR h.iLinesAmount <> (SELECT COALESCE(SUM(l.%6), 0) FROM %2 l WHERE l.%3 = h.%3))")
+                      .arg(QLatin1String(t.head), QLatin1String(t.lines), QLatin1String(t.key), QLatin1String(t.number),
+                           QLatin1String(t.foreign), QLatin1String(t.local)),
+                  "invoice head keeps other sums than its lines", broken);
+}
+
 void completeness(Db& db, QStringList& broken)
 {
     eachRowOf(db,
@@ -329,6 +373,7 @@ void completeness(Db& db, QStringList& broken)
             "OR CAST(SUM(CASE WHEN l.bd_c = 1 THEN l.iAmount_f ELSE -l.iAmount_f END) AS BIGINT) "
             "+ CASE WHEN v.bd_c = 1 THEN v.iAmount_f ELSE -v.iAmount_f END <> 0",
             "lines do not balance the head", broken);
+    invoiceSums(db, broken);
 
     // Every drawn number lies at or below its counter.
     const RecordSet used = db.query("SELECT cFlag, cVouchType, cVouchID FROM Ap_Vouch");
@@ -349,6 +394,13 @@ void completeness(Db& db, QStringList& broken)
 
 }  // namespace
 
+QString brokenInvoiceSums(Db& db)
+{
+    QStringList broken;
+    invoiceSums(db, broken);
+    return broken.join(QLatin1Char('\n'));
+}
+
 QString brokenInvariants(Db& db, InvariantScope scope)
 {
     QStringList broken;
@@ -359,6 +411,8 @@ QString brokenInvariants(Db& db, InvariantScope scope)
         billHeads(db, broken);
         writeOffMarks(db, broken);
         postingCoherence(db, broken);
+        billPostings(db, broken);
+        notes(db, broken);
     }
     return broken.join('\n');
 }

@@ -24,11 +24,16 @@ enum class InvariantScope {
     Postings,     // I1, I2, I13, I15
     Full,         // and the completeness of every document and its counter
     Processings,  // Postings and the ledger against open amounts after
-                  // processings: I3, I4, I8
+                  // processings: I3, I4, I8; receipts and payments audited
+                  // exactly when posted (I1) and notes' open amounts (I14)
 };
 
 // The broken rules as text, one per line; empty when all hold.
 QString brokenInvariants(Db& db, InvariantScope scope = InvariantScope::Postings);
+
+// Invoice heads whose kept sums of their lines' foreign and local amounts
+// (the lists read them) differ from the lines; part of the full check.
+QString brokenInvoiceSums(Db& db);
 
 // The invariants of receipts and payments before any audit: the head's
 // open amounts are the sum of its kind 0/1 lines (I4) and its key copy

@@ -70,7 +70,7 @@ QString documentDateRefusal(const QString& text, QDate& date, const DateRefusals
     QString typed = text;
     if (const qsizetype t = typed.indexOf(QLatin1Char('T')); t >= 0) typed = typed.left(t);
     date = readDate(typed);
-    if (!date.isValid()) return QStringLiteral("该日期不合法，请重新输入。");
+    if (!date.isValid()) return kBadDocumentDate;
     if (!g.gSysInfo || g.gSysInfo->RegDateRefer() != 0 || !g.gPubSvc) return QString();
     const int period = g.gPubSvc->DateToPeriod(date);
     const QDate start = g.gSysInfo->StartDate();

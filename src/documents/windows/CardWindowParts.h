@@ -35,6 +35,9 @@ QString checkChange(const QDomDocument& doc, const QString& name);
 // Sets a field of the first row of a rowset (made when there is none).
 void setFirstRowValue(QDomDocument& doc, const QStringList& fields, const QString& key, const QString& value);
 
+// A document date that is no date, typed on an invoice card.
+inline const QString kBadDocumentDate = QStringLiteral("该日期不合法，请重新输入。");
+
 // The texts a document date is refused with: outside the login year,
 // before this side's start in its first year, in a closed month.
 struct DateRefusals {

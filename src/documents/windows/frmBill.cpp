@@ -345,6 +345,8 @@ bool frmBill::deleteShown(QString& shown)
 
 void frmBill::CancelEntry() { m_ctl.cancelEntry(); }
 
+QString frmBill::dateRefusal() const { return vouchcard::kBadDocumentDate; }
+
 void frmBill::SetToolbarState()
 {
     const Globals& g = globals();

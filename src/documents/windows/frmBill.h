@@ -77,6 +77,7 @@ private:
     // --- the controller's hooks
     bool showAt(int location) override { return LoadVoucher(location); }
     void refreshTools() override { SetToolbarState(); }
+    QString dateRefusal() const override;
     void newCardShown() override;
     void copyShown() override;
     void modifying() override;

@@ -463,6 +463,8 @@ void frmBillPur::deleteRefused()
 
 void frmBillPur::CancelEntry() { m_ctl.cancelEntry(); }
 
+QString frmBillPur::dateRefusal() const { return vouchcard::kBadDocumentDate; }
+
 void frmBillPur::SetToolbarState()
 {
     const Globals& g = globals();

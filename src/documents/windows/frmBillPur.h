@@ -89,6 +89,7 @@ private:
     QString entryClaim() const override { return bFirst ? QStringLiteral("0306") : QStringLiteral("0501"); }
     bool showAt(int location) override { return LoadVoucher(location); }
     void refreshTools() override { SetToolbarState(); }
+    QString dateRefusal() const override;
     void copyShown() override;
     bool mayModify() override { return openingMayChange(); }
     bool saveShown() override;

@@ -246,6 +246,9 @@ void Db::configure()
         exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
     } else {
         exec(QStringLiteral("SET client_min_messages = warning"));
+        // The lists' views cost far more in the estimates than a window or
+        // a sum over them takes; compiling them on the fly costs seconds.
+        exec(QStringLiteral("SET jit = off"));
     }
 }
 

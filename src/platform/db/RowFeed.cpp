@@ -33,7 +33,7 @@ RecordSet RowFeed::window(qint64 offset, int limit) const
 
 RecordSet RowFeed::all() const { return m_db->query(m_select + QStringLiteral(" ORDER BY ") + m_order, m_params); }
 
-QString RowFeed::totalsSql(const QStringList& moneyColumns, const QStringList& numberColumns) const
+QString RowFeed::totalsSql(const QStringList& moneyColumns, const QStringList& numberColumns, const QString& spanned) const
 {
     QString sql = QStringLiteral("SELECT count(*) AS iListCount");
     // Only the summed columns are read when the FROM part is known: the
@@ -49,15 +49,19 @@ QString RowFeed::totalsSql(const QStringList& moneyColumns, const QStringList& n
             sql += QStringLiteral(", CAST(COALESCE(SUM(q.%1), 0) AS DOUBLE PRECISION) AS %1").arg(c);
             read << c;
         }
+    if (Db::isPlainIdentifier(spanned)) {
+        sql += QStringLiteral(", MIN(COALESCE(q.%1, '')) AS cSpanLeast, MAX(COALESCE(q.%1, '')) AS cSpanMost").arg(spanned);
+        if (!read.contains(spanned, Qt::CaseInsensitive)) read << spanned;
+    }
     const QString inner = m_from.isEmpty() ? m_select
                                            : QStringLiteral("SELECT ") + (read.isEmpty() ? QStringLiteral("1 AS iOne") : read.join(QStringLiteral(", "))) +
                                                  QLatin1Char(' ') + m_from;
     return sql + QStringLiteral(" FROM (") + inner + QStringLiteral(") q");
 }
 
-RecordSet RowFeed::totals(const QStringList& moneyColumns, const QStringList& numberColumns) const
+RecordSet RowFeed::totals(const QStringList& moneyColumns, const QStringList& numberColumns, const QString& spanned) const
 {
-    return m_db->query(totalsSql(moneyColumns, numberColumns), m_params);
+    return m_db->query(totalsSql(moneyColumns, numberColumns, spanned), m_params);
 }
 
 RowFeed RowFeed::sortedBy(const QString& column, bool descending) const
@@ -66,6 +70,12 @@ RowFeed RowFeed::sortedBy(const QString& column, bool descending) const
     RowFeed sorted = *this;
     sorted.m_order = column + (descending ? QStringLiteral(" DESC, ") : QStringLiteral(" ASC, ")) + m_order;
     return sorted;
+}
+
+RowFeed RowFeed::reading(const QString& columns) const
+{
+    if (m_from.isEmpty()) return *this;
+    return RowFeed(*m_db, columns, m_from, m_order, m_params);
 }
 
 }  // namespace arap

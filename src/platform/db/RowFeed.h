@@ -30,15 +30,23 @@ public:
     RecordSet all() const;
     // One row: the count as "iListCount", each money column's sum as an
     // exact BIGINT and each number column's as DOUBLE PRECISION under its
-    // own name. Names that are no plain column names are left out.
-    RecordSet totals(const QStringList& moneyColumns, const QStringList& numberColumns) const;
+    // own name. Names that are no plain column names are left out. With a
+    // spanned column, also its least and greatest value ("cSpanLeast",
+    // "cSpanMost", NULL read as empty): whether the rows share one value.
+    RecordSet totals(const QStringList& moneyColumns, const QStringList& numberColumns,
+                     const QString& spanned = QString()) const;
     // The same rows ordered by a column first (then the feed's own order);
     // the feed unchanged for a name that is no plain column name.
     RowFeed sortedBy(const QString& column, bool descending) const;
+    // The same rows in the same order with only these columns read (a
+    // list view's other columns cost lookups on every row the order
+    // passes); the feed unchanged when its FROM part is not known apart.
+    RowFeed reading(const QString& columns) const;
 
     // The statements, for plan checks.
     QString windowSql() const;
-    QString totalsSql(const QStringList& moneyColumns, const QStringList& numberColumns) const;
+    QString totalsSql(const QStringList& moneyColumns, const QStringList& numberColumns,
+                      const QString& spanned = QString()) const;
     const SqlParams& params() const { return m_params; }
     QString order() const { return m_order; }
 

@@ -114,7 +114,8 @@ RecordSet DocListQuery::Query(const QString& conditionXml) const
 
 QString DocListQuery::First(const QString& conditionXml) const
 {
-    const RecordSet rows = Feed(conditionXml).window(0, 1);
+    // The key alone: the partner's other columns are never looked up.
+    const RecordSet rows = Feed(conditionXml).reading(QStringLiteral("v.LinkID")).window(0, 1);
     return rows.recordCount() > 0 ? rows.at(0, QStringLiteral("LinkID")).toString() : QString();
 }
 

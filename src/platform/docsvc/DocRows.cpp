@@ -3,6 +3,7 @@
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocSql.h"
 #include "platform/lookups/ArchiveLookups.h"
+#include "platform/text/AmountText.h"
 
 #include <QHash>
 #include <QSet>
@@ -471,6 +472,18 @@ void writeLines(const Session& s, const LineTable& t, const QList<RowValues>& li
 void deleteLines(const Session& s, const LineTable& t, const QString& link)
 {
     docWrite(s, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(tableName(t.table), t.link), {link});
+}
+
+void setLinesAmounts(ColumnValues& head, const QList<RowValues>& lines, const QString& foreign, const QString& local)
+{
+    Money f, l;
+    for (const RowValues& line : lines) {
+        if (isDeletedLine(line)) continue;
+        f += readAmount(line.value(foreign)).value_or(Money());
+        l += readAmount(line.value(local)).value_or(Money());
+    }
+    setColumnValue(head, QStringLiteral("iLinesAmount_f"), f);
+    setColumnValue(head, QStringLiteral("iLinesAmount"), l);
 }
 
 }  // namespace arap

@@ -184,4 +184,9 @@ RecordSet insertLines(const Session& s, const LineTable& t, const QList<RowValue
 // Deletes every line of the head's link.
 void deleteLines(const Session& s, const LineTable& t, const QString& link);
 
+// An invoice head keeps the sums of its lines' foreign and local amounts
+// (iLinesAmount_f, iLinesAmount) for the lists; the values of the lines a
+// save keeps, set into the head's values written with them.
+void setLinesAmounts(ColumnValues& head, const QList<RowValues>& lines, const QString& foreign, const QString& local);
+
 }  // namespace arap

@@ -30,6 +30,9 @@ inline const QString kLockedSuffix = QStringLiteral("被锁定，请稍侯再试
 // Opening rows (period 0) stay as they are once a month is closed.
 inline const QString kOpeningClosed = QStringLiteral("    系统第一个月份已经结账，\r\r不能对期初余额进行增删改!");
 inline const QString kCancelAuditOperation = QStringLiteral("单据弃审");
+// An invoice settled on the spot writes a cash settlement, not built yet:
+// both invoice families refuse its audit alike.
+inline const QString kCashSettledNotYet = QStringLiteral("现结发票暂不能审核。");
 
 struct CancelAuditRequest {
     OwnPosting posting;

@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QLoggingCategory>
 #include <QPair>
+#include <algorithm>
+#include <vector>
 #include <array>
 #include <cstdlib>
 #include <optional>
@@ -357,7 +359,96 @@ Row detailRow(RowWriter& w, const ClsDetail& d)
     return row.r;
 }
 
+// A copy of a stored row: every column as stored but those given.
+int copyRow(const Session& s, qint64 autoId, const std::vector<std::pair<int, QVariant>>& given)
+{
+    QStringList names, values;
+    SqlParams params;
+    for (int c = 0; c < kColumnCount; ++c) {
+        const QString name = QString::fromLatin1(kColumns[c].data(), qsizetype(kColumns[c].size()));
+        names << name;
+        const auto it = std::find_if(given.begin(), given.end(), [c](const auto& g) { return g.first == c; });
+        if (it == given.end()) {
+            values << name;
+            continue;
+        }
+        values << QStringLiteral("?");
+        params.emplace_back(it->second);
+    }
+    params.emplace_back(autoId);
+    return docWrite(s,
+                    QStringLiteral("INSERT INTO Ap_Detail (%1) SELECT %2 FROM Ap_Detail WHERE Auto_ID = ?")
+                        .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
+                    params);
+}
+
 }  // namespace
+
+bool SplitLineRow(const Session& s, const LineSplit& split)
+{
+    RowWriter check(s, "SplitLineRow");
+    const RecordSet own = s.db->query(
+        QStringLiteral("SELECT Auto_ID, cPZID, iPeriod, bPrePay FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? "
+                       "AND cCoVouchType = ? AND cCoVouchID = ? AND iClosesID = ? AND iFlag < 3 ORDER BY Auto_ID"),
+        {s.sysId(), split.type, split.type, split.number, split.lineId});
+    if (own.isEmpty())
+        throw Error(kLedgerError, QStringLiteral("SplitLineRow"),
+                    QStringLiteral("结算单%1的第%2行没有记账。").arg(split.number).arg(split.lineId));
+    const qint64 row = own.at(0, 0).toInt64();
+    // The side's own kind posts as it is, the other kind negated.
+    const bool ownKind = split.type == QLatin1String(s.isAp() ? "49" : "48");
+    const Money rest = ownKind ? split.rest : -split.rest;
+    const Money restF = ownKind ? split.restF : -split.restF;
+    // Own rows of a bill line stand in the counter column.
+    const int counter = s.isAp() ? col("iDAmount") : col("iCAmount");
+    const int counterF = s.isAp() ? col("iDAmount_f") : col("iCAmount_f");
+    const int sideCol = s.isAp() ? col("iCAmount") : col("iDAmount");
+    const int sideColF = s.isAp() ? col("iCAmount_f") : col("iDAmount_f");
+    const auto amounts = [&](int c, int cf) {
+        std::vector<std::pair<int, QVariant>> v{{col("iDAmount"), 0},     {col("iDAmount_f"), 0}, {col("iCAmount"), 0},
+                                                {col("iCAmount_f"), 0},   {col("iDAmount_s"), QVariant()},
+                                                {col("iCAmount_s"), QVariant()}};
+        for (auto& [k, value] : v) {
+            if (k == c) value = amount(rest);
+            if (k == cf) value = amount(restF);
+        }
+        return v;
+    };
+    const auto forLine = [](std::vector<std::pair<int, QVariant>> v, qint64 line, bool prePay) {
+        v.push_back({col("iClosesID"), line});
+        v.push_back({col("iCoClosesID"), line});
+        v.push_back({col("bPrePay"), prePay ? 1 : 0});
+        return v;
+    };
+
+    const bool frozen = !trimmedOrNull(own.at(0, 1).value()).isNull() || own.at(0, 2).toInt() <= s.lastClosedPeriod;
+    if (!frozen) {
+        copyRow(s, row, forLine(amounts(counter, counterF), split.newLineId, true));
+        const QString c = QString::fromLatin1(kColumns[counter].data());
+        const QString cf = QString::fromLatin1(kColumns[counterF].data());
+        docWrite(s, QStringLiteral("UPDATE Ap_Detail SET %1 = %1 - ?, %2 = %2 - ? WHERE Auto_ID = ?").arg(c, cf),
+                 {amount(rest), amount(restF), row});
+        qCDebug(lcLedger) << "moved" << rest.toString(2) << "of line" << split.lineId << "to line" << split.newLineId;
+        return true;
+    }
+    // History stays; the write-off carries the reclassification.
+    const auto writeOff = [&](std::vector<std::pair<int, QVariant>> v) {
+        v.push_back({col("cProcStyle"), QStringLiteral("9P")});
+        v.push_back({col("cCancelNo"), split.cancelNo});
+        v.push_back({col("iPeriod"), split.period});
+        v.push_back({col("dRegDate"), split.regDate});
+        v.push_back({col("dPZDate"), split.regDate});
+        v.push_back({col("cPZID"), QVariant()});
+        v.push_back({col("ino_id"), QVariant()});
+        v.push_back({col("iFlag"), 0});
+        return v;
+    };
+    const bool oldPrePay = own.at(0, 3).toBool();
+    copyRow(s, row, writeOff(forLine(amounts(sideCol, sideColF), split.lineId, oldPrePay)));
+    copyRow(s, row, writeOff(forLine(amounts(counter, counterF), split.newLineId, true)));
+    qCDebug(lcLedger) << "split" << rest.toString(2) << "of line" << split.lineId << "under" << split.cancelNo;
+    return false;
+}
 
 bool WriteBillDetail(const Session& s, const clsBill& bill)
 {

@@ -19,6 +19,7 @@
 #include "platform/ledger/PostingRecords.h"
 #include "platform/session/Side.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -45,6 +46,31 @@ bool SaveBillListDetail(const Session& s, const clsBillList& bills, QString& err
 // Writes every record as it is, one row each, all-zero records included;
 // ino_id is the record's. Returns true; a failure raises.
 bool WriteDetails(const Session& s, const ClsDetailList& rows);
+
+// The rest of a receipt or payment line that a write-off splits off as a
+// new advance line of the same bill.
+struct LineSplit {
+    QString type;    // "48" / "49"
+    QString number;  // the bill's cVouchID
+    qint64 lineId = 0;     // the written-off line
+    qint64 newLineId = 0;  // the new advance line
+    Money rest, restF;     // magnitudes
+    // The write-off, whose rows carry the split when the line's own row
+    // must stay as it is.
+    QString cancelNo;
+    int period = 0;
+    QDate regDate;
+};
+
+// Moves the rest of a line's own row (the row of its own posting naming the
+// line) onto a copy for the new line, in the row's own sign: the copy
+// holds the rest, the row is lowered by it. A row under a voucher or in a
+// closed period stays as it is: two rows of the write-off then carry the
+// split instead, the old line's in the side column and the new line's in
+// the counter column. True when the own row was moved, false when the two
+// rows were written. Raises when the line has no own row; runs in the
+// caller's transaction like every writer.
+bool SplitLineRow(const Session& s, const LineSplit& split);
 
 // The key of a document's own posting: processing code = the document type,
 // processing number "JZ" + type + number, always taken with the side.

@@ -295,6 +295,7 @@ struct BillHxInfo {
     QString cVouchType;
     QString cVouchID;
     QString cInvCode;  // "UnHx" on receipts and payments asks for a restore
+    bool bOneLine = false;  // an invoice: only the line iInvID, whatever cInvCode holds
     Money iAmount;     // zero: the whole open amount
     Money iAmount_f;
     bool bPrePay = false;

@@ -72,6 +72,28 @@ void ReferSession::StatementReference(ReferSource source)
 
 void ReferSession::SetFilter(const ReferFilter& filter) { m_filter = filter; }
 
+void ReferSession::SetTypedText(const QString& typed, const ReferFilter& withoutText)
+{
+    m_typed = typed;
+    m_withoutTyped = withoutText;
+    m_widened = false;
+}
+
+void ReferSession::findText(const QString& text)
+{
+    if (narrowedByTyping()) {
+        // The statement already holds the typed text's condition.
+        if (text == m_typed) {
+            setSearchText(QString());
+            return;
+        }
+        m_widened = true;
+        m_filter = m_withoutTyped;
+        load();
+    }
+    setSearchText(text);
+}
+
 void ReferSession::Show(int style, int /*mode*/) { m_style = style; }
 
 QString ReferSession::title() const

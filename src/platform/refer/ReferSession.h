@@ -54,6 +54,16 @@ public:
     void StatementReference(ReferSource source);
     // Conditions the listed rows must meet, besides the dialog's own.
     void SetFilter(const ReferFilter& filter);
+    // The text typed in the field, whose condition the filter carries, and
+    // the filter without it: the dialog shows the text in its find box and
+    // lists every row under the wider filter once the user changes it.
+    void SetTypedText(const QString& typed, const ReferFilter& withoutText);
+    QString typedText() const { return m_typed; }
+    // Whether the rows still stand under the typed text's condition.
+    bool narrowedByTyping() const { return !m_typed.isEmpty() && !m_widened; }
+    // The find box's text: a text other than the typed one first lifts the
+    // typed condition (rows read again), then narrows as setSearchText.
+    void findText(const QString& text);
     // Display style: 2 shows the classes beside the rows when the source
     // has them, 1 and 0 a plain list. The mode is the dialog's own.
     void Show(int style, int mode);
@@ -102,6 +112,9 @@ private:
     bool m_rights = false;
     bool m_items = false;
     QString m_initialSearch;
+    QString m_typed;
+    ReferFilter m_withoutTyped;
+    bool m_widened = false;
     std::optional<ReferSource> m_source;
     ReferFilter m_filter;
     bool m_loaded = false;

@@ -58,6 +58,11 @@ ReferDlg::ReferDlg(ReferSession& session, QWidget* parent) : QDialog(parent), m_
     auto* findRow = new QHBoxLayout;
     findRow->addWidget(findLabel);
     findRow->addWidget(m_find, 1);
+    // What the field's text narrowed the list to, until the find box
+    // changes it.
+    m_narrowed = new QLabel(this);
+    m_narrowed->setObjectName(QStringLiteral("lblFilter"));
+    findRow->addWidget(m_narrowed);
 
     m_grid = makeTable(QStringLiteral("grdRefer"), &session.rows(), this);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -100,14 +105,17 @@ ReferDlg::ReferDlg(ReferSession& session, QWidget* parent) : QDialog(parent), m_
     connect(cancel, &QPushButton::clicked, this, &ReferDlg::reject);
     connect(m_grid, &QTableView::doubleClicked, this, &ReferDlg::accept);
     connect(m_find, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_session.setSearchText(text);
+        m_session.findText(text);
+        showNarrowing();
         selectFirstRow();
     });
     connect(&session.rows(), &QAbstractItemModel::modelReset, this, [this] { updateCount(); });
     m_find->installEventFilter(this);
     m_grid->installEventFilter(this);
 
-    m_find->setText(session.rows().searchText());
+    const QString search = session.rows().searchText();
+    m_find->setText(search.isEmpty() && session.narrowedByTyping() ? session.typedText() : search);
+    showNarrowing();
     m_grid->resizeColumnsToContents();
     if (m_classes) m_classes->resizeColumnsToContents();
     selectFirstRow();
@@ -124,6 +132,12 @@ void ReferDlg::selectFirstRow()
     } else {
         m_grid->clearSelection();
     }
+}
+
+void ReferDlg::showNarrowing()
+{
+    m_narrowed->setVisible(m_session.narrowedByTyping());
+    m_narrowed->setText(QStringLiteral("已按“%1”过滤").arg(m_session.typedText()));
 }
 
 void ReferDlg::updateCount()

@@ -34,6 +34,7 @@ protected:
 private:
     void selectFirstRow();
     void updateCount();
+    void showNarrowing();
     void classChanged();
 
     ReferSession& m_session;
@@ -41,6 +42,7 @@ private:
     QTableView* m_grid = nullptr;
     QTableView* m_classes = nullptr;
     QLabel* m_count = nullptr;
+    QLabel* m_narrowed = nullptr;
     QPushButton* m_ok = nullptr;
 };
 

@@ -138,6 +138,30 @@ void VouchListModel::setMoneyFields(const QStringList& fields)
     if (!m_rows.isEmpty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+void VouchListModel::setForeignMoneyFields(const QStringList& fields, const QString& currencyField)
+{
+    m_foreignFields.clear();
+    for (const QString& f : fields) m_foreignFields << key(f);
+    m_currencyField = currencyField;
+    if (columnCount() > 0) emitTotalsChanged();
+}
+
+bool VouchListModel::isForeign(int col) const
+{
+    return col >= 0 && col < m_cols.size() && m_foreignFields.contains(key(m_cols[col].FieldName));
+}
+
+bool VouchListModel::mixedCurrencies() const
+{
+    if (m_feed) return m_feedMixed;
+    const int c = columnOf(m_currencyField);
+    if (c < 0 || m_rows.isEmpty()) return false;
+    const QString first = m_rows.first().value(c).toString().trimmed();
+    for (const QVariantList& r : m_rows)
+        if (r.value(c).toString().trimmed() != first) return true;
+    return false;
+}
+
 void VouchListModel::setColFormat(const QString& field, const QString& format)
 {
     m_formats.insert(key(field), format);
@@ -221,7 +245,10 @@ void VouchListModel::bindFeed(const RowFeed& feed, int windowRows)
         if (!m_cols[c].Sum || f < 0) continue;
         (isMoney(c) ? money : numbers) << first.fieldNames().at(f);
     }
-    const RecordSet totals = feed.totals(money, numbers);
+    // The currency column as the rows name it, when they have it.
+    const int currency = m_currencyField.isEmpty() ? -1 : first.fieldIndex(m_currencyField);
+    const QString spanned = currency < 0 ? QString() : first.fieldNames().at(currency);
+    const RecordSet totals = feed.totals(money, numbers, spanned);
     m_windowRows = windowRows;
     m_feedFields = first.fieldNames();
     m_conditionRows = totals.at(0, QStringLiteral("iListCount")).toInt64();
@@ -233,6 +260,8 @@ void VouchListModel::bindFeed(const RowFeed& feed, int windowRows)
         if (isMoney(c)) m_feedMoney[c] = totals.at(0, f).toMoney();
         else m_feedNumber[c] = totals.at(0, f).toDouble();
     }
+    m_feedMixed = !spanned.isEmpty() && totals.at(0, QStringLiteral("cSpanLeast")).toString()
+                                            != totals.at(0, QStringLiteral("cSpanMost")).toString();
     m_tickAll = false;
     m_baseFeed = feed;
     loadFirst(feed, first);
@@ -309,7 +338,7 @@ QVariant VouchListModel::value(int row, const QString& field) const
     const int c = columnOf(field);
     if (c < 0) return {};
     if (row == TotalsRow()) {
-        if (!m_cols[c].Sum) return {};
+        if (!m_cols[c].Sum || (isForeign(c) && mixedCurrencies())) return {};
         return isMoney(c) ? moneySum(field).toVariant() : QVariant(numberSum(field));
     }
     if (!isDataRow(row)) return {};
@@ -399,7 +428,7 @@ bool VouchListModel::setText(int row, const QString& field, const QString& text)
     }
     m_rows[row - 1][c] = v;
     emitRowChanged(row);
-    if (m_cols[c].Sum) emitTotalsChanged();
+    if (m_cols[c].Sum || c == columnOf(m_currencyField)) emitTotalsChanged();
     if (c == columnOf(kSelCol)) emit ticksChanged();
     return true;
 }

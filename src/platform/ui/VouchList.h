@@ -93,6 +93,13 @@ public:
     int columnOf(const QString& field) const;  // -1 when absent
     // Amount columns: their cells are Money units, summed exactly.
     void setMoneyFields(const QStringList& fields);
+    // Foreign amount columns and the currency column naming their
+    // currency: while the list's rows (the whole condition when read on
+    // demand) are in more than one currency, the totals row leaves these
+    // cells empty, since a sum over unlike currencies means nothing; the
+    // local amounts are summed whatever the currencies.
+    void setForeignMoneyFields(const QStringList& fields, const QString& currencyField);
+    bool mixedCurrencies() const;
     // A display format: dates "yyyy-mm-dd", numbers "#,##0.00" or
     // "0.00000000" (grouping when the format has a ',', decimals as after
     // its '.'). Empty shows the value as it is.
@@ -221,6 +228,7 @@ signals:
 
 private:
     bool isMoney(int col) const;
+    bool isForeign(int col) const;
     const ColumnEditor* editorOf(int col) const;
     // Where the totals row says "合计".
     int firstShownColumn() const;
@@ -237,6 +245,8 @@ private:
     QHash<QString, int> m_colIndex;  // lower-case field name -> column
     QHash<QString, QString> m_formats;  // lower-case field name -> format
     QStringList m_moneyFields;  // lower case
+    QStringList m_foreignFields;  // lower case
+    QString m_currencyField;
     QList<QVariantList> m_rows;
     QList<QSet<int>> m_locked;  // per data row, the locked columns
     QHash<QString, ColumnEditor> m_editors;  // lower-case field name -> editor
@@ -257,6 +267,7 @@ private:
     int m_windowRows = kWindowRows;
     QList<Money> m_feedMoney;
     QList<double> m_feedNumber;
+    bool m_feedMixed = false;  // the condition holds several currencies
     bool m_tickAll = false;
 };
 

@@ -486,7 +486,8 @@ std::optional<QString> VoucherModel::normalise(const VoucherField& field, const 
     case VoucherFieldType::Date: {
         if (text.trimmed().isEmpty()) return QString();
         const QDate d = parseDate(text);
-        if (!d.isValid() || d.year() < 1753) return refuse(QStringLiteral("[%1]不是正确的日期，请检查！").arg(field.title()));
+        if (!d.isValid() || d.year() < 1753)
+            return refuse(m_dateRefusal.isEmpty() ? QStringLiteral("[%1]不是正确的日期，请检查！").arg(field.title()) : m_dateRefusal);
         return d.toString(QStringLiteral("yyyy-MM-dd"));
     }
     case VoucherFieldType::Text:

@@ -249,6 +249,9 @@ public:
     void setAutoFillRelations(const RecordSet& relations) { m_relations = relations; }
     RecordSet autoFillRelations() const override { return m_relations; }
     bool isAutoFillSource(const QString& key) const;
+    // The refusal of a date that cannot be read; empty: the control's own
+    // "[title]不是正确的日期，请检查！".
+    void setDateRefusal(const QString& text) { m_dateRefusal = text; }
 
     // --- the window's answers and the login's data
     void setEvents(VoucherEvents* events) { m_events = events; }
@@ -311,6 +314,7 @@ private:
     QString m_billFormat;
     QString m_numberField;
     int m_numberLength = 0;
+    QString m_dateRefusal;
     RecordSet m_relations;
 
     VoucherEvents* m_events = nullptr;

@@ -196,11 +196,26 @@ public:
                 setCurrentIndex(model()->index(row, col));
                 return;
             }
+            if (cur.isValid() && row == cur.row() && namesCode(row, col, cur.column())) continue;
             if (model()->flags(model()->index(row, col)) & Qt::ItemIsEditable || !m.isEditing()) {
                 setCurrentIndex(model()->index(row, col));
                 return;
             }
         }
+    }
+
+    // Whether the cell holds the name the code of the left cell filled in
+    // (cInvName after cInvCode): Enter goes past it, so a quantity typed
+    // next never overwrites the name.
+    bool namesCode(int row, int col, int from) const
+    {
+        if (from < 0) return false;
+        const VoucherModel& m = m_card.model();
+        const QString code = m.bodyField(from).key;
+        const QString name = m.bodyField(col).key;
+        if (!code.endsWith(QLatin1String("code"), Qt::CaseInsensitive)) return false;
+        if (name.compare(code.chopped(4) + QStringLiteral("name"), Qt::CaseInsensitive) != 0) return false;
+        return !m.bodyText(row + 1, name).trimmed().isEmpty();
     }
 
     int firstEditable() const

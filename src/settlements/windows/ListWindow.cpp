@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -57,6 +58,8 @@ ListWindow::ListWindow(const QString& name, const QString& caption, const Keys& 
     layout->addWidget(Toolbar1);
     layout->addWidget(m_grid, 1);
     buildToolbar();
+    ShowKeysInToolTips(Toolbar1);
+    m_grid->view()->installEventFilter(this);
     CTBCtrl1 = new BigButtonBar(Toolbar1, this);
     CTBCtrl1->followBigButtonItem(BigButtonTicked());
 
@@ -134,6 +137,7 @@ void ListWindow::setFormats()
     for (const char* f : {"dVouchDate", "cAccountPDate", "cdefine4", "cdefine6"}) m.setColFormat(QLatin1String(f), QStringLiteral("yyyy-mm-dd"));
     for (const char* f : {"iAmount_f", "iAmount", "iRAmount_f", "iRAmount"}) m.setColFormat(QLatin1String(f), QStringLiteral("#,##0.00"));
     m.setMoneyFields({QStringLiteral("iAmount_f"), QStringLiteral("iAmount"), QStringLiteral("iRAmount_f"), QStringLiteral("iRAmount")});
+    m.setForeignMoneyFields({QStringLiteral("iAmount_f"), QStringLiteral("iRAmount_f")}, QStringLiteral("cexch_name"));
     m.setColFormat(QStringLiteral("iExchRate"), QStringLiteral("0.00000000"));
     m.setColFormat(QStringLiteral("iTaxRate"), g.gRateFmt);
     for (const char* f : {"cdefine7", "cdefine16"}) m.setColFormat(QLatin1String(f), g.gPriceFmt);
@@ -225,6 +229,18 @@ void ListWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (!PressListKey(event, m_buttons, [this](const QString& key) { ButtonClick(key); })) QWidget::keyPressEvent(event);
+}
+
+bool ListWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid->view() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString k = CardKeyOf(key);
+        const QAction* b = m_buttons.value(k.toLower());
+        if ((k == QLatin1String("SelectAll") || k == QLatin1String("CancelAll")) && b && b->isEnabled() && b->isVisible())
+            return PressListKey(key, m_buttons, [this](const QString& button) { ButtonClick(button); });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ListWindow::runBatch(bool cancel, const std::function<bool(int row)>& work)

@@ -128,6 +128,8 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Ctrl+A on the rows ticks them all rather than selecting cells.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     VouchList* m_grid = nullptr;
     QToolBar* Toolbar1 = nullptr;

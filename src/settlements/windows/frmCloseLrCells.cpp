@@ -111,6 +111,17 @@ void frmCloseLr::checkHeadCell(const QString& key, QString& value, int& cancel)
         CheckUserDefItem(*m_card, key, value, cancel, 0);
         return;
     }
+    if (k == QLatin1String("dvouchdate")) {
+        // A bill posts in its own month: refused where it is typed, as the
+        // save would refuse it.
+        const Session& s = m_bo->session();
+        const int period = s.calendar.periodOf(readDate(value));
+        if (period > 0 && period <= s.lastClosedPeriod) {
+            SysMsgBox(closebill::kDateMonthClosed, mb::Information);
+            cancel = 1;
+            return;
+        }
+    }
     QDomDocument head, body;
     m_card->getVoucherData(head, body);
     QString err;
@@ -150,7 +161,10 @@ void frmCloseLr::checkHeadCell(const QString& key, QString& value, int& cancel)
     }
     const bool ar = side() == Side::AR;
     if (k == QLatin1String("cdwcode") || k == (ar ? QLatin1String("ccusabbname") : QLatin1String("cvenabbname"))) {
-        const QString partner = m_card->headText(QStringLiteral("cDwCode"));
+        // The control takes the edited value only after this check: read the
+        // partner the service returned, not the one the field still shows.
+        const QString partner = row.has(QStringLiteral("cDwCode")) ? row.value(QStringLiteral("cDwCode"))
+                                                                   : m_card->headText(QStringLiteral("cDwCode"));
         const Money due = ar ? GetArDueAmount(m_bo->session(), partner) : GetApDueAmount(m_bo->session(), partner);
         m_card->setHeadText(QStringLiteral("iAmount"), due.toString());
     }

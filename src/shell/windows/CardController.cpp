@@ -51,6 +51,7 @@ DocAnswer CardController::fetch(int location, QDomDocument& head, QDomDocument& 
 void CardController::open(const std::function<void(const char* key, bool on)>& set)
 {
     SetVoucherDataSource(*m_window.card());
+    m_window.card()->model().setDateRefusal(m_kind.dateRefusal());
     if (m_state == 0) m_kind.showAt(0);
     m_kind.refreshTools();
     if (m_link.isEmpty()) {

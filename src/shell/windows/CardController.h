@@ -31,6 +31,9 @@ public:
     virtual QString entryClaim() const { return QStringLiteral("0501"); }
     // The tool bar after a change of state.
     virtual void refreshTools() = 0;
+    // How the card refuses a date that cannot be read; empty: the card
+    // control's own words.
+    virtual QString dateRefusal() const { return QString(); }
     // A new card shown for adding (its number, its fields).
     virtual void newCardShown() {}
     // The shown document copied into a new card, under the entry claim.

@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace arap {
@@ -58,6 +59,7 @@ CardFrame BuildCardFrame(QWidget* window, std::span<const CardButton> buttons, c
         f.buttons.insert(key.toLower(), a);
         QObject::connect(a, &QAction::triggered, window, [onButton, key] { onButton(key); });
     }
+    ShowKeysInToolTips(f.toolbar);
     layout->addWidget(f.toolbar);
 
     auto* strip = new QWidget(window);
@@ -156,32 +158,84 @@ void FillTemplateLists(const QString& cardNum, QComboBox* showList, QComboBox* p
     if (printList->count() > 0) printList->setCurrentIndex(0);
 }
 
+namespace {
+
+// The keys of the tool-bar buttons, on cards and lists alike; F7, F9, F11
+// and F12 are the main window's.
+struct ToolKey {
+    const char* button;
+    QKeyCombination key;
+};
+const ToolKey kToolKeys[] = {
+    {"Add", Qt::Key_F5},
+    {"Modify", Qt::Key_F8},
+    {"Save", Qt::Key_F6},
+    {"Next", Qt::Key_PageDown},
+    {"Previous", Qt::Key_PageUp},
+    {"Sign", Qt::Key_F10},
+    {"CancelSign", Qt::CTRL | Qt::Key_F10},
+    {"Cancel", Qt::Key_Escape},
+    {"AddLine", Qt::CTRL | Qt::Key_I},
+    {"DelLine", Qt::CTRL | Qt::Key_D},
+    {"Print", Qt::CTRL | Qt::Key_P},
+    {"Preview", Qt::CTRL | Qt::SHIFT | Qt::Key_P},
+    {"Output", Qt::CTRL | Qt::Key_E},
+    {"Locate", Qt::CTRL | Qt::Key_F3},
+    {"Delete", Qt::CTRL | Qt::Key_Delete},
+    {"Quit", Qt::CTRL | Qt::Key_Q},
+    {"SelectAll", Qt::CTRL | Qt::Key_A},
+    {"CancelAll", Qt::CTRL | Qt::SHIFT | Qt::Key_A},
+    {"Last", Qt::ALT | Qt::Key_PageDown},
+    {"First", Qt::ALT | Qt::Key_PageUp},
+};
+
+// Shows a tool button's tip with its key; the action's own tip stays the
+// caption the window gave it.
+class KeyTips : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ToolTip) return false;
+        auto* button = qobject_cast<QToolButton*>(watched);
+        QAction* a = button ? button->defaultAction() : nullptr;
+        if (!a) return false;
+        const QString key = ToolKeyText(a->objectName());
+        if (key.isEmpty()) return false;
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), ToolTipWithKey(a->toolTip(), a->objectName()), button);
+        return true;
+    }
+};
+
+}  // namespace
+
+QString ToolKeyText(const QString& button)
+{
+    for (const ToolKey& k : kToolKeys)
+        if (button.compare(QLatin1String(k.button), Qt::CaseInsensitive) == 0)
+            return QKeySequence(k.key).toString(QKeySequence::NativeText);
+    return QString();
+}
+
+QString ToolTipWithKey(const QString& tip, const QString& button)
+{
+    const QString key = ToolKeyText(button);
+    return key.isEmpty() ? tip : tip + QStringLiteral(" (") + key + u')';
+}
+
+void ShowKeysInToolTips(QToolBar* bar)
+{
+    auto* tips = new KeyTips(bar);
+    for (QAction* a : bar->actions())
+        if (QWidget* w = bar->widgetForAction(a)) w->installEventFilter(tips);
+}
+
 QString CardKeyOf(const QKeyEvent* event)
 {
     const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    if (mods == Qt::NoModifier) {
-        switch (event->key()) {
-        case Qt::Key_F5: return QStringLiteral("Add");
-        case Qt::Key_F8: return QStringLiteral("Modify");
-        case Qt::Key_F6: return QStringLiteral("Save");
-        case Qt::Key_PageDown: return QStringLiteral("Next");
-        case Qt::Key_PageUp: return QStringLiteral("Previous");
-        default: return QString();
-        }
-    }
-    if (mods == Qt::ControlModifier) {
-        switch (event->key()) {
-        case Qt::Key_I: return QStringLiteral("AddLine");
-        case Qt::Key_D: return QStringLiteral("DelLine");
-        case Qt::Key_P: return QStringLiteral("Print");
-        case Qt::Key_F3: return QStringLiteral("Locate");
-        default: return QString();
-        }
-    }
-    if (mods == Qt::AltModifier) {
-        if (event->key() == Qt::Key_PageDown) return QStringLiteral("Last");
-        if (event->key() == Qt::Key_PageUp) return QStringLiteral("First");
-    }
+    const QKeyCombination pressed(mods, Qt::Key(event->key()));
+    for (const ToolKey& k : kToolKeys)
+        if (k.key == pressed) return QString::fromLatin1(k.button);
     return QString();
 }
 

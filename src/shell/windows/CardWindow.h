@@ -66,8 +66,18 @@ bool CardOwner(const WindowRequest& request, QWidget*& owner);
 void FillTemplateLists(const QString& cardNum, QComboBox* showList, QComboBox* printList, int vtId);
 // The tool-bar key a key press stands for: F5 Add, F8 Modify, F6 Save,
 // Ctrl+I AddLine, Ctrl+D DelLine, Ctrl+P Print, Ctrl+F3 Locate, Page
-// Down/Up Next/Previous, Alt+Page Down/Up Last/First; "" for any other.
+// Down/Up Next/Previous, Alt+Page Down/Up Last/First, F10 Sign, Ctrl+F10
+// CancelSign, Esc Cancel, Ctrl+Shift+P Preview, Ctrl+E Output,
+// Ctrl+Delete Delete, Ctrl+Q Quit, Ctrl+A SelectAll, Ctrl+Shift+A
+// CancelAll; "" for any other.
 QString CardKeyOf(const QKeyEvent* event);
+// The key of a tool-bar button as the operator reads it ("F7"); "" when
+// the button has none.
+QString ToolKeyText(const QString& button);
+// tip + " (" + key + ")" for a button with a key, else tip.
+QString ToolTipWithKey(const QString& tip, const QString& button);
+// The buttons of the bar show their key after the tip when hovered.
+void ShowKeysInToolTips(QToolBar* bar);
 // A key press on a card: the button its key stands for is pressed through
 // click when that button is enabled and shown. True when the press was a
 // card key (the event is then accepted), false to let the window have it.

@@ -15,6 +15,7 @@
 #include "shell/CurrentSession.h"
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
+#include "shell/windows/CardWindow.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedRefer.h"
 #include "support/DemoSession.h"
@@ -32,6 +33,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolBar>
+#include <QToolTip>
 
 namespace arap::test {
 namespace {
@@ -563,6 +566,21 @@ TEST_F(BillTest, DocumentDateRulesFollowTheAuditDateOption)
     EXPECT_TRUE(typeDate(login.toString(Qt::ISODate) + QStringLiteral("T23:59:59"), said)) << said.toStdString();
 }
 
+// An impossible date typed into the card is refused with the card's own
+// words, and the field keeps its date.
+TEST_F(BillTest, AnImpossibleTypedDateIsRefusedWithTheCardsWords)
+{
+    open(2);
+    const QString before = w->card()->headText(QStringLiteral("dDate"));
+    for (const char* typed : {"2026-02-30", "2026-13-01", "30.02.2026"}) {
+        SCOPED_TRACE(typed);
+        QString refusal;
+        EXPECT_FALSE(w->card()->model().editHead(QStringLiteral("dDate"), QLatin1String(typed), &refusal));
+        EXPECT_EQ(refusal, QStringLiteral("该日期不合法，请重新输入。"));
+        EXPECT_EQ(w->card()->headText(QStringLiteral("dDate")), before);
+    }
+}
+
 TEST_F(BillTest, CreditWindowOpensOncePerCustomerCheckOnlyWithACode)
 {
     auto modals = std::make_shared<ScriptedModal>();
@@ -645,6 +663,59 @@ TEST_F(BillTest, KeysActOnlyOnVisibleEnabledButtonsWithTheirExactModifiers)
     press(Qt::Key_F8);
     EXPECT_EQ(w->iVoucherState, 0);
     EXPECT_FALSE(w->entryClaimed());
+}
+
+// The writing buttons answer keys too, each shown after the button's tip:
+// audit, cancel audit, delete, give up and exit driven from the keyboard.
+TEST_F(BillTest, WritingButtonsHaveKeysShownInTheirTips)
+{
+    const QString link = savedReviewed();
+    ASSERT_FALSE(link.isEmpty());
+    for (const char* key : {"Sign", "CancelSign", "Delete", "Cancel", "Quit", "Preview", "Output", "Print", "Add", "Modify", "Save"}) {
+        SCOPED_TRACE(key);
+        QAction* a = w->button(QLatin1String(key));
+        ASSERT_TRUE(a);
+        const QString keyText = ToolKeyText(QLatin1String(key));
+        ASSERT_FALSE(keyText.isEmpty());
+        EXPECT_EQ(a->toolTip(), a->text()) << "the action keeps its caption as tip";
+        if (!a->isVisible()) continue;
+        QWidget* button = w->toolBar()->widgetForAction(a);
+        ASSERT_TRUE(button);
+        QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(button, &hover);
+        EXPECT_EQ(QToolTip::text(), a->text() + QStringLiteral(" (") + keyText + u')');
+        QToolTip::hideText();
+    }
+
+    // F10 audits, Ctrl+F10 cancels after asking.
+    sink().expect(kVoucherQuestion, mb::IdNo);
+    press(Qt::Key_F10);
+    EXPECT_FALSE(verifier(link).isEmpty()) << sink().prompts().join(u'|').toStdString();
+    sink().expect(kCancelQuestion, mb::IdYes);
+    press(Qt::Key_F10, Qt::ControlModifier);
+    EXPECT_TRUE(verifier(link).isEmpty()) << sink().prompts().join(u'|').toStdString();
+
+    // Ctrl+Delete asks before deleting; No keeps the invoice.
+    sink().clear();
+    const int stored = invoices();
+    sink().expect(QStringLiteral("单据删除后不能恢复，是否继续？"), mb::IdNo);
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("单据删除后不能恢复，是否继续？")));
+    EXPECT_EQ(invoices(), stored);
+
+    // Esc gives up a change after asking; in view it does nothing.
+    press(Qt::Key_F8);
+    ASSERT_EQ(w->iVoucherState, 1);
+    sink().expect(QStringLiteral("是否放弃该单据的录入？"), mb::IdYes);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(w->iVoucherState, 0);
+    sink().clear();
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(sink().shown().empty());
+
+    // Ctrl+Q leaves the card.
+    press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(w->isVisible());
 }
 
 TEST_F(BillTest, OutputWithoutPrintTemplatesSaysSoAndPrintsNothing)

@@ -11,6 +11,7 @@
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/text/DateText.h"
+#include "platform/ui/VoucherModel.h"
 #include "platform/ui/ctlVoucher.h"
 #include "shell/MessageBox.h"
 #include "support/DemoSession.h"
@@ -20,6 +21,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTest>
+#include <QTableView>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -523,6 +526,54 @@ TEST_F(BillPurTest, PostingByTheAuditDateLiftsTheInvoiceDateLimits)
         EXPECT_EQ(cancel, *c.said ? 1 : 0);
     }
     g.gSysInfo->setOption(QStringLiteral("RegDateRefer"), QStringLiteral("0"));
+}
+
+// An impossible date typed into the card is refused with the card's own
+// words, whatever the audit-date option.
+TEST_F(BillPurTest, AnImpossibleTypedDateIsRefusedWithTheCardsWords)
+{
+    open(kSpecial, 2);
+    const QString before = w->card()->headText(QStringLiteral("dPBVDate"));
+    for (const char* option : {"0", "1"}) {
+        SCOPED_TRACE(option);
+        g.gSysInfo->setOption(QStringLiteral("RegDateRefer"), QLatin1String(option));
+        QString refusal;
+        EXPECT_FALSE(w->card()->model().editHead(QStringLiteral("dPBVDate"), QStringLiteral("2025-02-30"), &refusal));
+        EXPECT_EQ(refusal, QStringLiteral("该日期不合法，请重新输入。"));
+        EXPECT_EQ(w->card()->headText(QStringLiteral("dPBVDate")), before);
+    }
+    g.gSysInfo->setOption(QStringLiteral("RegDateRefer"), QStringLiteral("0"));
+}
+
+// Typed through the lines: the item code's Enter goes past the name the
+// code filled in, so the quantity typed next lands in the quantity.
+TEST_F(BillPurTest, EnterAfterTheItemCodeGoesPastItsName)
+{
+    open(kOrdinary, 2);
+    ASSERT_TRUE(editHead("cVenCode", QStringLiteral("V001")));
+    click("AddLine");
+    QTableView* grid = w->card()->grid();
+    const VoucherModel& m = w->card()->model();
+    const int code = m.bodyColumn(QStringLiteral("cInvCode"));
+    const int name = m.bodyColumn(QStringLiteral("cInvName"));
+    ASSERT_GE(code, 0);
+    ASSERT_EQ(name, code + 1) << "the template puts the name after the code";
+    ASSERT_TRUE(editBody(1, "cInvCode", QStringLiteral("R001")));
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, code));
+    QTest::keyClick(grid, Qt::Key_Return);
+    const QString itemName = w->card()->bodyText(1, QStringLiteral("cInvName"));
+    ASSERT_FALSE(itemName.isEmpty()) << "the code fills the name";
+    EXPECT_NE(grid->currentIndex().column(), name);
+    QTest::keyClicks(grid, QStringLiteral("3"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cInvName")), itemName);
+
+    // An empty name is not passed over: it may be typed.
+    click("AddLine");
+    grid->setCurrentIndex(grid->model()->index(1, code));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, name));
 }
 
 TEST_F(BillPurTest, ATemplateTypedByItsIdMustExistAndKeepsWhatWasEntered)

@@ -4,12 +4,15 @@
 // opening mode.
 #include "documents/windows/frmTypeSel.h"
 #include "documents/windows/frmVouchLr.h"
+#include "platform/ui/ctlVoucher.h"
 #include "platform/db/Db.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
+#include "settings/windows/frmKmset.h"
 #include "shell/CommandTable.h"
 #include "shell/MessageBox.h"
 #include "shell/windows/Forms.h"
+#include "shell/windows/SuperGrid.h"
 #include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"
 #include "support/ScriptedModal.h"
@@ -323,6 +326,60 @@ TEST_F(TypeSelTest, ConfirmingADocumentOpensTheCardWhichHoldsTheClaimUntilItClos
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_TRUE(alive.isNull());
             EXPECT_FALSE(claimsHeld().contains(QLatin1String(c.claim)));
+        }
+    }
+}
+
+TEST_F(TypeSelTest, AnOwnTypeAddedOnTheSettingsPageIsChosenAndNamedOnItsNewCard)
+{
+    for (const QString& side : {QStringLiteral("AR"), QStringLiteral("AP")}) {
+        SCOPED_TRACE(side.toStdString());
+        login(side);
+        RegisterSettingsWindow(*registry);
+        const QString code = side.right(1) + QStringLiteral("1");
+        // Added on the document-type page, then renamed there: each new
+        // card of the type carries the name it has then.
+        for (const QString& name : {QStringLiteral("运输单"), QStringLiteral("运费单")}) {
+            SCOPED_TRACE(name.toStdString());
+            OpenWindow({QStringLiteral("frmKmset")});
+            auto* settings = qobject_cast<frmKmset*>(FindForm(QStringLiteral("frmKmset")));
+            ASSERT_TRUE(settings);
+            settings->NodeClick(QStringLiteral("SetDj"));
+            ASSERT_EQ(settings->activePage(), QStringLiteral("SetDj"));
+            SuperGrid& types = settings->page(QStringLiteral("SetDj"))->grid->grid();
+            int row = types.Rows() - 1;
+            for (int r = 1; r < types.Rows(); ++r)
+                if (types.TextMatrix(r, 0) == code) row = r;
+            types.setCurrentCell(row, 2);
+            ASSERT_TRUE(types.StartEdit());
+            types.setEditText(name);
+            types.keyAction(Qt::Key_Return);
+            ASSERT_EQ(db().scalar(QStringLiteral("SELECT cTypeName FROM Ap_VouchType WHERE cTypeCode = ?"), {code}).toString(),
+                      name);
+            delete settings;
+
+            runChooser([&](QWidget& w) {
+                choose(w, DocumentName(side), name, QStringLiteral("正向"));
+                click(w, "cmdSure");
+                return static_cast<QDialog&>(w).result();
+            });
+            auto* card = qobject_cast<frmVouchLr*>(FindForm(QStringLiteral("frmVouchLr")));
+            ASSERT_TRUE(card) << sink().prompts().join(u'|').toStdString();
+            EXPECT_EQ(card->cVouchType, code);
+            // The card says which type it is.
+            EXPECT_EQ(card->card()->headText(QStringLiteral("cTypeName")), name);
+            const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
+            if (!dir.isEmpty() && name == QLatin1String("运输单")) {
+                QDir().mkpath(dir);
+                card->resize(1000, 640);
+                card->show();
+                QApplication::processEvents();
+                EXPECT_TRUE(card->grab().toImage().save(
+                    QDir(dir).filePath(QStringLiteral("own-document-type-card-%1.png").arg(side.toLower())), "PNG"));
+            }
+            card->iVoucherState = 0;  // no question on closing
+            card->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
 }

@@ -97,6 +97,7 @@ TEST_F(ApVouchBOTest, SavedDocumentReloadsAsEnteredAndAChangeRaisesTheVersion)
         EXPECT_FALSE(again.value(c.side == "AP" ? "cVenName" : "cCusName").isEmpty());
         EXPECT_FALSE(again.value("cDepName").isEmpty());
         EXPECT_FALSE(again.value("cPersonName").isEmpty());
+        EXPECT_EQ(again.value("cTypeName"), c.side == "AP" ? "应付单" : "应收单");
         ASSERT_EQ(again.lineCount(), 2);
         EXPECT_LT(again.line(1, "Auto_id").toLongLong(), again.line(2, "Auto_id").toLongLong());
         EXPECT_EQ(again.value("iRAmount"), c.local);
@@ -231,6 +232,27 @@ TEST_F(ApVouchBOTest, CheckRefusesWhatCouldNeverBePostedRight)
     Card card = fill(*bo, DocSpec{});
     QString err;
     EXPECT_TRUE(save(*bo, card, true, err)) << err;
+}
+
+// A date in a closed month is refused where it is typed while postings
+// follow the document date; posting on the login date takes it.
+TEST_F(ApVouchBOTest, ADateInAClosedMonthIsRefusedWhereItIsTyped)
+{
+    for (const int option : {0, 1}) {
+        SCOPED_TRACE(option);
+        setLastClosed(0);
+        setRegDateRefer(0);
+        auto bo = service("AR");
+        Card card = fill(*bo, DocSpec{});
+        setLastClosed(3);
+        setRegDateRefer(option);
+        bo->init(session("AR"));
+        QString err;
+        EXPECT_EQ(bo->fieldChange(headCell("dVouchDate", "2024-02-10"), card.head, card.body, err), option == 1);
+        EXPECT_EQ(err, option == 1 ? QString() : QStringLiteral("单据日期所在月已结账，请重新输入日期"));
+    }
+    setLastClosed(0);
+    setRegDateRefer(0);
 }
 
 // ------------------------------------------------------------ delete

@@ -524,6 +524,43 @@ TEST_F(PurBillTest, AuditRefusalsWithoutAReasonOfTheirOwnAreBlank)
     }
 }
 
+// An invoice settled on the spot is refused at audit, whether the stored
+// flag or the card's condition says so, and nothing is written.
+TEST_F(PurBillTest, AnInvoiceSettledOnTheSpotIsRefusedAtAudit)
+{
+    struct Case {
+        const char* name;
+        bool stored;     // bpayment on the head
+        bool condition;  // cCancelNo of the card's condition
+    };
+    for (const Case& c : {Case{"stored", true, false}, Case{"condition", false, true}, Case{"both", true, true}}) {
+        SCOPED_TRACE(c.name);
+        InvoiceIn in;
+        auto bo = service(in);
+        const QString key = create(*bo, in);
+        conn->exec(QStringLiteral("UPDATE PurBillVouch SET bpayment = ? WHERE PBVID = ?"), {c.stored ? 1 : 0, key.toLongLong()});
+        const RecordSet h = head(*bo, key);
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(conditionXml(key, h[QStringLiteral("Zorvts")].toString(),
+                                                h[QStringLiteral("cPBVBillType")].toString(), h[QStringLiteral("cPBVCode")].toString())));
+        doc.documentElement().setAttribute(QStringLiteral("cCancelNo"), c.condition ? 1 : 0);
+        const QString before = snapshot();
+        QString text;
+        {
+            Transaction t(*conn);
+            EXPECT_FALSE(Sign_PurBill(bo->session(), doc.toString(-1), text));
+        }
+        EXPECT_EQ(text, QStringLiteral("现结发票暂不能审核。"));
+        EXPECT_EQ(snapshot(), before);
+    }
+    // Not settled on the spot: the same invoice audits.
+    InvoiceIn in;
+    auto bo = service(in);
+    const QString key = create(*bo, in);
+    QString text;
+    EXPECT_TRUE(sign(*bo, key, false, text)) << text.toStdString();
+}
+
 TEST_F(PurBillTest, PagingFollowsTheKindWordColourAndOpeningFlag)
 {
     // Invoices in key order: 02 blue, 01 blue, 04 blue, 02 red, 03 blue.
@@ -744,6 +781,7 @@ TEST_F(PurBillTest, InvariantsHoldAfterEverySequence)
             run(*this, *bo, key, seq.in);
             const QString broken = brokenInvariants(*conn);
             EXPECT_TRUE(broken.isEmpty()) << broken;
+            EXPECT_EQ(brokenInvoiceSums(*conn), QString());
             const RecordSet h = head(*bo, key);
             if (!h.isEmpty()) {
                 EXPECT_GT(h[QStringLiteral("Zorvts")].toInt64(), lastVersion);  // I11

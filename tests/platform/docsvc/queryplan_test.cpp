@@ -1,7 +1,7 @@
 // The plans of the statements that must not grow with the books: the
 // partner figures, location by partner and the lists' first windows, read
 // with EXPLAIN QUERY PLAN (SQLite) or EXPLAIN (PostgreSQL) on an account
-// set of 20,000 documents with its statistics, fail on a full scan of a
+// set of 20,000 documents a side with its statistics, fail on a full scan of a
 // document or ledger table. A list's first window may walk an index in the
 // list's order (it stops after the window); the partner figures must seek.
 #include "platform/db/Db.h"
@@ -41,8 +41,8 @@ class QueryPlanTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_db = TestDatabase::copyOf(SchemaKind::Account, QStringLiteral("scale-20000"), [](Db& db) {
-            bench::fillScaleSet(db, kDocuments);
+        s_db = TestDatabase::copyOf(SchemaKind::Account, QStringLiteral("scale-20000-both-sides"), [](Db& db) {
+            bench::fillScaleSet(db, kDocuments, true);
             db.exec(QStringLiteral("ANALYZE"));
         });
     }
@@ -149,10 +149,10 @@ QString yearCondition()
 
 TEST_F(QueryPlanTest, PartnerFiguresSeekThePartnersRows)
 {
-    const QString customer = bench::ScaleSet::customer(17);
     QList<Probe> probes;
     for (const Side side : {Side::AR, Side::AP})
-        for (const PartnerStatement& st : PartnerFigureStatements(side, customer))
+        for (const PartnerStatement& st : PartnerFigureStatements(
+                 side, side == Side::AR ? bench::ScaleSet::customer(17) : bench::ScaleSet::vendor(17)))
             probes << Probe{sideText(side) + QStringLiteral(": ") + st.sql, st.sql, st.params, false};
     for (const Probe& p : probes) EXPECT_EQ(fullScans(p), QStringList()) << qPrintable(p.name);
 }
@@ -161,18 +161,24 @@ TEST_F(QueryPlanTest, PartnerFiguresSeekThePartnersRows)
 // the list's order in the indexes and sorts nothing whole.
 TEST_F(QueryPlanTest, LocationAndTheListsFirstWindowsReadNoWholeTable)
 {
-    ListCondition locate;
-    locate.setAttribute(QStringLiteral("bLocate"), QStringLiteral("True"));
-    locate.addRange(QStringLiteral("cDwCode"), bench::ScaleSet::customer(17), bench::ScaleSet::customer(17));
+    const auto locate = [](const QString& partner) {
+        ListCondition c;
+        c.setAttribute(QStringLiteral("bLocate"), QStringLiteral("True"));
+        c.addRange(QStringLiteral("cDwCode"), partner, partner);
+        return c.toXml();
+    };
     QList<Probe> probes;
-    for (const Side side : {Side::AR, Side::AP})
-        probes << windowOf(sideText(side) + QStringLiteral(" location by partner"),
-                           DocListQuery(*db, side, QString()).Feed(locate.toXml()));
-    // Whether the order comes from an index shows only where the tables
-    // hold rows: the set fills the receivables side.
+    for (const Side side : {Side::AR, Side::AP}) {
+        const RowFeed feed = DocListQuery(*db, side, QString())
+                                .Feed(locate(side == Side::AR ? bench::ScaleSet::customer(17) : bench::ScaleSet::vendor(17)));
+        probes << windowOf(sideText(side) + QStringLiteral(" location by partner"), feed);
+        // What location reads: the key alone.
+        probes << windowOf(sideText(side) + QStringLiteral(" location by partner, the key"), feed.reading(QStringLiteral("v.LinkID")));
+    }
+    // The set fills both sides, so each order must come from an index.
     for (const Side side : {Side::AR, Side::AP}) {
         const QString s = sideText(side);
-        const bool ordered = side == Side::AR;
+        const bool ordered = true;
         probes << windowOf(s + QStringLiteral(" processing list, the year"), DocListQuery(*db, side, QString()).Feed(yearCondition()),
                            ordered);
         probes << windowOf(s + QStringLiteral(" processing list, everything"),

@@ -597,6 +597,22 @@ TEST_F(SaleBillTest, SaveAndAuditCostTheSameStatementsWhateverTheLinesAndPostThe
     EXPECT_EQ(accounts(one).at(0, 0).toString(), "112211");
 }
 
+// The own rows carry the invoice's order number.
+TEST_F(SaleBillTest, OwnRowsCarryTheOrderNumber)
+{
+    auto bo = sales();
+    const QString link = create(*bo);
+    conn->exec(QStringLiteral("UPDATE SaleBillVouch SET cSOCode = 'SO-0042' WHERE SBVID = ?"), {link.toLongLong()});
+    QString text;
+    ASSERT_TRUE(audit(*bo, link, text)) << text.toStdString();
+    const QString number =
+        conn->scalar(QStringLiteral("SELECT cSBVCode FROM SaleBillVouch WHERE SBVID = ?"), {link.toLongLong()}).toString();
+    const RecordSet rows =
+        conn->query(QStringLiteral("SELECT cOrderNo FROM Ap_Detail WHERE cCancelNo = ? ORDER BY Auto_ID"), {"JZ26" + number});
+    ASSERT_EQ(rows.recordCount(), 2);
+    for (int r = 0; r < rows.recordCount(); ++r) EXPECT_EQ(rows.at(r, QStringLiteral("cOrderNo")).toString(), "SO-0042") << r;
+}
+
 TEST_F(SaleBillTest, AuditRefusalsLeaveTheInvoiceAsItWas)
 {
     struct Case {
@@ -781,6 +797,19 @@ TEST_F(SaleBillTest, InvariantsHoldAfterEverySequence)
     const Step audit = [posted](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceInput&) { posted(t, bo, l, false); };
     const Step cancel = [posted](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceInput&) { posted(t, bo, l, true); };
     const Step remove = [](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceInput&) { ASSERT_EQ(t.remove(bo, l), QString()); };
+    // A line dropped on the card and a new one typed in its place.
+    const Step relines = [](SaleBillTest& t, SaleBillBO& bo, QString& l, const InvoiceInput&) {
+        Card c = t.load(bo, l);
+        QList<RowValues> rows = rowsetValues(c.body);
+        ASSERT_GE(rows.size(), 2);
+        rows[0].set(QStringLiteral("editprop"), QStringLiteral("D"));
+        RowValues added = rows[1];
+        added.set(QStringLiteral("AutoID"), QString());
+        rows << added;
+        c.body = makeRowset(salebill::bodyFields(), rows);
+        QString out;
+        ASSERT_EQ(t.save(bo, c, true, out), QString());
+    };
 
     InvoiceInput blue;
     InvoiceInput foreign;
@@ -797,6 +826,7 @@ TEST_F(SaleBillTest, InvariantsHoldAfterEverySequence)
     const std::vector<Sequence> sequences{
         {"save audit", blue, {save, audit}, false},
         {"save modify audit cancel", blue, {save, modify, audit, cancel}, false},
+        {"foreign save, lines dropped and added", foreign, {save, relines, modify, audit}, false},
         {"foreign save audit cancel audit", foreign, {save, audit, cancel, audit}, false},
         {"round trip", blue, {save, audit, cancel, remove}, true},
         {"red round trip", red, {save, audit, cancel, remove}, true},
@@ -816,6 +846,7 @@ TEST_F(SaleBillTest, InvariantsHoldAfterEverySequence)
             run(*this, *bo, link, seq.invoice);
             const QString broken = brokenInvariants(*conn);
             EXPECT_TRUE(broken.isEmpty()) << broken;
+            EXPECT_EQ(brokenInvoiceSums(*conn), QString());
             const QVariant v = conn->scalar(QStringLiteral("SELECT Zorvts FROM SaleBillVouch WHERE SBVID = ?"), {link.toLongLong()});
             if (v.isValid()) {
                 EXPECT_GT(v.toLongLong(), lastVersion);  // I11

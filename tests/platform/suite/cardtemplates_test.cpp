@@ -62,7 +62,10 @@ TEST_F(CardTemplatesTest, BothSidesHaveTheirOtherDocumentTemplates)
             if (i.section == 1 && i.itemName.startsWith(QStringLiteral("表体自定义项"))) bodyUserDefined << i.fieldName;
         }
         EXPECT_TRUE(shownHead.contains(QString::fromUtf8(c.partnerAbbr)));
-        EXPECT_EQ(shownHead.first(), QStringLiteral("cVouchID"));
+        // The document type's name first, read only, then the number.
+        ASSERT_GE(shownHead.size(), 2);
+        EXPECT_EQ(shownHead.first(), QStringLiteral("cTypeName"));
+        EXPECT_EQ(shownHead.at(1), QStringLiteral("cVouchID"));
         EXPECT_EQ(bodyUserDefined.size(), 16);  // cDefine22-37
         // A template is the layout of its own card number only.
         EXPECT_EQ(as(QString(), true).cardTemplate(QStringLiteral("AR_R"), display(card)).recordCount(), 0);

@@ -146,6 +146,63 @@ TEST_F(ReferDlgTest, NothingToTakeKeepsTheDialogOpenAndEscapeCancels)
     EXPECT_FALSE(s->chosenRows().has_value());
 }
 
+// A code the field did not know opens the dialog narrowed by it, the text
+// in the find box and the narrowing said; changing the text lifts the
+// field's condition (never the caller's), so every row can be reached.
+TEST_F(ReferDlgTest, TheFieldsTextStandsInTheFindBoxAndCanBeLifted)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        const char* typed;
+        int narrowed;  // rows under the typed text
+        int all;       // rows once the find box is emptied
+    };
+    const Case cases[] = {
+        {"unknown customer", 11, "C999", 0, 30},
+        {"part of a name", 11, "北京", 2, 30},
+        {"departments stay leaves", 1, "没有", 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReferArchive* a = FindReferArchive(c.kind);
+        ASSERT_TRUE(a);
+        ReferFilter caller;
+        ReferFilter withoutText = caller;
+        if (a->leafOnly) withoutText.andEqual(a->leafColumn, 1);
+        ReferFilter full = withoutText;
+        full.andFilter(ReferFilter::like(a->textColumns, QLatin1Char('%') + QString::fromUtf8(c.typed) + QLatin1Char('%')));
+        auto s = std::make_unique<ReferSession>(ctx);
+        s->SetKind(c.kind);
+        s->ArchiveReference(a->table, QString(), false);
+        s->SetTypedText(QString::fromUtf8(c.typed), withoutText);
+        s->SetFilter(full);
+        s->Show(1, 0);
+        s->load();
+        ReferDlg dlg(*s);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        EXPECT_EQ(dlg.findEdit()->text(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(dlg.grid()->model()->rowCount(), c.narrowed);
+        auto* narrowing = dlg.findChild<QLabel*>(QStringLiteral("lblFilter"));
+        ASSERT_TRUE(narrowing);
+        EXPECT_TRUE(narrowing->isVisible());
+        EXPECT_TRUE(narrowing->text().contains(QString::fromUtf8(c.typed))) << narrowing->text().toStdString();
+
+        dlg.findEdit()->clear();
+        EXPECT_FALSE(narrowing->isVisible());
+        const int leaves =
+            a->leafOnly ? conn->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 1").arg(a->table, a->leafColumn)).toInt()
+                        : c.all;
+        EXPECT_EQ(dlg.grid()->model()->rowCount(), leaves);
+        EXPECT_EQ(countText(dlg), QStringLiteral("共 %1 条").arg(leaves));
+        // Typing again narrows within every row.
+        typeText(dlg.findEdit(), QStringLiteral("北京"));
+        if (c.kind == 11) EXPECT_EQ(gridColumn(dlg, 0), L({"C009", "C010"}));
+        dlg.reject();
+    }
+}
+
 TEST_F(ReferDlgTest, SeveralRowsAndDoubleClick)
 {
     auto s = archive(23, 1);

@@ -145,6 +145,50 @@ TEST(VouchListModelTest, BindsReplacingOrAppendingAndWritesCellsThatMoveTheTotal
     EXPECT_EQ(g.model.moneySum(QStringLiteral("iAmount")), Money::fromCents(123450));
 }
 
+// The foreign amounts' total means something only in one currency; the
+// local amounts are summed whatever the currencies.
+TEST(VouchListModelTest, TotalsOfForeignAmountsOnlyWithinOneCurrency)
+{
+    struct Case {
+        const char* name;
+        QList<QVariant> currencies;
+        bool foreignShown;
+    };
+    const QList<Case> cases{
+        {"one currency", {"美元", "美元", " 美元"}, true},
+        {"two currencies", {"美元", "人民币", "美元"}, false},
+        {"a row without currency", {"美元", QVariant(), "美元"}, false},
+        {"no rows", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VouchListModel m;
+        m.setColumns({col("cexch_name", "币种"), col("iAmount_f", "原币金额", 1200, true), col("iAmount", "本币金额", 1200, true)});
+        m.setMoneyFields({QStringLiteral("iAmount_f"), QStringLiteral("iAmount")});
+        m.setForeignMoneyFields({QStringLiteral("iAmount_f")}, QStringLiteral("cexch_name"));
+        QList<QVariantList> rows;
+        for (int i = 0; i < c.currencies.size(); ++i)
+            rows << QVariantList{c.currencies[i], qlonglong(10000 * (i + 1)), qlonglong(70000 * (i + 1))};
+        m.bind(RecordSet({QStringLiteral("cexch_name"), QStringLiteral("iAmount_f"), QStringLiteral("iAmount")}, rows));
+        EXPECT_EQ(m.mixedCurrencies(), !c.foreignShown);
+        const int n = int(c.currencies.size());
+        EXPECT_EQ(Money::fromVariant(m.value(m.TotalsRow(), QStringLiteral("iAmount"))), Money::fromWhole(7 * n * (n + 1) / 2));
+        EXPECT_EQ(m.value(m.TotalsRow(), QStringLiteral("iAmount_f")).isNull(), !c.foreignShown);
+        if (c.foreignShown)
+            EXPECT_EQ(Money::fromVariant(m.value(m.TotalsRow(), QStringLiteral("iAmount_f"))), Money::fromWhole(n * (n + 1) / 2));
+    }
+    // A currency typed into a row moves the totals with it.
+    VouchListModel m;
+    m.setColumns({col("cexch_name", "币种"), col("iAmount_f", "原币金额", 1200, true)});
+    m.setMoneyFields({QStringLiteral("iAmount_f")});
+    m.setForeignMoneyFields({QStringLiteral("iAmount_f")}, QStringLiteral("cexch_name"));
+    m.bind(RecordSet({QStringLiteral("cexch_name"), QStringLiteral("iAmount_f")},
+                     {{"美元", qlonglong(10000)}, {"美元", qlonglong(20000)}}));
+    EXPECT_EQ(m.text(m.TotalsRow(), QStringLiteral("iAmount_f")), QStringLiteral("30000"));
+    ASSERT_TRUE(m.setText(2, QStringLiteral("cexch_name"), QStringLiteral("欧元")));
+    EXPECT_EQ(m.text(m.TotalsRow(), QStringLiteral("iAmount_f")), QString());
+}
+
 TEST(VouchListModelTest, TicksManyOrOneAtATime)
 {
     Fixture f;

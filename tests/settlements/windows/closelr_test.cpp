@@ -1079,6 +1079,81 @@ TEST_F(CloseLrTest, PartnerChoiceProposesItsDueAmount)
     }
 }
 
+// A date in a closed month is refused as it is typed, with the words the
+// save would use; an open month is taken.
+TEST_F(CloseLrTest, ADateInAClosedMonthIsRefusedWhereItIsTyped)
+{
+    loginSupervisor();
+    SysInfo& info = *g.gSysInfo;
+    const int period = info.LoginPeriod();
+    ASSERT_GT(period, 1);
+    const int closed = info.LastClosedPeriod();
+    info.setLastClosedPeriod(g.sysId, period - 1);
+    open(2);
+    const QDate login = w->service().session().loginDate;
+    const QString before = w->card()->headText("dVouchDate");
+    const struct {
+        QDate date;
+        bool taken;
+    } cases[] = {{login.addMonths(-1), false}, {login, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
+        sink().clear();
+        EXPECT_EQ(typeHead("dVouchDate", c.date.toString(Qt::ISODate)), c.taken);
+        if (c.taken) {
+            EXPECT_TRUE(sink().prompts().isEmpty()) << sink().prompts().join('|').toStdString();
+            EXPECT_EQ(w->card()->headText("dVouchDate"), c.date.toString(Qt::ISODate));
+        } else {
+            EXPECT_EQ(sink().prompts(), QStringList{QStringLiteral("单据日期所在月已结账，请重新输入日期")});
+            EXPECT_EQ(w->card()->headText("dVouchDate"), before);
+        }
+    }
+    info.setLastClosedPeriod(g.sysId, closed);
+}
+
+// Typing a second partner's code proposes that partner's due amount, not
+// the amount of the partner the field held before.
+TEST_F(CloseLrTest, RetypedPartnerCodeProposesTheNewPartnersDue)
+{
+    struct Case {
+        const char* side;
+        const char* first;
+        const char* second;
+    };
+    for (const Case& c : {Case{"AR", "C001", "C002"}, Case{"AP", "V001", "V002"}}) {
+        SCOPED_TRACE(c.side);
+        loginSupervisor(QLatin1String(c.side));
+        w.reset();
+        open(2);
+        const Session& session = w->service().session();
+        const bool ar = QLatin1String(c.side) == QLatin1String("AR");
+        const auto dueOf = [&](const char* partner) {
+            return ar ? GetArDueAmount(session, QLatin1String(partner)) : GetApDueAmount(session, QLatin1String(partner));
+        };
+        // An unaudited document makes the second partner owe more.
+        db().insertRow(QStringLiteral("Ap_Vouch"), {{QStringLiteral("cLink"), QStringLiteral("DUE") + QLatin1String(c.side)},
+                                                    {QStringLiteral("cFlag"), QLatin1String(c.side)},
+                                                    {QStringLiteral("cVouchType"), ar ? "R0" : "P0"},
+                                                    {QStringLiteral("cVouchID"), QStringLiteral("DUE-1")},
+                                                    {QStringLiteral("dVouchDate"), session.loginDate},
+                                                    {QStringLiteral("cDwCode"), QLatin1String(c.second)},
+                                                    {QStringLiteral("cexch_name"), QStringLiteral("人民币")},
+                                                    {QStringLiteral("iExchRate"), 1.0},
+                                                    {QStringLiteral("iAmount"), Money::fromWhole(777)},
+                                                    {QStringLiteral("iAmount_f"), Money::fromWhole(777)},
+                                                    {QStringLiteral("iRAmount"), Money::fromWhole(777)},
+                                                    {QStringLiteral("iRAmount_f"), Money::fromWhole(777)},
+                                                    {QStringLiteral("bd_c"), ar ? 1 : 0}});
+        ASSERT_TRUE(typeHead("cDwCode", QLatin1String(c.first)));
+        ASSERT_EQ(Money::parse(w->card()->headText("iAmount")).value_or(Money()), dueOf(c.first));
+        ASSERT_TRUE(typeHead("cDwCode", QLatin1String(c.second)));
+        EXPECT_EQ(w->card()->headText("cDwCode"), QLatin1String(c.second));
+        ASSERT_NE(dueOf(c.first), dueOf(c.second)) << "the fixture needs partners owing different amounts";
+        EXPECT_EQ(Money::parse(w->card()->headText("iAmount")).value_or(Money()), dueOf(c.second))
+            << w->card()->headText("iAmount").toStdString();
+    }
+}
+
 // Printing: the old engine with the print template, the new one by the
 // bill's key, the engine marks, the refusals.
 TEST_F(CloseLrTest, PrintsTheBillWithBothEngines)

@@ -44,12 +44,13 @@ protected:
         DemoSessionFixture::TearDown();
     }
     // The other documents of the side, as the filter's "确认" lists them.
-    frmVouch& openDocuments()
+    frmVouch& openDocuments(const QString& currency = QString())
     {
         docs = std::make_unique<frmVouch>();
         ListCondition c;
         c.setAttribute(QStringLiteral("type"), QStringLiteral("1"));
         c.addValue(QStringLiteral("cTypeClass"), QStringLiteral("2"));
+        if (!currency.isEmpty()) c.addValue(QStringLiteral("cExch_Name"), currency);
         docs->XmlCondition = c.toXml();
         docs->Start();
         EXPECT_TRUE(docs->LoadVDate());
@@ -114,6 +115,30 @@ TEST_F(ListOnDemandTest, TheProcessingListShowsAWindowAndTotalsOfTheWholeConditi
     }
     EXPECT_EQ(read, total);
     EXPECT_EQ(numbers.size(), all);
+}
+
+// Amounts of unlike currencies are not added up: over the whole condition
+// the totals row sums the local amounts and leaves the foreign ones empty,
+// unless the condition holds one currency.
+TEST_F(ListOnDemandTest, TheTotalsOverSeveralCurrenciesAddTheLocalAmountsOnly)
+{
+    // One document in dollars, far beyond the first window.
+    db().exec(QStringLiteral("UPDATE Ap_Vouch SET cexch_name = '美元', iExchRate = 7, iAmount = iAmount_f * 7 WHERE cVouchID = "
+                             "(SELECT MAX(cVouchID) FROM Ap_Vouch WHERE cFlag = 'AR' AND cVouchID LIKE 'ZR%')"));
+    frmVouch& w = openDocuments();
+    VouchListModel& m = w.Grid().model();
+    ASSERT_GE(m.columnOf(QStringLiteral("iAmount_f")), 0);
+    EXPECT_TRUE(m.mixedCurrencies());
+    EXPECT_EQ(m.text(m.TotalsRow(), QStringLiteral("iAmount_f")), QString());
+    EXPECT_EQ(Money::fromVariant(m.value(m.TotalsRow(), QStringLiteral("iAmount"))),
+              sumOf(QStringLiteral("SELECT SUM(iAmount) FROM Ap_Vouch WHERE cFlag = 'AR'")));
+    shoot(w, QStringLiteral("processing-list-two-currencies.png"));
+
+    frmVouch& yuan = openDocuments(QStringLiteral("人民币"));
+    VouchListModel& one = yuan.Grid().model();
+    EXPECT_FALSE(one.mixedCurrencies());
+    EXPECT_EQ(Money::fromVariant(one.value(one.TotalsRow(), QStringLiteral("iAmount_f"))),
+              sumOf(QStringLiteral("SELECT SUM(iAmount_f) FROM Ap_Vouch WHERE cFlag = 'AR' AND cexch_name = '人民币'")));
 }
 
 TEST_F(ListOnDemandTest, AHeaderClickReadsTheListAgainInThatOrderAndASecondClickTurnsIt)

@@ -125,6 +125,31 @@ TEST_F(VouchListWindowTest, TheTotalsRowIsNeverOpenedDeletedOrAudited)
     EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR050101")));
 }
 
+// From the keyboard: Ctrl+A on the rows ticks them all (not the cells),
+// Ctrl+Shift+A clears them, F10 audits the ticked rows.
+TEST_F(VouchListWindowTest, KeysTickAllAndAuditTheTickedRows)
+{
+    loginSupervisor();
+    addDocument(QStringLiteral("0001"));
+    addDocument(QStringLiteral("0002"));
+    open();
+    ASSERT_EQ(model().Rows(), 3);
+    QWidget* rows = w->Grid().view();
+    const auto press = [&](int key, Qt::KeyboardModifiers mods) {
+        QKeyEvent e(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(rows, &e);
+        QApplication::processEvents();
+    };
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(model().tickedRows().size(), 2);
+    press(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(model().tickedRows().isEmpty());
+    press(Qt::Key_A, Qt::ControlModifier);
+    dialogs.expect(QStringLiteral("frmRmtMsg"), [](QDialog&) { return 1; });
+    press(Qt::Key_F10, Qt::NoModifier);
+    EXPECT_EQ(checked(), 2);
+}
+
 TEST_F(VouchListWindowTest, ABatchWithNoTickedRowAsksForOneAndGivesItsClaimBack)
 {
     loginSupervisor();

@@ -354,6 +354,20 @@ bool CloseBillBO::saveGenerated(QDomDocument& head, QDomDocument& body, QString&
         text);
 }
 
+DocAnswer CloseBillBO::auditByProcessing(qint64 iID, qint64 version)
+{
+    if (!m_s.db->inTransaction())
+        throw Error(kLedgerError, QStringLiteral("auditByProcessing"), QStringLiteral("处理审核的单据只能在处理的事务中审核。"));
+    return runWrite(m_s, [&] {
+        const RecordSet stored = storedHead(iID);
+        if (stored.isEmpty()) return DocAnswer::refused();
+        if (const QString r = rightRefusal(stored); !r.isEmpty()) return DocAnswer::refused(r);
+        const QString checker = m_s.operatorName.isEmpty() ? m_s.operatorId : m_s.operatorName;
+        if (!updateAtVersion(m_s, kHead, {{QStringLiteral("cCheckMan"), checker}}, iID, version)) return DocAnswer::refused();
+        return DocAnswer::done();
+    });
+}
+
 bool CloseBillBO::saveEntered(QDomDocument& head, QDomDocument& body, QString& text, bool isNew)
 {
     setFirstRowValue(head, QStringLiteral("bChecked"), QStringLiteral("True"));

@@ -112,6 +112,13 @@ public:
     // amounts, partner, department and person (an advance when its
     // bPrepay is set): a bill is open through its lines.
     bool saveGenerated(QDomDocument& head, QDomDocument& body, QString& errText);
+    // The other entry reserved to postings: a stored, unaudited daily bill
+    // audited by the operator for the processing that posts it (a
+    // bad-debt recovery), inside the caller's open transaction, while it
+    // is still at `version`; its version goes up and no own rows are
+    // written. A gone, audited or changed bill is refused with an empty
+    // reason.
+    DocAnswer auditByProcessing(qint64 iID, qint64 version);
 
     QStringList headFields() const;
     QStringList bodyFields() const;

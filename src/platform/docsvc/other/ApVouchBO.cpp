@@ -74,7 +74,8 @@ QString headNames(const PartnerColumns& p, const QString& alias)
     return QStringLiteral("(SELECT w.%1 FROM %3 w WHERE w.%4 = %5.cDwCode) AS partnerName, "
                           "(SELECT w.%2 FROM %3 w WHERE w.%4 = %5.cDwCode) AS partnerAbbr, "
                           "(SELECT d.cDepName FROM Department d WHERE d.cDepCode = %5.cDeptCode) AS cDepName, "
-                          "(SELECT s.cPersonName FROM Person s WHERE s.cPersonCode = %5.cPerson) AS cPersonName")
+                          "(SELECT s.cPersonName FROM Person s WHERE s.cPersonCode = %5.cPerson) AS cPersonName, "
+                          "(SELECT MAX(t.cTypeName) FROM Ap_VouchType t WHERE t.cTypeCode = %5.cVouchType) AS cTypeName")
         .arg(p.name, p.abbr, p.table, p.code, alias);
 }
 
@@ -108,6 +109,7 @@ void ApVouchBO::readStored(const RecordSet& rs, const RecordSet& ls, DocRows& d,
     head.set(p.abbr, rs[QStringLiteral("partnerAbbr")].toString());
     head.set(QStringLiteral("cDepName"), rs[QStringLiteral("cDepName")].toString());
     head.set(QStringLiteral("cPersonName"), rs[QStringLiteral("cPersonName")].toString());
+    head.set(QStringLiteral("cTypeName"), rs[QStringLiteral("cTypeName")].toString());
 
     d.lines.clear();
     for (int r = 0; r < ls.recordCount(); ++r) {

@@ -18,7 +18,6 @@ namespace arap::otherdoc {
 namespace {
 
 const QString kUnbalanced = QStringLiteral("表头金额与表体金额不平衡。");
-const QString kDateMonthClosed = QStringLiteral("单据日期所在月已结账，请重新输入日期");
 
 struct AccountInfo {
     bool leaf = false;
@@ -97,7 +96,7 @@ QString headRefusal(const Session& s, const RowValues& h, const Archives& known)
     if (const QString bad = valueRefusal(h, columns); !bad.isEmpty()) return bad;
     if (s.regDateRefer == 0) {
         const int period = s.calendar.periodOf(date);
-        if (period > 0 && period <= s.lastClosedPeriod) return kDateMonthClosed;
+        if (period > 0 && period <= s.lastClosedPeriod) return kDocumentMonthClosed;
     }
     if (h.value(QStringLiteral("cVouchID")).trimmed().size() > 30) return QStringLiteral("单据编号不能超过30个字符！");
 

@@ -114,7 +114,8 @@ QStringList makeHeadFields(Side side)
 {
     const PartnerColumns p = partnerColumns(side == Side::AP);
     QStringList f{QStringLiteral("auto_id"), QStringLiteral("cLink"), QStringLiteral("cFlag"),
-                  QStringLiteral("cVouchType"), QStringLiteral("cVouchID"), QStringLiteral("dVouchDate"),
+                  QStringLiteral("cVouchType"), QStringLiteral("cTypeName"), QStringLiteral("cVouchID"),
+                  QStringLiteral("dVouchDate"),
                   QStringLiteral("cDwCode"), p.abbr, p.name, QStringLiteral("cDeptCode"),
                   QStringLiteral("cDepName"), QStringLiteral("cPerson"), QStringLiteral("cPersonName")};
     for (const Column& c : headColumns(side))

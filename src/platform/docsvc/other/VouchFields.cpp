@@ -168,6 +168,11 @@ bool documentDate(Edit& e)
     const auto d = date(e, QStringLiteral("单据日期"));
     if (!d) return false;
     if (*d > lastDocumentDate(e.s.calendar)) return e.wrong(QStringLiteral("单据日期"));
+    // Refused where it is typed, as the save would refuse it.
+    if (e.s.regDateRefer == 0) {
+        const int period = e.s.calendar.periodOf(*d);
+        if (period > 0 && period <= e.s.lastClosedPeriod) return e.refuse(kDocumentMonthClosed);
+    }
     e.row.set(QStringLiteral("dVouchDate"), dateText(*d));
     refreshDueDate(e.s, e.row);
     return true;
@@ -288,7 +293,11 @@ RowValues blankHead(const Session& s, const RowValues& condition)
     const QString bplus = condition.value(QStringLiteral("bplus"));
     const bool blue = bplus.trimmed().isEmpty() || xmlFlag(bplus);
     h.set(QStringLiteral("cFlag"), s.sysId());
-    h.set(QStringLiteral("cVouchType"), condition.value(QStringLiteral("cVouchType")).trimmed());
+    const QString type = condition.value(QStringLiteral("cVouchType")).trimmed();
+    h.set(QStringLiteral("cVouchType"), type);
+    // The type's name, shown beside the code as a stored document shows it.
+    h.set(QStringLiteral("cTypeName"),
+          s.db->scalar(QStringLiteral("SELECT MAX(cTypeName) FROM Ap_VouchType WHERE cTypeCode = ?"), {type}).toString());
     h.set(QStringLiteral("bd_c"), flagText(debitOf(blue, s.side)));
     h.set(QStringLiteral("dVouchDate"), dateText(s.loginDate));
     h.set(QStringLiteral("cOperator"), s.operatorName);

@@ -54,6 +54,8 @@ Money signedByDirection(const RowValues& row, const QString& field);
 // ---- checks (VouchChecks.cpp)
 
 inline const QString kDuplicateNumber = QStringLiteral("单据编号重复");
+// A document dated in a closed month, while postings follow the document date.
+inline const QString kDocumentMonthClosed = QStringLiteral("单据日期所在月已结账，请重新输入日期");
 
 // The first reason the document may not be saved, "" when it may; the
 // lines may be tidied (direction, currency). A number in use is left to

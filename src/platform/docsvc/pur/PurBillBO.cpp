@@ -363,6 +363,7 @@ DocAnswer PurBillBO::saveDoc(DocRows& d, bool modify)
         setColumnValue(values, QStringLiteral("iNetLock"), 0);
         setColumnValue(values, QStringLiteral("cSource"), purbill::kSourcePayable);
         setColumnValue(values, QStringLiteral("Zorvts"), 0);
+        setLinesAmounts(values, d.lines, QStringLiteral("iOriSum"), QStringLiteral("iSum"));
         // A new invoice comes back from its own inserts, names and all; the
         // unique number of the type finds a number in use.
         const HeadTable headTable = purbill::headTable(m_family);
@@ -384,6 +385,7 @@ DocAnswer PurBillBO::saveDoc(DocRows& d, bool modify)
         db.query(QStringLiteral("SELECT * FROM %1 WHERE PBVID = ? ORDER BY ID").arg(tableName(lines.table)), {stored->id});
     const LineDiff diff = diffLines(d.lines, storedLines, lines);
     if (!diff.changed() && sameAsStored(values, stored->row, 0, {&purbill::headColumns()})) return DocAnswer::done();
+    setLinesAmounts(values, d.lines, QStringLiteral("iOriSum"), QStringLiteral("iSum"));
     if (!updateAtVersion(m_s, purbill::headTable(m_family), values, stored->id, stored->version))
         return DocAnswer::refused(kStale);
     writeLines(m_s, lines, d.lines, diff, link, link);
@@ -450,6 +452,7 @@ struct AuditCondition {
     bool opening = false;
     QString version;
     std::optional<Located> loc;  // none: no such invoice
+    bool cashSettled = false;
 };
 
 std::optional<AuditCondition> readCondition(const Session& s, const QString& condition)
@@ -466,6 +469,7 @@ std::optional<AuditCondition> readCondition(const Session& s, const QString& con
     a.loc = a.opening ? purbill::locateByNumber(s, kind->family, kind->type, a.number)
                       : purbill::locateById(s, kind->family, c.value(QStringLiteral("PBVID")).trimmed().toLongLong());
     if (!a.loc && !a.opening) a.loc = purbill::locateByNumber(s, kind->family, kind->type, a.number);
+    a.cashSettled = !a.opening && xmlFlag(c.value(QStringLiteral("cCancelNo")));
     // A key that finds another invoice than the one named found none (a
     // list sends its key as the number too).
     const QString key = c.value(QStringLiteral("PBVID")).trimmed();
@@ -479,13 +483,14 @@ std::optional<AuditCondition> readCondition(const Session& s, const QString& con
 struct AuditTarget {
     Family family;
     Located loc;
+    bool cashSettled = false;
 };
 
 std::optional<AuditTarget> auditTarget(const Session& s, const QString& condition)
 {
     const auto a = readCondition(s, condition);
     if (!a || !a->loc || isStale(a->version, a->loc->version)) return std::nullopt;
-    return AuditTarget{a->kind.family, *a->loc};
+    return AuditTarget{a->kind.family, *a->loc, a->cashSettled};
 }
 
 }  // namespace
@@ -500,7 +505,7 @@ bool Sign_PurBill(const Session& s, const QString& condition, QString& text)
                 if (!t) return DocAnswer::refused();
                 if (const QString r = storedWriteRefusal(s, t->loc.vendor, t->loc.department); !r.isEmpty())
                     return DocAnswer::refused(r);
-                return purbill::auditInvoice(s, t->family, t->loc, reply);
+                return purbill::auditInvoice(s, t->family, t->loc, t->cashSettled, reply);
             });
         },
         text);

@@ -413,11 +413,12 @@ clsBill OwnBillOfPurchaseInvoice(const Session& s, const RecordSet& head, const 
     return b;
 }
 
-DocAnswer auditInvoice(const Session& s, Family f, const Located& loc, QString& reply)
+DocAnswer auditInvoice(const Session& s, Family f, const Located& loc, bool cashSettled, QString& reply)
 {
     const RecordSet& h = loc.row;
     if (!loc.verifier.trimmed().isEmpty()) return DocAnswer::refused();
     if (h[QStringLiteral("iNetLock")].toInt64() != 0) return DocAnswer::refused();
+    if (cashSettled || h[QStringLiteral("bpayment")].toBool()) return DocAnswer::refused(kCashSettledNotYet);
     PostingDate when;
     if (loc.opening) {
         if (s.lastClosedPeriod >= 1) return DocAnswer::refused(kOpeningClosed);

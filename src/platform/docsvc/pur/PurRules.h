@@ -92,7 +92,9 @@ clsBill OwnBillOfPurchaseInvoice(const Session& s, const RecordSet& head, const 
                                  const QDate& regDate);
 // Audits the located invoice. An opening one posts its open amount in
 // period 0 on its own date, refused once a month is closed.
-DocAnswer auditInvoice(const Session& s, Family f, const Located& loc, QString& reply);
+// An invoice settled on the spot (the condition's cCancelNo or the stored
+// bpayment) is refused.
+DocAnswer auditInvoice(const Session& s, Family f, const Located& loc, bool cashSettled, QString& reply);
 DocAnswer cancelAuditInvoice(const Session& s, Family f, const Located& loc);
 // Cancels the audit of an opening invoice by its type and number; the
 // invoice may be gone already (deleted before), its rows are removed all

@@ -16,7 +16,6 @@ namespace arap::salebill {
 namespace {
 
 const QString kNotReviewed = QStringLiteral("此发票尚未在销售系统复核，暂时不能审核。");
-const QString kCashNotYet = QStringLiteral("现结发票暂不能审核。");
 const QString kNoLocks = QStringLiteral("没有记录锁服务，不能弃审。");
 
 RecordSet linesOf(const Session& s, qint64 id)
@@ -73,6 +72,7 @@ clsBill OwnBillOfSalesInvoice(const Session& s, const RecordSet& head, const Rec
     b.cFlag = s.sysId();
     b.bd_c = true;  // invoices post on the debit side, red ones negative there
     b.cPayCode = text("cPayCode");
+    b.cOrderNo = text("cSOCode");
     b.cProcStyle = b.cVouchType;
     b.cCancelNo = OwnPosting{s.side, b.cVouchType, b.cVouchID}.cancelNo();
     b.cSign = signText(blue);
@@ -103,8 +103,7 @@ DocAnswer auditInvoice(const Session& s, const Located& loc, bool cashSettled, Q
     if (!loc.verifier.trimmed().isEmpty()) return DocAnswer::refused();
     if (!h[QStringLiteral("cInvalider")].toString().trimmed().isEmpty()) return DocAnswer::refused();
     if (h[QStringLiteral("cChecker")].toString().trimmed().isEmpty()) return DocAnswer::refused(kNotReviewed);
-    // Settling on the spot writes a cash settlement, which is not built yet.
-    if (cashSettled || h[QStringLiteral("bpayment")].toBool()) return DocAnswer::refused(kCashNotYet);
+    if (cashSettled || h[QStringLiteral("bpayment")].toBool()) return DocAnswer::refused(kCashSettledNotYet);
 
     const PostingDate when = OwnPostingDate(s, h[QStringLiteral("dDate")].toDate());
     if (!when.refusal.isEmpty()) return DocAnswer::refused(when.refusal);

@@ -303,6 +303,7 @@ DocAnswer SaleBillBO::saveDoc(DocRows& d, bool modify)
     const LineDiff diff = diffLines(d.lines, storedLines, lines);
     // A save that changes nothing writes nothing and keeps the version.
     if (!diff.changed() && sameAsStored(values, stored->row, 0, {&salebill::headColumns()})) return DocAnswer::done();
+    setLinesAmounts(values, d.lines, QStringLiteral("iSum"), QStringLiteral("iNatSum"));
     if (!updateAtVersion(m_s, salebill::kHead, values, stored->id, stored->version)) return DocAnswer::refused(kStale);
     writeLines(m_s, lines, d.lines, diff, link, link);
     return DocAnswer::done();
@@ -327,6 +328,7 @@ DocAnswer SaleBillBO::insertDoc(DocRows& d, bool blue)
     setColumnValue(values, QStringLiteral("bFirst"), 0);
     setColumnValue(values, QStringLiteral("bIAFirst"), 0);
     setColumnValue(values, QStringLiteral("Zorvts"), 0);
+    setLinesAmounts(values, d.lines, QStringLiteral("iSum"), QStringLiteral("iNatSum"));
     // The unique number of the type finds a number in use.
     const auto row = insertNumberedRow(
         m_s, salebill::kHead, values, rule, number, typed, NumberInUse(),

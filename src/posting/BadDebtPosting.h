@@ -1,0 +1,35 @@
+#pragma once
+// Bad debts on the receivables side: the occurrence ("9G") credits the
+// documents declared lost to the customer and lowers their open amounts;
+// the recovery ("9H") audits a receipt entered for money collected again,
+// credits each of its lines and reinstates the customer's receivable lines
+// by a debit, settling them at once. Both draw a processing number of kind
+// "HZ" and run in one transaction that begins before anything is read;
+// neither touches the bad-debt reserve. Any failure rolls everything back
+// (the number drawn stays used) and answers "".
+#include "platform/ledger/PostingRecords.h"
+
+#include <QString>
+
+namespace arap {
+
+struct Session;
+
+inline const QString kRecoveryReceiptGone = QStringLiteral("结算单不存在或已被其他人操作。");
+
+// The occurrence under "SYSLOCK2". "" with nothing drawn or written when
+// the request names no document; "" with the reason in errText when a
+// document cannot be loaded or lowered, the lock is refused or the
+// contract-balance service refuses. The direction flag is not used.
+QString JZ_HZFS(const Session& s, clsHzfs& request, bool direction, QString& errText);
+inline QString JZ_HZFS(const Session& s, clsHzfs& request, QString& errText)
+{
+    return JZ_HZFS(s, request, false, errText);
+}
+
+// The recovery, guarded by the receipt's version (request.Zorvts) rather
+// than by the system lock: a receipt gone, audited or changed since it was
+// read answers "" with kRecoveryReceiptGone.
+QString JZ_HZSH(const Session& s, clsHzsh& request, QString& errText);
+
+}  // namespace arap
