@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -99,6 +100,29 @@ bool updateAtVersion(const Session& s, const HeadTable& t, const ColumnValues& v
                         .arg(tableName(t.table), sets, t.version, t.id, t.checker, audited),
                     params)
            == 1;
+}
+
+QSet<qint64> updateManyAtVersion(const Session& s, const HeadTable& t, const ColumnValues& values,
+                                 const QList<std::pair<qint64, qint64>>& versions, Audited state)
+{
+    QSet<qint64> written;
+    if (versions.isEmpty()) return written;
+    SqlParams params;
+    const QString sets = assignments(values, params);
+    QStringList each;
+    for (const auto& [id, version] : versions) {
+        each << QStringLiteral("(%1 = ? AND %2 = ?)").arg(t.id, t.version);
+        params.push_back(id);
+        params.push_back(version);
+    }
+    const QString audited = state == Audited::No ? QStringLiteral("=") : QStringLiteral("<>");
+    const RecordSet rs = docWriteQuery(
+        s,
+        QStringLiteral("UPDATE %1 SET %2, %3 = %3 + 1 WHERE (%4) AND COALESCE(%5, '') %6 '' RETURNING %7")
+            .arg(tableName(t.table), sets, t.version, each.join(QStringLiteral(" OR ")), t.checker, audited, t.id),
+        params);
+    for (int r = 0; r < rs.recordCount(); ++r) written.insert(rs.at(r, 0).toInt64());
+    return written;
 }
 
 bool isAtVersion(const Session& s, const HeadTable& t, qint64 id, qint64 version)
@@ -394,16 +418,29 @@ ColumnValues lineValues(const LineTable& t, const RowValues& line, const QString
 RecordSet insertLines(const Session& s, const LineTable& t, const QList<RowValues>& lines, const QString& link,
                       const QString& returning)
 {
-    std::shared_ptr<const RecordSet::Fields> fields;
-    QList<QVariantList> rows;
-    for (const RowValues& l : lines) {
-        if (isDeletedLine(l)) continue;
-        const ColumnValues values = lineValues(t, l, link);
-        const RecordSet stored = docWriteQuery(s, insertSql(t.table, values) + QStringLiteral(" RETURNING ") + returning, paramsOf(values));
-        if (!fields) fields = stored.fields();
-        rows += stored.rows();
+    // Every line has the same columns (all editable ones), so the lines go
+    // in one INSERT of many rows.
+    QList<ColumnValues> rows;
+    for (const RowValues& l : lines)
+        if (!isDeletedLine(l)) rows << lineValues(t, l, link);
+    if (rows.isEmpty()) return RecordSet();
+    QStringList marks;
+    for (size_t i = 0; i < rows.front().size(); ++i) marks << QStringLiteral("?");
+    const QString one = QStringLiteral("(%1)").arg(marks.join(QStringLiteral(", ")));
+    QString sql = insertSql(t.table, rows.front());
+    SqlParams params = paramsOf(rows.front());
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        sql += QStringLiteral(", ") + one;
+        for (const auto& cv : rows.at(i)) params.push_back(cv.second);
     }
-    return fields ? RecordSet(fields, std::move(rows)) : RecordSet();
+    const RecordSet stored = docWriteQuery(s, sql + QStringLiteral(" RETURNING ") + returning, params);
+    // The lines in the order they were given: their keys rise with it.
+    const int key = stored.fieldIndex(t.id);
+    QList<QVariantList> ordered = stored.rows();
+    if (key >= 0)
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [key](const QVariantList& a, const QVariantList& b) { return a.at(key).toLongLong() < b.at(key).toLongLong(); });
+    return RecordSet(stored.fields(), std::move(ordered));
 }
 
 void writeLines(const Session& s, const LineTable& t, const QList<RowValues>& lines, const LineDiff& diff,

@@ -73,6 +73,11 @@ enum class Audited { No, Yes };
 // another write came first.
 bool updateAtVersion(const Session& s, const HeadTable& t, const ColumnValues& values, qint64 id, qint64 version,
                      Audited state = Audited::No);
+// The same for many head rows in one statement, each at its own version
+// (key → version); the keys written. Those not written were changed by
+// another write first.
+QSet<qint64> updateManyAtVersion(const Session& s, const HeadTable& t, const ColumnValues& values,
+                                 const QList<std::pair<qint64, qint64>>& versions, Audited state = Audited::No);
 // Whether head row `id` is still stored at `version`.
 bool isAtVersion(const Session& s, const HeadTable& t, qint64 id, qint64 version);
 // Deletes head row `id` while it still has `version` and is not audited.

@@ -8,6 +8,7 @@
 #include "platform/text/AmountText.h"
 
 #include <QHash>
+#include <QSet>
 #include <QLoggingCategory>
 #include <QPair>
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcLedger, "arap.ledger")
 
@@ -69,13 +71,29 @@ QPair<QString, QString> columnsAndMarks()
     return {names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))};
 }
 
-const QString& insertSql()
+// Rows per INSERT: few enough for SQLite's bound-value limit, many
+// enough that a batch of documents costs a handful of statements.
+constexpr size_t kRowsPerInsert = 200;
+
+// The INSERT of `rows` rows; one text per count, so each stays prepared.
+QString insertSql(int rows)
 {
-    static const QString sql = [] {
-        const auto [names, marks] = columnsAndMarks();
-        return QStringLiteral("INSERT INTO Ap_Detail (%1) VALUES (%2)").arg(names, marks);
-    }();
+    static const auto [names, marks] = columnsAndMarks();
+    QString sql = QStringLiteral("INSERT INTO Ap_Detail (%1) VALUES ").arg(names);
+    const QString one = QStringLiteral("(%1)").arg(marks);
+    for (int i = 0; i < rows; ++i) {
+        if (i > 0) sql += QStringLiteral(", ");
+        sql += one;
+    }
     return sql;
+}
+
+SqlParams paramsOf(const Row& r)
+{
+    SqlParams params;
+    params.reserve(r.size() + 3);
+    for (const QVariant& v : r) params.emplace_back(v);
+    return params;
 }
 
 // The insert of a document's first own row: it writes nothing when the
@@ -138,16 +156,19 @@ public:
             throw Error(kLedgerError, QString::fromLatin1(routine), QStringLiteral("明细账只能在事务中写入。"));
     }
 
+    // Rows of own postings wait and go in multi-row INSERTs (flush); the
+    // first row of an own posting goes at once, alone, as it carries the
+    // posting's guard.
     void write(const Row& r)
     {
-        SqlParams params;
-        params.reserve(r.size() + 3);
-        for (const QVariant& v : r) params.emplace_back(v);
         if (!m_firstOwn) {
-            docWrite(m_s, insertSql(), params);
+            m_pending.push_back(r);
+            if (!m_batched || m_pending.size() >= kRowsPerInsert) flush();
             return;
         }
+        flush();
         const OwnPosting own = *std::exchange(m_firstOwn, std::nullopt);
+        SqlParams params = paramsOf(r);
         params.emplace_back(sideText(own.side));
         params.emplace_back(own.type);
         params.emplace_back(own.cancelNo());
@@ -155,6 +176,22 @@ public:
             throw Error(kLedgerError, QStringLiteral("WriteOwnRows"),
                         QStringLiteral("单据%1%2已经记账。").arg(own.type, own.number));
     }
+
+    // Stores the rows still waiting; every writer call ends with it.
+    void flush()
+    {
+        if (m_pending.empty()) return;
+        SqlParams params;
+        params.reserve(m_pending.size() * size_t(kColumnCount));
+        for (const Row& r : m_pending)
+            for (const QVariant& v : r) params.emplace_back(v);
+        docWrite(m_s, insertSql(int(m_pending.size())), params);
+        m_pending.clear();
+    }
+
+    // Own postings go in multi-row INSERTs; the other writers keep one
+    // statement (and one pass of the write hook) per row.
+    void batchRows() { m_batched = true; }
 
     // The next row is the first of a document's own posting, refused when
     // the document has own rows already.
@@ -178,23 +215,22 @@ public:
     {
         if (iFlag == 6) return QString();
         const Side side = sideOf(b.cFlag);
-        const QString key = QStringLiteral("%1|%2|%3|%4").arg(iFlag == 10 ? 2 : prePay ? 1 : 0).arg(b.cDwCode, b.cExch_Name, b.cFlag);
-        const auto it = m_ownAccounts.constFind(key);
-        if (it != m_ownAccounts.constEnd()) return *it;
-        QString account;
-        if (iFlag == 10) account = DefaultAccount(*m_s.db, side);
-        else
-            account = PartnerAccount(*m_s.db, side, m_s.localCurrency,
-                                     prePay ? PartnerAccountKind::Advance : PartnerAccountKind::Receivable, b.cDwCode,
-                                     b.cExch_Name);
-        return *m_ownAccounts.insert(key, account);
+        const QString key = sideText(side) + QChar(0x1f) + b.cDwCode;
+        auto it = m_books.constFind(key);
+        if (it == m_books.constEnd()) it = m_books.insert(key, PartnerAccountBook::read(*m_s.db, side, b.cDwCode));
+        if (iFlag == 10) return it->defaultAccount();
+        return it->account(prePay ? PartnerAccountKind::Advance : PartnerAccountKind::Receivable, m_s.localCurrency,
+                           b.cExch_Name);
     }
 
 private:
     const Session& m_s;
     QHash<QString, QString> m_typeClass;
-    QHash<QString, QString> m_ownAccounts;
+    // One book of partner accounts per side and partner, read once per call.
+    QHash<QString, PartnerAccountBook> m_books;
     std::optional<OwnPosting> m_firstOwn;
+    std::vector<Row> m_pending;
+    bool m_batched = false;
 };
 
 // A ledger row being filled; a column left alone keeps its default.
@@ -418,6 +454,7 @@ bool WriteBillDetail(const Session& s, const clsBill& bill)
 {
     RowWriter w(s, "WriteBillDetail");
     writeBill(w, BillWriter::Single, bill);
+    w.flush();
     return true;
 }
 
@@ -425,6 +462,7 @@ void writeBillList(const Session& s, const clsBillList& bills)
 {
     RowWriter w(s, "SaveBillListDetail");
     for (long i = 1; i <= bills.count(); ++i) writeBill(w, BillWriter::List, *bills.item(i));
+    w.flush();
     qCDebug(lcLedger) << "wrote the rows of" << bills.count() << "bills";
 }
 
@@ -445,6 +483,7 @@ bool WriteDetails(const Session& s, const ClsDetailList& rows)
 {
     RowWriter w(s, "WriteDetails");
     for (long i = 1; i <= rows.count(); ++i) w.write(detailRow(w, *rows.item(i)));
+    w.flush();
     return true;
 }
 
@@ -455,9 +494,12 @@ void WriteOwnRows(const Session& s, const clsBill& bill)
     WriteOwnRows(s, one);
 }
 
-void WriteOwnRows(const Session& s, const clsBillList& bills)
+namespace {
+
+// The own posting a list of bills is; raises unless every bill is that
+// same own posting.
+OwnPosting ownPostingOf(const clsBillList& bills)
 {
-    RowWriter w(s, "WriteOwnRows");
     if (bills.count() == 0) throw Error(kLedgerError, QStringLiteral("WriteOwnRows"), QStringLiteral("没有要记账的单据。"));
     const clsBill& first = *bills.item(1);
     const std::optional<Side> side = sideFromText(first.cFlag);
@@ -470,8 +512,73 @@ void WriteOwnRows(const Session& s, const clsBillList& bills)
                         QStringLiteral("单据%1%2的记账不是它自身的记账（%3 %4）。")
                             .arg(bill.cVouchType, bill.cVouchID, bill.cProcStyle, bill.cCancelNo));
     }
-    w.guardFirstOwnRow(own);
+    return own;
+}
+
+QString postingKey(Side side, const QString& type, const QString& cancelNo)
+{
+    return sideText(side) + QChar(0x1f) + type + QChar(0x1f) + cancelNo;
+}
+
+}  // namespace
+
+void WriteOwnRows(const Session& s, const clsBillList& bills)
+{
+    RowWriter w(s, "WriteOwnRows");
+    w.batchRows();
+    w.guardFirstOwnRow(ownPostingOf(bills));
     for (long i = 1; i <= bills.count(); ++i) writeBill(w, BillWriter::Own, *bills.item(i));
+    w.flush();
+}
+
+QList<OwnPosting> ownPostingsWithRows(const Session& s, const QList<OwnPosting>& postings)
+{
+    // One look per side and type, the numbers in slices the bound-value
+    // limits allow.
+    constexpr qsizetype kSlice = 500;
+    QHash<QString, QStringList> numbers;  // side|type → cancel numbers
+    QHash<QString, OwnPosting> byKey;
+    for (const OwnPosting& p : postings) {
+        numbers[sideText(p.side) + QChar(0x1f) + p.type] << p.cancelNo();
+        byKey.insert(postingKey(p.side, p.type, p.cancelNo()), p);
+    }
+    QSet<QString> found;
+    for (auto it = numbers.constBegin(); it != numbers.constEnd(); ++it) {
+        const QStringList sideAndType = it.key().split(QChar(0x1f));
+        for (qsizetype at = 0; at < it->size(); at += kSlice) {
+            const QStringList slice = it->mid(at, kSlice);
+            SqlParams params{sideAndType.at(0), sideAndType.at(1)};
+            QStringList marks;
+            for (const QString& n : slice) {
+                params.emplace_back(n);
+                marks << QStringLiteral("?");
+            }
+            const RecordSet rs = s.db->query(
+                QStringLiteral("SELECT DISTINCT cCancelNo FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo IN (%1)")
+                    .arg(marks.join(QStringLiteral(", "))),
+                params);
+            for (int r = 0; r < rs.recordCount(); ++r)
+                found.insert(postingKey(sideOf(sideAndType.at(0)), sideAndType.at(1), rs.at(r, 0).toString()));
+        }
+    }
+    QList<OwnPosting> out;
+    for (const OwnPosting& p : postings)
+        if (found.contains(postingKey(p.side, p.type, p.cancelNo()))) out << p;
+    return out;
+}
+
+void WriteOwnRows(const Session& s, const QList<clsBillList>& postings)
+{
+    RowWriter w(s, "WriteOwnRows");
+    w.batchRows();
+    QList<OwnPosting> owns;
+    for (const clsBillList& bills : postings) owns << ownPostingOf(bills);
+    if (const QList<OwnPosting> posted = ownPostingsWithRows(s, owns); !posted.isEmpty())
+        throw Error(kLedgerError, QStringLiteral("WriteOwnRows"),
+                    QStringLiteral("单据%1%2已经记账。").arg(posted.first().type, posted.first().number));
+    for (const clsBillList& bills : postings)
+        for (long i = 1; i <= bills.count(); ++i) writeBill(w, BillWriter::Own, *bills.item(i));
+    w.flush();
 }
 
 }  // namespace arap

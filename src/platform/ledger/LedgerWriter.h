@@ -20,6 +20,7 @@
 #include "platform/session/Side.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 namespace arap {
@@ -94,5 +95,13 @@ void WriteOwnRows(const Session& s, const clsBill& bill);
 // The same for a posting of several bills (a receipt's line rows and its
 // settlement row): every bill must be the same own posting.
 void WriteOwnRows(const Session& s, const clsBillList& bills);
+// The batch form: the own postings of several documents (each list one
+// posting, as above) in one call, their rows in multi-row INSERTs. One
+// statement looks for rows already there; raises, writing nothing, when a
+// posting has some.
+void WriteOwnRows(const Session& s, const QList<clsBillList>& postings);
+// The postings of the list that have rows already (one statement per side
+// and type).
+QList<OwnPosting> ownPostingsWithRows(const Session& s, const QList<OwnPosting>& postings);
 
 }  // namespace arap

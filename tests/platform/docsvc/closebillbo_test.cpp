@@ -1057,6 +1057,53 @@ TEST_F(CloseBillTest, BatchAuditByConditionAuditsWhatTheServiceAndTheRightsAllow
     expectInvariants();
 }
 
+// The batch audits its receipts as a set: a batch of many costs the
+// statements of a batch of few, and what one receipt's audit would refuse
+// is passed over without holding up the others.
+TEST_F(CloseBillTest, BatchAuditOfManyReceiptsCostsWhatAFewCostAndPassesOverTheRefusedOnes)
+{
+    auto bo = bills("AR");
+    const auto runs = [this] { return conn->statementCounts().runs + conn->counterConnection().statementCounts().runs; };
+    const auto batchOf = [&](int count, QStringList& ids) {
+        // Every batch finds the receipts made since the one before.
+        for (int i = 0; i < count; ++i) ids << create(*bo, {});
+        const qint64 at = runs();
+        const BatchAnswer answer = batch(session("AR"), ListCondition());
+        EXPECT_TRUE(answer.ok) << answer.error;
+        return std::make_pair(answer, runs() - at);
+    };
+    QStringList few, many;
+    const auto [fewAnswer, fewRuns] = batchOf(2, few);
+    const auto [manyAnswer, manyRuns] = batchOf(40, many);
+    EXPECT_EQ(fewAnswer.audited, 2);
+    EXPECT_EQ(manyAnswer.audited, 40);
+    EXPECT_EQ(manyRuns, fewRuns);
+    EXPECT_EQ(ownRows("AR"), 2 * 42);
+    for (const QString& id : many) EXPECT_EQ(stored(id, "cCheckMan"), QStringLiteral("张会计")) << id;
+
+    // Among others: one whose own rows are there already, one of a closed
+    // month, one exported to the bank and not confirmed.
+    QStringList mixed;
+    for (int i = 0; i < 5; ++i) mixed << create(*bo, {});
+    conn->exec(QStringLiteral("INSERT INTO Ap_Detail (cFlag, cVouchType, cVouchID, cProcStyle, cCancelNo, cDwCode, iDAmount, "
+                              "iCAmount, iDAmount_f, iCAmount_f) VALUES ('AR', '48', ?, '48', ?, 'C001', 0, 0, 0, 0)"),
+               {stored(mixed[1], "cVouchID"), QStringLiteral("JZ48") + stored(mixed[1], "cVouchID")});
+    setStored(mixed[2], "iPeriod", 1);
+    setLastClosed(1);
+    setStored(mixed[3], "bToBank", 1);
+    const int rowsBefore = ownRows("AR");
+    const BatchAnswer answer = batch(session("AR"), ListCondition());
+    ASSERT_TRUE(answer.ok) << answer.error;
+    EXPECT_EQ(answer.audited, 2);
+    EXPECT_EQ(answer.passedOver, 3);
+    EXPECT_EQ(rowValues(answer), (QStringList{stored(mixed[0], "cVouchID"), stored(mixed[4], "cVouchID")}));
+    for (int i : {1, 2, 3}) {
+        EXPECT_EQ(stored(mixed[i], "cCheckMan"), "") << i;
+        EXPECT_EQ(stored(mixed[i], "Zorvts"), "0") << i;
+    }
+    EXPECT_EQ(ownRows("AR"), rowsBefore + 2 * 2);
+}
+
 TEST_F(CloseBillTest, BatchAuditPassesOverPaymentsUnderApprovalAndAFaultRollsAllBack)
 {
     SetApprovalFlow(session("AP"), kPaymentBillKind, {"u1", "u2"});
@@ -1072,12 +1119,14 @@ TEST_F(CloseBillTest, BatchAuditPassesOverPaymentsUnderApprovalAndAFaultRollsAll
     const QString first = create(*bo, receipt);
     const QString second = create(*bo, receipt);
 
-    // A fault at the second head update undoes the first audit too.
+    // A fault at the ledger rows, after the heads of both receipts were
+    // marked, undoes those marks too.
     const QString before = bills();
     Session faulty = session("AP");
     int headUpdates = 0;
     faulty.beforeWrite = [&headUpdates](const QString& sql) {
-        if (sql.contains(QLatin1String("UPDATE Ap_CloseBill "), Qt::CaseInsensitive) && ++headUpdates == 2)
+        if (sql.contains(QLatin1String("UPDATE Ap_CloseBill "), Qt::CaseInsensitive)) ++headUpdates;
+        if (headUpdates > 0 && sql.contains(QLatin1String("INSERT INTO Ap_Detail"), Qt::CaseInsensitive))
             throw Error(50001, QStringLiteral("test"), QStringLiteral("磁盘已满"));
     };
     const BatchAnswer failed = batch(faulty, ListCondition());

@@ -539,6 +539,64 @@ TEST_F(SaleBillTest, AuditWritesOneOwnRowPerLineAsStored)
     }
 }
 
+// What one invoice's save and the audit right after it send, as the card
+// commits them: the lines go in one statement each way and the partner's
+// accounts are read once, so a longer invoice costs no more statements.
+// The accounts are read in the audit's own transaction, so a change
+// another user makes to them is posted by the next audit.
+TEST_F(SaleBillTest, SaveAndAuditCostTheSameStatementsWhateverTheLinesAndPostTheAccountsStoredNow)
+{
+    setPartnerAccounts();
+    auto bo = sales();
+    const auto runs = [this] { return conn->statementCounts().runs + conn->counterConnection().statementCounts().runs; };
+    // Saves and audits an invoice of n lines; its statements, and its key.
+    const auto saveAndAudit = [&](int n, QString& link) {
+        InvoiceInput in;
+        in.lines = QList<LineIn>(n, LineIn{});
+        Card c = fill(*bo, in);
+        const qint64 at = runs();
+        Transaction t(*conn);
+        EXPECT_EQ(bo->save(c.head, c.body, false, link), QString());
+        QString text;
+        EXPECT_TRUE(bo->audit(auditXml(link, c.value(QStringLiteral("Zorvts")), c.value(QStringLiteral("cVouchType")),
+                                       c.value(QStringLiteral("cSBVCode"))),
+                              text))
+            << text;
+        t.commit();
+        return runs() - at;
+    };
+    QString first, one, two, five;
+    saveAndAudit(2, first);  // the service reads its numbering rule and type class once
+    const qint64 oneLine = saveAndAudit(1, one);
+    const qint64 twoLines = saveAndAudit(2, two);
+    const qint64 fiveLines = saveAndAudit(5, five);
+    EXPECT_EQ(fiveLines, twoLines);
+    // A single line's ledger row goes alone, with the posting's guard.
+    EXPECT_EQ(oneLine, twoLines - 1);
+    // BEGIN, the check's read, the numbering rule (a new card reads it
+    // afresh), the number, head, lines, the audit's read of head and lines,
+    // its update, the accounts, two ledger inserts, COMMIT.
+    EXPECT_LE(twoLines, 13);
+    const auto accounts = [this](const QString& link) {
+        return conn->query(QStringLiteral("SELECT DISTINCT cCode FROM Ap_Detail WHERE cVouchType = '26' AND cVouchID = "
+                                          "(SELECT cSBVCode FROM SaleBillVouch WHERE SBVID = ?)"),
+                           {link.toLongLong()});
+    };
+    EXPECT_EQ(accounts(five).recordCount(), 1);
+    EXPECT_EQ(accounts(five).at(0, 0).toString(), "112211");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE iBVid IN (SELECT AutoID FROM SaleBillVouchs WHERE SBVID = ?)",
+                    {five.toLongLong()}),
+              5);
+
+    // Another user moves the customer's control account; the same service's
+    // next audit posts to the new one.
+    conn->exec(QStringLiteral("UPDATE Ap_CtrlCode SET cCtrlCode = '112299' WHERE cKeyCode = 'C001' AND cFlag = 'AR'"));
+    QString after;
+    saveAndAudit(1, after);
+    EXPECT_EQ(accounts(after).at(0, 0).toString(), "112299");
+    EXPECT_EQ(accounts(one).at(0, 0).toString(), "112211");
+}
+
 // The own rows carry the invoice's order number.
 TEST_F(SaleBillTest, OwnRowsCarryTheOrderNumber)
 {

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <QSet>
 
 namespace arap {
 
@@ -70,6 +71,25 @@ DocRef rowRef(Kind kind, const RecordSet& rows, int r)
     return ref;
 }
 
+// What the report shows of an audited document's list row.
+RowValues reportRow(const RecordSet& rows, int r, const QString& partnerName)
+{
+    RowValues row;
+    row.set(QStringLiteral("cTypeName"), rows.at(r, QStringLiteral("cTypeName")).toString());
+    row.set(QStringLiteral("cVouchID"), rows.at(r, QStringLiteral("cVouchID")).toString());
+    row.set(QStringLiteral("cDwCode"), rows.at(r, QStringLiteral("cDwCode")).toString());
+    row.set(partnerName, rows.at(r, QStringLiteral("cDwName")).toString());
+    row.set(QStringLiteral("cexch_name"), rows.at(r, QStringLiteral("cexch_name")).toString());
+    row.set(QStringLiteral("iExchRate"), rows.at(r, QStringLiteral("iExchRate")).toString());
+    row.set(QStringLiteral("iAmount_f"), rowAmountText(rows.at(r, QStringLiteral("iAmount_f")).toMoney()));
+    row.set(QStringLiteral("iAmount"), rowAmountText(rows.at(r, QStringLiteral("iAmount")).toMoney()));
+    return row;
+}
+
+// Receipts and payments per slice: one transaction, heads and lines read
+// once, one UPDATE of the heads, the ledger writer's batch form.
+constexpr qsizetype kBillsPerSlice = 500;
+
 BatchAnswer runBatch(const Session& s, const QString& condition, Kind kind)
 {
     BatchAnswer answer;
@@ -92,8 +112,8 @@ BatchAnswer runBatch(const Session& s, const QString& condition, Kind kind)
                 }
             };
         }
-        // The operations of each type met, through the kind's row.
-        std::map<QString, std::unique_ptr<DocumentOps>> opsOf;
+        // The documents to audit: unaudited, of the kind, writable.
+        QList<int> candidates;
         for (int r = 0; r < rows.recordCount(); ++r) {
             if (!belongs(kind, rows, r)) continue;
             if (!rows.at(r, QStringLiteral("cCheckMan")).toString().isEmpty()) continue;
@@ -101,34 +121,50 @@ BatchAnswer runBatch(const Session& s, const QString& condition, Kind kind)
             const QString partner = rows.at(r, QStringLiteral("cDwCode")).toString();
             const QString dept = rows.at(r, QStringLiteral("cDeptCode")).toString();
             if (s.rights && (!s.rights->partner(partner, true) || !s.rights->department(dept, true))) continue;
-
+            candidates << r;
+        }
+        // The operations of each type met, through the kind's row.
+        std::map<QString, std::unique_ptr<DocumentOps>> opsOf;
+        const auto auditOne = [&](int r) {
             const QString type = rows.at(r, QStringLiteral("cVouchType")).toString();
             auto found = opsOf.find(type);
             if (found == opsOf.end()) found = opsOf.emplace(type, documentOps(type, inner)).first;
             DocumentOps* ops = found->second.get();
-            if (!ops) {
-                ++answer.passedOver;
-                continue;
-            }
+            if (!ops) return false;
             Savepoint sp(*s.db);
             QString text;
             const bool done = ops->audit(rowRef(kind, rows, r), text).ok;
             if (fault) throw *fault;
             if (!done || !sp.release()) {
                 sp.rollback();
-                ++answer.passedOver;
-                continue;
+                return false;
             }
-            RowValues row;
-            row.set(QStringLiteral("cTypeName"), rows.at(r, QStringLiteral("cTypeName")).toString());
-            row.set(QStringLiteral("cVouchID"), rows.at(r, QStringLiteral("cVouchID")).toString());
-            row.set(QStringLiteral("cDwCode"), partner);
-            row.set(partnerName, rows.at(r, QStringLiteral("cDwName")).toString());
-            row.set(QStringLiteral("cexch_name"), rows.at(r, QStringLiteral("cexch_name")).toString());
-            row.set(QStringLiteral("iExchRate"), rows.at(r, QStringLiteral("iExchRate")).toString());
-            row.set(QStringLiteral("iAmount_f"), rowAmountText(rows.at(r, QStringLiteral("iAmount_f")).toMoney()));
-            row.set(QStringLiteral("iAmount"), rowAmountText(rows.at(r, QStringLiteral("iAmount")).toMoney()));
-            audited << row;
+            return true;
+        };
+
+        if (kind == Kind::Receipt) {
+            CloseBillBO bo;
+            bo.init(inner);
+            for (qsizetype at = 0; at < candidates.size(); at += kBillsPerSlice) {
+                const QList<int> slice = candidates.mid(at, kBillsPerSlice);
+                QList<DocRef> refs;
+                for (const int r : slice) refs << rowRef(kind, rows, r);
+                QList<DocRef> unknown;
+                const QSet<qint64> done = bo.auditBatch(refs, &unknown);
+                QSet<QString> lookUp;
+                for (const DocRef& ref : unknown) lookUp.insert(ref.key);
+                for (qsizetype i = 0; i < slice.size(); ++i) {
+                    const int r = slice.at(i);
+                    const bool ok = lookUp.contains(refs.at(i).key) ? auditOne(r) : done.contains(refs.at(i).key.toLongLong());
+                    if (ok) audited << reportRow(rows, r, partnerName);
+                    else ++answer.passedOver;
+                }
+            }
+        } else {
+            for (const int r : candidates) {
+                if (auditOne(r)) audited << reportRow(rows, r, partnerName);
+                else ++answer.passedOver;
+            }
         }
     } catch (const Error& e) {
         answer.error = e.description();

@@ -9,6 +9,9 @@
 #include "platform/docsvc/close/CloseRules.h"
 #include "platform/lookups/ArchiveLookups.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace arap::closebill {
 
 namespace {
@@ -40,7 +43,8 @@ QVariant orNull(const QString& v) { return v.trimmed().isEmpty() ? QVariant() : 
 
 }  // namespace
 
-clsBillList ownBillsOfBill(const Session& s, const RecordSet& head, const RecordSet& lines, bool opening)
+clsBillList ownBillsOfBill(const Session& s, const RecordSet& head, const RecordSet& lines, bool opening,
+                           QHash<QString, QString>* styleAccounts)
 {
     // The side's own kind (receipts on receivables, payments on payables)
     // posts as it is, the other kind negated.
@@ -79,7 +83,14 @@ clsBillList ownBillsOfBill(const Session& s, const RecordSet& head, const Record
     b->cDeptCode = text(head, 0, "cDeptCode");
     b->cPerson = text(head, 0, "cPerson");
     QString account = text(head, 0, "cCode").trimmed();
-    if (account.isEmpty()) account = settleStyleAccount(*s.db, s.sysId(), b->cSSCode, b->cExch_Name);
+    if (account.isEmpty()) {
+        const QString key = b->cSSCode + QChar(0x1f) + b->cExch_Name;
+        if (styleAccounts && styleAccounts->contains(key)) account = styleAccounts->value(key);
+        else {
+            account = settleStyleAccount(*s.db, s.sysId(), b->cSSCode, b->cExch_Name);
+            if (styleAccounts) styleAccounts->insert(key, account);
+        }
+    }
     b->cCode = orNull(account);
     b->cItem_Class = orNull(text(head, 0, "cItem_Class"));
     b->cItemCode = orNull(text(head, 0, "cItemCode"));
@@ -90,7 +101,7 @@ clsBillList ownBillsOfBill(const Session& s, const RecordSet& head, const Record
     return bills;
 }
 
-DocAnswer auditBill(const Session& s, const RecordSet& head, bool opening)
+std::optional<DocAnswer> auditRefusal(const Session& s, const RecordSet& head, bool opening)
 {
     // An audited or cash-settled bill, or one of a closed month: the card's
     // own words.
@@ -99,6 +110,12 @@ DocAnswer auditBill(const Session& s, const RecordSet& head, bool opening)
     if (!opening && head[QStringLiteral("iPeriod")].toInt() <= s.lastClosedPeriod) return DocAnswer::refused();
     if (head[QStringLiteral("bToBank")].toBool() && !head[QStringLiteral("bSure")].toBool())
         return DocAnswer::refused(kBankUnconfirmed);
+    return std::nullopt;
+}
+
+DocAnswer auditBill(const Session& s, const RecordSet& head, bool opening)
+{
+    if (const std::optional<DocAnswer> refusal = auditRefusal(s, head, opening)) return *refusal;
 
     const qint64 id = head[QStringLiteral("iID")].toInt64();
     const qint64 version = head[QStringLiteral("Zorvts")].toInt64();
@@ -107,6 +124,43 @@ DocAnswer auditBill(const Session& s, const RecordSet& head, bool opening)
     const RecordSet lines = s.db->query(QStringLiteral("SELECT * FROM Ap_CloseBills WHERE iID = ? ORDER BY ID"), {id});
     WriteOwnRows(s, ownBillsOfBill(s, head, lines, opening));
     return DocAnswer::done();
+}
+
+QList<qint64> auditBillSet(const Session& s, const QList<StoredBill>& bills, bool opening)
+{
+    QList<std::pair<qint64, qint64>> versions;
+    QList<OwnPosting> postings;
+    QHash<qint64, const StoredBill*> byId;
+    for (const StoredBill& b : bills) {
+        if (auditRefusal(s, b.head, opening)) continue;
+        const qint64 id = b.head[QStringLiteral("iID")].toInt64();
+        versions.append({id, b.head[QStringLiteral("Zorvts")].toInt64()});
+        postings.append(OwnPosting{s.side, text(b.head, 0, "cVouchType"), text(b.head, 0, "cVouchID")});
+        byId.insert(id, &b);
+    }
+    // A bill whose own rows are there already is passed over, as its
+    // single audit would refuse it.
+    for (const OwnPosting& p : ownPostingsWithRows(s, postings))
+        for (qsizetype i = 0; i < postings.size(); ++i)
+            if (postings.at(i).type == p.type && postings.at(i).number == p.number) {
+                byId.remove(versions.at(i).first);
+                versions.removeAt(i);
+                postings.removeAt(i);
+                break;
+            }
+    const QString checker = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
+    const QSet<qint64> marked = updateManyAtVersion(s, kHead, {{QStringLiteral("cCheckMan"), checker}}, versions);
+    QList<qint64> audited;
+    QList<clsBillList> rows;
+    QHash<QString, QString> styleAccounts;  // the settlement styles' accounts, read once each
+    for (const auto& [id, version] : versions) {
+        if (!marked.contains(id)) continue;
+        const StoredBill& b = *byId.value(id);
+        audited << id;
+        rows << ownBillsOfBill(s, b.head, b.lines, opening, &styleAccounts);
+    }
+    if (!rows.isEmpty()) WriteOwnRows(s, rows);
+    return audited;
 }
 
 DocAnswer cancelAuditBill(const Session& s, const RecordSet& head)

@@ -521,8 +521,17 @@ QString CloseBillBO::rightRefusal(const RecordSet& stored) const
     const RecordSet ls = m_s.db->query(QStringLiteral("SELECT DISTINCT cCusVen FROM Ap_CloseBills WHERE iID = ?"),
                                        {stored[QStringLiteral("iID")].toInt64()});
     for (int r = 0; r < ls.recordCount(); ++r) partners << ls.at(r, QStringLiteral("cCusVen")).toString();
+    return rightRefusal(stored, partners);
+}
+
+QString CloseBillBO::rightRefusal(const RecordSet& stored, const QStringList& linePartners) const
+{
+    if (const QString r = readRightRefusal(m_s, stored[QStringLiteral("cDwCode")].toString(),
+                                           stored[QStringLiteral("cDeptCode")].toString());
+        !r.isEmpty())
+        return r;
     return billRightRefusal(m_s, stored[QStringLiteral("cDwCode")].toString(), stored[QStringLiteral("cDeptCode")].toString(),
-                            partners);
+                            linePartners);
 }
 
 // ---------------------------------------------------------------- audit
@@ -580,6 +589,78 @@ bool CloseBillBO::audit(const QString& condition, QString& text, const std::opti
             });
         },
         text);
+}
+
+QSet<qint64> CloseBillBO::auditBatch(const QList<DocRef>& refs, QList<DocRef>* unknown)
+{
+    Db& db = *m_s.db;
+    Transaction t(db);
+    QHash<qint64, const DocRef*> byKey;
+    SqlParams keys;
+    QStringList marks;
+    for (const DocRef& ref : refs) {
+        bool isKey = false;
+        const qint64 id = ref.key.trimmed().toLongLong(&isKey);
+        if (!isKey || byKey.contains(id)) {
+            if (unknown && !isKey) unknown->append(ref);
+            continue;
+        }
+        byKey.insert(id, &ref);
+        keys.emplace_back(id);
+        marks << QStringLiteral("?");
+    }
+    QSet<qint64> audited;
+    if (keys.empty()) {
+        t.commit();
+        return audited;
+    }
+    const QString in = marks.join(QStringLiteral(", "));
+    SqlParams headParams{m_s.sysId(), m_opening ? 1 : 0};
+    headParams.insert(headParams.end(), keys.begin(), keys.end());
+    const RecordSet heads = db.query(
+        QStringLiteral("SELECT * FROM Ap_CloseBill WHERE cFlag = ? AND COALESCE(bStartFlag, 0) = ? AND iID IN (%1)").arg(in),
+        headParams);
+    const RecordSet lines = db.query(QStringLiteral("SELECT * FROM Ap_CloseBills WHERE iID IN (%1) ORDER BY iID, ID").arg(in), keys);
+
+    QHash<qint64, QList<QVariantList>> linesOf;
+    const int lineBill = lines.fieldIndex(QStringLiteral("iID"));
+    const int linePartner = lines.fieldIndex(QStringLiteral("cCusVen"));
+    for (const QVariantList& row : lines.rows()) linesOf[row.at(lineBill).toLongLong()].append(row);
+
+    clsJorbExamine approval;
+    approval.init(m_s);
+    QList<closebill::StoredBill> bills;
+    QSet<qint64> found;
+    for (const QVariantList& row : heads.rows()) {
+        closebill::StoredBill b{RecordSet(heads.fields(), {row}), RecordSet(lines.fields(), linesOf.value(row.at(heads.fieldIndex(QStringLiteral("iID"))).toLongLong()))};
+        const qint64 id = b.head[QStringLiteral("iID")].toInt64();
+        const DocRef& ref = *byKey.value(id);
+        // A key that finds a bill of another number found none of its own.
+        const QString number = ref.number.trimmed();
+        if (!number.isEmpty() && number != ref.key.trimmed() && b.head[QStringLiteral("cVouchID")].toString() != number) continue;
+        found.insert(id);
+        if (isStale(ref.version, b.head[QStringLiteral("Zorvts")].toInt64())) continue;
+        QStringList partners;
+        for (int r = 0; r < b.lines.recordCount(); ++r) {
+            const QString p = b.lines.at(r, linePartner).toString();
+            if (!partners.contains(p)) partners << p;
+        }
+        if (!rightRefusal(b.head, partners).isEmpty()) continue;
+        // A payment under approval needs an opinion, which a batch has none of.
+        if (b.head[QStringLiteral("cVouchType")].toString() == kPayment
+            && approval.NeedEAFControl(kPaymentBillKind, QString::number(id)))
+            continue;
+        bills << std::move(b);
+    }
+    if (unknown)
+        for (const DocRef& ref : refs) {
+            bool isKey = false;
+            const qint64 id = ref.key.trimmed().toLongLong(&isKey);
+            if (isKey && byKey.value(id) == &ref && !found.contains(id)) unknown->append(ref);
+        }
+    for (const qint64 id : closebill::auditBillSet(m_s, bills, m_opening)) audited.insert(id);
+    t.commit();
+    return audited;
 }
 
 bool CloseBillBO::cancelAudit(const QString& condition, QString& text)

@@ -20,10 +20,13 @@
 #include "platform/docsvc/DocService.h"
 #include "platform/docsvc/DocRows.h"
 #include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/DocumentOps.h"
 #include "platform/session/Session.h"
 
 #include <QDomDocument>
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -83,6 +86,14 @@ public:
     // the text "该单据尚需继续审批。" (done, not audited).
     bool audit(const QString& condition, QString& text, const std::optional<QString>& opinion = std::nullopt);
     bool cancelAudit(const QString& condition, QString& text);
+    // The batch audit's form: the bills of the references (key, number,
+    // version when given) audited at once, as audit() without an opinion
+    // would audit each, in one transaction (the caller's when open): heads
+    // and lines read in one statement each, the heads marked by one UPDATE.
+    // A refused bill is passed over. The keys audited; `unknown` gets the
+    // references whose key names no bill of theirs (the caller may look
+    // them up one by one).
+    QSet<qint64> auditBatch(const QList<DocRef>& refs, QList<DocRef>* unknown = nullptr);
 
     // Late-bound members used by the processing list and by bills created
     // without a card.
@@ -123,6 +134,7 @@ private:
     RecordSet auditTarget(const QString& condition) const;
     // The refusal of a write on the stored bill's partners and department.
     QString rightRefusal(const RecordSet& stored) const;
+    QString rightRefusal(const RecordSet& stored, const QStringList& linePartners) const;
     DocAnswer insertBill(DocRows& d);
     DocAnswer updateBill(DocRows& d);
 

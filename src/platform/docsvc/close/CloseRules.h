@@ -12,6 +12,7 @@
 #include "platform/ledger/PostingRecords.h"
 #include "platform/session/Session.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -96,12 +97,25 @@ inline const QString kBankNoCancel = QStringLiteral("网上银行的付款单不
 // per line a row in the counter column (kind 2 with iFlag 10, kind 1 an
 // advance), and for a daily bill one settlement row (iFlag 6) in the side
 // column; the side's own type posts as it is, the other type negated.
-clsBillList ownBillsOfBill(const Session& s, const RecordSet& head, const RecordSet& lines, bool opening);
+// A batch passes `styleAccounts` to look each settlement style's account
+// up once (style and currency → account).
+clsBillList ownBillsOfBill(const Session& s, const RecordSet& head, const RecordSet& lines, bool opening,
+                           QHash<QString, QString>* styleAccounts = nullptr);
 // Audits the located bill in the caller's transaction: refuses an audited
 // or cash-settled bill, a bill of a closed month (empty reason) and a
 // payment exported to online banking the bank has not confirmed; marks the
 // checker, raises the version and writes the own posting.
 DocAnswer auditBill(const Session& s, const RecordSet& head, bool opening);
+// A bill as stored: its head row and its lines by ID.
+struct StoredBill {
+    RecordSet head, lines;
+};
+// The batch audit's form of auditBill for many bills at once, in the
+// caller's transaction: the same refusals, each refused bill passed over
+// (and one whose own rows exist already), the heads marked by one UPDATE
+// at their versions and the own postings written by the ledger writer's
+// batch form. The keys audited, in the order given.
+QList<qint64> auditBillSet(const Session& s, const QList<StoredBill>& bills, bool opening);
 // Cancels the audit through the common cancel-audit routine; a bill from
 // online banking, a line already verified or a head verification mark is
 // refused.

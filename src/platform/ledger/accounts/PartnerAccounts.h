@@ -4,10 +4,13 @@
 // and the default account of fees. They come from the settings tables:
 // the side's control accounts (Ap_CtrlCode), kept by the item the option
 // CtlKMRefer of that side chooses, else the side's basic accounts
-// (Ap_InputCode). Everything is read at each call; an empty text, never an
-// error, when nothing matches. Database failures pass to the caller.
+// (Ap_InputCode). Everything is read at each call (a book: once per
+// partner, in one statement); an empty text, never an error, when nothing
+// matches. Database failures pass to the caller.
+#include "platform/ledger/accounts/InputCodes.h"
 #include "platform/session/Side.h"
 
+#include <QList>
 #include <QString>
 
 namespace arap {
@@ -39,5 +42,31 @@ QString PartnerAccount(Db& db, Side side, const QString& localCurrency, PartnerA
 
 // The side's account of income and expense fees: basic row 50.
 QString DefaultAccount(Db& db, Side side);
+
+// What one partner's accounts on a side are chosen from, read in one
+// statement: the side's CtlKMRefer, the control rows the partner could be
+// kept under (its class, itself, its district class) and the basic rows.
+// A writer that posts many rows reads one book per partner instead of
+// three or four statements per account. It holds what was stored when
+// read: keep it no longer than the transaction it was read in.
+class PartnerAccountBook {
+public:
+    static PartnerAccountBook read(Db& db, Side side, const QString& partner);
+
+    // As PartnerAccount.
+    QString account(PartnerAccountKind kind, const QString& localCurrency, const QString& currency) const;
+    // As DefaultAccount.
+    QString defaultAccount() const;
+
+private:
+    struct ControlRow {
+        int itag = 0;
+        QString key, code, codeCurrency, advance, advanceCurrency;
+    };
+    int m_mode = 1;
+    QString m_key;  // the control row's key in the side's mode
+    QList<ControlRow> m_control;
+    QList<InputCodeRow> m_basic;  // in cNum order
+};
 
 }  // namespace arap
