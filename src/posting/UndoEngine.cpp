@@ -255,19 +255,9 @@ BillHxRequest ownRequest(const QString& code, const Row& r)
     return q;
 }
 
-// The document behind a row the processing created.
-void deleteCreated(const Session& s, const Row& r)
-{
-    const Session side = onSide(s, r.side);
-    if (r.type.startsWith(u'4')) {
-        const QVariant bill = s.db->scalar(QStringLiteral("SELECT iID FROM Ap_CloseBills WHERE ID = ?"), {r.closeLineId});
-        if (!bill.isValid() || bill.isNull()) return;
-        docWrite(s, QStringLiteral("DELETE FROM Ap_CloseBills WHERE iID = ?"), {bill});
-        docWrite(s, QStringLiteral("DELETE FROM Ap_CloseBill WHERE iID = ?"), {bill});
-        return;
-    }
-    DeleteGeneratedDoc(side, r.type, r.number);
-}
+// The document behind a row the processing created, on the row's side:
+// an other document with its lines, or the receipt or payment with its.
+void deleteCreated(const Session& s, const Row& r) { DeleteGeneratedDoc(onSide(s, r.side), r.type, r.number); }
 
 // The document an undone document posting belongs to, by its family's
 // cancel audit (which gives back only the locks it took itself).

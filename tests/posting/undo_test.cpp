@@ -69,7 +69,10 @@ TEST_F(UndoTest, ProcessingsUndoneLatestFirstRestoreEveryTable)
     const QString r2 = otherDoc(Side::AR, "R0", "C001", "200", true);
     const QString r3 = otherDoc(Side::AR, "R0", "C001", "90", true);
     const auto [inv, invLines] = salesInvoice({120, 80});
-    const GeneratedBill sk = closeBill(Side::AR, "48", "C001", {{0, "250"}});
+    // Receipts written off whole: a rest would be split off as an advance,
+    // which the undo keeps.
+    const GeneratedBill sk = closeBill(Side::AR, "48", "C001", {{0, "150"}});
+    const GeneratedBill sk2 = closeBill(Side::AR, "48", "C001", {{0, "100"}});
     const GeneratedBill adv = closeBill(Side::AR, "48", "C001", {{1, "60"}});
     const QString p1 = otherDoc(Side::AP, "P0", "V001", "400", false);
     const QString p2 = otherDoc(Side::AP, "P0", "V001", "500", false);
@@ -82,7 +85,7 @@ TEST_F(UndoTest, ProcessingsUndoneLatestFirstRestoreEveryTable)
 
     run("AR write-off of a document and an invoice line", "9P",
         [&] { return writeOff(Side::AR, "48", sk, "150", {{"R0", r1, "100"}, {"26", inv, "50", invLines[0]}}); });
-    run("AR write-off of the rest", "9P", [&] { return writeOff(Side::AR, "48", sk, "100", {{"R0", r1, "100"}}); });
+    run("AR write-off of more", "9P", [&] { return writeOff(Side::AR, "48", sk2, "100", {{"R0", r1, "100"}}); });
     run("AP write-off of a purchase invoice", "9P",
         [&] { return writeOff(Side::AP, "49", fk, "100", {{"01", pur, "100", purLines[0]}}); });
     run("AR transfer leaving an advance", "9I", [&] {
@@ -114,6 +117,30 @@ TEST_F(UndoTest, ProcessingsUndoneLatestFirstRestoreEveryTable)
     undoAll(done);
     EXPECT_EQ(reserve(), money("1000"));
     EXPECT_EQ(noteOpen("N1"), money("1000"));
+}
+
+// A write-off that split its receipt's rest off as an advance: undone, the
+// documents are open again and the receipt's lines too, the split stays;
+// the receipt is no longer written off and keeps its advance flag.
+TEST_F(UndoTest, WriteOffUndoneKeepsTheSplitOfItsRest)
+{
+    const QString r = otherDoc(Side::AR, "R0", "C001", "100", true);
+    const GeneratedBill sk = closeBill(Side::AR, "48", "C001", {{0, "100"}});
+    const QString no = writeOff(Side::AR, "48", sk, "60", {{"R0", r, "60"}});
+    ASSERT_EQ(count("SELECT COUNT(*) FROM Ap_CloseBills WHERE iID = ?", {sk.iID}), 2);
+    ASSERT_FALSE(conn->scalar("SELECT cCancelMan FROM Ap_CloseBill WHERE iID = ?", {sk.iID}).toString().isEmpty());
+    const UndoAnswer a = CancelProc(session(), "9P", no);
+    ASSERT_TRUE(a.ok) << a.text;
+    EXPECT_EQ(openOf("R0" + r), money("100"));
+    const RecordSet lines = conn->query("SELECT iType, iAmt, iRAmt FROM Ap_CloseBills WHERE iID = ? ORDER BY ID", {sk.iID});
+    ASSERT_EQ(lines.recordCount(), 2);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(lines.at(i, "iRAmt").toMoney(), lines.at(i, "iAmt").toMoney()) << i;
+    const RecordSet head = conn->query("SELECT cCancelMan, bPrePay, iRAmount FROM Ap_CloseBill WHERE iID = ?", {sk.iID});
+    EXPECT_TRUE(head["cCancelMan"].isNull());
+    EXPECT_TRUE(head["bPrePay"].toBool()) << "an advance line is left";
+    EXPECT_EQ(head["iRAmount"].toMoney(), money("100"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cCancelNo = ? AND cProcStyle = '9P'", {no}), 0);
+    EXPECT_EQ(broken(), QString());
 }
 
 // Returned note: the payable it made goes, the note's open amount with it.
