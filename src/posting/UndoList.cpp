@@ -103,7 +103,10 @@ RecordSet UndoListRows(const Session& s, const UndoListCondition& c)
             amounts = QStringLiteral("CAST(SUM(d.iCAmount) AS BIGINT), CAST(SUM(d.iDAmount) AS BIGINT)");
             // Any period: the checks refuse what lies in a closed one.
             break;
-        case UndoKind::Transfer: codes = ap ? QStringLiteral("'9J', '9L', '9N'") : QStringLiteral("'9I', '9K', '9N'"); break;
+        case UndoKind::Transfer:
+            codes = ap ? QStringLiteral("'9J', '9L', '9N'") : QStringLiteral("'9I', '9K', '9N'");
+            amounts = transferAmountAggregate() + QStringLiteral(", NULL");
+            break;
         case UndoKind::Exchange:
             codes = QStringLiteral("'9M'");
             amounts = QStringLiteral("CAST(SUM(d.iDAmount) AS BIGINT), CAST(SUM(d.iCAmount) AS BIGINT)");
@@ -159,7 +162,7 @@ RecordSet UndoListRows(const Session& s, const UndoListCondition& c)
         case UndoKind::Exchange:
             amount = ap ? rs.at(i, 4).toMoney() - rs.at(i, 3).toMoney() : rs.at(i, 3).toMoney() - rs.at(i, 4).toMoney();
             break;
-        case UndoKind::Transfer:
+        case UndoKind::Transfer: amount = rs.at(i, 3).toMoney(); break;
         case UndoKind::Merge: amount = GetCancelAmount(s, code, number); break;
         case UndoKind::BadDebt:
         case UndoKind::Note:
