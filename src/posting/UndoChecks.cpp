@@ -67,11 +67,9 @@ UndoAnswer closedRows(const Session& s, const QString& code, const QString& numb
 
 UndoAnswer documentPosting(const Session& s, const QString& code, const QString& number)
 {
-    const RecordSet first = s.db->query(QStringLiteral("SELECT cVouchType, cVouchID FROM Ap_Detail WHERE cProcStyle = ? "
-                                                       "AND cCancelNo = ? AND cFlag = ? ORDER BY Auto_ID LIMIT 1"),
-                                        {code, number, s.sysId()});
-    if (first.isEmpty()) return UndoAnswer::refused();
-    const QString later = laterOnDocument(s, s.sysId(), first.field(0).toString(), first.field(1).toString(), code, number);
+    const auto first = firstDocumentOf(s, code, number);
+    if (!first) return UndoAnswer::refused();
+    const QString later = laterOnDocument(s, s.sysId(), first->first, first->second, code, number);
     if (later.isEmpty()) return UndoAnswer::allowed();
     return UndoAnswer::refused(LaterPostingRefusal(later), flagsOfLater(later));
 }
@@ -172,15 +170,22 @@ int closedPeriodOf(const Session& s, const QString& side)
     return side == s.sysId() ? s.lastClosedPeriod : 0;
 }
 
-QString GetLaterProc(const Session& s, const QString& procStyle, const QString& cancelNo)
+std::optional<std::pair<QString, QString>> firstDocumentOf(const Session& s, const QString& procStyle,
+                                                           const QString& cancelNo)
 {
     const RecordSet first = s.db->query(QStringLiteral("SELECT cVouchType, cVouchID FROM Ap_Detail WHERE cProcStyle = ? "
                                                        "AND cCancelNo = ? AND cFlag = ? ORDER BY Auto_ID LIMIT 1"),
                                         {procStyle, cancelNo, s.sysId()});
-    if (first.isEmpty()) return QString();
-    const QString type = first.field(0).toString();
-    const QString later = laterOnDocument(s, s.sysId(), type, first.field(1).toString(), procStyle, cancelNo);
-    return later.isEmpty() ? type : later;
+    if (first.isEmpty()) return std::nullopt;
+    return std::pair{first.field(0).toString().trimmed(), first.field(1).toString()};
+}
+
+QString GetLaterProc(const Session& s, const QString& procStyle, const QString& cancelNo)
+{
+    const auto first = firstDocumentOf(s, procStyle, cancelNo);
+    if (!first) return QString();
+    const QString later = laterOnDocument(s, s.sysId(), first->first, first->second, procStyle, cancelNo);
+    return later.isEmpty() ? first->first : later;
 }
 
 QString GetLaterCoProc(const Session& s, const QString& procStyle, const QString& cancelNo)

@@ -6,6 +6,8 @@
 // show nothing: the answer carries the text and the box flags for the
 // window. Database errors pass up.
 #include <QString>
+#include <optional>
+#include <utility>
 
 namespace arap {
 
@@ -43,6 +45,11 @@ QString GetLaterProc(const Session& s, const QString& procStyle, const QString& 
 // the document the processing created (its first row of iFlag 1), on that
 // row's side; "" when there is none or nothing was created.
 QString GetLaterCoProc(const Session& s, const QString& procStyle, const QString& cancelNo);
+
+// The document (type, number) of the processing's first row on this side;
+// none when it has no rows there.
+std::optional<std::pair<QString, QString>> firstDocumentOf(const Session& s, const QString& procStyle,
+                                                           const QString& cancelNo);
 
 // Whether the processing may be undone now.
 UndoAnswer CanCancelProc(const Session& s, const QString& procStyle, const QString& cancelNo);

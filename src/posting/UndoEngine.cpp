@@ -263,12 +263,9 @@ void deleteCreated(const Session& s, const Row& r) { DeleteGeneratedDoc(onSide(s
 // cancel audit (which gives back only the locks it took itself).
 UndoAnswer undoOwnPosting(const Session& s, const QString& code, const QString& number)
 {
-    const RecordSet first = s.db->query(QStringLiteral("SELECT cVouchType, cVouchID FROM Ap_Detail WHERE cProcStyle = ? "
-                                                       "AND cCancelNo = ? AND cFlag = ? ORDER BY Auto_ID LIMIT 1"),
-                                        {code, number, s.sysId()});
-    if (first.isEmpty()) return UndoAnswer::refused();
-    const QString type = first.field(0).toString().trimmed();
-    const QString docNo = first.field(1).toString();
+    const auto first = firstDocumentOf(s, code, number);
+    if (!first) return UndoAnswer::refused();
+    const auto& [type, docNo] = *first;
     const DocKind* kind = docKind(type);
     if (!kind || !kind->head) return UndoAnswer::refused();
     QString key = type + docNo;
