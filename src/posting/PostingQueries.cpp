@@ -110,7 +110,8 @@ void GetMakerChecker(const Session& s, const QString& type, const QString& numbe
 DocAnswer noteCancelAllowed(const Session& s, const QString& procStyle, const QString& cancelNo)
 {
     RecordSet first = s.db->query(
-        QStringLiteral("SELECT cLink, ID FROM Ap_Note_Sub WHERE cCancelNo = ? ORDER BY ID LIMIT 1"), {cancelNo});
+        QStringLiteral("SELECT cLink, ID FROM Ap_Note_Sub WHERE cProcStyle = ? AND cCancelNo = ? ORDER BY ID LIMIT 1"),
+        {procStyle, cancelNo});
     if (first.isEmpty()) return DocAnswer::refused(kNoteProcGone);
     const QString link = first[QStringLiteral("cLink")].toString();
     const qint64 id = first[QStringLiteral("ID")].toInt64();

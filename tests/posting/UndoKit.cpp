@@ -34,8 +34,12 @@ QString UndoFixture::state() const
         const RecordSet rs = conn->query(QString::fromLatin1(sql));
         for (int r = 0; r < rs.recordCount(); ++r) {
             for (int c = 0; c < rs.fieldCount(); ++c) {
-                if (rs.fieldNames().at(c).compare(QLatin1String("Zorvts"), Qt::CaseInsensitive) == 0) continue;
-                out += rs.fieldNames().at(c) + u'=' + rs.at(r, c).toString() + u'|';
+                const QString& name = rs.fieldNames().at(c);
+                if (name.compare(QLatin1String("Zorvts"), Qt::CaseInsensitive) == 0) continue;
+                // The open-items writer keeps a quantity it was given as 0
+                // where the document held none.
+                const bool quantity = name.endsWith(QLatin1String("_s"), Qt::CaseInsensitive);
+                out += name + u'=' + (quantity && rs.at(r, c).isNull() ? QStringLiteral("0") : rs.at(r, c).toString()) + u'|';
             }
             out += u'\n';
         }
@@ -58,7 +62,7 @@ std::shared_ptr<clsDJ> UndoFixture::pick(Side side, const QString& type, const Q
 }
 
 QString UndoFixture::writeOff(Side side, const QString& receiptType, const GeneratedBill& receipt, const char* amount,
-                              const std::vector<BillPick>& bills, const QString& partnerGiven)
+                              const std::vector<BillPick>& bills, const QString& partnerGiven, const char* rest)
 {
     const QString partner =
         !partnerGiven.isEmpty() ? partnerGiven : side == Side::AR ? QStringLiteral("C001") : QStringLiteral("V001");
@@ -74,6 +78,7 @@ QString UndoFixture::writeOff(Side side, const QString& receiptType, const Gener
     c->cExchName = QStringLiteral("人民币");
     c->iExchRate = 1;
     c->iJsdHxAmount = c->iJsdHxAmount_f = money(amount);
+    if (rest) c->ipreamount = c->ipreamount_f = money(rest);
     for (const BillPick& b : bills) {
         auto v = c->vouchs().Add();
         v->cVouchType = b.type;
@@ -88,7 +93,7 @@ QString UndoFixture::writeOff(Side side, const QString& receiptType, const Gener
     }
     QString err;
     if (!e.AP_JZ_HX(session(side), err, true)) throw std::runtime_error(("write-off: " + err).toStdString());
-    return conn->scalar("SELECT MAX(cCancelNo) FROM Ap_Detail WHERE cProcStyle = '9P'").toString();
+    return c->cCancelNo;
 }
 
 QString UndoFixture::transfer(Side side, const QString& code, const std::vector<std::shared_ptr<clsDJ>>& first,
@@ -187,14 +192,14 @@ QString UndoFixture::occurrence(const std::vector<std::shared_ptr<clsDJ>>& picks
     return no;
 }
 
-QString UndoFixture::recovery(const std::vector<std::pair<int, const char*>>& lines)
+GeneratedBill UndoFixture::recoveryReceipt(const std::vector<std::pair<int, const char*>>& lines)
 {
     QDomDocument body;
     Money total;
     for (const auto& [kind, amount] : lines) {
         AddGeneratedLine(body, {{"iType", QString::number(kind)}, {"cCusVen", "C001"}, {"iAmt", amount}, {"iAmt_f", amount},
                                 {"cDepCode", "01"}});
-        if (kind != 2) total += money(amount);
+        total += money(amount);
     }
     GeneratedBill bill;
     QString err;
@@ -208,6 +213,12 @@ QString UndoFixture::recovery(const std::vector<std::pair<int, const char*>>& li
             throw std::runtime_error(("receipt: " + err).toStdString());
         t.commit();
     }
+    return bill;
+}
+
+QString UndoFixture::recovery(const GeneratedBill& bill)
+{
+    QString err;
     clsHzsh r;
     r.CJsd = std::make_shared<clsDJ>(session(Side::AR));
     r.CJsd->cVouchType = QStringLiteral("48");

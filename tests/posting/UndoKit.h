@@ -2,7 +2,7 @@
 // Real processings made by the landed postings on the processing kit's
 // account set, to be undone: write-offs, transfers, merges, note
 // operations and bad debts; and the state of every table an undo restores,
-// versions left out.
+// versions left out (a quantity held as none reads 0).
 #include "ProcessingKit.h"
 
 #include "platform/ledger/PostingRecords.h"
@@ -23,14 +23,15 @@ protected:
                                 const char* amount, qint64 line = 0) const;
 
     // A write-off of the receipt's first line against the bills (type,
-    // number, amount, invoice line id); its number.
+    // number, amount, invoice line id), a rest split off as an advance;
+    // its number.
     struct BillPick {
         QString type, number;
         const char* amount;
         qint64 line = 0;
     };
     QString writeOff(Side side, const QString& receiptType, const GeneratedBill& receipt, const char* amount,
-                     const std::vector<BillPick>& bills, const QString& partner = QString());
+                     const std::vector<BillPick>& bills, const QString& partner = QString(), const char* rest = nullptr);
     // A transfer of the code with the picks of both lists; its number.
     QString transfer(Side side, const QString& code, const std::vector<std::shared_ptr<clsDJ>>& first,
                      const std::vector<std::shared_ptr<clsDJ>>& second, bool advances = false);
@@ -42,9 +43,11 @@ protected:
                           const char* interest = "0", const char* expense = "0",
                           const std::vector<std::shared_ptr<clsDJ>>& payables = {});
     // A bad-debt occurrence of C001's picks, and a recovery of an unaudited
-    // receipt made here; each plays the window's change of the reserve.
+    // receipt of C001 (one line per kind and amount); each plays the
+    // window's change of the reserve.
     QString occurrence(const std::vector<std::shared_ptr<clsDJ>>& picks);
-    QString recovery(const std::vector<std::pair<int, const char*>>& lines);
+    GeneratedBill recoveryReceipt(const std::vector<std::pair<int, const char*>>& lines);
+    QString recovery(const GeneratedBill& receipt);
 
     Money reserve() const;
     Money noteOpen(const QString& number) const;

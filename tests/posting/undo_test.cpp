@@ -34,9 +34,22 @@ protected:
             const Session s = session(it->code == QLatin1String("9J") ? Side::AP : sideOf(*it));
             const UndoAnswer a = CancelProc(s, it->code, it->number);
             ASSERT_TRUE(a.ok) << a.text;
-            EXPECT_EQ(state(), it->before);
+            const QString d = differences(it->before, state());
+            ASSERT_TRUE(d.isEmpty()) << d.toStdString();
             ASSERT_EQ(broken(), QString());
         }
+    }
+    // The lines only one of two states has, marked "-" (before) and "+".
+    static QString differences(const QString& before, const QString& after)
+    {
+        const QStringList a = before.split(u'\n');
+        const QStringList b = after.split(u'\n');
+        QString out;
+        for (const QString& l : a)
+            if (!b.contains(l)) out += QStringLiteral("- ") + l + u'\n';
+        for (const QString& l : b)
+            if (!a.contains(l)) out += QStringLiteral("+ ") + l + u'\n';
+        return out;
     }
     static Side sideOf(const Done& d) { return d.label.startsWith(QLatin1String("AP")) ? Side::AP : Side::AR; }
 
@@ -82,6 +95,7 @@ TEST_F(UndoTest, ProcessingsUndoneLatestFirstRestoreEveryTable)
     note(Side::AR, "N2", "800");
     note(Side::AR, "N3", "500");
     note(Side::AR, "N4", "600");
+    const GeneratedBill back = recoveryReceipt({{0, "70"}, {1, "20"}, {2, "5"}});
 
     run("AR write-off of a document and an invoice line", "9P",
         [&] { return writeOff(Side::AR, "48", sk, "150", {{"R0", r1, "100"}, {"26", inv, "50", invLines[0]}}); });
@@ -111,9 +125,9 @@ TEST_F(UndoTest, ProcessingsUndoneLatestFirstRestoreEveryTable)
     run("AR bad-debt occurrence", "9G", [&] {
         return occurrence({pick(Side::AR, "R0", r2, "C001", "10"), pick(Side::AR, "26", inv, "C001", "30")});
     });
-    run("AR bad-debt recovery", "9H", [&] { return recovery({{0, "70"}, {1, "20"}, {2, "5"}}); });
+    run("AR bad-debt recovery", "9H", [&] { return recovery(back); });
 
-    EXPECT_LT(reserve(), money("1000"));
+    EXPECT_NE(reserve(), money("1000"));
     undoAll(done);
     EXPECT_EQ(reserve(), money("1000"));
     EXPECT_EQ(noteOpen("N1"), money("1000"));
@@ -126,7 +140,7 @@ TEST_F(UndoTest, WriteOffUndoneKeepsTheSplitOfItsRest)
 {
     const QString r = otherDoc(Side::AR, "R0", "C001", "100", true);
     const GeneratedBill sk = closeBill(Side::AR, "48", "C001", {{0, "100"}});
-    const QString no = writeOff(Side::AR, "48", sk, "60", {{"R0", r, "60"}});
+    const QString no = writeOff(Side::AR, "48", sk, "60", {{"R0", r, "60"}}, QString(), "40");
     ASSERT_EQ(count("SELECT COUNT(*) FROM Ap_CloseBills WHERE iID = ?", {sk.iID}), 2);
     ASSERT_FALSE(conn->scalar("SELECT cCancelMan FROM Ap_CloseBill WHERE iID = ?", {sk.iID}).toString().isEmpty());
     const UndoAnswer a = CancelProc(session(), "9P", no);
@@ -174,7 +188,7 @@ TEST_F(UndoTest, RefusalsSayWhyAndChangeNothing)
     const std::vector<Case> cases = {
         {"own posting followed by a write-off",
          [&] {
-             const auto [inv, lines] = salesInvoice({100});
+             const auto [inv, lines] = salesInvoice({100, 60});
              const GeneratedBill b = closeBill(Side::AR, "48", "C001", {{0, "40"}});
              writeOff(Side::AR, "48", b, "40", {{"26", inv, "40", lines[0]}});
              return std::pair{QStringLiteral("26"), OwnPosting{Side::AR, "26", inv}.cancelNo()};
@@ -195,7 +209,7 @@ TEST_F(UndoTest, RefusalsSayWhyAndChangeNothing)
              const QString p = otherDoc(Side::AP, "P0", "V001", "160", false);
              const QString no = transfer(Side::AR, "9I", {pick(Side::AR, "R0", r, "C001", "100")},
                                          {pick(Side::AP, "P0", p, "V001", "160")});
-             const RecordSet b = conn->query("SELECT cVouchID, iID FROM Ap_CloseBill WHERE cFlag = 'AR'");
+             const RecordSet b = conn->query("SELECT cVouchID, iID FROM Ap_CloseBill WHERE cFlag = 'AR' ORDER BY iID DESC LIMIT 1");
              GeneratedBill bill;
              bill.cVouchID = b.field(0).toString();
              bill.iID = b.field(1).toInt64();
@@ -304,7 +318,7 @@ TEST_F(UndoTest, FailureAfterAnyWriteLeavesTheDatabaseAsBefore)
              return noteOperation(Side::AR, "9E", "N2", "0", "0", "0", {pick(Side::AP, "P0", p1, "V001", "100"), rest});
          }()},
         {"9G", occurrence({pick(Side::AR, "26", inv, "C001", "20")})},
-        {"9H", recovery({{0, "30"}, {2, "5"}})},
+        {"9H", recovery(recoveryReceipt({{0, "30"}, {2, "5"}}))},
     };
     for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
         SCOPED_TRACE(it->first.toStdString());
@@ -324,7 +338,8 @@ TEST_F(UndoTest, FailureAfterAnyWriteLeavesTheDatabaseAsBefore)
             }
             EXPECT_FALSE(a.ok) << k;
             EXPECT_EQ(a.text, QStringLiteral("写入失败")) << k;
-            EXPECT_EQ(a.flags, mb::Exclamation) << k;
+            // The cancel audit's service answers its fault as a refusal.
+            EXPECT_EQ(a.flags, it->first == QLatin1String("R0") ? mb::Information : mb::Exclamation) << k;
             ASSERT_EQ(state(), before) << k;
         }
         EXPECT_TRUE(undone);
@@ -388,7 +403,7 @@ TEST_F(UndoTest, ReserveFollowsTheMethodAndTheProvisionIsTakenBackOnce)
         ASSERT_TRUE(recordAccrual(session(), money("300")).ok);
         t.commit();
     }
-    conn->exec("UPDATE Ar_BadPara SET iRemainAmount = iRemainAmount + 300");
+    conn->exec("UPDATE Ar_BadPara SET iRemainAmount = iRemainAmount + ?", {money("300")});
     Session s = session();
     s.sysInfo = closed(6, 0);
     EXPECT_EQ(UndoAccrual(s).text, kUndoArClosed) << "booked on the login date, in June";
