@@ -170,7 +170,7 @@ RecordSet UndoListRows(const Session& s, const UndoListCondition& c)
             break;
         }
         if ((c.low && amount < *c.low) || (c.high && amount > *c.high)) continue;
-        const int at = note ? 5 : 4;
+        const int at = 5;  // the row's type; partner, department and person follow
         const QString partner = names.of(partnerName, rs.at(i, at + 2).toString());
         // The endorsement is a receivables processing on both sides.
         const QString name = names.of(code == QLatin1String("9E") ? typeNameSql().arg(QLatin1Char('R')) : typeName, code);

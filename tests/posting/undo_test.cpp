@@ -10,7 +10,9 @@
 #include "platform/session/Messages.h"
 #include "platform/suite/SysInfo.h"
 #include "posting/PostMarks.h"
+#include "posting/PostingQueries.h"
 #include "posting/UndoEngine.h"
+#include "posting/UndoList.h"
 
 #include <set>
 
@@ -352,6 +354,7 @@ class BookedLocks : public DocLocks {
 public:
     bool lock(const QString& type, const QString&, const QString&, const QString&, const QString& key) override
     {
+        if (elsewhere.count(type + key)) return false;
         taken.push_back(type + key);
         held.insert(type + key);
         return true;
@@ -363,6 +366,7 @@ public:
     }
     bool holds(const QString& type, const QString& key) override { return held.count(type + key) > 0; }
     std::set<QString> held;
+    std::set<QString> elsewhere;  // held by another session
     QStringList taken;
 };
 
@@ -413,6 +417,71 @@ TEST_F(UndoTest, ReserveFollowsTheMethodAndTheProvisionIsTakenBackOnce)
     EXPECT_FALSE(again.ok);
     EXPECT_EQ(again.text, QString());
     EXPECT_EQ(reserve(), money("930"));
+}
+
+// The list of each kind: one row per processing, latest first, with the
+// amount the kind shows; the amount range; the provision booking under
+// the bad debts; the kinds of each side.
+TEST_F(UndoTest, ListOffersEachKindLatestFirstWithItsAmounts)
+{
+    const QString r1 = otherDoc(Side::AR, "R0", "C001", "300", true);
+    const QString p1 = otherDoc(Side::AP, "P0", "V001", "400", false);
+    const GeneratedBill sk = closeBill(Side::AR, "48", "C001", {{0, "100"}});
+    const QString hx = writeOff(Side::AR, "48", sk, "100", {{"R0", r1, "60"}, {"R0", otherDoc(Side::AR, "R0", "C001", "40", true), "40"}});
+    const QString t1 = transfer(Side::AR, "9I", {pick(Side::AR, "R0", r1, "C001", "30")}, {pick(Side::AP, "P0", p1, "V001", "30")});
+    const QString t2 = transfer(Side::AR, "9I", {pick(Side::AR, "R0", r1, "C001", "80")}, {pick(Side::AP, "P0", p1, "V001", "100")});
+    const QString g = occurrence({pick(Side::AR, "R0", r1, "C001", "20")});
+    {
+        Transaction t(*conn);
+        ASSERT_TRUE(recordAccrual(session(), money("300")).ok);
+        t.commit();
+    }
+    const Session s = session();
+    const auto list = [&](UndoKind kind, std::optional<Money> low = std::nullopt) {
+        UndoListCondition c;
+        c.kind = kind;
+        c.low = low;
+        QStringList out;
+        const RecordSet rs = UndoListRows(s, c);
+        for (int r = 0; r < rs.recordCount(); ++r)
+            out << rs.at(r, "cProcStyle").toString() + u' ' + rs.at(r, "cCancelNo").toString() + u' ' +
+                       rs.at(r, "iAmount").toMoney().toString(2) + u' ' + rs.at(r, "cDwName").toString();
+        return out;
+    };
+    EXPECT_EQ(list(UndoKind::WriteOff), QStringList{"9P " + hx + " 100.00 华东机电"});
+    const Money a2 = GetCancelAmount(s, "9I", t2);
+    EXPECT_EQ(list(UndoKind::Transfer), (QStringList{"9I " + t2 + u' ' + a2.toString(2) + " 华东机电",
+                                                     "9I " + t1 + u' ' + GetCancelAmount(s, "9I", t1).toString(2) + " 华东机电"}));
+    EXPECT_EQ(list(UndoKind::Transfer, money("50")), QStringList{"9I " + t2 + u' ' + a2.toString(2) + " 华东机电"});
+    EXPECT_EQ(list(UndoKind::BadDebt), (QStringList{"9G " + g + " 20.00 华东机电", "9F  300.00 "}));
+    EXPECT_EQ(undoCodeOfTypeName(s, kProvisionTypeName), QStringLiteral("9F"));
+    EXPECT_TRUE(list(UndoKind::Merge).isEmpty());
+    EXPECT_TRUE(undoKindTexts(s).contains(QStringLiteral("坏账处理")));
+    EXPECT_FALSE(undoKindTexts(session(Side::AP)).contains(QStringLiteral("坏账处理")));
+}
+
+// One marked row: every partner locked for the undo and given back; a
+// partner locked elsewhere refuses with its text and leaves no lock.
+TEST_F(UndoTest, MarkedRowLocksItsPartnersAndGivesThemBack)
+{
+    const QString r1 = otherDoc(Side::AR, "R0", "C001", "300", true);
+    const QString p1 = otherDoc(Side::AP, "P0", "V001", "400", false);
+    const QString t1 = transfer(Side::AR, "9I", {pick(Side::AR, "R0", r1, "C001", "30")}, {pick(Side::AP, "P0", p1, "V001", "30")});
+    auto locks = std::make_shared<BookedLocks>();
+    Session s = session();
+    s.locks = locks;
+    locks->elsewhere.insert("91V001");
+    const UndoRunAnswer refused = UndoMarkedRow(s, "9I", t1, "转账");
+    EXPECT_EQ(refused.outcome, UndoRunAnswer::Locked);
+    EXPECT_EQ(refused.answer.text, QStringLiteral("供应商[V001]已被锁定！"));
+    EXPECT_EQ(refused.answer.flags, 64);
+    EXPECT_TRUE(locks->held.empty());
+    locks->elsewhere.clear();
+    const UndoRunAnswer done = UndoMarkedRow(s, "9I", t1, "转账");
+    EXPECT_EQ(done.outcome, UndoRunAnswer::Undone) << done.answer.text;
+    EXPECT_EQ(locks->taken, (QStringList{"90C001", "90C001", "91V001"}));
+    EXPECT_TRUE(locks->held.empty());
+    EXPECT_EQ(openOf("R0" + r1), money("300"));
 }
 
 }  // namespace
