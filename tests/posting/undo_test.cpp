@@ -470,16 +470,17 @@ TEST_F(UndoTest, MarkedRowLocksItsPartnersAndGivesThemBack)
     auto locks = std::make_shared<BookedLocks>();
     Session s = session();
     s.locks = locks;
-    locks->elsewhere.insert("91V001");
+    // The vendor is locked first, then the customer is found locked.
+    locks->elsewhere.insert("90C001");
     const UndoRunAnswer refused = UndoMarkedRow(s, "9I", t1, "转账");
     EXPECT_EQ(refused.outcome, UndoRunAnswer::Locked);
-    EXPECT_EQ(refused.answer.text, QStringLiteral("供应商[V001]已被锁定！"));
+    EXPECT_EQ(refused.answer.text, QStringLiteral("客户[C001]已被锁定！"));
     EXPECT_EQ(refused.answer.flags, 64);
     EXPECT_TRUE(locks->held.empty());
     locks->elsewhere.clear();
     const UndoRunAnswer done = UndoMarkedRow(s, "9I", t1, "转账");
     EXPECT_EQ(done.outcome, UndoRunAnswer::Undone) << done.answer.text;
-    EXPECT_EQ(locks->taken, (QStringList{"90C001", "90C001", "91V001"}));
+    EXPECT_EQ(locks->taken, (QStringList{"91V001", "91V001", "90C001"}));
     EXPECT_TRUE(locks->held.empty());
     EXPECT_EQ(openOf("R0" + r1), money("300"));
 }
