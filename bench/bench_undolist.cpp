@@ -91,19 +91,24 @@ Timing ours(const std::shared_ptr<Db>& conn, int expected)
     return {watch.wall(), watch.cpu(), countsOf(*conn) - before};
 }
 
-// The least the same lists need: each kind's rows grouped per processing,
-// latest first, read whole; no names.
+// The least the same lists need: one statement per kind giving each
+// processing's code, number, date, partner, department and person names and
+// amount, latest first, read whole.
 Timing baseline(Db& db, int expected)
 {
     const StatementCounts before = countsOf(db);
     Stopwatch watch;
-    for (const char* sql :
-         {"SELECT cCancelNo, MAX(dRegDate), MAX(cDwCode), CAST(SUM(iCAmount) AS BIGINT) FROM Ap_Detail WHERE "
-          "cProcStyle = '9P' AND cFlag = 'AR' AND iPeriod > 0 AND cVouchType <> cCoVouchType AND cPZID IS NULL "
-          "GROUP BY cCancelNo ORDER BY MAX(Auto_ID) DESC",
-          "SELECT cCancelNo, MAX(dRegDate), MAX(cDwCode), CAST(SUM(iCAmount) AS BIGINT) FROM Ap_Detail WHERE "
-          "cProcStyle = '9I' AND cFlag = 'AR' AND iPeriod > 0 AND cPZID IS NULL GROUP BY cCancelNo ORDER BY MAX(Auto_ID) DESC"}) {
-        const RecordSet rows = db.query(QString::fromLatin1(sql));
+    const QString names = QStringLiteral(
+        "SELECT MAX(d.cProcStyle), d.cCancelNo, MAX(d.dRegDate), %1, MAX(c.cCusName), MAX(p.cDepName), MAX(e.cPersonName) "
+        "FROM Ap_Detail d LEFT JOIN Customer c ON c.cCusCode = d.cDwCode LEFT JOIN Department p ON p.cDepCode = d.cDeptCode "
+        "LEFT JOIN Person e ON e.cPersonCode = d.cPerson WHERE d.cFlag = 'AR' AND d.iPeriod > 0 AND d.cPZID IS NULL AND %2 "
+        "GROUP BY d.cProcStyle, d.cCancelNo ORDER BY MAX(d.Auto_ID) DESC");
+    for (const QString& sql :
+         {names.arg(QStringLiteral("CAST(SUM(d.iCAmount) AS BIGINT)"),
+                    QStringLiteral("d.cProcStyle = '9P' AND d.cVouchType <> d.cCoVouchType AND d.cVouchType <> '9O'")),
+          names.arg(QStringLiteral("CAST(SUM(CASE WHEN d.iFlag <> 6 THEN d.iDAmount + d.iCAmount ELSE 0 END) AS BIGINT)"),
+                    QStringLiteral("d.cProcStyle IN ('9I', '9K', '9N')"))}) {
+        const RecordSet rows = db.query(sql);
         if (rows.recordCount() != expected) die(QStringLiteral("baseline listed %1").arg(rows.recordCount()));
     }
     return {watch.wall(), watch.cpu(), countsOf(db) - before};

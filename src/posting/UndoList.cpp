@@ -24,22 +24,22 @@ const KindText kKinds[] = {
     {UndoKind::Exchange, "汇兑损益"}, {UndoKind::Note, "票据处理"}, {UndoKind::Merge, "并账"},
 };
 
-// Names of codes read once per list.
+// The name of a code, read once per list.
 class Names {
 public:
-    Names(const Session& s) : m_s(s) {}
-    QString of(const QString& sql, const QString& code)
+    Names(const Session& s, QString sql) : m_s(s), m_sql(std::move(sql)) {}
+    QString of(const QString& code)
     {
         if (code.isEmpty()) return QString();
-        const QString key = sql + u'\x1f' + code;
-        auto it = m_known.find(key);
-        if (it != m_known.end()) return *it;
-        const QVariant v = m_s.db->scalar(sql, {code});
-        return *m_known.insert(key, v.isValid() && !v.isNull() ? v.toString() : QString());
+        auto it = m_known.constFind(code);
+        if (it != m_known.constEnd()) return *it;
+        const QVariant v = m_s.db->scalar(m_sql, {code});
+        return *m_known.insert(code, v.isValid() && !v.isNull() ? v.toString() : QString());
     }
 
 private:
     const Session& m_s;
+    QString m_sql;
     QHash<QString, QString> m_known;
 };
 
@@ -76,13 +76,21 @@ RecordSet UndoListRows(const Session& s, const UndoListCondition& c)
         where += term;
         params.push_back(v);
     };
-    const QString partnerTable = ap ? QStringLiteral("Vendor p ON %1cDwCode = p.cVenCode") : QStringLiteral("Customer p ON %1cDwCode = p.cCusCode");
+    // The operator's data rights, on the partner's iid: the partner table is
+    // joined only when they limit anything.
+    const QString rights = s.pub ? s.pub->AuthCondition(ap ? QStringLiteral("Vendor") : QStringLiteral("Customer"),
+                                                        QStringLiteral("p.iid"), row + QStringLiteral("cDeptCode"))
+                                 : QString();
+    const QString partnerTable =
+        rights.isEmpty() ? QString()
+                         : (ap ? QStringLiteral(" LEFT JOIN Vendor p ON %1cDwCode = p.cVenCode")
+                               : QStringLiteral(" LEFT JOIN Customer p ON %1cDwCode = p.cCusCode"))
+                               .arg(row);
     QString sql;
     if (note) {
         sql = QStringLiteral("SELECT s.cProcStyle, s.cCancelNo, s.dDate, s.iAmount, s.iIntrest, n.cVouchType, n.cVouchID, "
-                             "n.cDwCode, n.cDeptCode, n.cPerson FROM Ap_Note_Sub s INNER JOIN Ap_Note n ON n.cLink = s.cLink "
-                             "LEFT JOIN ") +
-              partnerTable.arg(row) + QStringLiteral(" WHERE s.cPZID IS NULL AND n.cFlag = ?");
+                             "n.cDwCode, n.cDeptCode, n.cPerson FROM Ap_Note_Sub s INNER JOIN Ap_Note n ON n.cLink = s.cLink") +
+              partnerTable + QStringLiteral(" WHERE s.cPZID IS NULL AND n.cFlag = ?");
         params.push_back(side);
         // From the first day of the last closed period.
         if (closed > 0) add(QStringLiteral(" AND s.dDate >= ?"), s.calendar.firstDay(closed).toString(Qt::ISODate));
@@ -118,9 +126,9 @@ RecordSet UndoListRows(const Session& s, const UndoListCondition& c)
         case UndoKind::Note: break;
         }
         sql = QStringLiteral("SELECT MAX(d.cProcStyle), d.cCancelNo, %1(d.dRegDate), %2, %1(d.cVouchType), %1(d.cVouchID), "
-                             "%1(d.cDwCode), %1(d.cDeptCode), %1(d.cPerson), MAX(d.Auto_ID) FROM Ap_Detail d LEFT JOIN ")
+                             "%1(d.cDwCode), %1(d.cDeptCode), %1(d.cPerson), MAX(d.Auto_ID) FROM Ap_Detail d")
                   .arg(agg, amounts) +
-              partnerTable.arg(row) + QStringLiteral(" WHERE d.cProcStyle IN (%1) AND d.cFlag = ? AND d.cPZID IS NULL").arg(codes) +
+              partnerTable + QStringLiteral(" WHERE d.cProcStyle IN (%1) AND d.cFlag = ? AND d.cPZID IS NULL").arg(codes) +
               bound;
         params.push_back(side);
         params.push_back(c.kind == UndoKind::BadDebt ? 0 : closed);
@@ -133,11 +141,7 @@ RecordSet UndoListRows(const Session& s, const UndoListCondition& c)
     const QString dateColumn = note ? QStringLiteral("s.dDate") : QStringLiteral("d.dRegDate");
     if (c.from.isValid()) add(QStringLiteral(" AND %1 >= ?").arg(dateColumn), c.from.toString(Qt::ISODate));
     if (c.to.isValid()) add(QStringLiteral(" AND %1 <= ?").arg(dateColumn), c.to.toString(Qt::ISODate));
-    if (s.pub) {
-        const QString rights = s.pub->AuthCondition(ap ? QStringLiteral("Vendor") : QStringLiteral("Customer"),
-                                                    QStringLiteral("p.iid"), row + QStringLiteral("cDeptCode"));
-        if (!rights.isEmpty()) where += QStringLiteral(" AND ") + rights;
-    }
+    if (!rights.isEmpty()) where += QStringLiteral(" AND ") + rights;
     if (note) {
         sql += where + QStringLiteral(" ORDER BY s.ID DESC");
     } else {
@@ -146,12 +150,13 @@ RecordSet UndoListRows(const Session& s, const UndoListCondition& c)
     }
     const RecordSet rs = s.db->query(sql, params);
 
-    Names names(s);
-    const QString partnerName = ap ? QStringLiteral("SELECT cVenName FROM Vendor WHERE cVenCode = ?")
-                                   : QStringLiteral("SELECT cCusName FROM Customer WHERE cCusCode = ?");
-    const QString deptName = QStringLiteral("SELECT cDepName FROM Department WHERE cDepCode = ?");
-    const QString personName = QStringLiteral("SELECT cPersonName FROM Person WHERE cPersonCode = ?");
-    const QString typeName = typeNameSql().arg(s.letter());
+    Names partnerName(s, ap ? QStringLiteral("SELECT cVenName FROM Vendor WHERE cVenCode = ?")
+                            : QStringLiteral("SELECT cCusName FROM Customer WHERE cCusCode = ?"));
+    Names deptName(s, QStringLiteral("SELECT cDepName FROM Department WHERE cDepCode = ?"));
+    Names personName(s, QStringLiteral("SELECT cPersonName FROM Person WHERE cPersonCode = ?"));
+    Names typeName(s, typeNameSql().arg(s.letter()));
+    // The endorsement is a receivables processing on both sides.
+    Names receivablesTypeName(s, typeNameSql().arg(QLatin1Char('R')));
     QList<QVariantList> rows;
     for (int i = 0; i < rs.recordCount(); ++i) {
         const QString code = rs.at(i, 0).toString().trimmed();
@@ -171,12 +176,11 @@ RecordSet UndoListRows(const Session& s, const UndoListCondition& c)
         }
         if ((c.low && amount < *c.low) || (c.high && amount > *c.high)) continue;
         const int at = 5;  // the row's type; partner, department and person follow
-        const QString partner = names.of(partnerName, rs.at(i, at + 2).toString());
-        // The endorsement is a receivables processing on both sides.
-        const QString name = names.of(code == QLatin1String("9E") ? typeNameSql().arg(QLatin1Char('R')) : typeName, code);
+        const QString partner = partnerName.of(rs.at(i, at + 2).toString());
+        const QString name = code == QLatin1String("9E") ? receivablesTypeName.of(code) : typeName.of(code);
         QVariantList r{number, QString(), name.isEmpty() ? code : name, note ? rs.at(i, 6).toString() : QString(),
                        rs.at(i, 2).toString().left(10), partner, amount.toVariant(),
-                       names.of(deptName, rs.at(i, at + 3).toString()), names.of(personName, rs.at(i, at + 4).toString()), code};
+                       deptName.of(rs.at(i, at + 3).toString()), personName.of(rs.at(i, at + 4).toString()), code};
         // One row per processing, note and partner.
         if (note && !rows.isEmpty() && rows.last().at(0) == r.at(0) && rows.last().at(3) == r.at(3)
             && rows.last().at(5) == r.at(5))
