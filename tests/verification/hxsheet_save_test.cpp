@@ -1,0 +1,176 @@
+// Saving a sheet loaded from the open-document queries, on the database:
+// every open amount comes down by exactly its settled amount plus its
+// discount, the rest of a line becomes an advance, the invariants of the
+// processings hold, and a refused post leaves the sheet as it was.
+#include "HxSheetKit.h"
+#include "WriteOffPostingKit.h"
+
+#include "platform/session/Messages.h"
+
+using namespace arap;
+using namespace arap::test;
+
+namespace {
+
+class HxSheetSave : public WriteOffPostingFixture {
+protected:
+    HxSheet load(Side side, const QString& type, const QString& partner, int mode)
+    {
+        const Session s = session(side);
+        HxSheet sheet;
+        sheet.side = side;
+        sheet.bSameHx = true;
+        sheet.CancelMode = mode;
+        sheet.cRPFlag = type;
+        sheet.cDwCode = partner;
+        sheet.dHxDate = hxDate();
+        cLsCancel e;
+        e.cRPFlag = type;
+        sheet.loadSettle(e.getCloseRst(s, QStringLiteral("iID, cVouchType, cVouchID, ID, cDwCode, dVouchDate, cExch_Name, "
+                                                         "iExchRate, iType, bPrePay, iRAmount_f"),
+                                       ReferFilter::equal(QStringLiteral("cDwCode"), partner)
+                                           .andEqual(QStringLiteral("cVouchType"), type)
+                                           .andAtLeast(QStringLiteral("iRAmount_f"), 1),
+                                       QString()));
+        sheet.loadBills(s, e.getCancelRst(s, ReferFilter::equal(QStringLiteral("cDwCode"), partner), QString()));
+        return sheet;
+    }
+
+    static int rowOf(const HxSheet& s, const QString& number)
+    {
+        for (size_t i = 0; i < s.bills.rows.size(); ++i)
+            if (s.bills.rows[i].cell("cVouchID") == number) return int(i);
+        throw std::runtime_error(number.toStdString());
+    }
+
+    // Open amounts by "type number ID".
+    static QMap<QString, Money> opens(const HxGrid& g)
+    {
+        QMap<QString, Money> out;
+        for (const HxRow& r : g.rows)
+            out.insert(r.cell("cVouchType") + " " + r.cell("cVouchID") + " " + r.cell("ID"), HxSheet::amountOf(r, "iRAmount_f"));
+        return out;
+    }
+
+    // What each row should leave open once the sheet is saved.
+    static QMap<QString, Money> expected(const HxGrid& g, bool bills)
+    {
+        QMap<QString, Money> out;
+        for (const HxRow& r : g.rows) {
+            Money left = HxSheet::amountOf(r, "iRAmount_f") - HxSheet::amountOf(r, "iSettle");
+            if (bills && !HxSheet::amountOf(r, "iSettle").isZero()) left -= HxSheet::amountOf(r, "iZk");
+            if (left > Money()) out.insert(r.cell("cVouchType") + " " + r.cell("cVouchID") + " " + r.cell("ID"), left);
+        }
+        return out;
+    }
+};
+
+TEST_F(HxSheetSave, ASavedSheetLowersEveryOpenAmountByItsSettledAmountAndDiscount)
+{
+    const QString a = otherDoc(Side::AR, "R0", "C001", "100", true);
+    const QString b = otherDoc(Side::AR, "R0", "C001", "250", true);
+    const QString c = otherDoc(Side::AR, "R0", "C001", "80", true);
+    const auto [xs, lines] = salesInvoice({80, 40});
+    closeBill(Side::AR, "48", "C001", {{0, "150"}});
+    closeBill(Side::AR, "48", "C001", {{0, "120"}, {0, "30"}});
+    otherDoc(Side::AR, "R0", "C002", "70", true);
+
+    HxSheet s = load(Side::AR, "48", "C001", 1);
+    ASSERT_EQ(s.settle.rows.size(), 3u);
+    ASSERT_EQ(s.bills.rows.size(), 4u);
+    ASSERT_TRUE(s.PresetSettle().accepted);
+    EXPECT_EQ(s.settle.totals.cell("iSettle"), "300.00");
+    // 100 in full; 250 settled by 95 with a discount of 5; the invoice by
+    // what is left of the total with a discount of 1.
+    ASSERT_TRUE(s.toggleBill(rowOf(s, a)).accepted);
+    ASSERT_TRUE(s.editBill(rowOf(s, b), "iSettle", "95").accepted);
+    ASSERT_TRUE(s.editBill(rowOf(s, b), "iZk", "5").accepted);
+    ASSERT_TRUE(s.editBill(rowOf(s, xs), "iSettle", "105").accepted);
+    EXPECT_EQ(s.editBill(rowOf(s, c), "iSettle", "0.01").text, hx::kSettleShort);
+    ASSERT_TRUE(s.editBill(rowOf(s, xs), "iZk", "1").accepted);
+    EXPECT_EQ(billCells(s, HxSheet::kTotalsRow), "300.00/6.00/");
+
+    const QMap<QString, Money> billsLeft = expected(s.bills, true);
+    const QMap<QString, Money> linesLeft = expected(s.settle, false);
+    const HxSaved saved = s.SaveWriteOff(session());
+    ASSERT_TRUE(saved.posted) << saved.text;
+    ASSERT_TRUE(saved.batch);
+    EXPECT_EQ(saved.batch->oCloses->count(), 3);
+
+    const HxSheet after = load(Side::AR, "48", "C001", 1);
+    EXPECT_EQ(opens(after.bills), billsLeft);
+    EXPECT_EQ(opens(after.settle), linesLeft);
+    EXPECT_EQ(openOf("R0" + a), Money());
+    EXPECT_EQ(openOf("R0" + b), money("150"));
+    EXPECT_EQ(openOf("R0" + c), money("80"));
+    EXPECT_EQ(broken(), QString());
+    expectViewsMatchLedger(Side::AR);
+}
+
+TEST_F(HxSheetSave, OneDocumentOnPayablesTurnsTheRestIntoAnAdvance)
+{
+    const QString p = otherDoc(Side::AP, "P0", "V001", "180", false);
+    const GeneratedBill fk = closeBill(Side::AP, "49", "V001", {{0, "250"}});
+
+    HxSheet s = load(Side::AP, "49", "V001", 0);
+    ASSERT_EQ(s.settle.rows.size(), 1u);
+    ASSERT_EQ(s.bills.rows.size(), 1u);
+    ASSERT_TRUE(s.PresetSettle().accepted);
+    ASSERT_TRUE(s.Allocate().accepted);
+    EXPECT_EQ(billCells(s, 0), "180.00/0.00/");
+
+    // Not answered Yes: nothing posted.
+    const QString before = snapshot();
+    const HxSaved asked = s.SaveWriteOff(session(Side::AP));
+    EXPECT_TRUE(asked.ask);
+    EXPECT_EQ(asked.text, QStringLiteral("是否将剩余金额作为预付款处理"));
+    EXPECT_EQ(snapshot(), before);
+
+    const HxSaved saved = s.SaveWriteOff(session(Side::AP), true);
+    ASSERT_TRUE(saved.posted) << saved.text;
+    EXPECT_EQ(saved.batch->oCloses->item(1)->ipreamount_f, money("70"));
+    EXPECT_EQ(openOf("P0" + p), Money());
+    // The line is written off by 180; its rest of 70 is a new advance line.
+    EXPECT_EQ(lineOpen(fk.firstLineId), Money());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_CloseBills WHERE iID = ? AND iType = 1 AND iRAmt_f = ?",
+                    {fk.iID, money("70").toVariant()}),
+              1);
+    EXPECT_EQ(broken(), QString());
+    expectViewsMatchLedger(Side::AP);
+}
+
+TEST_F(HxSheetSave, ARefusedPostLeavesTheSheetAsTheUserLeftIt)
+{
+    const QString a = otherDoc(Side::AR, "R0", "C001", "100", true);
+    const GeneratedBill sk = closeBill(Side::AR, "48", "C001", {{0, "100"}});
+    const GeneratedBill other = closeBill(Side::AR, "48", "C001", {{0, "60"}});
+    HxSheet s = load(Side::AR, "48", "C001", 1);
+    ASSERT_EQ(s.settle.rows.size(), 2u);
+    // Only the first receipt is used now.
+    ASSERT_TRUE(s.editSettle(1, "iSettle", "").accepted);
+    ASSERT_TRUE(s.editSettle(0, "iSettle", "100").accepted);
+    ASSERT_TRUE(s.toggleBill(rowOf(s, a)).accepted);
+
+    // Meanwhile someone else writes the document off by 60.
+    cLsCancel e = engine();
+    bill(*line(e, "48", other, "C001", "60"), "R0", a, "60");
+    QString err;
+    ASSERT_TRUE(e.AP_JZ_HX(session(), err, true)) << err;
+
+    const HxGrid settleBefore = s.settle;
+    const HxGrid billsBefore = s.bills;
+    const HxSaved saved = s.SaveWriteOff(session());
+    EXPECT_FALSE(saved.posted);
+    EXPECT_FALSE(saved.text.isEmpty());
+    EXPECT_EQ(saved.flags, mb::Critical);
+    EXPECT_EQ(docOpen("R0" + a), money("40"));
+    for (size_t i = 0; i < s.bills.rows.size(); ++i)
+        EXPECT_EQ(billCells(s, int(i)), QString(billsBefore.rows[i].cell("iSettle") + "/" + billsBefore.rows[i].cell("iZk") + "/" +
+                                               billsBefore.rows[i].cell("iSettleMid")));
+    EXPECT_EQ(s.settle.rows[0].cell("iSettle"), settleBefore.rows[0].cell("iSettle"));
+    EXPECT_EQ(s.settle.totals.cell("iSettle"), "100.00");
+    EXPECT_EQ(lineOpen(sk.firstLineId), money("100"));
+    EXPECT_EQ(broken(), QString());
+}
+
+}  // namespace
