@@ -6,6 +6,7 @@
 #include "WriteOffPostingKit.h"
 
 #include "platform/session/Messages.h"
+#include "platform/suite/SysInfo.h"
 
 using namespace arap;
 using namespace arap::test;
@@ -16,7 +17,11 @@ class HxSheetSave : public WriteOffPostingFixture {
 protected:
     HxSheet load(Side side, const QString& type, const QString& partner, int mode)
     {
-        const Session s = session(side);
+        return load(session(side), type, partner, mode);
+    }
+    HxSheet load(const Session& s, const QString& type, const QString& partner, int mode)
+    {
+        const Side side = s.side;
         HxSheet sheet;
         sheet.side = side;
         sheet.bSameHx = true;
@@ -103,6 +108,51 @@ TEST_F(HxSheetSave, ASavedSheetLowersEveryOpenAmountByItsSettledAmountAndDiscoun
     EXPECT_EQ(openOf("R0" + a), Money());
     EXPECT_EQ(openOf("R0" + b), money("150"));
     EXPECT_EQ(openOf("R0" + c), money("80"));
+    EXPECT_EQ(broken(), QString());
+    expectViewsMatchLedger(Side::AR);
+}
+
+// Payment terms of 5 % within 30 days and 2 % within 120: the discount
+// cells of each bill on the write-off date, the toggles that settle the
+// balance less its discount, and the documents closed by both.
+TEST_F(HxSheetSave, CashDiscountByPaymentTermsClosesTheDocuments)
+{
+    conn->insertRow("PayCondition", {{"cPayCode", "01"}, {"cPayName", "5/30,2/120"}, {"iPayFaDays1", 30}, {"iPayFaRate1", 5.0},
+                                     {"iPayFaDays2", 120}, {"iPayFaRate2", 2.0}});
+    const QString early = otherDoc(Side::AR, "R0", "C001", "1000", true, day(6, 20));
+    const QString late = otherDoc(Side::AR, "R0", "C001", "333.33", true, day(3, 10));
+    const QString none = otherDoc(Side::AR, "R0", "C001", "50", true, day(6, 1));
+    conn->exec("UPDATE Ap_Vouch SET cPayCode = '01' WHERE cLink IN (?, ?)", {"R0" + early, "R0" + late});
+    closeBill(Side::AR, "48", "C001", {{0, "2000"}});
+
+    Session ses = session();
+    auto info = std::make_shared<SysInfo>();
+    info->setSysID(QStringLiteral("AR"));
+    info->setOption(QStringLiteral("DispCurAgio"), QStringLiteral("True"));
+    ses.sysInfo = info;
+    HxSheet s = load(ses, "48", "C001", 0);
+    const auto row = [&](const QString& n) -> HxRow& { return s.bills.rows[size_t(rowOf(s, n))]; };
+    EXPECT_EQ(row(early).cell("iZkRate"), "5");
+    EXPECT_EQ(row(early).cell("iCanZk"), "50.00");
+    EXPECT_EQ(row(late).cell("iZkRate"), "2");
+    EXPECT_EQ(row(late).cell("iCanZk"), "6.67");
+    EXPECT_EQ(row(none).cell("iZkRate"), "0");
+    EXPECT_EQ(row(none).cell("iCanZk"), "0.00");
+    // Without the option no discount is offered.
+    info->setOption(QStringLiteral("DispCurAgio"), QStringLiteral("False"));
+    EXPECT_EQ(load(ses, "48", "C001", 0).bills.rows[size_t(rowOf(s, early))].cell("iZkRate"), "0");
+
+    ASSERT_TRUE(s.PresetSettle().accepted);
+    for (const QString& n : {early, late, none}) ASSERT_TRUE(s.toggleBill(rowOf(s, n)).accepted);
+    EXPECT_EQ(billCells(s, rowOf(s, early)), "950.00/50.00/");
+    EXPECT_EQ(billCells(s, rowOf(s, late)), "326.66/6.67/");
+    EXPECT_EQ(billCells(s, rowOf(s, none)), "50.00/0.00/");
+    EXPECT_EQ(s.CheckBeforeSave().kind, HxCheck::Ask);
+    const HxSaved saved = s.SaveWriteOff(ses, true);
+    ASSERT_TRUE(saved.posted) << saved.text;
+    for (const QString& n : {early, late, none}) EXPECT_EQ(openOf("R0" + n), Money()) << n;
+    // The receipt's rest is an advance of 2,000 - 1,326.66.
+    EXPECT_EQ(saved.batch->oCloses->item(1)->ipreamount_f, money("673.34"));
     EXPECT_EQ(broken(), QString());
     expectViewsMatchLedger(Side::AR);
 }
