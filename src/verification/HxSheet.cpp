@@ -60,6 +60,26 @@ HxAnswer guarded(const std::function<HxAnswer(std::vector<HxCell>&)>& rule)
     }
 }
 
+// An edit of an amount cell: a text that is no amount is refused and
+// emptied; otherwise the rule runs on the amount as the cell shows it.
+HxAnswer amountEdit(const QString& text, const std::function<HxAnswer(Money, std::vector<HxCell>&)>& rule)
+{
+    const auto value = typed(text);
+    if (!value) return refused(hx::kNotAmount, mb::Critical, true);
+    const Money v = value->rounded(2);
+    return guarded([&](std::vector<HxCell>& changed) { return rule(v, changed); });
+}
+
+// The discount in the middle currency held to what the balance leaves
+// beside the settled amount; nullopt when the settled amount alone is
+// above the balance.
+std::optional<Money> heldDiscount(Money midBalance, Money settledMid, Money discountMid)
+{
+    if (midBalance < settledMid + discountMid) discountMid = midBalance - settledMid;
+    if (discountMid < Money()) return std::nullopt;
+    return discountMid;
+}
+
 bool isSettleKind(const QString& kind)
 {
     const QString k = kind.trimmed();
@@ -100,7 +120,7 @@ void HxSheet::put(HxGridKind g, int row, const QString& column, const QString& t
 {
     HxGrid& gr = grid(g);
     HxRow& r = row == kTotalsRow ? gr.totals : gr.rows[size_t(row)];
-    if (r.has(column) && r.cell(column) == text) return;
+    if (r.cell(column) == text) return;
     r.setCell(column, text);
     const HxCell c{g, row, column};
     if (std::find(changed.begin(), changed.end(), c) == changed.end()) changed.push_back(c);
@@ -251,10 +271,7 @@ HxAnswer HxSheet::editSettle(int row, const QString& column, const QString& text
 
 HxAnswer HxSheet::editSettleAmount(int row, bool middle, const QString& text)
 {
-    const auto value = typed(text);
-    if (!value) return refused(hx::kNotAmount, mb::Critical, true);
-    const Money v = value->rounded(2);
-    return guarded([&](std::vector<HxCell>& changed) {
+    return amountEdit(text, [&](Money v, std::vector<HxCell>& changed) {
         const HxRow& r = settle.rows[size_t(row)];
         const QString own = middle ? cMid : cSettle;
         const QString other = middle ? cSettle : cMid;
@@ -330,10 +347,7 @@ HxAnswer HxSheet::editBill(int row, const QString& column, const QString& text)
 
 HxAnswer HxSheet::editDiscount(int row, const QString& text)
 {
-    const auto value = typed(text);
-    if (!value) return refused(hx::kNotAmount, mb::Critical, true);
-    const Money f = value->rounded(2);
-    return guarded([&](std::vector<HxCell>& changed) {
+    return amountEdit(text, [&](Money f, std::vector<HxCell>& changed) {
         const HxRow& r = bills.rows[size_t(row)];
         if (f < Money()) return refused(hx::kNegativeDiscount, mb::Exclamation);
         const Money balance = amountOf(r, cBalance);
@@ -358,20 +372,21 @@ HxAnswer HxSheet::editDiscount(int row, const QString& text)
     });
 }
 
+// Clearing a bill's settled amount clears its discount and middle amount.
+HxAnswer HxSheet::clearBill(int row, std::vector<HxCell>& changed)
+{
+    put(HxGridKind::Bill, row, cSettle, QString(), changed);
+    put(HxGridKind::Bill, row, cZk, QString(), changed);
+    put(HxGridKind::Bill, row, cMid, QString(), changed);
+    sumAll(HxGridKind::Bill, changed);
+    return HxAnswer();
+}
+
 HxAnswer HxSheet::editBillSettle(int row, const QString& text)
 {
-    const auto value = typed(text);
-    if (!value) return refused(hx::kNotAmount, mb::Critical, true);
-    const Money d = value->rounded(2);
-    return guarded([&](std::vector<HxCell>& changed) {
+    return amountEdit(text, [&](Money d, std::vector<HxCell>& changed) {
         const HxRow& r = bills.rows[size_t(row)];
-        if (d.isZero()) {
-            put(HxGridKind::Bill, row, cSettle, QString(), changed);
-            put(HxGridKind::Bill, row, cZk, QString(), changed);
-            put(HxGridKind::Bill, row, cMid, QString(), changed);
-            sumAll(HxGridKind::Bill, changed);
-            return HxAnswer();
-        }
+        if (d.isZero()) return clearBill(row, changed);
         if (d < Money()) return refused(hx::kNegativeSettle, mb::Exclamation);
         const Money balance = amountOf(r, cBalance);
         if (bSameHx) {
@@ -389,12 +404,9 @@ HxAnswer HxSheet::editBillSettle(int row, const QString& text)
             if (m - tolerance() > GetSettleRestMid(row)) return refused(hx::kSettleShort, mb::Exclamation);
             if (d > balance) return refused(hx::kAboveBillBalance, mb::Exclamation);
             const Money midBalance = toMid(balance, r);
-            Money discountMid = toMid(d.multipliedBy(rateOf(r, cRate) / 100.0, 2), r);
-            if (midBalance < m + discountMid) {
-                discountMid = midBalance - m;
-                if (discountMid < Money()) return refused(hx::kAboveBillBalance, mb::Exclamation);
-            }
-            const Money discount = std::min(fromMid(discountMid, r), balance - d);
+            const auto discountMid = heldDiscount(midBalance, m, toMid(d.multipliedBy(rateOf(r, cRate) / 100.0, 2), r));
+            if (!discountMid) return refused(hx::kAboveBillBalance, mb::Exclamation);
+            const Money discount = std::min(fromMid(*discountMid, r), balance - d);
             putAmount(HxGridKind::Bill, row, cZk, discount, changed);
             putAmount(HxGridKind::Bill, row, cSettle, d, changed);
             putAmount(HxGridKind::Bill, row, cMid, m, changed);
@@ -406,30 +418,18 @@ HxAnswer HxSheet::editBillSettle(int row, const QString& text)
 
 HxAnswer HxSheet::editBillSettleMid(int row, const QString& text)
 {
-    const auto value = typed(text);
-    if (!value) return refused(hx::kNotAmount, mb::Critical, true);
-    const Money d = value->rounded(2);
-    return guarded([&](std::vector<HxCell>& changed) {
+    return amountEdit(text, [&](Money d, std::vector<HxCell>& changed) {
         const HxRow& r = bills.rows[size_t(row)];
-        if (d.isZero()) {
-            put(HxGridKind::Bill, row, cMid, QString(), changed);
-            put(HxGridKind::Bill, row, cZk, QString(), changed);
-            put(HxGridKind::Bill, row, cSettle, QString(), changed);
-            sumAll(HxGridKind::Bill, changed);
-            return HxAnswer();
-        }
+        if (d.isZero()) return clearBill(row, changed);
         if (d < Money()) return refused(hx::kNegativeSettle, mb::Exclamation);
         if (d - tolerance() > GetSettleRestMid(row)) return refused(hx::kSettleShort, mb::Exclamation);
         const Money balance = amountOf(r, cBalance);
         const Money midBalance = toMid(balance, r);
-        Money discountMid = d.multipliedBy(rateOf(r, cRate) / 100.0, 2);
-        if (midBalance < d + discountMid) {
-            discountMid = midBalance - d;
-            if (discountMid < Money()) return refused(hx::kAboveBillBalance, mb::Exclamation);
-        }
+        const auto discountMid = heldDiscount(midBalance, d, d.multipliedBy(rateOf(r, cRate) / 100.0, 2));
+        if (!discountMid) return refused(hx::kAboveBillBalance, mb::Exclamation);
         // Converted back, rounding may pass the balance by a cent: held to it.
         const Money settled = std::min(fromMid(d, r), balance);
-        const Money discount = std::min(fromMid(discountMid, r), balance - settled);
+        const Money discount = std::min(fromMid(*discountMid, r), balance - settled);
         putAmount(HxGridKind::Bill, row, cZk, discount, changed);
         putAmount(HxGridKind::Bill, row, cSettle, settled, changed);
         // The middle amount follows the bill amount as shown.
@@ -445,13 +445,7 @@ HxAnswer HxSheet::toggleBill(int row)
     return guarded([&](std::vector<HxCell>& changed) {
         const HxRow& r = bills.rows[size_t(row)];
         const bool filled = !r.cell(cSettle).isEmpty() || !r.cell(cZk).isEmpty() || (!bSameHx && !r.cell(cMid).isEmpty());
-        if (filled) {
-            put(HxGridKind::Bill, row, cSettle, QString(), changed);
-            put(HxGridKind::Bill, row, cZk, QString(), changed);
-            if (!bSameHx) put(HxGridKind::Bill, row, cMid, QString(), changed);
-            sumAll(HxGridKind::Bill, changed);
-            return HxAnswer();
-        }
+        if (filled) return clearBill(row, changed);
         const Money bal = amountOf(r, cBalance);
         const double rate = rateOf(r, cRate);
         if (bSameHx) {

@@ -169,6 +169,7 @@ private:
     HxAnswer editBillSettle(int row, const QString& text);
     HxAnswer editBillSettleMid(int row, const QString& text);
     void capDiscount(int row, std::vector<HxCell>& changed);
+    HxAnswer clearBill(int row, std::vector<HxCell>& changed);
 };
 
 }  // namespace arap
