@@ -3,6 +3,7 @@
 // each refusal with its text and flags, and the totals every rule leaves.
 #include "HxSheetKit.h"
 
+#include "platform/db/Error.h"
 #include "platform/session/Messages.h"
 
 using namespace arap;
@@ -320,6 +321,48 @@ TEST(HxSheetRules, RunTimeErrorsRefuseWithTheirDescription)
     EXPECT_FALSE(a.accepted);
     EXPECT_EQ(billCells(al, 0), "100.00/0.00/");
     EXPECT_EQ(al.bills.totals.cell("iSettle"), "100.00");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HxMidRates, ConversionsTowardAndBackAndToLocal)
+{
+    // 美元 divides (local = 美元 / rate, as the table is read); the local
+    // currency converts with the middle currency's flag.
+    MidRateTable t(QStringLiteral("美元"), QStringLiteral("人民币"), amt("-0.5"),
+                   {{QStringLiteral("美元"), 1.0, 0.2, false},
+                    {QStringLiteral("人民币"), 8.0, 1.0, true},
+                    {QStringLiteral("欧元"), 0.8, 0, true},
+                    {QStringLiteral("日元"), 0, 0.05, false}});
+    EXPECT_EQ(t.ToMidAmount(amt("100"), QStringLiteral("人民币"), true), amt("12.5"));
+    EXPECT_EQ(t.ToMidAmount(amt("12.5"), QStringLiteral("人民币"), false), amt("100"));
+    EXPECT_EQ(t.ToMidAmount(amt("100"), QStringLiteral("欧元"), true), amt("80"));
+    EXPECT_EQ(t.ToMidAmount(amt("1"), QStringLiteral("欧元"), false), amt("1.25"));
+    // Four decimals are kept.
+    EXPECT_EQ(t.ToMidAmount(amt("1"), QStringLiteral("人民币"), true), amt("0.125"));
+    EXPECT_EQ(t.GetMidRate(QStringLiteral("欧元"), true), 0.8);
+    EXPECT_EQ(t.ToLocalByMidRate(amt("10"), QStringLiteral("美元")), amt("50"));
+    EXPECT_EQ(t.ToLocalByMidRate(amt("10"), QStringLiteral("欧元")), Money()) << "a local rate of 0 gives 0";
+    EXPECT_EQ(t.tolerance(), amt("-0.5"));
+    try {
+        t.GetMidRate(QStringLiteral("英镑"), false);
+        ADD_FAILURE() << "no rate, no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), 50005);
+        EXPECT_EQ(e.source(), QStringLiteral("GetMidRate"));
+        EXPECT_EQ(e.description(), QStringLiteral("英镑的中间币种汇率没有设置！"));
+    }
+    // A rate of 0 cannot be divided by.
+    EXPECT_THROW(t.ToMidAmount(amt("1"), QStringLiteral("日元"), true), Error);
+    // The tolerance counts by its magnitude.
+    HxSheet s = sameSheet({}, {});
+    s.bSameHx = false;
+    s.mid = std::make_shared<MidRateTable>(t);
+    s.settle.totals.setCell("iSettleMid", "100.00");
+    s.bills.totals.setCell("iSettleMid", "100.50");
+    EXPECT_EQ(s.CheckBeforeSave().kind, HxCheck::Go);
 }
 
 }  // namespace
