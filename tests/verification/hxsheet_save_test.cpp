@@ -224,3 +224,29 @@ TEST_F(HxSheetSave, ARefusedPostLeavesTheSheetAsTheUserLeftIt)
 }
 
 }  // namespace
+
+namespace {
+
+// A rate typed on a foreign line prices the line's local amounts.
+TEST_F(HxSheetSave, ATypedRateIsTheLinesRateWhenPairing)
+{
+    otherDoc(Side::AR, "R0", "C001", "100", true, day(3, 10), QStringLiteral("美元"), 6);
+    closeBill(Side::AR, "48", "C001", {{0, "100"}}, day(3, 10), QStringLiteral("美元"), 6);
+    HxSheet s = load(Side::AR, "48", "C001", 1);
+    ASSERT_EQ(s.settle.rows.size(), 1u);
+    ASSERT_TRUE(s.PresetSettle().accepted);
+    EXPECT_EQ(s.editSettle(0, "iExchRate", "0").text, hx::kBadRate);
+    ASSERT_TRUE(s.editSettle(0, "iExchRate", "6.5").accepted);
+    ASSERT_TRUE(s.editBill(0, "iSettle", "99").accepted);
+    ASSERT_TRUE(s.editBill(0, "iZk", "1").accepted);
+    const auto e = s.BuildCloses(session());
+    const auto c = e->oCloses->item(1);
+    EXPECT_EQ(c->iExchRate, 6.5);
+    EXPECT_EQ(c->iJsdHxAmount, money("643.5"));
+    const auto v = c->vouchs().item(1);
+    EXPECT_EQ(v->iCancelAmount, money("643.5"));
+    EXPECT_EQ(v->iDisAmount, money("6.5"));
+    EXPECT_EQ(v->iExchRate, 6.5);
+}
+
+}  // namespace
