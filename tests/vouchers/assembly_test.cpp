@@ -4,6 +4,8 @@
 #include "../posting/ProcessingKit.h"
 
 #include "platform/db/Db.h"
+#include "platform/db/Error.h"
+#include "platform/gl/ZzPub.h"
 #include "platform/ledger/PostingLookups.h"
 #include "platform/session/Messages.h"
 #include "platform/suite/SysInfo.h"
@@ -31,6 +33,7 @@ protected:
         conn->insertRow("code", {{"ccode", "6602"}, {"ccode_name", "管理费用"}, {"bend", 1}, {"bperson", 1}, {"bdept", 1}});
         conn->exec("UPDATE code SET bcus = 1 WHERE ccode = '1122'");
         info->setSysID(QStringLiteral("AR"));
+        CreateVoucherInterfaceTable(*conn);
     }
 
     Session s() const
@@ -267,7 +270,7 @@ TEST_F(AssemblyTest, BatchesNumbersLinesAndMixedTypes)
     EXPECT_NE(r.at(0, 0).toString(), r.at(2, 0).toString());
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(r.at(i, 1).toInt(), i % 2 + 1) << i;  // lines from 1, debit first
-        EXPECT_FALSE(r.at(i, 3).toMoney().isZero()) << i;
+        EXPECT_EQ(r.at(i, 3).toMoney().isZero(), i % 2 == 1) << i;
         EXPECT_EQ(r.at(i, 4).toInt(), 1);
     }
     EXPECT_EQ(r.at(0, 2).toString(), QStringLiteral("AR"));
@@ -291,7 +294,7 @@ TEST_F(AssemblyTest, AFinalNumberEqualToAWaitingProvisionalOneMixesNothing)
     // The first number drawn will be 1000000005, the provisional number of
     // the second batch, which is renumbered after the first.
     GetCancelNo(s(), QStringLiteral("PZ"));
-    conn->exec("UPDATE Ap_CancelNo SET iCancelNo = 1000000004 WHERE cType = 'PZ'");
+    conn->counterConnection().exec("UPDATE Ap_CancelNo SET iCancelNo = 1000000004 WHERE cType = 'PZ'");
     ASSERT_TRUE(assemble({{"1000000000", {entry("6001", 10, 0)}}, {"1000000005", {entry("1122", 0, 20)}}}).ok);
     const RecordSet r = conn->query("SELECT coutno_id, ccode FROM arap_VouchWb ORDER BY ccode");
     ASSERT_EQ(r.recordCount(), 2);
