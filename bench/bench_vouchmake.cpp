@@ -137,14 +137,21 @@ Timing runOurs(const std::shared_ptr<Db>& conn, int documents)
                                             for (const clsFL& f : entriesOf(kOurs, d, request.cPH.toInt()))
                                                 out.AddFL(std::make_shared<clsFL>(f));
                                             return true;
+                                        },
+                                        [&](const QString& t, int done, int total) {
+                                            if (done == 0 || done == total)
+                                                fprintf(stderr, "TRACE %s %d %.3f\n", qPrintable(t), done, watch.wall());
                                         });
     if (!a.ok) die(QStringLiteral("assembly refused: ") + a.refusal);
+    fprintf(stderr, "TRACE assembly %.3f\n", watch.wall());
     // Each waiting voucher saved as it waits, numbered 1, 2, 3 ...
     const RecordSet vouchers =
         db.query(QStringLiteral("SELECT DISTINCT coutno_id FROM arap_VouchWb ORDER BY coutno_id"));
+    // One transaction for all, as the baseline writes: the editor's saves
+    // would add one commit per voucher to both.
+    Transaction t(db);
     for (int v = 0; v < vouchers.recordCount(); ++v) {
         const QString id = vouchers.at(v, 0).toString();
-        Transaction t(db);
         const RecordSet lines = db.query(
             QStringLiteral("SELECT coutno_id, inid, ? AS ino_id, csign, ioutperiod, doutbilldate, coutid, ccode, "
                            "citem_class, citem_id, cdept_id, cdigest FROM arap_VouchWb WHERE coutno_id = ? ORDER BY inid"),
@@ -152,8 +159,8 @@ Timing runOurs(const std::shared_ptr<Db>& conn, int documents)
         WriteBackZDTmp(s, lines, QStringLiteral("TmpZD1"));
         UpdateDetailByPz(s, QStringLiteral("TmpZD1"), id);
         db.exec(QStringLiteral("DELETE FROM arap_VouchWb WHERE coutno_id = ?"), {id});
-        t.commit();
     }
+    t.commit();
     return {watch.wall(), watch.cpu(), countsOf(db) - before};
 }
 
@@ -163,29 +170,42 @@ Timing runBaseline(Db& db, int documents)
     Stopwatch watch;
     db.exec(QStringLiteral("DROP TABLE IF EXISTS bench_w1"));
     db.exec(QStringLiteral("DROP TABLE IF EXISTS bench_w2"));
-    db.exec(QStringLiteral(
-        "CREATE TEMP TABLE bench_w1 (coutno_id TEXT, inid INTEGER, coutbillsign TEXT, coutid TEXT, cdigest TEXT, "
-        "ccode TEXT, md BIGINT, mc BIGINT, md_f BIGINT, mc_f BIGINT, ccus_id TEXT, bvalueedit INTEGER, "
-        "ccodecontrol TEXT, cprocstyle TEXT, ccancelno TEXT, iLink INTEGER, cmergeno TEXT, ino_id INTEGER)"));
+    db.exec(QStringLiteral("CREATE TEMP TABLE bench_w1 AS SELECT * FROM TmpZD1 WHERE 1=0"));
+    // The interface table's columns, summed or taken the greatest, as
+    // assembly groups them.
+    QStringList items{QStringLiteral("cmergeno")};
+    for (const QString& c : db.query(QStringLiteral("SELECT * FROM arap_VouchWb WHERE 1=0")).fieldNames()) {
+        const QString n = c.toLower();
+        if (n == QLatin1String("i_id") || n == QLatin1String("nfrat")) continue;
+        const bool sum = n == QLatin1String("md") || n == QLatin1String("mc") || n == QLatin1String("md_f")
+                         || n == QLatin1String("mc_f");
+        items << (sum ? QStringLiteral("CAST(SUM(%1) AS BIGINT) AS t_%1") : QStringLiteral("MAX(%1) AS t_%1")).arg(n);
+    }
     {
         Transaction t(db);
-        Statement insert = db.prepare(QStringLiteral(
-            "INSERT INTO bench_w1 (coutno_id, inid, coutbillsign, coutid, cdigest, ccode, md, mc, md_f, mc_f, ccus_id, "
-            "bvalueedit, ccodecontrol, cprocstyle, ccancelno, iLink, cmergeno, ino_id) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, 1)"));
+        QStringList columns{"coutaccset", "ioutyear", "coutsysname", "doutbilldate", "ioutperiod", "cbill", "coutsign",
+                            "coutno_id", "inid", "doutdate", "coutbillsign", "coutid", "csign", "idoc", "cdigest",
+                            "ccode", "md", "mc", "md_f", "mc_f", "nfrat", "ccus_id", "bvouchedit", "bvalueedit",
+                            "ccodecontrol", "cTableName", "cFieldName", "iBillno_id", "cprocno", "cprocstyle",
+                            "ccancelno", "iLink", "cmergeno", "ino_id", "iPos"};
+        Statement insert = db.prepare(QStringLiteral("INSERT INTO bench_w1 (%1) VALUES (%2)")
+                                          .arg(columns.join(QLatin1Char(',')),
+                                               QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+        int pos = 0;
         for (int d = 0; d < documents; ++d) {
             const int batch = d / kDocumentsPerVoucher + 1;
             for (const clsFL& f : entriesOf(kBaseline, d, batch))
-                insert.exec({QString::number(batch), f.inid, f.coutbillsign, f.coutid, f.cDigest, f.cCode, f.md, f.mc,
-                             f.md_f, f.mc_f, f.ccus_id, f.bvalueedit, f.ccodecontrol, f.cProcStyle, f.cCancelNo,
-                             QStringLiteral("%1|%2|%3").arg(batch).arg(f.cCode, f.ccus_id)});
-            }
+                insert.exec({QString(), kYear, QStringLiteral("AR"), kDate, 6, QStringLiteral("基准"), f.coutsign,
+                             QString::number(batch), f.inid, f.doutdate, f.coutbillsign, f.coutid, f.cSign, 1,
+                             f.cDigest, f.cCode, f.md, f.mc, Money(), Money(), 0.0, f.ccus_id, f.bvouchedit,
+                             f.bvalueedit, f.ccodecontrol, f.cTableName, f.cFieldName, f.iBillno_id, batch,
+                             f.cProcStyle, f.cCancelNo, 0, QStringLiteral("%1|%2|%3").arg(batch).arg(f.cCode, f.ccus_id),
+                             f.inid, ++pos});
+        }
+        db.exec(QStringLiteral("CREATE TEMP TABLE bench_w2 AS SELECT %1 FROM bench_w1 GROUP BY cmergeno")
+                    .arg(items.join(QLatin1Char(','))));
         db.exec(QStringLiteral(
-            "CREATE TEMP TABLE bench_w2 AS SELECT cmergeno, MAX(coutno_id) AS t_coutno_id, MAX(ccode) AS t_ccode, "
-            "CAST(SUM(md) AS BIGINT) AS t_md, CAST(SUM(mc) AS BIGINT) AS t_mc, MAX(cdigest) AS t_cdigest "
-            "FROM bench_w1 GROUP BY cmergeno"));
-        db.exec(QStringLiteral(
-            "UPDATE Ap_Detail SET cPZID = b.coutno_id, ino_id = b.inid, cGLSign = '记', iGLno_id = b.ino_id "
+            "UPDATE Ap_Detail SET cPZID = b.coutno_id, ino_id = b.inid, cGLSign = b.csign, iGLno_id = b.ino_id "
             "FROM bench_w1 b WHERE Ap_Detail.cCoVouchType = b.coutbillsign AND Ap_Detail.cCoVouchID = b.coutid "
             "AND Ap_Detail.cCancelNo = b.ccancelno AND Ap_Detail.cDwCode = b.ccus_id AND Ap_Detail.iFlag = b.iLink "
             "AND Ap_Detail.cFlag = b.ccodecontrol"));
@@ -209,8 +229,8 @@ int main(int argc, char** argv)
     seed(db, documents);
     QTextStream out(stdout);
 
-    const Timing baseline = runBaseline(db, documents);
     const Timing ours = runOurs(conn, documents);
+    const Timing baseline = runBaseline(db, documents);
     const int linked = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cVouchID LIKE 'VO%' "
                                                 "AND cPZID IS NOT NULL AND ino_id IS NOT NULL"))
                            .toInt();

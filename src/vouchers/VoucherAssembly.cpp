@@ -9,6 +9,7 @@
 #include "platform/suite/SysInfo.h"
 #include "platform/text/ByteText.h"
 #include "vouchers/Digest.h"
+#include "vouchers/VoucherSql.h"
 
 #include <QHash>
 #include <QSet>
@@ -32,25 +33,12 @@ const QString kLineMap = QStringLiteral("arap_ZDLine");
 
 constexpr int kChunkRows = 400;
 
-void requireTableName(const QString& name)
-{
-    if (!Db::isPlainIdentifier(name))
-        throw Error(kDbErrorNumber, QStringLiteral("AssemblePZ"), QStringLiteral("非法的工作表名: %1").arg(name));
-}
+using vouchersql::textOrNull;
+using vouchersql::write;
 
-Db& dbOf(const Session& s)
-{
-    if (!s.db) throw Error(-1, QStringLiteral("AssemblePZ"), QStringLiteral("数据库连接未打开"));
-    return *s.db;
-}
+void requireTableName(const QString& name) { vouchersql::requireTableName(name, "AssemblePZ"); }
+Db& dbOf(const Session& s) { return vouchersql::dbOf(s, "AssemblePZ"); }
 
-void write(const Session& s, const QString& sql, const SqlParams& params = {})
-{
-    if (s.beforeWrite) s.beforeWrite(sql);
-    dbOf(s).exec(sql, params);
-}
-
-SqlValue textOrNull(const QString& text) { return text.isEmpty() ? SqlValue(kNull) : SqlValue(text); }
 SqlValue dateOrNull(const QDate& d) { return d.isValid() ? SqlValue(d) : SqlValue(kNull); }
 
 // A user-defined item into its column's kind: 5 and 15 are whole numbers,
@@ -309,27 +297,35 @@ void mergeNumbers(const Session& s, const QString& t1, const MergeOptions& o, co
         bool debit = false;
         double rate = 0;
     };
+    // Columns by position: the walk reads every row.
+    auto at = [&](const char* name) { return rows.fieldIndex(QString::fromLatin1(name)); };
+    const int cPos = at("iPos"), cStyle = at("cProcStyle"), cEdit = at("bvalueedit"), cCode = at("ccode"),
+              cMd = at("md"), cMc = at("mc"), cNd = at("nd_s"), cVoucher = at("coutno_id"), cCus = at("ccus_id"),
+              cSup = at("csup_id"), cDept = at("cdept_id"), cPerson = at("cperson_id"), cItem = at("citem_id"),
+              cRate = at("nfrat"), cBillSign = at("coutbillsign"), cBillId = at("coutid");
+    std::vector<int> remarkIndex;
+    for (const CodeRemarkField& f : remarks.fields) remarkIndex.push_back(rows.fieldIndex(f.column));
     auto keyOf = [&](int r) {
         Key k;
-        k.voucher = rows.at(r, QStringLiteral("coutno_id")).toString();
-        k.editable = rows.at(r, QStringLiteral("bvalueedit")).toBool();
-        k.account = rows.at(r, QStringLiteral("ccode")).toString();
-        const Money md = rows.at(r, QStringLiteral("md")).toMoney();
-        const Money mc = rows.at(r, QStringLiteral("mc")).toMoney();
-        k.debit = !md.isZero() || (mc.isZero() && rows.at(r, QStringLiteral("nd_s")).toDouble() != 0);
-        k.customer = rows.at(r, QStringLiteral("ccus_id")).toString();
-        k.supplier = rows.at(r, QStringLiteral("csup_id")).toString();
-        k.dept = rows.at(r, QStringLiteral("cdept_id")).toString();
-        k.person = rows.at(r, QStringLiteral("cperson_id")).toString();
-        k.item = rows.at(r, QStringLiteral("citem_id")).toString();
-        k.billSign = rows.at(r, QStringLiteral("coutbillsign")).toString();
-        k.billId = rows.at(r, QStringLiteral("coutid")).toString();
-        k.rate = rows.at(r, QStringLiteral("nfrat")).toDouble();
+        k.voucher = rows.at(r, cVoucher).toString();
+        k.editable = rows.at(r, cEdit).toBool();
+        k.account = rows.at(r, cCode).toString();
+        const Money md = rows.at(r, cMd).toMoney();
+        const Money mc = rows.at(r, cMc).toMoney();
+        k.debit = !md.isZero() || (mc.isZero() && rows.at(r, cNd).toDouble() != 0);
+        k.customer = rows.at(r, cCus).toString();
+        k.supplier = rows.at(r, cSup).toString();
+        k.dept = rows.at(r, cDept).toString();
+        k.person = rows.at(r, cPerson).toString();
+        k.item = rows.at(r, cItem).toString();
+        k.billSign = rows.at(r, cBillSign).toString();
+        k.billId = rows.at(r, cBillId).toString();
+        k.rate = rows.at(r, cRate).toDouble();
         return k;
     };
     auto remarkValues = [&](int r) {
         QStringList values;
-        for (const CodeRemarkField& f : remarks.fields) values << rows.at(r, f.column).toString();
+        for (int i : remarkIndex) values << rows.at(r, i).toString();
         return values;
     };
 
@@ -340,7 +336,7 @@ void mergeNumbers(const Session& s, const QString& t1, const MergeOptions& o, co
     QStringList before;
     for (int r = 0; r < rows.recordCount(); ++r) {
         const Key k = keyOf(r);
-        const QString style = rows.at(r, QStringLiteral("cProcStyle")).toString();
+        const QString style = rows.at(r, cStyle).toString();
         const QStringList remarksNow = remarkValues(r);
         bool joins = counter > 0;
         if (joins) {
@@ -361,7 +357,7 @@ void mergeNumbers(const Session& s, const QString& t1, const MergeOptions& o, co
             group = k;
         }
         before = remarksNow;
-        numbers.push_back({rows.at(r, QStringLiteral("iPos")).toInt(), QString::number(counter)});
+        numbers.push_back({rows.at(r, cPos).toInt(), QString::number(counter)});
     }
 
     makeHelper(s, kMergeMap, QStringLiteral("iPos INTEGER PRIMARY KEY, cmergeno TEXT"));
@@ -542,7 +538,8 @@ void CreateZDTmp(const Session& s, const QString& name)
         {"coutid", "coutbillsign,coutid,cCancelNo,ccus_id,iLink,ino_id,coutno_id"},
         {"cTableName", "cTableName"},
         {"cmergeno", "cmergeno"},
-        {"cprocstyle", "cprocstyle"}};
+        {"cprocstyle", "cprocstyle"},
+        {"voucher", "coutno_id"}};
     for (const auto& index : indexes)
         db.exec(QStringLiteral("CREATE INDEX ix_%1_%2 ON %1 (%3)")
                     .arg(name, QLatin1String(index[0]), QLatin1String(index[1])));

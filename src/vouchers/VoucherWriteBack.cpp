@@ -6,6 +6,7 @@
 #include "platform/session/Session.h"
 #include "platform/suite/ItemClass.h"
 #include "platform/text/ByteText.h"
+#include "vouchers/VoucherSql.h"
 
 #include <QHash>
 #include <QSet>
@@ -15,25 +16,10 @@ namespace arap {
 
 namespace {
 
-Db& dbOf(const Session& s, const char* operation)
-{
-    if (!s.db) throw Error(-1, QString::fromLatin1(operation), QStringLiteral("数据库连接未打开"));
-    return *s.db;
-}
-
-void requireTableName(const QString& name, const char* operation)
-{
-    if (!Db::isPlainIdentifier(name))
-        throw Error(kDbErrorNumber, QString::fromLatin1(operation), QStringLiteral("非法的工作表名: %1").arg(name));
-}
-
-int write(const Session& s, const QString& sql, const SqlParams& params = {})
-{
-    if (s.beforeWrite) s.beforeWrite(sql);
-    return s.db->exec(sql, params);
-}
-
-SqlValue textOrNull(const QString& text) { return text.isEmpty() ? SqlValue(kNull) : SqlValue(text); }
+using vouchersql::dbOf;
+using vouchersql::requireTableName;
+using vouchersql::textOrNull;
+using vouchersql::write;
 
 QString text(const RecordSet& rows, int r, const char* name)
 {
@@ -168,14 +154,15 @@ bool UpdateDetailByPz(const Session& s, const QString& workTable1, const QString
             .arg(t1),
         {voucherId});
     if (head.isEmpty()) return true;
-    const QString processings = QStringLiteral("SELECT 1 FROM %1 b WHERE b.ino_id IS NOT NULL AND b.coutno_id = ? "
-                                               "AND b.cprocstyle = Ap_Detail.cProcStyle AND b.ccancelno = Ap_Detail.cCancelNo")
-                                    .arg(t1);
+    // By side, business code and number, so the ledger's index finds them.
     write(s,
-          QStringLiteral("UPDATE Ap_Detail SET cPZID = ?, iSignSeq = ?, cGLSign = ?, iGLno_id = ? WHERE EXISTS (%1 "
-                         "AND (b.cprocstyle IN ('TP', '9E', '9I', '9J') OR Ap_Detail.cFlag = ?))")
-              .arg(processings),
-          {voucherId, head.at(0, 0).toInt(), head.at(0, 1).toString(), head.at(0, 2).toInt(), voucherId, s.sysId()});
+          QStringLiteral("UPDATE Ap_Detail SET cPZID = ?, iSignSeq = ?, cGLSign = ?, iGLno_id = ? "
+                         "WHERE (cFlag, cProcStyle, cCancelNo) IN (SELECT f.side, b.cprocstyle, b.ccancelno FROM %1 b "
+                         "JOIN (SELECT 'AR' AS side UNION ALL SELECT 'AP') f "
+                         "ON (b.cprocstyle IN ('TP', '9E', '9I', '9J') OR f.side = ?) "
+                         "WHERE b.ino_id IS NOT NULL AND b.coutno_id = ?)")
+              .arg(t1),
+          {voucherId, head.at(0, 0).toInt(), head.at(0, 1).toString(), head.at(0, 2).toInt(), s.sysId(), voucherId});
     write(s,
           QStringLiteral("UPDATE Ar_BadPara SET cPZID = ? WHERE cCancelNo IN (SELECT b.ccancelno FROM %1 b "
                          "WHERE b.ino_id IS NOT NULL AND b.coutno_id = ?)")
