@@ -137,13 +137,8 @@ Timing runOurs(const std::shared_ptr<Db>& conn, int documents)
                                             for (const clsFL& f : entriesOf(kOurs, d, request.cPH.toInt()))
                                                 out.AddFL(std::make_shared<clsFL>(f));
                                             return true;
-                                        },
-                                        [&](const QString& t, int done, int total) {
-                                            if (done == 0 || done == total)
-                                                fprintf(stderr, "TRACE %s %d %.3f\n", qPrintable(t), done, watch.wall());
                                         });
     if (!a.ok) die(QStringLiteral("assembly refused: ") + a.refusal);
-    fprintf(stderr, "TRACE assembly %.3f\n", watch.wall());
     // Each waiting voucher saved as it waits, numbered 1, 2, 3 ...
     const RecordSet vouchers =
         db.query(QStringLiteral("SELECT DISTINCT coutno_id FROM arap_VouchWb ORDER BY coutno_id"));

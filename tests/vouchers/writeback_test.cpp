@@ -428,4 +428,76 @@ TEST_F(WriteBackTest, AModifiedVoucherWithSwappedLines)
     EXPECT_EQ(brokenLinks(), QString());
 }
 
+TEST_F(WriteBackTest, EveryKindOfSourceTakesItsAccountAndVoucher)
+{
+    conn->insertRow("fitem", {{"citem_class", "00"}, {"citem_name", "项目'类"}});
+    const QString r0 = otherDoc(Side::AR, QStringLiteral("R0"), QStringLiteral("C001"), "100", true);
+    const QString r1 = otherDoc(Side::AR, QStringLiteral("R0"), QStringLiteral("C001"), "60", true);
+    const qint64 doc0 = conn->scalar("SELECT Auto_ID FROM Ap_Vouch WHERE cVouchID = ?", {r0}).toLongLong();
+    const auto [invoice, lines] = salesInvoice({100});
+    const GeneratedBill noteBill = closeBill(Side::AR, QStringLiteral("48"), QStringLiteral("C001"), {{0, "70"}});
+    const GeneratedBill cashBill = closeBill(Side::AR, QStringLiteral("48"), QStringLiteral("C001"), {{0, "80"}});
+    const GeneratedBill lineBill = closeBill(Side::AR, QStringLiteral("48"), QStringLiteral("C001"), {{0, "90"}});
+    conn->insertRow("Ap_Note", {{"cLink", "N1"}, {"cVouchType", "06"}, {"cVouchID", "PJ1"}, {"cFlag", "AR"},
+                                {"iCloseID", noteBill.iID}});
+    const QString balance = contractSettlement({"30"});
+    const QString guid = conn->scalar("SELECT balancesguid FROM CM_Balances WHERE cBalanceID = ?", {balance}).toString();
+
+    CreateZDTmp(s(), T1);
+    struct Row {
+        const char* style;
+        const char* billSign;
+        QString billId;
+        int link;
+        bool prepay;
+        const char* control;
+        const char* table;
+        const char* field;
+        QString key;
+    };
+    const std::vector<Row> rows{
+        {"9C", "R0", r1, 0, false, "AR", "", "", ""},
+        {"R0", "R0", r0, 0, false, "AR", "AP_Vouch", "Auto_id", QString::number(doc0)},
+        {"26", "26", invoice, 0, false, "AR", "SaleBillVouchs", "AutoID", QString::number(lines.front())},
+        {"48", "48", noteBill.cVouchID, 6, false, "AR", "AP_CloseBill", "iID", QString::number(noteBill.iID)},
+        {"48", "48", cashBill.cVouchID, 5, false, "AR", "AP_CloseBill", "iID", QString::number(cashBill.iID)},
+        {"48", "48", lineBill.cVouchID, 1, false, "AR", "AP_CloseBills", "ID", QString::number(lineBill.firstLineId)},
+        {"60", "60", balance, 0, false, "AR", "AR_V_Balance", "balancesguid", guid},
+        // Not controlled: a receipt line of a document keeps its account.
+        {"R0", "48", lineBill.cVouchID, 0, false, "! AR AP #", "AP_CloseBills", "ID", QString::number(lineBill.firstLineId)},
+    };
+    int pos = 0;
+    for (const Row& r : rows)
+        conn->exec(QStringLiteral("INSERT INTO TmpZD1 (coutno_id, ino_id, inid, doutbilldate, ccode, citem_class, citem_id, "
+                                  "cItemName, coutbillsign, coutid, ccus_id, ccodecontrol, cprocstyle, ccancelno, iLink, "
+                                  "bprepay, cTableName, cFieldName, iBillno_id, iPos) VALUES ('V1', 3, 1, '2025-06-25', "
+                                  "'1123', '00', 'X1', 'O''Item', ?, ?, 'C001', ?, ?, 'N', ?, ?, ?, ?, ?, ?)"),
+                   {r.billSign, r.billId, r.control, r.style, r.link, r.prepay, r.table, r.field, r.key, ++pos});
+    Transaction t(*conn);
+    ASSERT_TRUE(WriteBackBills(s(), T1, QStringLiteral("V1")));
+    t.commit();
+
+    auto row = [&](const char* sql, const SqlParams& p) {
+        const RecordSet r = conn->query(QString::fromUtf8(sql), p);
+        QStringList cells;
+        for (int c = 0; c < r.fieldCount(); ++c) cells << (r.isEmpty() ? QStringLiteral("?") : r.at(0, c).toString());
+        return cells.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(row("SELECT cPZID, cCode, cItem_Class, cItemCode, cItemName FROM Ap_Vouch WHERE cVouchID = ?", {r1}),
+              QStringLiteral("V1,1123,00,X1,O'Item"));
+    EXPECT_EQ(row("SELECT cPZID, cCode, cItemCode FROM Ap_Vouch WHERE Auto_ID = ?", {doc0}), QStringLiteral("V1,1123,X1"));
+    EXPECT_EQ(row("SELECT cClue, dSignDate, cIncomeSub, cItem_Class, cItem_CName, cItemCode, cItemName FROM SaleBillVouchs "
+                  "WHERE AutoID = ?",
+                  {lines.front()}),
+              QStringLiteral("V1,2025-06-25,1123,00,项目'类,X1,O'Item"));
+    EXPECT_EQ(row("SELECT cCode, cItemCode FROM Ap_Note WHERE cLink = 'N1'", {}), QStringLiteral("1123,X1"));
+    for (const GeneratedBill* b : {&noteBill, &cashBill})
+        EXPECT_EQ(row("SELECT cPZID, cCode, cItemCode FROM Ap_CloseBill WHERE iID = ?", {b->iID}), QStringLiteral("V1,1123,X1"));
+    EXPECT_EQ(row("SELECT cKm, cXmClass, cXm, cItemName FROM Ap_CloseBills WHERE ID = ?", {lineBill.firstLineId}),
+              QStringLiteral("1123,00,X1,O'Item"));
+    EXPECT_EQ(row("SELECT cPZID FROM Ap_CloseBill WHERE iID = ?", {lineBill.iID}), QStringLiteral("V1"));
+    EXPECT_EQ(row("SELECT cPZID FROM CM_Balance WHERE cBalanceID = ?", {balance}), QStringLiteral("V1"));
+    EXPECT_EQ(row("SELECT cKmCode FROM CM_Balances WHERE balancesguid = ?", {guid}), QStringLiteral("1123"));
+}
+
 }  // namespace
