@@ -64,8 +64,10 @@ void insertChunked(const Session& s, const QString& table, const QStringList& co
     const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QLatin1Char(',')));
     QString one = QStringLiteral("(") + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))
                   + QLatin1Char(')');
-    for (size_t from = 0; from < rows.size(); from += kChunkRows) {
-        const size_t to = std::min(rows.size(), from + kChunkRows);
+    // Within the bound values a statement may carry on SQLite.
+    const size_t chunk = size_t(std::max(1, std::min(kChunkRows, 30000 / int(columns.size()))));
+    for (size_t from = 0; from < rows.size(); from += chunk) {
+        const size_t to = std::min(rows.size(), from + chunk);
         QStringList tuples;
         SqlParams params;
         for (size_t i = from; i < to; ++i) {
@@ -154,10 +156,7 @@ public:
                                  QStringLiteral("bPrePay"), QStringLiteral("iLink")};
         for (const CodeRemarkField& f : remarks.fields) m_columns << f.column;
         m_columns << QStringLiteral("iPos");
-        m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(table, m_columns.join(QLatin1Char(',')),
-                         QStringList(m_columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-        m_statement.emplace(dbOf(s).prepare(m_sql));
+        m_table = table;
         m_accId = s.sysInfo ? s.sysInfo->AccId() : QString();
     }
 
@@ -216,8 +215,15 @@ public:
         if (!e.cCode.isEmpty()) FillRemark(m_s, e.cCode, remarks, m_remarks);
         for (const CodeRemarkField& f : m_remarks.fields) p.push_back(remarks.value(f.column));
         p.push_back(++m_position);
-        if (m_s.beforeWrite) m_s.beforeWrite(m_sql);
-        m_statement->exec(p);
+        m_pending.push_back(std::move(p));
+    }
+
+    // Writes the rows added since the last flush: a request's rows go in
+    // one batch.
+    void flush()
+    {
+        insertChunked(m_s, m_table, m_columns, m_pending);
+        m_pending.clear();
     }
 
 private:
@@ -237,8 +243,8 @@ private:
     const Session& m_s;
     const CodeRemarkSetup& m_remarks;
     QStringList m_columns;
-    QString m_sql;
-    std::optional<Statement> m_statement;
+    QString m_table;
+    std::vector<SqlParams> m_pending;
     QString m_accId;
     QHash<QString, QString> m_names;
     int m_position = 0;
@@ -260,15 +266,20 @@ int attachedDocuments(const clsZDList& requests)
 void clearAuxiliaries(const Session& s, const QString& t1, const MergeOptions& o)
 {
     const QString on = QStringLiteral(" WHERE EXISTS (SELECT 1 FROM code c WHERE c.ccode = %1.ccode AND %2)");
+    // Rows already without the item are left alone (no write, no index work).
     if (o.makeShtFs == 3) {
-        write(s, QStringLiteral("UPDATE %1 SET ccus_id = NULL").arg(t1) + on.arg(t1, QStringLiteral("c.bcus = 0")));
-        write(s, QStringLiteral("UPDATE %1 SET csup_id = NULL").arg(t1) + on.arg(t1, QStringLiteral("c.bsup = 0")));
+        write(s, QStringLiteral("UPDATE %1 SET ccus_id = NULL").arg(t1)
+                     + on.arg(t1, QStringLiteral("c.bcus = 0")) + QStringLiteral(" AND ccus_id IS NOT NULL"));
+        write(s, QStringLiteral("UPDATE %1 SET csup_id = NULL").arg(t1)
+                     + on.arg(t1, QStringLiteral("c.bsup = 0")) + QStringLiteral(" AND csup_id IS NOT NULL"));
     }
     write(s, QStringLiteral("UPDATE %1 SET cdept_id = NULL").arg(t1)
-                 + on.arg(t1, QStringLiteral("c.bdept = 0 AND c.bperson = 0")));
-    write(s, QStringLiteral("UPDATE %1 SET cperson_id = NULL").arg(t1) + on.arg(t1, QStringLiteral("c.bperson = 0")));
+                 + on.arg(t1, QStringLiteral("c.bdept = 0 AND c.bperson = 0")) + QStringLiteral(" AND cdept_id IS NOT NULL"));
+    write(s, QStringLiteral("UPDATE %1 SET cperson_id = NULL").arg(t1) + on.arg(t1, QStringLiteral("c.bperson = 0"))
+                 + QStringLiteral(" AND cperson_id IS NOT NULL"));
     write(s, QStringLiteral("UPDATE %1 SET citem_class = NULL, citem_id = NULL").arg(t1)
-                 + on.arg(t1, QStringLiteral("c.cass_item IS NULL")));
+                 + on.arg(t1, QStringLiteral("c.cass_item IS NULL"))
+                 + QStringLiteral(" AND (citem_class IS NOT NULL OR citem_id IS NOT NULL)"));
 }
 
 // Stage 3: the decisive merge walk; every row's merge number by position.
@@ -578,6 +589,7 @@ AssemblyAnswer AssemblePZ(const Session& s, clsZDList& requests, const QString& 
                 if (EntryWriter::movesNothing(entry)) continue;
                 writer.add(request, entry, period, idoc, digestItems);
             }
+            writer.flush();
             show(kStagePrepare, int(i), total);
         }
     }

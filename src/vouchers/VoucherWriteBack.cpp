@@ -69,10 +69,11 @@ bool WriteBackZDTmp(const Session& s, const RecordSet& savedLines, const QString
           {text(savedLines, 0, "csign"), savedLines.at(0, QStringLiteral("ino_id")).toInt(),
            savedLines.at(0, QStringLiteral("ioutperiod")).toInt(), voucherDate(savedLines, 0),
            text(savedLines, 0, "coutno_id")});
+    // Type, number, period and date are the voucher's, written above for
+    // all its rows; each merge group takes its line's own edits.
     const QString perGroup = QStringLiteral(
-                                 "UPDATE %1 SET ccode = ?, citem_class = ?, citem_id = ?, cItemName = ?, coutno_id = ?, "
-                                 "csign = ?, ino_id = ?, ioutperiod = ?, doutbilldate = ?, cdigest = ?, cdept_id = ?, "
-                                 "inid = ? WHERE cmergeno = ?")
+                                 "UPDATE %1 SET ccode = ?, citem_class = ?, citem_id = ?, cItemName = ?, cdigest = ?, "
+                                 "cdept_id = ?, inid = ? WHERE cmergeno = ?")
                                  .arg(workTable1);
     for (int r = 0; r < savedLines.recordCount(); ++r) {
         if (isNull(savedLines, r, "coutid")) continue;
@@ -81,11 +82,8 @@ bool WriteBackZDTmp(const Session& s, const RecordSet& savedLines, const QString
         const QString item = text(savedLines, r, "citem_id");
         write(s, perGroup,
               {text(savedLines, r, "ccode"), textOrNull(itemClass), textOrNull(item),
-               item.isEmpty() ? SqlValue(kNull) : SqlValue(itemName(db, itemClass, item)),
-               text(savedLines, r, "coutno_id"), text(savedLines, r, "csign"),
-               savedLines.at(r, QStringLiteral("ino_id")).toInt(), savedLines.at(r, QStringLiteral("ioutperiod")).toInt(),
-               voucherDate(savedLines, r), text(savedLines, r, "cdigest"), textOrNull(text(savedLines, r, "cdept_id")),
-               savedLines.at(r, QStringLiteral("inid")).toInt(), merge});
+               item.isEmpty() ? SqlValue(kNull) : SqlValue(itemName(db, itemClass, item)), text(savedLines, r, "cdigest"),
+               textOrNull(text(savedLines, r, "cdept_id")), savedLines.at(r, QStringLiteral("inid")).toInt(), merge});
     }
     return true;
 }
