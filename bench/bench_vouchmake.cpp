@@ -169,7 +169,8 @@ Timing runBaseline(Db& db, int documents)
     // The interface table's columns, summed or taken the greatest, as
     // assembly groups them.
     QStringList items{QStringLiteral("cmergeno")};
-    for (const QString& c : db.query(QStringLiteral("SELECT * FROM arap_VouchWb WHERE 1=0")).fieldNames()) {
+    const RecordSet interfaceRows = db.query(QStringLiteral("SELECT * FROM arap_VouchWb WHERE 1=0"));
+    for (const QString& c : interfaceRows.fieldNames()) {
         const QString n = c.toLower();
         if (n == QLatin1String("i_id") || n == QLatin1String("nfrat")) continue;
         const bool sum = n == QLatin1String("md") || n == QLatin1String("mc") || n == QLatin1String("md_f")

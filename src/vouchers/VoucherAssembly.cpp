@@ -373,8 +373,7 @@ void mergeNumbers(const Session& s, const QString& t1, const MergeOptions& o, co
 
     makeHelper(s, kMergeMap, QStringLiteral("iPos INTEGER PRIMARY KEY, cmergeno TEXT"));
     insertChunked(s, kMergeMap, {QStringLiteral("iPos"), QStringLiteral("cmergeno")}, numbers);
-    write(s, QStringLiteral("UPDATE %1 SET cmergeno = (SELECT m.cmergeno FROM %2 m WHERE m.iPos = %1.iPos)")
-                 .arg(t1, kMergeMap));
+    write(s, QStringLiteral("UPDATE %1 SET cmergeno = m.cmergeno FROM %2 m WHERE m.iPos = %1.iPos").arg(t1, kMergeMap));
 }
 
 bool isSumColumn(const QString& c)
@@ -493,9 +492,7 @@ bool numberVouchers(const Session& s, const QString& t1, const QString& t2, cons
     // equal to another provisional one mixes nothing.
     makeHelper(s, kVoucherMap, QStringLiteral("p TEXT PRIMARY KEY, n TEXT"));
     insertChunked(s, kVoucherMap, {QStringLiteral("p"), QStringLiteral("n")}, vouchers);
-    write(s, QStringLiteral("UPDATE %1 SET coutno_id = (SELECT v.n FROM %2 v WHERE v.p = %1.coutno_id) "
-                            "WHERE coutno_id IN (SELECT p FROM %2)")
-                 .arg(t1, kVoucherMap));
+    write(s, QStringLiteral("UPDATE %1 SET coutno_id = v.n FROM %2 v WHERE v.p = %1.coutno_id").arg(t1, kVoucherMap));
 
     std::vector<SqlParams> lineRows;
     lineRows.reserve(lines.size());
