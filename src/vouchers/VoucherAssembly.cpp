@@ -58,11 +58,11 @@ SqlValue defineValue(int index, const std::optional<QString>& value)
     return *value;
 }
 
-// Rows into a helper table, many per statement.
+// Rows into a table, many per statement.
 void insertChunked(const Session& s, const QString& table, const QStringList& columns, const std::vector<SqlParams>& rows)
 {
     const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QLatin1Char(',')));
-    QString one = QStringLiteral("(") + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))
+    const QString one = QStringLiteral("(") + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))
                   + QLatin1Char(')');
     // Within the bound values a statement may carry on SQLite.
     const size_t chunk = size_t(std::max(1, std::min(kChunkRows, 30000 / int(columns.size()))));
