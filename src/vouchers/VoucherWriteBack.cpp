@@ -3,6 +3,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/db/RecordSet.h"
+#include "platform/ledger/VoucherRows.h"
 #include "platform/session/Session.h"
 #include "platform/suite/ItemClass.h"
 #include "platform/text/ByteText.h"
@@ -118,23 +119,10 @@ bool UpdateDetailByPz(const Session& s, const QString& workTable1, const QString
               "AND (Ap_Detail.BalancesGUID = SUBSTR(b.iBillno_id, 2, 36) OR Ap_Detail.cCoVouchType <> '60')")
               .arg(t1),
           {voucherId});
-    // Controlled lines standing for no row of their own.
-    write(s,
-          QStringLiteral(
-              "INSERT INTO Ap_Detail (iFlag, iPeriod, iSignSeq, cVouchSType, cVouchType, cVouchID, cCoVouchType, "
-              "cCoVouchID, dVouchDate, dRegDate, cPZID, cCode, cDigest, cDwCode, cDeptCode, cPerson, cItem_Class, "
-              "cItemCode, cItemName, cExch_Name, iDAmount, iCAmount, iDAmount_f, iCAmount_f, cFlag, cProcStyle, "
-              "cCancelNo, ino_id, cGLSign, iGLno_id, dPZDate) "
-              "SELECT 3, a.ioutperiod, a.ioutperiod, a.coutbillsign, a.coutbillsign, a.coutid, a.coutbillsign, "
-              "a.coutid, a.doutdate, a.doutbilldate, a.coutno_id, a.ccode, a.cdigest, "
-              "CASE WHEN a.ccus_id IS NULL THEN a.csup_id ELSE a.ccus_id END, a.cdept_id, a.cperson_id, "
-              "a.citem_class, a.citem_id, a.cItemName, ?, a.md, a.mc, a.md, a.mc, a.coutsysname, a.cprocstyle, "
-              "a.ccancelno, a.inid, a.csign, a.ino_id, a.doutbilldate "
-              "FROM %1 a JOIN code b ON a.ccode = b.ccode "
-              "WHERE (a.iLink = 3 OR a.iLink = 6) AND (a.ccodecontrol = 'AR' OR a.ccodecontrol = 'AP') "
-              "AND a.ino_id IS NOT NULL AND a.coutno_id = ?")
-              .arg(t1),
-          {s.localCurrency, voucherId});
+    // Controlled lines standing for no row of their own: the ledger
+    // layer's writer.
+    if (s.beforeWrite) s.beforeWrite(QStringLiteral("InsertVoucherRows"));
+    InsertVoucherRows(*s.db, t1, voucherId, s.localCurrency);
     // Note processings.
     write(s,
           QStringLiteral("UPDATE Ap_Note_Sub SET cPZID = b.coutno_id, cCode = b.ccode "
