@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -239,9 +240,13 @@ void frmSelectPay::FillVouch()
     VouchListModel& m = sGrid->model();
     m.setAppendMode(false);
     m.bind(RecordSet(fields, data));
-    sGrid->setColWidth(QStringLiteral("cInv"), line ? 2000 : 0);
-    sGrid->setColWidth(QStringLiteral("iAgio_f"), agio ? 1200 : 0);
-    sGrid->setColWidth(kDiscount, agio ? 1200 : 0);
+    const auto show = [this](const QString& f, bool on, int twips) {
+        sGrid->view()->setColumnHidden(sGrid->model().columnOf(f), !on);
+        if (on) sGrid->setColWidth(f, twips);
+    };
+    show(QStringLiteral("cInv"), line, 2000);
+    show(QStringLiteral("iAgio_f"), agio, 1200);
+    show(kDiscount, agio, 1200);
     m.setColumnEditor(kDiscount, agio ? VouchListModel::ColumnEditor::number(2) : VouchListModel::ColumnEditor{});
     refreshTotal();
     if (!isVisible()) {
