@@ -257,7 +257,7 @@ TEST_F(PaySelectTest, QuickLocateWrapsAndDepartmentAndPersonAreChecked)
 }
 
 // The list: the discount offered, edits and their refusals, toggles, the
-// the total and sorting (netting is the engine's, tested there); then the
+// total and sorting (netting is the engine's, tested there); then the
 // payment window and the generation.
 TEST_F(PaySelectTest, ChooseAndGenerate)
 {
