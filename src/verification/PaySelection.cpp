@@ -77,7 +77,8 @@ std::vector<PayListRow> SelectPayRows(const Session& s, const clsSelectPay& cond
     sql += QStringLiteral(
         "MIN(a.dVouchDate) AS dVouchDate, MAX(a.cAccountPDate) AS cAccountPDate, MAX(a.cDeptCode) AS cDeptCode, "
         "MAX(e.cDepName) AS cDepName, MAX(a.cPerson) AS cPerson, MAX(f.cPersonName) AS cPersonName, "
-        "MAX(a.cDigest) AS cDigest, a.cExch_Name, SUM(COALESCE(a.iCAmount_f, 0)) AS iAmount_f, "
+        "MAX(CASE WHEN a.cVouchType = a.cCoVouchType THEN a.cDigest END) AS cDigest, a.cExch_Name, "
+        "SUM(COALESCE(a.iCAmount_f, 0)) AS iAmount_f, "
         "SUM(COALESCE(a.iCAmount_f, 0) - COALESCE(a.iDAmount_f, 0)) AS iRAmount_f, MAX(a.cPayCode) AS cPayCode "
         "FROM Ap_Detail a LEFT JOIN Ap_VouchType b ON b.cTypeCode = a.cCoVouchType "
         "LEFT JOIN Inventory c ON c.cInvCode = a.cInvCode LEFT JOIN Vendor v ON v.cVenCode = a.cDwCode "

@@ -261,6 +261,9 @@ TEST_F(PaySelection, TwoVendorsTwoPaymentsWrittenOff)
     EXPECT_EQ(docOpen("P0" + p2), money("50"));
     EXPECT_EQ(sorted(texts(SelectPayRows(session(Side::AP), condition()))),
               (QStringList{"V001 01 " + inv + " 500.00 40.00", "V002 P0 " + p2 + " 80.00 50.00"}));
+    // A partly paid document keeps its own digest.
+    for (const PayListRow& r : SelectPayRows(session(Side::AP), condition()))
+        if (r.cVouchID == p2) EXPECT_EQ(r.cDigest, QStringLiteral("期初"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cVouchType = '9O' AND cCoVouchID = ?", {inv}), 2);
     EXPECT_EQ(scalarMoney("SELECT SUM(iDAmount_f) FROM Ap_Detail WHERE cVouchType = '9O' AND iFlag = 0 AND cCoVouchID = ?",
                           {inv}),
