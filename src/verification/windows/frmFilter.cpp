@@ -2,6 +2,7 @@
 
 #include "platform/docsvc/DocFields.h"
 #include "platform/suite/PubSvc.h"
+#include "platform/text/ByteText.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/text/AmountText.h"
 #include "shell/CurrentSession.h"
@@ -40,12 +41,6 @@ constexpr qint64 kHelpId = 35011001;
 
 std::shared_ptr<PubSvc> pubSvc() { return hasGlobals() ? globals().gPubSvc : nullptr; }
 
-QString codeOf(const QString& text)
-{
-    const QString t = text.trimmed();
-    const qsizetype blank = t.indexOf(u' ');
-    return blank < 0 ? t : t.left(blank);
-}
 
 QDate boxDay(const QString& text) { return QDate::fromString(text, QStringLiteral("yyyy/MM/dd")); }
 
@@ -185,7 +180,7 @@ void frmFilter::Start()
     Guarded(QStringLiteral("选择付款"), [&] {
         for (const QString& text : PayVendorTexts(s, OptionOn(QStringLiteral("VendAuthCtrl")))) {
             auto* item = new QListWidgetItem(text, List1);
-            item->setSelected(!c.Vendors(codeOf(text)).isEmpty());
+            item->setSelected(!c.Vendors(GetCodePart(text)).isEmpty());
         }
     });
     if (List1->count() > 0) List1->setCurrentRow(0, QItemSelectionModel::NoUpdate);
@@ -229,7 +224,7 @@ void frmFilter::SelectAll(bool on)
 
 void frmFilter::ChooseCurrency()
 {
-    const QString name = codeOf(CboExchName->currentText());
+    const QString name = GetCodePart(CboExchName->currentText());
     if (name.isEmpty() || name == LocalCurrencyName()) {
         txtExchRate->setReadOnly(true);
         txtExchRate->setStyleSheet(QStringLiteral("background-color: palette(tool-tip-base);"));
@@ -269,7 +264,7 @@ bool frmFilter::LeaveDept()
         return true;
     }
     const auto pub = pubSvc();
-    const QString code = pub ? pub->CodeName(PubSvc::Archive::Department, codeOf(t), PubSvc::kToCode) : QString();
+    const QString code = pub ? pub->CodeName(PubSvc::Archive::Department, GetCodePart(t), PubSvc::kToCode) : QString();
     if (code.isEmpty()) {
         SysMsgBox(QStringLiteral("此部门不合法，请重新输入。"), 48);
         txtDept->setText(deptText(m_deptCode));
@@ -297,7 +292,7 @@ bool frmFilter::LeavePerson()
         return true;
     }
     const auto pub = pubSvc();
-    const QString code = pub ? pub->CodeName(PubSvc::Archive::Person, codeOf(t), PubSvc::kToCode) : QString();
+    const QString code = pub ? pub->CodeName(PubSvc::Archive::Person, GetCodePart(t), PubSvc::kToCode) : QString();
     if (code.isEmpty()) {
         SysMsgBox(QStringLiteral("此业务员不合法，请重新输入。"), 48);
         txtPsn->setText(personText(m_person));
@@ -355,7 +350,7 @@ bool frmFilter::Sure()
 {
     for (QLineEdit* box : {txtPayDate, txtVouchDate, txtArriveDate}) box->setText(CheckDateText(box->text(), false));
     if (!DateChecks()) return false;
-    const QString currency = codeOf(CboExchName->currentText());
+    const QString currency = GetCodePart(CboExchName->currentText());
     const bool local = currency.isEmpty() || currency == LocalCurrencyName();
     if (!local && txtExchRate->text().trimmed().isEmpty()) {
         SysMsgBox(QStringLiteral("外币需输入汇率！"), 48);
@@ -381,7 +376,7 @@ bool frmFilter::Sure()
     QStringList chosen;
     for (int i = 0; i < List1->count(); ++i) {
         QListWidgetItem* item = List1->item(i);
-        const QString code = codeOf(item->text());
+        const QString code = GetCodePart(item->text());
         const bool had = !c.Vendors(code).isEmpty();
         if (!item->isSelected()) {
             if (had) released << code;
@@ -415,7 +410,7 @@ bool frmFilter::Sure()
         if (!claim.held()) {
             giveBack();
             for (int i = 0; i < List1->count(); ++i)
-                List1->item(i)->setSelected(!c.Vendors(codeOf(List1->item(i)->text())).isEmpty());
+                List1->item(i)->setSelected(!c.Vendors(GetCodePart(List1->item(i)->text())).isEmpty());
             return false;
         }
         m_list->claim() = std::move(claim);

@@ -2,6 +2,7 @@
 
 #include "platform/db/RecordSet.h"
 #include "platform/suite/PubSvc.h"
+#include "platform/text/ByteText.h"
 #include "platform/ui/VouchList.h"
 #include "shell/CurrentSession.h"
 #include "shell/Globals.h"
@@ -28,12 +29,6 @@ const QString kStyle = QStringLiteral("cSSCode");
 const QString kNote = QStringLiteral("cNoteNo");
 const QString kAccount = QStringLiteral("cCode");
 
-QString codeOf(const QString& text)
-{
-    const QString t = text.trimmed();
-    const qsizetype blank = t.indexOf(u' ');
-    return blank < 0 ? t : t.left(blank);
-}
 
 }  // namespace
 
@@ -130,12 +125,12 @@ bool frmPayBill::checkCell(int row, const QString& f, QString& text)
     VouchListModel& m = sGrid->model();
     const QString currency = m_list ? m_list->MyCond().cExchName : CurrentSession().localCurrency;
     if (f.compare(kStyle, Qt::CaseInsensitive) == 0) {
-        m.setText(row, kAccount, GetSStyleKm(codeOf(text), currency));
+        m.setText(row, kAccount, GetSStyleKm(GetCodePart(text), currency));
         return true;
     }
     if (f.compare(kAccount, Qt::CaseInsensitive) != 0 || text.isEmpty()) return true;
     const auto pub = hasGlobals() ? globals().gPubSvc : nullptr;
-    const QString code = pub ? pub->AccountProperty(codeOf(text), 0) : QString();
+    const QString code = pub ? pub->AccountProperty(GetCodePart(text), 0) : QString();
     const auto refuse = [](const QString& message) {
         SysMsgBox(message, 48);
         return false;
@@ -183,13 +178,13 @@ bool frmPayBill::GeneratePayments()
             return false;
         }
         PayBillRow b;
-        b.cDwCode = codeOf(m.text(r, kVendor));
+        b.cDwCode = GetCodePart(m.text(r, kVendor));
         QString total = m.text(r, kTotal);
         total.remove(u',');
         b.total = Money::parse(total).value_or(Money());
-        b.cSSCode = codeOf(m.text(r, kStyle));
+        b.cSSCode = GetCodePart(m.text(r, kStyle));
         b.cNoteNo = m.text(r, kNote);
-        b.cCode = codeOf(m.text(r, kAccount));
+        b.cCode = GetCodePart(m.text(r, kAccount));
         bills.push_back(b);
     }
     int made = 0;
