@@ -195,9 +195,40 @@ TEST_F(VouchTJTest, BatchAuditOfDocumentsReportsItsCountsAndReleasesItsClaim)
         text = report.findChild<QLabel*>(QStringLiteral("lblMsg"))->text();
         return 1;
     });
+    sink().expect(BatchAuditQuestion(2), mb::IdYes);
     w->BatchSign();
     EXPECT_EQ(text, QStringLiteral("本次审核成功销售发票:[0]张\r\n本次审核成功应收单:[2]张"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM Ap_Vouch WHERE COALESCE(cCheckMan, '') <> ''")).toInt(), 2);
+    EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR050101")));
+}
+
+TEST_F(VouchTJTest, BatchAuditSaysHowManyItWillAuditAndNoLeavesThemAsTheyAre)
+{
+    loginSupervisor();
+    for (const char* number : {"0001", "0002", "0003"})
+        db().insertRow(QStringLiteral("Ap_Vouch"), {{QStringLiteral("cLink"), QStringLiteral("R0") + QLatin1String(number)},
+                                                    {QStringLiteral("cFlag"), "AR"},
+                                                    {QStringLiteral("cVouchType"), "R0"},
+                                                    {QStringLiteral("cVouchID"), number},
+                                                    {QStringLiteral("dVouchDate"), "2025-06-10"},
+                                                    {QStringLiteral("cDwCode"), "C001"},
+                                                    {QStringLiteral("cexch_name"), "人民币"},
+                                                    {QStringLiteral("iExchRate"), 1.0},
+                                                    {QStringLiteral("iAmount"), Money::fromWhole(100)},
+                                                    {QStringLiteral("iAmount_f"), Money::fromWhole(100)},
+                                                    {QStringLiteral("cCheckMan"), QLatin1String(number) == QLatin1String("0003")
+                                                                                      ? QVariant(QStringLiteral("刘洋"))
+                                                                                      : QVariant()},
+                                                    {QStringLiteral("bd_c"), 1}});
+    open();
+    w->CboVouchName->setCurrentIndex(2);
+    emit w->CboVouchName->activated(2);
+    // Two unaudited documents: the question says so; No audits nothing and
+    // shows no report.
+    sink().expect(BatchAuditQuestion(2), mb::IdNo);
+    w->BatchSign();
+    sink().verifyPlanUsed();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM Ap_Vouch WHERE COALESCE(cCheckMan, '') <> ''")).toInt(), 1);
     EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR050101")));
 }
 
