@@ -623,7 +623,7 @@ void ctlVoucher::setEditorText(QWidget* editor, const QString& text)
     if (QLineEdit* line = lineOf(editor)) {
         // A field whose whole text was selected (a new card's number) stays
         // so when its value is shown again.
-        const bool whole = line->hasSelectedText() && line->selectedText() == line->text();
+        const bool whole = line->window()->focusWidget() == line && line->hasSelectedText() && line->selectedText() == line->text();
         line->setText(text);
         if (whole && !text.isEmpty()) line->selectAll();
         else line->setCursorPosition(0);
@@ -799,6 +799,8 @@ int ctlVoucher::addLine()
     const int line = m_model->addLine();
     if (line > 0) {
         const int col = m_grid->firstEditable();
+        // The keyboard goes with the new line: what is typed next fills it.
+        m_grid->setFocus(Qt::OtherFocusReason);
         m_grid->setCurrentIndex(m_model->bodyModel()->index(line - 1, qMax(0, col)));
     }
     return line;

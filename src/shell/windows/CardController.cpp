@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableView>
 
 namespace arap {
@@ -64,11 +65,14 @@ private:
 bool focusNamedField(ctlVoucher& card, const QString& message)
 {
     if (message.isEmpty()) return false;
+    // A refusal of a line ("第2行金额…") names the line's column, not the head's.
+    static const QRegularExpression lineRefusal(QStringLiteral("^第(\\d+)行"));
+    const QRegularExpressionMatch lineMatch = lineRefusal.match(message);
     // The longest caption the message holds: "客户编码" before "客户".
     const VoucherModel& model = card.model();
     QString key;
     int length = 0;
-    for (const VoucherField& f : model.headFields() + model.footFields()) {
+    for (const VoucherField& f : lineMatch.hasMatch() ? QList<VoucherField>() : model.headFields() + model.footFields()) {
         const QString caption = f.title();
         if (caption.size() > length && message.contains(caption) && card.headEditor(f.key) && model.canEdit(f)) {
             key = f.key;
@@ -94,7 +98,8 @@ bool focusNamedField(ctlVoucher& card, const QString& message)
     }
     if (column < 0 || card.rowCount() == 0) return false;
     QTableView* grid = card.grid();
-    const int row = qMax(1, card.currentLine()) - 1;
+    const int named = lineMatch.hasMatch() ? lineMatch.captured(1).toInt() : 0;
+    const int row = (named >= 1 && named <= card.rowCount() ? named : qMax(1, card.currentLine())) - 1;
     grid->setFocus(Qt::OtherFocusReason);
     grid->setCurrentIndex(grid->model()->index(row, column));
     return true;
