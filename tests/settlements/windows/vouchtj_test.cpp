@@ -41,6 +41,22 @@ protected:
         return *w;
     }
     ListCondition condition() { return *ListCondition::fromXml(w->BuildConditionText()); }
+    // A receivable of 100 for C001 in June, audited by checker when given.
+    void addDocument(const char* number, const QVariant& checker = QVariant())
+    {
+        db().insertRow(QStringLiteral("Ap_Vouch"), {{QStringLiteral("cLink"), QStringLiteral("R0") + QLatin1String(number)},
+                                                    {QStringLiteral("cFlag"), "AR"},
+                                                    {QStringLiteral("cVouchType"), "R0"},
+                                                    {QStringLiteral("cVouchID"), number},
+                                                    {QStringLiteral("dVouchDate"), "2025-06-10"},
+                                                    {QStringLiteral("cDwCode"), "C001"},
+                                                    {QStringLiteral("cexch_name"), "人民币"},
+                                                    {QStringLiteral("iExchRate"), 1.0},
+                                                    {QStringLiteral("iAmount"), Money::fromWhole(100)},
+                                                    {QStringLiteral("iAmount_f"), Money::fromWhole(100)},
+                                                    {QStringLiteral("cCheckMan"), checker},
+                                                    {QStringLiteral("bd_c"), 1}});
+    }
 
     std::unique_ptr<frmVouchTJ> w;
     std::shared_ptr<ScriptedModal> m_modals;
@@ -175,18 +191,7 @@ TEST_F(VouchTJTest, ConfirmTwiceRetakesTheListsClaimAndHandsOnTheCondition)
 TEST_F(VouchTJTest, BatchAuditOfDocumentsReportsItsCountsAndReleasesItsClaim)
 {
     loginSupervisor();
-    for (const char* number : {"0001", "0002"})
-        db().insertRow(QStringLiteral("Ap_Vouch"), {{QStringLiteral("cLink"), QStringLiteral("R0") + QLatin1String(number)},
-                                                    {QStringLiteral("cFlag"), "AR"},
-                                                    {QStringLiteral("cVouchType"), "R0"},
-                                                    {QStringLiteral("cVouchID"), number},
-                                                    {QStringLiteral("dVouchDate"), "2025-06-10"},
-                                                    {QStringLiteral("cDwCode"), "C001"},
-                                                    {QStringLiteral("cexch_name"), "人民币"},
-                                                    {QStringLiteral("iExchRate"), 1.0},
-                                                    {QStringLiteral("iAmount"), Money::fromWhole(100)},
-                                                    {QStringLiteral("iAmount_f"), Money::fromWhole(100)},
-                                                    {QStringLiteral("bd_c"), 1}});
+    for (const char* number : {"0001", "0002"}) addDocument(number);
     open();
     w->CboVouchName->setCurrentIndex(2);
     emit w->CboVouchName->activated(2);
@@ -205,21 +210,9 @@ TEST_F(VouchTJTest, BatchAuditOfDocumentsReportsItsCountsAndReleasesItsClaim)
 TEST_F(VouchTJTest, BatchAuditSaysHowManyItWillAuditAndNoLeavesThemAsTheyAre)
 {
     loginSupervisor();
-    for (const char* number : {"0001", "0002", "0003"})
-        db().insertRow(QStringLiteral("Ap_Vouch"), {{QStringLiteral("cLink"), QStringLiteral("R0") + QLatin1String(number)},
-                                                    {QStringLiteral("cFlag"), "AR"},
-                                                    {QStringLiteral("cVouchType"), "R0"},
-                                                    {QStringLiteral("cVouchID"), number},
-                                                    {QStringLiteral("dVouchDate"), "2025-06-10"},
-                                                    {QStringLiteral("cDwCode"), "C001"},
-                                                    {QStringLiteral("cexch_name"), "人民币"},
-                                                    {QStringLiteral("iExchRate"), 1.0},
-                                                    {QStringLiteral("iAmount"), Money::fromWhole(100)},
-                                                    {QStringLiteral("iAmount_f"), Money::fromWhole(100)},
-                                                    {QStringLiteral("cCheckMan"), QLatin1String(number) == QLatin1String("0003")
-                                                                                      ? QVariant(QStringLiteral("刘洋"))
-                                                                                      : QVariant()},
-                                                    {QStringLiteral("bd_c"), 1}});
+    addDocument("0001");
+    addDocument("0002");
+    addDocument("0003", QStringLiteral("刘洋"));
     open();
     w->CboVouchName->setCurrentIndex(2);
     emit w->CboVouchName->activated(2);
