@@ -9,7 +9,7 @@
 #include "platform/db/PrivateFiles.h"
 #include "platform/suite/AccountAdmin.h"
 #include "platform/contract/ContractSettlements.h"
-#include "platform/docsvc/DemoDocuments.h"
+#include "platform/docsvc/batch/DemoDocuments.h"
 #include "platform/gl/GlVouchers.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/session/Session.h"

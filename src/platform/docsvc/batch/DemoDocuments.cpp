@@ -1,4 +1,4 @@
-#include "platform/docsvc/DemoDocuments.h"
+#include "platform/docsvc/batch/DemoDocuments.h"
 
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
