@@ -1,6 +1,7 @@
 #include "arap-desk/ModuleWindows.h"
 
 #include "documents/windows/frmVouchLr.h"
+#include "posting/windows/frmCancel.h"
 #include "settings/windows/frmAccParaSet.h"
 #include "settings/windows/frmArchive.h"
 #include "settings/windows/frmKmset.h"
@@ -28,6 +29,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterOrderPickerWindow(registry);
     RegisterReceiptListWindows(registry);
     RegisterVerificationWindows(registry);
+    RegisterPostingWindows(registry);
 }
 
 }  // namespace arap

@@ -9,6 +9,7 @@
 #include "platform/db/PrivateFiles.h"
 #include "platform/suite/AccountAdmin.h"
 #include "platform/contract/ContractSettlements.h"
+#include "platform/docsvc/batch/DemoDocuments.h"
 #include "platform/gl/GlVouchers.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/session/Session.h"
@@ -376,6 +377,8 @@ int demo(const QStringList& rest)
     timer.start();
     arap::demo::BuildDemoSystem(*sys, a.positional[0], year, supervisor, user);
     if (auto account = openAccount(*sys, a.positional[0], arap::demo::kAccId)) arap::AddDemoSettlements(*account, year);
+    // Documents of this month on both sides, entered as the supervisor.
+    arap::AddDemoDocuments(a.positional[0], arap::demo::kAccId, year, arap::demo::kSupervisor, supervisor, QDate::currentDate());
     wipe(supervisor);
     wipe(user);
     out() << "demo company: account set " << arap::demo::kAccId << " " << year << ", users " << arap::demo::kSupervisor

@@ -110,7 +110,8 @@ void GetMakerChecker(const Session& s, const QString& type, const QString& numbe
 DocAnswer noteCancelAllowed(const Session& s, const QString& procStyle, const QString& cancelNo)
 {
     RecordSet first = s.db->query(
-        QStringLiteral("SELECT cLink, ID FROM Ap_Note_Sub WHERE cCancelNo = ? ORDER BY ID LIMIT 1"), {cancelNo});
+        QStringLiteral("SELECT cLink, ID FROM Ap_Note_Sub WHERE cProcStyle = ? AND cCancelNo = ? ORDER BY ID LIMIT 1"),
+        {procStyle, cancelNo});
     if (first.isEmpty()) return DocAnswer::refused(kNoteProcGone);
     const QString link = first[QStringLiteral("cLink")].toString();
     const qint64 id = first[QStringLiteral("ID")].toInt64();
@@ -135,24 +136,28 @@ bool CheckNoteCancel(const Session& s, const QString& procStyle, const QString& 
     return a.ok;
 }
 
+QString transferAmountAggregate()
+{
+    const QString a = QStringLiteral("(COALESCE(d.iDAmount, 0) + COALESCE(d.iCAmount, 0))");
+    return QStringLiteral("CAST(SUM(CASE "
+                          "WHEN d.cProcStyle IN ('9K', '9L') AND d.cVouchType IN ('48', '49') THEN -%1 "
+                          "WHEN d.cProcStyle IN ('9I', '9J') AND d.iFlag <> 6 THEN %1 "
+                          "WHEN d.cProcStyle = '9N' AND %1 > 0 THEN %1 ELSE 0 END) AS BIGINT)")
+        .arg(a);
+}
+
 Money GetCancelAmount(const Session& s, const QString& procStyle, const QString& cancelNo)
 {
-    const QString where = QStringLiteral(" FROM Ap_Detail WHERE cProcStyle = ? AND cCancelNo = ? AND cFlag = ?");
-    const QString amount = QStringLiteral("CAST(SUM(COALESCE(iDAmount, 0) + COALESCE(iCAmount, 0)) AS BIGINT)");
+    const QString where = QStringLiteral(" FROM Ap_Detail d WHERE d.cProcStyle = ? AND d.cCancelNo = ? AND d.cFlag = ?");
     SqlParams params{procStyle, cancelNo, s.sysId()};
     QString sql;
-    if (procStyle == QLatin1String("9K") || procStyle == QLatin1String("9L")) {
-        sql = QStringLiteral("SELECT -") + amount + where + QStringLiteral(" AND cVouchType IN (?, ?)");
-        for (const QString& type : typeCodes({DocFamily::ReceiptPayment})) params.push_back(type);
-    } else if (procStyle == QLatin1String("9I") || procStyle == QLatin1String("9J")) {
-        sql = QStringLiteral("SELECT ") + amount + where + QStringLiteral(" AND iFlag <> 6");
-    } else if (procStyle == QLatin1String("9N")) {
-        sql = QStringLiteral("SELECT ") + amount + where +
-              QStringLiteral(" AND COALESCE(iDAmount, 0) + COALESCE(iCAmount, 0) > 0");
+    if (procStyle == QLatin1String("9K") || procStyle == QLatin1String("9L") || procStyle == QLatin1String("9I")
+        || procStyle == QLatin1String("9J") || procStyle == QLatin1String("9N")) {
+        sql = QStringLiteral("SELECT ") + transferAmountAggregate() + where;
     } else if (procStyle == QLatin1String("BZ")) {
         // The partner whose rows were written first.
-        sql = QStringLiteral("SELECT -") + amount + where +
-              QStringLiteral(" GROUP BY cDwCode ORDER BY MAX(Auto_ID) LIMIT 1");
+        sql = QStringLiteral("SELECT -CAST(SUM(COALESCE(d.iDAmount, 0) + COALESCE(d.iCAmount, 0)) AS BIGINT)") + where +
+              QStringLiteral(" GROUP BY d.cDwCode ORDER BY MAX(d.Auto_ID) LIMIT 1");
     } else {
         return Money();
     }

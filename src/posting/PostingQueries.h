@@ -59,5 +59,8 @@ bool CheckNoteCancel(const Session& s, const QString& procStyle, const QString& 
 // The amount the undo window shows for a transfer ("9I"-"9L"), red-letter
 // offset ("9N") or merge ("BZ") processing; 0 for any other code.
 Money GetCancelAmount(const Session& s, const QString& procStyle, const QString& cancelNo);
+// The same for the transfer and offset codes as an aggregate over ledger
+// rows of alias `d` (grouped by processing), for lists of many.
+QString transferAmountAggregate();
 
 }  // namespace arap

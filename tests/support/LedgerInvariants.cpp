@@ -65,7 +65,7 @@ void invoices(Db& db, const InvoiceTables& t, QStringList& broken)
         const RecordSet own = db.query(
             QString("SELECT COUNT(*) AS n, CAST(SUM(%1 - %2) AS BIGINT) AS amt, CAST(SUM(%1_f - %2_f) AS BIGINT) AS amtf, "
                     "COUNT(DISTINCT iPeriod) AS periods, COUNT(DISTINCT dRegDate) AS dates, MIN(iPeriod) AS period "
-                    "FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ?")
+                    "FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ? AND COALESCE(iFlag, 0) <> 3")
                 .arg(plus, minus),
             {side, type, "JZ" + type + number});
         const int naming = db.scalar("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = ? AND ((cCoVouchType = ? AND cCoVouchID = ?) "
@@ -123,7 +123,7 @@ void postings(Db& db, QStringList& broken)
         const RecordSet own = db.query(
             QString("SELECT COUNT(*) AS n, CAST(SUM(%1 - %2) AS BIGINT) AS amt, CAST(SUM(%1_f - %2_f) AS BIGINT) AS amtf, "
                     "COUNT(DISTINCT iPeriod) AS periods, COUNT(DISTINCT dRegDate) AS dates, MIN(iPeriod) AS period "
-                    "FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ?")
+                    "FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ? AND COALESCE(iFlag, 0) <> 3")
                 .arg(plus, minus),
             {side, type, "JZ" + type + number});
         const int n = own["n"].toInt();
@@ -274,11 +274,13 @@ void writeOffMarks(Db& db, QStringList& broken)
 // written on both sides under one number count as one); advances against
 // documents and red-letter offsets balance per partner, a merge over the
 // posting, a same-currency write-off per partner up to its discount rows.
+// The voucher's rows of flag 3 carry the voucher's period and date.
 void postingCoherence(Db& db, QStringList& broken)
 {
     eachRowOf(db,
               "SELECT p.cProcStyle || p.cCancelNo FROM (SELECT CASE WHEN d.cProcStyle IN ('9I', '9J', '9E', 'TP') THEN '' "
-              "ELSE d.cFlag END AS side, d.cProcStyle, d.cCancelNo, d.iPeriod, d.dRegDate, COALESCE(d.cPZID, '') AS pz "
+              "ELSE d.cFlag END AS side, d.cProcStyle, d.cCancelNo, CASE WHEN d.iFlag = 3 THEN NULL ELSE d.iPeriod END AS iPeriod, "
+              "CASE WHEN d.iFlag = 3 THEN NULL ELSE d.dRegDate END AS dRegDate, COALESCE(d.cPZID, '') AS pz "
               "FROM Ap_Detail d) p GROUP BY p.side, p.cProcStyle, p.cCancelNo "
               "HAVING COUNT(DISTINCT p.iPeriod) > 1 OR COUNT(DISTINCT p.dRegDate) > 1 OR COUNT(DISTINCT p.pz) > 1",
               "I8 rows of one posting differ in period, date or voucher", broken);

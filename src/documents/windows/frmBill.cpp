@@ -22,6 +22,7 @@
 #include "shell/MessageBox.h"
 #include "shell/Refer.h"
 #include "shell/clsTask.h"
+#include "shell/windows/WindowPlacement.h"
 #include "shell/windows/CardAudit.h"
 #include "shell/windows/CardController.h"
 #include "shell/windows/CardWindow.h"
@@ -581,7 +582,7 @@ void RegisterSalesInvoiceWindows(WindowRegistry& registry)
         w->bDir = r.members.value(QStringLiteral("bDir"), true).toBool();
         if (!w->Start()) return 0;
         w->setWindowState(Qt::WindowMaximized);
-        ShowModeless(w.release());
+        ShowPlaced(w.release());
         return 1;
     });
 }

@@ -19,6 +19,7 @@
 #include "shell/MessageBox.h"
 #include "shell/Refer.h"
 #include "shell/clsTask.h"
+#include "shell/windows/WindowPlacement.h"
 #include "shell/windows/CardAudit.h"
 #include "shell/windows/CardController.h"
 #include "shell/windows/CardWindow.h"
@@ -553,7 +554,7 @@ void RegisterPurchaseInvoiceWindows(WindowRegistry& registry)
         w->bFirst = r.members.value(QStringLiteral("bFirst"), false).toBool();
         if (!w->Start()) return 0;
         w->setWindowState(Qt::WindowMaximized);
-        ShowModeless(w.release());
+        ShowPlaced(w.release());
         return 1;
     });
 }

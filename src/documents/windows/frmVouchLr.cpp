@@ -27,6 +27,7 @@
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
+#include "shell/windows/WindowPlacement.h"
 #include "shell/windows/CardAudit.h"
 #include "shell/windows/CardController.h"
 #include "shell/windows/CardPrinting.h"
@@ -494,7 +495,7 @@ void RegisterDocumentWindows(WindowRegistry& registry)
         w->iVoucherState = r.members.value(QStringLiteral("iVoucherState"), 0).toInt();
         w->bDir = r.members.value(QStringLiteral("bDir"), true).toBool();
         w->Start();
-        ShowModeless(w.release());
+        ShowPlaced(w.release());
         return 1;
     });
     RegisterTypeChooser(registry);

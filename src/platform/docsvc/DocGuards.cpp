@@ -4,6 +4,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/suite/DocLockSvc.h"
+#include "platform/suite/Login.h"
 #include "platform/suite/RightsSvc.h"
 
 namespace arap {
@@ -34,6 +35,12 @@ bool DocLockSvcLocks::lockForWrite(const QString& type, const QString& operation
 }
 
 bool DocLockSvcLocks::unlock(const QString& type, const QString& key) { return m_svc->unlock(type, {key}); }
+
+bool DocLockSvcLocks::holds(const QString& type, const QString& key)
+{
+    const std::optional<LockHolder> h = m_svc->holder(type, key);
+    return h && !h->brief && m_svc->login() && h->session == m_svc->login()->SessionId();
+}
 
 namespace {
 

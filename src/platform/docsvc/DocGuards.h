@@ -77,6 +77,7 @@ public:
     bool lockForWrite(const QString& type, const QString& operation, const QString& operatorName,
                       const QString& machine, const QString& key) override;
     bool unlock(const QString& type, const QString& key) override;
+    bool holds(const QString& type, const QString& key) override;
 
 private:
     std::shared_ptr<DocLockSvc> m_svc;

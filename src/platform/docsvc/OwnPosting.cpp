@@ -35,6 +35,9 @@ public:
     bool take(const QString& type, const QString& operation, const QString& who, const QString& machine,
               const QString& key)
     {
+        // A lock this session holds for longer (the undo list's partner
+        // lock) stays with whoever took it.
+        if (m_locks.holds(type, key)) return true;
         if (!m_locks.lockForWrite(type, operation, who, machine, key)) return false;
         m_held.emplace_back(type, key);
         return true;

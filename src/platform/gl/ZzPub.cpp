@@ -80,12 +80,13 @@ bool ZzPub::InitPubs2(const QString& sysId, const DatabaseObject& database, DbHe
     return true;
 }
 
-void ZzPub::InitPzTempTbl()
+void CreateVoucherInterfaceTable(Db& db)
 {
-    Db& db = connectionOf(m_db);
     db.exec(interfaceTableDdl(db));
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_arap_VouchWb_out ON arap_VouchWb (coutno_id)"));
 }
+
+void ZzPub::InitPzTempTbl() { CreateVoucherInterfaceTable(connectionOf(m_db)); }
 
 QString ZzPub::kmCheck(const QString& text, int mode) const
 {

@@ -42,6 +42,10 @@ private:
     AccountCalendar m_calendar;
 };
 
+// Creates the voucher interface table (arap_VouchWb) on the connection
+// when it has none; rows waiting in it stay. Throws the database's error.
+void CreateVoucherInterfaceTable(Db& db);
+
 class ZzPub {
 public:
     // Reads the accounting calendar of the year on the helper's connection;

@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
@@ -109,6 +110,17 @@ void Desktop::ShowForm(QWidget* form)
     // A window closing itself goes without its frame, which would be left
     // empty (covering the work area when maximised).
     connect(form, &QObject::destroyed, sub, &QWidget::close, Qt::QueuedConnection);
+    // The keyboard goes back to the command tree once the window the user
+    // worked in has closed and no other took its place.
+    QPointer<QWidget> tree = m_tree;
+    QPointer<QMdiArea> area = m_area;
+    connect(form, &QObject::destroyed, this, [tree, area] {
+        if (!tree) return;
+        QTimer::singleShot(0, tree, [tree, area] {
+            if (area && area->currentSubWindow()) return;
+            tree->setFocus(Qt::OtherFocusReason);
+        });
+    });
     form->show();
     sub->show();
     m_area->setActiveSubWindow(sub);

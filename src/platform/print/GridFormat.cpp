@@ -273,6 +273,7 @@ ReportSpec gridReportSpec(const QDomDocument& format, const QDomDocument& data)
                                  {QStringLiteral("楷体_GB2312"), 9, false, false}, HAlign::Left, 100));
     const QDomElement titleFormat = section(format, QStringLiteral("标题"));
     const QString title = t.firstChildElement(QStringLiteral("标题")).text();
+    spec.title = title;
     if (titleFormat.attribute(QStringLiteral("打印"), kYes) == kYes && !title.isEmpty())
         spec.top.append(textBand(titleFormat, title, {QStringLiteral("宋体"), 16, true, false}, HAlign::Center, 300));
     Band head = fieldBand(section(format, QStringLiteral("表头")), t.firstChildElement(QStringLiteral("表头")), width,
@@ -293,6 +294,8 @@ ReportSpec gridReportSpec(const QDomDocument& format, const QDomDocument& data)
     for (int c = 0; c < cols.size(); ++c) {
         table.widths.append(tenthMmToLu(c < widths.size() && widths.at(c) > 0 ? widths.at(c) : 265));
         table.aligns.append(alignFromWord(aligns.value(c), HAlign::Left));
+        // Figures are right-aligned: they never break over lines.
+        table.whole.append(table.aligns.back() == HAlign::Right);
     }
     bool twoLevel = false;
     for (const DataColumn& c : cols) twoLevel = twoLevel || !c.group.isEmpty();

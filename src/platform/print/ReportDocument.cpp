@@ -4,6 +4,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QTextLayout>
 #include <cmath>
 
@@ -57,6 +58,15 @@ double ReportDocument::textHeight(const QString& text, const FontSpec& font, dou
     return qMax<qsizetype>(1, layoutLines(layout, font, HAlign::Left, width, true).size()) * line;
 }
 
+double ReportDocument::textWidth(const QString& text, const FontSpec& font)
+{
+    if (text.isEmpty()) return 0;
+    QTextLayout layout(text, layoutFont(font));
+    double w = 0;
+    for (const QTextLine& line : layoutLines(layout, font, HAlign::Left, 1e9, false)) w = qMax(w, line.naturalTextWidth());
+    return w;
+}
+
 void ReportDocument::drawText(QPainter& painter, const QRectF& rect, const QString& text, const FontSpec& font,
                               HAlign align, bool wrap)
 {
@@ -79,26 +89,14 @@ void ReportDocument::layoutPages()
     m_content = QSizeF(paint.width() * kLuPerMm, paint.height() * kLuPerMm);
     const TableSpec& t = m_spec.table;
 
-    // Columns: a table wider than the page is narrowed to fit, never cut.
-    m_widths = t.widths;
-    double total = 0;
-    for (double w : m_widths) total += w;
-    if (total > m_content.width() && total > 0) {
-        const double f = m_content.width() / total;
-        for (double& w : m_widths) w *= f;
-    }
-    auto spanWidth = [&](int col, int span) {
-        double w = 0;
-        for (int c = col; c < col + span && c < m_widths.size(); ++c) w += m_widths.at(c);
-        return w;
-    };
+    fitColumns();
 
     m_headRowHeights.clear();
     for (int r = 0; r < t.headRows; ++r) {
         double h = t.headRowHeight;
         for (const HeadCell& cell : t.head)
             if (cell.row == r && cell.rowSpan == 1)
-                h = qMax(h, textHeight(cell.text, t.headFont, spanWidth(cell.col, cell.colSpan) - 2 * kCellPadX)
+                h = qMax(h, textHeight(cell.text, m_headFont, spanWidth(cell.col, cell.colSpan) - 2 * kCellPadX)
                                 + 2 * kCellPadY);
         m_headRowHeights.append(h);
     }
@@ -110,7 +108,8 @@ void ReportDocument::layoutPages()
         double h = t.rowHeight;
         for (int c = 0; c < row.size() && c < m_widths.size(); ++c)
             if (!row.at(c).isEmpty())
-                h = qMax(h, textHeight(row.at(c), t.rowFont, m_widths.at(c) - 2 * kCellPadX) + 2 * kCellPadY);
+                h = qMax(h, (isWhole(c) ? lineHeight(m_rowFont) : textHeight(row.at(c), m_rowFont, m_widths.at(c) - 2 * kCellPadX))
+                                + 2 * kCellPadY);
         m_rowHeights.append(h);
     }
 
@@ -136,6 +135,102 @@ void ReportDocument::layoutPages()
     } while (row < n);
 }
 
+bool ReportDocument::isWhole(int col) const
+{
+    return m_spec.table.whole.value(col, false);
+}
+
+double ReportDocument::spanWidth(int col, int span) const
+{
+    double w = 0;
+    for (int c = col; c < col + span && c < m_widths.size(); ++c) w += m_widths.at(c);
+    return w;
+}
+
+void ReportDocument::fitColumns()
+{
+    const TableSpec& t = m_spec.table;
+    const double page = m_content.width();
+    m_rowFont = t.rowFont;
+    m_headFont = t.headFont;
+    // A table wider than the page is narrowed to fit, never cut; one that
+    // fills the page is widened to it as well.
+    m_widths = t.widths;
+    double total = 0;
+    for (double w : m_widths) total += w;
+    if (total <= 0) return;
+    if (total > page || t.fillWidth) {
+        const double f = page / total;
+        for (double& w : m_widths) w *= f;
+        total = page;
+    }
+    if (t.whole.isEmpty()) return;
+
+    const QList<double> base = m_widths;
+    const int n = int(base.size());
+    const double pads = 2 * kCellPadX + 1;
+    QList<double> need;
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        // The room the whole columns' texts and every single-column caption take.
+        need = QList<double>(n, 0);
+        for (const QStringList& row : t.rows)
+            for (int c = 0; c < n && c < row.size(); ++c)
+                if (isWhole(c) && !row.at(c).isEmpty()) need[c] = qMax(need.at(c), textWidth(row.at(c), m_rowFont) + pads);
+        for (const HeadCell& cell : t.head)
+            if (cell.colSpan == 1 && cell.col >= 0 && cell.col < n)
+                need[cell.col] = qMax(need.at(cell.col), textWidth(cell.text, m_headFont) + pads);
+        double sumNeed = 0;
+        for (double w : need) sumNeed += w;
+        if (sumNeed <= page) {
+            // Short columns get what they need: first from the page's spare
+            // room, then from the columns wider than their need.
+            QList<double> w = base;
+            double deficit = 0;
+            double surplus = 0;
+            for (int c = 0; c < n; ++c) {
+                if (w.at(c) < need.at(c)) {
+                    deficit += need.at(c) - w.at(c);
+                    w[c] = need.at(c);
+                } else {
+                    surplus += w.at(c) - need.at(c);
+                }
+            }
+            deficit -= qMax(0.0, page - total);
+            if (deficit > 0 && surplus > 0)
+                for (int c = 0; c < n; ++c)
+                    if (base.at(c) > need.at(c)) w[c] = base.at(c) - (base.at(c) - need.at(c)) * qMin(1.0, deficit / surplus);
+            m_widths = w;
+            return;
+        }
+        if (m_rowFont.points <= t.minPoints && m_headFont.points <= t.minPoints) break;
+        // Text widths shrink with the font, the padding does not.
+        const double f = qBound(0.5, (page - n * pads) / qMax(1.0, sumNeed - n * pads), 0.99);
+        m_rowFont.points = qMax(t.minPoints, m_rowFont.points * f);
+        m_headFont.points = qMax(t.minPoints, m_headFont.points * f);
+    }
+    // At the smallest font the columns share the page in proportion to their need.
+    double sumNeed = 0;
+    for (double w : need) sumNeed += w;
+    if (sumNeed > 0)
+        for (int c = 0; c < n; ++c) m_widths[c] = need.at(c) > 0 ? need.at(c) * page / sumNeed : 0;
+}
+
+int ReportDocument::cellLines(int row, int col) const
+{
+    const QString text = m_spec.table.rows.value(row).value(col);
+    if (text.isEmpty() || col < 0 || col >= m_widths.size()) return text.isEmpty() ? 1 : 0;
+    return int(std::lround(textHeight(text, m_rowFont, m_widths.at(col) - 2 * kCellPadX) / lineHeight(m_rowFont)));
+}
+
+int ReportDocument::headCellLines(int index) const
+{
+    if (index < 0 || index >= m_spec.table.head.size()) return 0;
+    const HeadCell& cell = m_spec.table.head.at(index);
+    if (cell.text.isEmpty()) return 1;
+    return int(std::lround(textHeight(cell.text, m_headFont, spanWidth(cell.col, cell.colSpan) - 2 * kCellPadX)
+                           / lineHeight(m_headFont)));
+}
+
 double ReportDocument::headRowHeight(int row) const
 {
     return row >= 0 && row < m_headRowHeights.size() ? m_headRowHeights.at(row) : 0;
@@ -154,7 +249,7 @@ void ReportDocument::paintTableHead(QPainter& painter, double y) const
         if (cell.col >= lastCol || cell.row >= lastRow) continue;
         const QRectF r(xs.at(cell.col), ys.at(cell.row), xs.at(lastCol) - xs.at(cell.col), ys.at(lastRow) - ys.at(cell.row));
         if (t.borders) painter.drawRect(r);
-        drawText(painter, r.adjusted(kCellPadX, kCellPadY, -kCellPadX, -kCellPadY), cell.text, t.headFont, t.headAlign, true);
+        drawText(painter, r.adjusted(kCellPadX, kCellPadY, -kCellPadX, -kCellPadY), cell.text, m_headFont, t.headAlign, true);
     }
 }
 
@@ -193,8 +288,8 @@ void ReportDocument::paintPage(QPainter& painter, int page) const
             const QRectF cell(x, y, m_widths.at(c), h);
             if (t.borders) painter.drawRect(cell);
             if (c < cells.size())
-                drawText(painter, cell.adjusted(kCellPadX, kCellPadY, -kCellPadX, -kCellPadY), cells.at(c), t.rowFont,
-                         c < t.aligns.size() ? t.aligns.at(c) : HAlign::Left, true);
+                drawText(painter, cell.adjusted(kCellPadX, kCellPadY, -kCellPadX, -kCellPadY), cells.at(c), m_rowFont,
+                         c < t.aligns.size() ? t.aligns.at(c) : HAlign::Left, !isWhole(c));
             painter.setPen(pen);
             x += m_widths.at(c);
         }
@@ -219,6 +314,9 @@ bool ReportDocument::print(QPagedPaintDevice& device, bool useDeviceLayout) cons
 {
     if (useDeviceLayout) return withLayout(device.pageLayout()).print(device, false);
     device.setPageLayout(m_spec.layout);
+    // A PDF printed through the print dialog carries the report's title.
+    if (auto* printer = dynamic_cast<QPrinter*>(&device); printer && !m_spec.title.isEmpty())
+        printer->setDocName(m_spec.title);
     QPainter painter;
     if (!painter.begin(&device)) return false;
     const double sx = device.logicalDpiX() / kLuPerInch;

@@ -52,6 +52,14 @@ struct TableSpec {
     double borderWidth = 20;  // LU
     // The header rows open every page, not only the first.
     bool repeatHead = true;
+    // The widths are proportions: the columns fill the page's width.
+    bool fillWidth = false;
+    // Columns whose texts never break over lines (amounts, quantities):
+    // they and the header captions get the room their texts need, taken
+    // from the other columns, and the fonts shrink (to minPoints at the
+    // least) when the page cannot give it.
+    QList<bool> whole;
+    double minPoints = 6;
 };
 
 struct ReportSpec {
@@ -80,6 +88,13 @@ public:
     QPair<int, int> pageRows(int page) const;
     // Column widths after fitting the table to the page.
     const QList<double>& columnWidths() const { return m_widths; }
+    // The fonts the table prints in after fitting (smaller than asked
+    // when whole columns needed the room).
+    const FontSpec& rowFont() const { return m_rowFont; }
+    const FontSpec& headFont() const { return m_headFont; }
+    // Lines a body cell (row, col) or a header cell takes as laid out.
+    int cellLines(int row, int col) const;
+    int headCellLines(int index) const;
 
     // Paints one page (0-based); the painter works in LU with its origin
     // at the top left of the area inside the margins.
@@ -96,6 +111,8 @@ public:
     static void drawText(QPainter& painter, const QRectF& rect, const QString& text, const FontSpec& font, HAlign align,
                          bool wrap = false);
     static double textHeight(const QString& text, const FontSpec& font, double width);
+    // The width of the text on one line.
+    static double textWidth(const QString& text, const FontSpec& font);
 
 private:
     struct Slice {
@@ -104,12 +121,17 @@ private:
         bool head = true;
     };
     void layoutPages();
+    void fitColumns();
+    bool isWhole(int col) const;
+    double spanWidth(int col, int span) const;
     void paintTableHead(QPainter& painter, double y) const;
     double headRowHeight(int row) const;
 
     ReportSpec m_spec;
     QSizeF m_content;
     QList<double> m_widths;
+    FontSpec m_rowFont;
+    FontSpec m_headFont;
     QList<double> m_rowHeights;
     QList<double> m_headRowHeights;
     double m_headHeight = 0;

@@ -136,6 +136,8 @@ std::optional<ReportDocument> ReportPrinter::document() const
         const int w = body.colWidth(c);
         table.widths.append(twipsToLu(w < 0 ? 1500 : w));
         table.aligns.append(body.colAligns.value(c, HAlign::Left));
+        // Figures are right-aligned: they never break over lines.
+        table.whole.append(table.aligns.back() == HAlign::Right);
     }
     const PrintTable& head = objrtpHeader ? *objrtpHeader : body;
     table.headRows = objrtpHeader ? head.rows() : qMin(body.fixedRows, body.rows());

@@ -34,6 +34,14 @@ public:
         return lock(type, operation, operatorName, machine, key);
     }
     virtual bool unlock(const QString& type, const QString& key) = 0;
+    // Whether this session holds the lock already (a window took it around
+    // the write): the write then neither takes nor gives it back.
+    virtual bool holds(const QString& type, const QString& key)
+    {
+        (void)type;
+        (void)key;
+        return false;
+    }
 };
 
 // Display templates of the cards (kept by the card control's layer).

@@ -356,6 +356,19 @@ QString PubSvc::AuthCondition(const QString& partnerArchive, const QString& idFi
     return QStringLiteral("(") + parts.join(QStringLiteral(" AND ")) + QStringLiteral(")");
 }
 
+QString PubSvc::WriteAuthCondition(const QString& partnerArchive, const QString& idField) const
+{
+    if (!m_login || m_login->IsSupervisor() || idField.trimmed().isEmpty()) return QString();
+    const QString partner = partnerArchive.trimmed().compare(QLatin1String("Vendor"), Qt::CaseInsensitive) == 0
+                                ? QStringLiteral("Vendor")
+                                : QStringLiteral("Customer");
+    if (!m_login->DataRightsOn(partner)) return QString();
+    if (!isFieldName(idField.trimmed()))
+        throw Error(kPubSvcError, QStringLiteral("WriteAuthCondition"), QStringLiteral("非法的列名[%1]。").arg(idField));
+    return QStringLiteral("CAST(%1 AS TEXT) IN (SELECT cAuthID FROM arap_SessRight WHERE cArchive = '%2' AND bWrite = 1)")
+        .arg(idField.trimmed(), partner);
+}
+
 Side PubSvc::side() const { return m_sysInfo && m_sysInfo->side() == Side::AP ? Side::AP : Side::AR; }
 
 SqlCondition PubSvc::ListConditionSql(const ListCondition& condition, const QString& target) const

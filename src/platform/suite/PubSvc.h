@@ -110,6 +110,9 @@ public:
     // The same on the partners of the archive "Customer" or "Vendor",
     // whichever side the list shows.
     QString AuthCondition(const QString& partnerArchive, const QString& idField, const QString& deptField) const;
+    // The partners of the archive the user may write (on the partner key
+    // field); empty when the rights are off or the user is a supervisor.
+    QString WriteAuthCondition(const QString& partnerArchive, const QString& idField) const;
     // -1 when the user may use the side's partner (by code) or the
     // department, 0 when not; access "R" or "W".
     int PartnerRight(const QString& code, const QString& access = QStringLiteral("R")) const;

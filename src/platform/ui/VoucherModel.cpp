@@ -58,6 +58,27 @@ QString fixedNumber(double v, int decimals)
     return s;
 }
 
+// A number with the decimals given and group separators.
+QString groupedNumber(double v, int decimals)
+{
+    QLocale c(QLocale::C);
+    c.setNumberOptions(QLocale::DefaultNumberOptions);
+    // A negative that rounds to zero shows as zero, as fixedNumber has it.
+    return c.toString(fixedNumber(v, decimals).startsWith(QLatin1Char('-')) ? v : qAbs(v), 'f', decimals);
+}
+
+// The decimals a number field shows when neither its template nor its card
+// gives them: the account set's for prices, quantities and rates.
+int setDecimals(const QString& key, const DefaultDataSource* source)
+{
+    if (!source) return -1;
+    const QString k = key.toLower();
+    if (k.contains(QLatin1String("exchrate"))) return source->exchRateDecimals();
+    if (k.contains(QLatin1String("price"))) return source->priceDecimals();
+    if (k.contains(QLatin1String("quantity")) || k == QLatin1String("inum")) return source->quantityDecimals();
+    return -1;
+}
+
 VoucherFieldType typeOf(const QString& code)
 {
     const QString c = code.trimmed().toUpper();
@@ -512,10 +533,11 @@ QString VoucherModel::displayText(const VoucherField& field, const QString& valu
         return m->toGroupedString(d);
     }
     case VoucherFieldType::Number: {
-        const int d = decimals(field);
+        int d = decimals(field);
+        if (d < 0) d = setDecimals(field.key, m_source.get());
         const std::optional<double> v = parseNumber(value);
         if (!v || d < 0) return value;
-        return fixedNumber(*v, d);
+        return groupedNumber(*v, d);
     }
     case VoucherFieldType::Date: {
         const QDate d = parseDate(value);

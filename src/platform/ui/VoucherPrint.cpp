@@ -149,9 +149,12 @@ print::ReportSpec VoucherPrintSpec(const VoucherModel& card, const RecordSet& te
     print::TableSpec& table = spec.table;
     const QList<VoucherField> cols = printedFields(templateData, 1);
     table.headRows = cols.isEmpty() ? 0 : 1;
+    // The template's widths share the page; amounts never break over lines.
+    table.fillWidth = true;
     for (int c = 0; c < cols.size(); ++c) {
         table.widths.append(print::tenthMmToLu(cols.at(c).width > 0 ? cols.at(c).width : 250));
         table.aligns.append(cols.at(c).isNumeric() ? HAlign::Right : HAlign::Left);
+        table.whole.append(cols.at(c).isNumeric());
         table.head.append({0, c, 1, 1, cols.at(c).title()});
     }
     table.rows = texts.rows;

@@ -510,6 +510,8 @@ void ctlVoucher::applyRules()
                       // No rule for the drop-down: the style keeps drawing its arrow.
                       "QTableView#voucherBody { gridline-color: %2; border: 1px solid %2; background: #FFFFFF;"
                       " selection-background-color: #D7E7FA; selection-color: #000000; }"
+                      // A card being browsed shows where the keyboard is.
+                      "QTableView#voucherBody:focus { border: 1px solid #2F6FB3; }"
                       "QTableView#voucherBody QHeaderView::section { background: #EEF2F7; color: #2B3440; border: none;"
                       " border-right: 1px solid %2; border-bottom: 1px solid %2; padding: 3px 6px; font-weight: bold; }"
                       "QTableView#voucherBody QHeaderView { background: #F7F9FB; }"
@@ -619,8 +621,12 @@ void ctlVoucher::setEditorText(QWidget* editor, const QString& text)
         return;
     }
     if (QLineEdit* line = lineOf(editor)) {
+        // A field whose whole text was selected (a new card's number) stays
+        // so when its value is shown again.
+        const bool whole = line->window()->focusWidget() == line && line->hasSelectedText() && line->selectedText() == line->text();
         line->setText(text);
-        line->setCursorPosition(0);
+        if (whole && !text.isEmpty()) line->selectAll();
+        else line->setCursorPosition(0);
     }
 }
 
@@ -793,6 +799,8 @@ int ctlVoucher::addLine()
     const int line = m_model->addLine();
     if (line > 0) {
         const int col = m_grid->firstEditable();
+        // The keyboard goes with the new line: what is typed next fills it.
+        m_grid->setFocus(Qt::OtherFocusReason);
         m_grid->setCurrentIndex(m_model->bodyModel()->index(line - 1, qMax(0, col)));
     }
     return line;

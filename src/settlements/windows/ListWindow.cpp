@@ -9,6 +9,7 @@
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/PrnFormat.h"
+#include "shell/windows/WindowPlacement.h"
 #include "shell/windows/frmMain.h"
 #include "shell/windows/CardWindow.h"
 #include "shell/windows/Forms.h"
@@ -26,6 +27,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace arap {
 
@@ -175,7 +177,12 @@ bool ListWindow::LoadVDate()
     });
     CloseWait();
     if (!ok) return false;
-    if (!isVisible()) ShowModeless(this);
+    if (!isVisible()) {
+        // A list opens maximised in the main window unless the operator
+        // left it otherwise.
+        setWindowState(windowState() | Qt::WindowMaximized);
+        ShowPlaced(this);
+    }
     raise();
     activateWindow();
     return true;
@@ -264,7 +271,21 @@ void ListWindow::runBatch(bool cancel, const std::function<bool(int row)>& work)
         if (g.gWait) g.gWait->setPosition(row);
         if (!goOn) break;
     }
-    // Rows the batch took out of the condition no longer push the next window.
+    // Rows the batch took out of the condition leave the list (audited ones
+    // a list of unaudited documents, and the other way round) and no
+    // longer push the next window.
+    const std::optional<ListCondition> condition = ListCondition::fromXml(XmlCondition);
+    const auto flagOn = [&condition](const char* name) {
+        const auto e = condition ? condition->element(QLatin1String(name)) : std::nullopt;
+        return e && e->value.trimmed() == QLatin1String("1");
+    };
+    const bool onlyUnaudited = flagOn("bNoChecked") && !flagOn("bChecked");
+    const bool onlyAudited = flagOn("bChecked") && !flagOn("bNoChecked");
+    if (rowsLeaveByAuditState && (onlyUnaudited || onlyAudited))
+        for (int row = m.Rows() - 1; row >= 1; --row) {
+            const bool audited = !m.text(row, QStringLiteral("cCheckMan")).trimmed().isEmpty();
+            if (onlyUnaudited ? audited : !audited) m.removeDataRow(row);
+        }
     Guarded(m_keys.action, [&] { m.recount(); });
     m_busy = false;
     CloseWait();

@@ -113,6 +113,9 @@ protected:
     // and a new failure list; each data row is handed to the row's work,
     // which answers false to stop after it.
     void runBatch(bool cancel, const std::function<bool(int row)>& work);
+    // Whether rows a batch audited (or cancelled) leave a list whose
+    // condition asks for the other audit state only.
+    bool rowsLeaveByAuditState = true;
     // One failure of the batch: type name, number and reason.
     void addFailure(bool cancel, int row, const QString& reason);
     // The type name and number a failure of the row is listed under

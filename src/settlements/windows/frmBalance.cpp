@@ -11,6 +11,7 @@
 #include "shell/CurrentSession.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
+#include "shell/windows/WindowPlacement.h"
 #include "shell/windows/CardAudit.h"
 #include "shell/windows/CardWindow.h"
 #include "shell/windows/Forms.h"
@@ -268,7 +269,7 @@ void RegisterContractSettlementWindows(WindowRegistry& registry)
         w->cVouchID = r.members.value(QStringLiteral("cVouchID")).toString();
         w->windowClaim = r.claim;
         w->Start();
-        ShowModeless(w.release());
+        ShowPlaced(w.release());
         return 1;
     });
 }

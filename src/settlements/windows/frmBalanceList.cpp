@@ -41,6 +41,9 @@ ListWindow::Keys balanceListKeys()
 frmBalanceList::frmBalanceList(QWidget* parent)
     : ListWindow(QStringLiteral("frmBalanceList"), QStringLiteral("合同结算单列表"), balanceListKeys(), parent)
 {
+    // Settlements stay listed after an audit: the viewer and the cancel
+    // audit work on the rows in place.
+    rowsLeaveByAuditState = false;
 }
 
 frmBalanceList::~frmBalanceList()

@@ -30,6 +30,7 @@
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/Refer.h"
+#include "shell/windows/WindowPlacement.h"
 #include "shell/windows/CardAudit.h"
 #include "shell/windows/CardController.h"
 #include "shell/windows/CardWindow.h"
@@ -678,7 +679,7 @@ void RegisterSettlementWindows(WindowRegistry& registry)
         w->bFirst = r.members.value(QStringLiteral("bFirst"), false).toBool();
         w->windowClaim = r.claim;
         w->Start();
-        ShowModeless(w.release());
+        ShowPlaced(w.release());
         return 1;
     });
 }

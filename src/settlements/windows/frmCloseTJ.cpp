@@ -292,6 +292,7 @@ void frmCloseTJ::BatchSign()
     TaskClaim claim = TaskClaim::take(m_sysId + kBatchClaim);
     if (!claim.held()) return;
     const ListCondition condition = BuildCondition();
+    if (!ConfirmBatchAudit([&](const Session& s) { return CountBatchSign_CloseBill(s, condition.toXml()); })) return;
 
     ShowBatchReport(this, m_report, [&](frmReport& report) {
         const BatchAnswer answer = RunBatchAudit([&](const Session& s) { return BatchSign_CloseBill(s, condition.toXml()); });

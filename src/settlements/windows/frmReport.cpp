@@ -162,6 +162,23 @@ void ShowBatchReport(QWidget* filter, frmReport*& current, const std::function<v
     filter->show();
 }
 
+QString BatchAuditQuestion(int documents)
+{
+    return QStringLiteral("本次将审核符合条件的单据[%1]张，是否继续？").arg(documents);
+}
+
+bool ConfirmBatchAudit(const std::function<int(const Session&)>& count)
+{
+    int documents = 0;
+    try {
+        documents = count(CurrentSession());
+    } catch (const std::exception&) {
+        return true;  // the batch itself says what went wrong
+    }
+    if (documents <= 0) return true;
+    return SysMsgBox(BatchAuditQuestion(documents), mb::YesNo | mb::Question) == mb::IdYes;
+}
+
 BatchAnswer RunBatchAudit(const std::function<BatchAnswer(const Session&)>& batch)
 {
     BatchAnswer answer;

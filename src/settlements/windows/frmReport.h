@@ -71,6 +71,12 @@ private:
 // "单据批审" with its wait text while `run` audits and fills it (current
 // points at it meanwhile), then shows it modally and the filter again.
 void ShowBatchReport(QWidget* filter, frmReport*& current, const std::function<void(frmReport&)>& run);
+// The question a filter asks before its batch audit.
+QString BatchAuditQuestion(int documents);
+// Counts the documents a filter's batch audit would take up and asks
+// first; true to go on. Nothing to audit, or a count that failed, goes on
+// without asking: the report then says so.
+bool ConfirmBatchAudit(const std::function<int(const Session&)>& count);
 // One batch of the login's session in a transaction of its own, committed
 // when it ran and rolled back otherwise; an error thrown is shown and
 // answers a failed batch.

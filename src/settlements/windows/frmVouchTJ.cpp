@@ -395,6 +395,24 @@ void frmVouchTJ::BatchSign()
     ListCondition condition = BuildCondition();
     const int kind = std::max(0, CboVouchName->currentIndex());
     const bool payables = ap();
+    const bool confirmed = ConfirmBatchAudit([&](const Session& s) {
+        int n = 0;
+        if (kind != 2) {
+            if (!payables) {
+                n += CountBatchSign_SaleBill(s, condition.toXml());
+            } else {
+                for (const char* sub : {"PU", "OM"}) {
+                    // A copy of its own: the condition's document is shared.
+                    std::optional<ListCondition> c = ListCondition::fromXml(condition.toXml());
+                    c->setAttribute(QStringLiteral("csubid"), QLatin1String(sub));
+                    n += CountBatchSign_PurBill(s, c->toXml());
+                }
+            }
+        }
+        if (kind != 1) n += CountBatchSign_ApVouch(s, condition.toXml());
+        return n;
+    });
+    if (!confirmed) return;
 
     ShowBatchReport(this, m_report, [&](frmReport& report) {
         QString bill, vouch, om;

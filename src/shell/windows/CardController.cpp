@@ -11,9 +11,101 @@
 #include "shell/windows/VoucherHelpers.h"
 #include "shell/windows/WaitWindow.h"
 
+#include "platform/session/MessageSink.h"
+
 #include <QComboBox>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTableView>
 
 namespace arap {
+
+namespace {
+
+// Passes every message on and keeps the last one shown, so the card can
+// put the cursor on the field a refusal names.
+class PromptRecorder : public MessageSink {
+public:
+    explicit PromptRecorder(std::shared_ptr<MessageSink> inner) : m_inner(std::move(inner)) {}
+    int show(const QString& prompt, int flags, const QString& caption, bool plain) override
+    {
+        last = prompt;
+        return m_inner->show(prompt, flags, caption, plain);
+    }
+    QString last;
+
+private:
+    std::shared_ptr<MessageSink> m_inner;
+};
+
+// The messages shown while it lives pass through a recorder.
+class RecordedPrompts {
+public:
+    RecordedPrompts()
+    {
+        if (!hasGlobals() || !globals().messageSink) return;
+        m_saved = globals().messageSink;
+        m_recorder = std::make_shared<PromptRecorder>(m_saved);
+        globals().messageSink = m_recorder;
+    }
+    ~RecordedPrompts()
+    {
+        if (m_recorder && hasGlobals()) globals().messageSink = m_saved;
+    }
+    RecordedPrompts(const RecordedPrompts&) = delete;
+    RecordedPrompts& operator=(const RecordedPrompts&) = delete;
+    QString last() const { return m_recorder ? m_recorder->last : QString(); }
+
+private:
+    std::shared_ptr<MessageSink> m_saved;
+    std::shared_ptr<PromptRecorder> m_recorder;
+};
+
+// Puts the cursor on the head field (or line column) a refusal names.
+bool focusNamedField(ctlVoucher& card, const QString& message)
+{
+    if (message.isEmpty()) return false;
+    // A refusal of a line ("第2行金额…") names the line's column, not the head's.
+    static const QRegularExpression lineRefusal(QStringLiteral("^第(\\d+)行"));
+    const QRegularExpressionMatch lineMatch = lineRefusal.match(message);
+    // The longest caption the message holds: "客户编码" before "客户".
+    const VoucherModel& model = card.model();
+    QString key;
+    int length = 0;
+    for (const VoucherField& f : lineMatch.hasMatch() ? QList<VoucherField>() : model.headFields() + model.footFields()) {
+        const QString caption = f.title();
+        if (caption.size() > length && message.contains(caption) && card.headEditor(f.key) && model.canEdit(f)) {
+            key = f.key;
+            length = int(caption.size());
+        }
+    }
+    if (!key.isEmpty()) {
+        QWidget* editor = card.headEditor(key);
+        editor->setFocus(Qt::OtherFocusReason);
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) line = combo->lineEdit();
+        if (line) line->selectAll();
+        return true;
+    }
+    int column = -1;
+    const QList<VoucherField> cols = model.bodyFields();
+    for (int c = 0; c < cols.size(); ++c) {
+        const QString caption = cols.at(c).title();
+        if (caption.size() > length && message.contains(caption)) {
+            column = c;
+            length = int(caption.size());
+        }
+    }
+    if (column < 0 || card.rowCount() == 0) return false;
+    QTableView* grid = card.grid();
+    const int named = lineMatch.hasMatch() ? lineMatch.captured(1).toInt() : 0;
+    const int row = (named >= 1 && named <= card.rowCount() ? named : qMax(1, card.currentLine())) - 1;
+    grid->setFocus(Qt::OtherFocusReason);
+    grid->setCurrentIndex(grid->model()->index(row, column));
+    return true;
+}
+
+}  // namespace
 
 CardController::CardController(CardWindow& window, CardKind& kind, int& state, QString& link)
     : m_window(window), m_kind(kind), m_state(state), m_link(link)
@@ -52,7 +144,11 @@ void CardController::open(const std::function<void(const char* key, bool on)>& s
 {
     SetVoucherDataSource(*m_window.card());
     m_window.card()->model().setDateRefusal(m_kind.dateRefusal());
-    if (m_state == 0) m_kind.showAt(0);
+    if (m_state == 0) {
+        m_kind.showAt(0);
+        // A card opened for browsing has the keyboard in its lines.
+        m_window.card()->grid()->setFocus(Qt::OtherFocusReason);
+    }
     m_kind.refreshTools();
     if (m_link.isEmpty()) {
         set("First", false);
@@ -207,7 +303,18 @@ void CardController::showDrawnNumber(const QString& field, const QString& number
 bool CardController::save()
 {
     if ((m_state != 1 && m_state != 2) || m_window.card()->voucherState() == VoucherModel::kView) return false;
-    if (!m_kind.saveShown()) return false;
+    bool saved = false;
+    QString refusal;
+    {
+        RecordedPrompts prompts;
+        saved = m_kind.saveShown();
+        refusal = prompts.last();
+    }
+    if (!saved) {
+        // The cursor goes to the field the refusal names, its text selected.
+        if (m_state == 1 || m_state == 2) focusNamedField(*m_window.card(), refusal);
+        return false;
+    }
     view();
     m_entryClaim.release();
     m_kind.saved();
@@ -219,6 +326,7 @@ void CardController::view()
     m_window.card()->setEditMode(VoucherModel::kView);
     m_state = 0;
     m_kind.showAt(0);
+    m_window.card()->grid()->setFocus(Qt::OtherFocusReason);
 }
 
 void CardController::cancelEntry()

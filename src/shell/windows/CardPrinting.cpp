@@ -63,6 +63,7 @@ print::ReportSpec CardReportSpec(const CardPrintTemplate& tpl, const CardPrintDa
     Band title;
     title.height = print::lineHeight(titleFont) * 2;
     const QString titleText = tpl.title;
+    spec.title = titleText;
     title.paint = [titleText, titleFont](QPainter& p, const QRectF& r, const PageInfo&) {
         ReportDocument::drawText(p, r, titleText, titleFont, HAlign::Center);
     };
@@ -72,10 +73,14 @@ print::ReportSpec CardReportSpec(const CardPrintTemplate& tpl, const CardPrintDa
 
     print::TableSpec& table = spec.table;
     table.headRows = tpl.body.isEmpty() ? 0 : 1;
+    // The template's widths share the page; right-aligned figures never
+    // break over lines.
+    table.fillWidth = true;
     for (int c = 0; c < tpl.body.size(); ++c) {
         const CardPrintColumn& col = tpl.body.at(c);
         table.widths.append(print::tenthMmToLu(col.width > 0 ? col.width : 250));
         table.aligns.append(cardAlign(col.align));
+        table.whole.append(col.align == 1);
         table.head.append({0, c, 1, 1, col.caption});
     }
     for (const auto& line : data.body) {

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -316,6 +317,25 @@ void CardWindow::TBReDraw()
 }
 
 void CardWindow::Form_Resize() { CTBCtrl1->arrange(); }
+
+QSize CardWindow::sizeHint() const
+{
+    auto* scroll = m_card ? qobject_cast<QScrollArea*>(m_card->parentWidget() ? m_card->parentWidget()->parentWidget() : nullptr)
+                          : nullptr;
+    if (!scroll || !layout()) return QWidget::sizeHint();
+    int width = 0;
+    int height = 0;
+    for (int i = 0; i < layout()->count(); ++i) {
+        const QWidget* w = layout()->itemAt(i)->widget();
+        if (!w || w == scroll || w->isHidden()) continue;
+        width = qMax(width, w->sizeHint().width());
+        height += w->sizeHint().height();
+    }
+    // The scroll area's frame, and room for a bar should the lines grow.
+    const int frame = 2 * scroll->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize card = m_card->sizeHint().expandedTo(m_card->minimumSizeHint());
+    return {qMax(width, card.width() + frame), height + card.height() + frame};
+}
 
 void CardWindow::printAudit(int& cancel)
 {

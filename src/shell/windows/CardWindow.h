@@ -114,6 +114,9 @@ public:
 
     // Sets every button's tool tip: its caption, or the card's own tip.
     void TBReDraw();
+    // The size that shows the whole card without scrolling: the bars above
+    // it and the card's head, lines and foot as its template lays them out.
+    QSize sizeHint() const override;
     // A tool-bar button (key as in the tool bar) or drop-down item.
     virtual void ButtonClick(const QString& key) = 0;
     virtual void DropClick(const QString& key) { (void)key; }

@@ -1,12 +1,16 @@
 #include "shell/windows/frmNoImport.h"
 
-#include "platform/print/PrintUnits.h"
+#include "platform/print/PrintControl.h"
 #include "platform/modal/ExecModal.h"
 #include "shell/Globals.h"
+#include "shell/MessageBox.h"
+#include "shell/windows/GridPrinting.h"
 #include "shell/windows/frmRmtMsg.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -86,11 +90,34 @@ frmNoImport::frmNoImport(QWidget* parent) : QDialog(parent), m_view(new QTableVi
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_view);
+    // The print keeps its own font; the window shows the interface's.
     m_grid.setFont(QStringLiteral("宋体"), 9, false);
-    QFont gridFont;
-    gridFont.setFamilies(print::fontFamiliesFor(QStringLiteral("宋体")));
-    gridFont.setPointSizeF(9);
-    m_view->setFont(gridFont);
+    const auto addButton = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    cmdPrint = addButton("cmdPrint", "打印");
+    cmdOutput = addButton("cmdOutput", "输出");
+    cmdClose = addButton("cmdClose", "关闭");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdPrint);
+    buttons->addWidget(cmdOutput);
+    buttons->addWidget(cmdClose);
+    layout->addLayout(buttons);
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { PrintList(0); });
+    connect(cmdOutput, &QPushButton::clicked, this, [this] { PrintList(2); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+frmNoImport::~frmNoImport() = default;
+
+void frmNoImport::PrintList(int mode)
+{
+    if (!m_print) m_print = std::make_unique<print::PrintControl>();
+    Guarded(QStringLiteral("打印"), [&] { PrintGrid(mode, m_grid, *m_print, windowTitle(), this); });
 }
 
 GridSheet& frmNoImport::ZORVGrid1()

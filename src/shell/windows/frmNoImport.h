@@ -5,18 +5,24 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <memory>
 
+class QPushButton;
 class QTableView;
 
 namespace arap {
 
 class frmRmtMsg;
+namespace print {
+class PrintControl;
+}
 
 class frmNoImport : public QDialog {
     Q_OBJECT
 public:
     // Kinds: 0 import, 1 audit, 2 cancel audit, 3 transfer, 4 audit report.
     explicit frmNoImport(QWidget* parent = nullptr);
+    ~frmNoImport() override;
 
     // The kind; set it before the grid is first touched.
     int iType = 0;
@@ -35,6 +41,14 @@ public:
 
     void reject() override;
 
+    // "打印" and "输出" print or export the rows through the grid printing;
+    // "关闭" closes the list.
+    QPushButton* cmdPrint = nullptr;
+    QPushButton* cmdOutput = nullptr;
+    QPushButton* cmdClose = nullptr;
+    // Prints (0), previews (1) or exports (2) the rows.
+    void PrintList(int mode);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -46,6 +60,7 @@ private:
     QTableView* m_view;
     bool m_loaded = false;
     QPointer<frmRmtMsg> m_resultWindow;
+    std::unique_ptr<print::PrintControl> m_print;
 };
 
 }  // namespace arap

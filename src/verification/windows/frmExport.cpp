@@ -1,4 +1,5 @@
 #include "verification/windows/frmExport.h"
+#include "verification/windows/frmSelectPay.h"
 
 #include "platform/bank/BankExport.h"
 #include "platform/db/Error.h"
@@ -403,6 +404,7 @@ frmExport* openExportList(const WindowRequest& request, const QString& condition
 
 void RegisterVerificationWindows(WindowRegistry& registry)
 {
+    RegisterPaySelectWindows(registry);
     registry.add(QStringLiteral("FrmExportData"), [](const WindowRequest& r) {
         auto dialog = std::make_unique<FrmExportData>();
         dialog->Start();

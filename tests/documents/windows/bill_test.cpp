@@ -3,6 +3,7 @@
 // at saving; an invoice that vanished; a user without templates; and the
 // claims the card holds, given back on every way out.
 #include "CardFixture.h"
+#include "InvoicePrintCheck.h"
 #include "documents/windows/frmBill.h"
 #include "documents/windows/frmKh.h"
 #include "platform/db/Db.h"
@@ -780,6 +781,59 @@ TEST_F(BillTest, ALineItemWithoutAClassBringsItsClass)
     EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("citem_cname")),
               db().scalar(QStringLiteral("SELECT citem_name FROM fitem WHERE citem_class = ?"), {itemClass}).toString());
     EXPECT_FALSE(w->card()->bodyText(1, QStringLiteral("citemname")).isEmpty());
+}
+
+TEST_F(BillTest, ThePrintOnA4BreaksNoAmountOverLines)
+{
+    open(2);
+    // Amounts of eight figures and more on every line.
+    ASSERT_TRUE(editHead("cCusCode", QStringLiteral("C001")));
+    for (int line = 1; line <= 3; ++line) {
+        click("AddLine");
+        ASSERT_TRUE(editBody(line, "cInvCode", QStringLiteral("R001")));
+        ASSERT_TRUE(editBody(line, "iTaxRate", QStringLiteral("13")));
+        ASSERT_TRUE(editBody(line, "iQuantity", QStringLiteral("12345.5")));
+        ASSERT_TRUE(editBody(line, "iUnitPrice", QStringLiteral("26000")));
+    }
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join(u'|').toStdString();
+    const print::ReportDocument doc = CardPrintDocument(*w, db());
+    ExpectReadableOnA4(doc);
+    SavePrintedPage(doc, "sales-invoice-print-a4.png");
+    EXPECT_FALSE(doc.spec().title.isEmpty()) << "the PDF carries a title";
+}
+
+TEST_F(BillTest, TheCursorGoesToTheNewNumberAndToTheFieldARefusalNames)
+{
+    open(2);
+    ASSERT_TRUE(started);
+    // A new card: its number is selected, so what is typed replaces it.
+    auto* number = qobject_cast<QLineEdit*>(w->card()->headEditor(QStringLiteral("cSBVCode")));
+    ASSERT_TRUE(number);
+    EXPECT_EQ(w->focusWidget(), number);
+    EXPECT_FALSE(number->text().isEmpty());
+    EXPECT_EQ(number->selectedText(), number->text());
+
+    // Lines without a customer: the refusal names it, the cursor is there
+    // with its text selected.
+    click("AddLine");
+    ASSERT_TRUE(editBody(1, "cInvCode", QStringLiteral("R001")));
+    ASSERT_TRUE(editBody(1, "iQuantity", QStringLiteral("2")));
+    ASSERT_TRUE(editBody(1, "iUnitPrice", QStringLiteral("5")));
+    auto* customer = qobject_cast<QLineEdit*>(w->card()->headEditor(QStringLiteral("cCusCode")));
+    ASSERT_TRUE(customer);
+    number->setFocus();
+    sink().clear();
+    click("Save");
+    EXPECT_EQ(w->iVoucherState, 2);
+    ASSERT_TRUE(sink().sawPrompt(QStringLiteral("客户"))) << sink().prompts().join(u'|').toStdString();
+    EXPECT_EQ(w->focusWidget(), customer);
+
+    // Saved, the card is browsed: the keyboard is in its lines, which show it.
+    ASSERT_TRUE(editHead("cCusCode", QStringLiteral("C001")));
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join(u'|').toStdString();
+    EXPECT_EQ(w->focusWidget(), w->card()->grid());
 }
 
 }  // namespace

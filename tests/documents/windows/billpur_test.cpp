@@ -4,6 +4,7 @@
 // signed in one go, their dates, template and due date, and those that may
 // no longer change; and the questions the clerk may answer No to.
 #include "CardFixture.h"
+#include "InvoicePrintCheck.h"
 #include "documents/windows/frmBillPur.h"
 #include "platform/db/Db.h"
 #include "platform/suite/CardTemplates.h"
@@ -1055,6 +1056,24 @@ TEST_F(OpeningBillPurTest, AnOpeningInvoicePrintsUnderItsClaimGivenBackWhenThePr
     modal.verifyPlanUsed();
     EXPECT_TRUE(heldWhilePreviewing);
     EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AP050103")));
+}
+
+TEST_F(BillPurTest, ThePrintOnA4BreaksNoAmountOverLines)
+{
+    open(kOrdinary, 2);
+    ASSERT_TRUE(editHead("cVenCode", QStringLiteral("V001")));
+    for (int line = 1; line <= 3; ++line) {
+        click("AddLine");
+        ASSERT_TRUE(editBody(line, "cInvCode", QStringLiteral("R001")));
+        ASSERT_TRUE(editBody(line, "iPBVQuantity", QStringLiteral("12345.5")));
+        ASSERT_TRUE(editBody(line, "iOriCost", QStringLiteral("26000")));
+    }
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << said().toStdString();
+    const print::ReportDocument doc = CardPrintDocument(*w, db());
+    ExpectReadableOnA4(doc);
+    SavePrintedPage(doc, "purchase-invoice-print-a4.png");
+    EXPECT_FALSE(doc.spec().title.isEmpty()) << "the PDF carries a title";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "shell/windows/UserSettings.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowHelpers.h"
+#include "shell/windows/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QLineEdit>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace arap {
@@ -188,6 +191,106 @@ TEST(Translations, QtsOwnButtonsSpeakChinese)
     EXPECT_EQ(box.button(QDialogButtonBox::Ok)->text().remove(QLatin1Char('&')), QStringLiteral("确定"));
     EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')).left(2), QStringLiteral("取消"));
     EXPECT_EQ(box.button(QDialogButtonBox::Save)->text().remove(QLatin1Char('&')).left(2), QStringLiteral("保存"));
+}
+
+// A card whose content asks for a size of its own.
+class Sized : public QWidget {
+public:
+    Sized(const QString& name, QSize hint) : m_hint(hint) { setObjectName(name); }
+    QSize sizeHint() const override { return m_hint; }
+
+private:
+    QSize m_hint;
+};
+
+TEST(WindowPlacement, FitPlaceKeepsWindowsInsideTheArea)
+{
+    const QRect area(0, 0, 1000, 700);
+    struct Case {
+        const char* name;
+        QRect frame;
+        QSize wanted;
+        bool askMax;
+        std::optional<WindowPlace> kept;
+        QRect geometry;
+        bool maximized;
+    };
+    const Case cases[] = {
+        {"the wanted size where it stands", {20, 30, 100, 100}, {800, 500}, false, {}, {20, 30, 800, 500}, false},
+        {"pushed back inside", {600, 400, 100, 100}, {800, 500}, false, {}, {200, 200, 800, 500}, false},
+        {"too wide: maximised", {0, 0, 100, 100}, {1200, 500}, false, {}, {0, 0, 1000, 500}, true},
+        {"asked maximised", {0, 0, 100, 100}, {300, 200}, true, {}, {0, 0, 300, 200}, true},
+        {"a kept place wins", {0, 0, 100, 100}, {800, 500}, false, WindowPlace{{50, 60, 400, 300}, false}, {50, 60, 400, 300}, false},
+        {"a kept place off the area comes back", {0, 0, 100, 100}, {800, 500}, false,
+         WindowPlace{{-300, 900, 1400, 300}, true}, {0, 400, 1000, 300}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowPlace p = FitPlace(area, c.frame, c.wanted, c.askMax, c.kept ? &*c.kept : nullptr);
+        EXPECT_EQ(p.geometry, c.geometry);
+        EXPECT_EQ(p.maximized, c.maximized);
+    }
+}
+
+TEST_F(DesktopTest, CardsOpenAtTheirSizeAndComeBackWhereTheOperatorLeftThem)
+{
+    desk->resize(1280, 900);
+    desk->show();
+    QApplication::processEvents();
+    g.userId = QStringLiteral("demo");
+    const QSize area = desk->workArea()->viewport()->size();
+    const QSize hint(qMin(700, area.width() - 40), qMin(420, area.height() - 60));
+
+    auto* card = new Sized(QStringLiteral("frmCloseLr"), hint);
+    ShowPlaced(card);
+    QMdiSubWindow* frame = desk->workArea()->subWindowList().value(0);
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_GE(card->width(), hint.width());
+    EXPECT_GE(card->height(), hint.height());
+    EXPECT_TRUE(desk->workArea()->viewport()->rect().contains(frame->geometry()));
+
+    // Moved and made smaller, then closed: it opens there again.
+    frame->setGeometry(30, 40, 500, 300);
+    const QRect left = frame->geometry();
+    frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    auto* again = new Sized(QStringLiteral("frmCloseLr"), hint);
+    ShowPlaced(again);
+    frame = desk->workArea()->subWindowList().value(0);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->geometry(), left);
+
+    // Maximised, closed: maximised again; another operator has his own.
+    frame->showMaximized();
+    frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    ShowPlaced(new Sized(QStringLiteral("frmCloseLr"), hint));
+    EXPECT_TRUE(desk->workArea()->subWindowList().value(0)->isMaximized());
+    desk->workArea()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    g.userId = QStringLiteral("other");
+    ShowPlaced(new Sized(QStringLiteral("frmCloseLr"), hint));
+    EXPECT_FALSE(desk->workArea()->subWindowList().value(0)->isMaximized());
+}
+
+TEST_F(DesktopTest, TheCommandTreeHasTheKeyboardOnceAWindowCloses)
+{
+    desk->show();
+    QApplication::processEvents();
+    auto* card = new QLineEdit;
+    card->setObjectName(QStringLiteral("frmBill"));
+    ShowModeless(card);
+    card->setFocus();
+    QApplication::processEvents();
+    desk->workArea()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(desk->focusWidget(), desk->commandTree());
 }
 
 }  // namespace

@@ -225,9 +225,20 @@ TEST_F(PubSvcTest, DataRightsOfTheOrdinaryUser)
               conn->scalar(QStringLiteral("SELECT count(*) FROM Person WHERE cDepCode IN ('03', '0301', '0302')")).toInt());
     EXPECT_THROW(svc->AuthCondition(QStringLiteral("iid) OR (1=1"), QString()), Error);
 
+    // The write form: exactly the customers the user may write.
+    const QString write = svc->WriteAuthCondition(QStringLiteral("Customer"), QStringLiteral("iid"));
+    ASSERT_FALSE(write.isEmpty());
+    int writable = 0;
+    for (RecordSet rs = conn->query(QStringLiteral("SELECT cCusCode FROM Customer")); !rs.eof(); rs.moveNext())
+        if (svc->PartnerRight(rs.field(0).toString(), QStringLiteral("W")) == -1) ++writable;
+    EXPECT_EQ(countWhere(QStringLiteral("Customer"), write), writable);
+    EXPECT_GT(writable, 0);
+    EXPECT_THROW(svc->WriteAuthCondition(QStringLiteral("Customer"), QStringLiteral("iid) OR (1=1")), Error);
+
     // Switched off by the main window's hand-over: no condition, every code allowed.
     login->SetDataRightSwitches(QStringLiteral("customer=False,department=False"));
     EXPECT_EQ(svc->AuthCondition(QStringLiteral("iid"), QStringLiteral("cDepCode")), QString());
+    EXPECT_EQ(svc->WriteAuthCondition(QStringLiteral("Customer"), QStringLiteral("iid")), QString());
     EXPECT_EQ(svc->PartnerRight(QStringLiteral("C011")), -1);
 
     // The supervisor is never limited.

@@ -2,6 +2,7 @@
 // drives it: entry, saving, copying, switching, deletion, the refusals of
 // the modify guard, a bill gone meanwhile, templates the operator may not
 // use, the questions of cancel and unload, and the contract payment alarm.
+#include "documents/windows/InvoicePrintCheck.h"
 #include "platform/db/Db.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/ui/ctlVoucher.h"
@@ -1838,6 +1839,17 @@ TEST_F(CloseLrKeysTest, AReceiptAndAPaymentByTheKeyboardAlone)
     ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join('|').toStdString();
     EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cContractTypeName")), QStringLiteral("原料采购"));
     shot("receipt-card-keys-5-payment-saved.png");
+}
+
+TEST_F(CloseLrTest, TheReceiptPrintsPortraitOnA4WithNoAmountBrokenOverLines)
+{
+    loginSupervisor();
+    open(2);
+    ASSERT_FALSE(enterBill("C001", "12345678.9", "9876543.21").isEmpty());
+    const print::ReportDocument doc = CardPrintDocument(*w, db());
+    EXPECT_EQ(doc.spec().layout.orientation(), QPageLayout::Portrait);
+    ExpectReadableOnA4(doc);
+    SavePrintedPage(doc, "receipt-print-a4.png");
 }
 
 }  // namespace

@@ -279,6 +279,7 @@ TEST_F(CloseTJTest, BatchAuditReportsTheAuditedBillsAndComesBack)
     QString text;
     bool detail = false;
     expectReport(text, detail);
+    sink().expect(BatchAuditQuestion(2), mb::IdYes);
     w->BatchSign();
     EXPECT_EQ(text, QStringLiteral("本次审核成功结算单:[2]张"));
     EXPECT_TRUE(detail);
@@ -328,6 +329,7 @@ TEST_F(CloseTJTest, PayablesWithAnApprovalFlowRefuseTheBatchBeforeAnyClaim)
     QString text;
     bool detail = false;
     expectReport(text, detail);
+    sink().expect(BatchAuditQuestion(1), mb::IdYes);
     w->BatchSign();
     EXPECT_EQ(text, QStringLiteral("本次审核成功结算单:[1]张"));
 }
@@ -353,6 +355,7 @@ TEST_F(CloseTJTest, ScreenshotsOfTheFilterAndTheReport)
         EXPECT_TRUE(report.grab().save(QDir(dir).filePath(QStringLiteral("receipt-batch-report.png"))));
         return 1;
     });
+    sink().expect(BatchAuditQuestion(2), mb::IdYes);
     w->BatchSign();
 }
 

@@ -412,5 +412,43 @@ TEST_F(VouchListWindowTest, F1OpensTheHelpOfTheListAndOfTheFilter)
     }
 }
 
+TEST_F(VouchListWindowTest, AuditedRowsLeaveAListOfUnauditedDocuments)
+{
+    loginSupervisor();
+    struct Case {
+        const char* name;
+        const char* prefix;
+        bool unaudited, audited;
+        int rowsAfter;
+    };
+    const Case cases[] = {{"unaudited only: the audited rows leave", "A", true, false, 2},
+                          {"both states: every row stays", "B", true, true, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = QLatin1String(c.prefix);
+        for (const char* n : {"1", "2", "3"}) addDocument(p + QLatin1String(n));
+        w = std::make_unique<frmVouch>();
+        ListCondition condition;
+        condition.setAttribute(QStringLiteral("type"), QStringLiteral("1"));
+        condition.addValue(QStringLiteral("cTypeClass"), QStringLiteral("2"));
+        condition.addRange(QStringLiteral("cVouchID"), p + QStringLiteral("1"), p + QStringLiteral("3"));
+        condition.addFlag(QStringLiteral("bChecked"), c.audited);
+        condition.addFlag(QStringLiteral("bNoChecked"), c.unaudited);
+        w->XmlCondition = condition.toXml();
+        w->Start();
+        ASSERT_TRUE(w->LoadVDate());
+        ASSERT_EQ(model().Rows(), 4);
+        model().setTicked(rowOf(p + QStringLiteral("1")), true);
+        model().setTicked(rowOf(p + QStringLiteral("3")), true);
+        dialogs.expect(QStringLiteral("frmRmtMsg"), [](QDialog&) { return 1; });
+        w->ButtonClick(QStringLiteral("Sign"));
+        EXPECT_EQ(model().Rows(), c.rowsAfter);
+        EXPECT_GE(rowOf(p + QStringLiteral("2")), 1);
+        EXPECT_EQ(model().moneySum(QStringLiteral("iAmount")), Money::fromWhole(100 * (c.rowsAfter - 1)));
+        w.reset();
+    }
+    EXPECT_EQ(checked(), 4);
+}
+
 }  // namespace
 }  // namespace arap::test

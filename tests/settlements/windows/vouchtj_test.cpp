@@ -41,6 +41,22 @@ protected:
         return *w;
     }
     ListCondition condition() { return *ListCondition::fromXml(w->BuildConditionText()); }
+    // A receivable of 100 for C001 in June, audited by checker when given.
+    void addDocument(const char* number, const QVariant& checker = QVariant())
+    {
+        db().insertRow(QStringLiteral("Ap_Vouch"), {{QStringLiteral("cLink"), QStringLiteral("R0") + QLatin1String(number)},
+                                                    {QStringLiteral("cFlag"), "AR"},
+                                                    {QStringLiteral("cVouchType"), "R0"},
+                                                    {QStringLiteral("cVouchID"), number},
+                                                    {QStringLiteral("dVouchDate"), "2025-06-10"},
+                                                    {QStringLiteral("cDwCode"), "C001"},
+                                                    {QStringLiteral("cexch_name"), "人民币"},
+                                                    {QStringLiteral("iExchRate"), 1.0},
+                                                    {QStringLiteral("iAmount"), Money::fromWhole(100)},
+                                                    {QStringLiteral("iAmount_f"), Money::fromWhole(100)},
+                                                    {QStringLiteral("cCheckMan"), checker},
+                                                    {QStringLiteral("bd_c"), 1}});
+    }
 
     std::unique_ptr<frmVouchTJ> w;
     std::shared_ptr<ScriptedModal> m_modals;
@@ -175,18 +191,7 @@ TEST_F(VouchTJTest, ConfirmTwiceRetakesTheListsClaimAndHandsOnTheCondition)
 TEST_F(VouchTJTest, BatchAuditOfDocumentsReportsItsCountsAndReleasesItsClaim)
 {
     loginSupervisor();
-    for (const char* number : {"0001", "0002"})
-        db().insertRow(QStringLiteral("Ap_Vouch"), {{QStringLiteral("cLink"), QStringLiteral("R0") + QLatin1String(number)},
-                                                    {QStringLiteral("cFlag"), "AR"},
-                                                    {QStringLiteral("cVouchType"), "R0"},
-                                                    {QStringLiteral("cVouchID"), number},
-                                                    {QStringLiteral("dVouchDate"), "2025-06-10"},
-                                                    {QStringLiteral("cDwCode"), "C001"},
-                                                    {QStringLiteral("cexch_name"), "人民币"},
-                                                    {QStringLiteral("iExchRate"), 1.0},
-                                                    {QStringLiteral("iAmount"), Money::fromWhole(100)},
-                                                    {QStringLiteral("iAmount_f"), Money::fromWhole(100)},
-                                                    {QStringLiteral("bd_c"), 1}});
+    for (const char* number : {"0001", "0002"}) addDocument(number);
     open();
     w->CboVouchName->setCurrentIndex(2);
     emit w->CboVouchName->activated(2);
@@ -195,9 +200,28 @@ TEST_F(VouchTJTest, BatchAuditOfDocumentsReportsItsCountsAndReleasesItsClaim)
         text = report.findChild<QLabel*>(QStringLiteral("lblMsg"))->text();
         return 1;
     });
+    sink().expect(BatchAuditQuestion(2), mb::IdYes);
     w->BatchSign();
     EXPECT_EQ(text, QStringLiteral("本次审核成功销售发票:[0]张\r\n本次审核成功应收单:[2]张"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM Ap_Vouch WHERE COALESCE(cCheckMan, '') <> ''")).toInt(), 2);
+    EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR050101")));
+}
+
+TEST_F(VouchTJTest, BatchAuditSaysHowManyItWillAuditAndNoLeavesThemAsTheyAre)
+{
+    loginSupervisor();
+    addDocument("0001");
+    addDocument("0002");
+    addDocument("0003", QStringLiteral("刘洋"));
+    open();
+    w->CboVouchName->setCurrentIndex(2);
+    emit w->CboVouchName->activated(2);
+    // Two unaudited documents: the question says so; No audits nothing and
+    // shows no report.
+    sink().expect(BatchAuditQuestion(2), mb::IdNo);
+    w->BatchSign();
+    sink().verifyPlanUsed();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM Ap_Vouch WHERE COALESCE(cCheckMan, '') <> ''")).toInt(), 1);
     EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR050101")));
 }
 

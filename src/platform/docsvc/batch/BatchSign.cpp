@@ -87,6 +87,43 @@ RowValues reportRow(const RecordSet& rows, int r, const QString& partnerName)
     return row;
 }
 
+RecordSet listRows(const Session& s, const QString& condition, Kind kind)
+{
+    const ListFamily family = kind == Kind::Receipt ? ListFamily::Receipts : ListFamily::Documents;
+    return DocListQuery(*s.db, s.side, QString(), family).Query(condition);
+}
+
+// The documents to audit: unaudited, of the kind, writable.
+QList<int> candidateRows(const Session& s, const RecordSet& rows, Kind kind)
+{
+    QList<int> candidates;
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        if (!belongs(kind, rows, r)) continue;
+        if (!rows.at(r, QStringLiteral("cCheckMan")).toString().isEmpty()) continue;
+        // Only what the operator may write; the service would refuse the rest.
+        const QString partner = rows.at(r, QStringLiteral("cDwCode")).toString();
+        const QString dept = rows.at(r, QStringLiteral("cDeptCode")).toString();
+        if (s.rights && (!s.rights->partner(partner, true) || !s.rights->department(dept, true))) continue;
+        candidates << r;
+    }
+    return candidates;
+}
+
+// The invoice kind of a purchase batch's condition (csubid), or none.
+std::optional<Kind> purKind(const QString& condition)
+{
+    const std::optional<ListCondition> c = ListCondition::fromXml(condition);
+    const QString sub = c ? c->attribute(QStringLiteral("csubid")).trimmed().toUpper() : QString();
+    if (sub == QLatin1String("PU")) return Kind::PurInvoice;
+    if (sub == QLatin1String("OM")) return Kind::OmInvoice;
+    return std::nullopt;
+}
+
+int countCandidates(const Session& s, const QString& condition, Kind kind)
+{
+    return int(candidateRows(s, listRows(s, condition, kind), kind).size());
+}
+
 // Every kind per slice as a set:
 // one transaction, heads and lines read once, one UPDATE of the heads, the
 // ledger writer's batch form.
@@ -141,8 +178,7 @@ BatchAnswer runBatch(const Session& s, const QString& condition, Kind kind)
     const QString partnerName = s.isAp() ? QStringLiteral("cVenName") : QStringLiteral("cCusName");
     QList<RowValues> audited;
     try {
-        const ListFamily family = kind == Kind::Receipt ? ListFamily::Receipts : ListFamily::Documents;
-        const RecordSet rows = DocListQuery(*s.db, s.side, QString(), family).Query(condition);
+        const RecordSet rows = listRows(s, condition, kind);
         // A fault the session injects into a write stops the batch; the
         // service would otherwise answer it as a refusal.
         std::optional<Error> fault;
@@ -157,17 +193,7 @@ BatchAnswer runBatch(const Session& s, const QString& condition, Kind kind)
                 }
             };
         }
-        // The documents to audit: unaudited, of the kind, writable.
-        QList<int> candidates;
-        for (int r = 0; r < rows.recordCount(); ++r) {
-            if (!belongs(kind, rows, r)) continue;
-            if (!rows.at(r, QStringLiteral("cCheckMan")).toString().isEmpty()) continue;
-            // Only what the operator may write; the service would refuse the rest.
-            const QString partner = rows.at(r, QStringLiteral("cDwCode")).toString();
-            const QString dept = rows.at(r, QStringLiteral("cDeptCode")).toString();
-            if (s.rights && (!s.rights->partner(partner, true) || !s.rights->department(dept, true))) continue;
-            candidates << r;
-        }
+        const QList<int> candidates = candidateRows(s, rows, kind);
         // The operations of each type met, through the kind's row.
         std::map<QString, std::unique_ptr<DocumentOps>> opsOf;
         const auto auditOne = [&](int r) {
@@ -264,15 +290,14 @@ BatchAnswer BatchSign_SaleBill(const Session& s, const QString& condition)
 
 BatchAnswer BatchSign_PurBill(const Session& s, const QString& condition)
 {
-    const std::optional<ListCondition> c = ListCondition::fromXml(condition);
-    const QString sub = c ? c->attribute(QStringLiteral("csubid")).trimmed().toUpper() : QString();
-    if (sub != QLatin1String("PU") && sub != QLatin1String("OM")) {
+    const std::optional<Kind> kind = purKind(condition);
+    if (!kind) {
         BatchAnswer a;
         a.error = QStringLiteral("批审条件缺少发票类别(csubid)。");
         return a;
     }
     if (!s.isAp()) return {true, makeRowset({}, {}).toString(-1), 0, 0, QString()};
-    return runBatch(s, condition, sub == QLatin1String("OM") ? Kind::OmInvoice : Kind::PurInvoice);
+    return runBatch(s, condition, *kind);
 }
 
 BatchAnswer BatchSign_ApVouch(const Session& s, const QString& condition)
@@ -283,6 +308,27 @@ BatchAnswer BatchSign_ApVouch(const Session& s, const QString& condition)
 BatchAnswer BatchSign_CloseBill(const Session& s, const QString& condition)
 {
     return runBatch(s, condition, Kind::Receipt);
+}
+
+int CountBatchSign_SaleBill(const Session& s, const QString& condition)
+{
+    return s.isAp() ? 0 : countCandidates(s, condition, Kind::SaleInvoice);
+}
+
+int CountBatchSign_PurBill(const Session& s, const QString& condition)
+{
+    const std::optional<Kind> kind = purKind(condition);
+    return kind && s.isAp() ? countCandidates(s, condition, *kind) : 0;
+}
+
+int CountBatchSign_ApVouch(const Session& s, const QString& condition)
+{
+    return countCandidates(s, condition, Kind::Document);
+}
+
+int CountBatchSign_CloseBill(const Session& s, const QString& condition)
+{
+    return countCandidates(s, condition, Kind::Receipt);
 }
 
 }  // namespace arap

@@ -55,4 +55,12 @@ BatchAnswer BatchSign_ApVouch(const Session& s, const QString& condition);
 // and bills the service refuses are passed over.
 BatchAnswer BatchSign_CloseBill(const Session& s, const QString& condition);
 
+// How many documents each batch above would take up now: the unaudited
+// documents of the condition and kind the operator may write (their
+// services may still pass some over). Faults are thrown.
+int CountBatchSign_SaleBill(const Session& s, const QString& condition);
+int CountBatchSign_PurBill(const Session& s, const QString& condition);
+int CountBatchSign_ApVouch(const Session& s, const QString& condition);
+int CountBatchSign_CloseBill(const Session& s, const QString& condition);
+
 }  // namespace arap

@@ -1,0 +1,254 @@
+#include "platform/docsvc/batch/DemoDocuments.h"
+
+#include "platform/db/Db.h"
+#include "platform/db/Error.h"
+#include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/DocumentOps.h"
+#include "platform/docsvc/SessionOfLogin.h"
+#include "platform/docsvc/batch/DocumentOpsOf.h"
+#include "platform/docsvc/close/CloseBillBO.h"
+#include "platform/docsvc/other/ApVouchBO.h"
+#include "platform/docsvc/pur/PurBillBO.h"
+#include "platform/docsvc/pur/PurRules.h"
+#include "platform/docsvc/sale/SaleBillBO.h"
+#include "platform/docsvc/sale/SaleRules.h"
+#include "platform/suite/Login.h"
+#include "platform/suite/SysInfo.h"
+
+namespace arap {
+
+namespace {
+
+[[noreturn]] void refuse(const QString& what, const QString& why)
+{
+    throw Error(50290, QStringLiteral("AddDemoDocuments"), QStringLiteral("演示单据[%1]未能录入：%2").arg(what, why));
+}
+
+void check(bool ok, const QString& what, const QString& why)
+{
+    if (!ok) refuse(what, why);
+}
+
+// One write as a card's save or audit: committed only when it went through.
+template <typename F>
+void inTransaction(Db& db, F&& f)
+{
+    Transaction t(db);
+    f();
+    t.commit();
+}
+
+void audit(const Session& s, const QString& type, const QString& key, const QString& number)
+{
+    const std::unique_ptr<DocumentOps> ops = documentOps(type, s);
+    check(bool(ops), number, QStringLiteral("没有单据类型") + type);
+    QString text;
+    inTransaction(*s.db, [&] {
+        const DocAnswer a = ops->audit(DocRef{key, number, QString(), QStringLiteral("0")}, text);
+        check(a.ok, number, a.reason);
+    });
+}
+
+// A sales invoice of lines (inventory, quantity, price) at 13 %.
+QString salesInvoice(const Session& s, const QString& customer, const QDate& date,
+                     const QList<std::tuple<const char*, const char*, const char*>>& lines)
+{
+    SaleBillBO bo;
+    check(bo.init(0, s), customer, QStringLiteral("销售发票服务未能启动"));
+    QDomDocument head, body;
+    bo.prepareCard(head, false, &body);
+    const auto field = [&](const QString& key, const QString& value) {
+        setFirstRowValue(head, key, value);
+        const QString why = bo.headFieldCheck(key, head, body);
+        check(why.isEmpty(), customer, why);
+    };
+    field(QStringLiteral("cCusCode"), customer);
+    field(QStringLiteral("dDate"), date.toString(Qt::ISODate));
+    QList<RowValues> rows;
+    int row = 0;
+    for (const auto& [inv, qty, price] : lines) {
+        ++row;
+        rows << RowValues();
+        for (const auto& [key, value] : {std::pair{"cInvCode", inv}, {"iTaxRate", "13"}, {"iQuantity", qty}, {"iUnitPrice", price}}) {
+            RowValues line = rows.at(row - 1);
+            line.set(QLatin1String(key), QString::fromUtf8(value));
+            QDomDocument one = makeRowset(salebill::bodyFields(), {line});
+            const QString why = bo.bodyFieldCheck(QLatin1String(key), one, head, row);
+            check(why.isEmpty(), customer, why);
+            rows[row - 1] = rowsetValues(one).value(0);
+        }
+    }
+    body = makeRowset(salebill::bodyFields(), rows);
+    QString link;
+    inTransaction(*s.db, [&] {
+        const QString why = bo.save(head, body, false, link);
+        check(why.isEmpty(), customer, why);
+    });
+    return link;
+}
+
+// A purchase invoice (ordinary) of lines (inventory, quantity, cost).
+QString purchaseInvoice(const Session& s, const QString& vendor, const QDate& date,
+                        const QList<std::tuple<const char*, const char*, const char*>>& lines)
+{
+    PurBillBO bo;
+    check(bo.init(4, s, true, QStringLiteral("appurp")), vendor, QStringLiteral("采购发票服务未能启动"));
+    QDomDocument defaults;
+    bo.AddNew(defaults);
+    RowValues h;
+    for (QDomElement e = defaults.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        h.set(e.attribute(QStringLiteral("key")), e.attribute(QStringLiteral("value")));
+    QDomDocument head = makeRowset(purbill::headFields(), {h});
+    QDomDocument body = makeRowset(purbill::bodyFields(), {});
+    const auto field = [&](const QString& key, const QString& value) {
+        setFirstRowValue(head, key, value);
+        const QString why = bo.HeadCheck(key, head, body);
+        check(why.isEmpty(), vendor, why);
+    };
+    field(QStringLiteral("cVenCode"), vendor);
+    field(QStringLiteral("dPBVDate"), date.toString(Qt::ISODate));
+    QList<RowValues> rows;
+    int row = 0;
+    for (const auto& [inv, qty, cost] : lines) {
+        ++row;
+        rows << RowValues();
+        for (const auto& [key, value] : {std::pair{"cInvCode", inv}, {"iPBVQuantity", qty}, {"iOriCost", cost}}) {
+            RowValues line = rows.at(row - 1);
+            line.set(QLatin1String(key), QString::fromUtf8(value));
+            QDomDocument one = makeRowset(purbill::bodyFields(), {line});
+            const QString why = bo.BodyCheck(QLatin1String(key), one, head, row);
+            check(why.isEmpty(), vendor, why);
+            rows[row - 1] = rowsetValues(one).value(0);
+        }
+    }
+    body = makeRowset(purbill::bodyFields(), rows);
+    QString key;
+    inTransaction(*s.db, [&] {
+        const QString why = bo.VoucherSave2(head, body, 2, key);
+        check(why.isEmpty(), vendor, why);
+    });
+    return key;
+}
+
+// Fills a card of a service that changes one cell at a time.
+template <typename Bo>
+void change(Bo& bo, QDomDocument& head, QDomDocument& body, const QString& cell, const QString& what)
+{
+    QString why;
+    check(bo.fieldChange(cell, head, body, why), what, why);
+}
+
+// The document's one line, of the whole amount.
+template <typename Bo>
+void oneLine(Bo& bo, QDomDocument& head, QDomDocument& body, const QString& amountKey, const QString& amount, const QString& what)
+{
+    if (rowsetValues(body).isEmpty()) {
+        int line = 1;
+        bo.newBodyLine(head, body, line);
+    }
+    change(bo, head, body, bodyCell(1, amountKey, amount), what);
+}
+
+// An other document (receivable or payable) of a whole amount.
+QString otherDocument(const Session& s, const QString& partner, const QDate& date, const QString& amount, const QString& digest,
+                      QString& number)
+{
+    ApVouchBO bo;
+    bo.init(s);
+    QDomDocument head, body;
+    int vtId = 0;
+    QString why;
+    check(bo.load(loadCondition(0, QString(), true, s.isAp() ? QStringLiteral("P0") : QStringLiteral("R0"), 0), head, body, vtId, why),
+          partner, why);
+    change(bo, head, body, headCell(QStringLiteral("cDwCode"), partner), partner);
+    change(bo, head, body, headCell(QStringLiteral("dVouchDate"), date.toString(Qt::ISODate)), partner);
+    change(bo, head, body, headCell(QStringLiteral("iAmount_f"), amount), partner);
+    change(bo, head, body, headCell(QStringLiteral("cDigest"), digest), partner);
+    oneLine(bo, head, body, QStringLiteral("iAmount_f"), amount, partner);
+    inTransaction(*s.db, [&] {
+        check(bo.check(head, body, why, true), partner, why);
+        check(bo.save(head, body, why, true), partner, why);
+    });
+    const RowValues saved = rowsetValues(head).value(0);
+    number = saved.value(QStringLiteral("cVouchID"));
+    return saved.value(QStringLiteral("cLink"));
+}
+
+// A receipt (type 48) or payment (49) of a whole amount.
+QString receipt(const Session& s, const QString& partner, const QDate& date, const QString& amount, QString& number)
+{
+    CloseBillBO bo;
+    bo.init(s);
+    const QString type = s.isAp() ? QStringLiteral("49") : QStringLiteral("48");
+    QDomDocument head, body;
+    int vtId = 0;
+    QString why;
+    check(bo.load(billLoadCondition(0, QString(), type, 0, false), head, body, vtId, why), partner, why);
+    change(bo, head, body, headCell(QStringLiteral("cDwCode"), partner), partner);
+    change(bo, head, body, headCell(QStringLiteral("dVouchDate"), date.toString(Qt::ISODate)), partner);
+    change(bo, head, body, headCell(QStringLiteral("iAmount_f"), amount), partner);
+    oneLine(bo, head, body, QStringLiteral("iAmt_f"), amount, partner);
+    inTransaction(*s.db, [&] {
+        check(bo.check(head, body, why, true), partner, why);
+        check(bo.save(head, body, why, true), partner, why);
+    });
+    const RowValues saved = rowsetValues(head).value(0);
+    number = saved.value(QStringLiteral("cVouchID"));
+    return saved.value(QStringLiteral("iID"));
+}
+
+QString stored(Db& db, const char* sql, const QString& key)
+{
+    return db.scalar(QString::fromLatin1(sql), {key.toLongLong()}).toString();
+}
+
+void enterSide(const Session& s, const QDate& first)
+{
+    Db& db = *s.db;
+    const QDate d1 = first.addDays(1), d2 = first.addDays(4), d3 = first.addDays(8);
+    QString number;
+    if (!s.isAp()) {
+        const QString a = salesInvoice(s, QStringLiteral("C001"), d1, {{"R001", "120", "86.5"}, {"R004", "8", "1260"}});
+        const QString b = salesInvoice(s, QStringLiteral("C002"), d2, {{"R004", "25", "1180"}});
+        salesInvoice(s, QStringLiteral("C003"), d3, {{"R001", "300", "84"}});
+        for (const QString& link : {a, b})
+            audit(s, stored(db, "SELECT cVouchType FROM SaleBillVouch WHERE SBVID = ?", link), link,
+                  stored(db, "SELECT cSBVCode FROM SaleBillVouch WHERE SBVID = ?", link));
+    } else {
+        const QString a = purchaseInvoice(s, QStringLiteral("V001"), d1, {{"R001", "500", "42.8"}});
+        purchaseInvoice(s, QStringLiteral("V002"), d3, {{"R004", "40", "615"}});
+        audit(s, stored(db, "SELECT cPBVBillType FROM PurBillVouch WHERE PBVID = ?", a), a,
+              stored(db, "SELECT cPBVCode FROM PurBillVouch WHERE PBVID = ?", a));
+    }
+    const QString p1 = s.isAp() ? QStringLiteral("V001") : QStringLiteral("C001");
+    const QString p2 = s.isAp() ? QStringLiteral("V002") : QStringLiteral("C002");
+    const QString other = otherDocument(s, p1, d1, QStringLiteral("3600"), QStringLiteral("代垫运费"), number);
+    audit(s, s.isAp() ? QStringLiteral("P0") : QStringLiteral("R0"), other, number);
+    otherDocument(s, p2, d2, QStringLiteral("1500"), QStringLiteral("质保金"), number);
+    const QString paid = receipt(s, p1, d2, QStringLiteral("10000"), number);
+    audit(s, s.isAp() ? QStringLiteral("49") : QStringLiteral("48"), paid, number);
+    receipt(s, p2, d3, QStringLiteral("20000"), number);
+}
+
+}  // namespace
+
+void AddDemoDocuments(const QString& systemUrl, const QString& accId, int year, const QString& userId, const QString& password,
+                      const QDate& day)
+{
+    const QDate first = day.year() == year ? QDate(year, day.month(), 1) : QDate(year, 12, 1);
+    for (const char* side : {"AR", "AP"}) {
+        Login login(systemUrl);
+        login.setMachineName(QStringLiteral("demo"));
+        LoginFields fields{accId, year, userId, password, first.addDays(10)};
+        check(login.LogInWith(QLatin1String(side), fields), QLatin1String(side), login.LastErrorText());
+        SysInfo info;
+        check(info.Init(login), QLatin1String(side), QStringLiteral("系统信息未能读取"));
+        QString why;
+        std::optional<Session> s = SessionOfLogin(login, nullptr, info, why);
+        check(bool(s), QLatin1String(side), why);
+        enterSide(*s, first);
+        login.LogOut();
+    }
+}
+
+}  // namespace arap

@@ -1,0 +1,470 @@
+#include "posting/windows/frmCancel.h"
+
+#include "platform/suite/PubSvc.h"
+#include "platform/suite/SysInfo.h"
+#include "platform/ui/BigButtonBar.h"
+#include "platform/ui/VouchList.h"
+#include "shell/CurrentSession.h"
+#include "shell/DateText.h"
+#include "shell/FunctionGuards.h"
+#include "shell/Globals.h"
+#include "shell/MessageBox.h"
+#include "shell/windows/FilterBoxes.h"
+#include "shell/windows/Forms.h"
+#include "shell/windows/ListBatch.h"
+#include "shell/windows/ShellWindows.h"
+#include "shell/windows/WindowHelpers.h"
+#include "shell/windows/WindowRegistry.h"
+#include "shell/windows/frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace arap {
+
+namespace {
+
+constexpr qint64 kHelpAr = 34009001;
+constexpr qint64 kHelpAp = 35008001;
+
+std::shared_ptr<PubSvc> pubSvc() { return hasGlobals() ? globals().gPubSvc : nullptr; }
+QString sysIdNow() { return hasGlobals() ? globals().sysId : QStringLiteral("AR"); }
+bool onAp(const QString& sysId) { return sysId == QLatin1String("AP"); }
+QString boxText(const QLineEdit* e) { return e->text().trimmed(); }
+
+struct Button {
+    const char* key;
+    const char* caption;
+};
+const Button kButtons[] = {{"All", "全选"},  {"None", "全消"}, {"", ""},           {"Find", "查询"},
+                           {"Ok", "确认"},   {"", ""},         {"Help", "帮助"},   {"Cancel", "退出"}};
+
+// Refused: the text (48), the focus back into the box.
+bool refuse(QLineEdit* box, const QString& text)
+{
+    SysMsgBox(text, mb::Exclamation);
+    box->setFocus();
+    return false;
+}
+
+}  // namespace
+
+// ---- frmCancelTJ
+
+frmCancelTJ::frmCancelTJ(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmCancelTJ"));
+    setWindowTitle(QStringLiteral("取消操作条件"));
+    m_sysId = sysIdNow();
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::StyledPanel);
+    cmbType = NewFilterList("cmbType", frame);
+    edtDw = NewFilterBox("edtDw", frame);
+    cmdDw = NewReferButton("cmdDw", frame);
+    edtDept = NewFilterBox("edtDept", frame);
+    cmdDept = NewReferButton("cmdDept", frame);
+    edtPsn = NewFilterBox("edtPsn", frame);
+    cmdPsn = NewReferButton("cmdPsn", frame);
+    edtDate1 = NewFilterBox("edtDate1", frame);
+    cmdDate1 = NewReferButton("cmdDate1", frame);
+    edtDate2 = NewFilterBox("edtDate2", frame);
+    cmdDate2 = NewReferButton("cmdDate2", frame);
+    edtAmount1 = NewFilterBox("edtAmount1", frame);
+    edtAmount2 = NewFilterBox("edtAmount2", frame);
+    cmdOk = new QPushButton(QStringLiteral("确定"), this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setDefault(true);
+    cmdExit = new QPushButton(QStringLiteral("退出"), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+
+    auto* g = new QGridLayout(frame);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(4, 1);
+    AddFilterRow(g, QStringLiteral("操作类型"), cmbType, nullptr);
+    AddFilterRow(g, onAp(m_sysId) ? QStringLiteral("供 应 商") : QStringLiteral("客    户"), edtDw, cmdDw);
+    AddFilterRow(g, QStringLiteral("部    门"), edtDept, cmdDept);
+    AddFilterRow(g, QStringLiteral("业 务 员"), edtPsn, cmdPsn);
+    AddFilterRow(g, QStringLiteral("操作日期"), edtDate1, cmdDate1, edtDate2, cmdDate2);
+    AddFilterRow(g, QStringLiteral("金    额"), edtAmount1, nullptr, edtAmount2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(cmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(frame);
+    layout->addLayout(buttons);
+
+    const int partnerKind = onAp(m_sysId) ? kReferVendors : kReferCustomers;
+    connect(cmdDw, &QToolButton::clicked, this, [this, partnerKind] { ReferArchiveBox(edtDw, partnerKind); });
+    connect(cmdDept, &QToolButton::clicked, this, [this] { ReferArchiveBox(edtDept, kReferDepartments); });
+    connect(cmdPsn, &QToolButton::clicked, this, [this] { ReferArchiveBox(edtPsn, kReferPersons); });
+    connect(cmdDate1, &QToolButton::clicked, this, [this] { ReferDate(edtDate1); });
+    connect(cmdDate2, &QToolButton::clicked, this, [this] { ReferDate(edtDate2); });
+    for (QLineEdit* box : findChildren<QLineEdit*>()) box->installEventFilter(this);
+    cmbType->installEventFilter(this);
+    connect(cmdOk, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { ExitClick(); });
+}
+
+void frmCancelTJ::Start()
+{
+    setProperty("HelpContextID", onAp(m_sysId) ? kHelpAp : kHelpAr);
+    setWindowIcon(ModuleIcon(m_sysId));
+    cmbType->clear();
+    if (HasCurrentSession()) cmbType->addItems(undoKindTexts(CurrentSession()));
+    cmbType->setCurrentIndex(0);
+    for (QToolButton* b : {cmdDw, cmdDept, cmdPsn, cmdDate1, cmdDate2}) b->setVisible(false);
+}
+
+QToolButton* frmCancelTJ::buttonOf(const QLineEdit* box) const
+{
+    if (box == edtDw) return cmdDw;
+    if (box == edtDept) return cmdDept;
+    if (box == edtPsn) return cmdPsn;
+    if (box == edtDate1) return cmdDate1;
+    if (box == edtDate2) return cmdDate2;
+    return nullptr;
+}
+
+void frmCancelTJ::showButtonOf(const QLineEdit* box)
+{
+    for (QToolButton* b : {cmdDw, cmdDept, cmdPsn, cmdDate1, cmdDate2}) b->setVisible(b == buttonOf(box));
+}
+
+bool frmCancelTJ::LeaveField(QLineEdit* box, QWidget* next)
+{
+    QToolButton* own = buttonOf(box);
+    if (!own || next == own || next == cmdExit || m_leaving || boxText(box).isEmpty()) return true;
+    m_leaving = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_leaving};
+    const std::shared_ptr<PubSvc> pub = pubSvc();
+    const QString text = boxText(box);
+    if (box == edtDate1 || box == edtDate2) {
+        const QString date = CheckDateText(text, false);
+        if (date.isEmpty()) return refuse(box, QStringLiteral("日期非法"));
+        box->setText(date);
+        return true;
+    }
+    if (!pub) return true;
+    if (box == edtDw) {
+        const QString code = pub->CodeName(PubSvc::Archive::Unit, text, PubSvc::kToCode);
+        if (code.isEmpty()) return refuse(box, QStringLiteral("单位非法"));
+        if (pub->PartnerRight(code, QStringLiteral("R")) == 0)
+            return refuse(box, onAp(m_sysId) ? QStringLiteral("您没有使用该供应商的权限。") : QStringLiteral("您没有使用该客户的权限。"));
+        box->setText(code);
+    } else if (box == edtDept) {
+        const QString code = pub->CodeName(PubSvc::Archive::Department, text, PubSvc::kToCode);
+        if (code.isEmpty()) return refuse(box, QStringLiteral("部门非法"));
+        if (pub->DeptRight(code, QStringLiteral("R")) == 0) return refuse(box, QStringLiteral("您没有使用该部门的权限。"));
+        box->setText(pub->CodeName(PubSvc::Archive::Department, code, PubSvc::kCodeToName));
+    } else if (box == edtPsn) {
+        const QString code = pub->CodeName(PubSvc::Archive::Person, text, PubSvc::kToCode);
+        if (code.isEmpty()) return refuse(box, QStringLiteral("业务员非法"));
+        box->setText(pub->CodeName(PubSvc::Archive::Person, code, PubSvc::kCodeToName));
+    }
+    return true;
+}
+
+bool frmCancelTJ::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (event->type() == QEvent::FocusIn && box) {
+        showButtonOf(box);
+    } else if (event->type() == QEvent::FocusOut && box) {
+        QWidget* next = QApplication::focusWidget();
+        if (LeaveField(box, next) && next != buttonOf(box)) showButtonOf(nullptr);
+    } else if (event->type() == QEvent::KeyPress) {
+        if (PressButtonOnF2(watched, event,
+                            {{edtDw, cmdDw}, {edtDept, cmdDept}, {edtPsn, cmdPsn}, {edtDate1, cmdDate1}, {edtDate2, cmdDate2}}))
+            return true;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            FocusNext(static_cast<QWidget*>(watched), this);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool frmCancelTJ::BuildCondition(UndoListCondition& c)
+{
+    const std::optional<UndoKind> kind = undoKindOf(cmbType->currentText());
+    if (!kind) return false;
+    c = UndoListCondition{};
+    c.kind = *kind;
+    for (QLineEdit* box : {edtDw, edtDept, edtPsn, edtDate1, edtDate2})
+        if (!LeaveField(box, nullptr)) return false;
+    if (const std::shared_ptr<PubSvc> pub = pubSvc()) {
+        if (!boxText(edtDw).isEmpty()) c.partner = pub->CodeName(PubSvc::Archive::Unit, boxText(edtDw), PubSvc::kToCode);
+        if (!boxText(edtDept).isEmpty())
+            c.department = pub->CodeName(PubSvc::Archive::Department, boxText(edtDept), PubSvc::kToCode);
+        if (!boxText(edtPsn).isEmpty()) c.person = pub->CodeName(PubSvc::Archive::Person, boxText(edtPsn), PubSvc::kToCode);
+    }
+    const auto date = [](const QLineEdit* e) { return QDate::fromString(boxText(e), QStringLiteral("yyyy/MM/dd")); };
+    c.from = date(edtDate1);
+    c.to = date(edtDate2);
+    if (c.from.isValid() && c.to.isValid() && c.from > c.to) return refuse(edtDate1, QStringLiteral("操作日期范围输入错误"));
+    const auto amount = [](const QLineEdit* e, std::optional<Money>& out) {
+        if (boxText(e).isEmpty()) return true;
+        out = Money::parse(QString(boxText(e)).remove(u','));
+        return out.has_value();
+    };
+    if (!amount(edtAmount1, c.low) || !amount(edtAmount2, c.high) || (c.low && c.high && *c.low > *c.high))
+        return refuse(edtAmount1, QStringLiteral("金额范围输入错误"));
+    return true;
+}
+
+void frmCancelTJ::OkClick()
+{
+    UndoListCondition c;
+    if (!BuildCondition(c)) return;
+    const QString partnerText = boxText(edtDw).isEmpty() ? QStringLiteral("全部") : boxText(edtDw);
+    // The claim stays with whoever holds it: the list, or the command until
+    // the list it opens takes it over.
+    frmCancel* target = list;
+    if (!target) {
+        target = new frmCancel();
+        target->setAttribute(Qt::WA_DeleteOnClose, true);
+        target->Start(std::move(claim));
+        list = target;
+    }
+    hide();
+    target->Fill(c, cmbType->currentText(), partnerText);
+    if (!target->isVisible()) {
+        ShowModeless(target);
+        target->showMaximized();
+    }
+    target->raise();
+    accept();
+}
+
+void frmCancelTJ::ExitClick()
+{
+    // From the command with no list open, nobody else gives the claim back.
+    if (!list) claim.release();
+    reject();
+}
+
+// ---- frmCancel
+
+frmCancel::frmCancel(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmCancel"));
+    setWindowTitle(QStringLiteral("取消操作"));
+    m_sysId = sysIdNow();
+    Toolbar1 = new QToolBar(this);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (const Button& b : kButtons) {
+        const QString key = QLatin1String(b.key);
+        if (key.isEmpty()) {
+            Toolbar1->addSeparator();
+            continue;
+        }
+        QAction* a = Toolbar1->addAction(QString::fromUtf8(b.caption));
+        a->setObjectName(key);
+        a->setToolTip(a->text());
+        connect(a, &QAction::triggered, this, [this, key] { ButtonClick(key); });
+        m_buttons.insert(key.toLower(), a);
+    }
+    m_panel = new QFrame(this);
+    m_panel->setObjectName(QStringLiteral("Picture1"));
+    m_panel->setAutoFillBackground(true);
+    QPalette pal = m_panel->palette();
+    // 15066597 as the colour value of the panel (blue, green, red bytes).
+    pal.setColor(QPalette::Window, QColor(0xE5, 0xE6, 0xE5));
+    m_panel->setPalette(pal);
+    lblTitle = new QLabel(QStringLiteral("取消操作"), m_panel);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setAlignment(Qt::AlignCenter);
+    QFont f = lblTitle->font();
+    f.setPointSize(f.pointSize() + 6);
+    f.setBold(true);
+    lblTitle->setFont(f);
+    auto* kindCaption = new QLabel(QStringLiteral("操作类型："), m_panel);
+    lblType = new QLabel(m_panel);
+    lblType->setObjectName(QStringLiteral("lblType"));
+    lbl = new QLabel(onAp(m_sysId) ? QStringLiteral("供 应 商：") : QStringLiteral("客    户："), m_panel);
+    lbl->setObjectName(QStringLiteral("lbl"));
+    lblDw = new QLabel(QStringLiteral("全部"), m_panel);
+    lblDw->setObjectName(QStringLiteral("lblDw"));
+    auto* pg = new QGridLayout(m_panel);
+    pg->addWidget(lblTitle, 0, 0, 1, 5);
+    pg->addWidget(kindCaption, 1, 0);
+    pg->addWidget(lblType, 1, 1);
+    pg->setColumnStretch(2, 1);
+    pg->addWidget(lbl, 1, 3);
+    pg->addWidget(lblDw, 1, 4);
+
+    m_grid = new VouchList(this);
+    m_grid->setObjectName(QStringLiteral("SuperGrid1"));
+    QList<ColItem> cols;
+    const auto col = [&cols](const char* field, const QString& caption, int width, int align = 0) {
+        ColItem c;
+        c.FieldName = QLatin1String(field);
+        c.Caption = caption;
+        c.Width = width;
+        c.Visible = width > 0;
+        c.Align = align;
+        c.Pos = int(cols.size());
+        cols << c;
+    };
+    col("SelCol", QString(), 0);
+    col("cCancelNo", QStringLiteral("cCancelNo"), 0);
+    col("cMark", QStringLiteral("选择标志"), 900, 2);
+    col("cTypeName", QStringLiteral("单据类型"), 1500);
+    col("cVouchID", QStringLiteral("单 据 号"), 0);
+    col("dDate", QStringLiteral("日    期"), 1300, 2);
+    col("cDwName", onAp(m_sysId) ? QStringLiteral("供 应 商") : QStringLiteral("客    户"), 2400);
+    col("iAmount", QStringLiteral("金    额"), 1800, 1);
+    col("cDeptName", QStringLiteral("部    门"), 1400);
+    col("cPersonName", QStringLiteral("业 务 员"), 1400);
+    m_grid->setColumns(cols);
+    m_grid->model().setMoneyFields({QStringLiteral("iAmount")});
+    m_grid->model().setColFormat(QStringLiteral("iAmount"), QStringLiteral("#,##0.00"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Toolbar1);
+    layout->addWidget(m_panel);
+    layout->addWidget(m_grid, 1);
+    CTBCtrl1 = new BigButtonBar(Toolbar1, this);
+    CTBCtrl1->followBigButtonItem(BigButtonTicked());
+    connect(m_grid, &VouchList::rowDoubleClicked, this, [this](int row, const QString&) { toggleMark(row); });
+}
+
+frmCancel::~frmCancel() = default;
+
+void frmCancel::Start(TaskClaim claim)
+{
+    setWindowIcon(ModuleIcon(m_sysId));
+    setProperty("HelpContextID", onAp(m_sysId) ? kHelpAp : kHelpAr);
+    CTBCtrl1->Redraw();
+    m_claim = std::move(claim);
+}
+
+void frmCancel::Fill(const UndoListCondition& c, const QString& kindText, const QString& partnerText)
+{
+    RecordSet rows;
+    if (!Guarded(QStringLiteral("取消操作"), [&] { rows = UndoListRows(CurrentSession(), c); })) return;
+    m_grid->model().setAppendMode(false);
+    m_grid->model().bind(rows);
+    m_kindText = kindText;
+    lblType->setText(kindText);
+    lblDw->setText(partnerText.isEmpty() ? QStringLiteral("全部") : partnerText);
+}
+
+void frmCancel::toggleMark(int row)
+{
+    VouchListModel& m = m_grid->model();
+    if (!m.isDataRow(row)) return;
+    m.setText(row, QStringLiteral("cMark"), m.text(row, QStringLiteral("cMark")).isEmpty() ? QStringLiteral("Y") : QString());
+}
+
+void frmCancel::ButtonClick(const QString& key)
+{
+    const QString k = key.toLower();
+    VouchListModel& m = m_grid->model();
+    if (k == QLatin1String("all") || k == QLatin1String("none")) {
+        for (int row = 1; row < m.Rows(); ++row)
+            m.setText(row, QStringLiteral("cMark"), k == QLatin1String("all") ? QStringLiteral("Y") : QString());
+    } else if (k == QLatin1String("find")) {
+        frmCancelTJ dialog;
+        dialog.list = this;
+        dialog.Start();
+        ShowModal(&dialog);
+    } else if (k == QLatin1String("ok")) {
+        UndoMarked();
+    } else if (k == QLatin1String("help")) {
+        ShowHelp(this, property("HelpContextID").toLongLong());
+    } else if (k == QLatin1String("cancel")) {
+        close();
+    }
+}
+
+void frmCancel::UndoMarked()
+{
+    VouchListModel& m = m_grid->model();
+    const Session s = CurrentSession();
+    for (int row = 1; row < m.Rows(); ++row) {
+        if (m.text(row, QStringLiteral("cMark")).trimmed().isEmpty()) continue;
+        UndoRunAnswer a;
+        const bool ran = Guarded(QStringLiteral("取消操作"), [&] {
+            const QString code = undoCodeOfTypeName(s, m.text(row, QStringLiteral("cTypeName")));
+            a = UndoMarkedRow(s, code, m.text(row, QStringLiteral("cCancelNo")), m_kindText);
+        });
+        // A partner locked elsewhere or a fault ends the run where it stands:
+        // the rows done keep their marks.
+        if (!ran) return;
+        if (a.outcome == UndoRunAnswer::Locked || a.outcome == UndoRunAnswer::Failed) {
+            SysMsgBox(a.answer.text, a.answer.flags);
+            return;
+        }
+        if (!a.answer.text.isEmpty()) SysMsgBox(a.answer.text, a.answer.flags);
+        m.setText(row, QStringLiteral("cMark"), a.outcome == UndoRunAnswer::Undone ? QStringLiteral("OK") : QStringLiteral("X"));
+    }
+    for (int row = m.Rows() - 1; row >= 1; --row) {
+        const QString mark = m.text(row, QStringLiteral("cMark")).trimmed();
+        if (mark == QLatin1String("OK")) m.removeDataRow(row);
+        else if (mark == QLatin1String("X")) m.setText(row, QStringLiteral("cMark"), QString());
+    }
+}
+
+void frmCancel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ShowHelp(this, property("HelpContextID").toLongLong());
+        event->accept();
+        return;
+    }
+    if (!PressListKey(event, m_buttons, [this](const QString& key) { ButtonClick(key); })) QWidget::keyPressEvent(event);
+}
+
+void frmCancel::closeEvent(QCloseEvent* event)
+{
+    m_claim.release();
+    event->accept();
+}
+
+void OpenCancelTJ()
+{
+    if (ActivateForm(QStringLiteral("frmCancel"))) return;
+    const QString refusal = LoginPeriodRefusal(globals());
+    if (!refusal.isEmpty()) {
+        SysMsgBox(refusal, mb::Exclamation);
+        return;
+    }
+    TaskClaim claim = TaskClaim::take(globals().sysId + kUndoClaim);
+    if (!claim.held()) return;
+    frmCancelTJ dialog;
+    dialog.claim = std::move(claim);
+    dialog.Start();
+    ShowModal(&dialog);
+}
+
+void RegisterPostingWindows(WindowRegistry& registry)
+{
+    registry.add(QStringLiteral("frmCancelTJ"), [](const WindowRequest& r) {
+        // The command's guard takes the claim itself.
+        ReleaseWindowClaim(r.claim);
+        OpenCancelTJ();
+        return 1;
+    });
+}
+
+}  // namespace arap

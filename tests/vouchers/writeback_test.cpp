@@ -1,0 +1,503 @@
+// The write-back of saved vouchers over audited documents: entries built
+// here as the builders build them, assembled, saved through the general
+// ledger's voucher store, whose save runs the write-back in its
+// transaction.
+#include "../posting/ProcessingKit.h"
+
+#include "platform/db/Db.h"
+#include "platform/db/Error.h"
+#include "platform/gl/GlVouchers.h"
+#include "platform/ledger/LedgerWriter.h"
+#include "platform/suite/SysInfo.h"
+#include "vouchers/VoucherAssembly.h"
+#include "vouchers/VoucherWriteBack.h"
+
+#include <map>
+
+using namespace arap;
+using namespace arap::test;
+
+namespace {
+
+const QString T1 = QStringLiteral("TmpZD1");
+const QString T2 = QStringLiteral("TmpZD2");
+
+class WriteBackTest : public ProcessingFixture {
+protected:
+    WriteBackTest()
+    {
+        conn->insertRow("code", {{"ccode", "6001"}, {"ccode_name", "主营业务收入"}, {"bend", 1}});
+        conn->insertRow("code", {{"ccode", "1123"}, {"ccode_name", "应收账款二"}, {"cother", "AR"}, {"bend", 1}, {"bcus", 1}});
+        conn->exec("UPDATE code SET bcus = 1 WHERE ccode = '1122'");
+        info->setSysID(QStringLiteral("AR"));
+        info->setOption(QStringLiteral("MakeShtFs"), QStringLiteral("1"));
+        info->setOption(QStringLiteral("CtlMakeShtFs"), QStringLiteral("1"));
+    }
+
+    Session s() const
+    {
+        Session x = session(Side::AR);
+        x.sysInfo = info;
+        return x;
+    }
+
+    static clsFL base(const QString& type, const QString& number, const QString& cancelNo)
+    {
+        clsFL e;
+        e.coutsign = QStringLiteral("SA");
+        e.coutbillsign = type;
+        e.coutid = number;
+        e.cSign = QStringLiteral("记");
+        e.cDigest = QStringLiteral("销售 O'Neil");
+        e.cProcStyle = type;
+        e.cCancelNo = cancelNo;
+        e.ccus_id = QStringLiteral("C001");
+        e.bvouchedit = e.bvouchAddordele = true;
+        return e;
+    }
+
+    // The entries of a two-sided sales invoice: a receivable entry bound to
+    // the controlled account per line (linked to the line), a revenue
+    // entry per line.
+    std::vector<clsFL> invoiceEntries(const QString& number, const std::vector<qint64>& lines)
+    {
+        std::vector<clsFL> out;
+        for (qint64 id : lines) {
+            const Money amount = Money::fromVariant(conn->scalar("SELECT iNatSum FROM SaleBillVouchs WHERE AutoID = ?", {id}));
+            clsFL ar = base(QStringLiteral("26"), number, QStringLiteral("JZ26") + number);
+            ar.cCode = QStringLiteral("1122");
+            ar.md = ar.md_f = amount;
+            ar.ccodecontrol = QStringLiteral("AR");
+            ar.cTableName = QStringLiteral("SaleBillVouchs");
+            ar.cFieldName = QStringLiteral("AutoID");
+            ar.iBillno_id = QString::number(id);
+            clsFL revenue = base(QStringLiteral("26"), number, QStringLiteral("JZ26") + number);
+            revenue.cCode = QStringLiteral("6001");
+            revenue.mc = revenue.mc_f = amount;
+            revenue.bvalueedit = revenue.bcodeedit = true;
+            revenue.ccodecontrol = QStringLiteral("! AR AP #");
+            revenue.cTableName = ar.cTableName;
+            revenue.cFieldName = ar.cFieldName;
+            revenue.iBillno_id = ar.iBillno_id;
+            out.push_back(ar);
+            out.push_back(revenue);
+        }
+        return out;
+    }
+
+    // Assembles the requests (batch, entries) into waiting vouchers.
+    void assemble(const std::vector<std::pair<QString, std::vector<clsFL>>>& batches)
+    {
+        clsZDList list;
+        std::map<long, std::vector<clsFL>> byRequest;
+        for (const auto& [batch, entries] : batches) {
+            auto r = std::make_shared<clsZD>();
+            r->cPH = batch;
+            r->cProcSign = QStringLiteral("SA");
+            r->dBillDate = day(6, 25);
+            byRequest[list.count() + 1] = entries;
+            r->cVouchID = QString::number(list.count() + 1);
+            list.Add(r);
+        }
+        CreateZDTmp(s(), T1);
+        const AssemblyAnswer a = AssemblePZ(s(), list, T1, T2, [&](const Session&, const clsZD& request, clsFLList& out) {
+            int inid = 0;
+            for (clsFL e : byRequest[request.cVouchID.toLong()]) {
+                e.coutno_id = request.cPH.toInt();
+                e.cProcNo = request.cPH;
+                e.inid = ++inid;
+                out.AddFL(std::make_shared<clsFL>(e));
+            }
+            return true;
+        });
+        if (!a.ok) throw std::runtime_error(a.refusal.toStdString());
+    }
+
+    // The new-voucher save's write-back, as the editor host runs it.
+    static GlVoucherStore::SaveCallback writeBack(const Session& x)
+    {
+        return [x](const RecordSet& lines) {
+            const QString v = lines.at(0, QStringLiteral("coutno_id")).toString();
+            return WriteBackZDTmp(x, lines, T1) && UpdateDetailByPz(x, T1, v) && WriteBackBills(x, T1, v);
+        };
+    }
+
+    // Saves the first waiting voucher after the edit; its voucher id.
+    QString saveFirst(const std::function<void(GlVoucher&)>& edit = {}, const Session* with = nullptr)
+    {
+        const Session x = with ? *with : s();
+        GlVoucherStore store(x);
+        std::vector<GlVoucher> waiting = store.loadWaiting();
+        if (waiting.empty()) throw std::runtime_error("no waiting voucher");
+        GlVoucher v = waiting.front();
+        if (edit) edit(v);
+        const DocAnswer a = store.saveNew(v, writeBack(x));
+        if (!a.ok) throw std::runtime_error(a.reason.toStdString());
+        return v.outNoId;
+    }
+
+    // I9 of the documents and rows touched here, and I8 of the ledger.
+    QString brokenLinks() const
+    {
+        QStringList out;
+        if (const QString b = broken(); !b.isEmpty()) out << b;
+        if (count("SELECT COUNT(*) FROM Ap_Detail WHERE iFlag = 3 AND cPZID IS NULL") > 0) out << "I9 flag-3 row without voucher";
+        if (count("SELECT COUNT(*) FROM SaleBillVouchs l JOIN Ap_Detail d ON d.iBVid = l.AutoID AND d.cFlag = 'AR' "
+                  "AND d.cCoVouchType IN ('26', '27', '28', '29') AND d.iFlag = 0 "
+                  "WHERE COALESCE(l.cClue, '') <> COALESCE(d.cPZID, '')")
+            > 0)
+            out << "I9 invoice line and its row disagree";
+        if (count("SELECT COUNT(*) FROM Ap_CloseBill b WHERE b.cPZID IS NOT NULL AND NOT EXISTS (SELECT 1 FROM Ap_Detail d "
+                  "WHERE d.cPZID = b.cPZID)")
+            > 0)
+            out << "I9 receipt linked to a voucher no row has";
+        return out.join(QLatin1Char('\n'));
+    }
+
+    // Rows of the invoice's own posting: cPZID, cCode, ino_id, cDigest.
+    QString invoiceRows(const QString& number) const
+    {
+        const RecordSet r = conn->query(
+            "SELECT cPZID, cCode, ino_id, cDigest, iGLno_id, cGLSign, dPZDate FROM Ap_Detail WHERE cCancelNo = ? "
+            "ORDER BY Auto_ID",
+            {QStringLiteral("JZ26") + number});
+        QStringList out;
+        for (int i = 0; i < r.recordCount(); ++i) {
+            QStringList cells;
+            for (int c = 0; c < r.fieldCount(); ++c) cells << r.at(i, c).toString();
+            out << cells.join(QLatin1Char(','));
+        }
+        return out.join(QLatin1Char(';'));
+    }
+
+    // The module's tables and the work table as text.
+    QString state() const
+    {
+        QString out = snapshot();
+        for (const char* sql : {"SELECT AutoID, cClue, dSignDate, cIncomeSub, cItemCode FROM SaleBillVouchs ORDER BY AutoID",
+                                "SELECT * FROM Ap_Note_Sub ORDER BY ID", "SELECT * FROM Ar_BadPara",
+                                "SELECT * FROM TmpZD1 ORDER BY iPos", "SELECT COUNT(*) FROM GL_accvouch"}) {
+            const RecordSet rs = conn->query(QString::fromLatin1(sql));
+            for (int r = 0; r < rs.recordCount(); ++r)
+                for (int c = 0; c < rs.fieldCount(); ++c) out += rs.at(r, c).toString() + QLatin1Char('|');
+            out += QStringLiteral("--\n");
+        }
+        return out;
+    }
+
+    std::shared_ptr<SysInfo> info = std::make_shared<SysInfo>();
+};
+
+TEST_F(WriteBackTest, MergedInvoiceLinesBothLinkedRevenueNot)
+{
+    const auto [number, lines] = salesInvoice({100, 200});
+    assemble({{"1", invoiceEntries(number, lines)}});
+    // Receivables merged into one line, revenue into the other.
+    ASSERT_EQ(count("SELECT COUNT(*) FROM arap_VouchWb"), 2);
+    const QString v = saveFirst();
+
+    const RecordSet inv = conn->query("SELECT cClue, dSignDate, cIncomeSub FROM SaleBillVouchs ORDER BY AutoID");
+    ASSERT_EQ(inv.recordCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(inv.at(i, 0).toString(), v);
+        EXPECT_EQ(inv.at(i, 1).toString().left(10), QStringLiteral("2025-06-25"));
+        EXPECT_EQ(inv.at(i, 2).toString(), QStringLiteral("1122"));  // the revenue account never arrives
+    }
+    const int number1 = conn->scalar("SELECT ino_id FROM GL_accvouch WHERE coutno_id = ? LIMIT 1", {v}).toInt();
+    // Both rows: the voucher, the receivable line (1, debit first), the
+    // line's summary with its apostrophe.
+    const QString row = QStringLiteral("%1,1122,1,销售 O'Neil,%2,记,2025-06-25").arg(v).arg(number1);
+    EXPECT_EQ(invoiceRows(number), row + QLatin1Char(';') + row);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE iFlag = 3"), 0);
+    EXPECT_EQ(brokenLinks(), QString());
+}
+
+TEST_F(WriteBackTest, EditsInTheEditorReachEveryRowAndAddedLinesNothing)
+{
+    const auto [number, lines] = salesInvoice({100, 200});
+    assemble({{"1", invoiceEntries(number, lines)}});
+    const QString v = saveFirst([](GlVoucher& voucher) {
+        for (GlLine& l : voucher.lines)
+            if (l.text("ccode") == QLatin1String("1122")) {
+                l.set(QStringLiteral("ccode"), QStringLiteral("1123"));
+                l.set(QStringLiteral("cdigest"), QStringLiteral("改过的摘要"));
+            }
+        GlLine a = GlLine::added(QStringLiteral("! AR AP #"));
+        a.set(QStringLiteral("ccode"), QStringLiteral("6001"));
+        a.set(QStringLiteral("md"), qlonglong(money("5").units()));
+        a.set(QStringLiteral("cdigest"), QStringLiteral("加行"));
+        GlLine b = a;
+        b.set(QStringLiteral("md"), qlonglong(0));
+        b.set(QStringLiteral("mc"), qlonglong(money("5").units()));
+        voucher.lines.push_back(a);
+        voucher.lines.push_back(b);
+    });
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cPZID = ? AND cCode = '1123' AND cDigest = '改过的摘要'", {v}), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SaleBillVouchs WHERE cIncomeSub = '1123'"), 2);
+    // The added lines: no row, no flag-3 row, nothing in the work table.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cCode = '6001' OR iFlag = 3"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TmpZD1"), 4);
+    EXPECT_EQ(brokenLinks(), QString());
+}
+
+TEST_F(WriteBackTest, ABatchOfSeveralDocumentsKeepsTheRowsOwnSummaries)
+{
+    const auto [first, lines1] = salesInvoice({100});
+    const auto [second, lines2] = salesInvoice({50});
+    conn->exec("UPDATE Ap_Detail SET cDigest = '行自己的摘要' WHERE cCancelNo = ?", {QStringLiteral("JZ26") + first});
+    conn->exec("UPDATE Ap_Detail SET cDigest = NULL WHERE cCancelNo = ?", {QStringLiteral("JZ26") + second});
+    assemble({{"1", invoiceEntries(first, lines1)}, {"1", invoiceEntries(second, lines2)}});
+    const QString v = saveFirst();
+    EXPECT_EQ(conn->scalar("SELECT cDigest FROM Ap_Detail WHERE cCancelNo = ?", {QStringLiteral("JZ26") + first}).toString(),
+              QStringLiteral("行自己的摘要"));
+    // A row without summary takes the line's.
+    EXPECT_EQ(conn->scalar("SELECT cDigest FROM Ap_Detail WHERE cCancelNo = ?", {QStringLiteral("JZ26") + second}).toString(),
+              QStringLiteral("销售 O'Neil"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cPZID = ?", {v}), 2);
+    EXPECT_EQ(brokenLinks(), QString());
+}
+
+TEST_F(WriteBackTest, ProcessingsOfBothSidesAndAdvancesAlreadyLinked)
+{
+    // "9I" and "9P" processings under one number on both sides.
+    const Session x = s();
+    auto post = [&](const QString& code, const QString& side, const QString& partner) {
+        clsBillList bills;
+        auto b = std::make_shared<clsBill>();
+        b->iPeriod = 6;
+        b->cVouchType = side == QLatin1String("AR") ? QStringLiteral("48") : QStringLiteral("49");
+        b->cVouchID = QStringLiteral("SK-") + code;
+        b->dVouchDate = b->dRegDate = day(6, 20);
+        b->cDwCode = partner;
+        b->cExch_Name = QStringLiteral("人民币");
+        b->iExchRate = 1;
+        b->cFlag = side;
+        b->iAmount = b->iAmount_f = money("10");
+        b->cProcStyle = code;
+        b->cCancelNo = QStringLiteral("CX") + code;
+        b->cCoVouchType = b->cVouchType;
+        b->cCoVouchID = b->cVouchID;
+        bills.Add(b);
+        Transaction t(*conn);
+        writeBillList(x, bills);
+        t.commit();
+    };
+    for (const char* code : {"9I", "9P"}) {
+        post(QString::fromLatin1(code), QStringLiteral("AR"), QStringLiteral("C001"));
+        post(QString::fromLatin1(code), QStringLiteral("AP"), QStringLiteral("V001"));
+    }
+    // Two advance receipts; the second is already linked to a voucher.
+    const GeneratedBill advance = closeBill(Side::AR, QStringLiteral("48"), QStringLiteral("C001"), {{1, "30"}});
+    const GeneratedBill linked = closeBill(Side::AR, QStringLiteral("48"), QStringLiteral("C001"), {{1, "40"}});
+    conn->exec("UPDATE Ap_CloseBill SET cPZID = 'OLD' WHERE cVouchID = ?", {linked.cVouchID});
+
+    std::vector<clsFL> entries;
+    for (const char* code : {"9I", "9P"}) {
+        clsFL e = base(QStringLiteral("48"), QStringLiteral("SK-") + code, QStringLiteral("CX") + code);
+        e.cProcStyle = QString::fromLatin1(code);
+        e.cCode = QStringLiteral("1122");
+        e.md = e.md_f = money("10");
+        e.ccodecontrol = QStringLiteral("AR");
+        entries.push_back(e);
+    }
+    for (const GeneratedBill* bill : {&advance, &linked}) {
+        clsFL e = base(QStringLiteral("48"), bill->cVouchID, QStringLiteral("JZ48") + bill->cVouchID);
+        e.cProcStyle = QStringLiteral("48");
+        e.cCode = QStringLiteral("1123");
+        e.mc = e.mc_f = Money::fromVariant(conn->scalar("SELECT iAmount FROM Ap_CloseBill WHERE cVouchID = ?", {bill->cVouchID}));
+        e.ccodecontrol = QStringLiteral("AR");
+        e.bPrePay = true;
+        e.cTableName = QStringLiteral("AP_CloseBill");
+        e.cFieldName = QStringLiteral("iID");
+        e.iBillno_id = QString::number(bill->iID);
+        entries.push_back(e);
+    }
+    clsFL other = base(QStringLiteral("48"), QStringLiteral("X"), QStringLiteral("X"));
+    other.cCode = QStringLiteral("6001");
+    other.mc = other.mc_f = money("0");
+    other.md = other.md_f = money("50");
+    other.ccodecontrol = QStringLiteral("! AR AP #");
+    other.bvalueedit = other.bcodeedit = true;
+    entries.push_back(other);
+    assemble({{"1", entries}});
+    const QString v = saveFirst();
+
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cProcStyle = '9I' AND cPZID = ?", {v}), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cProcStyle = '9P' AND cPZID = ?", {v}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cProcStyle = '9P' AND cFlag = 'AP' AND cPZID IS NULL"), 1);
+    EXPECT_EQ(conn->scalar("SELECT cPZID FROM Ap_CloseBill WHERE iID = ?", {advance.iID}).toString(), v);
+    EXPECT_EQ(conn->scalar("SELECT cPreCode FROM Ap_CloseBill WHERE iID = ?", {advance.iID}).toString(), QStringLiteral("1123"));
+    EXPECT_EQ(conn->scalar("SELECT cPZID FROM Ap_CloseBill WHERE iID = ?", {linked.iID}).toString(), QStringLiteral("OLD"));
+    EXPECT_TRUE(conn->scalar("SELECT cPreCode FROM Ap_CloseBill WHERE iID = ?", {linked.iID}).toString().isEmpty());
+}
+
+TEST_F(WriteBackTest, AFailureAfterAnyStatementLeavesEverythingAsBefore)
+{
+    const auto [number, lines] = salesInvoice({100, 200});
+    std::vector<clsFL> entries = invoiceEntries(number, lines);
+    // A controlled line of no row of its own gets a flag-3 row.
+    clsFL extra = entries.front();
+    extra.iLink = 3;
+    extra.md = extra.md_f = money("1");
+    extra.cTableName.clear();
+    extra.iBillno_id.clear();
+    clsFL counter = entries[1];
+    counter.mc = counter.mc_f = money("1");
+    entries.push_back(extra);
+    entries.push_back(counter);
+    assemble({{"1", entries}});
+    const QString before = state();
+
+    // How many statements the write-back writes.
+    int writes = 0;
+    Session counting = s();
+    counting.beforeWrite = [&](const QString&) { ++writes; };
+    {
+        Transaction t(*conn);
+        GlVoucherStore store(counting);
+        std::vector<GlVoucher> waiting = store.loadWaiting();
+        ASSERT_FALSE(waiting.empty());
+        writes = 0;
+        const DocAnswer a = store.saveNew(waiting.front(), writeBack(counting));
+        ASSERT_TRUE(a.ok) << a.reason;
+        t.rollback();
+    }
+    ASSERT_GE(writes, 8);
+    EXPECT_EQ(state(), before);
+
+    for (int k = 1; k <= writes; ++k) {
+        SCOPED_TRACE(k);
+        int n = 0;
+        Session failing = s();
+        failing.beforeWrite = [&](const QString&) {
+            if (++n == k) throw Error(-1, QStringLiteral("test"), QStringLiteral("injected"));
+        };
+        GlVoucherStore store(failing);
+        std::vector<GlVoucher> waiting = store.loadWaiting();
+        ASSERT_FALSE(waiting.empty());
+        EXPECT_THROW(store.saveNew(waiting.front(), writeBack(failing)), Error);
+        EXPECT_FALSE(conn->inTransaction());
+        EXPECT_EQ(state(), before);
+    }
+
+    const QString v = saveFirst();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE iFlag = 3 AND cPZID = ? AND iDAmount = ?",
+                    {v, money("1")}),
+              1);
+    EXPECT_EQ(brokenLinks(), QString());
+}
+
+TEST_F(WriteBackTest, AModifiedVoucherWithSwappedLines)
+{
+    const auto [first, lines1] = salesInvoice({100});
+    const auto [second, lines2] = salesInvoice({50});
+    std::vector<clsFL> entries = invoiceEntries(first, lines1);
+    std::vector<clsFL> more = invoiceEntries(second, lines2);
+    entries.insert(entries.end(), more.begin(), more.end());
+    // Documents apart: the receivables of the two invoices on lines 1, 2.
+    info->setOption(QStringLiteral("CtlMakeShtFs"), QStringLiteral("2"));
+    assemble({{"1", entries}});
+    const QString v = saveFirst();
+    ASSERT_EQ(conn->scalar("SELECT ino_id FROM Ap_Detail WHERE cCancelNo = ?", {QStringLiteral("JZ26") + first}).toInt(), 1);
+    ASSERT_EQ(conn->scalar("SELECT ino_id FROM Ap_Detail WHERE cCancelNo = ?", {QStringLiteral("JZ26") + second}).toInt(), 2);
+
+    // The modified voucher's lines: old line 2 now first, old line 1 second.
+    const RecordSet saved(QStringList{"coutid", "inid", "ccode", "citem_class", "citem_id", "cdept_id", "csign", "ino_id",
+                                      "doutbilldate", "cdigest"},
+                          {{QStringLiteral("X 2"), 1, QStringLiteral("1123"), QVariant(), QVariant(), QVariant(),
+                            QStringLiteral("记"), 7, QStringLiteral("2025-06-26"), QStringLiteral("新's")},
+                           {QStringLiteral("X 1"), 2, QStringLiteral("1122"), QVariant(), QVariant(), QStringLiteral("01"),
+                            QStringLiteral("记"), 7, QStringLiteral("2025-06-26"), QStringLiteral("旧")},
+                           {QVariant(), 3, QStringLiteral("6001"), QVariant(), QVariant(), QVariant(), QStringLiteral("记"), 7,
+                            QStringLiteral("2025-06-26"), QStringLiteral("加")}});
+    Transaction t(*conn);
+    ASSERT_TRUE(WriteBackPz(s(), saved, v));
+    t.commit();
+    const RecordSet r1 = conn->query("SELECT ino_id, cCode, cDigest, dPZDate, cDeptCode FROM Ap_Detail WHERE cCancelNo = ?",
+                                     {QStringLiteral("JZ26") + first});
+    const RecordSet r2 = conn->query("SELECT ino_id, cCode, cDigest, dPZDate FROM Ap_Detail WHERE cCancelNo = ?",
+                                     {QStringLiteral("JZ26") + second});
+    EXPECT_EQ(r1.at(0, 0).toInt(), 2);
+    EXPECT_EQ(r1.at(0, 1).toString(), QStringLiteral("1122"));
+    EXPECT_EQ(r1.at(0, 2).toString(), QStringLiteral("旧"));
+    EXPECT_EQ(r1.at(0, 4).toString(), QStringLiteral("01"));
+    EXPECT_EQ(r2.at(0, 0).toInt(), 1);
+    EXPECT_EQ(r2.at(0, 1).toString(), QStringLiteral("1123"));
+    EXPECT_EQ(r2.at(0, 2).toString(), QStringLiteral("新's"));
+    EXPECT_EQ(r2.at(0, 3).toString(), QStringLiteral("2025-06-26"));
+    EXPECT_EQ(brokenLinks(), QString());
+}
+
+TEST_F(WriteBackTest, EveryKindOfSourceTakesItsAccountAndVoucher)
+{
+    conn->insertRow("fitem", {{"citem_class", "00"}, {"citem_name", "项目'类"}});
+    const QString r0 = otherDoc(Side::AR, QStringLiteral("R0"), QStringLiteral("C001"), "100", true);
+    const QString r1 = otherDoc(Side::AR, QStringLiteral("R0"), QStringLiteral("C001"), "60", true);
+    const qint64 doc0 = conn->scalar("SELECT Auto_ID FROM Ap_Vouch WHERE cVouchID = ?", {r0}).toLongLong();
+    const auto [invoice, lines] = salesInvoice({100});
+    const GeneratedBill noteBill = closeBill(Side::AR, QStringLiteral("48"), QStringLiteral("C001"), {{0, "70"}});
+    const GeneratedBill cashBill = closeBill(Side::AR, QStringLiteral("48"), QStringLiteral("C001"), {{0, "80"}});
+    const GeneratedBill lineBill = closeBill(Side::AR, QStringLiteral("48"), QStringLiteral("C001"), {{0, "90"}});
+    conn->insertRow("Ap_Note", {{"cLink", "N1"}, {"cVouchType", "06"}, {"cVouchID", "PJ1"}, {"cFlag", "AR"},
+                                {"iCloseID", noteBill.iID}});
+    const QString balance = contractSettlement({"30"});
+    const QString guid = conn->scalar("SELECT balancesguid FROM CM_Balances WHERE cBalanceID = ?", {balance}).toString();
+
+    CreateZDTmp(s(), T1);
+    struct Row {
+        const char* style;
+        const char* billSign;
+        QString billId;
+        int link;
+        bool prepay;
+        const char* control;
+        const char* table;
+        const char* field;
+        QString key;
+    };
+    const std::vector<Row> rows{
+        {"9C", "R0", r1, 0, false, "AR", "", "", ""},
+        {"R0", "R0", r0, 0, false, "AR", "AP_Vouch", "Auto_id", QString::number(doc0)},
+        {"26", "26", invoice, 0, false, "AR", "SaleBillVouchs", "AutoID", QString::number(lines.front())},
+        {"48", "48", noteBill.cVouchID, 6, false, "AR", "AP_CloseBill", "iID", QString::number(noteBill.iID)},
+        {"48", "48", cashBill.cVouchID, 5, false, "AR", "AP_CloseBill", "iID", QString::number(cashBill.iID)},
+        {"48", "48", lineBill.cVouchID, 1, false, "AR", "AP_CloseBills", "ID", QString::number(lineBill.firstLineId)},
+        {"60", "60", balance, 0, false, "AR", "AR_V_Balance", "balancesguid", guid},
+        // Not controlled: a receipt line of a document keeps its account.
+        {"R0", "48", lineBill.cVouchID, 0, false, "! AR AP #", "AP_CloseBills", "ID", QString::number(lineBill.firstLineId)},
+    };
+    int pos = 0;
+    for (const Row& r : rows)
+        conn->exec(QStringLiteral("INSERT INTO TmpZD1 (coutno_id, ino_id, inid, doutbilldate, ccode, citem_class, citem_id, "
+                                  "cItemName, coutbillsign, coutid, ccus_id, ccodecontrol, cprocstyle, ccancelno, iLink, "
+                                  "bprepay, cTableName, cFieldName, iBillno_id, iPos) VALUES ('V1', 3, 1, '2025-06-25', "
+                                  "'1123', '00', 'X1', 'O''Item', ?, ?, 'C001', ?, ?, 'N', ?, ?, ?, ?, ?, ?)"),
+                   {r.billSign, r.billId, r.control, r.style, r.link, r.prepay, r.table, r.field, r.key, ++pos});
+    Transaction t(*conn);
+    ASSERT_TRUE(WriteBackBills(s(), T1, QStringLiteral("V1")));
+    t.commit();
+
+    auto row = [&](const char* sql, const SqlParams& p) {
+        const RecordSet r = conn->query(QString::fromUtf8(sql), p);
+        QStringList cells;
+        for (int c = 0; c < r.fieldCount(); ++c) cells << (r.isEmpty() ? QStringLiteral("?") : r.at(0, c).toString());
+        return cells.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(row("SELECT cPZID, cCode, cItem_Class, cItemCode, cItemName FROM Ap_Vouch WHERE cVouchID = ?", {r1}),
+              QStringLiteral("V1,1123,00,X1,O'Item"));
+    EXPECT_EQ(row("SELECT cPZID, cCode, cItemCode FROM Ap_Vouch WHERE Auto_ID = ?", {doc0}), QStringLiteral("V1,1123,X1"));
+    EXPECT_EQ(row("SELECT cClue, dSignDate, cIncomeSub, cItem_Class, cItem_CName, cItemCode, cItemName FROM SaleBillVouchs "
+                  "WHERE AutoID = ?",
+                  {lines.front()}),
+              QStringLiteral("V1,2025-06-25,1123,00,项目'类,X1,O'Item"));
+    EXPECT_EQ(row("SELECT cCode, cItemCode FROM Ap_Note WHERE cLink = 'N1'", {}), QStringLiteral("1123,X1"));
+    for (const GeneratedBill* b : {&noteBill, &cashBill})
+        EXPECT_EQ(row("SELECT cPZID, cCode, cItemCode FROM Ap_CloseBill WHERE iID = ?", {b->iID}), QStringLiteral("V1,1123,X1"));
+    EXPECT_EQ(row("SELECT cKm, cXmClass, cXm, cItemName FROM Ap_CloseBills WHERE ID = ?", {lineBill.firstLineId}),
+              QStringLiteral("1123,00,X1,O'Item"));
+    EXPECT_EQ(row("SELECT cPZID FROM Ap_CloseBill WHERE iID = ?", {lineBill.iID}), QStringLiteral("V1"));
+    EXPECT_EQ(row("SELECT cPZID FROM CM_Balance WHERE cBalanceID = ?", {balance}), QStringLiteral("V1"));
+    EXPECT_EQ(row("SELECT cKmCode FROM CM_Balances WHERE balancesguid = ?", {guid}), QStringLiteral("1123"));
+}
+
+}  // namespace
