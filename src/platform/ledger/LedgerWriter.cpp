@@ -71,9 +71,12 @@ QPair<QString, QString> columnsAndMarks()
     return {names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))};
 }
 
-// Rows per INSERT: few enough for SQLite's bound-value limit, many
-// enough that a batch of documents costs a handful of statements.
-constexpr size_t kRowsPerInsert = 200;
+// Rows per INSERT: enough that a batch of documents costs a handful of
+// statements, few enough to prepare quickly: SQLite looks up every value
+// mark of a statement among those before it while it prepares, so a
+// statement's preparation grows with the square of its marks (with 200
+// rows of 61 columns the batch audit of receipts took 1.7 times as long).
+constexpr size_t kRowsPerInsert = 100;
 
 // The INSERT of `rows` rows; one text per count, so each stays prepared.
 QString insertSql(int rows)

@@ -127,17 +127,59 @@ TEST_F(BatchSignTest, AFaultMidBatchRollsTheKindBack)
 {
     const QString before = snapshot();
     Session s = session(QStringLiteral("AR"));
+    // The heads are marked together: the fault comes at the ledger rows,
+    // after both documents' marks were written.
     int headUpdates = 0;
     s.beforeWrite = [&headUpdates](const QString& sql) {
-        if (sql.contains(QLatin1String("UPDATE Ap_Vouch "), Qt::CaseInsensitive) && ++headUpdates == 2)
+        if (sql.contains(QLatin1String("UPDATE Ap_Vouch "), Qt::CaseInsensitive)) ++headUpdates;
+        if (headUpdates > 0 && sql.contains(QLatin1String("INSERT INTO Ap_Detail"), Qt::CaseInsensitive))
             throw Error(50001, QStringLiteral("test"), QStringLiteral("磁盘已满"));
     };
     const BatchAnswer answer = batch(s, ListCondition());
     EXPECT_FALSE(answer.ok);
     EXPECT_EQ(answer.error, QStringLiteral("磁盘已满"));
-    EXPECT_GE(headUpdates, 2);
+    EXPECT_GE(headUpdates, 1);
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(checker(a), QString());
+}
+
+// The documents are audited as a set: many cost the statements of a few,
+// and one the single audit would refuse (own rows there already, changed
+// by another user meanwhile) is passed over without holding up the others.
+TEST_F(BatchSignTest, ManyDocumentsCostWhatAFewCostAndARefusedOneIsPassedOver)
+{
+    auto bo = service(QStringLiteral("AR"));
+    const auto runs = [this] { return conn->statementCounts().runs + conn->counterConnection().statementCounts().runs; };
+    const auto batchOf = [&](int count, QStringList& links) {
+        for (int i = 0; i < count; ++i) links << create(*bo, spec("C001", "2024-03-10", "10.00"));
+        const qint64 at = runs();
+        const BatchAnswer answer = batch(session(QStringLiteral("AR")), ListCondition());
+        EXPECT_TRUE(answer.ok) << answer.error;
+        return std::make_pair(answer, runs() - at);
+    };
+    QStringList few, many;
+    const auto [fewAnswer, fewRuns] = batchOf(2, few);
+    const auto [manyAnswer, manyRuns] = batchOf(30, many);
+    EXPECT_EQ(fewAnswer.audited, 4);  // a and c of the fixture besides
+    EXPECT_EQ(manyAnswer.audited, 30);
+    // The first batch also reads what the session keeps afterwards.
+    EXPECT_LE(manyRuns, fewRuns);
+    for (const QString& link : many) EXPECT_EQ(checker(link), QStringLiteral("张会计")) << link;
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT count(*) FROM Ap_DetailCust WHERE cProcStyle = 'R0' AND cVouchType = 'R0'")).toInt(),
+              1 + 4 + 30);
+
+    // Among others, one whose own rows are there already.
+    QStringList mixed;
+    for (int i = 0; i < 3; ++i) mixed << create(*bo, spec("C002", "2024-03-11", "20.00"));
+    conn->exec(QStringLiteral("INSERT INTO Ap_Detail (cFlag, cVouchType, cVouchID, cProcStyle, cCancelNo, cDwCode, iDAmount, "
+                              "iCAmount, iDAmount_f, iCAmount_f) VALUES ('AR', 'R0', ?, 'R0', ?, 'C002', 0, 0, 0, 0)"),
+               {numberOf(mixed[1]), QStringLiteral("JZR0") + numberOf(mixed[1])});
+    const BatchAnswer answer = batch(session(QStringLiteral("AR")), ListCondition());
+    ASSERT_TRUE(answer.ok) << answer.error;
+    EXPECT_EQ(answer.audited, 2);
+    EXPECT_EQ(answer.passedOver, 2);  // and the fixture's document of a closed month
+    EXPECT_EQ(rowNumbers(answer), (QStringList{numberOf(mixed[0]), numberOf(mixed[2])}));
+    EXPECT_EQ(checker(mixed[1]), QString());
 }
 
 TEST_F(BatchSignTest, EntriesByNameAndInvoiceBatchesOfTheOtherSide)

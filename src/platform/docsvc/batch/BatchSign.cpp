@@ -9,6 +9,7 @@
 #include "platform/docsvc/close/CloseBillBO.h"
 #include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/docsvc/pur/PurBillBO.h"
+#include "platform/docsvc/sale/SaleBillBO.h"
 #include "platform/docsvc/sale/SaleBillSign.h"
 #include "platform/session/Guards.h"
 #include "platform/suite/ListCondition.h"
@@ -123,9 +124,53 @@ int countCandidates(const Session& s, const QString& condition, Kind kind)
     return int(candidateRows(s, listRows(s, condition, kind), kind).size());
 }
 
-// Receipts and payments per slice: one transaction, heads and lines read
-// once, one UPDATE of the heads, the ledger writer's batch form.
+// Every kind per slice as a set:
+// one transaction, heads and lines read once, one UPDATE of the heads, the
+// ledger writer's batch form.
 constexpr qsizetype kBillsPerSlice = 500;
+
+// Audits a slice's references as a set: the keys audited, those whose key
+// found nothing into `unknown`.
+using SliceAudit = std::function<QSet<QString>(const QList<DocRef>&, QList<DocRef>*)>;
+
+QSet<QString> keyTexts(const QSet<qint64>& ids)
+{
+    QSet<QString> keys;
+    for (const qint64 id : ids) keys.insert(QString::number(id));
+    return keys;
+}
+
+SliceAudit sliceAuditOf(Kind kind, const Session& s)
+{
+    switch (kind) {
+    case Kind::Receipt:
+        return [s](const QList<DocRef>& refs, QList<DocRef>* unknown) {
+            CloseBillBO bo;
+            bo.init(s);
+            return keyTexts(bo.auditBatch(refs, unknown));
+        };
+    case Kind::SaleInvoice:
+        return [s](const QList<DocRef>& refs, QList<DocRef>* unknown) {
+            SaleBillBO bo;
+            bo.init(0, s);
+            return keyTexts(bo.auditBatch(refs, unknown));
+        };
+    case Kind::PurInvoice:
+    case Kind::OmInvoice: {
+        const purbill::Family family = kind == Kind::OmInvoice ? purbill::Family::Outsourcing : purbill::Family::Purchase;
+        return [s, family](const QList<DocRef>& refs, QList<DocRef>* unknown) {
+            return keyTexts(AuditPurBillBatch(s, family, refs, unknown));
+        };
+    }
+    case Kind::Document:
+        break;
+    }
+    return [s](const QList<DocRef>& refs, QList<DocRef>* unknown) {
+        ApVouchBO bo;
+        bo.init(s);
+        return bo.auditBatch(refs, unknown);
+    };
+}
 
 BatchAnswer runBatch(const Session& s, const QString& condition, Kind kind)
 {
@@ -168,27 +213,22 @@ BatchAnswer runBatch(const Session& s, const QString& condition, Kind kind)
             return true;
         };
 
-        if (kind == Kind::Receipt) {
-            CloseBillBO bo;
-            bo.init(inner);
-            for (qsizetype at = 0; at < candidates.size(); at += kBillsPerSlice) {
-                const QList<int> slice = candidates.mid(at, kBillsPerSlice);
-                QList<DocRef> refs;
-                for (const int r : slice) refs << rowRef(kind, rows, r);
-                QList<DocRef> unknown;
-                const QSet<qint64> done = bo.auditBatch(refs, &unknown);
-                QSet<QString> lookUp;
-                for (const DocRef& ref : unknown) lookUp.insert(ref.key);
-                for (qsizetype i = 0; i < slice.size(); ++i) {
-                    const int r = slice.at(i);
-                    const bool ok = lookUp.contains(refs.at(i).key) ? auditOne(r) : done.contains(refs.at(i).key.toLongLong());
-                    if (ok) audited << reportRow(rows, r, partnerName);
-                    else ++answer.passedOver;
-                }
-            }
-        } else {
-            for (const int r : candidates) {
-                if (auditOne(r)) audited << reportRow(rows, r, partnerName);
+        // Each slice as a set; a reference whose key found nothing is
+        // audited alone.
+        const SliceAudit auditSlice = sliceAuditOf(kind, inner);
+        for (qsizetype at = 0; at < candidates.size(); at += kBillsPerSlice) {
+            const QList<int> slice = candidates.mid(at, kBillsPerSlice);
+            QList<DocRef> refs;
+            for (const int r : slice) refs << rowRef(kind, rows, r);
+            QList<DocRef> unknown;
+            const QSet<QString> done = auditSlice(refs, &unknown);
+            if (fault) throw *fault;
+            QSet<QString> lookUp;
+            for (const DocRef& ref : unknown) lookUp.insert(ref.key);
+            for (qsizetype i = 0; i < slice.size(); ++i) {
+                const int r = slice.at(i);
+                const bool ok = lookUp.contains(refs.at(i).key) ? auditOne(r) : done.contains(refs.at(i).key.trimmed());
+                if (ok) audited << reportRow(rows, r, partnerName);
                 else ++answer.passedOver;
             }
         }

@@ -6,6 +6,7 @@
 #include "platform/db/Db.h"
 #include "platform/docsvc/DocGuards.h"
 #include "platform/docsvc/OwnPosting.h"
+#include "platform/docsvc/SetAudit.h"
 #include "platform/docsvc/close/CloseRules.h"
 #include "platform/lookups/ArchiveLookups.h"
 
@@ -128,39 +129,16 @@ DocAnswer auditBill(const Session& s, const RecordSet& head, bool opening)
 
 QList<qint64> auditBillSet(const Session& s, const QList<StoredBill>& bills, bool opening)
 {
-    QList<std::pair<qint64, qint64>> versions;
-    QList<OwnPosting> postings;
-    QHash<qint64, const StoredBill*> byId;
+    QHash<QString, QString> styleAccounts;  // the settlement styles' accounts, read once each
+    QList<SetAuditItem> items;
     for (const StoredBill& b : bills) {
         if (auditRefusal(s, b.head, opening)) continue;
-        const qint64 id = b.head[QStringLiteral("iID")].toInt64();
-        versions.append({id, b.head[QStringLiteral("Zorvts")].toInt64()});
-        postings.append(OwnPosting{s.side, text(b.head, 0, "cVouchType"), text(b.head, 0, "cVouchID")});
-        byId.insert(id, &b);
+        items.append({b.head[QStringLiteral("iID")].toInt64(), b.head[QStringLiteral("Zorvts")].toInt64(),
+                      OwnPosting{s.side, text(b.head, 0, "cVouchType"), text(b.head, 0, "cVouchID")},
+                      [&s, &b, opening, &styleAccounts] { return ownBillsOfBill(s, b.head, b.lines, opening, &styleAccounts); }});
     }
-    // A bill whose own rows are there already is passed over, as its
-    // single audit would refuse it.
-    for (const OwnPosting& p : ownPostingsWithRows(s, postings))
-        for (qsizetype i = 0; i < postings.size(); ++i)
-            if (postings.at(i).type == p.type && postings.at(i).number == p.number) {
-                byId.remove(versions.at(i).first);
-                versions.removeAt(i);
-                postings.removeAt(i);
-                break;
-            }
     const QString checker = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
-    const QSet<qint64> marked = updateManyAtVersion(s, kHead, {{QStringLiteral("cCheckMan"), checker}}, versions);
-    QList<qint64> audited;
-    QList<clsBillList> rows;
-    QHash<QString, QString> styleAccounts;  // the settlement styles' accounts, read once each
-    for (const auto& [id, version] : versions) {
-        if (!marked.contains(id)) continue;
-        const StoredBill& b = *byId.value(id);
-        audited << id;
-        rows << ownBillsOfBill(s, b.head, b.lines, opening, &styleAccounts);
-    }
-    if (!rows.isEmpty()) WriteOwnRows(s, rows);
-    return audited;
+    return auditSet(s, kHead, {{QStringLiteral("cCheckMan"), checker}}, items);
 }
 
 DocAnswer cancelAuditBill(const Session& s, const RecordSet& head)

@@ -1,10 +1,13 @@
 #include "platform/docsvc/close/CloseBillBO.h"
 
+#include "platform/docsvc/SetAudit.h"
+
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocGuards.h"
 #include "platform/docsvc/DocNumbering.h"
 #include "platform/docsvc/SessionOfLogin.h"
+#include "platform/docsvc/SetAudit.h"
 #include "platform/docsvc/StoredCardTemplates.h"
 #include "platform/docsvc/WriteRunner.h"
 #include "platform/docsvc/close/CloseRules.h"
@@ -593,56 +596,36 @@ bool CloseBillBO::audit(const QString& condition, QString& text, const std::opti
 
 QSet<qint64> CloseBillBO::auditBatch(const QList<DocRef>& refs, QList<DocRef>* unknown)
 {
-    Db& db = *m_s.db;
-    Transaction t(db);
-    QHash<qint64, const DocRef*> byKey;
-    SqlParams keys;
-    QStringList marks;
-    for (const DocRef& ref : refs) {
-        bool isKey = false;
-        const qint64 id = ref.key.trimmed().toLongLong(&isKey);
-        if (!isKey || byKey.contains(id)) {
-            if (unknown && !isKey) unknown->append(ref);
-            continue;
-        }
-        byKey.insert(id, &ref);
-        keys.emplace_back(id);
-        marks << QStringLiteral("?");
-    }
-    QSet<qint64> audited;
-    if (keys.empty()) {
-        t.commit();
-        return audited;
-    }
-    const QString in = marks.join(QStringLiteral(", "));
-    SqlParams headParams{m_s.sysId(), m_opening ? 1 : 0};
-    headParams.insert(headParams.end(), keys.begin(), keys.end());
-    const RecordSet heads = db.query(
-        QStringLiteral("SELECT * FROM Ap_CloseBill WHERE cFlag = ? AND COALESCE(bStartFlag, 0) = ? AND iID IN (%1)").arg(in),
-        headParams);
-    const RecordSet lines = db.query(QStringLiteral("SELECT * FROM Ap_CloseBills WHERE iID IN (%1) ORDER BY iID, ID").arg(in), keys);
-
-    QHash<qint64, QList<QVariantList>> linesOf;
-    const int lineBill = lines.fieldIndex(QStringLiteral("iID"));
-    const int linePartner = lines.fieldIndex(QStringLiteral("cCusVen"));
-    for (const QVariantList& row : lines.rows()) linesOf[row.at(lineBill).toLongLong()].append(row);
+    Transaction t(*m_s.db);
+    const QHash<qint64, RecordSet> heads = headsByKey(m_s, QStringLiteral("Ap_CloseBill"), QStringLiteral("iID"), refs,
+                                                      QStringLiteral("cFlag = ? AND COALESCE(bStartFlag, 0) = ?"),
+                                                      {m_s.sysId(), m_opening ? 1 : 0});
+    QList<qint64> ids;
+    for (auto it = heads.cbegin(); it != heads.cend(); ++it) ids << it.key();
+    const QHash<qint64, RecordSet> lines = rowsByKey(m_s, QStringLiteral("Ap_CloseBills"), QStringLiteral("iID"), ids, QStringLiteral("iID, ID"));
 
     clsJorbExamine approval;
     approval.init(m_s);
     QList<closebill::StoredBill> bills;
-    QSet<qint64> found;
-    for (const QVariantList& row : heads.rows()) {
-        closebill::StoredBill b{RecordSet(heads.fields(), {row}), RecordSet(lines.fields(), linesOf.value(row.at(heads.fieldIndex(QStringLiteral("iID"))).toLongLong()))};
-        const qint64 id = b.head[QStringLiteral("iID")].toInt64();
-        const DocRef& ref = *byKey.value(id);
+    QSet<qint64> taken;
+    for (const DocRef& ref : refs) {
+        bool isKey = false;
+        const qint64 id = ref.key.trimmed().toLongLong(&isKey);
+        const auto head = heads.constFind(id);
         // A key that finds a bill of another number found none of its own.
         const QString number = ref.number.trimmed();
-        if (!number.isEmpty() && number != ref.key.trimmed() && b.head[QStringLiteral("cVouchID")].toString() != number) continue;
-        found.insert(id);
+        if (!isKey || head == heads.cend()
+            || (!number.isEmpty() && number != ref.key.trimmed() && (*head)[QStringLiteral("cVouchID")].toString() != number)) {
+            if (unknown) unknown->append(ref);
+            continue;
+        }
+        if (taken.contains(id)) continue;
+        taken.insert(id);
+        closebill::StoredBill b{*head, lines.value(id)};
         if (isStale(ref.version, b.head[QStringLiteral("Zorvts")].toInt64())) continue;
         QStringList partners;
         for (int r = 0; r < b.lines.recordCount(); ++r) {
-            const QString p = b.lines.at(r, linePartner).toString();
+            const QString p = b.lines.at(r, QStringLiteral("cCusVen")).toString();
             if (!partners.contains(p)) partners << p;
         }
         if (!rightRefusal(b.head, partners).isEmpty()) continue;
@@ -652,12 +635,7 @@ QSet<qint64> CloseBillBO::auditBatch(const QList<DocRef>& refs, QList<DocRef>* u
             continue;
         bills << std::move(b);
     }
-    if (unknown)
-        for (const DocRef& ref : refs) {
-            bool isKey = false;
-            const qint64 id = ref.key.trimmed().toLongLong(&isKey);
-            if (isKey && byKey.value(id) == &ref && !found.contains(id)) unknown->append(ref);
-        }
+    QSet<qint64> audited;
     for (const qint64 id : closebill::auditBillSet(m_s, bills, m_opening)) audited.insert(id);
     t.commit();
     return audited;

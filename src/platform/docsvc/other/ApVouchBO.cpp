@@ -599,6 +599,53 @@ bool ApVouchBO::audit(const QString& condition, QString& text)
         text);
 }
 
+QSet<QString> ApVouchBO::auditBatch(const QList<DocRef>& refs, QList<DocRef>* unknown)
+{
+    m_saved.reset();
+    Db& db = *m_s.db;
+    Transaction t(db);
+    QSet<QString> audited;
+    SqlParams params{m_s.sysId()};
+    QStringList marks;
+    QSet<QString> asked;
+    for (const DocRef& ref : refs) {
+        const QString key = ref.key.trimmed();
+        if (key.isEmpty() || asked.contains(key)) continue;
+        asked.insert(key);
+        params.emplace_back(key);
+        marks << QStringLiteral("?");
+    }
+    RecordSet heads;
+    if (!marks.isEmpty())
+        heads = db.query(QStringLiteral("SELECT * FROM Ap_Vouch WHERE cFlag = ? AND cLink IN (%1)").arg(marks.join(QStringLiteral(", "))),
+                         params);
+    QHash<QString, int> rowOf;
+    const int linkAt = heads.fieldIndex(QStringLiteral("cLink"));
+    for (int r = 0; r < heads.recordCount(); ++r) rowOf.insert(heads.at(r, linkAt).toString().trimmed(), r);
+
+    QList<Located> docs;
+    QHash<qint64, QString> keyOf;
+    QSet<QString> taken;
+    for (const DocRef& ref : refs) {
+        const QString key = ref.key.trimmed();
+        const auto found = rowOf.constFind(key);
+        if (found == rowOf.constEnd()) {
+            if (unknown) unknown->append(ref);
+            continue;
+        }
+        if (taken.contains(key)) continue;
+        taken.insert(key);
+        Located loc = locatedOf(RecordSet(heads.fields(), {heads.rows().at(*found)}));
+        if (isStale(ref.version, loc.version)) continue;
+        if (!storedWriteRefusal(m_s, loc.partner, loc.department).isEmpty()) continue;
+        keyOf.insert(loc.autoId, key);
+        docs << std::move(loc);
+    }
+    for (const qint64 id : otherdoc::auditDocSet(m_s, docs)) audited.insert(keyOf.value(id));
+    t.commit();
+    return audited;
+}
+
 bool ApVouchBO::cancelAudit(const QString& condition, QString& text)
 {
     m_saved.reset();

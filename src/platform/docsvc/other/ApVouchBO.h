@@ -27,7 +27,10 @@
 #include "platform/docsvc/DocService.h"
 #include "platform/docsvc/DocRows.h"
 #include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/DocumentOps.h"
 #include "platform/docsvc/other/VouchRules.h"
+
+#include <QSet>
 #include "platform/session/Session.h"
 
 #include <QDomDocument>
@@ -86,6 +89,12 @@ public:
     // (un)audited document has an empty reason.
     bool audit(const QString& condition, QString& text);
     bool cancelAudit(const QString& condition, QString& text);
+    // The batch audit's form, in one transaction: the documents of the
+    // references' keys (cLink) read by one statement and audited as a set,
+    // each keeping the refusals audit has (passed over untouched). The keys
+    // audited; `unknown` gets the references whose key found no document
+    // (a list may hand a number as key: audit those one by one).
+    QSet<QString> auditBatch(const QList<DocRef>& refs, QList<DocRef>* unknown = nullptr);
 
     // Late-bound members used by the processing list and by documents that
     // postings create.

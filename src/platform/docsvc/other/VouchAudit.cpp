@@ -5,6 +5,7 @@
 // cancel-audit routine.
 #include "platform/docsvc/DocSql.h"
 #include "platform/docsvc/OwnPosting.h"
+#include "platform/docsvc/SetAudit.h"
 #include "platform/docsvc/other/VouchRules.h"
 
 namespace arap::otherdoc {
@@ -24,6 +25,22 @@ DocAnswer auditDoc(const Session& s, const Located& loc)
     if (!updateAtVersion(s, kHead, {{QStringLiteral("cCheckMan"), checker}}, loc.autoId, loc.version)) return DocAnswer::refused();
     WriteOwnRows(s, OwnBillOfOtherDocument(s, loc.row, when.period, when.regDate));
     return DocAnswer::done();
+}
+
+QList<qint64> auditDocSet(const Session& s, const QList<Located>& docs)
+{
+    QList<SetAuditItem> items;
+    for (const Located& loc : docs) {
+        const PostingDate when = OwnPostingDate(s, loc.row[QStringLiteral("dVouchDate")].toDate());
+        if (!when.refusal.isEmpty() || !loc.checker.isEmpty()) continue;
+        items.append({loc.autoId, loc.version, OwnPosting{s.side, loc.type, loc.number}, [&s, &loc, when] {
+                          clsBillList one;
+                          one.Add(std::make_shared<clsBill>(OwnBillOfOtherDocument(s, loc.row, when.period, when.regDate)));
+                          return one;
+                      }});
+    }
+    const QString checker = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
+    return auditSet(s, kHead, {{QStringLiteral("cCheckMan"), checker}}, items);
 }
 
 DocAnswer cancelAuditDoc(const Session& s, const Located& loc)

@@ -85,6 +85,12 @@ struct Located {
 // Audits the located document: marks the checker and writes its own
 // detail-ledger row on the date RegDateRefer chooses.
 DocAnswer auditDoc(const Session& s, const Located& loc);
+// Audits located unaudited documents as a set in the caller's
+// transaction: one UPDATE marks the heads at their versions, the ledger
+// writer's batch form writes their own rows. A document auditDoc would
+// refuse (closed month, changed meanwhile, own rows there already) is
+// passed over untouched. The Auto_IDs audited.
+QList<qint64> auditDocSet(const Session& s, const QList<Located>& docs);
 // Cancels the audit through the common cancel-audit routine.
 DocAnswer cancelAuditDoc(const Session& s, const Located& loc);
 

@@ -7,6 +7,7 @@
 #include "platform/docsvc/DocFields.h"
 #include "platform/docsvc/DocNumbering.h"
 #include "platform/docsvc/OwnPosting.h"
+#include "platform/docsvc/SetAudit.h"
 #include "platform/docsvc/SessionOfLogin.h"
 #include "platform/docsvc/WriteRunner.h"
 #include "platform/suite/BillComponent.h"
@@ -511,6 +512,37 @@ bool Sign_PurBill(const Session& s, const QString& condition, QString& text)
         text);
     if (ok) text = reply;
     return ok;
+}
+
+QSet<qint64> AuditPurBillBatch(const Session& s, purbill::Family f, const QList<DocRef>& refs, QList<DocRef>* unknown)
+{
+    Transaction t(*s.db);
+    const QHash<qint64, RecordSet> heads =
+        headsByKey(s, tableName(purbill::headTable(f).table), QStringLiteral("PBVID"), refs);
+    QList<Located> invoices;
+    QSet<qint64> cash;
+    QSet<qint64> taken;
+    for (const DocRef& ref : refs) {
+        const QString key = ref.key.trimmed();
+        const qint64 id = key.toLongLong();
+        std::optional<Located> loc = purbill::locatedOf(heads.value(id));
+        // A key that finds an invoice of another number found none.
+        const QString number = ref.number.trimmed();
+        if (!loc || !namesStored(number == key ? QString() : number, loc->number)) {
+            if (unknown) unknown->append(ref);
+            continue;
+        }
+        if (taken.contains(id)) continue;
+        taken.insert(id);
+        if (isStale(ref.version, loc->version)) continue;
+        if (!storedWriteRefusal(s, loc->vendor, loc->department).isEmpty()) continue;
+        if (xmlFlag(ref.cash)) cash.insert(id);
+        invoices << std::move(*loc);
+    }
+    QSet<qint64> audited;
+    for (const qint64 id : purbill::auditInvoiceSet(s, f, invoices, cash)) audited.insert(id);
+    t.commit();
+    return audited;
 }
 
 bool CancelSign_PurBill(const Session& s, const QString& condition, QString& text)

@@ -12,9 +12,11 @@
 // version Zorvts and a request carrying an older one changes nothing.
 #include "platform/db/RecordSet.h"
 #include "platform/docsvc/DocService.h"
+#include "platform/docsvc/DocumentOps.h"
 #include "platform/docsvc/pur/PurRules.h"
 
 #include <QDomDocument>
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -148,5 +150,12 @@ bool Sign_PurBill(const Session& s, const QString& condition, QString& text);
 // bFirst and, when cancelled, the number as loaded.
 QString PurAuditCondition(const QDomDocument& head, bool opening, bool cancel, const QString& loadedNumber);
 bool CancelSign_PurBill(const Session& s, const QString& condition, QString& text);
+// The batch audit's form, in one transaction: the invoices of the family
+// of the references' keys (PBVID) read by one statement and audited as a
+// set, each keeping the refusals Sign_PurBill has (passed over untouched;
+// an opening invoice is not a batch's). The keys audited; `unknown` gets
+// the references whose key found no invoice of their number.
+QSet<qint64> AuditPurBillBatch(const Session& s, purbill::Family f, const QList<DocRef>& refs,
+                               QList<DocRef>* unknown = nullptr);
 
 }  // namespace arap

@@ -6,6 +6,7 @@
 #include "platform/docsvc/DocKinds.h"
 #include "platform/docsvc/DocGuards.h"
 #include "platform/docsvc/OwnPosting.h"
+#include "platform/docsvc/SetAudit.h"
 #include "platform/lookups/ArchiveLookups.h"
 #include "platform/lookups/CurrencyLookups.h"
 #include "platform/session/Direction.h"
@@ -440,6 +441,37 @@ DocAnswer auditInvoice(const Session& s, Family f, const Located& loc, bool cash
     doc.appendChild(root);
     reply = doc.toString(-1);
     return DocAnswer::done();
+}
+
+QList<qint64> auditInvoiceSet(const Session& s, Family f, const QList<Located>& invoices, const QSet<qint64>& cashSettled)
+{
+    struct Passed {
+        const Located* loc;
+        PostingDate when;
+    };
+    QList<Passed> passed;
+    for (const Located& loc : invoices) {
+        const RecordSet& h = loc.row;
+        if (loc.opening || !loc.verifier.trimmed().isEmpty() || h[QStringLiteral("iNetLock")].toInt64() != 0) continue;
+        if (cashSettled.contains(loc.id) || h[QStringLiteral("bpayment")].toBool()) continue;
+        const PostingDate when = OwnPostingDate(s, h[QStringLiteral("dPBVDate")].toDate());
+        if (!when.refusal.isEmpty()) continue;
+        passed.append({&loc, when});
+    }
+    QList<qint64> ids;
+    for (const Passed& p : passed) ids << p.loc->id;
+    const QHash<qint64, RecordSet> linesOf =
+        rowsByKey(s, tableName(lineTable(f).table), QStringLiteral("PBVID"), ids, QStringLiteral("PBVID, ID"));
+    QList<SetAuditItem> items;
+    for (const Passed& p : passed)
+        items.append({p.loc->id, p.loc->version, OwnPosting{s.side, p.loc->type, p.loc->number}, [&s, &linesOf, p] {
+                          clsBillList one;
+                          one.Add(std::make_shared<clsBill>(
+                              OwnBillOfPurchaseInvoice(s, p.loc->row, linesOf.value(p.loc->id), p.when.period, p.when.regDate)));
+                          return one;
+                      }});
+    const QString auditor = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
+    return auditSet(s, headTable(f), {{QStringLiteral("cPBVVerifier"), auditor}}, items);
 }
 
 DocAnswer cancelAuditInvoice(const Session& s, Family f, const Located& loc)

@@ -12,6 +12,8 @@
 #include "platform/session/Session.h"
 
 #include <QDate>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -95,6 +97,10 @@ clsBill OwnBillOfPurchaseInvoice(const Session& s, const RecordSet& head, const 
 // An invoice settled on the spot (the condition's cCancelNo or the stored
 // bpayment) is refused.
 DocAnswer auditInvoice(const Session& s, Family f, const Located& loc, bool cashSettled, QString& reply);
+// Audits located invoices (none an opening one) as a set in the caller's
+// transaction, their lines read by one statement: each keeps
+// auditInvoice's refusals and is passed over untouched. The keys audited.
+QList<qint64> auditInvoiceSet(const Session& s, Family f, const QList<Located>& invoices, const QSet<qint64>& cashSettled);
 DocAnswer cancelAuditInvoice(const Session& s, Family f, const Located& loc);
 // Cancels the audit of an opening invoice by its type and number; the
 // invoice may be gone already (deleted before), its rows are removed all

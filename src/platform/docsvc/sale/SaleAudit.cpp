@@ -5,11 +5,13 @@
 // routine.
 #include "platform/db/Db.h"
 #include "platform/docsvc/OwnPosting.h"
+#include "platform/docsvc/SetAudit.h"
 #include "platform/docsvc/sale/SaleRules.h"
 #include "platform/session/Direction.h"
 #include "platform/text/AmountText.h"
 
 #include <QDomDocument>
+#include <QHash>
 
 namespace arap::salebill {
 
@@ -120,6 +122,38 @@ DocAnswer auditInvoice(const Session& s, const Located& loc, bool cashSettled, Q
     doc.appendChild(root);
     reply = doc.toString(-1);
     return DocAnswer::done();
+}
+
+QList<qint64> auditInvoiceSet(const Session& s, const QList<Located>& invoices, const QSet<qint64>& cashSettled)
+{
+    struct Passed {
+        const Located* loc;
+        PostingDate when;
+    };
+    QList<Passed> passed;
+    for (const Located& loc : invoices) {
+        const RecordSet& h = loc.row;
+        if (!loc.verifier.trimmed().isEmpty() || !h[QStringLiteral("cInvalider")].toString().trimmed().isEmpty()) continue;
+        if (h[QStringLiteral("cChecker")].toString().trimmed().isEmpty()) continue;
+        if (cashSettled.contains(loc.id) || h[QStringLiteral("bpayment")].toBool()) continue;
+        const PostingDate when = OwnPostingDate(s, h[QStringLiteral("dDate")].toDate());
+        if (!when.refusal.isEmpty()) continue;
+        passed.append({&loc, when});
+    }
+    QList<qint64> ids;
+    for (const Passed& p : passed) ids << p.loc->id;
+    const QHash<qint64, RecordSet> linesOf =
+        rowsByKey(s, QStringLiteral("SaleBillVouchs"), QStringLiteral("SBVID"), ids, QStringLiteral("SBVID, AutoID"));
+    QList<SetAuditItem> items;
+    for (const Passed& p : passed)
+        items.append({p.loc->id, p.loc->version, OwnPosting{s.side, p.loc->type, p.loc->number}, [&s, &linesOf, p] {
+                          clsBillList one;
+                          one.Add(std::make_shared<clsBill>(
+                              OwnBillOfSalesInvoice(s, p.loc->row, linesOf.value(p.loc->id), p.when.period, p.when.regDate)));
+                          return one;
+                      }});
+    const QString auditor = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
+    return auditSet(s, kHead, {{QStringLiteral("cVerifier"), auditor}}, items);
 }
 
 DocAnswer cancelAuditInvoice(const Session& s, const Located& loc)

@@ -16,12 +16,14 @@
 #include "platform/db/RecordSet.h"
 #include "platform/docsvc/DocAnswer.h"
 #include "platform/docsvc/DocRows.h"
+#include "platform/docsvc/DocumentOps.h"
 #include "platform/docsvc/PartnerCredit.h"
 #include "platform/docsvc/sale/SaleRules.h"
 #include "platform/session/Session.h"
 
 #include <QDomDocument>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -106,6 +108,12 @@ public:
     // a stale, missing, invalidated or already (un)audited invoice.
     bool audit(const QString& condition, QString& text);
     bool cancelAudit(const QString& condition, QString& text);
+    // The batch audit's form, in one transaction: the invoices of the
+    // references' keys (SBVID) read by one statement and audited as a set,
+    // each keeping the refusals audit has (passed over untouched). The keys
+    // audited; `unknown` gets the references whose key found no invoice of
+    // their number (a list may hand a number as key: audit those one by one).
+    QSet<qint64> auditBatch(const QList<DocRef>& refs, QList<DocRef>* unknown = nullptr);
 
     // The credit figures of the customer, less the stored invoice of the
     // key being modified ("" or "0": none).

@@ -12,6 +12,8 @@
 #include "platform/session/Session.h"
 
 #include <QDate>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -92,6 +94,10 @@ clsBill OwnBillOfSalesInvoice(const Session& s, const RecordSet& head, const Rec
 // Audits the located invoice; the reply carries the posting's code and
 // number for voucher making.
 DocAnswer auditInvoice(const Session& s, const Located& loc, bool cashSettled, QString& reply);
+// Audits located invoices as a set in the caller's transaction, their
+// lines read by one statement: each keeps auditInvoice's refusals and is
+// passed over untouched. The keys (SBVID) audited.
+QList<qint64> auditInvoiceSet(const Session& s, const QList<Located>& invoices, const QSet<qint64>& cashSettled);
 DocAnswer cancelAuditInvoice(const Session& s, const Located& loc);
 
 }  // namespace arap::salebill

@@ -1,0 +1,41 @@
+#pragma once
+// The batch audit's common tail: documents that passed their family's
+// audit checks are marked audited by one UPDATE at their versions and get
+// their own ledger rows through the ledger writer's batch form, in the
+// caller's transaction.
+#include "platform/db/RecordSet.h"
+#include "platform/docsvc/DocRows.h"
+#include "platform/docsvc/DocumentOps.h"
+#include "platform/ledger/LedgerWriter.h"
+#include "platform/ledger/PostingRecords.h"
+#include "platform/session/Session.h"
+
+#include <QHash>
+#include <QList>
+#include <functional>
+
+namespace arap {
+
+struct SetAuditItem {
+    qint64 id = 0;
+    qint64 version = 0;
+    OwnPosting posting;
+    // Builds the own rows once the head is marked.
+    std::function<clsBillList()> ownRows;
+};
+
+// The ids audited. An item whose own rows are there already, or whose head
+// was changed meanwhile, is passed over untouched, as its single audit
+// would refuse it.
+QList<qint64> auditSet(const Session& s, const HeadTable& t, const ColumnValues& mark, const QList<SetAuditItem>& items);
+
+// The head rows of the references' numeric keys, each as a one-row set,
+// read by one statement (`where` and its values narrow it further).
+QHash<qint64, RecordSet> headsByKey(const Session& s, const QString& table, const QString& keyColumn,
+                                    const QList<DocRef>& refs, const QString& where = QString(), const SqlParams& values = {});
+// The rows of `table` whose `keyColumn` is one of the keys, in the order
+// given, grouped by key (one statement).
+QHash<qint64, RecordSet> rowsByKey(const Session& s, const QString& table, const QString& keyColumn,
+                                   const QList<qint64>& keys, const QString& orderBy);
+
+}  // namespace arap
