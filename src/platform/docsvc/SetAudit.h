@@ -4,7 +4,9 @@
 // their own ledger rows through the ledger writer's batch form, in the
 // caller's transaction.
 #include "platform/db/RecordSet.h"
+#include "platform/docsvc/DocGuards.h"
 #include "platform/docsvc/DocRows.h"
+#include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/DocumentOps.h"
 #include "platform/ledger/LedgerWriter.h"
 #include "platform/ledger/PostingRecords.h"
@@ -12,7 +14,9 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <functional>
+#include <optional>
 
 namespace arap {
 
@@ -37,5 +41,37 @@ QHash<qint64, RecordSet> headsByKey(const Session& s, const QString& table, cons
 // given, grouped by key (one statement).
 QHash<qint64, RecordSet> rowsByKey(const Session& s, const QString& table, const QString& keyColumn,
                                    const QList<qint64>& keys, const QString& orderBy);
+
+// The invoices the references name among the heads read by key, as their
+// single audit would find them: a key whose head is missing or carries
+// another number goes to `unknown` (the caller audits it alone); a head
+// changed since the list read it, or one the operator may not write, is
+// passed over; `cash` gets the keys a reference says are settled on the
+// spot. `partner` is the invoice's partner member.
+template <class Located>
+QList<Located> invoicesOfRefs(const Session& s, const QList<DocRef>& refs, const QHash<qint64, RecordSet>& heads,
+                              std::optional<Located> (*locatedOf)(const RecordSet&), QString Located::*partner,
+                              QSet<qint64>& cash, QList<DocRef>* unknown)
+{
+    QList<Located> invoices;
+    QSet<qint64> taken;
+    for (const DocRef& ref : refs) {
+        const QString key = ref.key.trimmed();
+        const qint64 id = key.toLongLong();
+        std::optional<Located> loc = locatedOf(heads.value(id));
+        const QString number = ref.number.trimmed();
+        if (!loc || !namesStored(number == key ? QString() : number, loc->number)) {
+            if (unknown) unknown->append(ref);
+            continue;
+        }
+        if (taken.contains(id)) continue;
+        taken.insert(id);
+        if (isStale(ref.version, loc->version)) continue;
+        if (!storedWriteRefusal(s, (*loc).*partner, loc->department).isEmpty()) continue;
+        if (xmlFlag(ref.cash)) cash.insert(id);
+        invoices << std::move(*loc);
+    }
+    return invoices;
+}
 
 }  // namespace arap

@@ -519,26 +519,8 @@ QSet<qint64> AuditPurBillBatch(const Session& s, purbill::Family f, const QList<
     Transaction t(*s.db);
     const QHash<qint64, RecordSet> heads =
         headsByKey(s, tableName(purbill::headTable(f).table), QStringLiteral("PBVID"), refs);
-    QList<Located> invoices;
     QSet<qint64> cash;
-    QSet<qint64> taken;
-    for (const DocRef& ref : refs) {
-        const QString key = ref.key.trimmed();
-        const qint64 id = key.toLongLong();
-        std::optional<Located> loc = purbill::locatedOf(heads.value(id));
-        // A key that finds an invoice of another number found none.
-        const QString number = ref.number.trimmed();
-        if (!loc || !namesStored(number == key ? QString() : number, loc->number)) {
-            if (unknown) unknown->append(ref);
-            continue;
-        }
-        if (taken.contains(id)) continue;
-        taken.insert(id);
-        if (isStale(ref.version, loc->version)) continue;
-        if (!storedWriteRefusal(s, loc->vendor, loc->department).isEmpty()) continue;
-        if (xmlFlag(ref.cash)) cash.insert(id);
-        invoices << std::move(*loc);
-    }
+    const QList<Located> invoices = invoicesOfRefs(s, refs, heads, &purbill::locatedOf, &Located::vendor, cash, unknown);
     QSet<qint64> audited;
     for (const qint64 id : purbill::auditInvoiceSet(s, f, invoices, cash)) audited.insert(id);
     t.commit();

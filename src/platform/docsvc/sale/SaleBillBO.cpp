@@ -442,26 +442,9 @@ QSet<qint64> SaleBillBO::auditBatch(const QList<DocRef>& refs, QList<DocRef>* un
     m_saved.reset();
     Transaction t(*m_s.db);
     const QHash<qint64, RecordSet> heads = headsByKey(m_s, QStringLiteral("SaleBillVouch"), QStringLiteral("SBVID"), refs);
-    QList<salebill::Located> invoices;
     QSet<qint64> cash;
-    QSet<qint64> taken;
-    for (const DocRef& ref : refs) {
-        const QString key = ref.key.trimmed();
-        const qint64 id = key.toLongLong();
-        std::optional<salebill::Located> loc = salebill::locatedOf(heads.value(id));
-        // A key that finds an invoice of another number found none.
-        const QString number = ref.number.trimmed();
-        if (!loc || !namesStored(number == key ? QString() : number, loc->number)) {
-            if (unknown) unknown->append(ref);
-            continue;
-        }
-        if (taken.contains(id)) continue;
-        taken.insert(id);
-        if (isStale(ref.version, loc->version)) continue;
-        if (!storedWriteRefusal(m_s, loc->customer, loc->department).isEmpty()) continue;
-        if (xmlFlag(ref.cash)) cash.insert(id);
-        invoices << std::move(*loc);
-    }
+    const QList<salebill::Located> invoices =
+        invoicesOfRefs(m_s, refs, heads, &salebill::locatedOf, &salebill::Located::customer, cash, unknown);
     QSet<qint64> audited;
     for (const qint64 id : salebill::auditInvoiceSet(m_s, invoices, cash)) audited.insert(id);
     t.commit();
