@@ -1155,6 +1155,101 @@ TEST_F(CloseLrTest, RetypedPartnerCodeProposesTheNewPartnersDue)
     }
 }
 
+// The partner's due amount fills 金额 too (the local currency), and the
+// line goes with it, so the bill saves without retyping the amount.
+TEST_F(CloseLrTest, ThePartnersDueFillsTheAmountAndItsLineSoTheBillSaves)
+{
+    for (const char* side : {"AR", "AP"}) {
+        SCOPED_TRACE(side);
+        loginSupervisor(QLatin1String(side));
+        const bool ar = QLatin1String(side) == QLatin1String("AR");
+        const QString partner = ar ? QStringLiteral("C001") : QStringLiteral("V001");
+        // An unaudited document gives the partner a due amount of its own.
+        db().insertRow(QStringLiteral("Ap_Vouch"), {{QStringLiteral("cLink"), QStringLiteral("DUEF") + QLatin1String(side)},
+                                                    {QStringLiteral("cFlag"), QLatin1String(side)},
+                                                    {QStringLiteral("cVouchType"), ar ? "R0" : "P0"},
+                                                    {QStringLiteral("cVouchID"), QStringLiteral("DUEF-1")},
+                                                    {QStringLiteral("dVouchDate"), g.gSysInfo->LoginDate()},
+                                                    {QStringLiteral("cDwCode"), partner},
+                                                    {QStringLiteral("cexch_name"), QStringLiteral("人民币")},
+                                                    {QStringLiteral("iExchRate"), 1.0},
+                                                    {QStringLiteral("iAmount"), Money::fromWhole(4321)},
+                                                    {QStringLiteral("iAmount_f"), Money::fromWhole(4321)},
+                                                    {QStringLiteral("iRAmount"), Money::fromWhole(4321)},
+                                                    {QStringLiteral("iRAmount_f"), Money::fromWhole(4321)},
+                                                    {QStringLiteral("bd_c"), ar ? 1 : 0}});
+        w.reset();
+        open(2);
+        const Session& session = w->service().session();
+        const Money due = ar ? GetArDueAmount(session, partner) : GetApDueAmount(session, partner);
+        ASSERT_GT(due, Money());
+        ASSERT_TRUE(typeHead("cDwCode", partner));
+        const auto amount = [&](const QString& text) { return Money::parse(text).value_or(Money()); };
+        EXPECT_EQ(amount(w->card()->headText("iAmount")), due);
+        EXPECT_EQ(amount(w->card()->headText("iAmount_f")), due) << w->card()->headText("iAmount_f").toStdString();
+        if (w->card()->rowCount() == 0) click("AddLine");
+        ASSERT_GE(w->card()->rowCount(), 1);
+        EXPECT_EQ(amount(w->card()->bodyText(1, QStringLiteral("iAmt_f"))), due);
+        EXPECT_EQ(amount(w->card()->bodyText(1, QStringLiteral("iAmt"))), due);
+        sink().clear();
+        click("Save");
+        ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join('|').toStdString();
+        EXPECT_EQ(Money::fromUnits(stored("iAmount_f", w->LinkID).toLongLong()), due);
+    }
+}
+
+// The lines show department and salesman by name, as the head: taken from
+// the head with the partner, typed as code or name, and read back with a
+// stored bill; the codes stay on the lines, hidden.
+TEST_F(CloseLrTest, LinesShowTheDepartmentAndSalesmanByName)
+{
+    for (const char* side : {"AR", "AP"}) {
+        SCOPED_TRACE(side);
+        loginSupervisor(QLatin1String(side));
+        w.reset();
+        open(2);
+        ctlVoucher& card = *w->card();
+        const auto column = [&](const char* key) { return card.bodyField(card.model().bodyColumn(QLatin1String(key))); };
+        for (const char* key : {"cDepName", "cPersonName"}) {
+            EXPECT_TRUE(column(key).visible) << key;
+            EXPECT_TRUE(column(key).reference) << key;
+        }
+        // Hidden columns are not the grid's.
+        for (const char* key : {"cDepCode", "cPersonCode"}) EXPECT_EQ(card.model().bodyColumn(QLatin1String(key)), -1) << key;
+
+        editHead("cDwCode", QLatin1String(QLatin1String(side) == QLatin1String("AR") ? "C001" : "V001"));
+        editHead("iAmount_f", QStringLiteral("100"));
+        ASSERT_FALSE(card.headText("cDepName").isEmpty()) << "the fixture's partner has a department";
+        ASSERT_FALSE(card.headText("cPersonName").isEmpty()) << "and a salesman";
+        if (card.rowCount() == 0) click("AddLine");
+        for (const char* key : {"cDepName", "cPersonName"})
+            EXPECT_EQ(card.bodyText(1, QLatin1String(key)), card.headText(QLatin1String(key))) << key;
+
+        // A code typed in the name's column, and a name.
+        editBody(1, "cDepName", QStringLiteral("0302"));
+        EXPECT_EQ(card.bodyText(1, QStringLiteral("cDepName")), QStringLiteral("销售二部"));
+        EXPECT_EQ(card.bodyText(1, QStringLiteral("cDepCode")), QStringLiteral("0302"));
+        editBody(1, "cPersonName", QStringLiteral("赵磊"));
+        EXPECT_EQ(card.bodyText(1, QStringLiteral("cPersonName")), QStringLiteral("赵磊"));
+        EXPECT_EQ(card.bodyText(1, QStringLiteral("cPersonCode")), QStringLiteral("007"));
+        QString refusal;
+        EXPECT_FALSE(card.model().editBody(1, card.model().bodyColumn(QStringLiteral("cDepName")), QStringLiteral("无此部门"),
+                                           &refusal));
+        EXPECT_EQ(card.bodyText(1, QStringLiteral("cDepName")), QStringLiteral("销售二部"));
+
+        sink().clear();
+        click("Save");
+        ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join('|').toStdString();
+        const QString id = w->LinkID;
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT cDepCode FROM Ap_CloseBills WHERE iID = ?"), {id.toLongLong()}).toString(),
+                  QStringLiteral("0302"));
+        w.reset();
+        open(0, id);
+        EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cDepName")), QStringLiteral("销售二部"));
+        EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cPersonName")), QStringLiteral("赵磊"));
+    }
+}
+
 // Printing: the old engine with the print template, the new one by the
 // bill's key, the engine marks, the refusals.
 TEST_F(CloseLrTest, PrintsTheBillWithBothEngines)
