@@ -132,6 +132,25 @@ protected:
             .toString();
     }
     int bills() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_CloseBill")).toInt(); }
+    // An unaudited document of the side that gives the partner a due amount.
+    void addDue(const QString& side, const QString& partner, const QString& link, const QDate& date, qint64 whole)
+    {
+        const bool ar = side == QLatin1String("AR");
+        const Money amount = Money::fromWhole(whole);
+        db().insertRow(QStringLiteral("Ap_Vouch"), {{QStringLiteral("cLink"), link},
+                                                    {QStringLiteral("cFlag"), side},
+                                                    {QStringLiteral("cVouchType"), ar ? "R0" : "P0"},
+                                                    {QStringLiteral("cVouchID"), link + QStringLiteral("-1")},
+                                                    {QStringLiteral("dVouchDate"), date},
+                                                    {QStringLiteral("cDwCode"), partner},
+                                                    {QStringLiteral("cexch_name"), QStringLiteral("人民币")},
+                                                    {QStringLiteral("iExchRate"), 1.0},
+                                                    {QStringLiteral("iAmount"), amount},
+                                                    {QStringLiteral("iAmount_f"), amount},
+                                                    {QStringLiteral("iRAmount"), amount},
+                                                    {QStringLiteral("iRAmount_f"), amount},
+                                                    {QStringLiteral("bd_c"), ar ? 1 : 0}});
+    }
     // The reference button of a head field; null when the field shows none.
     QAction* referButton(const char* key)
     {
@@ -1165,19 +1184,7 @@ TEST_F(CloseLrTest, ThePartnersDueFillsTheAmountAndItsLineSoTheBillSaves)
         const bool ar = QLatin1String(side) == QLatin1String("AR");
         const QString partner = ar ? QStringLiteral("C001") : QStringLiteral("V001");
         // An unaudited document gives the partner a due amount of its own.
-        db().insertRow(QStringLiteral("Ap_Vouch"), {{QStringLiteral("cLink"), QStringLiteral("DUEF") + QLatin1String(side)},
-                                                    {QStringLiteral("cFlag"), QLatin1String(side)},
-                                                    {QStringLiteral("cVouchType"), ar ? "R0" : "P0"},
-                                                    {QStringLiteral("cVouchID"), QStringLiteral("DUEF-1")},
-                                                    {QStringLiteral("dVouchDate"), g.gSysInfo->LoginDate()},
-                                                    {QStringLiteral("cDwCode"), partner},
-                                                    {QStringLiteral("cexch_name"), QStringLiteral("人民币")},
-                                                    {QStringLiteral("iExchRate"), 1.0},
-                                                    {QStringLiteral("iAmount"), Money::fromWhole(4321)},
-                                                    {QStringLiteral("iAmount_f"), Money::fromWhole(4321)},
-                                                    {QStringLiteral("iRAmount"), Money::fromWhole(4321)},
-                                                    {QStringLiteral("iRAmount_f"), Money::fromWhole(4321)},
-                                                    {QStringLiteral("bd_c"), ar ? 1 : 0}});
+        addDue(QLatin1String(side), partner, QStringLiteral("DUEF") + QLatin1String(side), g.gSysInfo->LoginDate(), 4321);
         w.reset();
         open(2);
         const Session& session = w->service().session();
