@@ -66,12 +66,12 @@ bool WriteBackZDTmp(const Session& s, const RecordSet& savedLines, const QString
     requireTableName(workTable1, "WriteBackZDTmp");
     Db& db = dbOf(s, "WriteBackZDTmp");
     if (savedLines.isEmpty()) return true;
+    const QString voucher = text(savedLines, 0, "coutno_id");
     write(s,
           QStringLiteral("UPDATE %1 SET csign = ?, ino_id = ?, ioutperiod = ?, doutbilldate = ? WHERE coutno_id = ?")
               .arg(workTable1),
           {text(savedLines, 0, "csign"), savedLines.at(0, QStringLiteral("ino_id")).toInt(),
-           savedLines.at(0, QStringLiteral("ioutperiod")).toInt(), voucherDate(savedLines, 0),
-           text(savedLines, 0, "coutno_id")});
+           savedLines.at(0, QStringLiteral("ioutperiod")).toInt(), voucherDate(savedLines, 0), voucher});
     // Type, number, period and date are the voucher's, written above for
     // all its rows; each merge group takes its line's own edits, many
     // groups a statement (the last line of a group wins, as it would one
@@ -113,12 +113,14 @@ bool WriteBackZDTmp(const Session& s, const RecordSet& savedLines, const QString
             tuples << one;
             params.insert(params.end(), edits[i].begin(), edits[i].end());
         }
+        // The voucher's own rows, found by its index: its groups are among them.
+        params.push_back(voucher);
         write(s,
               QStringLiteral("WITH v(ccode, citem_class, citem_id, citemname, cdigest, cdept_id, inid, cmergeno) AS "
                              "(VALUES %2) "
                              "UPDATE %1 SET ccode = v.ccode, citem_class = v.citem_class, citem_id = v.citem_id, "
                              "cItemName = v.citemname, cdigest = v.cdigest, cdept_id = v.cdept_id, inid = v.inid "
-                             "FROM v WHERE %1.cmergeno = v.cmergeno")
+                             "FROM v WHERE %1.coutno_id = ? AND %1.cmergeno = v.cmergeno")
                   .arg(workTable1, tuples.join(QLatin1Char(','))),
               params);
     }
