@@ -583,6 +583,9 @@ TEST_F(UndoTest, FailureAfterAnyWriteLeavesTheDatabaseAsBefore)
     note(Side::AR, "N1", "500");
     note(Side::AR, "N2", "500");
     const QString own = otherDoc(Side::AR, "R0", "C001", "70", true);
+    const QString red = otherDoc(Side::AR, "R0", "C001", "50", false);
+    const QString h = contractSettlement({"60"});
+    const QString guid = conn->scalar("SELECT MIN(BalancesGUID) FROM AR_V_Balance WHERE cVouchID = ?", {h}).toString();
     std::vector<std::pair<QString, QString>> undo = {
         {"R0", OwnPosting{Side::AR, "R0", own}.cancelNo()},
         {"9P", writeOff(Side::AR, "48", sk, "100", {{"R0", r1, "60"}, {"26", inv, "40", lines[1]}})},
@@ -595,6 +598,9 @@ TEST_F(UndoTest, FailureAfterAnyWriteLeavesTheDatabaseAsBefore)
          }()},
         {"9G", occurrence({pick(Side::AR, "26", inv, "C001", "20")})},
         {"9H", recovery(recoveryReceipt({{0, "30"}, {2, "5"}}))},
+        {"9N", redOffset(Side::AR, "C001",
+                         {{"R0", red, "30", 0, {}, true}, {"26", inv, "10", lines[0]}, {"60", h, "20", 0, guid}})},
+        {"9M", exchange(Side::AR, "C001", {"60", h, "5", 0, guid})},
     };
     for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
         SCOPED_TRACE(it->first.toStdString());
