@@ -317,9 +317,12 @@ QString UndoFixture::exchange(Side side, const QString& partner, const Unit& u)
     } else if (u.type == QLatin1String("60")) {
         contractMove(s, "9M", no, u, -a);
     } else if (u.type.startsWith(u'R') || u.type.startsWith(u'P')) {
-        conn->exec("UPDATE Ap_Vouch SET iRAmount = iRAmount + CASE WHEN (bd_c = 1) = (cFlag = 'AR') THEN ? ELSE ? END "
-                   "WHERE cVouchType = ? AND cVouchID = ? AND cFlag = ?",
-                   {a, -a, u.type, u.number, s.sysId()});
+        // Raised by A on the side's own direction, by -A on the other.
+        const bool debitDoc = conn->scalar("SELECT bd_c FROM Ap_Vouch WHERE cVouchType = ? AND cVouchID = ? AND cFlag = ?",
+                                           {u.type, u.number, s.sysId()})
+                                  .toBool();
+        conn->exec("UPDATE Ap_Vouch SET iRAmount = iRAmount + ? WHERE cVouchType = ? AND cVouchID = ? AND cFlag = ?",
+                   {debitDoc == ar ? a : -a, u.type, u.number, s.sysId()});
     } else if (ar) {
         conn->exec("UPDATE SaleBillVouchs SET iMoneySum = COALESCE(iMoneySum, 0) - ? WHERE AutoID = ?", {a, u.line});
     } else {
