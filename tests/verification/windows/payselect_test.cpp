@@ -106,6 +106,15 @@ protected:
         return list->Grid().model().editCell(row, QLatin1String(field), text);
     }
 
+    // The payment window's rows as "vendor total".
+    static QStringList billRows(frmPayBill& pay)
+    {
+        const VouchListModel& m = pay.Grid().model();
+        QStringList out;
+        for (int r = 1; r < m.Rows(); ++r) out << m.text(r, QStringLiteral("cDw")) + " " + m.text(r, QStringLiteral("iTotal"));
+        return out;
+    }
+
     std::shared_ptr<ScriptedModal> m_modals;
     QPointer<frmSelectPay> list;
     std::unique_ptr<frmFilter> m_filter;
@@ -311,7 +320,7 @@ TEST_F(PaySelectTest, ChooseAndGenerate)
     m_modals->expect(QStringLiteral("frmPayBill"), [&](QWidget& w) {
         auto& pay = static_cast<frmPayBill&>(w);
         VouchListModel& m = pay.Grid().model();
-        for (int r = 1; r < m.Rows(); ++r) vendors << m.text(r, QStringLiteral("cDw")) + " " + m.text(r, QStringLiteral("iTotal"));
+        vendors = billRows(pay);
         // A style without an account leaves the account empty; one with
         // an account fills it.
         EXPECT_TRUE(m.editCell(1, QStringLiteral("cSSCode"), QStringLiteral("1  现金结算")));
@@ -409,9 +418,8 @@ TEST_F(PaySelectTest, NegativeLinesAreNettedAndPaidWithTheirDocument)
     QStringList vendors;
     m_modals->expect(QStringLiteral("frmPayBill"), [&](QWidget& w) {
         auto& pay = static_cast<frmPayBill&>(w);
-        VouchListModel& m = pay.Grid().model();
-        for (int r = 1; r < m.Rows(); ++r) vendors << m.text(r, QStringLiteral("cDw")) + " " + m.text(r, QStringLiteral("iTotal"));
-        EXPECT_TRUE(m.editCell(1, QStringLiteral("cSSCode"), QStringLiteral("1  现金结算")));
+        vendors = billRows(pay);
+        EXPECT_TRUE(pay.Grid().model().editCell(1, QStringLiteral("cSSCode"), QStringLiteral("1  现金结算")));
         EXPECT_TRUE(pay.GeneratePayments()) << sink().prompts().join(u'|').toStdString();
         return 1;
     });
