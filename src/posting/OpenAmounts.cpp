@@ -275,7 +275,7 @@ bool UpdateBillHx(const Session& s, const QList<BillHxRequest>& requests, QStrin
                                             << "refused:" << errText;
             return false;
         }
-        if (r.rate != 0) checkLocal = false;
+        if (r.rate != 0 || !r.checkLocal) checkLocal = false;
     }
     errText.clear();
     return writeChanges(s, changes, checkLocal, errText);

@@ -52,10 +52,13 @@ struct BillHxRequest {
     BillHxInfo info;
     int signMode = 0;
     double rate = 0;
+    // False: the local open amount may pass the document's amount, as a
+    // revaluation leaves it (the foreign one is still checked).
+    bool checkLocal = true;
 };
 // Every request of the list as one change list of the open-items writer:
 // all placed or, refused with the first refusal's text, none. Local open
-// amounts are unchecked when any request carries a rate.
+// amounts are unchecked when any request carries a rate or asks so.
 bool UpdateBillHx(const Session& s, const QList<BillHxRequest>& requests, QString& errText);
 
 // Copies the source side into the target field by field. An empty counter

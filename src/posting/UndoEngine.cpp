@@ -104,9 +104,13 @@ void fail(const char* routine, const QString& text)
 }
 
 // Every open amount of the list back in one change list: all or none.
-void restore(const Session& s, const QList<BillHxRequest>& requests, const char* routine)
+// What the rows took is given back as it stands: a revaluation may have
+// left a local open amount beyond the document's amount, so only the
+// foreign amounts are held to it.
+void restore(const Session& s, QList<BillHxRequest> requests, const char* routine)
 {
     if (requests.isEmpty()) return;
+    for (BillHxRequest& q : requests) q.checkLocal = false;
     QString err;
     if (!UpdateBillHx(s, requests, err)) fail(routine, err);
 }

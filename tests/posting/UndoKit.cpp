@@ -1,6 +1,9 @@
 #include "UndoKit.h"
 
+#include "platform/contract/CBusJSD.h"
 #include "platform/docsvc/DocXml.h"
+#include "platform/ledger/PostingLookups.h"
+#include "posting/OpenAmounts.h"
 #include "posting/BadDebtPosting.h"
 #include "posting/MergePosting.h"
 #include "posting/NotePosting.h"
@@ -234,6 +237,142 @@ QString UndoFixture::recovery(const GeneratedBill& bill)
     conn->exec("UPDATE Ar_BadPara SET iRemainAmount = iRemainAmount + (SELECT CAST(SUM(iDAmount) AS BIGINT) FROM Ap_Detail "
                "WHERE cProcStyle = '9H' AND cCancelNo = ?)",
                {no});
+    return no;
+}
+
+namespace {
+
+// A ledger row of a processing on a unit, posted on June 20.
+ColumnValues unitRow(const Session& s, const QString& code, const QString& number, const QString& partner,
+                     const UndoFixture::Unit& u, const QString& digest)
+{
+    const QDate date(2025, 6, 20);
+    ColumnValues row{{"cFlag", s.sysId()},        {"cProcStyle", code},     {"cCancelNo", number},
+                     {"cVouchType", u.type},      {"cVouchID", u.number},   {"cCoVouchType", u.type},
+                     {"cCoVouchID", u.number},    {"cDwCode", partner},     {"cDigest", digest},
+                     {"iPeriod", s.calendar.periodOf(date)},                {"dRegDate", date.toString(Qt::ISODate)},
+                     {"dVouchDate", date.toString(Qt::ISODate)},            {"cDeptCode", "01"},
+                     {"iFlag", 0}};
+    if (u.type.startsWith(u'4')) {
+        row.push_back({"iClosesID", u.line});
+        row.push_back({"iCoClosesID", u.line});
+    } else if (u.type == QLatin1String("60")) {
+        row.push_back({"BalancesGUID", u.guid});
+    } else if (u.line != 0) {
+        row.push_back({"iBVid", u.line});
+        row.push_back({"cInvCode", "I001"});
+    }
+    return row;
+}
+
+// The movement of a processing on a contract line, settled in the line's sign.
+void contractMove(const Session& s, const QString& code, const QString& number, const UndoFixture::Unit& u, Money settled)
+{
+    QDomDocument xml;
+    QDomElement root = xml.createElement("root");
+    QDomElement r = xml.createElement("row");
+    r.setAttribute("balancesguid", u.guid);
+    r.setAttribute("decmoney", "0");
+    r.setAttribute("cbill", u.number);
+    r.setAttribute("citem", "0");
+    r.setAttribute("cbalance", "");
+    r.setAttribute("dtbalancedate", "2025-06-20");
+    r.setAttribute("cbillclass", "60");
+    r.setAttribute("iquantity", "0");
+    r.setAttribute("cbalanceid", u.number);
+    r.setAttribute("decrmb", settled.toString(2));
+    r.setAttribute("cprocstyle", code);
+    r.setAttribute("ccancelno", number);
+    r.setAttribute("decexchangerate", "1");
+    root.appendChild(r);
+    xml.appendChild(root);
+    CBusJSD c;
+    c.ConfigA(s);
+    QString err;
+    if (!c.SetBalanceDetails(xml.toString(-1), true, err)) throw std::runtime_error(("contract move: " + err).toStdString());
+}
+
+}  // namespace
+
+QString UndoFixture::exchange(Side side, const QString& partner, const Unit& u)
+{
+    const Session s = session(side);
+    const bool ar = side == Side::AR;
+    const Money a = money(u.amount);
+    const bool bill = u.type.startsWith(u'4');
+    const bool debit = bill ? u.type == QLatin1String("49") : ar;
+    Transaction t(*conn);
+    const QString no = GetCancelNo(s, ar ? QStringLiteral("SYR") : QStringLiteral("SYP"));
+    ColumnValues row = unitRow(s, "9M", no, partner, u, QStringLiteral("汇兑损益"));
+    row.push_back({"iDAmount", debit ? a : Money()});
+    row.push_back({"iCAmount", debit ? Money() : a});
+    row.push_back({"iExchRate", 0});
+    conn->insertRow("Ap_Detail", row);
+    // The open amounts as the revaluation's statements change them; a bill's
+    // head follows its line.
+    if (bill) {
+        conn->exec("UPDATE Ap_CloseBills SET iRAmt = iRAmt + ? WHERE ID = ?", {a, u.line});
+        conn->exec("UPDATE Ap_CloseBill SET iRAmount = iRAmount + ? WHERE iID = (SELECT iID FROM Ap_CloseBills WHERE ID = ?)",
+                   {a, u.line});
+    } else if (u.type == QLatin1String("60")) {
+        contractMove(s, "9M", no, u, -a);
+    } else if (u.type.startsWith(u'R') || u.type.startsWith(u'P')) {
+        // Raised by A on the side's own direction, by -A on the other.
+        const bool debitDoc = conn->scalar("SELECT bd_c FROM Ap_Vouch WHERE cVouchType = ? AND cVouchID = ? AND cFlag = ?",
+                                           {u.type, u.number, s.sysId()})
+                                  .toBool();
+        conn->exec("UPDATE Ap_Vouch SET iRAmount = iRAmount + ? WHERE cVouchType = ? AND cVouchID = ? AND cFlag = ?",
+                   {debitDoc == ar ? a : -a, u.type, u.number, s.sysId()});
+    } else if (ar) {
+        conn->exec("UPDATE SaleBillVouchs SET iMoneySum = COALESCE(iMoneySum, 0) - ? WHERE AutoID = ?", {a, u.line});
+    } else {
+        conn->exec("UPDATE PurBillVouchs SET iTotal = COALESCE(iTotal, 0) - ? WHERE ID = ?", {a, u.line});
+    }
+    t.commit();
+    return no;
+}
+
+QString UndoFixture::redOffset(Side side, const QString& partner, const std::vector<Unit>& units)
+{
+    const Session s = session(side);
+    const bool ar = side == Side::AR;
+    Transaction t(*conn);
+    const QString no = GetCancelNo(s, ar ? QStringLiteral("HR") : QStringLiteral("HP"));
+    QList<BillHxRequest> requests;
+    for (const Unit& u : units) {
+        const Money x = money(u.amount);
+        const bool bill = u.type.startsWith(u'4');
+        ColumnValues row = unitRow(s, "9N", no, partner, u, u.red ? QStringLiteral("红票对冲") : QStringLiteral("红票对冲1"));
+        // A bill's own column: receipts credit, payments debit; the offset
+        // writes the other.
+        const bool debit = bill ? u.type == QLatin1String("48") : ar;
+        const Money amount = bill ? x : u.red ? x : -x;
+        row.push_back({"iDAmount", debit ? amount : Money()});
+        row.push_back({"iCAmount", debit ? Money() : amount});
+        row.push_back({"iExchRate", 1});
+        conn->insertRow("Ap_Detail", row);
+        if (u.type == QLatin1String("60")) {
+            contractMove(s, "9N", no, u, -amount);
+            continue;
+        }
+        BillHxRequest q;
+        q.signMode = 1;
+        q.info.cVouchType = u.type;
+        q.info.cVouchID = u.number;
+        q.info.cFlag = s.sysId();
+        q.info.iInvID = u.line;
+        if (bill) {
+            q.info.bHx = true;
+            q.info.iAmount = x;
+        } else {
+            q.info.bOneLine = u.line != 0;
+            q.info.iAmount = u.red ? -x : x;
+        }
+        requests << q;
+    }
+    QString err;
+    if (!UpdateBillHx(s, requests, err)) throw std::runtime_error(("offset: " + err).toStdString());
+    t.commit();
     return no;
 }
 

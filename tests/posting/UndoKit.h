@@ -49,6 +49,33 @@ protected:
     GeneratedBill recoveryReceipt(const std::vector<std::pair<int, const char*>>& lines);
     QString recovery(const GeneratedBill& receipt);
 
+public:
+    // One unit a revaluation or a red-letter offset posts on: a document
+    // (with the invoice line), a receipt or payment line, a contract line.
+    struct Unit {
+        QString type, number;
+        const char* amount;
+        qint64 line = 0;
+        QString guid;
+        bool red = false;  // an offset's red side
+    };
+
+protected:
+    // An exchange difference on one unit as the revaluation posts it (that
+    // posting is not built): one local-only "9M" row, receipts on credit,
+    // payments on debit, anything else on the side's own column (receivables
+    // debit, payables credit), so that the amount is the change of the
+    // unit's signed open amount; the open amount raised by it, a contract
+    // line's movement -amount. Its number.
+    QString exchange(Side side, const QString& partner, const Unit& unit);
+    // A red-letter offset as its poster would leave it (not built): a
+    // document's row on the side's own column carrying the change of its
+    // signed open amount (+ on the red side, - on the blue), a receipt's
+    // or payment's row the amount against its own column; the open amounts
+    // lowered through the open-amount update (flag 1, rate 0), contract
+    // lines by their settled movement. Its number.
+    QString redOffset(Side side, const QString& partner, const std::vector<Unit>& units);
+
     Money reserve() const;
     Money noteOpen(const QString& number) const;
 };

@@ -6,14 +6,19 @@
 #include "UndoKit.h"
 
 #include "platform/db/Error.h"
+#include "platform/ledger/OpenAmountMessages.h"
 #include "platform/ledger/LedgerWriter.h"
 #include "platform/session/Messages.h"
+#include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "posting/PostMarks.h"
 #include "posting/PostingQueries.h"
 #include "posting/UndoEngine.h"
 #include "posting/UndoList.h"
 
+#include <cstdlib>
+#include <deque>
+#include <random>
 #include <set>
 
 using namespace arap;
@@ -27,6 +32,18 @@ protected:
         QString label, code, number;
         QString before;  // the state the processing found
     };
+
+    // Posts one processing, which must change something and keep the
+    // invariants; remembers the state it found.
+    void post(std::vector<Done>& done, const QString& label, const QString& code, const std::function<QString()>& make)
+    {
+        Done d{label, code, QString(), state()};
+        d.number = make();
+        ASSERT_FALSE(d.number.isEmpty()) << label.toStdString();
+        ASSERT_EQ(broken(), QString()) << label.toStdString();
+        ASSERT_NE(state(), d.before) << label.toStdString();
+        done.push_back(d);
+    }
 
     // Undoes the processings latest first, each back to the state before it.
     void undoAll(std::vector<Done>& done)
@@ -71,13 +88,8 @@ protected:
 TEST_F(UndoTest, ProcessingsUndoneLatestFirstRestoreEveryTable)
 {
     std::vector<Done> done;
-    const auto run = [&](const QString& label, const QString& code, const std::function<QString()>& post) {
-        Done d{label, code, QString(), state()};
-        d.number = post();
-        ASSERT_FALSE(d.number.isEmpty()) << label.toStdString();
-        ASSERT_EQ(broken(), QString()) << label.toStdString();
-        ASSERT_NE(state(), d.before) << label.toStdString();
-        done.push_back(d);
+    const auto run = [&](const QString& label, const QString& code, const std::function<QString()>& make) {
+        post(done, label, code, make);
     };
 
     const QString r1 = otherDoc(Side::AR, "R0", "C001", "300", true);
@@ -133,6 +145,268 @@ TEST_F(UndoTest, ProcessingsUndoneLatestFirstRestoreEveryTable)
     undoAll(done);
     EXPECT_EQ(reserve(), money("1000"));
     EXPECT_EQ(noteOpen("N1"), money("1000"));
+}
+
+// Exchange differences and red-letter offsets among write-offs, each unit
+// kind on both sides, undone latest first: every table as before each, the
+// invariants after every step. Gains leave local open amounts beyond the
+// documents' amounts; what is undone after them gives back to that state.
+TEST_F(UndoTest, ExchangeDifferencesAndRedLetterOffsetsUndoneLatestFirst)
+{
+    const QString r1 = otherDoc(Side::AR, "R0", "C001", "100", true, day(3, 10), QStringLiteral("美元"), 7);
+    const QString red = otherDoc(Side::AR, "R0", "C001", "50", false);
+    const auto [inv, invLines] = salesInvoice({120, 80});
+    const GeneratedBill sk = closeBill(Side::AR, "48", "C001", {{0, "100"}}, day(3, 10), QStringLiteral("美元"), 7);
+    const GeneratedBill sk2 = closeBill(Side::AR, "48", "C001", {{0, "50"}});
+    const GeneratedBill sk3 = closeBill(Side::AR, "48", "C001", {{0, "40"}});
+    const GeneratedBill pay = closeBill(Side::AR, "49", "C001", {{0, "40"}});
+    const QString h = contractSettlement({"60", "30"});
+    const QString guid = conn->scalar("SELECT MIN(BalancesGUID) FROM AR_V_Balance WHERE cVouchID = ?", {h}).toString();
+    const QString p1 = otherDoc(Side::AP, "P0", "V001", "300", false);
+    const QString pRed = otherDoc(Side::AP, "P0", "V001", "60", true);
+    const auto [pur, purLines] = purchaseInvoice({150});
+    const GeneratedBill fk = closeBill(Side::AP, "49", "V001", {{0, "100"}});
+
+    std::vector<Done> done;
+    const auto exchangeOn = [&](Side side, const Unit& u) {
+        return [&, side, u] { return exchange(side, side == Side::AR ? "C001" : "V001", u); };
+    };
+    post(done, "AR gain on an invoice line", "9M", exchangeOn(Side::AR, {"26", inv, "20", invLines[0]}));
+    post(done, "AR second gain on that line", "9M", exchangeOn(Side::AR, {"26", inv, "10", invLines[0]}));
+    post(done, "AR loss on a foreign document", "9M", exchangeOn(Side::AR, {"R0", r1, "-35"}));
+    post(done, "AR gain on a red document", "9M", exchangeOn(Side::AR, {"R0", red, "-5"}));
+    post(done, "AR gain on a foreign receipt line", "9M", exchangeOn(Side::AR, {"48", sk.cVouchID, "12", sk.firstLineId}));
+    post(done, "AR loss on a contract line", "9M", exchangeOn(Side::AR, {"60", h, "-6", 0, guid}));
+    post(done, "AP loss on a purchase line", "9M", exchangeOn(Side::AP, {"01", pur, "-15", purLines[0]}));
+    post(done, "AP gain on a document", "9M", exchangeOn(Side::AP, {"P0", p1, "8"}));
+    post(done, "AP gain on a payment line", "9M", exchangeOn(Side::AP, {"49", fk.cVouchID, "7", fk.firstLineId}));
+    post(done, "AR write-off of the revalued line and another", "9P", [&] {
+        return writeOff(Side::AR, "48", sk2, "50", {{"26", inv, "30", invLines[0]}, {"26", inv, "20", invLines[1]}});
+    });
+    post(done, "AR offset of a red document against an invoice line", "9N", [&] {
+        return redOffset(Side::AR, "C001", {{"R0", red, "30", 0, {}, true}, {"26", inv, "30", invLines[1]}});
+    });
+    post(done, "AR offset of a payment against a receipt", "9N", [&] {
+        return redOffset(Side::AR, "C001",
+                         {{"49", pay.cVouchID, "40", pay.firstLineId, {}, true}, {"48", sk3.cVouchID, "40", sk3.firstLineId}});
+    });
+    post(done, "AR offset of a red document against a contract line", "9N", [&] {
+        return redOffset(Side::AR, "C001", {{"R0", red, "10", 0, {}, true}, {"60", h, "10", 0, guid}});
+    });
+    post(done, "AP offset of a red document against a purchase line", "9N", [&] {
+        return redOffset(Side::AP, "V001", {{"P0", pRed, "60", 0, {}, true}, {"01", pur, "60", purLines[0]}});
+    });
+    post(done, "AR gain on a settled line", "9M", exchangeOn(Side::AR, {"26", inv, "3", invLines[1]}));
+
+    EXPECT_EQ(openOf("R0" + red), money("15"));
+    // The receipt line's gain left it open beyond its amount.
+    EXPECT_EQ(lineOpen(sk.firstLineId), money("712"));
+    undoAll(done);
+    EXPECT_EQ(openOf("R0" + red), money("50"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM arap_ContractMove"), 0);
+}
+
+// The contract service will not take back a transfer's movement that a
+// later movement on the line leans on (its open amount would pass the
+// line's amount): nothing is undone, the service's text is the answer
+// (48) and the error carries its number and source. In order both go.
+TEST_F(UndoTest, ContractRefusalUndoesNothing)
+{
+    const GeneratedBill rec = closeBill(Side::AR, "48", "C001", {{1, "100"}});
+    const QString h = contractSettlement({"60", "30"});
+    const QString guid = conn->scalar("SELECT MIN(BalancesGUID) FROM AR_V_Balance WHERE cVouchID = ?", {h}).toString();
+    auto line = pick(Side::AR, "60", h, "C001", "25");
+    line->GUID = guid;
+    const QString no = transfer(Side::AR, "9K", {line}, {pick(Side::AR, "48", rec.cVouchID, "C001", "25", rec.firstLineId)});
+    const QString gain = exchange(Side::AR, "C001", {"60", h, "10", 0, guid});
+    ASSERT_EQ(broken(), QString());
+    const QString before = state();
+
+    const UndoAnswer a = CancelProc(session(), "9K", no);
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.text, kBillHxShort);
+    EXPECT_EQ(a.flags, mb::Exclamation);
+    EXPECT_EQ(state(), before);
+    {
+        Transaction t(*conn);
+        try {
+            UndoProc(session(), "9K", no);
+            ADD_FAILURE() << "undone";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), kContractUndoError);
+            EXPECT_EQ(e.source(), kContractUndoSource);
+            EXPECT_EQ(e.description(), kBillHxShort);
+        }
+        t.rollback();
+    }
+    EXPECT_EQ(state(), before);
+    EXPECT_TRUE(sink->shown().empty());
+
+    ASSERT_TRUE(CancelProc(session(), "9M", gain).ok);
+    const UndoAnswer b = CancelProc(session(), "9K", no);
+    ASSERT_TRUE(b.ok) << b.text;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM arap_ContractMove"), 0);
+    EXPECT_EQ(lineOpen(rec.firstLineId), money("100"));
+    EXPECT_EQ(broken(), QString());
+}
+
+// Processings of several kinds drawn at random over a few documents, each
+// on what is still open, undone latest first: every table as before each,
+// the invariants after every step, and back at the start for the next
+// sequence. ARAP_UNDO_SEED replays one sequence; the seed is printed on
+// failure.
+TEST_F(UndoTest, RandomProcessingsUndoneLatestFirst)
+{
+    struct Doc {
+        QString label, type, number;
+        qint64 line = 0;
+        bool ar = true, spent = false;  // spent: merged or revalued, left alone since
+    };
+    std::vector<Doc> docs = {
+        {"R0 d1", "R0", otherDoc(Side::AR, "R0", "C001", "300", true)},
+        {"R0 d2", "R0", otherDoc(Side::AR, "R0", "C001", "200", true)},
+        {"P0 p1", "P0", otherDoc(Side::AP, "P0", "V001", "400", false), 0, false},
+        {"P0 p2", "P0", otherDoc(Side::AP, "P0", "V001", "250", false), 0, false},
+    };
+    const auto [inv, invLines] = salesInvoice({120, 80});
+    for (qint64 l : invLines) docs.push_back({"invoice line", "26", inv, l});
+    const auto [pur, purLines] = purchaseInvoice({150});
+    docs.push_back({"purchase line", "01", pur, purLines[0], false});
+    const QString red = otherDoc(Side::AR, "R0", "C001", "80", false);
+    struct Bill {
+        GeneratedBill bill;
+        QString type;
+        bool ar = true, advance = false, used = false;
+    };
+    std::vector<Bill> bills;
+    for (const char* a : {"20", "30", "40", "25", "35", "45"}) bills.push_back({closeBill(Side::AR, "48", "C001", {{0, a}}), "48"});
+    for (const char* a : {"60", "50"}) bills.push_back({closeBill(Side::AR, "48", "C001", {{1, a}}), "48", true, true});
+    for (const char* a : {"20", "30", "40", "25"}) bills.push_back({closeBill(Side::AP, "49", "V001", {{0, a}}), "49", false});
+    note(Side::AR, "N1", "1000");
+    note(Side::AR, "N2", "600");
+    const QString start = state();
+
+    const auto openAmount = [&](const Doc& d) {
+        if (d.type == QLatin1String("26"))
+            return Money::fromVariant(conn->scalar(
+                "SELECT iNatSum - COALESCE(iMoneySum, 0) FROM SaleBillVouchs WHERE AutoID = ?", {d.line}));
+        if (d.type == QLatin1String("01"))
+            return Money::fromVariant(conn->scalar("SELECT iSum - COALESCE(iTotal, 0) FROM PurBillVouchs WHERE ID = ?", {d.line}));
+        return openOf(d.type + d.number);
+    };
+    std::deque<std::string> texts;  // amounts the kit reads as text
+    const auto text = [&](int n) { return texts.emplace_back(std::to_string(n)).c_str(); };
+
+    std::vector<unsigned> seeds;
+    if (const char* given = std::getenv("ARAP_UNDO_SEED")) seeds.push_back(unsigned(std::strtoul(given, nullptr, 10)));
+    else seeds = {1u, 2u, std::random_device{}()};
+    for (const unsigned seed : seeds) {
+        SCOPED_TRACE("ARAP_UNDO_SEED=" + std::to_string(seed));
+        std::mt19937 rng(seed);
+        const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+        for (Doc& d : docs) d.spent = false;
+        for (Bill& b : bills) b.used = false;
+        std::vector<Done> done;
+        for (int step = 0; step < 12; ++step) {
+            // Open documents of a side still free for settling.
+            std::vector<Doc*> open;
+            const auto openOn = [&](bool ar, bool linesToo) {
+                open.clear();
+                for (Doc& d : docs)
+                    if (d.ar == ar && !d.spent && (linesToo || d.line == 0) && openAmount(d) >= Money::fromWhole(1)) open.push_back(&d);
+                return !open.empty();
+            };
+            const auto any = [&](std::vector<Doc*>& from) { return from[size_t(draw(0, int(from.size()) - 1))]; };
+            const auto upTo = [&](Money m, int cap) { return draw(1, int(std::min<qint64>(cap, m.units() / 10000))); };
+            const auto freeBill = [&](bool ar, bool advance) -> Bill* {
+                std::vector<Bill*> spare;
+                for (Bill& b : bills)
+                    if (b.ar == ar && b.advance == advance && !b.used && lineOpen(b.bill.firstLineId) >= Money::fromWhole(1))
+                        spare.push_back(&b);
+                return spare.empty() ? nullptr : spare[size_t(draw(0, int(spare.size()) - 1))];
+            };
+            const int kind = draw(0, 11);
+            const QString tag = QStringLiteral(" (step %1)").arg(step);
+            if (kind <= 1 || kind == 11) {  // a write-off of a whole bill
+                const bool ar = kind != 1;
+                Bill* b = freeBill(ar, false);
+                if (!b || !openOn(ar, true)) continue;
+                Doc* d = any(open);
+                const Money billOpen = lineOpen(b->bill.firstLineId);
+                if (openAmount(*d) < billOpen) continue;
+                b->used = true;
+                const char* a = text(int(billOpen.units() / 10000));
+                post(done, (ar ? "AR write-off of " : "AP write-off of ") + d->label + tag, "9P", [&] {
+                    return writeOff(ar ? Side::AR : Side::AP, b->type, b->bill, a, {{d->type, d->number, a, d->line}});
+                });
+            } else if (kind == 2 || kind == 3) {  // a transfer between the ledgers, from either
+                if (!openOn(true, false)) continue;
+                Doc* r = any(open);
+                if (!openOn(false, false)) continue;
+                Doc* p = any(open);
+                const char* a = text(upTo(std::min(openAmount(*r), openAmount(*p)), 60));
+                if (kind == 2)
+                    post(done, "AR transfer of " + r->label + tag, "9I", [&] {
+                        return transfer(Side::AR, "9I", {pick(Side::AR, "R0", r->number, "C001", a)},
+                                        {pick(Side::AP, "P0", p->number, "V001", a)});
+                    });
+                else
+                    post(done, "AP transfer of " + p->label + tag, "9J", [&] {
+                        return transfer(Side::AP, "9J", {pick(Side::AP, "P0", p->number, "V001", a)},
+                                        {pick(Side::AR, "R0", r->number, "C001", a)});
+                    });
+            } else if (kind == 4) {  // an advance against a document
+                Bill* b = freeBill(true, true);
+                if (!b || !openOn(true, false)) continue;
+                Doc* d = any(open);
+                const char* a = text(upTo(std::min(openAmount(*d), lineOpen(b->bill.firstLineId)), 40));
+                post(done, "AR advance against " + d->label + tag, "9K", [&] {
+                    return transfer(Side::AR, "9K", {pick(Side::AR, "R0", d->number, "C001", a)},
+                                    {pick(Side::AR, "48", b->bill.cVouchID, "C001", a, b->bill.firstLineId)});
+                });
+            } else if (kind == 5) {  // a bad debt
+                if (!openOn(true, false)) continue;
+                Doc* d = any(open);
+                const char* a = text(upTo(openAmount(*d), 30));
+                post(done, "AR occurrence on " + d->label + tag, "9G",
+                     [&] { return occurrence({pick(Side::AR, "R0", d->number, "C001", a)}); });
+            } else if (kind == 6) {  // a note settled, or its interest
+                const QString n = draw(0, 1) ? QStringLiteral("N1") : QStringLiteral("N2");
+                const bool interest = draw(0, 2) == 0;
+                const char* a = text(upTo(noteOpen(n), 100));
+                post(done, "AR note " + n + (interest ? " interest" : " settled") + tag,
+                     interest ? "9B" : "9A", [&] {
+                         return interest ? noteOperation(Side::AR, "9B", n, "0", a) : noteOperation(Side::AR, "9A", n, a);
+                     });
+            } else if (kind == 7) {  // an exchange difference, the unit left alone since
+                const bool ar = draw(0, 2) > 0;
+                if (!openOn(ar, true)) continue;
+                Doc* d = any(open);
+                d->spent = true;
+                const int a = draw(1, 20) * (draw(0, 1) ? 1 : -1);
+                const char* amount = text(a);
+                post(done, (ar ? "AR exchange on " : "AP exchange on ") + d->label + tag, "9M",
+                     [&] { return exchange(ar ? Side::AR : Side::AP, ar ? "C001" : "V001", {d->type, d->number, amount, d->line}); });
+            } else if (kind == 8 || kind == 9) {  // a red-letter offset
+                if (openOf("R0" + red) < Money::fromWhole(1) || !openOn(true, true)) continue;
+                Doc* d = any(open);
+                const char* a = text(upTo(std::min(openAmount(*d), openOf("R0" + red)), 50));
+                post(done, "AR offset against " + d->label + tag, "9N", [&] {
+                    return redOffset(Side::AR, "C001", {{"R0", red, a, 0, {}, true}, {d->type, d->number, a, d->line}});
+                });
+            } else if (kind == 10) {  // a merge of a document's whole balance, left alone since
+                if (!openOn(true, false)) continue;
+                Doc* d = any(open);
+                d->spent = true;
+                const char* a = text(int(openAmount(*d).units() / 10000));
+                post(done, "AR merge of " + d->label + tag, "BZ", [&] { return merge("R0", d->number, a); });
+            }
+            if (HasFatalFailure()) return;
+        }
+        undoAll(done);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(state(), start);
+    }
 }
 
 // A write-off that split its receipt's rest off as an advance: undone, the
@@ -309,6 +583,9 @@ TEST_F(UndoTest, FailureAfterAnyWriteLeavesTheDatabaseAsBefore)
     note(Side::AR, "N1", "500");
     note(Side::AR, "N2", "500");
     const QString own = otherDoc(Side::AR, "R0", "C001", "70", true);
+    const QString red = otherDoc(Side::AR, "R0", "C001", "50", false);
+    const QString h = contractSettlement({"60"});
+    const QString guid = conn->scalar("SELECT MIN(BalancesGUID) FROM AR_V_Balance WHERE cVouchID = ?", {h}).toString();
     std::vector<std::pair<QString, QString>> undo = {
         {"R0", OwnPosting{Side::AR, "R0", own}.cancelNo()},
         {"9P", writeOff(Side::AR, "48", sk, "100", {{"R0", r1, "60"}, {"26", inv, "40", lines[1]}})},
@@ -321,6 +598,9 @@ TEST_F(UndoTest, FailureAfterAnyWriteLeavesTheDatabaseAsBefore)
          }()},
         {"9G", occurrence({pick(Side::AR, "26", inv, "C001", "20")})},
         {"9H", recovery(recoveryReceipt({{0, "30"}, {2, "5"}}))},
+        {"9N", redOffset(Side::AR, "C001",
+                         {{"R0", red, "30", 0, {}, true}, {"26", inv, "10", lines[0]}, {"60", h, "20", 0, guid}})},
+        {"9M", exchange(Side::AR, "C001", {"60", h, "5", 0, guid})},
     };
     for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
         SCOPED_TRACE(it->first.toStdString());
@@ -458,6 +738,47 @@ TEST_F(UndoTest, ListOffersEachKindLatestFirstWithItsAmounts)
     EXPECT_TRUE(list(UndoKind::Merge).isEmpty());
     EXPECT_TRUE(undoKindTexts(s).contains(QStringLiteral("坏账处理")));
     EXPECT_FALSE(undoKindTexts(session(Side::AP)).contains(QStringLiteral("坏账处理")));
+}
+
+// An operator limited to one customer and one department is not offered
+// the processings of another customer or booked for another department;
+// without the rights in force every one is.
+TEST_F(UndoTest, ListLeavesOutWhatTheRightsDoNotCover)
+{
+    logIn();
+    conn->exec("UPDATE Customer SET iid = CASE WHEN cCusCode = 'C001' THEN 1 ELSE 2 END");
+    conn->insertRow("Department", {{"cDepCode", "02"}, {"cDepName", "服务部"}, {"iDepGrade", 1}, {"bDepEnd", 1}});
+    const QString r1 = otherDoc(Side::AR, "R0", "C001", "300", true);
+    const QString p1 = otherDoc(Side::AP, "P0", "V001", "400", false);
+    const QString mine = writeOff(Side::AR, "48", closeBill(Side::AR, "48", "C001", {{0, "20"}}), "20", {{"R0", r1, "20"}});
+    const QString theirs = writeOff(Side::AR, "48", closeBill(Side::AR, "48", "C002", {{0, "30"}}), "30",
+                                    {{"R0", otherDoc(Side::AR, "R0", "C002", "30", true), "30"}}, QStringLiteral("C002"));
+    const QString t1 = transfer(Side::AR, "9I", {pick(Side::AR, "R0", r1, "C001", "30")}, {pick(Side::AP, "P0", p1, "V001", "30")});
+    const QString t2 = transfer(Side::AR, "9I", {pick(Side::AR, "R0", r1, "C001", "40")}, {pick(Side::AP, "P0", p1, "V001", "40")});
+    // The second transfer booked for the other department.
+    conn->exec("UPDATE Ap_Detail SET cDeptCode = '02' WHERE cCancelNo = ?", {t2});
+
+    const auto numbers = [&](const Session& s, UndoKind kind) {
+        UndoListCondition c;
+        c.kind = kind;
+        QStringList out;
+        const RecordSet rs = UndoListRows(s, c);
+        for (int r = 0; r < rs.recordCount(); ++r) out << rs.at(r, "cCancelNo").toString();
+        return out;
+    };
+    auto pub = std::make_shared<PubSvc>();
+    std::shared_ptr<SysInfo> info;
+    ASSERT_TRUE(pub->Init(*login, conn, info)) << pub->LastError().toStdString();
+    Session s = session();
+    s.pub = pub;
+    EXPECT_EQ(numbers(s, UndoKind::WriteOff), (QStringList{theirs, mine}));
+    EXPECT_EQ(numbers(s, UndoKind::Transfer), (QStringList{t2, t1}));
+
+    login->SetDataRightSwitches(QStringLiteral("customer=True,department=True"));
+    conn->exec("INSERT INTO arap_SessRight (cArchive, cAuthID, bWrite) VALUES ('Customer', '1', 0)");
+    conn->exec("INSERT INTO arap_SessRight (cArchive, cAuthID, bWrite) VALUES ('Department', '01', 0)");
+    EXPECT_EQ(numbers(s, UndoKind::WriteOff), QStringList{mine});
+    EXPECT_EQ(numbers(s, UndoKind::Transfer), QStringList{t1});
 }
 
 // One marked row: every partner locked for the undo and given back; a

@@ -7,6 +7,7 @@
 #include "WriteOffPostingKit.h"
 
 #include "platform/db/Error.h"
+#include "platform/suite/PubSvc.h"
 #include "platform/workflow/ApprovalFlow.h"
 #include "verification/PaySelection.h"
 
@@ -158,6 +159,45 @@ TEST_F(PaySelection, ListsTheOpenDocumentsOfTheChosenVendors)
     EXPECT_EQ(rows[0].iBVid, lines[0]);
     EXPECT_EQ(rows[0].cInvCode, QStringLiteral("I001"));
     EXPECT_EQ(rows[0].lineKey(), QString::number(lines[0]));
+}
+
+// Department rights in force: the documents booked for the user's
+// departments and those booked without one, not the others'; the rights
+// hold together with the condition's department; switched off, every one.
+TEST_F(PaySelection, DepartmentRightsNarrowTheList)
+{
+    logIn();
+    const QString mine = otherDoc(Side::AP, "P0", "V001", "100", false);
+    const QString theirs = otherDoc(Side::AP, "P0", "V002", "60", false);
+    const QString none = otherDoc(Side::AP, "P0", "V002", "30", false);
+    const QString sub = otherDoc(Side::AP, "P0", "V001", "20", false);
+    conn->exec("UPDATE Ap_Detail SET cDeptCode = '01' WHERE cCoVouchID = ?", {mine});
+    conn->exec("UPDATE Ap_Detail SET cDeptCode = '02' WHERE cCoVouchID = ?", {theirs});
+    conn->exec("UPDATE Ap_Detail SET cDeptCode = '0101' WHERE cCoVouchID = ?", {sub});
+    auto pub = std::make_shared<PubSvc>();
+    std::shared_ptr<SysInfo> info;
+    ASSERT_TRUE(pub->Init(*login, conn, info)) << pub->LastError().toStdString();
+    Session s = session(Side::AP);
+    s.pub = pub;
+    const auto numbers = [&](const clsSelectPay& c) {
+        QStringList out;
+        for (const PayListRow& r : SelectPayRows(s, c)) out << r.cVouchID;
+        return sorted(out);
+    };
+    const QStringList all = sorted({mine, theirs, none, sub});
+    EXPECT_EQ(numbers(condition()), all);
+
+    login->SetDataRightSwitches(QStringLiteral("department=True"));
+    conn->exec("INSERT INTO arap_SessRight (cArchive, cAuthID, bWrite) VALUES ('Department', '01', 1)");
+    conn->exec("INSERT INTO arap_SessRight (cArchive, cAuthID, bWrite) VALUES ('Department', '0101', 1)");
+    EXPECT_EQ(numbers(condition()), sorted({mine, none, sub}));
+    clsSelectPay dept = condition();
+    dept.cDeptCode = QStringLiteral("0101");
+    EXPECT_EQ(numbers(dept), QStringList{sub});
+    dept.cDeptCode = QStringLiteral("02");
+    EXPECT_TRUE(numbers(dept).isEmpty());
+    login->SetDataRightSwitches(QStringLiteral("department=False"));
+    EXPECT_EQ(numbers(condition()), all);
 }
 
 TEST_F(PaySelection, TheConditionKeepsItsVendorsByCode)

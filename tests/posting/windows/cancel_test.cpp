@@ -3,6 +3,7 @@
 // (five marked with the third refused; a partner locked by another user on
 // the second; nothing marked).
 #include "platform/db/Db.h"
+#include "platform/suite/AccountAdmin.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/suite/DocLockSvc.h"
 #include "platform/suite/SysInfo.h"
@@ -196,6 +197,43 @@ TEST_F(CancelWindowTest, GuardRefusesAClosedMonthAndExitReleasesTheClaim)
     OpenCancelTJ();
     EXPECT_TRUE(sink().sawPrompt(QStringLiteral("系统登录月份已经结账，不能执行此项功能！")));
     EXPECT_EQ(m_modals->shown().size(), 1);
+}
+
+// The demo's ordinary user (customers of iid 1-10, departments "03"...):
+// a merge between customers outside his rights, or booked for a department
+// outside them, is not offered to him; the supervisor sees every one.
+TEST_F(CancelWindowTest, ALimitedUserIsOfferedWhatHisRightsCover)
+{
+    const RecordSet out = db().query("SELECT cCusCode FROM Customer WHERE iid > ? ORDER BY cCusCode LIMIT 2",
+                                     {demo::kUserCustomers});
+    ASSERT_EQ(out.recordCount(), 2);
+    const auto mergeOf = [&](int n, const QString& from, const QString& to, const QString& department) {
+        const QString no = QStringLiteral("BZ%1").arg(n, 4, 10, QLatin1Char('0'));
+        for (const auto& [partner, debit] : {std::pair{from, false}, std::pair{to, true}})
+            db().insertRow("Ap_Detail", {{"cFlag", "AR"}, {"cProcStyle", "BZ"}, {"cCancelNo", no}, {"cVouchType", "R0"},
+                                         {"cVouchID", no}, {"cCoVouchType", "R0"}, {"cCoVouchID", no}, {"cDwCode", partner},
+                                         {"cDeptCode", department.isEmpty() ? SqlValue(kNull) : SqlValue(department)},
+                                         {debit ? "iDAmount" : "iCAmount", Money::fromWhole(10 * n)}, {"iPeriod", 3},
+                                         {"dRegDate", "2025-03-15"}, {"iFlag", 0}});
+    };
+    mergeOf(1, customers[0], customers[1], QString());
+    mergeOf(2, out.at(0, 0).toString(), out.at(1, 0).toString(), QString());
+    mergeOf(3, customers[0], customers[2], QStringLiteral("01"));
+    mergeOf(4, customers[1], customers[2], QStringLiteral("0301"));
+
+    openList();
+    EXPECT_EQ(numbers(), (QStringList{"BZ0004:", "BZ0003:", "BZ0002:", "BZ0001:"}));
+    list->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    {
+        // The undo's function right, which the demo does not give him.
+        const std::unique_ptr<Db> sys = system->connect();
+        admin::grantRight(*sys, demo::kUser, demo::kAccId, QStringLiteral("AR105"));
+    }
+    loginUser();
+    openList();
+    ASSERT_TRUE(list) << sink().prompts().join(u'|').toStdString();
+    EXPECT_EQ(numbers(), (QStringList{"BZ0004:", "BZ0001:"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // cells, generation).
 #include "platform/db/Db.h"
 #include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/batch/DocumentOpsOf.h"
 #include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/suite/DocLockSvc.h"
@@ -103,6 +104,15 @@ protected:
     bool edit(int row, const char* field, const QString& text)
     {
         return list->Grid().model().editCell(row, QLatin1String(field), text);
+    }
+
+    // The payment window's rows as "vendor total".
+    static QStringList billRows(frmPayBill& pay)
+    {
+        const VouchListModel& m = pay.Grid().model();
+        QStringList out;
+        for (int r = 1; r < m.Rows(); ++r) out << m.text(r, QStringLiteral("cDw")) + " " + m.text(r, QStringLiteral("iTotal"));
+        return out;
     }
 
     std::shared_ptr<ScriptedModal> m_modals;
@@ -310,7 +320,7 @@ TEST_F(PaySelectTest, ChooseAndGenerate)
     m_modals->expect(QStringLiteral("frmPayBill"), [&](QWidget& w) {
         auto& pay = static_cast<frmPayBill&>(w);
         VouchListModel& m = pay.Grid().model();
-        for (int r = 1; r < m.Rows(); ++r) vendors << m.text(r, QStringLiteral("cDw")) + " " + m.text(r, QStringLiteral("iTotal"));
+        vendors = billRows(pay);
         // A style without an account leaves the account empty; one with
         // an account fills it.
         EXPECT_TRUE(m.editCell(1, QStringLiteral("cSSCode"), QStringLiteral("1  现金结算")));
@@ -350,6 +360,80 @@ TEST_F(PaySelectTest, ChooseAndGenerate)
     EXPECT_EQ(cell(rowOf(b), "iRAmount_f"), QStringLiteral("300.00"));
     EXPECT_EQ(rowOf(a), 0);
     EXPECT_EQ(list->txtSum->text(), QString());
+}
+
+// By line, a purchase invoice with a negative line: the negative line alone
+// is never paid; paying the positive line nets the negative one, never
+// below zero in all; the payment made settles both lines. The services
+// refuse a document with a negative line, so the invoice is stored as its
+// rows and audited through the document operations.
+TEST_F(PaySelectTest, NegativeLinesAreNettedAndPaidWithTheirDocument)
+{
+    db().exec(QStringLiteral("UPDATE AccInformation SET cValue = '3' WHERE cSysID = 'AP' AND cName = 'ApHXStyle'"));
+    loginSupervisor(QStringLiteral("AP"));
+    const QString no = QStringLiteral("NEG0001");
+    db().insertRow(QStringLiteral("PurBillVouch"),
+                   {{"cPBVCode", no}, {"cPBVBillType", "01"}, {"dPBVDate", QDate(2025, 3, 7)}, {"cVenCode", "V001"},
+                    {"cUnitCode", "V001"}, {"cExch_Name", "人民币"}, {"cExchRate", 1.0}, {"bNegative", false},
+                    {"cPBVMaker", "采购员"}, {"iNetLock", 0}, {"bFirst", 0}});
+    const qint64 id = db().scalar(QStringLiteral("SELECT PBVID FROM PurBillVouch WHERE cPBVCode = ?"), {no}).toLongLong();
+    const QString inv = db().scalar(QStringLiteral("SELECT MIN(cInvCode) FROM Inventory")).toString();
+    for (const int a : {300, -50})
+        db().insertRow(QStringLiteral("PurBillVouchs"), {{"PBVID", id}, {"cInvCode", inv}, {"iPBVQuantity", a > 0 ? 1.0 : -1.0},
+                                                        {"iOriSum", Money::fromWhole(a)}, {"iSum", Money::fromWhole(a)}});
+    {
+        QString text;
+        Transaction t(db());
+        const DocAnswer a = documentOps(QStringLiteral("01"), CurrentSession())->audit(DocRef{QString::number(id), no, QString(), QString()}, text);
+        ASSERT_TRUE(a.ok) << a.reason.toStdString() << text.toStdString();
+        t.commit();
+    }
+    frmFilter& d = dialog();
+    choose(d, {"V001"});
+    ASSERT_TRUE(d.Sure());
+    const int pos = rowOf(no);
+    const int neg = rowOf(no, 2);
+    ASSERT_GT(pos, 0);
+    ASSERT_GT(neg, 0);
+    EXPECT_EQ(cell(pos, "iRAmount_f"), QStringLiteral("300.00"));
+    EXPECT_EQ(cell(neg, "iRAmount_f"), QStringLiteral("-50.00"));
+
+    list->ToggleRow(neg);
+    EXPECT_EQ(cell(neg, "iPay_f"), QString());
+    EXPECT_EQ(list->Total(), Money());
+    list->ToggleRow(pos);
+    EXPECT_EQ(cell(pos, "iPay_f"), QStringLiteral("300.00"));
+    EXPECT_EQ(cell(neg, "iPay_f"), QStringLiteral("-50.00"));
+    EXPECT_EQ(list->txtSum->text(), QStringLiteral("250.00"));
+    EXPECT_TRUE(edit(pos, "iPay_f", QStringLiteral("30")));
+    EXPECT_EQ(cell(neg, "iPay_f"), QStringLiteral("-30.00"));
+    EXPECT_EQ(list->Total(), Money());
+    sink().clear();
+    list->ButtonClick(QStringLiteral("Sure"));
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("付款金额大于零时才能付款！")));
+    EXPECT_TRUE(edit(pos, "iPay_f", QStringLiteral("100")));
+    EXPECT_EQ(cell(neg, "iPay_f"), QStringLiteral("-50.00"));
+    EXPECT_EQ(list->txtSum->text(), QStringLiteral("50.00"));
+
+    QStringList vendors;
+    m_modals->expect(QStringLiteral("frmPayBill"), [&](QWidget& w) {
+        auto& pay = static_cast<frmPayBill&>(w);
+        vendors = billRows(pay);
+        EXPECT_TRUE(pay.Grid().model().editCell(1, QStringLiteral("cSSCode"), QStringLiteral("1  现金结算")));
+        EXPECT_TRUE(pay.GeneratePayments()) << sink().prompts().join(u'|').toStdString();
+        return 1;
+    });
+    list->ButtonClick(QStringLiteral("Sure"));
+    ASSERT_EQ(vendors.size(), 1);
+    EXPECT_TRUE(vendors[0].startsWith(QStringLiteral("V001")));
+    EXPECT_TRUE(vendors[0].endsWith(QStringLiteral("50.00")));
+    const RecordSet lines = db().query(QStringLiteral("SELECT iOriTotal FROM PurBillVouchs WHERE PBVID = ? ORDER BY ID"), {id});
+    ASSERT_EQ(lines.recordCount(), 2);
+    EXPECT_EQ(lines.at(0, 0).toMoney(), Money::fromWhole(100));
+    EXPECT_EQ(lines.at(1, 0).toMoney(), Money::fromWhole(-50));
+    // Listed anew: the positive line's rest, the negative line settled.
+    EXPECT_EQ(cell(rowOf(no), "iRAmount_f"), QStringLiteral("200.00"));
+    EXPECT_EQ(rowOf(no, 2), 0);
 }
 
 // With DispCurAgio off the discount columns are hidden and nothing is
