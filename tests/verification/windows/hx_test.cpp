@@ -32,6 +32,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -41,6 +42,16 @@ namespace {
 
 const QString kUsd = QStringLiteral("美元");
 const QString kRmb = QStringLiteral("人民币");
+
+// A picture for the documentation, taken only when asked for.
+void snap(QWidget& w, const char* name, QSize size = QSize(1320, 720))
+{
+    const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    if (size.isValid()) w.resize(size);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(QDir(dir).filePath(QLatin1String(name))));
+}
 
 RowValues row(std::initializer_list<std::pair<const char*, QString>> values)
 {
@@ -360,11 +371,12 @@ TEST_F(HxWindowTest, WholeWriteOffThroughTheWindowOnBothSides)
         ASSERT_TRUE(r2);
         w->ButtonClick("all");
         EXPECT_EQ(w->GridJsd().model().displayText(1, "iSettle"), "1,000.00");
-        EXPECT_TRUE(bills.model().editCell(r2, "iZk", "10"));
-        EXPECT_EQ(shown(bills, r2, "iZk"), "10.00");
         w->ButtonClick("fentan");
         EXPECT_EQ(shown(bills, rowOf(bills, b1), "iSettle"), "600.00");
         EXPECT_EQ(shown(bills, r2, "iSettle"), "400.00");
+        EXPECT_TRUE(bills.model().editCell(r2, "iZk", "10"));
+        EXPECT_EQ(shown(bills, r2, "iZk"), "10.00");
+        EXPECT_EQ(bills.model().displayText(bills.model().TotalsRow(), "iZk"), "10.00");
         EXPECT_EQ(bills.model().displayText(bills.model().TotalsRow(), "iSettle"), "1,000.00");
 
         // A refused edit is said and leaves the cell.
@@ -389,6 +401,7 @@ TEST_F(HxWindowTest, WholeWriteOffThroughTheWindowOnBothSides)
             EXPECT_EQ(shown(bills, r2, "iZk"), "10.00");
         }
 
+        if (side == Side::AR) snap(*w, "verification-window-before-save.png");
         const int before = ledgerRows();
         sink().clear();
         w->ButtonClick("save");
@@ -403,6 +416,7 @@ TEST_F(HxWindowTest, WholeWriteOffThroughTheWindowOnBothSides)
         EXPECT_EQ(shown(bills, 1, "cVouchID"), b2);
         EXPECT_EQ(shown(bills, 1, "iRAmount_f"), "290.00");
         EXPECT_EQ(shown(bills, 1, "iSettle"), "");
+        if (side == Side::AR) snap(*w, "verification-window-after-save.png");
 
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -431,6 +445,7 @@ TEST_F(HxWindowTest, DifferentCurrencyWriteOffFromAReceiptCard)
         EXPECT_TRUE(seen.contains("人民币:1/1")) << seen.join('|').toStdString();
         EXPECT_TRUE(seen.contains("美元:7.1/7.1")) << "the settlement's own rate, mirrored";
         EXPECT_EQ(d.CombMid->currentText(), "人民币");
+        snap(d, "verification-rate-window.png", QSize());
         EXPECT_TRUE(d.Sure());
         return 1;
     });
@@ -450,6 +465,7 @@ TEST_F(HxWindowTest, DifferentCurrencyWriteOffFromAReceiptCard)
     w->ButtonClick("fentan");
     EXPECT_EQ(shown(bills, rowOf(bills, b1), "iSettle"), "710.00");
     EXPECT_TRUE(settle.model().editCell(1, "iExchRate", "7.2"));
+    snap(*w, "verification-window-different-currency.png");
     sink().clear();
     w->ButtonClick("save");
     EXPECT_EQ(sink().prompts(), QStringList()) << sink().prompts().join('|').toStdString();
