@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 namespace arap {
 
@@ -150,6 +151,8 @@ void FrmHlset::LoadRateGrid()
     for (const QString& n : names) data << QVariantList{n, QVariant(), QVariant()};
     VouchListModel& m = m_grid->model();
     m.bind(RecordSet({kCurrency, kToMiddle, kToLocal}, data));
+    // One row per currency: the list's totals row means nothing here.
+    m_grid->view()->setRowHidden(m.rowCount() - 1, true);
     MidExchRows table;
     try {
         table = ReadMidExch(s, middle);

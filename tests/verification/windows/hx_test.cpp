@@ -48,7 +48,10 @@ void snap(QWidget& w, const char* name, QSize size = QSize(1320, 720))
 {
     const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
     if (dir.isEmpty()) return;
-    if (size.isValid()) w.resize(size);
+    if (size.isValid()) {
+        w.showNormal();
+        w.resize(size);
+    }
     QApplication::processEvents();
     EXPECT_TRUE(w.grab().save(QDir(dir).filePath(QLatin1String(name))));
 }
