@@ -3,6 +3,7 @@
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/ui/BigButtonBar.h"
+#include "platform/ui/ToolBarButtons.h"
 #include "platform/ui/VouchList.h"
 #include "shell/CurrentSession.h"
 #include "shell/DateText.h"
@@ -44,12 +45,8 @@ QString sysIdNow() { return hasGlobals() ? globals().sysId : QStringLiteral("AR"
 bool onAp(const QString& sysId) { return sysId == QLatin1String("AP"); }
 QString boxText(const QLineEdit* e) { return e->text().trimmed(); }
 
-struct Button {
-    const char* key;
-    const char* caption;
-};
-const Button kButtons[] = {{"All", "全选"},  {"None", "全消"}, {"", ""},           {"Find", "查询"},
-                           {"Ok", "确认"},   {"", ""},         {"Help", "帮助"},   {"Cancel", "退出"}};
+const ToolBarButton kButtons[] = {{"All", "全选"},  {"None", "全消"}, {"", ""},           {"Find", "查询"},
+                                  {"Ok", "确认"},   {"", ""},         {"Help", "帮助"},   {"Cancel", "退出"}};
 
 // Refused: the text (48), the focus back into the box.
 bool refuse(QLineEdit* box, const QString& text)
@@ -270,18 +267,7 @@ frmCancel::frmCancel(QWidget* parent) : QWidget(parent)
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (const Button& b : kButtons) {
-        const QString key = QLatin1String(b.key);
-        if (key.isEmpty()) {
-            Toolbar1->addSeparator();
-            continue;
-        }
-        QAction* a = Toolbar1->addAction(QString::fromUtf8(b.caption));
-        a->setObjectName(key);
-        a->setToolTip(a->text());
-        connect(a, &QAction::triggered, this, [this, key] { ButtonClick(key); });
-        m_buttons.insert(key.toLower(), a);
-    }
+    m_buttons = AddToolBarButtons(Toolbar1, kButtons, [this](const QString& key) { ButtonClick(key); });
     m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("Picture1"));
     m_panel->setAutoFillBackground(true);

@@ -1,6 +1,7 @@
 #include "settings/windows/frmAge.h"
 
 #include "platform/db/Error.h"
+#include "platform/ui/ToolBarButtons.h"
 #include "shell/CurrentSession.h"
 #include "shell/MessageBox.h"
 #include "shell/windows/Forms.h"
@@ -17,11 +18,7 @@ namespace arap {
 
 namespace {
 
-struct Button {
-    const char* key;
-    const char* caption;
-};
-const Button kButtons[] = {{"tlbAdd", "增加"}, {"tlbDel", "删除"}, {"", ""}, {"tlbExit", "退出"}};
+const ToolBarButton kButtons[] = {{"tlbAdd", "增加"}, {"tlbDel", "删除"}, {"", ""}, {"tlbExit", "退出"}};
 
 struct Column {
     const char* heading;
@@ -54,16 +51,7 @@ frmAge::frmAge(QWidget* parent) : QDialog(parent)
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const Button& b : kButtons) {
-        const QString key = QLatin1String(b.key);
-        if (key.isEmpty()) {
-            Toolbar1->addSeparator();
-            continue;
-        }
-        QAction* a = Toolbar1->addAction(QString::fromUtf8(b.caption));
-        a->setObjectName(key);
-        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
-    }
+    AddToolBarButtons(Toolbar1, kButtons, [this](const QString& key) { Toolbar1_ButtonClick(key); });
     layout->addWidget(Toolbar1);
     sGrid = new SuperGridView(this);
     sGrid->setObjectName(QStringLiteral("sGrid"));

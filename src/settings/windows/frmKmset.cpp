@@ -3,6 +3,7 @@
 #include "platform/print/ReportPrinter.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/ui/BigButtonBar.h"
+#include "platform/ui/ToolBarButtons.h"
 #include "settings/windows/BadDebtPage.h"
 #include "settings/windows/BasicAccountsPage.h"
 #include "settings/windows/ControlAccountsPage.h"
@@ -54,12 +55,8 @@ const QString kTypes = QStringLiteral("SetDj");
 // and "0405" cover both sides' aging claims).
 const char* const kClaimCodes[] = {"0401", "0405", "0404", "0403", "0301"};
 
-struct Button {
-    const char* key;
-    const char* caption;
-};
-const Button kButtons[] = {{"print", "打印"}, {"preview", "预览"}, {"out", "输出"}, {"", ""}, {"add", "增加"},
-                           {"delete", "删除"}, {"", ""},             {"help", "帮助"}, {"exit", "退出"}};
+const ToolBarButton kButtons[] = {{"print", "打印"}, {"preview", "预览"}, {"out", "输出"}, {"", ""}, {"add", "增加"},
+                                  {"delete", "删除"}, {"", ""},             {"help", "帮助"}, {"exit", "退出"}};
 
 bool notProvided()
 {
@@ -131,16 +128,7 @@ frmKmset::~frmKmset() = default;
 
 void frmKmset::buildToolbar()
 {
-    for (const Button& b : kButtons) {
-        const QString key = QLatin1String(b.key);
-        if (key.isEmpty()) {
-            Toolbar1->addSeparator();
-            continue;
-        }
-        QAction* a = Toolbar1->addAction(QString::fromUtf8(b.caption));
-        a->setObjectName(key);
-        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
-    }
+    AddToolBarButtons(Toolbar1, kButtons, [this](const QString& key) { Toolbar1_ButtonClick(key); });
 }
 
 void frmKmset::buildPages()

@@ -166,7 +166,19 @@ void frmCloseLr::checkHeadCell(const QString& key, QString& value, int& cancel)
         const QString partner = row.has(QStringLiteral("cDwCode")) ? row.value(QStringLiteral("cDwCode"))
                                                                    : m_card->headText(QStringLiteral("cDwCode"));
         const Money due = ar ? GetArDueAmount(m_bo->session(), partner) : GetApDueAmount(m_bo->session(), partner);
-        m_card->setHeadText(QStringLiteral("iAmount"), due.toString());
+        // In as a typed local amount goes: in the local currency 金额 follows.
+        QDomDocument dueHead, dueBody;
+        m_card->getVoucherData(dueHead, dueBody);
+        const QString dueCell = headCell(QStringLiteral("iAmount"), due.toString());
+        const bool taken = m_bo->fieldChange(dueCell, dueHead, dueBody, err);
+        if (!taken) m_card->setHeadText(QStringLiteral("iAmount"), due.toString());
+        const RowValues amounts = rowsetValues(dueHead).value(0);
+        for (const QString& name : {QStringLiteral("iAmount"), QStringLiteral("iAmount_f")})
+            if (taken && amounts.has(name)) m_card->setHeadText(name, amounts.value(name));
+        const QList<RowValues> dueLines = taken ? rowsetValues(dueBody) : QList<RowValues>();
+        for (int i = 0; i < dueLines.size() && i < m_card->rowCount(); ++i)
+            for (const QString& name : {QStringLiteral("iAmt"), QStringLiteral("iAmt_f")})
+                m_card->setBodyText(i + 1, name, dueLines[i].value(name));
     }
     value = row.value(key);
     m_card->getVoucherData(m_head, m_body);

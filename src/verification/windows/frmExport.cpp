@@ -8,6 +8,7 @@
 #include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/ui/BigButtonBar.h"
+#include "platform/ui/ToolBarButtons.h"
 #include "platform/ui/ColSetDialog.h"
 #include "platform/ui/VouchList.h"
 #include "settlements/windows/frmClose.h"
@@ -45,11 +46,7 @@ const QString kAction = QStringLiteral("付款单导出");
 const QString kPaymentText = QStringLiteral("付款单");
 const QString kExportClaim = QStringLiteral("231");
 
-struct Button {
-    const char* key;
-    const char* caption;
-};
-const Button kButtons[] = {
+const ToolBarButton kButtons[] = {
     {"Filter", "过滤"},   {"Vouch", "单据"},      {"Column", "栏目"}, {"Refresh", "刷新"}, {"", ""},
     {"SelectAll", "全选"}, {"CancelAll", "全消"}, {"Export", "导出"}, {"", ""},           {"Help", "帮助"},
     {"Quit", "退出"},
@@ -179,18 +176,7 @@ frmExport::frmExport(QWidget* parent) : QWidget(parent)
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (const Button& b : kButtons) {
-        const QString key = QLatin1String(b.key);
-        if (key.isEmpty()) {
-            Toolbar1->addSeparator();
-            continue;
-        }
-        QAction* a = Toolbar1->addAction(QString::fromUtf8(b.caption));
-        a->setObjectName(key);
-        a->setToolTip(a->text());
-        connect(a, &QAction::triggered, this, [this, key] { ButtonClick(key); });
-        m_buttons.insert(key.toLower(), a);
-    }
+    m_buttons = AddToolBarButtons(Toolbar1, kButtons, [this](const QString& key) { ButtonClick(key); });
     m_grid = new VouchList(this);
     m_grid->setObjectName(QStringLiteral("Grid"));
     auto* layout = new QVBoxLayout(this);

@@ -3,6 +3,7 @@
 #include "platform/db/RecordSet.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/ui/BigButtonBar.h"
+#include "platform/ui/ToolBarButtons.h"
 #include "platform/ui/VouchList.h"
 #include "shell/CurrentSession.h"
 #include "shell/DateText.h"
@@ -53,14 +54,10 @@ const Column kColumns[] = {
 };
 constexpr int kColumnCount = 16;
 
-struct Button {
-    const char* key;
-    const char* caption;
-};
-const Button kButtons[] = {{"Print", "打印"}, {"Preview", "预览"}, {"Output", "输出"}, {"", ""},
-                           {"All", "全选"},   {"None", "全消"},    {"", ""},          {"Query", "查询"},
-                           {"Refresh", "刷新"}, {"", ""},          {"Sure", "确认"},  {"", ""},
-                           {"Help", "帮助"},  {"Quit", "退出"}};
+const ToolBarButton kButtons[] = {{"Print", "打印"}, {"Preview", "预览"}, {"Output", "输出"}, {"", ""},
+                                  {"All", "全选"},   {"None", "全消"},    {"", ""},          {"Query", "查询"},
+                                  {"Refresh", "刷新"}, {"", ""},          {"Sure", "确认"},  {"", ""},
+                                  {"Help", "帮助"},  {"Quit", "退出"}};
 
 QString codeName(const QString& code, const QString& name)
 {
@@ -96,17 +93,7 @@ frmSelectPay::frmSelectPay(QWidget* parent) : QWidget(parent)
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (const Button& b : kButtons) {
-        const QString key = QLatin1String(b.key);
-        if (key.isEmpty()) {
-            Toolbar1->addSeparator();
-            continue;
-        }
-        QAction* a = Toolbar1->addAction(QString::fromUtf8(b.caption));
-        a->setObjectName(key);
-        connect(a, &QAction::triggered, this, [this, key] { ButtonClick(key); });
-        m_buttons.insert(key.toLower(), a);
-    }
+    m_buttons = AddToolBarButtons(Toolbar1, kButtons, [this](const QString& key) { ButtonClick(key); });
     TBReDraw();
 
     auto* panel = new QWidget(this);

@@ -132,6 +132,25 @@ protected:
             .toString();
     }
     int bills() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_CloseBill")).toInt(); }
+    // An unaudited document of the side that gives the partner a due amount.
+    void addDue(const QString& side, const QString& partner, const QString& link, const QDate& date, qint64 whole)
+    {
+        const bool ar = side == QLatin1String("AR");
+        const Money amount = Money::fromWhole(whole);
+        db().insertRow(QStringLiteral("Ap_Vouch"), {{QStringLiteral("cLink"), link},
+                                                    {QStringLiteral("cFlag"), side},
+                                                    {QStringLiteral("cVouchType"), ar ? "R0" : "P0"},
+                                                    {QStringLiteral("cVouchID"), link + QStringLiteral("-1")},
+                                                    {QStringLiteral("dVouchDate"), date},
+                                                    {QStringLiteral("cDwCode"), partner},
+                                                    {QStringLiteral("cexch_name"), QStringLiteral("人民币")},
+                                                    {QStringLiteral("iExchRate"), 1.0},
+                                                    {QStringLiteral("iAmount"), amount},
+                                                    {QStringLiteral("iAmount_f"), amount},
+                                                    {QStringLiteral("iRAmount"), amount},
+                                                    {QStringLiteral("iRAmount_f"), amount},
+                                                    {QStringLiteral("bd_c"), ar ? 1 : 0}});
+    }
     // The reference button of a head field; null when the field shows none.
     QAction* referButton(const char* key)
     {
@@ -1152,6 +1171,89 @@ TEST_F(CloseLrTest, RetypedPartnerCodeProposesTheNewPartnersDue)
         ASSERT_NE(dueOf(c.first), dueOf(c.second)) << "the fixture needs partners owing different amounts";
         EXPECT_EQ(Money::parse(w->card()->headText("iAmount")).value_or(Money()), dueOf(c.second))
             << w->card()->headText("iAmount").toStdString();
+    }
+}
+
+// The partner's due amount fills 金额 too (the local currency), and the
+// line goes with it, so the bill saves without retyping the amount.
+TEST_F(CloseLrTest, ThePartnersDueFillsTheAmountAndItsLineSoTheBillSaves)
+{
+    for (const char* side : {"AR", "AP"}) {
+        SCOPED_TRACE(side);
+        loginSupervisor(QLatin1String(side));
+        const bool ar = QLatin1String(side) == QLatin1String("AR");
+        const QString partner = ar ? QStringLiteral("C001") : QStringLiteral("V001");
+        // An unaudited document gives the partner a due amount of its own.
+        addDue(QLatin1String(side), partner, QStringLiteral("DUEF") + QLatin1String(side), g.gSysInfo->LoginDate(), 4321);
+        w.reset();
+        open(2);
+        const Session& session = w->service().session();
+        const Money due = ar ? GetArDueAmount(session, partner) : GetApDueAmount(session, partner);
+        ASSERT_GT(due, Money());
+        ASSERT_TRUE(typeHead("cDwCode", partner));
+        const auto amount = [&](const QString& text) { return Money::parse(text).value_or(Money()); };
+        EXPECT_EQ(amount(w->card()->headText("iAmount")), due);
+        EXPECT_EQ(amount(w->card()->headText("iAmount_f")), due) << w->card()->headText("iAmount_f").toStdString();
+        if (w->card()->rowCount() == 0) click("AddLine");
+        ASSERT_GE(w->card()->rowCount(), 1);
+        EXPECT_EQ(amount(w->card()->bodyText(1, QStringLiteral("iAmt_f"))), due);
+        EXPECT_EQ(amount(w->card()->bodyText(1, QStringLiteral("iAmt"))), due);
+        sink().clear();
+        click("Save");
+        ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join('|').toStdString();
+        EXPECT_EQ(Money::fromUnits(stored("iAmount_f", w->LinkID).toLongLong()), due);
+    }
+}
+
+// The lines show department and salesman by name, as the head: taken from
+// the head with the partner, typed as code or name, and read back with a
+// stored bill; the codes stay on the lines, hidden.
+TEST_F(CloseLrTest, LinesShowTheDepartmentAndSalesmanByName)
+{
+    for (const char* side : {"AR", "AP"}) {
+        SCOPED_TRACE(side);
+        loginSupervisor(QLatin1String(side));
+        w.reset();
+        open(2);
+        ctlVoucher& card = *w->card();
+        const auto column = [&](const char* key) { return card.bodyField(card.model().bodyColumn(QLatin1String(key))); };
+        for (const char* key : {"cDepName", "cPersonName"}) {
+            EXPECT_TRUE(column(key).visible) << key;
+            EXPECT_TRUE(column(key).reference) << key;
+        }
+        // Hidden columns are not the grid's.
+        for (const char* key : {"cDepCode", "cPersonCode"}) EXPECT_EQ(card.model().bodyColumn(QLatin1String(key)), -1) << key;
+
+        editHead("cDwCode", QLatin1String(QLatin1String(side) == QLatin1String("AR") ? "C001" : "V001"));
+        editHead("iAmount_f", QStringLiteral("100"));
+        ASSERT_FALSE(card.headText("cDepName").isEmpty()) << "the fixture's partner has a department";
+        ASSERT_FALSE(card.headText("cPersonName").isEmpty()) << "and a salesman";
+        if (card.rowCount() == 0) click("AddLine");
+        for (const char* key : {"cDepName", "cPersonName"})
+            EXPECT_EQ(card.bodyText(1, QLatin1String(key)), card.headText(QLatin1String(key))) << key;
+
+        // A code typed in the name's column, and a name.
+        editBody(1, "cDepName", QStringLiteral("0302"));
+        EXPECT_EQ(card.bodyText(1, QStringLiteral("cDepName")), QStringLiteral("销售二部"));
+        EXPECT_EQ(card.bodyText(1, QStringLiteral("cDepCode")), QStringLiteral("0302"));
+        editBody(1, "cPersonName", QStringLiteral("赵磊"));
+        EXPECT_EQ(card.bodyText(1, QStringLiteral("cPersonName")), QStringLiteral("赵磊"));
+        EXPECT_EQ(card.bodyText(1, QStringLiteral("cPersonCode")), QStringLiteral("007"));
+        QString refusal;
+        EXPECT_FALSE(card.model().editBody(1, card.model().bodyColumn(QStringLiteral("cDepName")), QStringLiteral("无此部门"),
+                                           &refusal));
+        EXPECT_EQ(card.bodyText(1, QStringLiteral("cDepName")), QStringLiteral("销售二部"));
+
+        sink().clear();
+        click("Save");
+        ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join('|').toStdString();
+        const QString id = w->LinkID;
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT cDepCode FROM Ap_CloseBills WHERE iID = ?"), {id.toLongLong()}).toString(),
+                  QStringLiteral("0302"));
+        w.reset();
+        open(0, id);
+        EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cDepName")), QStringLiteral("销售二部"));
+        EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cPersonName")), QStringLiteral("赵磊"));
     }
 }
 

@@ -98,9 +98,12 @@ bool CloseBillBO::loadStored(qint64 id, DocRows& d) const
     head.set(QStringLiteral("cContractTypeName"), rs[QStringLiteral("cTypeName")].toString());
 
     d.lines.clear();
-    const RecordSet ls = db.query(QStringLiteral("SELECT l.*, w.%1 AS partnerAbbr, ty.cTypeName FROM Ap_CloseBills l "
+    const RecordSet ls = db.query(QStringLiteral("SELECT l.*, w.%1 AS partnerAbbr, ty.cTypeName, d.cDepName, s.cPersonName "
+                                                 "FROM Ap_CloseBills l "
                                                  "LEFT JOIN %2 w ON w.%3 = l.cCusVen "
                                                  "LEFT JOIN cm_type ty ON ty.cTypeCode = l.cConType "
+                                                 "LEFT JOIN Department d ON d.cDepCode = l.cDepCode "
+                                                 "LEFT JOIN Person s ON s.cPersonCode = l.cPersonCode "
                                                  "WHERE l.iID = ? ORDER BY l.ID")
                                       .arg(p.abbr, p.table, p.code),
                                   {id});
@@ -112,6 +115,8 @@ bool CloseBillBO::loadStored(qint64 id, DocRows& d) const
         l.set(QStringLiteral("cType"), kindName(m_s.side, ls.at(r, QStringLiteral("iType")).toInt()));
         l.set(p.abbr, ls.at(r, QStringLiteral("partnerAbbr")).toString());
         l.set(QStringLiteral("cContractTypeName"), ls.at(r, QStringLiteral("cTypeName")).toString());
+        for (const QString& name : {QStringLiteral("cDepName"), QStringLiteral("cPersonName")})
+            l.set(name, ls.at(r, name).toString());
         d.lines << l;
     }
     return true;

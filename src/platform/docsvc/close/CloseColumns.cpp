@@ -144,8 +144,8 @@ QStringList headFields(Side side)
 QStringList bodyFields(Side side)
 {
     const PartnerColumns p = partnerColumns(side == Side::AP);
-    QStringList f{QStringLiteral("ID"), QStringLiteral("iID"), QStringLiteral("cType"), p.abbr,
-                  QStringLiteral("cContractTypeName")};
+    QStringList f{QStringLiteral("ID"),       QStringLiteral("iID"),         QStringLiteral("cType"), p.abbr,
+                  QStringLiteral("cDepName"), QStringLiteral("cPersonName"), QStringLiteral("cContractTypeName")};
     for (const Column& c : lineColumns()) f << c.name;
     f << QStringLiteral("editprop");
     return f;

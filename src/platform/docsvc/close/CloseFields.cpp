@@ -38,6 +38,21 @@ void recomputeAll(const Session& s, DocRows& d)
         if (!isDeletedLine(l)) toLocal(s, d.head, l, QStringLiteral("iAmt_f"), QStringLiteral("iAmt"));
 }
 
+// A line without department or salesman takes the head's, the name with
+// the code.
+void fillLineStaff(const RowValues& head, RowValues& line)
+{
+    const struct {
+        QString headCode, headName, lineCode;
+    } staff[] = {{QStringLiteral("cDeptCode"), QStringLiteral("cDepName"), QStringLiteral("cDepCode")},
+                 {QStringLiteral("cPerson"), QStringLiteral("cPersonName"), QStringLiteral("cPersonCode")}};
+    for (const auto& f : staff) {
+        if (!line.value(f.lineCode).isEmpty() || head.value(f.headCode).isEmpty()) continue;
+        line.set(f.lineCode, head.value(f.headCode));
+        line.set(f.headName, head.value(f.headName));
+    }
+}
+
 bool headPartner(Edit& e)
 {
     const PartnerColumns p = partnerColumns(e.s.isAp());
@@ -52,8 +67,7 @@ bool headPartner(Edit& e)
         if (isDeletedLine(l) || (!linePartner.isEmpty() && linePartner != old)) continue;
         l.set(QStringLiteral("cCusVen"), *code);
         l.set(p.abbr, e.row.value(p.abbr));
-        if (l.value(QStringLiteral("cDepCode")).isEmpty()) l.set(QStringLiteral("cDepCode"), e.row.value(QStringLiteral("cDeptCode")));
-        if (l.value(QStringLiteral("cPersonCode")).isEmpty()) l.set(QStringLiteral("cPersonCode"), e.row.value(QStringLiteral("cPerson")));
+        fillLineStaff(e.row, l);
     }
     return true;
 }
@@ -114,6 +128,35 @@ constexpr char kHeadF[] = "iAmount_f";
 constexpr char kHeadL[] = "iAmount";
 constexpr char kLineF[] = "iAmt_f";
 constexpr char kLineL[] = "iAmt";
+
+// A bill of one line: that line is the whole bill, its amounts follow the
+// head's (a new card's line has none, and the check wants them equal).
+void onlyLineFollowsHead(DocRows& d)
+{
+    RowValues* only = nullptr;
+    for (RowValues& l : d.lines) {
+        if (isDeletedLine(l)) continue;
+        if (only) return;
+        only = &l;
+    }
+    if (!only) return;
+    only->set(QLatin1String(kLineF), d.head.value(QLatin1String(kHeadF)));
+    only->set(QLatin1String(kLineL), d.head.value(QLatin1String(kHeadL)));
+}
+
+bool headForeignAmount(Edit& e)
+{
+    if (!foreignAmount<kHeadF, kHeadL>(e)) return false;
+    onlyLineFollowsHead(e.d);
+    return true;
+}
+
+bool headLocalAmount(Edit& e)
+{
+    if (!localAmountRule<kHeadF, kHeadL>(e)) return false;
+    onlyLineFollowsHead(e.d);
+    return true;
+}
 
 bool documentDate(Edit& e)
 {
@@ -183,8 +226,25 @@ bool contractType(Edit& e)
 constexpr char kHeadContractType[] = "cContractType";
 constexpr char kLineContractType[] = "cConType";
 
-bool lineDepartment(Edit& e) { return lineArchive(e, Archive::Department, QStringLiteral("部门"), QStringLiteral("cDepCode")); }
-bool linePerson(Edit& e) { return lineArchive(e, Archive::Person, QStringLiteral("业务员"), QStringLiteral("cPersonCode")); }
+// A line's department or salesman, typed as code or name; the line shows
+// the name, as the head does.
+bool lineNamedArchive(Edit& e, Archive archive, const QString& what, const QString& codeField, const QString& nameField)
+{
+    if (!lineArchive(e, archive, what, codeField)) return false;
+    const QString code = e.row.value(codeField);
+    e.row.set(nameField, code.isEmpty() ? QString() : archiveName(e.db(), archive, code));
+    return true;
+}
+
+bool lineDepartment(Edit& e)
+{
+    return lineNamedArchive(e, Archive::Department, QStringLiteral("部门"), QStringLiteral("cDepCode"), QStringLiteral("cDepName"));
+}
+bool linePerson(Edit& e)
+{
+    return lineNamedArchive(e, Archive::Person, QStringLiteral("业务员"), QStringLiteral("cPersonCode"),
+                            QStringLiteral("cPersonName"));
+}
 
 RuleTable makeHeadRules(Side side)
 {
@@ -195,8 +255,8 @@ RuleTable makeHeadRules(Side side)
     add(t, {QStringLiteral("cPerson"), QStringLiteral("cPersonName")}, headPerson);
     add(t, {kCurrency}, currency);
     add(t, {kRate}, rate);
-    add(t, {QStringLiteral("iAmount_f")}, foreignAmount<kHeadF, kHeadL>);
-    add(t, {QStringLiteral("iAmount")}, localAmountRule<kHeadF, kHeadL>);
+    add(t, {QStringLiteral("iAmount_f")}, headForeignAmount);
+    add(t, {QStringLiteral("iAmount")}, headLocalAmount);
     add(t, {QStringLiteral("dVouchDate")}, documentDate);
     add(t, {QStringLiteral("cSSCode"), QStringLiteral("cSSName")}, settleStyle);
     add(t, {QStringLiteral("cCode")}, account);
@@ -221,8 +281,8 @@ RuleTable makeLineRules(Side side)
     add(r, {QStringLiteral("iAmt_f")}, foreignAmount<kLineF, kLineL>);
     add(r, {QStringLiteral("iAmt")}, localAmountRule<kLineF, kLineL>);
     add(r, {QStringLiteral("cKm")}, lineAccount);
-    add(r, {QStringLiteral("cDepCode")}, lineDepartment);
-    add(r, {QStringLiteral("cPersonCode")}, linePerson);
+    add(r, {QStringLiteral("cDepCode"), QStringLiteral("cDepName")}, lineDepartment);
+    add(r, {QStringLiteral("cPersonCode"), QStringLiteral("cPersonName")}, linePerson);
     add(r, {QStringLiteral("cConType"), QStringLiteral("cContractTypeName")}, contractType<kLineContractType>);
     return r;
 }
@@ -279,8 +339,7 @@ void fillLineDefaults(const Session& s, DocRows& d, int row)
         fill(QStringLiteral("cCusVen"), h.value(QStringLiteral("cDwCode")));
         fill(p.abbr, h.value(p.abbr));
     }
-    fill(QStringLiteral("cDepCode"), h.value(QStringLiteral("cDeptCode")));
-    fill(QStringLiteral("cPersonCode"), h.value(QStringLiteral("cPerson")));
+    fillLineStaff(h, l);
     // The head amount not yet on the other lines.
     const QList<QPair<QString, QString>> pairs{{QStringLiteral("iAmount"), QStringLiteral("iAmt")},
                                                {QStringLiteral("iAmount_f"), QStringLiteral("iAmt_f")}};
