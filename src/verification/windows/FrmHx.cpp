@@ -6,6 +6,7 @@
 #include "platform/suite/SysInfo.h"
 #include "platform/ui/BigButtonBar.h"
 #include "platform/ui/ColSetDialog.h"
+#include "platform/ui/ToolBarButtons.h"
 #include "platform/ui/VouchList.h"
 #include "posting/PostingQueries.h"
 #include "shell/CurrentSession.h"
@@ -46,12 +47,8 @@ const QString kZk = QStringLiteral("iZk");
 const QString kRate = QStringLiteral("iExchRate");
 const QString kNotProvided = QStringLiteral("此功能暂未提供。");
 
-struct Button {
-    const char* key;
-    const char* caption;
-};
 // Separators after "保存" and after "全消".
-const Button kButtons[] = {{"fentan", "分摊"}, {"save", "保存"},     {"", ""},         {"filter", "过滤"},
+const ToolBarButton kButtons[] = {{"fentan", "分摊"}, {"save", "保存"},     {"", ""},         {"filter", "过滤"},
                            {"lm", "栏目"},     {"all", "全选"},      {"none", "全消"}, {"", ""},
                            {"Hl", "汇率"},     {"Refresh", "刷新"},  {"help", "帮助"}, {"quit", "退出"}};
 
@@ -116,19 +113,8 @@ FrmHx::FrmHx(QWidget* parent) : QWidget(parent)
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    // The tool bar from its button table (the shared loop of the list windows).
-    for (const Button& b : kButtons) {
-        const QString key = QLatin1String(b.key);
-        if (key.isEmpty()) {
-            Toolbar1->addSeparator();
-            continue;
-        }
-        QAction* a = Toolbar1->addAction(QString::fromUtf8(b.caption));
-        a->setObjectName(key);
-        a->setToolTip(a->text());
-        connect(a, &QAction::triggered, this, [this, key] { ButtonClick(key); });
-        m_buttons.insert(key.toLower(), a);
-    }
+    m_buttons = AddToolBarButtons(Toolbar1, kButtons, [this](const QString& key) { ButtonClick(key); });
+    for (QAction* a : m_buttons) a->setToolTip(a->text());
     auto* menu = new QMenu(this);
     for (const auto& [key, caption] : {std::pair{"jsdlm", "收付款单"}, std::pair{"djlm", "单据"}}) {
         QAction* item = menu->addAction(QString::fromUtf8(caption));

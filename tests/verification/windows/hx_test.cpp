@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 namespace arap::test {
@@ -238,6 +239,13 @@ TEST_F(HxWindowTest, CardRequestOpensTheWindowOnItsBillAndClosingFreesClaimAndLo
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), "单据核销");
     EXPECT_EQ(w->property("HelpContextID").toLongLong(), 99350007);
+    QStringList bar;
+    for (QAction* a : w->findChild<QToolBar*>("Toolbar1")->actions()) {
+        if (a->isSeparator()) bar << "|";
+        else if (a->isVisible() && !a->objectName().isEmpty()) bar << a->objectName() + (a->text().isEmpty() ? "" : "=" + a->text());
+    }
+    EXPECT_EQ(bar.join(' '), "fentan=分摊 save=保存 | filter=过滤 lm=栏目 all=全选 none=全消 | Hl=汇率 Refresh=刷新 help=帮助 quit=退出")
+        << "one partner: no chooser";
     EXPECT_EQ(w->CancelMode, 0);
     EXPECT_EQ(w->cRPFlag, "48");
     EXPECT_TRUE(claimsHeld().contains(claim()));
