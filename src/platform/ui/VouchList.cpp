@@ -1371,10 +1371,11 @@ void VouchList::setColWidth(const QString& field, int twips)
     if (c >= 0) m_view->setColumnWidth(c, pixelsOf(twips));
 }
 
-bool VouchList::widthsChanged(const QList<ColItem>& layout) const
+bool VouchList::widthsChanged(const QList<ColItem>& layout, int threshold) const
 {
     for (const ColItem& c : layout)
-        if (c.Visible && m_model->columnOf(c.FieldName) >= 0 && std::abs(colWidth(c.FieldName) - c.Width) > 5) return true;
+        if (c.Visible && m_model->columnOf(c.FieldName) >= 0 && std::abs(colWidth(c.FieldName) - c.Width) > threshold)
+            return true;
     return false;
 }
 

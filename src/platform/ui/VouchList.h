@@ -289,8 +289,8 @@ public:
     void setColWidth(const QString& field, int twips);
 
     // The close check of the list windows: whether a shown column's width
-    // differs from the layout's by more than 5 twips.
-    bool widthsChanged(const QList<ColItem>& layout) const;
+    // differs from the layout's by more than the threshold (twips).
+    bool widthsChanged(const QList<ColItem>& layout, int threshold = 5) const;
     // The shown columns' widths into the layout (to be saved).
     void takeWidths(QList<ColItem>& layout) const;
 

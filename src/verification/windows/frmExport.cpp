@@ -1,4 +1,6 @@
 #include "verification/windows/frmExport.h"
+
+#include "verification/windows/FrmHx.h"
 #include "verification/windows/frmSelectPay.h"
 
 #include "platform/bank/BankExport.h"
@@ -391,6 +393,7 @@ frmExport* openExportList(const WindowRequest& request, const QString& condition
 void RegisterVerificationWindows(WindowRegistry& registry)
 {
     RegisterPaySelectWindows(registry);
+    RegisterHxWindows(registry);
     registry.add(QStringLiteral("FrmExportData"), [](const WindowRequest& r) {
         auto dialog = std::make_unique<FrmExportData>();
         dialog->Start();

@@ -1,0 +1,698 @@
+// Manual verification on the demo company: the window opened from a
+// receipt or payment card (the stand-in of the conditions), its grids and
+// refreshes, the partner's lock and the claim, the edits that go to the
+// write-off sheet, whole write-offs saved through it, the column widths
+// asked about at closing; and the middle-currency rates (the rate window,
+// loading them, and their rewrite).
+#include "platform/db/Db.h"
+#include "platform/db/Error.h"
+#include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/close/CloseBillBO.h"
+#include "platform/docsvc/other/ApVouchBO.h"
+#include "platform/text/AmountText.h"
+#include "platform/suite/DemoSystem.h"
+#include "platform/suite/DocLockSvc.h"
+#include "platform/suite/Login.h"
+#include "platform/suite/SysInfo.h"
+#include "platform/ui/VouchList.h"
+#include "posting/GeneratedBills.h"
+#include "posting/SystemLock.h"
+#include "settlements/windows/HxLaunch.h"
+#include "platform/docsvc/DocFields.h"
+#include "shell/CurrentSession.h"
+#include "shell/Lookups.h"
+#include "shell/clsTask.h"
+#include "shell/windows/UserSettings.h"
+#include "shell/windows/WindowRegistry.h"
+#include "support/DemoSession.h"
+#include "support/ScriptedModal.h"
+#include "verification/MidExch.h"
+#include "verification/windows/FrmHx.h"
+#include "verification/windows/frmExport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace arap::test {
+namespace {
+
+const QString kUsd = QStringLiteral("美元");
+const QString kRmb = QStringLiteral("人民币");
+
+// A picture for the documentation, taken only when asked for.
+void snap(QWidget& w, const char* name, QSize size = QSize(1320, 720))
+{
+    const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    if (size.isValid()) {
+        w.showNormal();
+        w.resize(size);
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(QDir(dir).filePath(QLatin1String(name))));
+}
+
+RowValues row(std::initializer_list<std::pair<const char*, QString>> values)
+{
+    RowValues r;
+    for (const auto& [k, v] : values) r.set(QLatin1String(k), v);
+    return r;
+}
+
+class HxWindowTest : public DemoSessionFixture {
+protected:
+    void SetUp() override
+    {
+        DemoSessionFixture::SetUp();
+        m_modals = std::make_shared<ScriptedModal>();
+        g.modalRunner = m_modals;
+        g.gWindows = std::make_shared<WindowRegistry>();
+        RegisterVerificationWindows(*g.gWindows);
+    }
+    void TearDown() override
+    {
+        if (FrmHx* w = window()) w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_modals->verifyPlanUsed();
+        DemoSessionFixture::TearDown();
+    }
+
+    void login(Side side)
+    {
+        loginSupervisor(sideText(side));
+        m_side = side;
+        // The partners of these tests start without documents.
+        for (const char* sql : {"DELETE FROM Ap_Detail WHERE cDwCode IN ('C009', 'C008', 'V009', 'V008')",
+                                "DELETE FROM Ap_Vouch WHERE cDwCode IN ('C009', 'C008', 'V009', 'V008')",
+                                "DELETE FROM Ap_CloseBills WHERE cCusVen IN ('C009', 'C008', 'V009', 'V008')"})
+            db().exec(QString::fromLatin1(sql));
+    }
+    QString partner() const { return m_side == Side::AP ? QStringLiteral("V009") : QStringLiteral("C009"); }
+    QString second() const { return m_side == Side::AP ? QStringLiteral("V008") : QStringLiteral("C008"); }
+    QString lockType() const { return m_side == Side::AP ? QStringLiteral("91") : QStringLiteral("90"); }
+    QString claim() const { return sideText(m_side) + QStringLiteral("050201"); }
+
+    // An audited other document of the partner: a receivable on AR, a
+    // payable on AP (or the reverse when reversed); its number.
+    QString bill(const QString& who, const char* amount, const QString& currency = QStringLiteral("人民币"),
+                 const char* rate = "1")
+    {
+        const Session s = CurrentSession();
+        const bool ap = m_side == Side::AP;
+        GeneratedBill b;
+        QString err;
+        Transaction t(db());
+        const Money f = Money::parse(QLatin1String(amount), QLocale::c()).value();
+        const Money local = f.multipliedBy(QString::fromLatin1(rate).toDouble(), 2);
+        EXPECT_TRUE(CreateBillByBO(s, kGeneratedOtherDocument,
+                                   GeneratedHead({{"cVouchType", ap ? "P0" : "R0"}, {"dVouchDate", "2025-03-01"},
+                                                  {"cDwCode", who}, {"cexch_name", currency}, {"iExchRate", QLatin1String(rate)},
+                                                  {"bd_c", ap ? "False" : "True"}, {"iAmount", local.toString(2)},
+                                                  {"iAmount_f", QLatin1String(amount)}, {"cDigest", "货款"}}),
+                                   QDomDocument(), b, err, sideText(m_side)))
+            << err.toStdString();
+        ApVouchBO bo;
+        bo.init(s);
+        QString text;
+        EXPECT_TRUE(bo.audit(auditCondition(b.cLink, QString(), ap ? "P0" : "R0", b.cVouchID), text)) << text.toStdString();
+        t.commit();
+        return b.cVouchID;
+    }
+
+    // An audited receipt (AR) or payment (AP) with lines (kind, partner, amount).
+    GeneratedBill settlement(const std::vector<std::tuple<int, QString, const char*>>& lines,
+                             const QString& currency = QStringLiteral("人民币"), const char* rate = "1")
+    {
+        const Session s = CurrentSession();
+        const QString type = m_side == Side::AP ? QStringLiteral("49") : QStringLiteral("48");
+        const double r = QString::fromLatin1(rate).toDouble();
+        QDomDocument body;
+        QDomElement data = body.createElement(QStringLiteral("data"));
+        body.appendChild(data);
+        Money total, totalF;
+        for (const auto& [kind, who, amount] : lines) {
+            const Money f = Money::parse(QLatin1String(amount), QLocale::c()).value();
+            QDomElement e = body.createElement(QStringLiteral("row"));
+            e.setAttribute(QStringLiteral("iType"), QString::number(kind));
+            e.setAttribute(QStringLiteral("cCusVen"), who);
+            e.setAttribute(QStringLiteral("iAmt"), f.multipliedBy(r, 2).toString(2));
+            e.setAttribute(QStringLiteral("iAmt_f"), f.toString(2));
+            data.appendChild(e);
+            total += f.multipliedBy(r, 2);
+            totalF += f;
+        }
+        GeneratedBill b;
+        QString err;
+        Transaction t(db());
+        EXPECT_TRUE(CreateBillByBO(s, kGeneratedCloseBill,
+                                   GeneratedHead({{"cVouchType", type}, {"dVouchDate", "2025-03-05"},
+                                                  {"cDwCode", std::get<1>(lines.front())}, {"cexch_name", currency},
+                                                  {"iExchRate", QLatin1String(rate)}, {"iAmount", total.toString(2)},
+                                                  {"iAmount_f", totalF.toString(2)}, {"cSSCode", "2"}}),
+                                   body, b, err, sideText(m_side)))
+            << err.toStdString();
+        CloseBillBO bo;
+        bo.init(s);
+        QString text;
+        EXPECT_TRUE(bo.audit(billAuditCondition(b.cLink, QString(), type, b.cVouchID), text)) << text.toStdString();
+        t.commit();
+        m_lines.clear();
+        for (const auto& [kind, who, amount] : lines)
+            m_lines << row({{"iType", QString::number(kind)}, {"cCusVen", who}, {"cCusAbbName", who + "简称"},
+                            {"cVenAbbName", who + "简称"}});
+        m_head = row({{"cVouchType", type}, {"cVouchID", b.cVouchID}, {"cexch_name", currency},
+                      {"iExchRate", QLatin1String(rate)}});
+        return b;
+    }
+
+    // The card's request for the last settlement, with the claim the card
+    // takes; the window it opened.
+    FrmHx* openFromCard(bool sameCurrency = true)
+    {
+        const HxRequest request = BuildHxRequest(m_side, m_head, m_lines, g.gSysInfo->LoginDate(), sameCurrency);
+        clsTask task;
+        EXPECT_TRUE(task.TaskBegin(claim()));
+        WindowRequest r;
+        r.name = QStringLiteral("FrmHxTJ");
+        r.modal = true;
+        r.members = request.members();
+        r.claim = claim();
+        EXPECT_EQ(OpenWindow(r), 1);
+        return window();
+    }
+
+    static FrmHx* window()
+    {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* hx = qobject_cast<FrmHx*>(w); hx && !hx->testAttribute(Qt::WA_WState_Hidden)) return hx;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* hx = qobject_cast<FrmHx*>(w)) return hx;
+        return nullptr;
+    }
+
+    static int rowOf(const VouchList& grid, const QString& number)
+    {
+        const VouchListModel& m = grid.model();
+        for (int r = 1; r < m.Rows(); ++r)
+            if (m.text(r, QStringLiteral("cVouchID")) == number) return r;
+        return 0;
+    }
+    static QString shown(const VouchList& grid, int row, const QString& field)
+    {
+        return grid.model().displayText(row, field);
+    }
+    static QString totalsCaption(const VouchList& grid)
+    {
+        const VouchListModel& m = grid.model();
+        for (int c = 0; c < m.columnCount(); ++c) {
+            const QString t = m.data(m.index(m.rowCount() - 1, c)).toString();
+            if (!t.isEmpty()) return t;
+        }
+        return {};
+    }
+    bool lockedByUs(const QString& code) { return g.gDocLockSvc->holder(lockType(), code).has_value(); }
+    int ledgerRows() { return db().scalar("SELECT COUNT(*) FROM Ap_Detail").toInt(); }
+
+    std::shared_ptr<ScriptedModal> m_modals;
+    Side m_side = Side::AR;
+    RowValues m_head;
+    QList<RowValues> m_lines;
+};
+
+// The card's request opens the window on its bill: settlement lines as
+// loaded (nothing preset), the partner's open bills, the claim and the
+// lock held until the window closes; a full refresh presets the amounts
+// of the lines that are no advances. The commands and "过滤" are not
+// provided yet, and give their claim back.
+TEST_F(HxWindowTest, CardRequestOpensTheWindowOnItsBillAndClosingFreesClaimAndLock)
+{
+    login(Side::AR);
+    const QString b1 = bill(partner(), "300");
+    const QString b2 = bill(partner(), "400");
+    const GeneratedBill sk = settlement({{0, partner(), "500"}, {1, partner(), "200"}});
+    FrmHx* w = openFromCard();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "单据核销");
+    EXPECT_EQ(w->property("HelpContextID").toLongLong(), 99350007);
+    QStringList bar;
+    for (QAction* a : w->findChild<QToolBar*>("Toolbar1")->actions()) {
+        if (a->isSeparator()) bar << "|";
+        else if (a->isVisible() && !a->objectName().isEmpty()) bar << a->objectName() + (a->text().isEmpty() ? "" : "=" + a->text());
+    }
+    EXPECT_EQ(bar.join(' '), "fentan=分摊 save=保存 | filter=过滤 lm=栏目 all=全选 none=全消 | Hl=汇率 Refresh=刷新 help=帮助 quit=退出")
+        << "one partner: no chooser";
+    EXPECT_EQ(w->CancelMode, 0);
+    EXPECT_EQ(w->cRPFlag, "48");
+    EXPECT_TRUE(claimsHeld().contains(claim()));
+    EXPECT_TRUE(lockedByUs(partner()));
+    VouchList& settle = w->GridJsd();
+    VouchList& bills = w->GridVouch();
+    ASSERT_EQ(settle.model().Rows(), 3) << "two lines";
+    ASSERT_EQ(bills.model().Rows(), 3);
+    EXPECT_TRUE(rowOf(bills, b1) && rowOf(bills, b2));
+    for (int r = 1; r < 3; ++r) EXPECT_EQ(shown(settle, r, "iSettle"), "") << "DoRefresh1 presets nothing";
+    EXPECT_EQ(totalsCaption(settle), "合计");
+    EXPECT_EQ(settle.colWidth("iSettleMid"), 0) << "same currency hides the middle amounts the layout shows";
+    EXPECT_EQ(bills.colWidth("iSettleMid"), 0);
+    EXPECT_GT(settle.colWidth("iSettle"), 0);
+
+    w->ButtonClick("Refresh");
+    QStringList preset;
+    for (int r = 1; r < 3; ++r) preset << shown(settle, r, "iType") + "=" + shown(settle, r, "iSettle");
+    preset.sort();
+    EXPECT_EQ(preset.join('|'), "应收款=500.00|预收款=") << "only lines that are no advances";
+    EXPECT_EQ(settle.model().displayText(settle.model().TotalsRow(), "iSettle"), "500.00");
+    EXPECT_EQ(settle.model().displayText(settle.model().TotalsRow(), "iRAmount_f"), "700.00");
+
+    sink().clear();
+    w->ButtonClick("filter");
+    EXPECT_EQ(sink().prompts(), QStringList{"此功能暂未提供。"});
+
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(claimsHeld().contains(claim()));
+    EXPECT_FALSE(lockedByUs(partner()));
+    sink().clear();
+
+    // The commands of the tree: not provided, the claim handed over free again.
+    for (const char* auto_ : {"0", "1"}) {
+        clsTask task;
+        ASSERT_TRUE(task.TaskBegin(claim()));
+        WindowRequest r;
+        r.name = QStringLiteral("FrmHxTJ");
+        r.members = {{"IsAuto", QString::fromLatin1(auto_) == "1"}, {"CancelMode", 1}, {"bSameHx", true}};
+        r.claim = claim();
+        sink().clear();
+        EXPECT_EQ(OpenWindow(r), kWindowNotProvided);
+        EXPECT_EQ(sink().prompts(), QStringList{"此功能暂未提供。"});
+        EXPECT_FALSE(claimsHeld().contains(claim()));
+    }
+    (void)sk;
+}
+
+// No records: header and totals row; a partner another user holds: the
+// refresh stops with his name and the grids stay; the chooser's partner
+// already shown does not refresh, another rewrites both filters; a refused
+// pick stays on the partner held (the grids never show an unlocked one).
+TEST_F(HxWindowTest, EmptyGridsLocksAndThePartnerChooser)
+{
+    login(Side::AR);
+    bill(partner(), "100");
+    bill(second(), "250");
+    settlement({{0, partner(), "100"}, {0, second(), "250"}});
+    auto other = otherLogin(demo::kUser, QStringLiteral("AR"), QStringLiteral("PC-2"));
+    DocLockSvc theirs(other);
+    ASSERT_TRUE(theirs.lock(lockType(), "结算", "别人", "PC-2", {partner()}));
+    sink().clear();
+    FrmHx* w = openFromCard();
+    ASSERT_TRUE(w);
+    const QString name = GetCusName(partner());
+    EXPECT_EQ(sink().prompts(), QStringList({name + "被其他用户锁定", name + "被其他用户锁定"}));
+    EXPECT_EQ(w->GridJsd().model().Rows(), 1) << "nothing shown of a partner held elsewhere";
+    EXPECT_EQ(w->GridVouch().model().Rows(), 1);
+    EXPECT_EQ(totalsCaption(w->GridJsd()), "合计");
+    EXPECT_EQ(totalsCaption(w->GridVouch()), "合计");
+    EXPECT_EQ(w->CombDw->count(), 2);
+
+    // The other user lets go: the same partner again shows.
+    ASSERT_TRUE(theirs.unlock(lockType(), {partner()}));
+    w->ButtonClick("Refresh");
+    ASSERT_EQ(w->GridVouch().model().Rows(), 2);
+    EXPECT_TRUE(lockedByUs(partner()));
+
+    // The partner already shown: nothing happens.
+    sink().clear();
+    const ReferFilter before = w->billFilter();
+    w->sheet().settle.rows[0].setCell("iSettle", "1.00");
+    w->PickPartner(0);
+    EXPECT_EQ(w->sheet().settle.rows[0].cell("iSettle"), "1.00") << "no refresh";
+    EXPECT_EQ(w->billFilter(), before);
+
+    // Another partner: both filters follow and the grids show him.
+    w->PickPartner(1);
+    EXPECT_EQ(w->cDwCode, second());
+    EXPECT_TRUE(w->settleFilter().toText().contains("cDwCode='" + second() + "'"));
+    EXPECT_TRUE(w->billFilter().toText().contains("cDwCode='" + second() + "'"));
+    ASSERT_EQ(w->GridVouch().model().Rows(), 2);
+    EXPECT_EQ(w->GridVouch().model().displayText(1, "iRAmount_f"), "250.00");
+    EXPECT_TRUE(lockedByUs(second()));
+    EXPECT_FALSE(lockedByUs(partner())) << "the previous partner let go once the new one was held";
+
+    // Refused: the window stays on the partner it holds.
+    ASSERT_TRUE(theirs.lock(lockType(), "结算", "别人", "PC-2", {partner()}));
+    sink().clear();
+    w->PickPartner(0);
+    EXPECT_EQ(sink().prompts(), QStringList{name + "被其他用户锁定"});
+    EXPECT_EQ(w->cDwCode, second());
+    EXPECT_EQ(w->lockedPartner(), second());
+    EXPECT_TRUE(lockedByUs(second()));
+    EXPECT_TRUE(w->billFilter().toText().contains("cDwCode='" + second() + "'"));
+    EXPECT_EQ(w->CombDw->currentIndex(), 1);
+    EXPECT_EQ(w->GridVouch().model().displayText(1, "iRAmount_f"), "250.00");
+
+    // Two sessions: ours holds the partner shown, theirs is refused until
+    // our window closes.
+    EXPECT_FALSE(theirs.lock(lockType(), "结算", "别人", "PC-2", {second()}));
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    sink().clear();
+    EXPECT_TRUE(theirs.lock(lockType(), "结算", "别人", "PC-2", {second()}));
+}
+
+// A whole write-off through the window on both sides: a discount typed,
+// "分摊", "保存": the grids show what stays open and the ledger holds the
+// posting; a post refused keeps the typed amounts.
+TEST_F(HxWindowTest, WholeWriteOffThroughTheWindowOnBothSides)
+{
+    for (Side side : {Side::AR, Side::AP}) {
+        SCOPED_TRACE(sideText(side).toStdString());
+        login(side);
+        const QString b1 = bill(partner(), "600");
+        const QString b2 = bill(partner(), "700");
+        settlement({{0, partner(), "1000"}});
+        FrmHx* w = openFromCard();
+        ASSERT_TRUE(w);
+        VouchList& bills = w->GridVouch();
+        const int r2 = rowOf(bills, b2);
+        ASSERT_TRUE(r2);
+        w->ButtonClick("all");
+        EXPECT_EQ(w->GridJsd().model().displayText(1, "iSettle"), "1,000.00");
+        w->ButtonClick("fentan");
+        EXPECT_EQ(shown(bills, rowOf(bills, b1), "iSettle"), "600.00");
+        EXPECT_EQ(shown(bills, r2, "iSettle"), "400.00");
+        EXPECT_TRUE(bills.model().editCell(r2, "iZk", "10"));
+        EXPECT_EQ(shown(bills, r2, "iZk"), "10.00");
+        EXPECT_EQ(bills.model().displayText(bills.model().TotalsRow(), "iZk"), "10.00");
+        EXPECT_EQ(bills.model().displayText(bills.model().TotalsRow(), "iSettle"), "1,000.00");
+
+        // A refused edit is said and leaves the cell.
+        sink().clear();
+        EXPECT_FALSE(bills.model().editCell(rowOf(bills, b1), "iSettle", "601"));
+        EXPECT_EQ(sink().prompts().size(), 1);
+        EXPECT_EQ(shown(bills, rowOf(bills, b1), "iSettle"), "600.00");
+
+        // Another user holds the system lock: nothing is posted, the amounts stay.
+        {
+            auto other = otherLogin(demo::kSupervisor, sideText(side), QStringLiteral("PC-3"));
+            Session holder = CurrentSession();
+            holder.login = other;
+            SystemLock held(holder, 0);
+            ASSERT_TRUE(held.held());
+            const int before = ledgerRows();
+            sink().clear();
+            w->ButtonClick("save");
+            EXPECT_EQ(sink().prompts().size(), 1) << "the refusal is said";
+            EXPECT_EQ(ledgerRows(), before);
+            EXPECT_EQ(shown(bills, r2, "iSettle"), "400.00");
+            EXPECT_EQ(shown(bills, r2, "iZk"), "10.00");
+        }
+
+        if (side == Side::AR) snap(*w, "verification-window-before-save.png");
+        const int before = ledgerRows();
+        sink().clear();
+        w->ButtonClick("save");
+        EXPECT_EQ(sink().prompts(), QStringList()) << sink().prompts().join('|').toStdString();
+        EXPECT_GT(ledgerRows(), before);
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_Detail WHERE cDwCode = ? AND cCancelNo IS NOT NULL AND cFlag = ?",
+                              {partner(), sideText(side)})
+                      .toInt() > 0,
+                  true);
+        EXPECT_EQ(w->GridJsd().model().Rows(), 1) << "the receipt is used up";
+        ASSERT_EQ(bills.model().Rows(), 2) << "the first bill closed";
+        EXPECT_EQ(shown(bills, 1, "cVouchID"), b2);
+        EXPECT_EQ(shown(bills, 1, "iRAmount_f"), "290.00");
+        EXPECT_EQ(shown(bills, 1, "iSettle"), "");
+        if (side == Side::AR) snap(*w, "verification-window-after-save.png");
+
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        sink().clear();
+        g.gLogin.reset();
+    }
+}
+
+// A US-dollar receipt verified through the middle currency: without rates
+// the rate window opens first (its defaults: the settlement's rate, local
+// 1/1, mirrored), then amounts and "分摊" through the middle currency, a
+// typed line rate, and the save ends with the currency difference row.
+TEST_F(HxWindowTest, DifferentCurrencyWriteOffFromAReceiptCard)
+{
+    login(Side::AR);
+    db().exec("DELETE FROM ap_MidExch");
+    OpenUserSettings()->remove(QStringLiteral("Options/cMidExch"));
+    const QString b1 = bill(partner(), "710");
+    settlement({{0, partner(), "100"}}, kUsd, "7.1");
+    m_modals->expect(QStringLiteral("FrmHlset"), [](QWidget& dialog) {
+        auto& d = static_cast<FrmHlset&>(dialog);
+        const VouchListModel& m = d.Grid().model();
+        QStringList seen;
+        for (int r = 1; r < m.Rows(); ++r)
+            seen << m.text(r, "cExch_Name") + ":" + m.text(r, "iMidExchRate") + "/" + m.text(r, "iExchRate");
+        EXPECT_TRUE(seen.contains("人民币:1/1")) << seen.join('|').toStdString();
+        EXPECT_TRUE(seen.contains("美元:7.1/7.1")) << "the settlement's own rate, mirrored";
+        EXPECT_EQ(d.CombMid->currentText(), "人民币");
+        snap(d, "verification-rate-window.png", QSize());
+        EXPECT_TRUE(d.Sure());
+        return 1;
+    });
+    FrmHx* w = openFromCard(false);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->midLoaded());
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM ap_MidExch WHERE cMidExch = '人民币'").toInt() >= 2, true);
+    VouchList& settle = w->GridJsd();
+    VouchList& bills = w->GridVouch();
+    ASSERT_EQ(settle.model().Rows(), 2);
+    ASSERT_EQ(bills.model().Rows(), 2);
+    EXPECT_GT(settle.colWidth("iSettleMid"), 0);
+    EXPECT_TRUE(settle.model().isCellEditable(1, "iExchRate")) << "a foreign line's rate";
+    EXPECT_FALSE(bills.model().isCellEditable(1, "iExchRate"));
+    w->ButtonClick("all");
+    EXPECT_EQ(shown(settle, 1, "iSettleMid"), "710.00");
+    w->ButtonClick("fentan");
+    EXPECT_EQ(shown(bills, rowOf(bills, b1), "iSettle"), "710.00");
+    EXPECT_TRUE(settle.model().editCell(1, "iExchRate", "7.2"));
+    snap(*w, "verification-window-different-currency.png");
+    sink().clear();
+    w->ButtonClick("save");
+    EXPECT_EQ(sink().prompts(), QStringList()) << sink().prompts().join('|').toStdString();
+    EXPECT_EQ(bills.model().Rows(), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_Detail WHERE cDwCode = ? AND cCoVouchType = '9Q'", {partner()}).toInt(), 1);
+}
+
+// Loading the rates: the window cancelled (10002), no row of the
+// settlement's currency (10003), a bill's currency without a rate (50005,
+// shown by the rule that converts), and the local currency toward a
+// foreign middle currency by the middle currency's flag.
+TEST_F(HxWindowTest, LoadingTheMiddleRatesAndTheirErrors)
+{
+    login(Side::AR);
+    db().exec("DELETE FROM ap_MidExch");
+    OpenUserSettings()->remove(QStringLiteral("Options/cMidExch"));
+    bill(partner(), "710");
+    settlement({{0, partner(), "100"}}, kUsd, "7.1");
+
+    m_modals->expect(QStringLiteral("FrmHlset"), 0);
+    sink().clear();
+    FrmHx* w = openFromCard(false);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(sink().prompts(), QStringList{"中间币种没有设置!"});
+    EXPECT_FALSE(w->midLoaded());
+    EXPECT_EQ(w->GridVouch().model().Rows(), 1) << "no bills without rates";
+    sink().clear();
+    w->ButtonClick("Refresh");
+    EXPECT_EQ(sink().prompts(), QStringList{"中间币种没有设置!"});
+
+    // Rows of the middle currency, none of the settlement's currency.
+    db().exec("INSERT INTO ap_MidExch (cMidExch, cExchName, iMidExchRate, iExchRate, iError) VALUES "
+              "('美元', '美元', 1, 7, 0), ('美元', '欧元', 0.9, 7.8, 0)");
+    OpenUserSettings()->setValue(QStringLiteral("Options/cMidExch"), kUsd);
+    w->cJSDExchName = kRmb;
+    sink().clear();
+    EXPECT_FALSE(w->initMid());
+    EXPECT_EQ(sink().prompts(), QStringList{"结算单币种的中间币种没有设置!"});
+
+    // The receipt's dollars are loaded, the bill's yuan are not.
+    w->cJSDExchName = kUsd;
+    ASSERT_TRUE(w->initMid());
+    w->DoRefresh();
+    ASSERT_EQ(w->GridVouch().model().Rows(), 2);
+    sink().clear();
+    emit w->GridVouch().cellActivated(1, "cVouchID");
+    EXPECT_EQ(sink().prompts(), QStringList{"人民币的中间币种汇率没有设置！"});
+
+    // With yuan at 0.14 dollars: toward the dollar the yuan multiply as
+    // the dollar does.
+    db().exec("INSERT INTO ap_MidExch (cMidExch, cExchName, iMidExchRate, iExchRate, iError) VALUES "
+              "('美元', '人民币', 0.14, 1, 0)");
+    ASSERT_TRUE(w->initMid());
+    const MidRates* rates = w->midRates();
+    ASSERT_TRUE(rates);
+    EXPECT_EQ(rates->ToMidAmount(Money::fromWhole(710), kRmb, true).toString(2), "99.40");
+    EXPECT_EQ(rates->GetMidRate(kUsd, false), 7.1) << "the settlement's rate, not the table's";
+}
+
+// The rate window: defaults, mirrored edits, the checks of "确定", rates
+// kept to the currency's decimals, the tolerance read with separators.
+TEST_F(HxWindowTest, RateWindowDefaultsEditsChecksAndSaving)
+{
+    login(Side::AR);
+    db().exec("DELETE FROM ap_MidExch");
+    OpenUserSettings()->remove(QStringLiteral("Options/cMidExch"));
+    db().exec("UPDATE foreigncurrency SET idec = 4 WHERE cexch_name = '欧元'");
+    db().exec("INSERT INTO ap_MidExch (cMidExch, cExchName, iMidExchRate, iExchRate, iError) VALUES "
+              "('人民币', '美元', 7.0, 7.0, 0)");
+    FrmHlset d;
+    d.cJSDExchName = kUsd;
+    d.iJSDExchRate = 0;  // taken as 1
+    d.Start();
+    VouchListModel& m = d.Grid().model();
+    const auto rowOfCurrency = [&](const QString& c) {
+        for (int r = 1; r < m.Rows(); ++r)
+            if (m.text(r, "cExch_Name") == c) return r;
+        return 0;
+    };
+    const int rmb = rowOfCurrency(kRmb);
+    const int usd = rowOfCurrency(kUsd);
+    const int eur = rowOfCurrency(QStringLiteral("欧元"));
+    ASSERT_TRUE(rmb && usd && eur);
+    EXPECT_EQ(m.text(usd, "iExchRate"), "1") << "the settlement's rate whatever the table holds";
+    EXPECT_EQ(m.text(rmb, "iMidExchRate") + "/" + m.text(rmb, "iExchRate"), "1/1");
+    EXPECT_EQ(m.text(eur, "iMidExchRate"), m.text(eur, "iExchRate")) << "middle = local mirrors";
+    const double eurRate = currentRate(CurrentSession(), QStringLiteral("欧元"), "2025-03-15");
+    ASSERT_GT(eurRate, 0);
+    EXPECT_EQ(m.text(eur, "iExchRate"), FormatNum(eurRate, 8, false)) << "the public rate of the login date";
+
+    struct Edit {
+        const char* name;
+        int row;
+        const char* field;
+        const char* typed;
+        const char* middle;
+        const char* local;
+    };
+    const Edit edits[] = {
+        {"leading zero, mirrored", eur, "iMidExchRate", ".25", "0.25", "0.25"},
+        {"mirrored the other way", eur, "iExchRate", "6.123456", "6.123456", "6.123456"},
+        {"local row stays 1", rmb, "iExchRate", "3", "1", "1"},
+        {"settlement row keeps its rate", usd, "iMidExchRate", "9", "1", "1"},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        EXPECT_TRUE(m.editCell(e.row, QLatin1String(e.field), QLatin1String(e.typed)));
+        EXPECT_EQ(m.text(e.row, "iMidExchRate"), QLatin1String(e.middle));
+        EXPECT_EQ(m.text(e.row, "iExchRate"), QLatin1String(e.local));
+    }
+
+    // The checks, row by row.
+    struct Check {
+        const char* name;
+        const char* middle;
+        const char* local;
+        QString text;
+    };
+    const Check checks[] = {
+        {"local missing", "2", "", "对应本位币汇率没有设置!"},
+        {"middle missing", "", "2", "对应中间币种汇率没有设置!"},
+        {"a zero", "0", "2", "汇率不能为0!"},
+    };
+    for (const Check& c : checks) {
+        SCOPED_TRACE(c.name);
+        m.setText(eur, "iMidExchRate", QLatin1String(c.middle));
+        m.setText(eur, "iExchRate", QLatin1String(c.local));
+        sink().clear();
+        EXPECT_FALSE(d.Sure());
+        EXPECT_EQ(sink().prompts(), QStringList{c.text});
+        EXPECT_FALSE(d.bOk);
+        EXPECT_EQ(db().scalar("SELECT iExchRate FROM ap_MidExch WHERE cExchName = '美元'").toDouble(), 7.0);
+    }
+    m.setText(eur, "iMidExchRate", "6.123456");
+    m.setText(eur, "iExchRate", "6.123456");
+    d.txtError->setText("1,234.50");
+    sink().clear();
+    ASSERT_TRUE(d.Sure());
+    EXPECT_TRUE(d.bOk);
+    EXPECT_EQ(db().scalar("SELECT iExchRate FROM ap_MidExch WHERE cMidExch = '人民币' AND cExchName = '欧元'").toDouble(),
+              6.1235);
+    EXPECT_EQ(db().scalar("SELECT iExchRate FROM ap_MidExch WHERE cMidExch = '人民币' AND cExchName = '美元'").toDouble(), 1.0);
+    EXPECT_EQ(Money::fromVariant(db().scalar("SELECT MAX(iError) FROM ap_MidExch WHERE cMidExch = '人民币'")).toString(2),
+              "1234.50");
+    EXPECT_EQ(OpenUserSettings()->value("Options/cMidExch").toString(), kRmb);
+
+    // An empty box saves 0; a row with both rates empty is not saved.
+    FrmHlset again;
+    again.cJSDExchName = kUsd;
+    again.iJSDExchRate = 7.1;
+    again.Start();
+    EXPECT_EQ(again.txtError->text(), "1,234.50");
+    again.txtError->clear();
+    VouchListModel& m2 = again.Grid().model();
+    for (int r = 1; r < m2.Rows(); ++r)
+        if (m2.text(r, "cExch_Name") == "欧元") {
+            m2.setText(r, "iMidExchRate", QString());
+            m2.setText(r, "iExchRate", QString());
+        }
+    ASSERT_TRUE(again.Sure());
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM ap_MidExch WHERE cExchName = '欧元'").toInt(), 0);
+    EXPECT_EQ(db().scalar("SELECT MAX(iError) FROM ap_MidExch").toLongLong(), 0);
+}
+
+// The rewrite of a middle currency's rows is whole: a failure part-way
+// leaves the rows as they were.
+TEST_F(HxWindowTest, AFailedRateRewriteLeavesTheOldRows)
+{
+    login(Side::AR);
+    db().exec("DELETE FROM ap_MidExch");
+    db().exec("INSERT INTO ap_MidExch (cMidExch, cExchName, iMidExchRate, iExchRate, iError) VALUES "
+              "('人民币', '人民币', 1, 1, 0), ('人民币', '美元', 7, 7, 0)");
+    Session s = CurrentSession();
+    int inserts = 0;
+    s.beforeWrite = [&](const QString& sql) {
+        if (sql.startsWith("INSERT") && ++inserts == 2) throw Error(1, "test", "磁盘已满");
+    };
+    const std::vector<MidExchRow> rows{{kRmb, 1, 1}, {kUsd, 7.2, 7.2}, {QStringLiteral("欧元"), 7.8, 7.8}};
+    EXPECT_THROW(SaveMidExch(s, kRmb, rows, Money()), Error);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM ap_MidExch").toInt(), 2);
+    EXPECT_EQ(db().scalar("SELECT iExchRate FROM ap_MidExch WHERE cExchName = '美元'").toDouble(), 7.0);
+    s.beforeWrite = nullptr;
+    SaveMidExch(s, kRmb, rows, Money());
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM ap_MidExch").toInt(), 3);
+}
+
+// Closing asks about widths only when a column the user sizes moved by
+// more than 10 twips; the middle amounts' column never asks; Yes keeps
+// the new width in the user's layout.
+TEST_F(HxWindowTest, ClosingAsksAboutColumnWidthsMovedByMoreThanTen)
+{
+    login(Side::AR);
+    bill(partner(), "100");
+    settlement({{0, partner(), "100"}});
+    FrmHx* w = openFromCard();
+    ASSERT_TRUE(w);
+    // The grids round widths to whole pixels (up to 7 twips away).
+    w->GridJsd().setColWidth("iSettleMid", 3000);
+    sink().clear();
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(sink().prompts(), QStringList());
+
+    w = openFromCard();
+    ASSERT_TRUE(w);
+    const int was = w->GridVouch().colWidth("cDigest");
+    w->GridVouch().setColWidth("cDigest", was + 300);
+    sink().expect(QStringLiteral("是否保存列宽？"), mb::IdYes);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    sink().verifyPlanUsed();
+    ColSet layouts;
+    layouts.Init(g.gLogin->systemDb(), g.userId);
+    ASSERT_TRUE(layouts.Load("Ar_behxeddj"));
+    EXPECT_NEAR(layouts.Cols().Item(QStringLiteral("cDigest"))->Width, was + 300, 15);
+}
+
+}  // namespace
+}  // namespace arap::test
