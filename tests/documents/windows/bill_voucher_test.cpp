@@ -8,7 +8,7 @@
 #include "platform/gl/windows/frmPz.h"
 #include "platform/ui/VouchList.h"
 #include "shell/Vouchers.h"
-#include "support/ScriptedModal.h"
+#include "platform/modal/ExecModal.h"
 #include "vouchers/windows/FrmZDKJ.h"
 
 #include <QDir>
@@ -25,8 +25,6 @@ protected:
     {
         DemoSessionFixture::SetUp();
         loginSupervisor();
-        modal = std::make_shared<ScriptedModal>();
-        g.modalRunner = modal;
         previous = InstallVoucherMakingHost([this] {
             std::unique_ptr<VoucherMakingHost> h = MakeDesktopVoucherHost();
             h->builder = [this](const Session& s, const clsZD& r, clsFLList& out) { return invoiceEntries(s, r, out); };
@@ -41,8 +39,6 @@ protected:
             w->close();
             w.reset();
         }
-        modal->verifyPlanUsed();
-        g.modalRunner.reset();
         DemoSessionFixture::TearDown();
     }
 
@@ -51,7 +47,7 @@ protected:
     bool invoiceEntries(const Session& s, const clsZD& r, clsFLList& out)
     {
         const QString receivable = s.db->scalar(QStringLiteral("SELECT ccode FROM code WHERE cother = 'AR' AND bend = 1 "
-                                                               "ORDER BY ccode LIMIT 1")).toString();
+                                                               "ORDER BY ccode NOT LIKE '1122%', ccode LIMIT 1")).toString();
         const QString revenue = s.db->scalar(QStringLiteral("SELECT ccode FROM code WHERE COALESCE(cother, '') = '' AND "
                                                             "bend = 1 AND ccode LIKE '6%' ORDER BY ccode LIMIT 1")).toString();
         const RecordSet lines = s.db->query(
@@ -113,7 +109,6 @@ protected:
         return w->LinkID;
     }
 
-    std::shared_ptr<ScriptedModal> modal;
     VoucherMakingHostMaker previous;
     std::unique_ptr<frmBill> w;
 };
@@ -127,8 +122,12 @@ TEST_F(BillVoucherTest, YesToTheQuestionOpensTheEditorAndTheSavedVoucherReachesT
     QString shownNumber;
     int shownLines = 0;
     bool saved = false;
-    modal->expect(QStringLiteral("frmPz"), [&](QWidget& window) {
-        auto& pz = dynamic_cast<frmPz&>(window);
+    QStringList modals;
+    const ModalHandlerScope editor([&](QDialog& window) {
+        modals << window.objectName();
+        auto* found = qobject_cast<frmPz*>(&window);
+        if (!found) return int(QDialog::Rejected);
+        frmPz& pz = *found;
         shownLines = int(pz.current().lines.size());
         shownNumber = pz.current().lines.empty() ? QString() : pz.current().lines.front().text(QStringLiteral("coutid"));
         if (const QString dir = qEnvironmentVariable("ARAP_SCREENSHOTS"); !dir.isEmpty()) {
@@ -145,6 +144,7 @@ TEST_F(BillVoucherTest, YesToTheQuestionOpensTheEditorAndTheSavedVoucherReachesT
     });
     clickEnabled(w->button(QStringLiteral("Sign")), "Sign");
 
+    EXPECT_EQ(modals, QStringList{QStringLiteral("frmPz")});
     EXPECT_TRUE(saved) << sink().prompts().join(u'|').toStdString();
     EXPECT_EQ(shownLines, 2);
     EXPECT_TRUE(shownNumber.startsWith(number)) << shownNumber.toStdString();
