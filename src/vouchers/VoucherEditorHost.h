@@ -72,7 +72,7 @@ public:
     void ARPZ_Save(const RecordSet& rstCurrentVouch, bool& IsSuccess);
     void ShowMsg(const QString& text);
 
-    // The vouchers stored in the last run (new mode), in order of saving.
+    // The vouchers stored in the last run, in order of saving.
     const QStringList& savedVouchers() const { return m_saved; }
 
 protected:
