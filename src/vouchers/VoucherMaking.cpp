@@ -134,10 +134,15 @@ bool MakePZ(const Session& s, clsZDList& requests, VoucherMakingHost& host)
 {
     std::vector<QString> locked;
     bool result = false;
+    // A message closes the wait window first, as the module's box does.
+    auto tell = [&](const QString& text, int flags) {
+        host.closeWait();
+        SysMsgBox(s, text, flags);
+    };
     // Whether the processing still waits for its voucher; says why not.
     auto stillOpen = [&](const clsZD& r) {
         if (GetProcPzId(s, r.cProcStyle, r.cCancelNo).isEmpty()) return true;
-        SysMsgBox(s, kTakenMeanwhile, mb::Information);
+        tell(kTakenMeanwhile, mb::Information);
         return false;
     };
     try {
@@ -150,8 +155,7 @@ bool MakePZ(const Session& s, clsZDList& requests, VoucherMakingHost& host)
                 break;
             }
             if (!s.locks || !s.locks->lock(kLockType, kLockOperation, s.operatorName, s.machineName, r.cCancelNo)) {
-                SysMsgBox(s, s.isAp() ? QStringLiteral("该供应商已被锁定！") : QStringLiteral("该客户已被锁定！"),
-                          mb::Information);
+                tell(s.isAp() ? QStringLiteral("该供应商已被锁定！") : QStringLiteral("该客户已被锁定！"), mb::Information);
                 allLocked = false;
                 break;
             }
@@ -182,10 +186,9 @@ bool MakePZ(const Session& s, clsZDList& requests, VoucherMakingHost& host)
             }
         }
     } catch (const std::exception& e) {
-        host.closeWait();
         host.busy(false);
         qCWarning(lcVoucherMaking).noquote() << "voucher making failed:" << descriptionOf(e);
-        SysMsgBox(s, QStringLiteral("制单出现异常，原因为[") + descriptionOf(e) + QLatin1Char(']'), mb::Critical);
+        tell(QStringLiteral("制单出现异常，原因为[") + descriptionOf(e) + QLatin1Char(']'), mb::Critical);
         result = false;
     }
 
