@@ -13,6 +13,7 @@
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WindowRegistry.h"
 #include "verification/windows/frmExport.h"
+#include "vouchers/windows/FrmZDKJ.h"
 
 namespace arap {
 
@@ -30,6 +31,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterReceiptListWindows(registry);
     RegisterVerificationWindows(registry);
     RegisterPostingWindows(registry);
+    RegisterVoucherWindows(registry);
 }
 
 }  // namespace arap

@@ -1,11 +1,12 @@
 #pragma once
-// Names of voucher making's work tables. They are temporary tables of the
-// session's own connection, so a fixed name never meets another session's.
+// Names of voucher making's work tables (voucher making owns them).
+#include "vouchers/VoucherMaking.h"
+
 #include <QString>
 
 namespace arap {
 
-inline QString WorkTableZD1() { return QStringLiteral("TmpZD1"); }
-inline QString WorkTableZD2() { return QStringLiteral("TmpZD2"); }
+inline QString WorkTableZD1() { return ZDWorkTable1(); }
+inline QString WorkTableZD2() { return ZDWorkTable2(); }
 
 }  // namespace arap

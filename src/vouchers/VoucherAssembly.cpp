@@ -31,8 +31,8 @@ const QString kMergeMap = QStringLiteral("arap_ZDMerge");
 const QString kVoucherMap = QStringLiteral("arap_ZDVouch");
 const QString kLineMap = QStringLiteral("arap_ZDLine");
 
-constexpr int kChunkRows = 400;
-
+using vouchersql::insertChunked;
+using vouchersql::makeHelper;
 using vouchersql::textOrNull;
 using vouchersql::write;
 
@@ -56,32 +56,6 @@ SqlValue defineValue(int index, const std::optional<QString>& value)
         return ok ? SqlValue(n) : SqlValue(kNull);
     }
     return *value;
-}
-
-// Rows into a table, many per statement.
-void insertChunked(const Session& s, const QString& table, const QStringList& columns, const std::vector<SqlParams>& rows)
-{
-    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QLatin1Char(',')));
-    const QString one = QStringLiteral("(") + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))
-                  + QLatin1Char(')');
-    // Within the bound values a statement may carry on SQLite.
-    const size_t chunk = size_t(std::max(1, std::min(kChunkRows, 30000 / int(columns.size()))));
-    for (size_t from = 0; from < rows.size(); from += chunk) {
-        const size_t to = std::min(rows.size(), from + chunk);
-        QStringList tuples;
-        SqlParams params;
-        for (size_t i = from; i < to; ++i) {
-            tuples << one;
-            params.insert(params.end(), rows[i].begin(), rows[i].end());
-        }
-        write(s, head + tuples.join(QLatin1Char(',')), params);
-    }
-}
-
-void makeHelper(const Session& s, const QString& table, const QString& columns)
-{
-    dbOf(s).exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
-    dbOf(s).exec(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(table, columns));
 }
 
 void dropHelpers(const Session& s)

@@ -1,11 +1,90 @@
 #include "vouchers/VoucherMaking.h"
 
 #include "platform/db/Db.h"
+#include "platform/db/Error.h"
+#include "platform/session/Guards.h"
 #include "platform/session/Messages.h"
 #include "platform/session/Session.h"
+#include "platform/suite/Login.h"
 #include "platform/text/DateText.h"
+#include "vouchers/VoucherAssembly.h"
+#include "vouchers/VoucherKinds.h"
+
+#include <QLoggingCategory>
+#include <optional>
+#include <vector>
 
 namespace arap {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcVoucherMaking, "arap.vouchers.making")
+
+const QString kLockType = QStringLiteral("ZD");
+const QString kLockOperation = QStringLiteral("制单");
+const QString kTakenMeanwhile = QStringLiteral("已被其他人生成凭证或取消操作");
+const QString kGone = QStringLiteral("已进行取消操作");
+
+QString descriptionOf(const std::exception& e)
+{
+    if (const auto* err = dynamic_cast<const Error*>(&e)) return err->description();
+    return QString::fromUtf8(e.what());
+}
+
+// A function claim of the session's login for the span of the guard,
+// refusals shown as the claim service gives them. A session without a login
+// (filled by hand) has no claims to take.
+class Claim {
+public:
+    Claim(const Session& s, const QString& name) : m_s(s)
+    {
+        if (!s.login) {
+            m_held = true;
+            return;
+        }
+        Login& login = *s.login;
+        try {
+            login.ClearError();
+            if (login.FunctionClaim(name, kClaimTest) && login.FunctionClaim(name, kClaimTake)) {
+                m_name = name;
+                m_held = true;
+                return;
+            }
+            SysMsgBox(s, login.LastErrorText(), mb::Information);
+            login.ClearError();
+        } catch (const std::exception& e) {
+            SysMsgBox(s, QStringLiteral("功能申请出现异常，原因为[") + descriptionOf(e) + QLatin1Char(']'), mb::Critical);
+        }
+    }
+    ~Claim()
+    {
+        if (m_name.isEmpty() || !m_s.login) return;
+        try {
+            m_s.login->FunctionClaim(m_name, kClaimRelease);
+            m_s.login->ClearError();
+        } catch (const std::exception& e) {
+            SysMsgBox(m_s, QStringLiteral("功能释放出现异常，原因为[") + descriptionOf(e) + QLatin1Char(']'), mb::Critical);
+        }
+    }
+    Claim(const Claim&) = delete;
+    Claim& operator=(const Claim&) = delete;
+
+    bool held() const { return m_held; }
+
+private:
+    const Session& m_s;
+    QString m_name;
+    bool m_held = false;
+};
+
+QString firstVoucher(const Session& s, const QString& sql, const SqlParams& params)
+{
+    const RecordSet r = s.db->query(sql, params);
+    if (r.isEmpty()) return kGone;
+    return r.at(0, 0).toString();
+}
+
+}  // namespace
 
 bool CheckZDDate(const QString& voucherDate, const QString& documentDate, QString& message)
 {
@@ -23,21 +102,142 @@ bool CheckZDDate(const QString& voucherDate, const QString& documentDate, QStrin
     return true;
 }
 
-bool MakeProcPZ(const Session& s, const QString& cProcStyle, const QString& cCancelNo, const QString& cVouchID)
+bool HasVoucher(const Session& s, const QString& cProcStyle, const QString& cCancelNo)
 {
-    (void)cVouchID;
+    if (!s.db) throw Error(-1, QStringLiteral("HasVoucher"), QStringLiteral("数据库连接未打开"));
+    return s.db
+        ->scalar(QStringLiteral("SELECT 1 FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ? "
+                                "AND cPZID IS NOT NULL LIMIT 1"),
+                 {s.sysId(), cProcStyle, cCancelNo})
+        .isValid();
+}
+
+QString GetProcPzId(const Session& s, const QString& cProcStyle, const QString& cCancelNo)
+{
+    if (!s.db) throw Error(-1, QStringLiteral("GetProcPzId"), QStringLiteral("数据库连接未打开"));
+    static const QStringList noteCodes = {QStringLiteral("9A"), QStringLiteral("9B"), QStringLiteral("9C"),
+                                          QStringLiteral("9D"), QStringLiteral("9E"), QStringLiteral("TP")};
+    if (cProcStyle == QLatin1String("9F"))
+        return firstVoucher(s, QStringLiteral("SELECT cPZID FROM Ar_BadPara WHERE cProcStyle = ? AND cCancelNo = ? "
+                                              "ORDER BY ID LIMIT 1"),
+                            {cProcStyle, cCancelNo});
+    if (noteCodes.contains(cProcStyle))
+        return firstVoucher(s, QStringLiteral("SELECT cPZID FROM Ap_Note_Sub WHERE cProcStyle = ? AND cCancelNo = ? "
+                                              "ORDER BY ID LIMIT 1"),
+                            {cProcStyle, cCancelNo});
+    return firstVoucher(s, QStringLiteral("SELECT cPZID FROM Ap_Detail WHERE cProcStyle = ? AND cCancelNo = ? AND cFlag = ? "
+                                          "ORDER BY Auto_ID LIMIT 1"),
+                        {cProcStyle, cCancelNo, s.sysId()});
+}
+
+bool MakePZ(const Session& s, clsZDList& requests, VoucherMakingHost& host)
+{
+    std::vector<QString> locked;
+    bool result = false;
+    // A message closes the wait window first, as the module's box does.
+    auto tell = [&](const QString& text, int flags) {
+        host.closeWait();
+        SysMsgBox(s, text, flags);
+    };
+    // Whether the processing still waits for its voucher; says why not.
+    auto stillOpen = [&](const clsZD& r) {
+        if (GetProcPzId(s, r.cProcStyle, r.cCancelNo).isEmpty()) return true;
+        tell(kTakenMeanwhile, mb::Information);
+        return false;
+    };
+    try {
+        bool allLocked = true;
+        host.showWait(QStringLiteral("正在对单据加锁"), int(requests.count()));
+        for (long i = 1; i <= requests.count() && allLocked; ++i) {
+            clsZD& r = *requests.item(i);
+            if (!stillOpen(r)) {
+                allLocked = false;
+                break;
+            }
+            if (!s.locks || !s.locks->lock(kLockType, kLockOperation, s.operatorName, s.machineName, r.cCancelNo)) {
+                tell(s.isAp() ? QStringLiteral("该供应商已被锁定！") : QStringLiteral("该客户已被锁定！"), mb::Information);
+                allLocked = false;
+                break;
+            }
+            locked.push_back(r.cCancelNo);
+            // Someone may have made its voucher or undone it before the lock.
+            if (!stillOpen(r)) {
+                allLocked = false;
+                break;
+            }
+            if (!r.dBillDate.isValid()) r.dBillDate = s.loginDate;
+            host.stepWait();
+        }
+        if (allLocked) {
+            host.busy(true);
+            s.db->exec(QStringLiteral("DROP TABLE IF EXISTS ") + ZDWorkTable1());
+            s.db->exec(QStringLiteral("DROP TABLE IF EXISTS ") + ZDWorkTable2());
+            CreateZDTmp(s, ZDWorkTable1());
+            const AssemblyAnswer a =
+                AssemblePZ(s, requests, ZDWorkTable1(), ZDWorkTable2(), host.builder,
+                           [&](const QString& text, int done, int total) { host.assemblyProgress(text, done, total); });
+            host.closeWait();
+            host.busy(false);
+            if (!a.ok) {
+                if (!a.refusal.isEmpty()) SysMsgBox(s, a.refusal, a.flags);
+            } else {
+                result = true;
+                host.runEditorHost(s);
+            }
+        }
+    } catch (const std::exception& e) {
+        host.busy(false);
+        qCWarning(lcVoucherMaking).noquote() << "voucher making failed:" << descriptionOf(e);
+        tell(QStringLiteral("制单出现异常，原因为[") + descriptionOf(e) + QLatin1Char(']'), mb::Critical);
+        result = false;
+    }
+
+    host.showWait(QStringLiteral("正在解锁单据"), int(locked.size()));
+    for (const QString& key : locked) {
+        try {
+            s.locks->unlock(kLockType, key);
+        } catch (const std::exception& e) {
+            // The lock then goes with the session.
+            qCWarning(lcVoucherMaking).noquote() << "unlock" << key << "failed:" << descriptionOf(e);
+        }
+        host.stepWait();
+    }
+    host.closeWait();
+    host.busy(false);
+    return result;
+}
+
+bool MakeProcPZ(const Session& s, const QString& cProcStyle, const QString& cCancelNo, const QString& cVouchID,
+                VoucherMakingHost& host)
+{
     if (!s.db) return false;
-    const QVariant made = s.db->scalar(
-        QStringLiteral("SELECT cPZID FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ? "
-                       "AND cPZID IS NOT NULL LIMIT 1"),
-        {s.sysId(), cProcStyle, cCancelNo});
-    if (made.isValid()) {
-        SysMsgBox(s, QStringLiteral("凭证已生成,不能重复制单。"), mb::Information);
+    clsZDList list;
+    try {
+        if (HasVoucher(s, cProcStyle, cCancelNo)) {
+            SysMsgBox(s, QStringLiteral("凭证已生成,不能重复制单。"), mb::Information);
+            return false;
+        }
+        auto r = std::make_shared<clsZD>();
+        r->cPH = QStringLiteral("1");
+        r->cPzlb = GetPzlb(s, cProcStyle);
+        r->cProcSign = GetZDSign(cProcStyle);
+        r->cProcStyle = cProcStyle;
+        r->cCancelNo = cCancelNo;
+        r->cVouchID = cVouchID;
+        list.Add(r);
+    } catch (const std::exception& e) {
+        SysMsgBox(s, QStringLiteral("制单出现异常，原因为[") + descriptionOf(e) + QLatin1Char(']'), mb::Critical);
         return false;
     }
-    // The voucher entries and the general ledger's editor come with voucher
-    // making itself.
-    PlainMsgBox(s, QStringLiteral("此功能暂未提供。"));
+
+    const Claim making(s, s.sysId() + QStringLiteral("0402"));
+    if (!making.held()) return false;
+    std::optional<Claim> purchases;
+    if (s.isAp() && (cProcStyle.startsWith(QLatin1Char('0')) || cProcStyle == QLatin1String("XJ"))) {
+        purchases.emplace(s, s.sysId() + QStringLiteral("0403"));
+        if (!purchases->held()) return false;
+    }
+    MakePZ(s, list, host);
     return false;
 }
 

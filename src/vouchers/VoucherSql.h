@@ -6,6 +6,10 @@
 #include "platform/db/Error.h"
 #include "platform/session/Session.h"
 
+#include <QStringList>
+#include <algorithm>
+#include <vector>
+
 namespace arap::vouchersql {
 
 inline Db& dbOf(const Session& s, const char* operation)
@@ -28,5 +32,33 @@ inline int write(const Session& s, const QString& sql, const SqlParams& params =
 }
 
 inline SqlValue textOrNull(const QString& text) { return text.isEmpty() ? SqlValue(kNull) : SqlValue(text); }
+
+// Rows into a table, many per statement (within the bound values a
+// statement may carry on SQLite).
+inline void insertChunked(const Session& s, const QString& table, const QStringList& columns,
+                          const std::vector<SqlParams>& rows)
+{
+    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QLatin1Char(',')));
+    const QString one = QStringLiteral("(") + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                  + QLatin1Char(')');
+    const size_t chunk = size_t(std::max(1, std::min(400, 30000 / int(columns.size()))));
+    for (size_t from = 0; from < rows.size(); from += chunk) {
+        const size_t to = std::min(rows.size(), from + chunk);
+        QStringList tuples;
+        SqlParams params;
+        for (size_t i = from; i < to; ++i) {
+            tuples << one;
+            params.insert(params.end(), rows[i].begin(), rows[i].end());
+        }
+        write(s, head + tuples.join(QLatin1Char(',')), params);
+    }
+}
+
+// A fresh helper table of the connection.
+inline void makeHelper(const Session& s, const QString& table, const QString& columns)
+{
+    dbOf(s, "makeHelper").exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+    dbOf(s, "makeHelper").exec(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(table, columns));
+}
 
 }  // namespace arap::vouchersql

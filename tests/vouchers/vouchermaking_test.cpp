@@ -50,7 +50,7 @@ protected:
     }
 };
 
-TEST_F(MakeProcPZTest, RefusesARepeatAndOtherwiseSaysVoucherMakingIsNotThereYet)
+TEST_F(MakeProcPZTest, RefusesARepeatAndWithoutLockServiceMakesNothing)
 {
     const QString number = QStringLiteral("JZR00000000001");
     detailRow(QStringLiteral("AR"), QStringLiteral("R0"), number, QVariant());
@@ -58,10 +58,10 @@ TEST_F(MakeProcPZTest, RefusesARepeatAndOtherwiseSaysVoucherMakingIsNotThereYet)
     detailRow(QStringLiteral("AP"), QStringLiteral("R0"), number, QStringLiteral("记-0007"));
     detailRow(QStringLiteral("AR"), QStringLiteral("R0"), QStringLiteral("JZR00000000002"), QStringLiteral("记-0008"));
 
+    // Nothing would keep two makers apart: refused as a lock held.
     EXPECT_FALSE(MakeProcPZ(QStringLiteral("R0"), number, QStringLiteral("0000000001")));
     ASSERT_EQ(sink().shown().size(), 1u);
-    EXPECT_EQ(sink().shown()[0].prompt, QStringLiteral("此功能暂未提供。"));
-    EXPECT_TRUE(sink().shown()[0].plain);
+    EXPECT_EQ(sink().shown()[0].prompt, QStringLiteral("该客户已被锁定！"));
 
     sink().clear();
     db().exec(QStringLiteral("UPDATE Ap_Detail SET cPZID = ? WHERE cFlag = ? AND cCancelNo = ?"),
@@ -77,9 +77,10 @@ TEST_F(MakeProcPZTest, ValuesWithApostrophesAreMatchedAsTyped)
 {
     const QString number = QStringLiteral("JZR0'1 OR '1'='1");
     detailRow(QStringLiteral("AR"), QStringLiteral("R0"), QStringLiteral("JZR0other"), QStringLiteral("记-0001"));
+    // Only the other processing has rows: this one is gone.
     EXPECT_FALSE(MakeProcPZ(QStringLiteral("R0"), number, QStringLiteral("'1")));
     ASSERT_EQ(sink().shown().size(), 1u);
-    EXPECT_EQ(sink().shown()[0].prompt, QStringLiteral("此功能暂未提供。"));
+    EXPECT_EQ(sink().shown()[0].prompt, QStringLiteral("已被其他人生成凭证或取消操作"));
 
     sink().clear();
     detailRow(QStringLiteral("AR"), QStringLiteral("R0"), number, QStringLiteral("记-0002"));

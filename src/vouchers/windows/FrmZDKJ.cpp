@@ -1,0 +1,129 @@
+#include "vouchers/windows/FrmZDKJ.h"
+
+#include "platform/gl/ZzPub.h"
+#include "platform/gl/windows/clsPz.h"
+#include "shell/Globals.h"
+#include "shell/Vouchers.h"
+#include "shell/windows/WaitWindow.h"
+#include "shell/windows/WindowRegistry.h"
+
+#include <QApplication>
+#include <QMetaObject>
+
+namespace arap {
+
+namespace {
+
+// The general ledger's voucher component as the host drives it.
+class GlEditor : public VoucherEditor {
+public:
+    explicit GlEditor(clsPz& pz) : m_pz(pz) {}
+
+    void prepare(const Session& s, const QString& accountControl) override
+    {
+        m_pz.zzLogin = s;
+        if (hasGlobals()) {
+            m_pz.zzSys = globals().gZzPub;
+            m_pz.referRunner = globals().gReferRunner;
+        }
+        m_pz.AccountControl = accountControl;
+        if (m_pz.zzSys) m_pz.zzSys->InitPzTempTbl();
+        else if (s.db) CreateVoucherInterfaceTable(*s.db);
+    }
+    void setSaveHandler(SaveHandler handler) override { m_handler = std::move(handler); }
+    bool StartUpPz(const QString& sysId, const QString& functionId, int mode, const QString& language,
+                   const QString& coutsysname, int period, const QString& coutsign, const QString& id) override
+    {
+        return m_pz.StartUpPz(sysId, functionId, mode, language, coutsysname, period, coutsign, id);
+    }
+    void ShowMsg(const QString& text) override { m_pz.ShowMsg(text); }
+
+    bool save(const RecordSet& lines) const { return m_handler ? m_handler(lines) : true; }
+
+private:
+    clsPz& m_pz;
+    SaveHandler m_handler;
+};
+
+class DesktopVoucherHost : public VoucherMakingHost {
+public:
+    ~DesktopVoucherHost() override { busy(false); }
+
+    void showWait(const QString& text, int steps) override
+    {
+        if (!hasGlobals()) return;
+        ShowWait(text, steps > 0);
+        if (steps > 0 && globals().gWait) globals().gWait->setMax(steps);
+    }
+    void stepWait() override
+    {
+        if (hasGlobals() && globals().gWait) globals().gWait->setPosition(globals().gWait->position() + 1);
+    }
+    void closeWait() override { CloseWait(); }
+    void assemblyProgress(const QString& text, int done, int total) override
+    {
+        if (!hasGlobals()) return;
+        const std::shared_ptr<IWaitWindow>& w = globals().gWait;
+        if (!w || m_stage != text) {
+            m_stage = text;
+            showWait(text, total);
+        }
+        if (globals().gWait) globals().gWait->setPosition(done);
+    }
+    void busy(bool on) override
+    {
+        if (on == m_busy || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+        m_busy = on;
+        if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+        else QApplication::restoreOverrideCursor();
+    }
+    void runEditorHost(const Session& s) override
+    {
+        FrmZDKJ host(s);
+        host.batchSaved = [](const QString& batch) {
+            // The voucher-making list drops the rows of the batch saved.
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("frmZD1")) {
+                    w->raise();
+                    QMetaObject::invokeMethod(w, "RemoveBatch", Q_ARG(QString, batch));
+                }
+        };
+        host.LoadZZPz();
+    }
+
+private:
+    QString m_stage;
+    bool m_busy = false;
+};
+
+}  // namespace
+
+FrmZDKJ::FrmZDKJ(const Session& s, QWidget* parent) : QWidget(parent), VoucherEditorHost(s)
+{
+    setObjectName(QStringLiteral("FrmZDKJ"));
+    setWindowTitle(QStringLiteral("制单临时"));
+    setWindowState(Qt::WindowMaximized);
+}
+
+FrmZDKJ::~FrmZDKJ() = default;
+
+bool FrmZDKJ::LoadZZPz()
+{
+    clsPz pz;
+    m_pz = &pz;
+    GlEditor editor(pz);
+    connect(&pz, &clsPz::Save, this, [&editor](const RecordSet& lines, bool& IsSuccess) { IsSuccess = editor.save(lines); });
+    const bool opened = VoucherEditorHost::LoadZZPz(editor);
+    m_pz = nullptr;
+    return opened;
+}
+
+std::unique_ptr<VoucherMakingHost> MakeDesktopVoucherHost() { return std::make_unique<DesktopVoucherHost>(); }
+
+void RegisterVoucherWindows(WindowRegistry& registry)
+{
+    (void)registry;
+    InstallVoucherMakingHost(MakeDesktopVoucherHost);
+}
+
+}  // namespace arap
