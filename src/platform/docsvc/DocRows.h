@@ -78,6 +78,15 @@ bool updateAtVersion(const Session& s, const HeadTable& t, const ColumnValues& v
 // another write first.
 QSet<qint64> updateManyAtVersion(const Session& s, const HeadTable& t, const ColumnValues& values,
                                  const QList<std::pair<qint64, qint64>>& versions, Audited state = Audited::No);
+// Writes the values into head row `id`, raising the version, only while it
+// is stored as a save just left it: every column of `saved` but its last
+// `extra` (names the insert gave beside the row) holds the saved value, the
+// version among them, and the line table holds the saved lines, none of
+// them carrying `voucherLink` (the voucher write-back sets it without
+// raising the version). False (nothing written) otherwise: the caller then
+// reads the document as stored.
+bool updateAsSaved(const Session& s, const HeadTable& t, const ColumnValues& values, const RecordSet& saved, int extra,
+                   const LineTable& lines, const RecordSet& savedLines, const QString& voucherLink);
 // Whether head row `id` is still stored at `version`.
 bool isAtVersion(const Session& s, const HeadTable& t, qint64 id, qint64 version);
 // Deletes head row `id` while it still has `version` and is not audited.
