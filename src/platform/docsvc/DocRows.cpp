@@ -113,13 +113,17 @@ bool updateAsSaved(const Session& s, const HeadTable& t, const ColumnValues& val
     params.push_back(id);
     const QStringList& names = saved.fieldNames();
     const QVariantList& row = saved.rows().first();
+    sql.reserve(sql.size() + 24 * names.size() + 256);
+    params.reserve(names.size() + size_t(savedLines.recordCount()) + 8);
     for (int c = 0; c < names.size() - extra; ++c) {
         if (names.at(c).compare(t.id, Qt::CaseInsensitive) == 0) continue;
         const QVariant& v = row.at(c);
+        sql += QLatin1String(" AND ");
+        sql += names.at(c);
         if (v.isNull() || !v.isValid()) {
-            sql += QStringLiteral(" AND %1 IS NULL").arg(names.at(c));
+            sql += QLatin1String(" IS NULL");
         } else {
-            sql += QStringLiteral(" AND %1 = ?").arg(names.at(c));
+            sql += QLatin1String(" = ?");
             params.emplace_back(v);
         }
     }
