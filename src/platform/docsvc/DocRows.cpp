@@ -79,6 +79,17 @@ void roundAmounts(DocRows& d, const Columns& head, const Columns& lines, int dec
     for (RowValues& l : d.lines) roundAmounts(l, lines, decimals);
 }
 
+std::optional<RowValues> conditionAtSavedVersion(const QString& condition, qint64 savedVersion)
+{
+    QDomDocument holder;
+    const QDomElement e = messageElement(condition, holder);
+    if (e.isNull()) return std::nullopt;
+    RowValues c = RowValues::fromElement(e);
+    const QString version = c.value(QStringLiteral("Zorvts")).trimmed();
+    if (version.isEmpty() || isStale(version, savedVersion)) return std::nullopt;
+    return c;
+}
+
 bool namesStored(const QString& sentNumber, const QString& storedNumber, const QString& sentType,
                  const QString& storedType)
 {

@@ -59,6 +59,10 @@ inline const QString kNoReadRight = QStringLiteral("您没有查看该单据的�
 // Whether a request that carries version `sent` ("" when it carries none)
 // was read from another version than the stored one.
 bool isStale(const QString& sent, qint64 stored);
+// The values of an audit condition that names `savedVersion`, the version
+// a save just left; none for a malformed condition, one naming another
+// version or none (that one means the document as stored now).
+std::optional<RowValues> conditionAtSavedVersion(const QString& condition, qint64 savedVersion);
 // Whether the stored head a request's key found is the document the
 // request was read from: the number and type it sent (blank: not sent)
 // are the stored ones. Otherwise the document read is gone.

@@ -520,17 +520,13 @@ DocAnswer auditByCondition(const Session& s, const QString& condition, QString& 
 std::optional<Located> savedTarget(std::optional<Located> saved, const QString& condition)
 {
     if (!saved) return std::nullopt;
-    QDomDocument holder;
-    const QDomElement e = messageElement(condition, holder);
-    if (e.isNull()) return std::nullopt;
-    const RowValues c = RowValues::fromElement(e);
-    const QString version = c.value(QStringLiteral("Zorvts")).trimmed();
+    const auto c = conditionAtSavedVersion(condition, saved->version);
+    if (!c) return std::nullopt;
     // The type as code or name, as the condition's readers take it.
-    const auto kind = purbill::kindOfType(c.value(QStringLiteral("cVouchType")));
-    if (c.value(QStringLiteral("PBVID")).trimmed().toLongLong() != saved->id || version.isEmpty()
-        || isStale(version, saved->version) || xmlFlag(c.value(QStringLiteral("bFirst")))
-        || xmlFlag(c.value(QStringLiteral("cCancelNo"))) || !kind || kind->type != saved->type
-        || !namesStored(c.value(QStringLiteral("cVouchID")), saved->number))
+    const auto kind = purbill::kindOfType(c->value(QStringLiteral("cVouchType")));
+    if (c->value(QStringLiteral("PBVID")).trimmed().toLongLong() != saved->id || xmlFlag(c->value(QStringLiteral("bFirst")))
+        || xmlFlag(c->value(QStringLiteral("cCancelNo"))) || !kind || kind->type != saved->type
+        || !namesStored(c->value(QStringLiteral("cVouchID")), saved->number))
         return std::nullopt;
     return saved;
 }

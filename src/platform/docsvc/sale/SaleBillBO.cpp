@@ -422,16 +422,10 @@ std::optional<Located> SaleBillBO::savedTarget(const QString& condition)
 {
     std::optional<Located> saved = std::exchange(m_saved, std::nullopt);
     if (!saved) return std::nullopt;
-    QDomDocument holder;
-    const QDomElement e = messageElement(condition, holder);
-    if (e.isNull()) return std::nullopt;
-    const RowValues c = RowValues::fromElement(e);
-    // Only a condition naming the saved invoice at its saved version: one
-    // without a version means the invoice as stored now.
-    const QString version = c.value(QStringLiteral("Zorvts")).trimmed();
-    if (c.value(QStringLiteral("SBVID")).trimmed().toLongLong() != saved->id || version.isEmpty()
-        || isStale(version, saved->version) || xmlFlag(c.value(QStringLiteral("cCancelNo")))
-        || !namesStored(c.value(QStringLiteral("cVouchID")), saved->number, c.value(QStringLiteral("cVouchType")), saved->type))
+    const auto c = conditionAtSavedVersion(condition, saved->version);
+    if (!c || c->value(QStringLiteral("SBVID")).trimmed().toLongLong() != saved->id
+        || xmlFlag(c->value(QStringLiteral("cCancelNo")))
+        || !namesStored(c->value(QStringLiteral("cVouchID")), saved->number, c->value(QStringLiteral("cVouchType")), saved->type))
         return std::nullopt;
     return saved;
 }
