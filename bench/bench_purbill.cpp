@@ -160,7 +160,7 @@ public:
             e.setAttribute(QStringLiteral("cCancelNo"), 0);
             condition.appendChild(e);
             QString text;
-            if (!Sign_PurBill(m_bo.session(), condition.toString(-1), text))
+            if (!m_bo.Sign(condition.toString(-1), text))
                 die(QStringLiteral("audit %1: %2").arg(i).arg(text));
             t.commit();
         }

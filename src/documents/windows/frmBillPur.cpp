@@ -411,7 +411,7 @@ bool frmBillPur::signShown(bool cancel, QString& text)
     m_card->getVoucherData(domHead, domBody);
     const QString condition = auditCondition(false, cancel);
     const Session& session = m_bo->session();
-    return cancel ? CancelSign_PurBill(session, condition, text) : Sign_PurBill(session, condition, text);
+    return cancel ? CancelSign_PurBill(session, condition, text) : m_bo->Sign(condition, text);
 }
 
 void frmBillPur::afterSign(bool cancel, const QString& reply)

@@ -79,6 +79,17 @@ void roundAmounts(DocRows& d, const Columns& head, const Columns& lines, int dec
     for (RowValues& l : d.lines) roundAmounts(l, lines, decimals);
 }
 
+std::optional<RowValues> conditionAtSavedVersion(const QString& condition, qint64 savedVersion)
+{
+    QDomDocument holder;
+    const QDomElement e = messageElement(condition, holder);
+    if (e.isNull()) return std::nullopt;
+    RowValues c = RowValues::fromElement(e);
+    const QString version = c.value(QStringLiteral("Zorvts")).trimmed();
+    if (version.isEmpty() || isStale(version, savedVersion)) return std::nullopt;
+    return c;
+}
+
 bool namesStored(const QString& sentNumber, const QString& storedNumber, const QString& sentType,
                  const QString& storedType)
 {
@@ -100,6 +111,54 @@ bool updateAtVersion(const Session& s, const HeadTable& t, const ColumnValues& v
                         .arg(tableName(t.table), sets, t.version, t.id, t.checker, audited),
                     params)
            == 1;
+}
+
+bool updateAsSaved(const Session& s, const HeadTable& t, const ColumnValues& values, const RecordSet& saved, int extra,
+                   const LineTable& lines, const RecordSet& savedLines, const QString& voucherLink)
+{
+    if (saved.isEmpty()) return false;
+    SqlParams params;
+    QString sql = QStringLiteral("UPDATE %1 SET %2, %3 = %3 + 1 WHERE %4 = ?")
+                      .arg(tableName(t.table), assignments(values, params), t.version, t.id);
+    const qint64 id = saved[t.id].toInt64();
+    params.push_back(id);
+    const QStringList& names = saved.fieldNames();
+    const QVariantList& row = saved.rows().first();
+    sql.reserve(sql.size() + 24 * names.size() + 256);
+    params.reserve(names.size() + size_t(savedLines.recordCount()) + 8);
+    for (int c = 0; c < names.size() - extra; ++c) {
+        if (names.at(c).compare(t.id, Qt::CaseInsensitive) == 0) continue;
+        const QVariant& v = row.at(c);
+        sql += QLatin1String(" AND ");
+        sql += names.at(c);
+        if (v.isNull() || !v.isValid()) {
+            sql += QLatin1String(" IS NULL");
+        } else {
+            sql += QLatin1String(" = ?");
+            params.emplace_back(v);
+        }
+    }
+    const QString lineTable = tableName(lines.table);
+    sql += QStringLiteral(" AND (SELECT COUNT(*) FROM %1 WHERE %2 = ?) = ?").arg(lineTable, lines.link);
+    params.push_back(id);
+    params.push_back(savedLines.recordCount());
+    if (savedLines.recordCount() > 0) {
+        const int idAt = savedLines.fieldIndex(lines.id);
+        const int linkAt = savedLines.fieldIndex(voucherLink);
+        if (idAt < 0 || linkAt < 0) return false;
+        QStringList marks;
+        for (int r = 0; r < savedLines.recordCount(); ++r) {
+            // A line linked at its save is left to the full audit.
+            if (!savedLines.at(r, linkAt).toString().trimmed().isEmpty()) return false;
+            marks << QStringLiteral("?");
+        }
+        sql += QStringLiteral(" AND (SELECT COUNT(*) FROM %1 WHERE %2 = ? AND COALESCE(%3, '') = '' AND %4 IN (%5)) = ?")
+                   .arg(lineTable, lines.link, voucherLink, lines.id, marks.join(QStringLiteral(", ")));
+        params.push_back(id);
+        for (int r = 0; r < savedLines.recordCount(); ++r) params.push_back(savedLines.at(r, idAt).toInt64());
+        params.push_back(savedLines.recordCount());
+    }
+    return docWrite(s, sql, params) == 1;
 }
 
 QSet<qint64> updateManyAtVersion(const Session& s, const HeadTable& t, const ColumnValues& values,

@@ -59,6 +59,10 @@ inline const QString kNoReadRight = QStringLiteral("您没有查看该单据的�
 // Whether a request that carries version `sent` ("" when it carries none)
 // was read from another version than the stored one.
 bool isStale(const QString& sent, qint64 stored);
+// The values of an audit condition that names `savedVersion`, the version
+// a save just left; none for a malformed condition, one naming another
+// version or none (that one means the document as stored now).
+std::optional<RowValues> conditionAtSavedVersion(const QString& condition, qint64 savedVersion);
 // Whether the stored head a request's key found is the document the
 // request was read from: the number and type it sent (blank: not sent)
 // are the stored ones. Otherwise the document read is gone.
@@ -78,6 +82,15 @@ bool updateAtVersion(const Session& s, const HeadTable& t, const ColumnValues& v
 // another write first.
 QSet<qint64> updateManyAtVersion(const Session& s, const HeadTable& t, const ColumnValues& values,
                                  const QList<std::pair<qint64, qint64>>& versions, Audited state = Audited::No);
+// Writes the values into head row `id`, raising the version, only while it
+// is stored as a save just left it: every column of `saved` but its last
+// `extra` (names the insert gave beside the row) holds the saved value, the
+// version among them, and the line table holds the saved lines, none of
+// them carrying `voucherLink` (the voucher write-back sets it without
+// raising the version). False (nothing written) otherwise: the caller then
+// reads the document as stored.
+bool updateAsSaved(const Session& s, const HeadTable& t, const ColumnValues& values, const RecordSet& saved, int extra,
+                   const LineTable& lines, const RecordSet& savedLines, const QString& voucherLink);
 // Whether head row `id` is still stored at `version`.
 bool isAtVersion(const Session& s, const HeadTable& t, qint64 id, qint64 version);
 // Deletes head row `id` while it still has `version` and is not audited.

@@ -486,6 +486,86 @@ TEST_F(PurBillTest, AVoucherLinkOnTheLinesLinksTheOwnRows)
     EXPECT_EQ(lockBook->held(), 0);
 }
 
+// The card's audit right after its save takes the invoice as the save
+// stored it and reads nothing again, but only while it is still stored so:
+// what a second session did in between is refused or posted as the audit
+// of the stored invoice does.
+TEST_F(PurBillTest, AuditRightAfterSaveReadsNothingAgainAndSeesWhatASecondSessionChanged)
+{
+    struct Case {
+        const char* name;
+        const char* between;  // run by the second session on the invoice's key; null: its own save
+        bool audited;
+        QString voucher;  // the own rows' cPZID when audited
+    };
+    const std::vector<Case> cases{
+        {"nothing", "", true, QString()},
+        {"modified through its service", nullptr, false, QString()},
+        {"net locked", "UPDATE PurBillVouch SET iNetLock = 1 WHERE PBVID = ?", false, QString()},
+        {"audited there", "UPDATE PurBillVouch SET cPBVVerifier = '李' WHERE PBVID = ?", false, QString()},
+        {"deleted", "DELETE FROM PurBillVouch WHERE PBVID = ?", false, QString()},
+        {"a voucher's link on the lines", "UPDATE PurBillVouchs SET cClue = 'PZ-7' WHERE PBVID = ?", true,
+         QStringLiteral("PZ-7")},
+    };
+    const auto runs = [this] { return conn->statementCounts().runs; };
+    qint64 fastest = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceIn in;
+        auto bo = service(in, 1);
+        auto second = service(in, 2);
+        Card card = fill(*bo, in);
+        QString key;
+        ASSERT_EQ(save(*bo, card, false, key), QString());
+        if (!c.between) {
+            Card theirs = load(*second, key);
+            setField(theirs.head, purbill::headFields(), QStringLiteral("cPBVMemo"), QStringLiteral("别人改过"));
+            QString out;
+            ASSERT_EQ(save(*second, theirs, true, out), QString());
+        } else if (*c.between) {
+            second->session().db->exec(QString::fromUtf8(c.between), {key.toLongLong()});
+        }
+        const QString before = snapshot();
+        const QString condition = conditionXml(key, card.value(QStringLiteral("Zorvts")), card.value(QStringLiteral("cPBVBillType")),
+                                               card.value(QStringLiteral("cPBVCode")));
+        QString text = QStringLiteral("x");
+        const qint64 at = runs();
+        bool ok = false;
+        {
+            Transaction t(*conn);
+            ok = bo->Sign(condition, text);
+            if (ok) t.commit();
+        }
+        const qint64 spent = runs() - at;
+        EXPECT_EQ(ok, c.audited) << text.toStdString();
+        if (!c.audited) {
+            EXPECT_EQ(text, QString());
+            EXPECT_EQ(snapshot(), before);
+            continue;
+        }
+        const RecordSet own = conn->query(QStringLiteral("SELECT cPZID FROM Ap_Detail WHERE cCancelNo = ?"),
+                                          {"JZ01" + card.value(QStringLiteral("cPBVCode"))});
+        ASSERT_EQ(own.recordCount(), 2);
+        for (int r = 0; r < own.recordCount(); ++r) EXPECT_EQ(own.at(r, QStringLiteral("cPZID")).toString(), c.voucher) << r;
+        if (QLatin1String(c.name) == QLatin1String("nothing")) fastest = spent;
+        else EXPECT_GT(spent, fastest);
+    }
+    // Untouched, the audit reads neither head nor lines, which the audit
+    // through the entry that holds no save reads.
+    InvoiceIn in;
+    auto bo = service(in);
+    const QString key = create(*bo, in);
+    const RecordSet h = head(*bo, key);
+    const QString asStored = conditionXml(key, h[QStringLiteral("Zorvts")].toString(), h[QStringLiteral("cPBVBillType")].toString(),
+                                          h[QStringLiteral("cPBVCode")].toString());
+    const qint64 at = runs();
+    Transaction t(*conn);
+    QString text;
+    ASSERT_TRUE(Sign_PurBill(bo->session(), asStored, text)) << text.toStdString();
+    t.commit();
+    EXPECT_EQ(fastest, runs() - at - 2);
+}
+
 TEST_F(PurBillTest, AuditRefusalsWithoutAReasonOfTheirOwnAreBlank)
 {
     struct Case {

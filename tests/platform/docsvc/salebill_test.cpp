@@ -597,6 +597,124 @@ TEST_F(SaleBillTest, SaveAndAuditCostTheSameStatementsWhateverTheLinesAndPostThe
     EXPECT_EQ(accounts(one).at(0, 0).toString(), "112211");
 }
 
+// The audit right after a save takes the invoice as the save stored it and
+// reads nothing again, but only while it is still stored so: whatever a
+// second session did between the save and the audit is refused as the
+// audit of the stored invoice refuses it, or posted as stored.
+TEST_F(SaleBillTest, AuditRightAfterSaveReadsNothingAgainAndSeesWhatASecondSessionChanged)
+{
+    setPartnerAccounts();
+    struct Case {
+        const char* name;
+        std::function<void(SaleBillTest&, SaleBillBO& second, const QString& link)> between;
+        bool audited;
+        QString refusal;
+        QString itemCode;  // of the own rows when audited
+        QString orderNo;
+    };
+    const auto exec = [](SaleBillBO& second, const char* sql, const QString& link) {
+        second.session().db->exec(QString::fromUtf8(sql), {link.toLongLong()});
+    };
+    const std::vector<Case> cases{
+        {"nothing", [](SaleBillTest&, SaleBillBO&, const QString&) {}, true, QString(), QString(), QString()},
+        {"modified through its service",
+         [](SaleBillTest& t, SaleBillBO& second, const QString& link) {
+             Card c = t.load(second, link);
+             setField(c.head, salebill::headFields(), QStringLiteral("cMemo"), QStringLiteral("别人改过"));
+             QString out;
+             ASSERT_EQ(t.save(second, c, true, out), QString());
+         },
+         false, QString(), QString(), QString()},
+        {"audited there first",
+         [](SaleBillTest& t, SaleBillBO& second, const QString& link) {
+             QString text;
+             ASSERT_TRUE(t.audit(second, link, text)) << text;
+         },
+         false, QString(), QString(), QString()},
+        {"invalidated", [&](SaleBillTest&, SaleBillBO& second, const QString& link) {
+             exec(second, "UPDATE SaleBillVouch SET cInvalider = '王' WHERE SBVID = ?", link);
+         },
+         false, QString(), QString(), QString()},
+        {"deleted", [&](SaleBillTest&, SaleBillBO& second, const QString& link) {
+             exec(second, "DELETE FROM SaleBillVouchs WHERE SBVID = ?", link);
+             exec(second, "DELETE FROM SaleBillVouch WHERE SBVID = ?", link);
+         },
+         false, QString(), QString(), QString()},
+        {"settled on the spot", [&](SaleBillTest&, SaleBillBO& second, const QString& link) {
+             exec(second, "UPDATE SaleBillVouch SET bpayment = 1 WHERE SBVID = ?", link);
+         },
+         false, QStringLiteral("现结发票暂不能审核。"), QString(), QString()},
+        {"order number set without the version", [&](SaleBillTest&, SaleBillBO& second, const QString& link) {
+             exec(second, "UPDATE SaleBillVouch SET cSOCode = 'SO-7' WHERE SBVID = ?", link);
+         },
+         true, QString(), QString(), QStringLiteral("SO-7")},
+        {"a voucher's link and item on the lines", [&](SaleBillTest&, SaleBillBO& second, const QString& link) {
+             exec(second, "UPDATE SaleBillVouchs SET cClue = 'PZ1', cItem_Class = '00', cItemCode = 'X9' WHERE SBVID = ?", link);
+         },
+         true, QString(), QStringLiteral("X9"), QString()},
+        {"a line removed without the version", [&](SaleBillTest&, SaleBillBO& second, const QString& link) {
+             second.session().db->exec(QStringLiteral("DELETE FROM SaleBillVouchs WHERE AutoID = (SELECT MAX(AutoID) FROM "
+                                                      "SaleBillVouchs WHERE SBVID = ?)"),
+                                       {link.toLongLong()});
+         },
+         true, QString(), QString(), QString()},
+    };
+    const auto runs = [this] { return conn->statementCounts().runs; };
+    qint64 fastest = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bo = sales(0, 1);
+        auto second = sales(0, 2);
+        Card card = fill(*bo, {});
+        QString link;
+        ASSERT_EQ(save(*bo, card, false, link), QString());
+        c.between(*this, *second, link);
+        const QString before = snapshot();
+        const QString condition = auditXml(link, card.value(QStringLiteral("Zorvts")), card.value(QStringLiteral("cVouchType")),
+                                           card.value(QStringLiteral("cSBVCode")));
+        QString text = QStringLiteral("x");
+        const qint64 at = runs();
+        bool ok = false;
+        {
+            Transaction t(*conn);
+            ok = bo->audit(condition, text);
+            if (ok) t.commit();
+        }
+        const qint64 spent = runs() - at;
+        EXPECT_EQ(ok, c.audited) << text.toStdString();
+        if (!c.audited) {
+            EXPECT_EQ(text, c.refusal);
+            EXPECT_EQ(snapshot(), before);
+            continue;
+        }
+        const int lines = count("SELECT COUNT(*) FROM SaleBillVouchs WHERE SBVID = ?", {link.toLongLong()});
+        const RecordSet own = conn->query(QStringLiteral("SELECT iBVid, cItemCode, cOrderNo FROM Ap_Detail WHERE cCancelNo = ? "
+                                                         "ORDER BY iBVid"),
+                                          {"JZ26" + card.value(QStringLiteral("cSBVCode"))});
+        ASSERT_EQ(own.recordCount(), lines);
+        for (int r = 0; r < own.recordCount(); ++r) {
+            EXPECT_EQ(own.at(r, QStringLiteral("cItemCode")).toString(), c.itemCode) << r;
+            EXPECT_EQ(own.at(r, QStringLiteral("cOrderNo")).toString(), c.orderNo) << r;
+        }
+        EXPECT_FALSE(version(link).isEmpty());
+        if (QLatin1String(c.name) == QLatin1String("nothing")) fastest = spent;
+        // Whatever changed is read again.
+        else EXPECT_GT(spent, fastest);
+    }
+    // Untouched, the audit reads neither head nor lines, which the audit
+    // by a service that did not save the invoice reads.
+    auto bo = sales(0, 1);
+    const QString link = create(*bo);
+    auto other = sales(0, 1);
+    const QString asStored = condition(link);
+    const qint64 at = runs();
+    Transaction t(*conn);
+    QString text;
+    ASSERT_TRUE(other->audit(asStored, text)) << text.toStdString();
+    t.commit();
+    EXPECT_EQ(fastest, runs() - at - 2);
+}
+
 // The own rows carry the invoice's order number.
 TEST_F(SaleBillTest, OwnRowsCarryTheOrderNumber)
 {

@@ -532,15 +532,8 @@ std::optional<Located> ApVouchBO::savedTarget(const QString& condition)
 {
     std::optional<Located> saved = std::exchange(m_saved, std::nullopt);
     if (!saved) return std::nullopt;
-    QDomDocument holder;
-    const QDomElement e = messageElement(condition, holder);
-    if (e.isNull()) return std::nullopt;
-    const RowValues c = RowValues::fromElement(e);
-    // Only a condition that names the version: one without it means the
-    // document as stored now, whatever happened to it since.
-    const QString version = c.value(QStringLiteral("Zorvts")).trimmed();
-    if (c.value(QStringLiteral("cLink")).trimmed() != saved->cLink || version.isEmpty() || isStale(version, saved->version))
-        return std::nullopt;
+    const auto c = conditionAtSavedVersion(condition, saved->version);
+    if (!c || c->value(QStringLiteral("cLink")).trimmed() != saved->cLink) return std::nullopt;
     return saved;
 }
 

@@ -56,7 +56,11 @@ bool numberInUse(Db& db, Family f, const QString& type, const QString& number)
 PurBillBO::PurBillBO() = default;
 PurBillBO::~PurBillBO() = default;
 
-void PurBillBO::afterInit() { m_current = 0; }
+void PurBillBO::afterInit()
+{
+    m_current = 0;
+    m_saved.reset();
+}
 
 bool PurBillBO::init(int kind, Login& login, std::shared_ptr<Db>& conn, std::shared_ptr<SysInfo>& sysInfo, bool positive,
                      const QString& billType, QString& errText)
@@ -376,6 +380,10 @@ DocAnswer PurBillBO::saveDoc(DocRows& d, bool modify)
         const RecordSet storedLines = insertLines(m_s, lines, d.lines, (*row)[QStringLiteral("PBVID")].toString(),
                                                   QStringLiteral("*, ") + inventoryNameColumn(tableName(lines.table)));
         readStored(*row, storedLines, d);
+        if (!opening) {
+            m_saved = purbill::locatedOf(*row);
+            m_saved->lines = storedLines;
+        }
         return DocAnswer::done();
     }
 
@@ -396,10 +404,14 @@ DocAnswer PurBillBO::saveDoc(DocRows& d, bool modify)
 QString PurBillBO::VoucherSave2(QDomDocument& head, QDomDocument& body, int editMode, QString& key)
 {
     const bool modify = editMode == 1;
+    m_saved.reset();
     DocRows d = readRows(head, body);
     QString refusal;
     const bool ok = answerText([&] { return runWrite(m_s, [&] { return saveDoc(d, modify); }); }, refusal);
-    if (!ok) return refusal.isEmpty() ? kStale : refusal;
+    if (!ok) {
+        m_saved.reset();
+        return refusal.isEmpty() ? kStale : refusal;
+    }
     key = d.head.value(QStringLiteral("PBVID"));
     // The rowsets show what is stored: a new invoice as its inserts gave it
     // back, a changed one read again.
@@ -494,19 +506,51 @@ std::optional<AuditTarget> auditTarget(const Session& s, const QString& conditio
     return AuditTarget{a->kind.family, *a->loc, a->cashSettled};
 }
 
+DocAnswer auditByCondition(const Session& s, const QString& condition, QString& reply)
+{
+    const auto t = auditTarget(s, condition);
+    if (!t) return DocAnswer::refused();
+    if (const QString r = storedWriteRefusal(s, t->loc.vendor, t->loc.department); !r.isEmpty()) return DocAnswer::refused(r);
+    return purbill::auditInvoice(s, t->family, t->loc, t->cashSettled, reply);
+}
+
+// The saved invoice when the condition names it, daily, at the version
+// saved and not settled on the spot; one without a version means the
+// invoice as stored now.
+std::optional<Located> savedTarget(std::optional<Located> saved, const QString& condition)
+{
+    if (!saved) return std::nullopt;
+    const auto c = conditionAtSavedVersion(condition, saved->version);
+    if (!c) return std::nullopt;
+    // The type as code or name, as the condition's readers take it.
+    const auto kind = purbill::kindOfType(c->value(QStringLiteral("cVouchType")));
+    if (c->value(QStringLiteral("PBVID")).trimmed().toLongLong() != saved->id || xmlFlag(c->value(QStringLiteral("bFirst")))
+        || xmlFlag(c->value(QStringLiteral("cCancelNo"))) || !kind || kind->type != saved->type
+        || !namesStored(c->value(QStringLiteral("cVouchID")), saved->number))
+        return std::nullopt;
+    return saved;
+}
+
 }  // namespace
 
 bool Sign_PurBill(const Session& s, const QString& condition, QString& text)
 {
     QString reply;
+    const bool ok = answerText([&] { return runWrite(s, [&] { return auditByCondition(s, condition, reply); }); }, text);
+    if (ok) text = reply;
+    return ok;
+}
+
+bool PurBillBO::Sign(const QString& condition, QString& text)
+{
+    const std::optional<Located> saved = savedTarget(std::exchange(m_saved, std::nullopt), condition);
+    QString reply;
     const bool ok = answerText(
         [&] {
-            return runWrite(s, [&] {
-                const auto t = auditTarget(s, condition);
-                if (!t) return DocAnswer::refused();
-                if (const QString r = storedWriteRefusal(s, t->loc.vendor, t->loc.department); !r.isEmpty())
-                    return DocAnswer::refused(r);
-                return purbill::auditInvoice(s, t->family, t->loc, t->cashSettled, reply);
+            return runWrite(m_s, [&] {
+                if (saved && storedWriteRefusal(m_s, saved->vendor, saved->department).isEmpty())
+                    if (const auto done = purbill::auditSaved(m_s, m_family, *saved, reply)) return *done;
+                return auditByCondition(m_s, condition, reply);
             });
         },
         text);

@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace arap {
 
@@ -80,6 +81,10 @@ public:
     // editMode 2 adds, 1 modifies; "" when saved, key then the invoice's
     // key and the rowsets the stored invoice.
     QString VoucherSave2(QDomDocument& head, QDomDocument& body, int editMode, QString& key);
+    // The audit by the condition as Sign_PurBill gives it; right after this
+    // service saved a new invoice, from what the save holds while the
+    // invoice is stored so (nothing searched again).
+    bool Sign(const QString& condition, QString& text);
     // Deletes the unaudited invoice of the head at its version.
     QString Delete(QDomDocument& head, QDomDocument& body);
 
@@ -138,6 +143,8 @@ private:
     bool m_blue = true;
     PurMoveCondition m_cond;
     qint64 m_current = 0;
+    // The invoice the last save inserted, as its inserts gave it back.
+    std::optional<purbill::Located> m_saved;
 };
 
 // The purchase-invoice audit and cancel audit by the condition (type 0,

@@ -150,16 +150,20 @@ const Columns& lineColumns()
     return c;
 }
 
+// The lists are made once: every card's rowsets are made with them.
 QStringList headFields()
 {
-    return QStringList{QStringLiteral("PBVID"), QStringLiteral("Zorvts")} + namesOf(headColumns())
-           + QStringList{QStringLiteral("cVenName"), QStringLiteral("cVenAbbName"), QStringLiteral("cDepName")};
+    static const QStringList fields = QStringList{QStringLiteral("PBVID"), QStringLiteral("Zorvts")} + namesOf(headColumns())
+                                      + QStringList{QStringLiteral("cVenName"), QStringLiteral("cVenAbbName"),
+                                                    QStringLiteral("cDepName")};
+    return fields;
 }
 
 QStringList bodyFields()
 {
-    return QStringList{QStringLiteral("ID"), QStringLiteral("PBVID"), QStringLiteral("cInvName")}
-           + namesOf(lineColumns()) + QStringList{QStringLiteral("editprop")};
+    static const QStringList fields = QStringList{QStringLiteral("ID"), QStringLiteral("PBVID"), QStringLiteral("cInvName")}
+                                      + namesOf(lineColumns()) + QStringList{QStringLiteral("editprop")};
+    return fields;
 }
 
 HeadTable headTable(Family f)
@@ -414,13 +418,16 @@ clsBill OwnBillOfPurchaseInvoice(const Session& s, const RecordSet& head, const 
     return b;
 }
 
-DocAnswer auditInvoice(const Session& s, Family f, const Located& loc, bool cashSettled, QString& reply)
+namespace {
+
+// The audit's refusal of the invoice as located; none (and the posting
+// date) when it may be audited.
+std::optional<DocAnswer> refusalOf(const Session& s, const Located& loc, bool cashSettled, PostingDate& when)
 {
     const RecordSet& h = loc.row;
     if (!loc.verifier.trimmed().isEmpty()) return DocAnswer::refused();
     if (h[QStringLiteral("iNetLock")].toInt64() != 0) return DocAnswer::refused();
     if (cashSettled || h[QStringLiteral("bpayment")].toBool()) return DocAnswer::refused(kCashSettledNotYet);
-    PostingDate when;
     if (loc.opening) {
         if (s.lastClosedPeriod >= 1) return DocAnswer::refused(kOpeningClosed);
         when.period = 0;
@@ -429,11 +436,13 @@ DocAnswer auditInvoice(const Session& s, Family f, const Located& loc, bool cash
         when = OwnPostingDate(s, h[QStringLiteral("dPBVDate")].toDate());
         if (!when.refusal.isEmpty()) return DocAnswer::refused(when.refusal);
     }
-    const QString auditor = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
-    if (!updateAtVersion(s, headTable(f), {{QStringLiteral("cPBVVerifier"), auditor}}, loc.id, loc.version))
-        return DocAnswer::refused();
-    WriteOwnRows(s, OwnBillOfPurchaseInvoice(s, h, loc.lines.isEmpty() ? linesOf(s, f, loc.id) : loc.lines, when.period,
-                                             when.regDate));
+    return std::nullopt;
+}
+
+// The own rows of the invoice whose head was just marked, and the reply.
+DocAnswer posted(const Session& s, const Located& loc, const RecordSet& lines, const PostingDate& when, QString& reply)
+{
+    WriteOwnRows(s, OwnBillOfPurchaseInvoice(s, loc.row, lines, when.period, when.regDate));
     QDomDocument doc;
     QDomElement root = doc.createElement(QStringLiteral("root"));
     root.setAttribute(QStringLiteral("cProcStyle"), loc.type);
@@ -441,6 +450,32 @@ DocAnswer auditInvoice(const Session& s, Family f, const Located& loc, bool cash
     doc.appendChild(root);
     reply = doc.toString(-1);
     return DocAnswer::done();
+}
+
+// The names the save's insert gives beside the head's columns.
+constexpr int kSavedNames = 3;
+
+}  // namespace
+
+DocAnswer auditInvoice(const Session& s, Family f, const Located& loc, bool cashSettled, QString& reply)
+{
+    PostingDate when;
+    if (auto refusal = refusalOf(s, loc, cashSettled, when)) return *refusal;
+    const QString auditor = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
+    if (!updateAtVersion(s, headTable(f), {{QStringLiteral("cPBVVerifier"), auditor}}, loc.id, loc.version))
+        return DocAnswer::refused();
+    return posted(s, loc, loc.lines.isEmpty() ? linesOf(s, f, loc.id) : loc.lines, when, reply);
+}
+
+std::optional<DocAnswer> auditSaved(const Session& s, Family f, const Located& saved, QString& reply)
+{
+    PostingDate when;
+    if (saved.opening || refusalOf(s, saved, false, when)) return std::nullopt;
+    const QString auditor = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
+    if (!updateAsSaved(s, headTable(f), {{QStringLiteral("cPBVVerifier"), auditor}}, saved.row, kSavedNames, lineTable(f),
+                       saved.lines, QStringLiteral("cClue")))
+        return std::nullopt;
+    return posted(s, saved, saved.lines, when, reply);
 }
 
 QList<qint64> auditInvoiceSet(const Session& s, Family f, const QList<Located>& invoices, const QSet<qint64>& cashSettled)

@@ -97,6 +97,10 @@ clsBill OwnBillOfPurchaseInvoice(const Session& s, const RecordSet& head, const 
 // An invoice settled on the spot (the condition's cCancelNo or the stored
 // bpayment) is refused.
 DocAnswer auditInvoice(const Session& s, Family f, const Located& loc, bool cashSettled, QString& reply);
+// Audits the daily invoice a save just inserted from what the save holds
+// (its row and lines), while it is still stored so (updateAsSaved); nullopt
+// when it is not or the audit would refuse it: audit it as stored then.
+std::optional<DocAnswer> auditSaved(const Session& s, Family f, const Located& saved, QString& reply);
 // Audits located invoices (none an opening one) as a set in the caller's
 // transaction, their lines read by one statement: each keeps
 // auditInvoice's refusals and is passed over untouched. The keys audited.

@@ -99,22 +99,26 @@ clsBill OwnBillOfSalesInvoice(const Session& s, const RecordSet& head, const Rec
     return b;
 }
 
-DocAnswer auditInvoice(const Session& s, const Located& loc, bool cashSettled, QString& reply)
+namespace {
+
+// The audit's refusal of the invoice as located; none (and the posting
+// date) when it may be audited.
+std::optional<DocAnswer> refusalOf(const Session& s, const Located& loc, bool cashSettled, PostingDate& when)
 {
     const RecordSet& h = loc.row;
     if (!loc.verifier.trimmed().isEmpty()) return DocAnswer::refused();
     if (!h[QStringLiteral("cInvalider")].toString().trimmed().isEmpty()) return DocAnswer::refused();
     if (h[QStringLiteral("cChecker")].toString().trimmed().isEmpty()) return DocAnswer::refused(kNotReviewed);
     if (cashSettled || h[QStringLiteral("bpayment")].toBool()) return DocAnswer::refused(kCashSettledNotYet);
-
-    const PostingDate when = OwnPostingDate(s, h[QStringLiteral("dDate")].toDate());
+    when = OwnPostingDate(s, h[QStringLiteral("dDate")].toDate());
     if (!when.refusal.isEmpty()) return DocAnswer::refused(when.refusal);
+    return std::nullopt;
+}
 
-    const QString auditor = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
-    if (!updateAtVersion(s, kHead, {{QStringLiteral("cVerifier"), auditor}}, loc.id, loc.version)) return DocAnswer::refused();
-    WriteOwnRows(s, OwnBillOfSalesInvoice(s, h, loc.lines.isEmpty() ? linesOf(s, loc.id) : loc.lines, when.period,
-                                          when.regDate));
-
+// The own rows of the invoice whose head was just marked, and the reply.
+DocAnswer posted(const Session& s, const Located& loc, const RecordSet& lines, const PostingDate& when, QString& reply)
+{
+    WriteOwnRows(s, OwnBillOfSalesInvoice(s, loc.row, lines, when.period, when.regDate));
     QDomDocument doc;
     QDomElement root = doc.createElement(QStringLiteral("root"));
     root.setAttribute(QStringLiteral("cProcStyle"), loc.type);
@@ -122,6 +126,31 @@ DocAnswer auditInvoice(const Session& s, const Located& loc, bool cashSettled, Q
     doc.appendChild(root);
     reply = doc.toString(-1);
     return DocAnswer::done();
+}
+
+// The names the save's insert gives beside the head's columns.
+constexpr int kSavedNames = 5;
+
+}  // namespace
+
+DocAnswer auditInvoice(const Session& s, const Located& loc, bool cashSettled, QString& reply)
+{
+    PostingDate when;
+    if (auto refusal = refusalOf(s, loc, cashSettled, when)) return *refusal;
+    const QString auditor = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
+    if (!updateAtVersion(s, kHead, {{QStringLiteral("cVerifier"), auditor}}, loc.id, loc.version)) return DocAnswer::refused();
+    return posted(s, loc, loc.lines.isEmpty() ? linesOf(s, loc.id) : loc.lines, when, reply);
+}
+
+std::optional<DocAnswer> auditSaved(const Session& s, const Located& saved, QString& reply)
+{
+    PostingDate when;
+    if (refusalOf(s, saved, false, when)) return std::nullopt;
+    const QString auditor = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
+    if (!updateAsSaved(s, kHead, {{QStringLiteral("cVerifier"), auditor}}, saved.row, kSavedNames, lineTable(), saved.lines,
+                       QStringLiteral("cClue")))
+        return std::nullopt;
+    return posted(s, saved, saved.lines, when, reply);
 }
 
 QList<qint64> auditInvoiceSet(const Session& s, const QList<Located>& invoices, const QSet<qint64>& cashSettled)

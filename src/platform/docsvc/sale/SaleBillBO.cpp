@@ -418,12 +418,27 @@ std::optional<Located> SaleBillBO::auditTarget(const QString& condition, bool& c
     return loc;
 }
 
+std::optional<Located> SaleBillBO::savedTarget(const QString& condition)
+{
+    std::optional<Located> saved = std::exchange(m_saved, std::nullopt);
+    if (!saved) return std::nullopt;
+    const auto c = conditionAtSavedVersion(condition, saved->version);
+    if (!c || c->value(QStringLiteral("SBVID")).trimmed().toLongLong() != saved->id
+        || xmlFlag(c->value(QStringLiteral("cCancelNo")))
+        || !namesStored(c->value(QStringLiteral("cVouchID")), saved->number, c->value(QStringLiteral("cVouchType")), saved->type))
+        return std::nullopt;
+    return saved;
+}
+
 bool SaleBillBO::audit(const QString& condition, QString& text)
 {
     QString reply;
+    const std::optional<Located> saved = savedTarget(condition);
     const bool ok = answerText(
         [&] {
             return runWrite(m_s, [&] {
+                if (saved && storedWriteRefusal(m_s, saved->customer, saved->department).isEmpty())
+                    if (const auto done = salebill::auditSaved(m_s, *saved, reply)) return *done;
                 bool cash = false;
                 const auto loc = auditTarget(condition, cash);
                 if (!loc) return DocAnswer::refused();

@@ -132,6 +132,9 @@ private:
     DocAnswer saveDoc(DocRows& d, bool modify);
     DocAnswer insertDoc(DocRows& d, bool blue);
     std::optional<salebill::Located> auditTarget(const QString& condition, bool& cashSettled) const;
+    // The invoice the last save inserted when the condition names it at the
+    // version saved; forgotten either way.
+    std::optional<salebill::Located> savedTarget(const QString& condition);
 
     Session m_s;
     QString m_type;
@@ -144,8 +147,8 @@ private:
     QString m_provisional;
     mutable QHash<QString, bool> m_readable;
     // The invoice the last save inserted, as its inserts gave it back: the
-    // audit right after it searches nothing again (each write still
-    // guards the version).
+    // audit right after it searches nothing again while the invoice is
+    // stored as saved (updateAsSaved).
     std::optional<salebill::Located> m_saved;
 };
 

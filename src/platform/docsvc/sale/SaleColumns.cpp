@@ -115,17 +115,21 @@ const Columns& lineColumns()
     return c;
 }
 
+// The lists are made once: every card's rowsets are made with them.
 QStringList headFields()
 {
-    return QStringList{QStringLiteral("SBVID"), QStringLiteral("Zorvts")} + namesOf(headColumns())
-           + QStringList{QStringLiteral("cCusName"), QStringLiteral("cCusAbbName"), QStringLiteral("cDepName"),
-                         QStringLiteral("cPersonName"), QStringLiteral("cPayName"), QStringLiteral("cUnitName")};
+    static const QStringList fields = QStringList{QStringLiteral("SBVID"), QStringLiteral("Zorvts")} + namesOf(headColumns())
+                                      + QStringList{QStringLiteral("cCusName"), QStringLiteral("cCusAbbName"),
+                                                    QStringLiteral("cDepName"), QStringLiteral("cPersonName"),
+                                                    QStringLiteral("cPayName"), QStringLiteral("cUnitName")};
+    return fields;
 }
 
 QStringList bodyFields()
 {
-    return QStringList{QStringLiteral("AutoID"), QStringLiteral("SBVID"), QStringLiteral("cInvName")}
-           + namesOf(lineColumns()) + QStringList{QStringLiteral("editprop")};
+    static const QStringList fields = QStringList{QStringLiteral("AutoID"), QStringLiteral("SBVID"), QStringLiteral("cInvName")}
+                                      + namesOf(lineColumns()) + QStringList{QStringLiteral("editprop")};
+    return fields;
 }
 
 LineTable lineTable() { return {DocTable::SaleLines, QStringLiteral("AutoID"), QStringLiteral("SBVID"), &lineColumns()}; }

@@ -94,6 +94,10 @@ clsBill OwnBillOfSalesInvoice(const Session& s, const RecordSet& head, const Rec
 // Audits the located invoice; the reply carries the posting's code and
 // number for voucher making.
 DocAnswer auditInvoice(const Session& s, const Located& loc, bool cashSettled, QString& reply);
+// Audits the invoice a save just inserted from what the save holds (its row
+// and lines), while it is still stored so (updateAsSaved); nullopt when it
+// is not or the audit would refuse it: audit it as stored then.
+std::optional<DocAnswer> auditSaved(const Session& s, const Located& saved, QString& reply);
 // Audits located invoices as a set in the caller's transaction, their
 // lines read by one statement: each keeps auditInvoice's refusals and is
 // passed over untouched. The keys (SBVID) audited.
