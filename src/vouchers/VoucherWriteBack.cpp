@@ -11,6 +11,8 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
+#include <vector>
 #include <optional>
 
 namespace arap {
@@ -64,27 +66,63 @@ bool WriteBackZDTmp(const Session& s, const RecordSet& savedLines, const QString
     requireTableName(workTable1, "WriteBackZDTmp");
     Db& db = dbOf(s, "WriteBackZDTmp");
     if (savedLines.isEmpty()) return true;
+    const QString voucher = text(savedLines, 0, "coutno_id");
     write(s,
           QStringLiteral("UPDATE %1 SET csign = ?, ino_id = ?, ioutperiod = ?, doutbilldate = ? WHERE coutno_id = ?")
               .arg(workTable1),
           {text(savedLines, 0, "csign"), savedLines.at(0, QStringLiteral("ino_id")).toInt(),
-           savedLines.at(0, QStringLiteral("ioutperiod")).toInt(), voucherDate(savedLines, 0),
-           text(savedLines, 0, "coutno_id")});
+           savedLines.at(0, QStringLiteral("ioutperiod")).toInt(), voucherDate(savedLines, 0), voucher});
     // Type, number, period and date are the voucher's, written above for
-    // all its rows; each merge group takes its line's own edits.
-    const QString perGroup = QStringLiteral(
-                                 "UPDATE %1 SET ccode = ?, citem_class = ?, citem_id = ?, cItemName = ?, cdigest = ?, "
-                                 "cdept_id = ?, inid = ? WHERE cmergeno = ?")
-                                 .arg(workTable1);
+    // all its rows; each merge group takes its line's own edits, many
+    // groups a statement (the last line of a group wins, as it would one
+    // statement a line).
+    QHash<QString, int> slot;
+    std::vector<SqlParams> edits;
+    QHash<QString, QString> names;
     for (int r = 0; r < savedLines.recordCount(); ++r) {
         if (isNull(savedLines, r, "coutid")) continue;
         const QString merge = MidByte(text(savedLines, r, "coutid"), 31).trimmed();
         const QString itemClass = text(savedLines, r, "citem_class");
         const QString item = text(savedLines, r, "citem_id");
-        write(s, perGroup,
-              {text(savedLines, r, "ccode"), textOrNull(itemClass), textOrNull(item),
-               item.isEmpty() ? SqlValue(kNull) : SqlValue(itemName(db, itemClass, item)), text(savedLines, r, "cdigest"),
-               textOrNull(text(savedLines, r, "cdept_id")), savedLines.at(r, QStringLiteral("inid")).toInt(), merge});
+        SqlValue name = kNull;
+        if (!item.isEmpty()) {
+            const QString key = itemClass + QChar(0x1f) + item;
+            auto found = names.constFind(key);
+            if (found == names.constEnd()) found = names.insert(key, itemName(db, itemClass, item));
+            name = *found;
+        }
+        SqlParams values{text(savedLines, r, "ccode"), textOrNull(itemClass), textOrNull(item), name,
+                         text(savedLines, r, "cdigest"), textOrNull(text(savedLines, r, "cdept_id")),
+                         savedLines.at(r, QStringLiteral("inid")).toInt(), merge};
+        const auto at = slot.constFind(merge);
+        if (at == slot.constEnd()) {
+            slot.insert(merge, int(edits.size()));
+            edits.push_back(std::move(values));
+        } else {
+            edits[size_t(*at)] = std::move(values);
+        }
+    }
+    // Within the value marks a statement prepares cheaply on SQLite.
+    constexpr size_t kGroupsPerStatement = 500;
+    const QString one = QStringLiteral("(?, ?, ?, ?, ?, ?, CAST(? AS INTEGER), ?)");
+    for (size_t from = 0; from < edits.size(); from += kGroupsPerStatement) {
+        const size_t to = std::min(edits.size(), from + kGroupsPerStatement);
+        QStringList tuples;
+        SqlParams params;
+        for (size_t i = from; i < to; ++i) {
+            tuples << one;
+            params.insert(params.end(), edits[i].begin(), edits[i].end());
+        }
+        // The voucher's own rows, found by its index: its groups are among them.
+        params.push_back(voucher);
+        write(s,
+              QStringLiteral("WITH v(ccode, citem_class, citem_id, citemname, cdigest, cdept_id, inid, cmergeno) AS "
+                             "(VALUES %2) "
+                             "UPDATE %1 SET ccode = v.ccode, citem_class = v.citem_class, citem_id = v.citem_id, "
+                             "cItemName = v.citemname, cdigest = v.cdigest, cdept_id = v.cdept_id, inid = v.inid "
+                             "FROM v WHERE %1.coutno_id = ? AND %1.cmergeno = v.cmergeno")
+                  .arg(workTable1, tuples.join(QLatin1Char(','))),
+              params);
     }
     return true;
 }

@@ -215,12 +215,16 @@ TEST_F(WriteBackTest, MergedInvoiceLinesBothLinkedRevenueNot)
 TEST_F(WriteBackTest, EditsInTheEditorReachEveryRowAndAddedLinesNothing)
 {
     const auto [number, lines] = salesInvoice({100, 200});
+    conn->insertRow("Inventory", {{"cInvCode", "I'01"}, {"cInvName", "螺丝'钉"}});
     assemble({{"1", invoiceEntries(number, lines)}});
     const QString v = saveFirst([](GlVoucher& voucher) {
         for (GlLine& l : voucher.lines)
             if (l.text("ccode") == QLatin1String("1122")) {
                 l.set(QStringLiteral("ccode"), QStringLiteral("1123"));
                 l.set(QStringLiteral("cdigest"), QStringLiteral("改过的摘要"));
+                l.set(QStringLiteral("citem_class"), QStringLiteral("ch"));
+                l.set(QStringLiteral("citem_id"), QStringLiteral("I'01"));
+                l.set(QStringLiteral("cdept_id"), QStringLiteral("01"));
             }
         GlLine a = GlLine::added(QStringLiteral("! AR AP #"));
         a.set(QStringLiteral("ccode"), QStringLiteral("6001"));
@@ -232,7 +236,10 @@ TEST_F(WriteBackTest, EditsInTheEditorReachEveryRowAndAddedLinesNothing)
         voucher.lines.push_back(a);
         voucher.lines.push_back(b);
     });
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cPZID = ? AND cCode = '1123' AND cDigest = '改过的摘要'", {v}), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cPZID = ? AND cCode = '1123' AND cDigest = '改过的摘要' "
+                    "AND cItem_Class = 'ch' AND cItemCode = 'I''01' AND cItemName = '螺丝''钉' AND cDeptCode = '01'",
+                    {v}),
+              2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM SaleBillVouchs WHERE cIncomeSub = '1123'"), 2);
     // The added lines: no row, no flag-3 row, nothing in the work table.
     EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cCode = '6001' OR iFlag = 3"), 0);

@@ -302,9 +302,17 @@ void FrmHx::refresh(Which which)
     m_sheet.cRPFlag = cRPFlag;
     m_sheet.cDwCode = cDwCode;
     m_sheet.mid = viaMiddle ? m_mid : nullptr;
+    if (which != BillsOnly) loadGrid(HxGridKind::Settle);
+    if (which != SettleOnly) loadGrid(HxGridKind::Bill);
+    if (which == Both) show(m_sheet.PresetSettle());
+}
+
+void FrmHx::loadGrid(HxGridKind kind)
+{
+    const Session s = CurrentSession();
     cLsCancel service;
     service.cRPFlag = cRPFlag;
-    if (which != BillsOnly) {
+    if (kind == HxGridKind::Settle) {
         described([&] {
             m_sheet.lineLevel = PaysByLine(s);
             QStringList select = m_colJsd.SelectList().split(QStringLiteral(", "), Qt::SkipEmptyParts);
@@ -313,8 +321,7 @@ void FrmHx::refresh(Which which)
             m_sheet.loadSettle(service.getCloseRst(s, select.join(QStringLiteral(", ")), m_filter1, m_colJsd.OrderText()));
         });
         FillHxGrid(HxGridKind::Settle);
-    }
-    if (which != SettleOnly) {
+    } else {
         described([&] {
             m_sheet.lineLevel = PaysByLine(s);
             m_sheet.loadBills(s, service.getCancelRst(s, m_filter2, m_colVouch.OrderText()));
@@ -334,7 +341,6 @@ void FrmHx::refresh(Which which)
         });
         FillHxGrid(HxGridKind::Bill);
     }
-    if (which == Both) show(m_sheet.PresetSettle());
 }
 
 void FrmHx::FillHxGrid(HxGridKind kind)
@@ -411,20 +417,7 @@ void FrmHx::columns(HxGridKind kind)
     if (!layout.IsLoaded() || !ColSetDialog::Edit(layout, this)) return;
     SetupGrid(kind);
     // Only that grid is read again; the partner's lock stays as it is.
-    const Session s = CurrentSession();
-    cLsCancel service;
-    service.cRPFlag = cRPFlag;
-    if (kind == HxGridKind::Settle) {
-        described([&] {
-            QStringList select = m_colJsd.SelectList().split(QStringLiteral(", "), Qt::SkipEmptyParts);
-            for (const QString& need : kSettleNeeds)
-                if (!isAny(need, select)) select << need;
-            m_sheet.loadSettle(service.getCloseRst(s, select.join(QStringLiteral(", ")), m_filter1, m_colJsd.OrderText()));
-        });
-    } else {
-        described([&] { m_sheet.loadBills(s, service.getCancelRst(s, m_filter2, m_colVouch.OrderText())); });
-    }
-    FillHxGrid(kind);
+    loadGrid(kind);
 }
 
 void FrmHx::save()

@@ -92,6 +92,8 @@ private:
     void refresh(Which which);
     bool lockPartner();
     void SetupGrid(HxGridKind kind);
+    // Reads one grid's rows with its filter and layout into the sheet and the grid.
+    void loadGrid(HxGridKind kind);
     void FillHxGrid(HxGridKind kind);
     void copyCells(const HxAnswer& answer);
     bool show(const HxAnswer& answer);
