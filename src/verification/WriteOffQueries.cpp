@@ -248,6 +248,10 @@ RecordSet cLsCancel::getCloseRst2(const Session& s, const ReferFilter& condition
         const QString key = name.trimmed().toLower();
         if (join && key == QLatin1String("dvouchdate")) return QStringLiteral("h.dVouchDate");
         if (join && key == QLatin1String("ccode")) return QStringLiteral("h.cCode");
+        // Note number and bank data live on the head only.
+        if (join && key == QLatin1String("cnoteno")) return QStringLiteral("h.cNoteNo");
+        if (join && key == QLatin1String("cbank")) return QStringLiteral("h.cBank");
+        if (join && key == QLatin1String("cbankaccount")) return QStringLiteral("h.cBankAccount");
         return ledgerColumn(key);
     };
     const Dialect& dialect = s.db->dialect();

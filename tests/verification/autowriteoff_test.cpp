@@ -7,7 +7,6 @@
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocGuards.h"
 #include "platform/suite/DocLockSvc.h"
-#include "platform/suite/Login.h"
 #include "verification/AutoWriteOff.h"
 
 #include <latch>
@@ -293,18 +292,9 @@ TEST_F(AutoWriteOffTest, TwoSessionsAtOnceSettleEachPartnerOnce)
     std::vector<std::thread> threads;
     for (int who = 0; who < 2; ++who) {
         threads.emplace_back([&, who] {
-            Session s = base;
             QString failure;
-            try {
-                s.db = std::shared_ptr<Db>(env.account());
-                s.login = std::make_shared<Login>(env.systemUrl());
-                const QString user = who == 0 ? QStringLiteral("wang") : QStringLiteral("li");
-                LoginFields f{env.accId, env.year(), user, LoginEnv::password(user), day(6, 30)};
-                if (!s.login->LogInWith(QStringLiteral("AR"), f)) failure = QStringLiteral("login refused");
-                s.locks = std::make_shared<DocLockSvcLocks>(std::make_shared<DocLockSvc>(s.login));
-            } catch (const std::exception& x) {
-                failure = QString::fromLocal8Bit(x.what());
-            }
+            Session s = ownSession(base, who == 0 ? QStringLiteral("wang") : QStringLiteral("li"), failure);
+            if (failure.isEmpty()) s.locks = std::make_shared<DocLockSvcLocks>(std::make_shared<DocLockSvc>(s.login));
             ready.arrive_and_wait();
             AutoHxResult r;
             if (failure.isEmpty()) r = AutoWriteOff(s, receipts());
@@ -330,6 +320,33 @@ TEST_F(AutoWriteOffTest, TwoSessionsAtOnceSettleEachPartnerOnce)
     EXPECT_EQ(lockHolders(), 0);
     EXPECT_EQ(broken(), QString());
     expectViewsMatchLedger(Side::AR);
+}
+
+// Head fields (note number, bank data) narrow the receipts through the
+// bill head, values found as typed; a condition the ledger cannot answer
+// stops the run in order: no row, the lock given back, the error told.
+TEST_F(AutoWriteOffTest, HeadConditionsAndAFailedReadStopInOrder)
+{
+    otherDoc(Side::AR, "R0", "C001", "100", true);
+    const GeneratedBill noted = closeBill(Side::AR, "48", "C001", {{0, "30"}}, day(3, 20));
+    const GeneratedBill plain = closeBill(Side::AR, "48", "C001", {{0, "40"}}, day(3, 1));
+    conn->exec("UPDATE Ap_CloseBill SET cNoteNo = ?, cBank = ? WHERE iID = ?", {"N'1%", "工行", noted.iID});
+    AutoHxConditions c = receipts();
+    c.settle.andEqual(QStringLiteral("cNoteNo"), QStringLiteral("N'1%"));
+    // Without the join the ledger has no note number.
+    const AutoHxResult failed = run(c, session());
+    EXPECT_TRUE(failed.rows.empty());
+    EXPECT_TRUE(failed.error.contains("cNoteNo")) << failed.error;
+    EXPECT_FALSE(failed.nothingToSettle());
+    EXPECT_TRUE(locks->taken.contains("90 结算 C001"));
+    EXPECT_TRUE(locks->held.empty());
+    EXPECT_EQ(lineOpen(noted.firstLineId), money("30"));
+
+    c.join = true;
+    const AutoHxResult r = run(c, session());
+    EXPECT_EQ(report(r), QStringList{"C001\t华东\t30.00"});
+    EXPECT_EQ(lineOpen(noted.firstLineId), Money());
+    EXPECT_EQ(lineOpen(plain.firstLineId), money("40"));
 }
 
 }  // namespace
