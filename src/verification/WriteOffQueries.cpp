@@ -8,6 +8,7 @@
 #include "platform/session/Session.h"
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
+#include "verification/AutoWriteOff.h"
 #include "verification/WriteOffBatch.h"
 
 #include <QHash>
@@ -247,6 +248,10 @@ RecordSet cLsCancel::getCloseRst2(const Session& s, const ReferFilter& condition
         const QString key = name.trimmed().toLower();
         if (join && key == QLatin1String("dvouchdate")) return QStringLiteral("h.dVouchDate");
         if (join && key == QLatin1String("ccode")) return QStringLiteral("h.cCode");
+        // Note number and bank data live on the head only.
+        if (join && key == QLatin1String("cnoteno")) return QStringLiteral("h.cNoteNo");
+        if (join && key == QLatin1String("cbank")) return QStringLiteral("h.cBank");
+        if (join && key == QLatin1String("cbankaccount")) return QStringLiteral("h.cBankAccount");
         return ledgerColumn(key);
     };
     const Dialect& dialect = s.db->dialect();
@@ -319,6 +324,52 @@ RecordSet cLsCancel::getCancelRst2(const Session& s, const ReferFilter& conditio
                     line ? QStringLiteral("d.iBVid NULLS FIRST, d.iCoClosesID NULLS FIRST, d.BalancesGUID NULLS FIRST")
                          : QStringLiteral("d.iCoClosesID NULLS FIRST"));
     return s.db->query(sql, params);
+}
+
+RecordSet AutoHxPartners(const Session& s, const AutoHxConditions& c)
+{
+    const QString owner = QStringLiteral("AutoWriteOff");
+    const Dialect& dialect = s.db->dialect();
+    const auto closeColumn = [](const QString& name) {
+        const QString col = known(kCloseColumns, name);
+        return col.isEmpty() ? col : QStringLiteral("v.") + col;
+    };
+    const auto cancelColumn = [](const QString& name) {
+        const QString col = known(kCancelColumns, name);
+        return col.isEmpty() ? col : QStringLiteral("v.") + col;
+    };
+    const QString rightsTerm = rights(s, QStringLiteral("v.cAuthID"), QStringLiteral("v.cDeptCode"));
+    // Left from the last run on this connection. The tables are made
+    // empty and filled by one grouped statement each: PostgreSQL prepares
+    // no CREATE ... AS with bound values.
+    s.db->exec(QStringLiteral("DROP TABLE IF EXISTS HxTmp1"));
+    s.db->exec(QStringLiteral("DROP TABLE IF EXISTS HxTmp2"));
+    s.db->exec(QStringLiteral("CREATE TEMP TABLE HxTmp1 (cDwCode1 TEXT, iRAmount_f1 BIGINT)"));
+    s.db->exec(QStringLiteral("CREATE TEMP TABLE HxTmp2 (cDwCode2 TEXT, iRAmount_f2 BIGINT)"));
+
+    SqlParams p1;
+    QString sql = QStringLiteral("INSERT INTO HxTmp1 (cDwCode1, iRAmount_f1) SELECT v.cDwCode, SUM(v.iRAmount_f) "
+                                 "FROM %1_Hxjsd v WHERE 1 = 1")
+                      .arg(s.isAp() ? QStringLiteral("Ap") : QStringLiteral("Ar"));
+    andTerm(sql, ReferFilterSql(c.settle, closeColumn, dialect, p1, owner));
+    andTerm(sql, rightsTerm);
+    sql += QStringLiteral(" GROUP BY v.cDwCode HAVING SUM(v.iRAmount_f) > 0");
+    s.db->exec(sql, p1);
+
+    SqlParams p2;
+    sql = QStringLiteral("INSERT INTO HxTmp2 (cDwCode2, iRAmount_f2) SELECT v.cDwCode, SUM(v.iRAmount_f) "
+                         "FROM %1_cancel3 v WHERE 1 = 1")
+              .arg(s.sysId());
+    andTerm(sql, ReferFilterSql(c.bills, cancelColumn, dialect, p2, owner));
+    sql += QStringLiteral(" AND v.cVouchType <> ?");
+    p2.emplace_back(c.settleType);
+    andTerm(sql, ReferFilterSql(c.billCode, cancelColumn, dialect, p2, owner));
+    andTerm(sql, rightsTerm);
+    sql += QStringLiteral(" GROUP BY v.cDwCode HAVING SUM(v.iRAmount_f) > 0");
+    s.db->exec(sql, p2);
+
+    return s.db->query(QStringLiteral("SELECT a.cDwCode1, a.iRAmount_f1, b.iRAmount_f2 FROM HxTmp1 a "
+                                      "INNER JOIN HxTmp2 b ON a.cDwCode1 = b.cDwCode2 ORDER BY a.cDwCode1"));
 }
 
 }  // namespace arap

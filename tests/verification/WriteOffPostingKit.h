@@ -7,6 +7,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/docsvc/batch/DocumentOpsOf.h"
+#include "platform/suite/Login.h"
 #include "posting/SystemLock.h"
 #include "verification/WriteOffBatch.h"
 
@@ -74,6 +75,22 @@ protected:
         const DocAnswer a = ops->audit(DocRef{QString::number(key), number, QString(), QString()}, text);
         if (!a.ok) throw std::runtime_error((type + number + ": " + a.reason + " " + text).toStdString());
         t.commit();
+    }
+
+    // A session of its own connection and login for a second thread, as a
+    // second user has; the reason when it could not be made.
+    Session ownSession(const Session& base, const QString& user, QString& failure) const
+    {
+        Session s = base;
+        try {
+            s.db = std::shared_ptr<Db>(env.account());
+            s.login = std::make_shared<Login>(env.systemUrl());
+            LoginFields f{env.accId, env.year(), user, LoginEnv::password(user), day(6, 30)};
+            if (!s.login->LogInWith(QStringLiteral("AR"), f)) failure = QStringLiteral("login refused");
+        } catch (const std::exception& x) {
+            failure = QString::fromLocal8Bit(x.what());
+        }
+        return s;
     }
 
     int lockHolders() { return env.sys().scalar("SELECT COUNT(*) FROM arap_Claim WHERE cClaim = ?", {kSystemLockName}).toInt(); }

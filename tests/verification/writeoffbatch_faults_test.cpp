@@ -169,17 +169,8 @@ TEST_F(WriteOffFaults, TwoSessionsOnTheSameDocumentsAtOnce)
     std::vector<std::thread> threads;
     for (int who = 0; who < 2; ++who) {
         threads.emplace_back([&, who] {
-            Session s = base;
             QString failure;
-            try {
-                s.db = std::shared_ptr<Db>(env.account());
-                s.login = std::make_shared<Login>(env.systemUrl());
-                const QString user = who == 0 ? QStringLiteral("wang") : QStringLiteral("li");
-                LoginFields f{env.accId, env.year(), user, LoginEnv::password(user), day(6, 30)};
-                if (!s.login->LogInWith(QStringLiteral("AR"), f)) failure = QStringLiteral("login refused");
-            } catch (const std::exception& x) {
-                failure = QString::fromLocal8Bit(x.what());
-            }
+            Session s = ownSession(base, who == 0 ? QStringLiteral("wang") : QStringLiteral("li"), failure);
             ready.arrive_and_wait();
             for (int i = 0; i < kRounds && failure.isEmpty(); ++i) {
                 cLsCancel e = engine();
