@@ -33,8 +33,25 @@ inline int write(const Session& s, const QString& sql, const SqlParams& params =
 
 inline SqlValue textOrNull(const QString& text) { return text.isEmpty() ? SqlValue(kNull) : SqlValue(text); }
 
-// Rows into a table, many per statement (within the bound values a
-// statement may carry on SQLite).
+// Rows as VALUES tuples of `tuple`, at most `perStatement` a statement:
+// each call of `send` gets the tuples' text and their values in order.
+template <typename Send>
+void inValueChunks(const std::vector<SqlParams>& rows, const QString& tuple, size_t perStatement, Send send)
+{
+    for (size_t from = 0; from < rows.size(); from += perStatement) {
+        const size_t to = std::min(rows.size(), from + perStatement);
+        QStringList tuples;
+        SqlParams params;
+        for (size_t i = from; i < to; ++i) {
+            tuples << tuple;
+            params.insert(params.end(), rows[i].begin(), rows[i].end());
+        }
+        send(tuples.join(QLatin1Char(',')), std::move(params));
+    }
+}
+
+// Rows into a table, many per statement, within the bound values a
+// statement may carry on SQLite.
 inline void insertChunked(const Session& s, const QString& table, const QStringList& columns,
                           const std::vector<SqlParams>& rows)
 {
@@ -42,16 +59,8 @@ inline void insertChunked(const Session& s, const QString& table, const QStringL
     const QString one = QStringLiteral("(") + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))
                   + QLatin1Char(')');
     const size_t chunk = size_t(std::max(1, std::min(400, 30000 / int(columns.size()))));
-    for (size_t from = 0; from < rows.size(); from += chunk) {
-        const size_t to = std::min(rows.size(), from + chunk);
-        QStringList tuples;
-        SqlParams params;
-        for (size_t i = from; i < to; ++i) {
-            tuples << one;
-            params.insert(params.end(), rows[i].begin(), rows[i].end());
-        }
-        write(s, head + tuples.join(QLatin1Char(',')), params);
-    }
+    inValueChunks(rows, one, chunk,
+                  [&](const QString& tuples, const SqlParams& params) { write(s, head + tuples, params); });
 }
 
 // A fresh helper table of the connection.

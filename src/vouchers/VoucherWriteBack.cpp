@@ -105,14 +105,7 @@ bool WriteBackZDTmp(const Session& s, const RecordSet& savedLines, const QString
     // Within the value marks a statement prepares cheaply on SQLite.
     constexpr size_t kGroupsPerStatement = 500;
     const QString one = QStringLiteral("(?, ?, ?, ?, ?, ?, CAST(? AS INTEGER), ?)");
-    for (size_t from = 0; from < edits.size(); from += kGroupsPerStatement) {
-        const size_t to = std::min(edits.size(), from + kGroupsPerStatement);
-        QStringList tuples;
-        SqlParams params;
-        for (size_t i = from; i < to; ++i) {
-            tuples << one;
-            params.insert(params.end(), edits[i].begin(), edits[i].end());
-        }
+    vouchersql::inValueChunks(edits, one, kGroupsPerStatement, [&](const QString& tuples, SqlParams params) {
         // The voucher's own rows, found by its index: its groups are among them.
         params.push_back(voucher);
         write(s,
@@ -121,9 +114,9 @@ bool WriteBackZDTmp(const Session& s, const RecordSet& savedLines, const QString
                              "UPDATE %1 SET ccode = v.ccode, citem_class = v.citem_class, citem_id = v.citem_id, "
                              "cItemName = v.citemname, cdigest = v.cdigest, cdept_id = v.cdept_id, inid = v.inid "
                              "FROM v WHERE %1.coutno_id = ? AND %1.cmergeno = v.cmergeno")
-                  .arg(workTable1, tuples.join(QLatin1Char(','))),
+                  .arg(workTable1, tuples),
               params);
-    }
+    });
     return true;
 }
 
