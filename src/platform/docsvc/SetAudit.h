@@ -8,6 +8,7 @@
 #include "platform/docsvc/DocRows.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/DocumentOps.h"
+#include "platform/docsvc/OwnPosting.h"
 #include "platform/ledger/LedgerWriter.h"
 #include "platform/ledger/PostingRecords.h"
 #include "platform/session/Session.h"
@@ -16,6 +17,7 @@
 #include <QList>
 #include <QSet>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace arap {
@@ -72,6 +74,37 @@ QList<Located> invoicesOfRefs(const Session& s, const QList<DocRef>& refs, const
         invoices << std::move(*loc);
     }
     return invoices;
+}
+
+// An invoice that passed its family's audit checks, with its posting date.
+template <class Located>
+struct PassedInvoice {
+    const Located* loc;
+    PostingDate when;
+};
+
+// The invoices that passed, audited as a set: their lines read by one
+// statement, each head marked with the auditor in `verifierColumn`, its own
+// rows built by `ownBill(s, head, lines, period, registration date)`.
+template <class Located, class OwnBill>
+QList<qint64> auditPassedInvoices(const Session& s, const HeadTable& head, const QString& verifierColumn,
+                                  const QString& lineTable, const QString& keyColumn, const QString& lineOrder,
+                                  const QList<PassedInvoice<Located>>& passed, OwnBill ownBill)
+{
+    QList<qint64> ids;
+    for (const auto& p : passed) ids << p.loc->id;
+    const QHash<qint64, RecordSet> linesOf = rowsByKey(s, lineTable, keyColumn, ids, lineOrder);
+    QList<SetAuditItem> items;
+    for (const auto& p : passed)
+        items.append({p.loc->id, p.loc->version, OwnPosting{s.side, p.loc->type, p.loc->number},
+                      [&s, &linesOf, p, ownBill] {
+                          clsBillList one;
+                          one.Add(std::make_shared<clsBill>(
+                              ownBill(s, p.loc->row, linesOf.value(p.loc->id), p.when.period, p.when.regDate)));
+                          return one;
+                      }});
+    const QString auditor = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
+    return auditSet(s, head, {{verifierColumn, auditor}}, items);
 }
 
 }  // namespace arap

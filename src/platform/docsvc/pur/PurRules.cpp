@@ -480,11 +480,7 @@ std::optional<DocAnswer> auditSaved(const Session& s, Family f, const Located& s
 
 QList<qint64> auditInvoiceSet(const Session& s, Family f, const QList<Located>& invoices, const QSet<qint64>& cashSettled)
 {
-    struct Passed {
-        const Located* loc;
-        PostingDate when;
-    };
-    QList<Passed> passed;
+    QList<PassedInvoice<Located>> passed;
     for (const Located& loc : invoices) {
         const RecordSet& h = loc.row;
         if (loc.opening || !loc.verifier.trimmed().isEmpty() || h[QStringLiteral("iNetLock")].toInt64() != 0) continue;
@@ -493,20 +489,8 @@ QList<qint64> auditInvoiceSet(const Session& s, Family f, const QList<Located>& 
         if (!when.refusal.isEmpty()) continue;
         passed.append({&loc, when});
     }
-    QList<qint64> ids;
-    for (const Passed& p : passed) ids << p.loc->id;
-    const QHash<qint64, RecordSet> linesOf =
-        rowsByKey(s, tableName(lineTable(f).table), QStringLiteral("PBVID"), ids, QStringLiteral("PBVID, ID"));
-    QList<SetAuditItem> items;
-    for (const Passed& p : passed)
-        items.append({p.loc->id, p.loc->version, OwnPosting{s.side, p.loc->type, p.loc->number}, [&s, &linesOf, p] {
-                          clsBillList one;
-                          one.Add(std::make_shared<clsBill>(
-                              OwnBillOfPurchaseInvoice(s, p.loc->row, linesOf.value(p.loc->id), p.when.period, p.when.regDate)));
-                          return one;
-                      }});
-    const QString auditor = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
-    return auditSet(s, headTable(f), {{QStringLiteral("cPBVVerifier"), auditor}}, items);
+    return auditPassedInvoices(s, headTable(f), QStringLiteral("cPBVVerifier"), tableName(lineTable(f).table),
+                               QStringLiteral("PBVID"), QStringLiteral("PBVID, ID"), passed, OwnBillOfPurchaseInvoice);
 }
 
 DocAnswer cancelAuditInvoice(const Session& s, Family f, const Located& loc)

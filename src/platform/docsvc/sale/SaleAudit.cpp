@@ -155,11 +155,7 @@ std::optional<DocAnswer> auditSaved(const Session& s, const Located& saved, QStr
 
 QList<qint64> auditInvoiceSet(const Session& s, const QList<Located>& invoices, const QSet<qint64>& cashSettled)
 {
-    struct Passed {
-        const Located* loc;
-        PostingDate when;
-    };
-    QList<Passed> passed;
+    QList<PassedInvoice<Located>> passed;
     for (const Located& loc : invoices) {
         const RecordSet& h = loc.row;
         if (!loc.verifier.trimmed().isEmpty() || !h[QStringLiteral("cInvalider")].toString().trimmed().isEmpty()) continue;
@@ -169,20 +165,8 @@ QList<qint64> auditInvoiceSet(const Session& s, const QList<Located>& invoices, 
         if (!when.refusal.isEmpty()) continue;
         passed.append({&loc, when});
     }
-    QList<qint64> ids;
-    for (const Passed& p : passed) ids << p.loc->id;
-    const QHash<qint64, RecordSet> linesOf =
-        rowsByKey(s, QStringLiteral("SaleBillVouchs"), QStringLiteral("SBVID"), ids, QStringLiteral("SBVID, AutoID"));
-    QList<SetAuditItem> items;
-    for (const Passed& p : passed)
-        items.append({p.loc->id, p.loc->version, OwnPosting{s.side, p.loc->type, p.loc->number}, [&s, &linesOf, p] {
-                          clsBillList one;
-                          one.Add(std::make_shared<clsBill>(
-                              OwnBillOfSalesInvoice(s, p.loc->row, linesOf.value(p.loc->id), p.when.period, p.when.regDate)));
-                          return one;
-                      }});
-    const QString auditor = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
-    return auditSet(s, kHead, {{QStringLiteral("cVerifier"), auditor}}, items);
+    return auditPassedInvoices(s, kHead, QStringLiteral("cVerifier"), QStringLiteral("SaleBillVouchs"),
+                               QStringLiteral("SBVID"), QStringLiteral("SBVID, AutoID"), passed, OwnBillOfSalesInvoice);
 }
 
 DocAnswer cancelAuditInvoice(const Session& s, const Located& loc)
