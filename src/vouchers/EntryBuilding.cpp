@@ -2,6 +2,8 @@
 
 #include "platform/docsvc/DocKinds.h"
 #include "platform/session/Session.h"
+#include "vouchers/ContractEntries.h"
+#include "vouchers/DocumentEntries.h"
 #include "vouchers/InvoiceEntries.h"
 
 namespace arap {
@@ -42,10 +44,16 @@ bool BuildFL(EntryLookups& lookups, const clsZD& request, clsFLList& entries)
     case EntryKind::PurchaseInvoice:
         BuildPurchaseFL(lookups, request, entries);
         return true;
-    // Builders still to come give no entries.
     case EntryKind::ContractSettlement:
+        BuildContractFL(lookups, request, entries);
+        return true;
     case EntryKind::Document:
+        BuildDocumentFL(lookups, request, entries);
+        return true;
     case EntryKind::ReceiptPayment:
+        BuildReceiptFL(lookups, request, entries);
+        return true;
+    // Builders still to come give no entries.
     case EntryKind::WriteOff:
     case EntryKind::NoteReturn:
     case EntryKind::NoteOperation:

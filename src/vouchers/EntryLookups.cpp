@@ -3,6 +3,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/ledger/accounts/InputCodes.h"
+#include "platform/lookups/ArchiveLookups.h"
 
 namespace arap {
 
@@ -43,6 +44,11 @@ QString EntryLookups::AdvanceAccount(const QString& partner, const QString& curr
 }
 
 QString EntryLookups::DefaultAccount() { return InputCode(QStringLiteral("50")).trimmed(); }
+
+QString EntryLookups::SettleStyleAccount(const QString& style, const QString& currency)
+{
+    return settleStyleAccount(db(), m_s.sysId(), style, currency.isEmpty() ? m_s.localCurrency : currency);
+}
 
 KmProperties EntryLookups::Account(const QString& account)
 {

@@ -47,6 +47,9 @@ public:
     QString PartnerAccount(const QString& partner, const QString& currency);
     QString AdvanceAccount(const QString& partner, const QString& currency);
     QString DefaultAccount();
+    // The account of a settlement style in a currency (empty: the local
+    // currency) on this side; empty when none is set.
+    QString SettleStyleAccount(const QString& style, const QString& currency);
 
     // An account's attribute as the public service numbers them: 9 its
     // item class, 12 the system that controls it; empty for other numbers

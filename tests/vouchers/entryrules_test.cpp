@@ -83,7 +83,7 @@ TEST_F(EntryRulesTest, CodesWithoutBuilderGiveNoEntryAndGoOn)
     // are there.
     const Session x = of(Side::AR);
     EntryBuilder builder;
-    for (const char* code : {"50", "51", "", "ZZ", "60", "R0", "P0", "48", "49", "9P", "TP", "9A", "9E", "9F", "9G", "9H",
+    for (const char* code : {"50", "51", "", "ZZ", "60", "9P", "TP", "9A", "9E", "9F", "9G", "9H",
                              "9I", "9L", "9M", "XJ", "BZ", "9N"}) {
         clsZD r;
         r.cProcStyle = QString::fromUtf8(code);
