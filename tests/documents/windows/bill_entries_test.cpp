@@ -4,10 +4,12 @@
 // the settings' accounts, and the clerk saves it.
 #include "CardFixture.h"
 #include "documents/windows/frmBill.h"
+#include "documents/windows/frmBillPur.h"
 #include "platform/db/Db.h"
 #include "platform/gl/windows/frmPz.h"
 #include "platform/modal/ExecModal.h"
 #include "platform/suite/DemoCompany.h"
+#include "platform/suite/SysInfo.h"
 #include "shell/Vouchers.h"
 #include "support/EntryBalance.h"
 #include "vouchers/windows/FrmZDKJ.h"
@@ -22,8 +24,6 @@ protected:
     void SetUp() override
     {
         DemoSessionFixture::SetUp();
-        loginSupervisor();
-        AddDemoAccountSettings(db());
         previous = InstallVoucherMakingHost([] { return MakeDesktopVoucherHost(); });
     }
     void TearDown() override
@@ -37,12 +37,20 @@ protected:
         DemoSessionFixture::TearDown();
     }
 
+    // The supervisor on the side, the demo's accounts in the settings.
+    void start(const QString& side)
+    {
+        loginSupervisor(side);
+        AddDemoAccountSettings(db());
+    }
+
     VoucherMakingHostMaker previous;
     std::unique_ptr<frmBill> w;
 };
 
 TEST_F(BillEntriesTest, TheAuditedInvoiceReachesTheEditorAsABalancedVoucher)
 {
+    start(QStringLiteral("AR"));
     w = std::make_unique<frmBill>();
     w->iVoucherState = 2;
     w->cVouchType = QStringLiteral("26");
@@ -102,6 +110,65 @@ TEST_F(BillEntriesTest, TheAuditedInvoiceReachesTheEditorAsABalancedVoucher)
                           {link.toLongLong()})
                   .toInt(),
               3);
+}
+
+// The same on the payables side: a special purchase invoice of the demo.
+TEST_F(BillEntriesTest, TheAuditedPurchaseInvoiceReachesTheEditorAsABalancedVoucher)
+{
+    start(QStringLiteral("AP"));
+    g.gSysInfo->setStartDate(QStringLiteral("PU"), QDate());
+    frmBillPur card;
+    card.cVouchType = QStringLiteral("01");
+    card.sCardNum = QStringLiteral("25");
+    card.sBillType = QStringLiteral("appurz");
+    card.bPositive = true;
+    card.iVoucherState = 2;
+    ASSERT_TRUE(card.Start());
+    card.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(editCardHead(*card.card(), "cVenCode", QStringLiteral("V001")));
+    clickEnabled(card.button(QStringLiteral("AddLine")), "AddLine");
+    ASSERT_TRUE(editCardBody(*card.card(), 1, "cInvCode", QStringLiteral("R001")));
+    ASSERT_TRUE(editCardBody(*card.card(), 1, "iPBVQuantity", QStringLiteral("10")));
+    ASSERT_TRUE(editCardBody(*card.card(), 1, "iOriCost", QStringLiteral("4.8")));
+    clickEnabled(card.button(QStringLiteral("Save")), "Save");
+    const QString link = card.LinkID;
+    ASSERT_FALSE(link.isEmpty()) << sink().prompts().join(u'|').toStdString();
+    sink().clear();
+
+    sink().expect(QStringLiteral("是否立即制单？"), mb::IdYes);
+    QStringList shown;
+    QString unbalanced = QStringLiteral("not opened");
+    bool saved = false;
+    const ModalHandlerScope editor([&](QDialog& window) {
+        auto* found = qobject_cast<frmPz*>(&window);
+        if (!found) return int(QDialog::Rejected);
+        frmPz& pz = *found;
+        unbalanced = unbalancedWaitingVouchers(db());
+        for (const auto& line : pz.current().lines) shown << line.text(QStringLiteral("ccode"));
+        const QString dir = qEnvironmentVariable("ARAP_SCREENSHOTS");
+        if (!dir.isEmpty()) {
+            pz.show();
+            QApplication::processEvents();
+            pz.grab().save(QDir(dir).filePath(QStringLiteral("entries-purchase-invoice-voucher.png")));
+        }
+        saved = pz.save();
+        if (!dir.isEmpty()) {
+            QApplication::processEvents();
+            pz.grab().save(QDir(dir).filePath(QStringLiteral("entries-purchase-invoice-voucher-saved.png")));
+        }
+        return int(QDialog::Accepted);
+    });
+    clickEnabled(card.button(QStringLiteral("Sign")), "Sign");
+    card.iVoucherState = 0;
+
+    EXPECT_EQ(unbalanced, QString());
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"1402", "220201", "22210101"}));
+    EXPECT_TRUE(saved) << sink().prompts().join(u'|').toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT cDebitHead FROM PurBillVouchs WHERE PBVID = ?"), {link.toLongLong()}).toString(),
+              QStringLiteral("220201"));
+    card.close();
 }
 
 }  // namespace
