@@ -44,6 +44,37 @@ protected:
         AddDemoAccountSettings(db());
     }
 
+    // While the editor shows the voucher: whether the waiting vouchers
+    // balance, the accounts of its lines, pictures before and after the
+    // save (ARAP_SCREENSHOTS), and the save's answer.
+    struct Shown {
+        QString unbalanced = QStringLiteral("not opened");
+        QStringList accounts;
+        bool saved = false;
+    };
+    ModalHandlerScope saveInEditor(Shown& shown, const QString& picture)
+    {
+        return ModalHandlerScope([this, &shown, picture](QDialog& window) {
+            auto* found = qobject_cast<frmPz*>(&window);
+            if (!found) return int(QDialog::Rejected);
+            frmPz& pz = *found;
+            shown.unbalanced = unbalancedWaitingVouchers(db());
+            for (const auto& line : pz.current().lines) shown.accounts << line.text(QStringLiteral("ccode"));
+            const QString dir = qEnvironmentVariable("ARAP_SCREENSHOTS");
+            if (!dir.isEmpty()) {
+                pz.show();
+                QApplication::processEvents();
+                pz.grab().save(QDir(dir).filePath(picture + QStringLiteral(".png")));
+            }
+            shown.saved = pz.save();
+            if (!dir.isEmpty()) {
+                QApplication::processEvents();
+                pz.grab().save(QDir(dir).filePath(picture + QStringLiteral("-saved.png")));
+            }
+            return int(QDialog::Accepted);
+        });
+    }
+
     VoucherMakingHostMaker previous;
     std::unique_ptr<frmBill> w;
 };
@@ -73,35 +104,14 @@ TEST_F(BillEntriesTest, TheAuditedInvoiceReachesTheEditorAsABalancedVoucher)
     sink().clear();
 
     sink().expect(QStringLiteral("是否立即制单？"), mb::IdYes);
-    QStringList shown;
-    QString unbalanced = QStringLiteral("not opened");
-    bool saved = false;
-    const ModalHandlerScope editor([&](QDialog& window) {
-        auto* found = qobject_cast<frmPz*>(&window);
-        if (!found) return int(QDialog::Rejected);
-        frmPz& pz = *found;
-        unbalanced = unbalancedWaitingVouchers(db());
-        for (const auto& line : pz.current().lines)
-            shown << line.text(QStringLiteral("ccode")) + QLatin1Char(' ') + line.text(QStringLiteral("md")) + QLatin1Char('/')
-                         + line.text(QStringLiteral("mc"));
-        const QString dir = qEnvironmentVariable("ARAP_SCREENSHOTS");
-        if (!dir.isEmpty()) {
-            pz.show();
-            QApplication::processEvents();
-            pz.grab().save(QDir(dir).filePath(QStringLiteral("entries-sales-invoice-voucher.png")));
-        }
-        saved = pz.save();
-        if (!dir.isEmpty()) {
-            QApplication::processEvents();
-            pz.grab().save(QDir(dir).filePath(QStringLiteral("entries-sales-invoice-voucher-saved.png")));
-        }
-        return int(QDialog::Accepted);
-    });
+    Shown shown;
+    const ModalHandlerScope editor = saveInEditor(shown, QStringLiteral("entries-sales-invoice-voucher"));
     clickEnabled(w->button(QStringLiteral("Sign")), "Sign");
 
-    EXPECT_EQ(unbalanced, QString());
-    EXPECT_EQ(shown.size(), 3) << shown.join(u'|').toStdString();
-    EXPECT_TRUE(saved) << sink().prompts().join(u'|').toStdString();
+    EXPECT_EQ(shown.unbalanced, QString());
+    shown.accounts.sort();
+    EXPECT_EQ(shown.accounts, (QStringList{"112201", "22210102", "6001"}));
+    EXPECT_TRUE(shown.saved) << sink().prompts().join(u'|').toStdString();
     // The receivable account of the settings reaches the invoice's line.
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT cIncomeSub FROM SaleBillVouchs WHERE SBVID = ?"), {link.toLongLong()}).toString(),
               QStringLiteral("112201"));
@@ -137,35 +147,15 @@ TEST_F(BillEntriesTest, TheAuditedPurchaseInvoiceReachesTheEditorAsABalancedVouc
     sink().clear();
 
     sink().expect(QStringLiteral("是否立即制单？"), mb::IdYes);
-    QStringList shown;
-    QString unbalanced = QStringLiteral("not opened");
-    bool saved = false;
-    const ModalHandlerScope editor([&](QDialog& window) {
-        auto* found = qobject_cast<frmPz*>(&window);
-        if (!found) return int(QDialog::Rejected);
-        frmPz& pz = *found;
-        unbalanced = unbalancedWaitingVouchers(db());
-        for (const auto& line : pz.current().lines) shown << line.text(QStringLiteral("ccode"));
-        const QString dir = qEnvironmentVariable("ARAP_SCREENSHOTS");
-        if (!dir.isEmpty()) {
-            pz.show();
-            QApplication::processEvents();
-            pz.grab().save(QDir(dir).filePath(QStringLiteral("entries-purchase-invoice-voucher.png")));
-        }
-        saved = pz.save();
-        if (!dir.isEmpty()) {
-            QApplication::processEvents();
-            pz.grab().save(QDir(dir).filePath(QStringLiteral("entries-purchase-invoice-voucher-saved.png")));
-        }
-        return int(QDialog::Accepted);
-    });
+    Shown shown;
+    const ModalHandlerScope editor = saveInEditor(shown, QStringLiteral("entries-purchase-invoice-voucher"));
     clickEnabled(card.button(QStringLiteral("Sign")), "Sign");
     card.iVoucherState = 0;
 
-    EXPECT_EQ(unbalanced, QString());
-    shown.sort();
-    EXPECT_EQ(shown, (QStringList{"1402", "220201", "22210101"}));
-    EXPECT_TRUE(saved) << sink().prompts().join(u'|').toStdString();
+    EXPECT_EQ(shown.unbalanced, QString());
+    shown.accounts.sort();
+    EXPECT_EQ(shown.accounts, (QStringList{"1402", "220201", "22210101"}));
+    EXPECT_TRUE(shown.saved) << sink().prompts().join(u'|').toStdString();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT cDebitHead FROM PurBillVouchs WHERE PBVID = ?"), {link.toLongLong()}).toString(),
               QStringLiteral("220201"));
     card.close();
