@@ -670,8 +670,7 @@ protected:
                                      {"cother", *side ? SqlValue(QString::fromUtf8(side)) : SqlValue(kNull)}});
         for (const auto& [row, ar, ap] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
                  {"11", "6001", ""}, {"12", "222101", ""}, {"21", "", "1402"}, {"22", "", "222102"}, {"31", "1122", "2202"}})
-            conn->exec("UPDATE Ap_InputCode SET cArCode = ?, cApCode = ? WHERE cNum = ?",
-                       {QString::fromUtf8(ar), QString::fromUtf8(ap), QString::fromUtf8(row)});
+            basicAccount(row, ar, ap);
         conn->exec("UPDATE Ap_InputCode SET cArCode = '112201', cArCodeName = '美元' WHERE cNum = '32'");
         conn->insertRow("Inventory", {{"cInvCode", "I001"}, {"cInvName", "电机"}, {"bsale", 1}});
     }

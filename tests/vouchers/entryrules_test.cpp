@@ -20,20 +20,15 @@ protected:
         // Inventory I001 of class 0102, I002 without class.
         conn->insertRow("Inventory", {{"cInvCode", "I001"}, {"cInvName", "电机"}, {"cInvCCode", "0102"}, {"cInvStd", "Y2-90"}});
         conn->insertRow("Inventory", {{"cInvCode", "I002"}, {"cInvName", "杂件"}});
-        basic("11", "6001", "");
-        basic("12", "222101", "");
-        basic("13", "600102", "");
-        basic("21", "", "1402");
-        basic("22", "", "222102");
-        basic("06", "1121", "2201");
-        basic("07", "112102", "220102");
+        basicAccount("11", "6001", "");
+        basicAccount("12", "222101", "");
+        basicAccount("13", "600102", "");
+        basicAccount("21", "", "1402");
+        basicAccount("22", "", "222102");
+        basicAccount("06", "1121", "2201");
+        basicAccount("07", "112102", "220102");
     }
 
-    void basic(const char* row, const char* ar, const char* ap)
-    {
-        conn->exec("UPDATE Ap_InputCode SET cArCode = ?, cApCode = ? WHERE cNum = ?",
-                   {QString::fromUtf8(ar), QString::fromUtf8(ap), QString::fromUtf8(row)});
-    }
     void product(int tag, const char* key, const char* side, const char* a, const char* b, const char* c)
     {
         auto nullable = [](const char* t) { return *t ? SqlValue(QString::fromUtf8(t)) : SqlValue(kNull); };

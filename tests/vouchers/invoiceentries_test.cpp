@@ -38,20 +38,14 @@ protected:
         conn->insertRow("Inventory", {{"cInvCode", "I002"}, {"cInvName", "线缆"}, {"cInvCCode", "02"}});
         // Class 02 of either side on the accounts kept by inventory.
         conn->insertRow("Ap_InvCode", {{"itag", 1}, {"cKeyCode", "02"}, {"cFlag", "AR"}, {"cInpCode1", "6051"}});
-        basic("11", "6001", "");
-        basic("12", "222101", "");
-        basic("13", "600102", "");
-        basic("21", "", "1402");
-        basic("22", "", "222102");
-        basic("31", "1122", "2202");
+        basicAccount("11", "6001", "");
+        basicAccount("12", "222101", "");
+        basicAccount("13", "600102", "");
+        basicAccount("21", "", "1402");
+        basicAccount("22", "", "222102");
+        basicAccount("31", "1122", "2202");
         conn->exec("UPDATE Ap_InputCode SET cArCode = '112201', cArCodeName = '美元', cApCode = '220201', "
                    "cApCodeName = '美元' WHERE cNum = '32'");
-    }
-
-    void basic(const char* row, const char* ar, const char* ap)
-    {
-        conn->exec("UPDATE Ap_InputCode SET cArCode = ?, cApCode = ? WHERE cNum = ?",
-                   {QString::fromUtf8(ar), QString::fromUtf8(ap), QString::fromUtf8(row)});
     }
 
     static SqlValue orNull(const char* t) { return t && *t ? SqlValue(QString::fromUtf8(t)) : SqlValue(kNull); }
