@@ -539,5 +539,57 @@ TEST_F(HxConditionsTest, CardRoadPresetsTheConditionsOfTheBills)
     EXPECT_EQ(withUsd.conditions().last().value.toString(), kUsd);
 }
 
+// Pictures for the documentation, taken only when asked for: the three
+// pages, the report of an automatic run and the verification window the
+// conditions opened.
+TEST_F(HxConditionsTest, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "ARAP_SCREENSHOT_DIR not set";
+    const auto save = [&dir](QWidget& window, const char* name) {
+        window.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(window.grab().save(QDir(dir).filePath(QLatin1String(name))));
+    };
+    login(Side::AR);
+    bill(partner(), "300");
+    bill(second(), "250");
+    bill(partner(), "120");
+    settlement({{0, partner(), "350"}, {0, second(), "200"}});
+    FrmHxTJ& w = conditions(true);
+    w.txtDwCode1->setText(second());
+    w.txtDwCode2->setText(partner());
+    for (int page = 0; page < 3; ++page) {
+        w.SSTab1->setCurrentIndex(page);
+        if (page == 2) w.CboVouchName->setCurrentIndex(1);
+        const QByteArray name = "verification-conditions-" + QByteArray::number(page + 1) + ".png";
+        save(w, name.constData());
+    }
+    w.SSTab1->setCurrentIndex(0);
+    w.CboVouchName->setCurrentIndex(0);
+    m_modals->expect(QStringLiteral("frmNoImport"), [&](QWidget& d) {
+        d.resize(720, 300);
+        save(d, "verification-auto-report.png");
+        return 0;
+    });
+    w.CmdOK();
+    w.CmdCancel();
+
+    bill(partner(), "500");
+    settlement({{0, partner(), "180"}});
+    m_modals->expect(QStringLiteral("FrmHxTJ"), [&](QWidget& d) {
+        auto& c = static_cast<FrmHxTJ&>(d);
+        c.txtDwCode1->setText(partner());
+        save(c, "verification-conditions-manual.png");
+        c.CmdOK();
+        return 1;
+    });
+    WindowRequest r;
+    r.name = QStringLiteral("FrmHxTJ");
+    r.members = {{"IsAuto", false}, {"CancelMode", 1}, {"bSameHx", true}};
+    OpenWindow(r);
+    if (FrmHx* hx = window()) snap(*hx, "verification-manual-from-conditions.png");
+}
+
 }  // namespace
 }  // namespace arap::test
