@@ -814,7 +814,13 @@ bool FrmHxTJ::claim()
 
 void FrmHxTJ::CmdOK()
 {
-    if (!CheckConditions()) return;
+    try {
+        if (!CheckConditions()) return;
+    } catch (const std::exception& e) {
+        // The lookups of the checks failed: said, and nothing confirmed.
+        ShowException(windowTitle(), e, mb::Critical);
+        return;
+    }
     if (!IsAuto && blank(txtDwCode1)) {
         refuse(txtDwCode1, partnerWord() + QStringLiteral("必须输入！"), mb::Information);
         return;
@@ -827,7 +833,7 @@ void FrmHxTJ::CmdOK()
             AutoWriteOff();
             QApplication::restoreOverrideCursor();
         } else {
-            handOver();
+            Guarded(windowTitle(), [this] { handOver(); });
         }
     }
     cmdOK->setEnabled(true);

@@ -539,6 +539,24 @@ TEST_F(HxConditionsTest, CardRoadPresetsTheConditionsOfTheBills)
     EXPECT_EQ(withUsd.conditions().last().value.toString(), kUsd);
 }
 
+// A failing read while the conditions are checked or built is said, with
+// the error icon, and nothing goes on.
+TEST_F(HxConditionsTest, AFailedReadOfTheConditionsIsShown)
+{
+    login(Side::AR);
+    FrmHxTJ& w = conditions(true);
+    w.txtPsn1->setText("004");
+    db().exec("ALTER TABLE Person RENAME TO Person_gone");
+    sink().clear();
+    w.CmdOK();
+    db().exec("ALTER TABLE Person_gone RENAME TO Person");
+    ASSERT_EQ(sink().shown().size(), 1u) << messages().join(" | ").toStdString();
+    EXPECT_EQ(sink().shown().front().flags & 0xF0, mb::Critical);
+    EXPECT_TRUE(sink().shown().front().prompt.startsWith("核销条件")) << sink().shown().front().prompt.toStdString();
+    EXPECT_FALSE(claimsHeld().contains(claim()));
+    EXPECT_TRUE(w.cmdOK->isEnabled());
+}
+
 // Pictures for the documentation, taken only when asked for: the three
 // pages, the report of an automatic run and the verification window the
 // conditions opened.
