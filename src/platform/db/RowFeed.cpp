@@ -53,9 +53,12 @@ QString RowFeed::totalsSql(const QStringList& moneyColumns, const QStringList& n
         sql += QStringLiteral(", MIN(COALESCE(q.%1, '')) AS cSpanLeast, MAX(COALESCE(q.%1, '')) AS cSpanMost").arg(spanned);
         if (!read.contains(spanned, Qt::CaseInsensitive)) read << spanned;
     }
-    const QString inner = m_from.isEmpty() ? m_select
-                                           : QStringLiteral("SELECT ") + (read.isEmpty() ? QStringLiteral("1 AS iOne") : read.join(QStringLiteral(", "))) +
-                                                 QLatin1Char(' ') + m_from;
+    bool narrow = !m_sumsFrom.isEmpty();
+    for (const QString& c : read) narrow = narrow && m_sumsColumns.contains(c, Qt::CaseInsensitive);
+    const QString& from = narrow ? m_sumsFrom : m_from;
+    const QString inner = from.isEmpty() ? m_select
+                                         : QStringLiteral("SELECT ") + (read.isEmpty() ? QStringLiteral("1 AS iOne") : read.join(QStringLiteral(", "))) +
+                                               QLatin1Char(' ') + from;
     return sql + QStringLiteral(" FROM (") + inner + QStringLiteral(") q");
 }
 
@@ -70,6 +73,14 @@ RowFeed RowFeed::sortedBy(const QString& column, bool descending) const
     RowFeed sorted = *this;
     sorted.m_order = column + (descending ? QStringLiteral(" DESC, ") : QStringLiteral(" ASC, ")) + m_order;
     return sorted;
+}
+
+RowFeed RowFeed::summingFrom(QString from, QStringList columns) const
+{
+    RowFeed summed = *this;
+    summed.m_sumsFrom = std::move(from);
+    summed.m_sumsColumns = std::move(columns);
+    return summed;
 }
 
 RowFeed RowFeed::reading(const QString& columns) const

@@ -5,6 +5,7 @@
 #include "platform/suite/PubSvc.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -23,6 +24,35 @@ bool isLocation(const ListCondition& c)
 {
     const QString v = c.attribute(QStringLiteral("bLocate")).trimmed();
     return v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1");
+}
+
+// The totals views of the processing lists (account/0580) and their
+// columns.
+const QStringList kDocSumsColumns{
+    QStringLiteral("cTypeClass"), QStringLiteral("cVouchType"), QStringLiteral("cVouchID"),  QStringLiteral("dVouchDate"),
+    QStringLiteral("cDwCode"),    QStringLiteral("cDeptCode"),  QStringLiteral("cPerson"),   QStringLiteral("cexch_name"),
+    QStringLiteral("iExchRate"),  QStringLiteral("iTaxRate"),   QStringLiteral("iAmount_f"), QStringLiteral("iAmount"),
+    QStringLiteral("iRAmount_f"), QStringLiteral("iRAmount"),   QStringLiteral("bplus"),     QStringLiteral("cOperator"),
+    QStringLiteral("cCheckMan"),  QStringLiteral("cChecker"),   QStringLiteral("bpayment")};
+
+// Whether every name a condition text reads is one of the columns: words
+// of SQL and function names aside, anything else (a column of the wide
+// view, a qualified or unknown name) is taken to need the wide view.
+bool readsOnly(const QString& where, const QStringList& columns)
+{
+    static const QRegularExpression token(QStringLiteral(R"('(?:[^']|'')*'|[A-Za-z_][A-Za-z0-9_]*(?=\s*(\()?)|[0-9]+)"));
+    static const QStringList words{QStringLiteral("AND"),  QStringLiteral("OR"),   QStringLiteral("NOT"),
+                                   QStringLiteral("IS"),   QStringLiteral("NULL"), QStringLiteral("IN"),
+                                   QStringLiteral("AS"),   QStringLiteral("TEXT"), QStringLiteral("LIKE"),
+                                   QStringLiteral("BETWEEN")};
+    for (auto it = token.globalMatch(where); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString t = m.captured(0);
+        if (t.front() == QLatin1Char('\'') || t.front().isDigit() || m.capturedLength(1) > 0) continue;
+        if (words.contains(t, Qt::CaseInsensitive) || columns.contains(t, Qt::CaseInsensitive)) continue;
+        return false;
+    }
+    return true;
 }
 
 QString nextWorkTable()
@@ -64,6 +94,24 @@ QString DocListQuery::viewOf(Side side, ListFamily family)
     return side == Side::AP ? QStringLiteral("AP_DocList") : QStringLiteral("AR_DocList");
 }
 
+QString DocListQuery::sumsViewOf(const QString& view)
+{
+    if (view.compare(QLatin1String("AR_DocList"), Qt::CaseInsensitive) == 0) return QStringLiteral("AR_DocListSums");
+    if (view.compare(QLatin1String("AP_DocList"), Qt::CaseInsensitive) == 0) return QStringLiteral("AP_DocListSums");
+    return QString();
+}
+
+QStringList DocListQuery::sumsColumnsOf(const QString& view)
+{
+    // The receivables' settled flag is a constant; the payables' counts
+    // lines and stays in the wide view.
+    if (view.compare(QLatin1String("AR_DocList"), Qt::CaseInsensitive) == 0)
+        return kDocSumsColumns + QStringList{QStringLiteral("cSTCode"), QStringLiteral("bWholeSettled")};
+    if (view.compare(QLatin1String("AP_DocList"), Qt::CaseInsensitive) == 0)
+        return kDocSumsColumns + QStringList{QStringLiteral("cPTCode")};
+    return {};
+}
+
 QString DocListQuery::selectSql(const QString& conditionXml, SqlParams& params, const SqlCondition& fixed,
                                 QString& order) const
 {
@@ -102,7 +150,15 @@ RowFeed DocListQuery::Feed(const QString& conditionXml, const SqlCondition& fixe
     QString order;
     const QString sql = selectSql(conditionXml, params, fixed, order);
     const QString head = QStringLiteral("SELECT %1 ").arg(m_source.columns);
-    return RowFeed(m_db, m_source.columns, sql.mid(head.size()), order, std::move(params));
+    const QString from = sql.mid(head.size());
+    RowFeed feed(m_db, m_source.columns, from, order, params);
+    // The totals from the view of the summed and filtered columns when the
+    // condition reads no other: the same rows, values and placeholders.
+    const QString sums = sumsViewOf(m_source.view);
+    const QString viewPart = QStringLiteral("FROM %1 v WHERE ").arg(m_source.view);
+    const QStringList columns = sumsColumnsOf(m_source.view);
+    if (sums.isEmpty() || !from.startsWith(viewPart) || !readsOnly(from.mid(viewPart.size()), columns)) return feed;
+    return feed.summingFrom(QStringLiteral("FROM %1 v WHERE ").arg(sums) + from.mid(viewPart.size()), columns);
 }
 
 RecordSet DocListQuery::Query(const QString& conditionXml) const

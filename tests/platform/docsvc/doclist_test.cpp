@@ -354,3 +354,108 @@ TEST_F(DocListTest, PagesThroughAWorkTableMadeOncePerFilter)
 }
 
 }  // namespace
+
+namespace {
+
+ListCondition valueOf(const char* name, const char* value)
+{
+    ListCondition c;
+    c.addValue(QString::fromUtf8(name), QString::fromUtf8(value));
+    return c;
+}
+
+ListCondition rangeOf(const char* name, const char* start, const char* end)
+{
+    ListCondition c;
+    c.addRange(QString::fromUtf8(name), QString::fromUtf8(start), QString::fromUtf8(end));
+    return c;
+}
+
+ListCondition flagsOf(const char* a, bool on, const char* b, bool on2)
+{
+    ListCondition c;
+    c.addFlag(QString::fromUtf8(a), on).addFlag(QString::fromUtf8(b), on2);
+    return c;
+}
+
+struct TotalsCase {
+    const char* what;
+    ListCondition condition;
+    bool narrow;  // read from the view of the summed and filtered columns
+};
+
+}  // namespace
+
+// The totals row of the processing list comes from the view of the summed
+// and filtered columns when the condition tests only those, else from the
+// list view itself; both give the same count, exact sums and currencies.
+TEST_F(DocListTest, TheTotalsViewsSumWhatTheListViewsSum)
+{
+    const QStringList money{QStringLiteral("iAmount_f"), QStringLiteral("iAmount"), QStringLiteral("iRAmount_f"),
+                            QStringLiteral("iRAmount")};
+    const QStringList numbers{QStringLiteral("iExchRate"), QStringLiteral("iTaxRate")};
+    const auto check = [&](const TotalsCase& c) {
+        SCOPED_TRACE(c.what);
+        const RowFeed feed = DocListQuery(*pub).Feed(c.condition.toXml());
+        const QString spanned = QStringLiteral("cexch_name");
+        EXPECT_EQ(feed.totalsSql(money, numbers, spanned).contains(QLatin1String("DocListSums")), c.narrow);
+        const RecordSet ours = feed.totals(money, numbers, spanned);
+        const RecordSet wide = feed.reading(QStringLiteral("v.*")).totals(money, numbers, spanned);
+        EXPECT_EQ(ours.at(0, QStringLiteral("iListCount")).toInt64(), wide.at(0, QStringLiteral("iListCount")).toInt64());
+        for (const QString& m : money) EXPECT_EQ(ours.at(0, m).toMoney(), wide.at(0, m).toMoney()) << qPrintable(m);
+        for (const QString& n : numbers) EXPECT_DOUBLE_EQ(ours.at(0, n).toDouble(), wide.at(0, n).toDouble()) << qPrintable(n);
+        for (const char* span : {"cSpanLeast", "cSpanMost"})
+            EXPECT_EQ(ours.at(0, QLatin1String(span)).toString(), wide.at(0, QLatin1String(span)).toString()) << span;
+    };
+
+    // One invoice keeps sums of its own to the unit, one in dollars is
+    // summed from its lines.
+    conn->exec(QStringLiteral("UPDATE SaleBillVouch SET iLinesAmount_f = ?, iLinesAmount = ?, iTaxRate = 13 WHERE cSBVCode = 'S001'"),
+               {Money::fromUnits(1170123), Money::fromUnits(1170127)});
+    conn->exec(QStringLiteral("UPDATE SaleBillVouch SET cexch_name = '美元', iExchRate = 6.9 WHERE cSBVCode = 'S002'"));
+    ASSERT_EQ(conn->scalar(QStringLiteral("SELECT iAmount FROM AR_DocList WHERE cVouchID = 'S001'")).toLongLong(), 1170127);
+    const TotalsCase receivables[] = {
+        {"nothing", ListCondition(), true},
+        {"the filter's start values", filterDefaults(), true},
+        {"invoices", valueOf("cTypeClass", "1"), true},
+        {"partners", rangeOf("cDwCode", "C001", "C003"), true},
+        {"department", valueOf("cDeptCode", "0301"), true},
+        {"person", valueOf("cPerson", "P-S002"), true},
+        {"numbers", rangeOf("cVouchID", "0002", "S001"), true},
+        {"dates", rangeOf("dVouchDate", "2025-03-10", "2025-03-31"), true},
+        {"currency", valueOf("cExch_Name", "美元"), true},
+        {"red", valueOf("bplus", "0"), true},
+        {"local amounts", rangeOf("iAmount", "100", ""), true},
+        {"foreign amounts", rangeOf("iAmount_f", "50", "117.0123"), true},
+        {"audited only", flagsOf("bChecked", true, "bNoChecked", false), true},
+        {"neither audit state", flagsOf("bChecked", false, "bNoChecked", false), true},
+        {"without cash-settled", valueOf("bPayment", "0"), true},
+        {"settled only", flagsOf("bSettled", true, "bNoSettled", false), true},
+        {"auditor", valueOf("cCheckMan", "李秀英"), true},
+        {"sales type", valueOf("cSTCode", "01"), true},
+        {"maker", valueOf("cMaker", "刘洋"), true},
+        {"reviewer", valueOf("cChecker", "王"), true},
+        // A type given by code or name reads the kind's name.
+        {"type", valueOf("cVouchType", "26"), false},
+    };
+    for (const TotalsCase& c : receivables) check(c);
+
+    // The payables: the settled flag counts lines and stays in the wide view.
+    start(demo::kSupervisor, QStringLiteral("AP"));
+    conn->exec(QStringLiteral("UPDATE PurBillVouch SET iLinesAmount_f = ?, iLinesAmount = ? WHERE cPBVCode = 'P001'"),
+               {Money::fromUnits(1000001), Money::fromUnits(1000003)});
+    const TotalsCase payables[] = {
+        {"nothing", ListCondition(), true},
+        {"dates", rangeOf("dVouchDate", "2025-03-02", "2025-03-31"), true},
+        {"maker", valueOf("cPBVMaker", "刘洋"), true},
+        {"purchase type", valueOf("cPTCode", "01"), true},
+        {"settled only", flagsOf("bSettled", true, "bNoSettled", false), false},
+        {"the filter's start values", filterDefaults(), false},
+    };
+    for (const TotalsCase& c : payables) check(c);
+
+    // A user whose data rights limit the list: the rights key is the wide
+    // view's.
+    start(demo::kUser);
+    check({"data rights", ListCondition(), false});
+}
