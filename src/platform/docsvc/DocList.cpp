@@ -26,14 +26,19 @@ bool isLocation(const ListCondition& c)
     return v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1");
 }
 
-// The totals views of the processing lists (account/0580) and their
-// columns.
-const QStringList kDocSumsColumns{
-    QStringLiteral("cTypeClass"), QStringLiteral("cVouchType"), QStringLiteral("cVouchID"),  QStringLiteral("dVouchDate"),
-    QStringLiteral("cDwCode"),    QStringLiteral("cDeptCode"),  QStringLiteral("cPerson"),   QStringLiteral("cexch_name"),
-    QStringLiteral("iExchRate"),  QStringLiteral("iTaxRate"),   QStringLiteral("iAmount_f"), QStringLiteral("iAmount"),
-    QStringLiteral("iRAmount_f"), QStringLiteral("iRAmount"),   QStringLiteral("bplus"),     QStringLiteral("cOperator"),
-    QStringLiteral("cCheckMan"),  QStringLiteral("cChecker"),   QStringLiteral("bpayment")};
+// The totals views of the lists (account/0580) and their columns.
+const QStringList kDateSumsColumns{QStringLiteral("dVouchDate"), QStringLiteral("cexch_name"), QStringLiteral("iAmount_f"),
+                                   QStringLiteral("iAmount"),    QStringLiteral("iRAmount_f"), QStringLiteral("iRAmount")};
+const QStringList kDocSumsColumns = kDateSumsColumns + QStringList{
+    QStringLiteral("cTypeClass"), QStringLiteral("cVouchType"), QStringLiteral("cVouchID"),  QStringLiteral("cDwCode"),
+    QStringLiteral("cDeptCode"),  QStringLiteral("cPerson"),    QStringLiteral("iExchRate"), QStringLiteral("iTaxRate"),
+    QStringLiteral("bplus"),      QStringLiteral("cOperator"),  QStringLiteral("cCheckMan"), QStringLiteral("cChecker"),
+    QStringLiteral("bpayment")};
+const QStringList kCloseSumsColumns = kDateSumsColumns + QStringList{
+    QStringLiteral("cVouchType"), QStringLiteral("cVouchID"),     QStringLiteral("cDwCode"),   QStringLiteral("cDeptCode"),
+    QStringLiteral("cPerson"),    QStringLiteral("cSSCode"),      QStringLiteral("cNoteNo"),   QStringLiteral("cCode"),
+    QStringLiteral("cBankAccount"), QStringLiteral("iExchRate"),  QStringLiteral("cOperator"), QStringLiteral("cCheckMan"),
+    QStringLiteral("cOrderNo"),   QStringLiteral("cContractType"), QStringLiteral("cContractID")};
 
 // Whether every name a condition text reads is one of the columns: words
 // of SQL and function names aside, anything else (a column of the wide
@@ -94,21 +99,19 @@ QString DocListQuery::viewOf(Side side, ListFamily family)
     return side == Side::AP ? QStringLiteral("AP_DocList") : QStringLiteral("AR_DocList");
 }
 
-QString DocListQuery::sumsViewOf(const QString& view)
+QList<DocListQuery::SumsView> DocListQuery::sumsViewsOf(const QString& view)
 {
-    if (view.compare(QLatin1String("AR_DocList"), Qt::CaseInsensitive) == 0) return QStringLiteral("AR_DocListSums");
-    if (view.compare(QLatin1String("AP_DocList"), Qt::CaseInsensitive) == 0) return QStringLiteral("AP_DocListSums");
-    return QString();
-}
-
-QStringList DocListQuery::sumsColumnsOf(const QString& view)
-{
+    const auto is = [&view](const char* name) { return view.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
     // The receivables' settled flag is a constant; the payables' counts
-    // lines and stays in the wide view.
-    if (view.compare(QLatin1String("AR_DocList"), Qt::CaseInsensitive) == 0)
-        return kDocSumsColumns + QStringList{QStringLiteral("cSTCode"), QStringLiteral("bWholeSettled")};
-    if (view.compare(QLatin1String("AP_DocList"), Qt::CaseInsensitive) == 0)
-        return kDocSumsColumns + QStringList{QStringLiteral("cPTCode")};
+    // lines and stays in the list view.
+    if (is("AR_DocList"))
+        return {{QStringLiteral("AR_DocListDateSums"), kDateSumsColumns},
+                {QStringLiteral("AR_DocListSums"), kDocSumsColumns + QStringList{QStringLiteral("cSTCode"), QStringLiteral("bWholeSettled")}}};
+    if (is("AP_DocList"))
+        return {{QStringLiteral("AP_DocListDateSums"), kDateSumsColumns},
+                {QStringLiteral("AP_DocListSums"), kDocSumsColumns + QStringList{QStringLiteral("cPTCode")}}};
+    if (is("AR_CloseList")) return {{QStringLiteral("AR_CloseListSums"), kCloseSumsColumns}};
+    if (is("AP_CloseList")) return {{QStringLiteral("AP_CloseListSums"), kCloseSumsColumns}};
     return {};
 }
 
@@ -152,13 +155,15 @@ RowFeed DocListQuery::Feed(const QString& conditionXml, const SqlCondition& fixe
     const QString head = QStringLiteral("SELECT %1 ").arg(m_source.columns);
     const QString from = sql.mid(head.size());
     RowFeed feed(m_db, m_source.columns, from, order, params);
-    // The totals from the view of the summed and filtered columns when the
+    // The totals from a view of the summed and filtered columns when the
     // condition reads no other: the same rows, values and placeholders.
-    const QString sums = sumsViewOf(m_source.view);
     const QString viewPart = QStringLiteral("FROM %1 v WHERE ").arg(m_source.view);
-    const QStringList columns = sumsColumnsOf(m_source.view);
-    if (sums.isEmpty() || !from.startsWith(viewPart) || !readsOnly(from.mid(viewPart.size()), columns)) return feed;
-    return feed.summingFrom(QStringLiteral("FROM %1 v WHERE ").arg(sums) + from.mid(viewPart.size()), columns);
+    if (!from.startsWith(viewPart)) return feed;
+    const QString where = from.mid(viewPart.size());
+    for (const SumsView& sums : sumsViewsOf(m_source.view))
+        if (readsOnly(where, sums.columns))
+            feed = feed.summingFrom(QStringLiteral("FROM %1 v WHERE ").arg(sums.view) + where, sums.columns);
+    return feed;
 }
 
 RecordSet DocListQuery::Query(const QString& conditionXml) const
