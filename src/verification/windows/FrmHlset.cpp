@@ -12,8 +12,10 @@
 #include "verification/MidExch.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,6 +89,13 @@ FrmHlset::FrmHlset(QWidget* parent) : QDialog(parent)
     m.setEditMode(true);
     m.setCellCheck([this](int row, const QString& f, QString& text) { return checkCell(row, f, text); });
     SetGridStyle(m_grid);
+    // The layout's widths cut the captions in this font: each column is at
+    // least as wide as its caption.
+    const QFontMetrics fm = m_grid->view()->horizontalHeader()->fontMetrics();
+    for (const auto& c : cols) {
+        const int need = (fm.horizontalAdvance(QString::fromUtf8(c.caption)) + 16) * VouchListModel::kTwipsPerPixel;
+        if (m_grid->colWidth(c.field) < need) m_grid->setColWidth(c.field, need);
+    }
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("cmdOk"));

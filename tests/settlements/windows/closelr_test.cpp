@@ -1205,6 +1205,49 @@ TEST_F(CloseLrTest, ThePartnersDueFillsTheAmountAndItsLineSoTheBillSaves)
     }
 }
 
+// A new currency chosen after the due amount was proposed keeps what the
+// partner owes, a local amount, and restates the foreign amount at the new
+// currency's rate; back in the local currency the two are one again, and
+// the bill saves with its line.
+TEST_F(CloseLrTest, ANewCurrencyRestatesTheDueAmountInIt)
+{
+    for (const char* side : {"AR", "AP"}) {
+        SCOPED_TRACE(side);
+        loginSupervisor(QLatin1String(side));
+        const bool ar = QLatin1String(side) == QLatin1String("AR");
+        const QString partner = ar ? QStringLiteral("C001") : QStringLiteral("V001");
+        addDue(QLatin1String(side), partner, QStringLiteral("DUEC") + QLatin1String(side), g.gSysInfo->LoginDate(), 7095);
+        w.reset();
+        open(2);
+        const Session& session = w->service().session();
+        const Money due = ar ? GetArDueAmount(session, partner) : GetApDueAmount(session, partner);
+        ASSERT_GT(due, Money());
+        ASSERT_TRUE(typeHead("cDwCode", partner));
+        if (w->card()->rowCount() == 0) click("AddLine");
+        const auto amount = [&](const QString& text) { return Money::parse(text).value_or(Money()); };
+        const auto head = [&](const char* key) { return amount(w->card()->headText(QLatin1String(key))); };
+        const auto line = [&](const char* key) { return amount(w->card()->bodyText(1, QLatin1String(key))); };
+
+        ASSERT_TRUE(typeHead("cexch_name", QStringLiteral("美元")));
+        const double rate = w->card()->headText("iExchRate").toDouble();
+        ASSERT_GT(rate, 1.0);
+        EXPECT_EQ(head("iAmount"), due);
+        EXPECT_EQ(head("iAmount_f"), due.dividedBy(rate, 2));
+        EXPECT_EQ(line("iAmt"), due);
+        EXPECT_EQ(line("iAmt_f"), head("iAmount_f"));
+
+        ASSERT_TRUE(typeHead("cexch_name", QStringLiteral("人民币")));
+        EXPECT_EQ(head("iAmount"), due);
+        EXPECT_EQ(head("iAmount_f"), due);
+        ASSERT_TRUE(typeHead("cexch_name", QStringLiteral("美元")));
+        sink().clear();
+        click("Save");
+        ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join('|').toStdString();
+        EXPECT_EQ(Money::fromUnits(stored("iAmount", w->LinkID).toLongLong()), due);
+        EXPECT_EQ(Money::fromUnits(stored("iAmount_f", w->LinkID).toLongLong()), due.dividedBy(rate, 2));
+    }
+}
+
 // The lines show department and salesman by name, as the head: taken from
 // the head with the partner, typed as code or name, and read back with a
 // stored bill; the codes stay on the lines, hidden.
