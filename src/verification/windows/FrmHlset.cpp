@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <algorithm>
 
 namespace arap {
 
@@ -65,12 +66,15 @@ FrmHlset::FrmHlset(QWidget* parent) : QDialog(parent)
         const char* caption;
         int width;
     } cols[] = {{kCurrency, "币种", 1230}, {kToMiddle, "对应中间币种汇率", 1500}, {kToLocal, "对应本位币汇率", 1500}};
+    // The plan's widths cut the captions in the grid's font: each column is
+    // at least as wide as its caption.
+    const QFontMetrics fm = m_grid->view()->horizontalHeader()->fontMetrics();
     int pos = 1;
     for (const auto& c : cols) {
         ColItem item;
         item.FieldName = c.field;
         item.Caption = QString::fromUtf8(c.caption);
-        item.Width = c.width;
+        item.Width = std::max(c.width, (fm.horizontalAdvance(item.Caption) + 16) * VouchListModel::kTwipsPerPixel);
         item.Align = c.field == kCurrency ? 0 : 1;
         item.Pos = pos++;
         layout << item;
@@ -89,13 +93,6 @@ FrmHlset::FrmHlset(QWidget* parent) : QDialog(parent)
     m.setEditMode(true);
     m.setCellCheck([this](int row, const QString& f, QString& text) { return checkCell(row, f, text); });
     SetGridStyle(m_grid);
-    // The layout's widths cut the captions in this font: each column is at
-    // least as wide as its caption.
-    const QFontMetrics fm = m_grid->view()->horizontalHeader()->fontMetrics();
-    for (const auto& c : cols) {
-        const int need = (fm.horizontalAdvance(QString::fromUtf8(c.caption)) + 16) * VouchListModel::kTwipsPerPixel;
-        if (m_grid->colWidth(c.field) < need) m_grid->setColWidth(c.field, need);
-    }
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("cmdOk"));
