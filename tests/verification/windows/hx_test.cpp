@@ -6,6 +6,8 @@
 // loading them, and their rewrite).
 #include "HxWindowKit.h"
 
+#include <QHeaderView>
+
 namespace arap::test {
 namespace {
 
@@ -353,6 +355,13 @@ TEST_F(HxWindowTest, RateWindowDefaultsEditsChecksAndSaving)
     d.iJSDExchRate = 0;  // taken as 1
     d.Start();
     VouchListModel& m = d.Grid().model();
+    // Every caption shows whole in the grid's font.
+    const QHeaderView* header = d.Grid().view()->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c) {
+        const QString caption = m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (header->isSectionHidden(c) || header->sectionSize(c) == 0) continue;
+        EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(caption) + 8) << caption.toStdString();
+    }
     const auto rowOfCurrency = [&](const QString& c) {
         for (int r = 1; r < m.Rows(); ++r)
             if (m.text(r, "cExch_Name") == c) return r;
