@@ -39,6 +39,13 @@ protected:
         return x;
     }
 
+    // A basic account row with the account of each side.
+    void basicAccount(const char* row, const char* ar, const char* ap)
+    {
+        conn->exec("UPDATE Ap_InputCode SET cArCode = ?, cApCode = ? WHERE cNum = ?",
+                   {QString::fromUtf8(ar), QString::fromUtf8(ap), QString::fromUtf8(row)});
+    }
+
     static clsFL base(const QString& type, const QString& number, const QString& cancelNo)
     {
         clsFL e;
