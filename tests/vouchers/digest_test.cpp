@@ -188,7 +188,7 @@ protected:
         line = lines.front();
         conn->insertRow("InventoryClass", {{"cInvCCode", "01"}, {"cInvCName", "电机类"}});
         conn->insertRow("Inventory", {{"cInvCode", "I900"}, {"cInvName", "伺服"}, {"cInvCCode", "01"}});
-        conn->exec("UPDATE SaleBillVouch SET cSTCode = 'ST1', cPayCode = 'PC1', cDefine5 = 'H5', cDefine11 = 'H11' "
+        conn->exec("UPDATE SaleBillVouch SET cSTCode = 'ST1', cPayCode = 'PC1', cDefine5 = 55, cDefine11 = 'H11' "
                    "WHERE cSBVCode = ?",
                    {invoice});
         conn->exec("UPDATE SaleBillVouchs SET cWhCode = 'WH1', cInvCode = 'I900', cDefine22 = 'L22', cDefine16 = 'L16' "
@@ -299,7 +299,7 @@ TEST_F(RemarkTest, EachArchiveName)
         {"paycondition", other, "PC9"},
         {"paycondition", receiptRow(), std::nullopt},
         {"code", invoiceRow(), "1122"},
-        {"userdefinea05", invoiceRow(), "H5"},
+        {"userdefinea05", invoiceRow(), "55"},
         {"userdefinea36", invoiceRow(), "H11"},
         {"userdefinea36", receiptRow(), "R11"},
         {"userdefinea26", other, "O1"},
@@ -360,7 +360,7 @@ TEST_F(RemarkTest, ABatchReadsEachDocumentOnce)
     QHash<QString, QVariant> out;
     FillRemark(invoiceRow(), out, setup, reads);
     EXPECT_EQ(out.value("cCodeRemark01").toString(), "ST1");
-    EXPECT_EQ(out.value("cCodeRemark02").toString(), "H5");
+    EXPECT_EQ(out.value("cCodeRemark02").toString(), "55");
     EXPECT_EQ(out.value("cCodeRemark03").toString(), "I900");
     EXPECT_EQ(out.value("cCodeRemark04").toString(), "01");
     EXPECT_EQ(reads.reads(), 3) << "head, line and inventory once each";
