@@ -529,7 +529,7 @@ void CreateZDTmp(const Session& s, const QString& name)
 }
 
 AssemblyAnswer AssemblePZ(const Session& s, clsZDList& requests, const QString& workTable1, const QString& workTable2,
-                          const EntryBuilder& builder, const AssemblyProgress& progress)
+                          const BuildEntries& builder, const AssemblyProgress& progress)
 {
     requireTableName(workTable1);
     requireTableName(workTable2);
@@ -537,7 +537,9 @@ AssemblyAnswer AssemblePZ(const Session& s, clsZDList& requests, const QString& 
     auto show = [&](const QString& text, int done, int total) {
         if (progress) progress(text, done, total);
     };
-    const EntryBuilder& build = builder ? builder : EntryBuilder(BuildFL);
+    // One reader of settings and archives for the whole run.
+    const auto lookups = std::make_shared<EntryLookups>(s);
+    const BuildEntries build = builder ? builder : BuildEntries(EntryBuilder(lookups));
     const MergeOptions options = optionsOf(s);
     const CodeRemarkSetup remarks = ReadCodeRemarkSetup(s);
 

@@ -41,9 +41,10 @@ struct AssemblyAnswer {
 // request without date gets the login date. Everything runs in one
 // transaction (a savepoint inside the caller's): a refusal or an error
 // leaves the interface table and work table 1 as they were, voucher
-// numbers drawn stay used. Throws the database's error.
+// numbers drawn stay used. Without a builder the run's own EntryBuilder
+// builds the entries. Throws the database's error.
 AssemblyAnswer AssemblePZ(const Session& s, clsZDList& requests, const QString& workTable1, const QString& workTable2,
-                          const EntryBuilder& builder = BuildFL, const AssemblyProgress& progress = {});
+                          const BuildEntries& builder = {}, const AssemblyProgress& progress = {});
 
 // The long document number a voucher line carries while it waits or is
 // open in the editor: the document number cut or filled with blanks to 30

@@ -65,7 +65,8 @@ public:
     // editor.
     virtual void runEditorHost(const Session& s) = 0;
 
-    EntryBuilder builder = BuildFL;
+    // Empty: the run's own EntryBuilder.
+    BuildEntries builder;
 };
 
 // Makes the vouchers of the requests. Per request in order: the

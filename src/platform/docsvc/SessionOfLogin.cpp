@@ -19,6 +19,9 @@ void ApplySysInfo(Session& s, const SysInfo& sysInfo)
     s.lastClosedPeriod = qMax(0, sysInfo.LastClosedPeriod());
     if (!sysInfo.LocalCurrency().isEmpty()) s.localCurrency = sysInfo.LocalCurrency();
     s.regDateRefer = sysInfo.RegDateRefer();
+    s.SaPuKMRefer = sysInfo.SaPuKMRefer();
+    s.SysAppStyle = sysInfo.SysAppStyle();
+    s.BadAccStyle = sysInfo.BadAccStyle();
     s.fixedExch = sysInfo.AccountOption(QStringLiteral("bFixedExch")).compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
     s.quantityDecimals = sysInfo.QuantityDecimals();
 }

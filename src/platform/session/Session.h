@@ -42,6 +42,12 @@ struct Session {
     QString localCurrency = QStringLiteral("人民币");
     // Option RegDateRefer: 1 posts on the login date, 0 on the document date.
     int regDateRefer = 0;
+    // Options the entry builders and the bad-debt and settings rules read:
+    // product accounts by inventory class (1) or inventory (2); the simple
+    // accounting model; the bad-debt method (1-4).
+    int SaPuKMRefer = 1;
+    bool SysAppStyle = false;
+    int BadAccStyle = 1;
     // Rate basis of the account set: true period rates, false daily rates.
     bool fixedExch = true;
     int amountDecimals = 2;

@@ -1,0 +1,87 @@
+#pragma once
+// What the entry builders look up besides their source rows: the partner
+// accounts, the chart's account facts, the basic and product accounts of
+// the settings and the inventory archive. One reader per voucher-making run
+// (the entry builder keeps it): settings are read once, partners, accounts
+// and inventories once each, all inside the run's transaction. Missing rows
+// and Null columns give empty texts; a database error passes to the caller.
+#include "platform/gl/accounts/GlAccounts.h"
+#include "platform/ledger/accounts/PartnerAccounts.h"
+#include "platform/session/Session.h"
+
+#include <QHash>
+#include <QString>
+#include <optional>
+
+namespace arap {
+
+class Db;
+
+// The product accounts of an inventory or inventory class: revenue
+// (receivables) or purchase (payables), tax, and sales return (receivables
+// only).
+struct ProductAccounts {
+    QString first;
+    QString second;
+    QString third;
+
+    // Receivables need all three, payables the first two.
+    bool complete(Side side) const
+    {
+        return !first.isEmpty() && !second.isEmpty() && (side == Side::AP || !third.isEmpty());
+    }
+};
+
+class EntryLookups {
+public:
+    explicit EntryLookups(const Session& s);
+
+    const Session& session() const { return m_s; }
+    Db& db() const;
+    // Whether the reader was made for this session's connection and side.
+    bool serves(const Session& s) const;
+
+    // The partner's receivable account (payable on the payables side) and
+    // advance account in a currency (empty: the local currency), and the
+    // side's default account (basic row 50).
+    QString PartnerAccount(const QString& partner, const QString& currency);
+    QString AdvanceAccount(const QString& partner, const QString& currency);
+    QString DefaultAccount();
+
+    // An account's attribute as the public service numbers them: 9 its
+    // item class, 12 the system that controls it; empty for other numbers
+    // and unknown accounts.
+    QString AccountAttribute(const QString& account, int number);
+    // An account's property as the general ledger numbers them: 19 its
+    // item class; empty otherwise.
+    QString KmCodeToProperty(const QString& account, int property);
+    // The chart's row of an account (found false when unknown).
+    KmProperties Account(const QString& account);
+
+    // The side's basic account of a row of Ap_InputCode ("11", "06" ...).
+    QString InputCode(const QString& cNum);
+    // The side's row of Ap_InvCode under the tag (1 inventory class, 2
+    // inventory) and key; none when there is no such row.
+    std::optional<ProductAccounts> InvCodeRow(int iTag, const QString& key);
+
+    // The inventory's class (cInvCCode) and specification (cInvStd).
+    QString InvClass(const QString& inventory);
+    QString InvStd(const QString& inventory);
+
+private:
+    struct Inventory {
+        QString cls;
+        QString std;
+    };
+    const PartnerAccountBook& book(const QString& partner);
+    const Inventory& inventory(const QString& code);
+
+    Session m_s;
+    QHash<QString, PartnerAccountBook> m_books;
+    QHash<QString, KmProperties> m_accounts;
+    std::optional<QHash<QString, QString>> m_inputCodes;
+    std::optional<QHash<QString, ProductAccounts>> m_invCodes;  // key: tag + '\x1f' + code
+    QHash<QString, Inventory> m_inventories;
+};
+
+}  // namespace arap
