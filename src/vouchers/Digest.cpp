@@ -6,6 +6,7 @@
 #include "platform/suite/ItemClass.h"
 #include "platform/text/ByteText.h"
 #include "platform/text/DateText.h"
+#include "vouchers/EntryLookups.h"
 #include "vouchers/VoucherKinds.h"
 #include "vouchers/VoucherSql.h"
 
@@ -116,26 +117,32 @@ std::optional<QString> itemValue(const QString& id, const clsFL& e, DigestReads&
 
 // ---------------------------------------------------------------- reads
 
-DigestReads::DigestReads(const Session& s) : m_s(s) {}
+DigestReads::DigestReads(EntryLookups& lookups) : m_lookups(lookups) {}
+
+const Session& DigestReads::session() const { return m_lookups.session(); }
 
 RecordSet DigestReads::rows(const QString& sql, const SqlParams& params)
 {
-    QString key = sql;
-    for (const SqlValue& p : params) key += QChar(0x1f) + p.variant().toString();
-    const auto it = m_rows.constFind(key);
-    if (it != m_rows.constEnd()) return *it;
-    RecordSet r;
-    if (m_s.db) {
-        try {
-            ++m_reads;
-            r = m_s.db->query(sql, params);
-        } catch (const Error&) {
-            // A failing read leaves the value as it was.
-            r = RecordSet();
-        }
+    try {
+        return m_lookups.Rows(sql, params);
+    } catch (const Error&) {
+        // A failing read leaves the value as it was.
+        return RecordSet();
     }
-    m_rows.insert(key, r);
-    return r;
+}
+
+bool DigestReads::hasItemTable(const QString& table)
+{
+    auto it = m_tables.find(table);
+    if (it == m_tables.end()) {
+        bool exists = false;
+        try {
+            exists = m_lookups.db().tableExists(table);
+        } catch (const Error&) {
+        }
+        it = m_tables.insert(table, exists);
+    }
+    return *it;
 }
 
 QString DigestReads::first(const QString& sql, const SqlParams& params, const QString& column)
@@ -180,8 +187,7 @@ QString DigestReads::itemName(const QString& itemClass, const QString& itemCode)
                      QStringLiteral("cInvName"));
     if (!isValidItemClass(itemClass)) return QString();
     const QString table = itemTableName(itemClass);
-    if (!m_tables.contains(table)) m_tables.insert(table, m_s.db && m_s.db->tableExists(table));
-    if (!m_tables.value(table)) return QString();
+    if (!hasItemTable(table)) return QString();
     return first(QStringLiteral("SELECT * FROM %1 WHERE citemcode = ?").arg(table), {itemCode},
                  QStringLiteral("citemname"));
 }
@@ -191,8 +197,7 @@ QString DigestReads::itemCategory(const QString& itemClass, const QString& itemC
     if (itemClass == QLatin1String("ch")) return inventoryClass(itemCode);
     if (!isValidItemClass(itemClass)) return QString();
     const QString table = itemTableName(itemClass);
-    if (!m_tables.contains(table)) m_tables.insert(table, m_s.db && m_s.db->tableExists(table));
-    if (!m_tables.value(table)) return QString();
+    if (!hasItemTable(table)) return QString();
     return first(QStringLiteral("SELECT * FROM %1 WHERE citemcode = ?").arg(table), {itemCode},
                  QStringLiteral("citemccode"));
 }
@@ -200,7 +205,7 @@ QString DigestReads::itemCategory(const QString& itemClass, const QString& itemC
 QString DigestReads::vouchTypeName(const QString& code)
 {
     const QString t = code.trimmed();
-    const QString letter = t == QLatin1String("9E") ? QStringLiteral("R") : m_s.letter();
+    const QString letter = t == QLatin1String("9E") ? QStringLiteral("R") : session().letter();
     return first(QStringLiteral("SELECT cTypeName FROM Ap_VouchType WHERE (cTypeCode = ? OR cTypeName = ?) "
                                 "AND cFlag LIKE ? ORDER BY cTypeCode"),
                  {t, t, QStringLiteral("%") + letter + QStringLiteral("%")}, QStringLiteral("cTypeName"));
@@ -208,8 +213,11 @@ QString DigestReads::vouchTypeName(const QString& code)
 
 QString DigestReads::inventoryClass(const QString& invCode)
 {
-    return first(QStringLiteral("SELECT cInvCCode FROM Inventory WHERE cInvCode = ?"), {invCode},
-                 QStringLiteral("cInvCCode"));
+    try {
+        return m_lookups.InvClass(invCode).trimmed();
+    } catch (const Error&) {
+        return QString();
+    }
 }
 
 QString DigestReads::saleHead(const QString& type, const QString& number, const QString& column)
@@ -250,13 +258,11 @@ RecordSet DigestReads::contractRow(const QString& number)
 {
     // Each entry reads its settlement's contract once; the view is the
     // side's, named from a fixed pair.
-    ++m_reads;
-    if (!m_s.db) return RecordSet();
     try {
-        return m_s.db->query(QStringLiteral("SELECT cContractID, cContractName, dSignDate, dCheckDate, cCheckMan, "
-                                            "cContractType, cContractTypeName FROM %1 WHERE cVouchID = ?")
-                                 .arg(m_s.isAp() ? QStringLiteral("AP_V_Balance") : QStringLiteral("AR_V_Balance")),
-                             {number});
+        return m_lookups.db().query(QStringLiteral("SELECT cContractID, cContractName, dSignDate, dCheckDate, cCheckMan, "
+                                                   "cContractType, cContractTypeName FROM %1 WHERE cVouchID = ?")
+                                        .arg(session().isAp() ? QStringLiteral("AP_V_Balance") : QStringLiteral("AR_V_Balance")),
+                                    {number});
     } catch (const Error&) {
         return RecordSet();
     }

@@ -30,13 +30,15 @@ struct CodeRemarkSetup {
 // Reads the setup; a failing read leaves it empty.
 CodeRemarkSetup ReadCodeRemarkSetup(const Session& s);
 
+class EntryLookups;
+
 // What the summary and the code-remark values read besides the entry:
 // archive names and properties, document-type names, the heads and lines
-// of the source documents, each read once per run. Reads answer "" for
-// what is missing and never raise.
+// of the source documents, each read once per run through the run's
+// EntryLookups. Reads answer "" for what is missing and never raise.
 class DigestReads {
 public:
-    explicit DigestReads(const Session& s);
+    explicit DigestReads(EntryLookups& lookups);
 
     // Partner names: mode 0 the full name, 2 the short name.
     QString customerName(const QString& code, int mode);
@@ -65,20 +67,17 @@ public:
     // The contract columns of a settlement of this side (first line).
     RecordSet contractRow(const QString& number);
 
-    const Session& session() const { return m_s; }
-    // Statements run so far (a test counts them).
-    int reads() const { return m_reads; }
-
-protected:
-    // The rows of a statement, read once per text and values.
-    RecordSet rows(const QString& sql, const SqlParams& params);
-    QString first(const QString& sql, const SqlParams& params, const QString& column);
-    const Session& m_s;
+    const Session& session() const;
 
 private:
-    QHash<QString, RecordSet> m_rows;
+    // The rows of a statement, read once per run for each text and values.
+    RecordSet rows(const QString& sql, const SqlParams& params);
+    QString first(const QString& sql, const SqlParams& params, const QString& column);
+    // Whether the items table of the class exists (asked once).
+    bool hasItemTable(const QString& table);
+
+    EntryLookups& m_lookups;
     QHash<QString, bool> m_tables;
-    int m_reads = 0;
 };
 
 // The summary items selected for the voucher-making type, column cId in

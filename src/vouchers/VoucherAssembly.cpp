@@ -105,8 +105,8 @@ private:
 // Stage 1: one work-table row per entry that moves anything.
 class EntryWriter {
 public:
-    EntryWriter(const Session& s, const QString& table, const CodeRemarkSetup& remarks)
-        : m_s(s), m_remarks(remarks), m_reads(s)
+    EntryWriter(const Session& s, const QString& table, const CodeRemarkSetup& remarks, EntryLookups& lookups)
+        : m_s(s), m_remarks(remarks), m_reads(lookups)
     {
         m_columns = QStringList{QStringLiteral("coutaccset"), QStringLiteral("ioutyear"), QStringLiteral("coutsysname"),
                                 QStringLiteral("doutbilldate"), QStringLiteral("ioutperiod"), QStringLiteral("cbill"),
@@ -552,7 +552,7 @@ AssemblyAnswer AssemblePZ(const Session& s, clsZDList& requests, const QString& 
     const int total = int(requests.count());
     show(kStagePrepare, 0, total);
     {
-        EntryWriter writer(s, workTable1, remarks);
+        EntryWriter writer(s, workTable1, remarks, *lookups);
         for (long i = 1; i <= requests.count(); ++i) {
             const clsZD& request = *requests.item(i);
             clsFLList entries;

@@ -7,6 +7,7 @@
 #include "platform/suite/ItemClass.h"
 #include "platform/text/ByteText.h"
 #include "vouchers/Digest.h"
+#include "vouchers/EntryLookups.h"
 
 #include <optional>
 
@@ -40,9 +41,12 @@ protected:
     QString digest(const clsFL& e, const QStringList& ids, Side side = Side::AR)
     {
         const Session x = session(side);
-        DigestReads reads(x);
+        EntryLookups lookups(x);
+        DigestReads reads(lookups);
         return MakeDigest(e, items(ids), reads);
     }
+
+    qint64 runs() const { return conn->statementCounts().runs; }
 
     QStringList selected(Side side, const QString& type)
     {
@@ -167,13 +171,14 @@ TEST_F(DigestTest, ContractItemsReadTheViewOncePerEntry)
     e.coutbillsign = QStringLiteral("60");
     e.coutid = number;
     const Session x = session(Side::AR);
-    DigestReads reads(x);
+    EntryLookups lookups(x);
+    DigestReads reads(lookups);
     const RecordSet ids = items({"cContractID", "cContractName", "dSignDate", "cContractTypeName", "ccontractid"});
-    const int before = reads.reads();
+    const qint64 before = runs();
     EXPECT_EQ(MakeDigest(e, ids, reads), "HT-1_整机合同_2025-01-05_销售");
-    EXPECT_EQ(reads.reads() - before, 1);
+    EXPECT_EQ(runs() - before, 1);
     EXPECT_EQ(MakeDigest(e, ids, reads), "HT-1_整机合同_2025-01-05_销售");
-    EXPECT_EQ(reads.reads() - before, 2) << "each entry reads its own";
+    EXPECT_EQ(runs() - before, 2) << "each entry reads its own";
 
     e.coutid = QStringLiteral("none");
     EXPECT_EQ(MakeDigest(e, items({"cContractID", "coutid"}), reads), "none") << "no row: nothing";
@@ -231,7 +236,8 @@ protected:
                    "WHERE cfieldename = 'cCodeRemark01'",
                    {archive, byDefault});
         const Session x = session(Side::AR);
-        DigestReads reads(x);
+        EntryLookups lookups(x);
+        DigestReads reads(lookups);
         QHash<QString, QVariant> out;
         FillRemark(row, out, ReadCodeRemarkSetup(x), reads);
         if (!out.contains(QStringLiteral("cCodeRemark01"))) return std::nullopt;
@@ -340,7 +346,8 @@ TEST_F(RemarkTest, DefaultsOtherAccountsAndForeignColumns)
     conn->exec("UPDATE AutoSetFieldInf SET cfieldename = 'cCode' WHERE cfieldename = 'cCodeRemark02'");
     conn->exec("UPDATE gl_coderemarkitem SET remarkitem = 'cCode'");
     const Session x = session(Side::AR);
-    DigestReads reads(x);
+    EntryLookups lookups(x);
+    DigestReads reads(lookups);
     QHash<QString, QVariant> out;
     FillRemark(invoiceRow(), out, ReadCodeRemarkSetup(x), reads);
     EXPECT_TRUE(out.isEmpty()) << out.keys().join(',').toStdString();
@@ -356,16 +363,18 @@ TEST_F(RemarkTest, ABatchReadsEachDocumentOnce)
         conn->insertRow("gl_coderemarkitem", {{"ccode", "1122"}, {"remarkitem", c}});
     const Session x = session(Side::AR);
     const CodeRemarkSetup setup = ReadCodeRemarkSetup(x);
-    DigestReads reads(x);
+    EntryLookups lookups(x);
+    DigestReads reads(lookups);
+    const qint64 before = runs();
     QHash<QString, QVariant> out;
     FillRemark(invoiceRow(), out, setup, reads);
     EXPECT_EQ(out.value("cCodeRemark01").toString(), "ST1");
     EXPECT_EQ(out.value("cCodeRemark02").toString(), "55");
     EXPECT_EQ(out.value("cCodeRemark03").toString(), "I900");
     EXPECT_EQ(out.value("cCodeRemark04").toString(), "01");
-    EXPECT_EQ(reads.reads(), 3) << "head, line and inventory once each";
+    EXPECT_EQ(runs() - before, 3) << "head, line and inventory once each";
     for (int i = 0; i < 5; ++i) FillRemark(invoiceRow(), out, setup, reads);
-    EXPECT_EQ(reads.reads(), 3);
+    EXPECT_EQ(runs() - before, 3);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/session/Messages.h"
 #include "shell/windows/WindowRegistry.h"
 #include "support/SessionFixture.h"
+#include "vouchers/EntryLookups.h"
 #include "vouchers/windows/frmDigset.h"
 
 #include <QDir>
@@ -177,7 +178,8 @@ TEST_F(DigsetTest, SavedChoiceMakesTheNextSummary)
     e.cDigest = QStringLiteral("销售");
     auto summary = [&](Side side) {
         const Session s = session(side);
-        DigestReads reads(s);
+        EntryLookups lookups(s);
+        DigestReads reads(lookups);
         return MakeDigest(e, GetDigSet(s, side == Side::AR ? "SA" : "PU"), reads);
     };
     EXPECT_EQ(summary(Side::AR), "销售_专用发票_0000000007");
