@@ -11,6 +11,7 @@
 #include "platform/contract/ContractSettlements.h"
 #include "platform/docsvc/batch/DemoDocuments.h"
 #include "platform/gl/GlVouchers.h"
+#include "platform/suite/DemoCompany.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/session/Session.h"
 #include "platform/workflow/ApprovalFlow.h"
@@ -376,7 +377,10 @@ int demo(const QStringList& rest)
     QElapsedTimer timer;
     timer.start();
     arap::demo::BuildDemoSystem(*sys, a.positional[0], year, supervisor, user);
-    if (auto account = openAccount(*sys, a.positional[0], arap::demo::kAccId)) arap::AddDemoSettlements(*account, year);
+    if (auto account = openAccount(*sys, a.positional[0], arap::demo::kAccId)) {
+        arap::AddDemoSettlements(*account, year);
+        arap::AddDemoAccountSettings(*account);
+    }
     // Documents of this month on both sides, entered as the supervisor.
     arap::AddDemoDocuments(a.positional[0], arap::demo::kAccId, year, arap::demo::kSupervisor, supervisor, QDate::currentDate());
     wipe(supervisor);

@@ -2,6 +2,7 @@
 
 #include "platform/docsvc/DocKinds.h"
 #include "platform/session/Session.h"
+#include "vouchers/InvoiceEntries.h"
 
 namespace arap {
 
@@ -34,12 +35,14 @@ EntryKind EntryKindOf(const QString& code)
 
 bool BuildFL(EntryLookups& lookups, const clsZD& request, clsFLList& entries)
 {
-    (void)lookups;
-    (void)entries;
     switch (EntryKindOf(request.cProcStyle)) {
-    // Builders still to come give no entries.
     case EntryKind::SalesInvoice:
+        BuildSaleFL(lookups, request, entries);
+        return true;
     case EntryKind::PurchaseInvoice:
+        BuildPurchaseFL(lookups, request, entries);
+        return true;
+    // Builders still to come give no entries.
     case EntryKind::ContractSettlement:
     case EntryKind::Document:
     case EntryKind::ReceiptPayment:

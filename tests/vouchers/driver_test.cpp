@@ -5,7 +5,9 @@
 // script that saves through the general ledger's voucher store.
 #include "VoucherKit.h"
 
+#include "platform/docsvc/batch/DocumentOpsOf.h"
 #include "platform/gl/ZzPub.h"
+#include "support/EntryBalance.h"
 #include "platform/suite/Login.h"
 #include "vouchers/VoucherEditorHost.h"
 #include "vouchers/VoucherKinds.h"
@@ -652,3 +654,170 @@ TEST_F(HostTest, ModifyCutsTheLineNumbersWhenTheEditorClosesUnsaved)
 }
 
 }  // namespace
+
+// Audited invoices made into vouchers with the entries their builders make,
+// through the driver and the editor's host.
+class InvoiceVoucherTest : public HostTest {
+protected:
+    InvoiceVoucherTest()
+    {
+        host.builder = {};  // the run's own builder
+        for (const auto& [code, name, side, customers] :
+             std::initializer_list<std::tuple<const char*, const char*, const char*, int>>{
+                 {"222101", "销项税额", "", 0}, {"222102", "进项税额", "", 0}, {"1402", "在途物资", "", 0},
+                 {"112201", "应收美元", "AR", 1}})
+            conn->insertRow("code", {{"ccode", code}, {"ccode_name", name}, {"bend", 1}, {"bcus", customers},
+                                     {"cother", *side ? SqlValue(QString::fromUtf8(side)) : SqlValue(kNull)}});
+        for (const auto& [row, ar, ap] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+                 {"11", "6001", ""}, {"12", "222101", ""}, {"21", "", "1402"}, {"22", "", "222102"}, {"31", "1122", "2202"}})
+            conn->exec("UPDATE Ap_InputCode SET cArCode = ?, cApCode = ? WHERE cNum = ?",
+                       {QString::fromUtf8(ar), QString::fromUtf8(ap), QString::fromUtf8(row)});
+        conn->exec("UPDATE Ap_InputCode SET cArCode = '112201', cArCodeName = '美元' WHERE cNum = '32'");
+        conn->insertRow("Inventory", {{"cInvCode", "I001"}, {"cInvName", "电机"}, {"bsale", 1}});
+    }
+
+    // An audited sales invoice in US dollars at 7: a line with tax, one without.
+    QString dollarSale()
+    {
+        const QString no = QStringLiteral("XU%1").arg(count("SELECT COUNT(*) FROM SaleBillVouch") + 1);
+        conn->insertRow("SaleBillVouch", {{"cSBVCode", no}, {"cVouchType", "26"}, {"dDate", day(6, 10)}, {"cCusCode", "C001"},
+                                          {"cDepCode", "01"}, {"cexch_name", "美元"}, {"iExchRate", 7.0}, {"cMemo", "出口电机"},
+                                          {"bReturnFlag", false}, {"cChecker", "复核人"}, {"cMaker", "开票人"}});
+        const qint64 id = conn->scalar("SELECT SBVID FROM SaleBillVouch WHERE cSBVCode = ?", {no}).toLongLong();
+        for (const auto& [qty, nat, cur, natTax, tax] : std::initializer_list<std::tuple<double, int, int, int, int>>{
+                 {2, 700, 100, 119, 17}, {1, 350, 50, 0, 0}})
+            conn->insertRow("SaleBillVouchs",
+                            {{"SBVID", id}, {"cInvCode", "I001"}, {"iQuantity", qty}, {"iTaxUnitPrice", double(cur + tax) / qty},
+                             {"iNatMoney", Money::fromWhole(nat)}, {"iMoney", Money::fromWhole(cur)},
+                             {"iNatTax", Money::fromWhole(natTax)}, {"iTax", Money::fromWhole(tax)},
+                             {"iNatSum", Money::fromWhole(nat + natTax)}, {"iSum", Money::fromWhole(cur + tax)}});
+        audit(QStringLiteral("26"), Side::AR, id, no);
+        return no;
+    }
+
+    // An audited purchase invoice of three taxed lines in the local currency.
+    QString taxedPurchase()
+    {
+        const QString no = QStringLiteral("CT%1").arg(count("SELECT COUNT(*) FROM PurBillVouch") + 1);
+        conn->insertRow("PurBillVouch", {{"cPBVCode", no}, {"cPBVBillType", "01"}, {"dPBVDate", day(6, 8)}, {"cUnitCode", "V001"},
+                                         {"cVenCode", "V001"}, {"cDepCode", "01"}, {"cExch_Name", "人民币"}, {"cExchRate", 1.0},
+                                         {"cPBVMemo", "采购钢材"}, {"bNegative", false}, {"cPBVMaker", "采购员"},
+                                         {"iNetLock", 0}, {"bFirst", 0}});
+        const qint64 id = conn->scalar("SELECT PBVID FROM PurBillVouch WHERE cPBVCode = ?", {no}).toLongLong();
+        for (int net : {100, 200, 300})
+            conn->insertRow("PurBillVouchs", {{"PBVID", id}, {"cInvCode", "I001"}, {"iPBVQuantity", 1.0},
+                                              {"iMoney", Money::fromWhole(net)}, {"iOriMoney", Money::fromWhole(net)},
+                                              {"iTaxPrice", Money::fromWhole(net / 10)}, {"iOriTaxPrice", Money::fromWhole(net / 10)},
+                                              {"iSum", Money::fromWhole(net + net / 10)}, {"iOriSum", Money::fromWhole(net + net / 10)}});
+        audit(QStringLiteral("01"), Side::AP, id, no);
+        return no;
+    }
+
+    void audit(const QString& type, Side side, qint64 id, const QString& no)
+    {
+        const auto ops = documentOps(type, session(side));
+        QString text;
+        Transaction t(*conn);
+        const DocAnswer a = ops->audit(DocRef{QString::number(id), no, QString(), QString()}, text);
+        if (!a.ok) throw std::runtime_error((a.reason + QLatin1Char(' ') + text).toStdString());
+        t.commit();
+    }
+
+    // The saved voucher's lines: account D/C local/foreign, in line order.
+    QStringList voucherLines(const QString& v) const
+    {
+        const RecordSet r = conn->query("SELECT ccode, md, mc, md_f, mc_f FROM GL_accvouch WHERE coutno_id = ? ORDER BY inid", {v});
+        QStringList out;
+        for (int i = 0; i < r.recordCount(); ++i) {
+            const bool debit = !r.at(i, 1).toMoney().isZero();
+            out << QStringLiteral("%1 %2%3/%4")
+                       .arg(r.at(i, 0).toString(), debit ? QStringLiteral("D") : QStringLiteral("C"),
+                            r.at(i, debit ? 1 : 2).toMoney().toString(2), r.at(i, debit ? 3 : 4).toMoney().toString(2));
+        }
+        return out;
+    }
+
+    // Saves the one waiting voucher, checking first that it balances.
+    void saveTheVoucher(const QString& number)
+    {
+        host.editor.user = [this, number](ScriptedEditor& e) {
+            ASSERT_EQ(e.waiting().size(), 1u);
+            EXPECT_EQ(unbalancedWaitingVouchers(*conn), QString());
+            const DocAnswer a = e.saveWaiting(number);
+            ASSERT_TRUE(a.ok) << a.reason.toStdString();
+        };
+    }
+};
+
+TEST_F(InvoiceVoucherTest, AnAuditedInvoiceBecomesOneVoucherOnTheSettingsAccounts)
+{
+    struct Case {
+        Side side;
+        QString type;
+        QString number;
+        QStringList lines;
+        QString lineTable, accountColumn, account;
+    };
+    const QString sale = dollarSale();
+    const QString purchase = taxedPurchase();
+    const Case cases[] = {
+        {Side::AR, QStringLiteral("26"), sale,
+         {"112201 D1169.00/167.00", "6001 C1050.00/150.00", "222101 C119.00/17.00"},
+         QStringLiteral("SaleBillVouchs"), QStringLiteral("cIncomeSub"), QStringLiteral("112201")},
+        {Side::AP, QStringLiteral("01"), purchase,
+         {"1402 D600.00/0.00", "222102 D60.00/0.00", "2202 C660.00/0.00"},
+         QStringLiteral("PurBillVouchs"), QStringLiteral("cDebitHead"), QStringLiteral("2202")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type.toStdString());
+        const QString cancelNo = QStringLiteral("JZ") + c.type + c.number;
+        host.saved.clear();
+        sink->clear();
+        saveTheVoucher(c.number);
+        EXPECT_FALSE(MakeProcPZ(run(c.side), c.type, cancelNo, c.number, host));
+        EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
+        ASSERT_EQ(host.saved.size(), 1);
+        const QString v = host.saved.front();
+        // The merged lines in any order.
+        QStringList lines = voucherLines(v);
+        QStringList expected = c.lines;
+        lines.sort();
+        expected.sort();
+        EXPECT_EQ(lines, expected);
+        // Own rows and lines carry the voucher; the controlled account is
+        // written back to the lines.
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cCancelNo = ? AND (cPZID IS NULL OR cPZID <> ?)", {cancelNo, v}), 0);
+        EXPECT_GT(count("SELECT COUNT(*) FROM Ap_Detail WHERE cCancelNo = ?", {cancelNo}), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE COALESCE(cClue, '') <> ? OR COALESCE(%2, '') <> ?")
+                            .arg(c.lineTable, c.accountColumn),
+                        {v, c.account}),
+                  0);
+        EXPECT_EQ(brokenLinks(), QString());
+        EXPECT_TRUE(locks->mine.empty());
+
+        // A second try is refused.
+        sink->clear();
+        host.editor.opened.clear();
+        EXPECT_FALSE(MakeProcPZ(run(c.side), c.type, cancelNo, c.number, host));
+        EXPECT_EQ(prompts(), QStringList{QStringLiteral("凭证已生成,不能重复制单。 (64)")});
+        EXPECT_TRUE(host.editor.opened.isEmpty());
+    }
+}
+
+TEST_F(InvoiceVoucherTest, AFailingReadOfTheBuilderReachesNoEditor)
+{
+    const QString number = dollarSale();
+    conn->exec("ALTER TABLE Inventory RENAME TO Inventory_x");
+    const QString before = snapshot();
+    EXPECT_FALSE(MakeProcPZ(run(), QStringLiteral("26"), QStringLiteral("JZ26") + number, number, host));
+    conn->exec("ALTER TABLE Inventory_x RENAME TO Inventory");
+    ASSERT_EQ(sink->shown().size(), 1u) << prompts().join(u'|').toStdString();
+    EXPECT_TRUE(sink->shown()[0].prompt.startsWith(QStringLiteral("制单出现异常，原因为["))) << prompts().join(u'|').toStdString();
+    EXPECT_EQ(sink->shown()[0].flags, 16);
+    EXPECT_TRUE(host.editor.opened.isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM arap_VouchWb"), 0);
+    EXPECT_TRUE(locks->mine.empty());
+    EXPECT_TRUE(claims->held.empty());
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(conn->inTransaction());
+}

@@ -878,4 +878,48 @@ void BuildDemoAccountData(Db& account, int year)
     t.commit();
 }
 
+void AddDemoAccountSettings(Db& account)
+{
+    // Row, receivables' account and currency name, payables' account and
+    // currency name (foreign rows name their currency).
+    struct Basic {
+        const char *num, *ar, *arName, *ap, *apName;
+    };
+    static constexpr Basic kBasic[] = {
+        {"01", "660304", "", "660304", ""},     {"02", "660302", "", "660302", ""},
+        {"03", "660301", "", "660301", ""},     {"04", "660303", "", "660303", ""},
+        {"05", "1231", "", "", ""},             {"06", "1121", "", "2201", ""},
+        {"07", "1121", "", "2201", ""},         {"11", "6001", "", "", ""},
+        {"12", "22210102", "", "", ""},         {"13", "6001", "", "", ""},
+        {"21", "", "", "1402", ""},             {"22", "", "", "22210101", ""},
+        {"31", "112201", "", "220201", ""},     {"32", "112202", "美元", "220202", "美元"},
+        {"33", "112203", "欧元", "220203", "欧元"}, {"41", "2203", "", "1123", ""},
+        {"50", "660303", "", "660303", ""},
+    };
+    // Settlement styles paid from the bank in each currency, cash from cash.
+    static constexpr const char* kBankStyles[] = {"201", "202", "3", "4", "5", "6"};
+    static constexpr const char* kBankAccounts[][2] = {{"人民币", "100201"}, {"美元", "100202"}, {"欧元", "100203"}};
+
+    Transaction t(account);
+    for (const Basic& b : kBasic)
+        account.exec(QStringLiteral("UPDATE Ap_InputCode SET cArCode = ?, cArCodeName = ?, cApCode = ?, cApCodeName = ? "
+                                    "WHERE cNum = ?"),
+                     {QString::fromUtf8(b.ar), QString::fromUtf8(b.arName), QString::fromUtf8(b.ap),
+                      QString::fromUtf8(b.apName), QString::fromUtf8(b.num)});
+    for (const char* side : {"AR", "AP"}) {
+        account.insertRow(QStringLiteral("Ap_SStyleCode"), {{QStringLiteral("cSettleStyle"), QStringLiteral("1")},
+                                                            {QStringLiteral("cExch_Name"), QStringLiteral("人民币")},
+                                                            {QStringLiteral("cCode"), QStringLiteral("1001")},
+                                                            {QStringLiteral("cFlag"), QString::fromLatin1(side)}});
+        for (const char* style : kBankStyles)
+            for (const auto& [currency, code] : kBankAccounts)
+                account.insertRow(QStringLiteral("Ap_SStyleCode"),
+                                  {{QStringLiteral("cSettleStyle"), QString::fromLatin1(style)},
+                                   {QStringLiteral("cExch_Name"), QString::fromUtf8(currency)},
+                                   {QStringLiteral("cCode"), QString::fromLatin1(code)},
+                                   {QStringLiteral("cFlag"), QString::fromLatin1(side)}});
+    }
+    t.commit();
+}
+
 }  // namespace arap

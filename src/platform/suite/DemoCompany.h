@@ -24,4 +24,9 @@ QString DemoCompanyName();
 // leaves it unchanged.
 void BuildDemoAccountData(Db& account, int year);
 
+// The basic accounts of both sides and the settlement-style accounts, from
+// the demo chart, in one transaction: what the voucher entries of the demo
+// documents are made on.
+void AddDemoAccountSettings(Db& account);
+
 }  // namespace arap
