@@ -201,6 +201,12 @@ void spread(LoadedLines& out, const std::vector<StoredInvoiceLine>& lines, bool 
 
 }  // namespace
 
+QString invoiceLoadStatement(const QString& type, bool oneLine)
+{
+    const std::optional<Family> family = invoiceFamilyOf(type);
+    return family ? statement(*family, oneLine) : QString();
+}
+
 std::optional<StoredInvoice> readStoredInvoice(const Session& s, const QString& type, const QString& number,
                                                const QString& invCode, qint64 lineId)
 {

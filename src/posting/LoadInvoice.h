@@ -56,6 +56,11 @@ struct StoredInvoice {
 std::optional<StoredInvoice> readStoredInvoice(const Session& s, const QString& type, const QString& number,
                                                const QString& invCode = QString(), qint64 lineId = 0);
 
+// The statement readStoredInvoice runs for an invoice of the type (values:
+// type and number, then the line's code and id for one line); "" for a
+// type that is no invoice. For checks of its plan.
+QString invoiceLoadStatement(const QString& type, bool oneLine);
+
 // The invoice the pick names (sales "26"-"29", purchase "01"-"06",
 // outsourcing "11"-"13" by its type), or only its named line, one side
 // line per invoice line in line order. A picked foreign amount of 0 loads

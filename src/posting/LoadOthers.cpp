@@ -72,10 +72,47 @@ bool RestSpread::take(clsBillInv& line, Money openF, Money openLocal, bool negat
     return true;
 }
 
+QString otherDocLoadStatement() { return QStringLiteral("SELECT * FROM Ap_Vouch WHERE cVouchType = ? AND cVouchID = ?"); }
+
+QString closeLineLoadStatement()
+{
+    static const QString sql = [] {
+        QStringList head{QStringLiteral("cVouchType"), QStringLiteral("cVouchID"), QStringLiteral("dVouchDate"),
+                         QStringLiteral("cDigest"),    QStringLiteral("cDwCode"),  QStringLiteral("cexch_name"),
+                         QStringLiteral("iExchRate"),  QStringLiteral("cFlag"),    QStringLiteral("cCheckMan"),
+                         QStringLiteral("cSSCode")};
+        for (int i = 1; i <= 16; ++i) head << QStringLiteral("cDefine%1").arg(i);
+        for (QString& c : head) c = QStringLiteral("h.") + c;
+        return QStringLiteral("SELECT %1, l.ID AS LineID, l.iType, l.cCusVen, l.iAmt, l.iAmt_f, l.cKm, l.cXmClass, "
+                              "l.cXm, l.cItemName AS cXmName, l.cDepCode, l.cPersonCode, l.cOrderID, l.cConType, "
+                              "l.cConID FROM Ap_CloseBill h INNER JOIN Ap_CloseBills l ON h.iID = l.iID WHERE l.ID = ?")
+            .arg(head.join(QStringLiteral(", ")));
+    }();
+    return sql;
+}
+
+QString contractRowsLoadStatement(bool ar, bool byGuid)
+{
+    static const QString columns = [] {
+        QStringList c{QStringLiteral("BalancesGUID"), QStringLiteral("cVouchID"),     QStringLiteral("dVouchDate"),
+                      QStringLiteral("cAccountPDate"), QStringLiteral("cDigest"),     QStringLiteral("cDeptCode"),
+                      QStringLiteral("cPerson"),      QStringLiteral("cCode"),        QStringLiteral("bd_c"),
+                      QStringLiteral("cExch_Name"),   QStringLiteral("iExchRate"),    QStringLiteral("cInvCode"),
+                      QStringLiteral("iAmount_f"),    QStringLiteral("iRAmount"),     QStringLiteral("iRAmount_f"),
+                      QStringLiteral("iAmount_s"),    QStringLiteral("cItem_Class"),  QStringLiteral("cItemCode"),
+                      QStringLiteral("cItemName"),    QStringLiteral("cContractType"), QStringLiteral("cContractID"),
+                      QStringLiteral("cCheckMan")};
+        for (int i = 1; i <= 16; ++i) c << QStringLiteral("cDefine%1").arg(i);
+        return c.join(QStringLiteral(", "));
+    }();
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY BalancesGUID")
+        .arg(columns, ar ? QStringLiteral("AR_V_Balance") : QStringLiteral("AP_V_Balance"),
+             byGuid ? QStringLiteral("BalancesGUID") : QStringLiteral("cVouchID"));
+}
+
 bool LoadOtherDocBill(const Session& s, const LoadRequest& r, const clsDJ& pick, clsBill& side, QString& message)
 {
-    const RecordSet head = s.db->query(
-        QStringLiteral("SELECT * FROM Ap_Vouch WHERE cVouchType = ? AND cVouchID = ?"), {pick.cVouchType, pick.cVouchID});
+    const RecordSet head = s.db->query(otherDocLoadStatement(), {pick.cVouchType, pick.cVouchID});
     if (head.isEmpty()) return false;
 
     const QString type = head[QStringLiteral("cVouchType")].toString();
@@ -119,19 +156,7 @@ bool LoadOtherDocBill(const Session& s, const LoadRequest& r, const clsDJ& pick,
 
 bool LoadCloseLineBill(const Session& s, const LoadRequest& r, const clsDJ& pick, clsBill& side, QString& message)
 {
-    static const QString sql = [] {
-        QStringList head{QStringLiteral("cVouchType"), QStringLiteral("cVouchID"), QStringLiteral("dVouchDate"),
-                         QStringLiteral("cDigest"),    QStringLiteral("cDwCode"),  QStringLiteral("cexch_name"),
-                         QStringLiteral("iExchRate"),  QStringLiteral("cFlag"),    QStringLiteral("cCheckMan"),
-                         QStringLiteral("cSSCode")};
-        for (int i = 1; i <= 16; ++i) head << QStringLiteral("cDefine%1").arg(i);
-        for (QString& c : head) c = QStringLiteral("h.") + c;
-        return QStringLiteral("SELECT %1, l.ID AS LineID, l.iType, l.cCusVen, l.iAmt, l.iAmt_f, l.cKm, l.cXmClass, "
-                              "l.cXm, l.cItemName AS cXmName, l.cDepCode, l.cPersonCode, l.cOrderID, l.cConType, "
-                              "l.cConID FROM Ap_CloseBill h INNER JOIN Ap_CloseBills l ON h.iID = l.iID WHERE l.ID = ?")
-            .arg(head.join(QStringLiteral(", ")));
-    }();
-    const RecordSet row = s.db->query(sql, {pick.iInvID});
+    const RecordSet row = s.db->query(closeLineLoadStatement(), {pick.iInvID});
     if (row.isEmpty()) return false;
     const auto text = [&row](const char* name) { return row[QString::fromLatin1(name)].toString(); };
 
@@ -183,22 +208,7 @@ bool LoadContractRows(const Session& s, const LoadRequest& r, const clsDJ& pick,
     const QString flag = pick.cFlag.trimmed().isEmpty() ? s.sysId() : pick.cFlag;
     const bool ar = flag == QLatin1String("AR");
     const bool byGuid = !pick.GUID.toString().trimmed().isEmpty();
-    static const QString columns = [] {
-        QStringList c{QStringLiteral("BalancesGUID"), QStringLiteral("cVouchID"),     QStringLiteral("dVouchDate"),
-                      QStringLiteral("cAccountPDate"), QStringLiteral("cDigest"),     QStringLiteral("cDeptCode"),
-                      QStringLiteral("cPerson"),      QStringLiteral("cCode"),        QStringLiteral("bd_c"),
-                      QStringLiteral("cExch_Name"),   QStringLiteral("iExchRate"),    QStringLiteral("cInvCode"),
-                      QStringLiteral("iAmount_f"),    QStringLiteral("iRAmount"),     QStringLiteral("iRAmount_f"),
-                      QStringLiteral("iAmount_s"),    QStringLiteral("cItem_Class"),  QStringLiteral("cItemCode"),
-                      QStringLiteral("cItemName"),    QStringLiteral("cContractType"), QStringLiteral("cContractID"),
-                      QStringLiteral("cCheckMan")};
-        for (int i = 1; i <= 16; ++i) c << QStringLiteral("cDefine%1").arg(i);
-        return c.join(QStringLiteral(", "));
-    }();
-    const RecordSet rows = s.db->query(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY BalancesGUID")
-            .arg(columns, ar ? QStringLiteral("AR_V_Balance") : QStringLiteral("AP_V_Balance"),
-                 byGuid ? QStringLiteral("BalancesGUID") : QStringLiteral("cVouchID")),
+    const RecordSet rows = s.db->query(contractRowsLoadStatement(ar, byGuid),
         {byGuid ? pick.GUID.toString() : pick.cVouchID});
     if (rows.isEmpty()) return false;
     const auto first = [&rows](const char* name) { return rows.at(0, QString::fromLatin1(name)); };

@@ -55,4 +55,11 @@ bool LoadCloseLineBill(const Session& s, const LoadRequest& r, const clsDJ& pick
 // amounts or processing code: the caller sets them.
 bool LoadContractRows(const Session& s, const LoadRequest& r, const clsDJ& pick, clsBill& side, QString& message);
 
+// The statements of these loaders, for checks of their plans: the other
+// document by type and number; the receipt or payment line by its id; the
+// balance rows of a side's settlement by its GUID or its number.
+QString otherDocLoadStatement();
+QString closeLineLoadStatement();
+QString contractRowsLoadStatement(bool ar, bool byGuid);
+
 }  // namespace arap

@@ -190,12 +190,15 @@ bool ReferItem(const QString& itemClass, QString& text)
     return true;
 }
 
-std::optional<RecordSet> ReferStatement(ReferSource source)
+std::optional<RecordSet> ReferStatement(ReferSource source) { return ReferStatement(std::move(source), ReferFilter()); }
+
+std::optional<RecordSet> ReferStatement(ReferSource source, const ReferFilter& filter)
 {
     const ReferContext ctx = CurrentReferContext();
     if (!ctx.account) return std::nullopt;
     ReferSession session(ctx);
     session.StatementReference(std::move(source));
+    if (!filter.isEmpty()) session.SetFilter(filter);
     session.Show(1, 0);
     if (!RunReference(session, ctx)) return std::nullopt;
     std::optional<RecordSet> rows = session.chosenRows();
@@ -204,6 +207,13 @@ std::optional<RecordSet> ReferStatement(ReferSource source)
 }
 
 std::optional<RecordSet> ReferItemClass() { return ReferStatement(ItemClassSource()); }
+
+std::optional<RecordSet> ReferAccountTable(const ReferFilter& filter)
+{
+    const ReferContext ctx = CurrentReferContext();
+    if (!ctx.account) return std::nullopt;
+    return ReferStatement(ArchiveSource(*ctx.account, kReferAccounts), filter);
+}
 
 bool ReferDefine(const QString& fieldName, QString& value, int dataSource, const QString& sourceText)
 {

@@ -56,6 +56,11 @@ std::optional<RecordSet> ReferItemClass();
 // The rows of a prepared source in a plain list; the chosen rows, nothing
 // when none was chosen.
 std::optional<RecordSet> ReferStatement(ReferSource source);
+// ... under conditions of the source's columns besides the dialog's own.
+std::optional<RecordSet> ReferStatement(ReferSource source, const ReferFilter& filter);
+// The chart of accounts (table "code") under the filter in a plain list;
+// the chosen rows, nothing when none was chosen.
+std::optional<RecordSet> ReferAccountTable(const ReferFilter& filter);
 
 // The reference of a card's line user-defined field (cDefine22-37): the
 // values of its data source (0 the user-defined archive, 1 "table,column",

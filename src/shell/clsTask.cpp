@@ -2,8 +2,10 @@
 
 #include "platform/db/Error.h"
 #include "platform/suite/Login.h"
+#include "platform/suite/LoginErrors.h"
 #include "shell/CurrentSession.h"
 #include "shell/MessageBox.h"
+#include "shell/RunningWindows.h"
 
 namespace arap {
 
@@ -21,11 +23,14 @@ bool clsTask::TaskBegin(const QString& name, QString* message, bool show)
         Login& l = login();
         l.ClearError();
         if (!l.FunctionClaim(name, kClaimTest)) {
+            // Our own window runs under it: that window comes forward.
+            if (show && l.LastErrorNumber() == loginerr::ClaimHeld) BringRunningWindowFront(name);
             if (show) SysMsgBox(l.LastErrorText(), mb::Information);
             l.ClearError();
             return false;
         }
         if (l.FunctionClaim(name, kClaimTake)) return true;
+        if (show && l.LastErrorNumber() == loginerr::ClaimHeld) BringRunningWindowFront(name);
         if (show) {
             if (!message) SysMsgBox(l.LastErrorText(), mb::Information);
             else *message = l.LastErrorText();

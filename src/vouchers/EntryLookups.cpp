@@ -120,4 +120,13 @@ QString EntryLookups::InvClass(const QString& inventoryCode) { return inventory(
 
 QString EntryLookups::InvStd(const QString& inventoryCode) { return inventory(inventoryCode).std; }
 
+RecordSet EntryLookups::Rows(const QString& sql, const SqlParams& params)
+{
+    QString key = sql;
+    for (const SqlValue& p : params) key += QChar(0x1f) + p.variant().toString();
+    auto it = m_rows.find(key);
+    if (it == m_rows.end()) it = m_rows.insert(key, db().query(sql, params));
+    return *it;
+}
+
 }  // namespace arap

@@ -5,6 +5,8 @@
 // (the entry builder keeps it): settings are read once, partners, accounts
 // and inventories once each, all inside the run's transaction. Missing rows
 // and Null columns give empty texts; a database error passes to the caller.
+#include "platform/db/RecordSet.h"
+#include "platform/db/SqlValue.h"
 #include "platform/gl/accounts/GlAccounts.h"
 #include "platform/ledger/accounts/PartnerAccounts.h"
 #include "platform/session/Session.h"
@@ -71,6 +73,11 @@ public:
     QString InvClass(const QString& inventory);
     QString InvStd(const QString& inventory);
 
+    // The rows of a read-only statement with its values, read once per run
+    // (the names, archive values and source documents of the summaries and
+    // code remarks).
+    RecordSet Rows(const QString& sql, const SqlParams& params);
+
 private:
     struct Inventory {
         QString cls;
@@ -85,6 +92,7 @@ private:
     std::optional<QHash<QString, QString>> m_inputCodes;
     std::optional<QHash<QString, ProductAccounts>> m_invCodes;  // key: tag + '\x1f' + code
     QHash<QString, Inventory> m_inventories;
+    QHash<QString, RecordSet> m_rows;
 };
 
 }  // namespace arap

@@ -105,8 +105,8 @@ private:
 // Stage 1: one work-table row per entry that moves anything.
 class EntryWriter {
 public:
-    EntryWriter(const Session& s, const QString& table, const CodeRemarkSetup& remarks)
-        : m_s(s), m_remarks(remarks)
+    EntryWriter(const Session& s, const QString& table, const CodeRemarkSetup& remarks, EntryLookups& lookups)
+        : m_s(s), m_remarks(remarks), m_reads(lookups)
     {
         m_columns = QStringList{QStringLiteral("coutaccset"), QStringLiteral("ioutyear"), QStringLiteral("coutsysname"),
                                 QStringLiteral("doutbilldate"), QStringLiteral("ioutperiod"), QStringLiteral("cbill"),
@@ -142,7 +142,7 @@ public:
     void add(const clsZD& request, clsFL& e, int period, int idoc, const RecordSet& digestItems)
     {
         e.cname = personName(e.cPerson_id);
-        const QString digest = MakeDigest(m_s, e, digestItems);
+        const QString digest = MakeDigest(e, digestItems, m_reads);
         const bool foreign = e.nfrat != 0;
         SqlParams p{m_accId,
                     m_s.calendar.year(),
@@ -186,7 +186,7 @@ public:
                            e.cFieldName, e.iBillno_id, procNoOk ? SqlValue(procNo) : SqlValue(kNull), e.bTaxFlag,
                            e.cProcStyle, e.cCancelNo, e.bPrePay, e.iLink});
         QHash<QString, QVariant> remarks;
-        if (!e.cCode.isEmpty()) FillRemark(m_s, e.cCode, remarks, m_remarks);
+        if (!e.cCode.isEmpty()) FillRemark(e, remarks, m_remarks, m_reads);
         for (const CodeRemarkField& f : m_remarks.fields) p.push_back(remarks.value(f.column));
         p.push_back(++m_position);
         m_pending.push_back(std::move(p));
@@ -216,6 +216,7 @@ private:
 
     const Session& m_s;
     const CodeRemarkSetup& m_remarks;
+    DigestReads m_reads;
     QStringList m_columns;
     QString m_table;
     std::vector<SqlParams> m_pending;
@@ -551,7 +552,7 @@ AssemblyAnswer AssemblePZ(const Session& s, clsZDList& requests, const QString& 
     const int total = int(requests.count());
     show(kStagePrepare, 0, total);
     {
-        EntryWriter writer(s, workTable1, remarks);
+        EntryWriter writer(s, workTable1, remarks, *lookups);
         for (long i = 1; i <= requests.count(); ++i) {
             const clsZD& request = *requests.item(i);
             clsFLList entries;

@@ -217,6 +217,29 @@ TEST(HxSheetRules, AllocationStopsWhereTheTotalRunsOut)
     EXPECT_EQ(billCells(m, HxSheet::kTotalsRow), "250.00/3.00/200.00");
 }
 
+// "分摊" and an amount typed earn one discount for one settled amount, in
+// each of the two models: same currency settled x available / (balance -
+// available), through the middle currency settled x rate.
+TEST(HxSheetRules, AllocationAndTypingEarnTheSameDiscount)
+{
+    HxSheet allocated = withTotal("500", {billRow(1, "1000", 1)});
+    ASSERT_TRUE(allocated.Allocate().accepted);
+    HxSheet typed = withTotal("500", {billRow(1, "1000", 1)});
+    ASSERT_TRUE(typed.editBill(0, "iSettle", "500").accepted);
+    EXPECT_EQ(billCells(allocated, 0), "500.00/5.05/");
+    EXPECT_EQ(billCells(typed, 0), billCells(allocated, 0));
+
+    // A total of 100 美元 = 80 欧元 of a bill of 200 欧元 at 4 %.
+    HxSheet allocatedMid = midSheet({settleLine(1, "200")}, {billRow(1, "200", 4, "欧元")});
+    ASSERT_TRUE(allocatedMid.SelectAllSettle().accepted);
+    ASSERT_TRUE(allocatedMid.AllocateMid().accepted);
+    HxSheet typedMid = midSheet({settleLine(1, "200")}, {billRow(1, "200", 4, "欧元")});
+    ASSERT_TRUE(typedMid.SelectAllSettle().accepted);
+    ASSERT_TRUE(typedMid.editBill(0, "iSettle", "80").accepted);
+    EXPECT_EQ(billCells(allocatedMid, 0), "80.00/3.20/100.00");
+    EXPECT_EQ(billCells(typedMid, 0), billCells(allocatedMid, 0));
+}
+
 TEST(HxSheetRules, MiddleCurrencyBillEdits)
 {
     // 欧元 200 (250 美元) at 4 %: settled 100 欧元 = 125 美元, discount 4 % of it.

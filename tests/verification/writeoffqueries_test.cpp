@@ -188,6 +188,40 @@ TEST_F(WriteOffQueries, ValuesAreFoundAsTypedAndUnknownNamesRefused)
     EXPECT_TRUE(refused([&] { e.getCancelRst2(s, ReferFilter(), ReferFilter::equal("cDwCode", "C001"), ReferFilter()); }));
 }
 
+// A bill stored without a currency (a contract settlement of the local
+// currency) or without payment terms is of the local currency and falls due
+// on its own date, by document and by line, on both sides: a same-currency
+// filter finds it, and the window's rate look-up has a currency to look up.
+TEST_F(WriteOffQueries, BillsWithoutCurrencyOrTermsAreLocalAndDueOnTheirDate)
+{
+    const QString contract = contractSettlement({"300"}, day(2, 20));
+    const QString sale = salesInvoice({200}, day(3, 12)).first;
+    const QString purchase = purchaseInvoice({100}, day(3, 14)).first;
+    conn->exec("UPDATE SaleBillVouch SET cexch_name = '', cAccountPDate = '' WHERE cSBVCode = ?", {sale});
+    conn->exec("UPDATE PurBillVouch SET cAccountPDate = NULL WHERE cPBVCode = ?", {purchase});
+    const struct {
+        Side side;
+        QString type, number;
+        QDate date;
+    } bills[] = {{Side::AR, "60", contract, day(2, 20)}, {Side::AR, "26", sale, day(3, 12)}, {Side::AP, "01", purchase, day(3, 14)}};
+    for (const bool line : {false, true}) {
+        for (const auto& b : bills) {
+            byLine(b.side, line);
+            cLsCancel e;
+            e.cRPFlag = b.side == Side::AR ? QStringLiteral("48") : QStringLiteral("49");
+            const RecordSet rs = e.getCancelRst(session(b.side),
+                                                ReferFilter::equal("cVouchType", b.type)
+                                                    .andEqual("cVouchID", b.number)
+                                                    .andEqual("cExch_Name", QStringLiteral("人民币")),
+                                                QString());
+            const std::string what = (b.type + " " + b.number).toStdString() + (line ? " by line" : " by document");
+            ASSERT_EQ(rs.recordCount(), 1) << what;
+            for (const char* due : {"cAccountPDate", "dExpireDate"})
+                EXPECT_EQ(rs[QString::fromLatin1(due)].toDate(), b.date) << what << " " << due;
+        }
+    }
+}
+
 // Layouts decide the columns and the order; the order always ends on
 // type, number and line, so two runs list the same rows the same way.
 TEST_F(WriteOffQueries, SettlementLinesInTheLayoutsOrder)

@@ -30,6 +30,8 @@ protected:
         info->setSysID(QStringLiteral("AR"));
         info->setOption(QStringLiteral("MakeShtFs"), QStringLiteral("1"));
         info->setOption(QStringLiteral("CtlMakeShtFs"), QStringLiteral("1"));
+        // The summaries are the entries' own texts.
+        conn->exec("UPDATE Ap_DigSet SET bSelect = CASE WHEN cId = 'cdigest' THEN 1 ELSE 0 END");
     }
 
     Session s() const

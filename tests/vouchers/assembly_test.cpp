@@ -34,6 +34,8 @@ protected:
         conn->exec("UPDATE code SET bcus = 1 WHERE ccode = '1122'");
         info->setSysID(QStringLiteral("AR"));
         CreateVoucherInterfaceTable(*conn);
+        // The summaries are the entries' own texts.
+        conn->exec("UPDATE Ap_DigSet SET bSelect = CASE WHEN cId = 'cdigest' THEN 1 ELSE 0 END");
     }
 
     Session s() const

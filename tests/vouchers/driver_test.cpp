@@ -820,3 +820,37 @@ TEST_F(InvoiceVoucherTest, AFailingReadOfTheBuilderReachesNoEditor)
     EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(conn->inTransaction());
 }
+
+// The summary items chosen for invoices and the receivable's code remarks
+// reach the saved voucher.
+TEST_F(InvoiceVoucherTest, ChosenSummaryAndCodeRemarksReachTheSavedVoucher)
+{
+    conn->exec("UPDATE Ap_DigSet SET bSelect = 0, Id = 99 WHERE cFlag = 'AR' AND iZdType = 0");
+    int position = 0;
+    for (const char* id : {"coutbillsign", "coutid", "cCusName"})
+        conn->exec("UPDATE Ap_DigSet SET bSelect = 1, Id = ? WHERE cFlag = 'AR' AND iZdType = 0 AND cId = ?",
+                   {++position, QString::fromLatin1(id)});
+    conn->exec("UPDATE AutoSetFieldInf SET isDefined = 0, carchivename = 'customer' WHERE cfieldename = 'cCodeRemark01'");
+    conn->exec("UPDATE AutoSetFieldInf SET isDefined = 0, carchivename = 'department' WHERE cfieldename = 'cCodeRemark02'");
+    conn->insertRow("gl_coderemarkitem", {{"ccode", "112201"}, {"remarkitem", "cCodeRemark01"}});
+    conn->insertRow("gl_coderemarkitem", {{"ccode", "112201"}, {"remarkitem", "cCodeRemark02"}});
+
+    const QString number = dollarSale();
+    saveTheVoucher(number);
+    EXPECT_FALSE(MakeProcPZ(run(), QStringLiteral("26"), QStringLiteral("JZ26") + number, number, host));
+    ASSERT_EQ(host.saved.size(), 1);
+    const QString v = host.saved.front();
+    const RecordSet lines = conn->query(
+        "SELECT a.ccode, a.cdigest, r.cCodeRemark01, r.cCodeRemark02 FROM GL_accvouch a "
+        "LEFT JOIN GL_CodeRemark r ON r.iPeriod = a.iPeriod AND r.cSign = a.csign AND r.ino_id = a.ino_id AND r.inid = a.inid "
+        "WHERE a.coutno_id = ? ORDER BY a.inid",
+        {v});
+    ASSERT_EQ(lines.recordCount(), 3);
+    for (int i = 0; i < lines.recordCount(); ++i) {
+        SCOPED_TRACE(lines.at(i, 0).toString().toStdString());
+        EXPECT_EQ(lines.at(i, 1).toString(), QStringLiteral("专用发票_%1_华东机电").arg(number));
+        const bool receivable = lines.at(i, 0).toString() == QLatin1String("112201");
+        EXPECT_EQ(lines.at(i, 2).toString(), receivable ? QStringLiteral("C001") : QString());
+        EXPECT_EQ(lines.at(i, 3).toString(), receivable ? QStringLiteral("01") : QString());
+    }
+}

@@ -47,15 +47,16 @@ enum class StatementKind : int { Data, Transaction, Schema, Other };
 // Told by the statement's first word, past blanks and comments.
 StatementKind kindOf(const QString& sql)
 {
-    const qsizetype n = sql.size();
+    const QStringView text(sql);
+    const qsizetype n = text.size();
     qsizetype i = 0;
     for (;;) {
-        while (i < n && sql[i].isSpace()) ++i;
-        if (sql.mid(i, 2) == QLatin1String("--")) {
-            i = sql.indexOf(QLatin1Char('\n'), i);
+        while (i < n && text[i].isSpace()) ++i;
+        if (text.mid(i, 2) == QLatin1String("--")) {
+            i = text.indexOf(QLatin1Char('\n'), i);
             if (i < 0) return StatementKind::Other;
-        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
-            i = sql.indexOf(QLatin1String("*/"), i + 2);
+        } else if (text.mid(i, 2) == QLatin1String("/*")) {
+            i = text.indexOf(QLatin1String("*/"), i + 2);
             if (i < 0) return StatementKind::Other;
             i += 2;
         } else {
@@ -63,17 +64,23 @@ StatementKind kindOf(const QString& sql)
         }
     }
     qsizetype j = i;
-    while (j < n && sql[j].isLetter()) ++j;
-    const QString word = sql.mid(i, j - i).toUpper();
-    static const QStringList data = {QStringLiteral("SELECT"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
-                                     QStringLiteral("DELETE"), QStringLiteral("WITH"),   QStringLiteral("VALUES")};
-    static const QStringList transaction = {QStringLiteral("BEGIN"), QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK")};
-    static const QStringList schema = {QStringLiteral("CREATE"),  QStringLiteral("DROP"),    QStringLiteral("ALTER"),
-                                       QStringLiteral("ANALYZE"), QStringLiteral("VACUUM"),  QStringLiteral("REINDEX"),
-                                       QStringLiteral("ATTACH"),  QStringLiteral("DETACH"), QStringLiteral("TRUNCATE")};
-    if (data.contains(word)) return StatementKind::Data;
-    if (transaction.contains(word)) return StatementKind::Transaction;
-    if (schema.contains(word)) return StatementKind::Schema;
+    while (j < n && text[j].isLetter()) ++j;
+    // Run before every statement: the word is compared where it stands.
+    const QStringView word = text.mid(i, j - i);
+    const auto among = [word](std::initializer_list<QLatin1StringView> words) {
+        for (const QLatin1StringView w : words)
+            if (word.compare(w, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    if (among({QLatin1StringView("SELECT"), QLatin1StringView("INSERT"), QLatin1StringView("UPDATE"),
+               QLatin1StringView("DELETE"), QLatin1StringView("WITH"), QLatin1StringView("VALUES")}))
+        return StatementKind::Data;
+    if (among({QLatin1StringView("BEGIN"), QLatin1StringView("COMMIT"), QLatin1StringView("ROLLBACK")}))
+        return StatementKind::Transaction;
+    if (among({QLatin1StringView("CREATE"), QLatin1StringView("DROP"), QLatin1StringView("ALTER"),
+               QLatin1StringView("ANALYZE"), QLatin1StringView("VACUUM"), QLatin1StringView("REINDEX"),
+               QLatin1StringView("ATTACH"), QLatin1StringView("DETACH"), QLatin1StringView("TRUNCATE")}))
+        return StatementKind::Schema;
     return StatementKind::Other;
 }
 

@@ -61,23 +61,35 @@ Money Money::fromCents(int64_t cents) { return Money(checked(i128(cents) * 100, 
 
 std::optional<Money> Money::parse(const QString& text)
 {
-    QString t = text.trimmed();
-    if (t.isEmpty()) return std::nullopt;
+    // Read where it stands: every amount of every row saved comes here.
+    const QStringView t = QStringView(text).trimmed();
+    qsizetype i = 0;
     bool neg = false;
-    if (t.startsWith(u'-') || t.startsWith(u'+')) {
-        neg = t.startsWith(u'-');
-        t = t.mid(1);
+    if (!t.isEmpty() && (t.front() == u'-' || t.front() == u'+')) {
+        neg = t.front() == u'-';
+        ++i;
     }
-    const qsizetype dot = t.indexOf(u'.');
-    const QString whole = dot < 0 ? t : t.left(dot);
-    QString frac = dot < 0 ? QString() : t.mid(dot + 1);
-    if (whole.isEmpty() && frac.isEmpty()) return std::nullopt;
-    for (QChar c : whole) if (!c.isDigit() || c.unicode() > 127) return std::nullopt;
-    for (QChar c : frac) if (!c.isDigit() || c.unicode() > 127) return std::nullopt;
-    if (frac.size() > 4) return std::nullopt;
-    if (whole.size() > 15) return std::nullopt;
-    frac = frac.leftJustified(4, u'0');
-    i128 v = i128(whole.isEmpty() ? 0 : whole.toLongLong()) * kScale + frac.toLongLong();
+    i128 whole = 0;
+    int wholeDigits = 0;
+    for (; i < t.size() && t.at(i) != u'.'; ++i) {
+        const char16_t c = t.at(i).unicode();
+        if (c < u'0' || c > u'9' || ++wholeDigits > 15) return std::nullopt;
+        whole = whole * 10 + (c - u'0');
+    }
+    i128 frac = 0;
+    int fracDigits = 0;
+    if (i < t.size()) {
+        for (++i; i < t.size(); ++i) {
+            const char16_t c = t.at(i).unicode();
+            if (c < u'0' || c > u'9' || ++fracDigits > 4) return std::nullopt;
+            frac = frac * 10 + (c - u'0');
+        }
+        if (wholeDigits == 0 && fracDigits == 0) return std::nullopt;
+    } else if (wholeDigits == 0) {
+        return std::nullopt;
+    }
+    for (int k = fracDigits; k < 4; ++k) frac *= 10;
+    i128 v = whole * kScale + frac;
     if (neg) v = -v;
     if (v > std::numeric_limits<int64_t>::max() || v < std::numeric_limits<int64_t>::min()) return std::nullopt;
     return Money(static_cast<int64_t>(v));

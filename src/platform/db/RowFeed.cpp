@@ -2,6 +2,8 @@
 
 #include "platform/db/Db.h"
 
+#include <algorithm>
+
 namespace arap {
 
 RowFeed::RowFeed(Db& db, QString select, QString order, SqlParams params)
@@ -53,9 +55,16 @@ QString RowFeed::totalsSql(const QStringList& moneyColumns, const QStringList& n
         sql += QStringLiteral(", MIN(COALESCE(q.%1, '')) AS cSpanLeast, MAX(COALESCE(q.%1, '')) AS cSpanMost").arg(spanned);
         if (!read.contains(spanned, Qt::CaseInsensitive)) read << spanned;
     }
-    const QString inner = m_from.isEmpty() ? m_select
-                                           : QStringLiteral("SELECT ") + (read.isEmpty() ? QStringLiteral("1 AS iOne") : read.join(QStringLiteral(", "))) +
-                                                 QLatin1Char(' ') + m_from;
+    QString from = m_from;
+    for (const auto& [sumsFrom, columns] : m_sums) {
+        if (std::all_of(read.begin(), read.end(), [&](const QString& c) { return columns.contains(c, Qt::CaseInsensitive); })) {
+            from = sumsFrom;
+            break;
+        }
+    }
+    const QString inner = from.isEmpty() ? m_select
+                                         : QStringLiteral("SELECT ") + (read.isEmpty() ? QStringLiteral("1 AS iOne") : read.join(QStringLiteral(", "))) +
+                                               QLatin1Char(' ') + from;
     return sql + QStringLiteral(" FROM (") + inner + QStringLiteral(") q");
 }
 
@@ -70,6 +79,13 @@ RowFeed RowFeed::sortedBy(const QString& column, bool descending) const
     RowFeed sorted = *this;
     sorted.m_order = column + (descending ? QStringLiteral(" DESC, ") : QStringLiteral(" ASC, ")) + m_order;
     return sorted;
+}
+
+RowFeed RowFeed::summingFrom(QString from, QStringList columns) const
+{
+    RowFeed summed = *this;
+    summed.m_sums.append({std::move(from), std::move(columns)});
+    return summed;
 }
 
 RowFeed RowFeed::reading(const QString& columns) const

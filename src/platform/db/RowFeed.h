@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace arap {
 
@@ -42,6 +43,12 @@ public:
     // list view's other columns cost lookups on every row the order
     // passes); the feed unchanged when its FROM part is not known apart.
     RowFeed reading(const QString& columns) const;
+    // The same feed whose totals may read from `from` instead ("FROM …
+    // WHERE …" over the same rows, with the same placeholders: a view of
+    // the summed and filtered columns alone): the first such part given
+    // whose `columns` hold every column the totals read, else the feed's
+    // own FROM part.
+    RowFeed summingFrom(QString from, QStringList columns) const;
 
     // The statements, for plan checks.
     QString windowSql() const;
@@ -56,6 +63,7 @@ private:
     QString m_from;
     QString m_order;
     SqlParams m_params;
+    QList<std::pair<QString, QStringList>> m_sums;
 };
 
 }  // namespace arap

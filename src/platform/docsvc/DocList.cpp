@@ -5,6 +5,7 @@
 #include "platform/suite/PubSvc.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -23,6 +24,40 @@ bool isLocation(const ListCondition& c)
 {
     const QString v = c.attribute(QStringLiteral("bLocate")).trimmed();
     return v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1");
+}
+
+// The totals views of the lists (account/0580) and their columns.
+const QStringList kDateSumsColumns{QStringLiteral("dVouchDate"), QStringLiteral("cexch_name"), QStringLiteral("iAmount_f"),
+                                   QStringLiteral("iAmount"),    QStringLiteral("iRAmount_f"), QStringLiteral("iRAmount")};
+const QStringList kDocSumsColumns = kDateSumsColumns + QStringList{
+    QStringLiteral("cTypeClass"), QStringLiteral("cVouchType"), QStringLiteral("cVouchID"),  QStringLiteral("cDwCode"),
+    QStringLiteral("cDeptCode"),  QStringLiteral("cPerson"),    QStringLiteral("iExchRate"), QStringLiteral("iTaxRate"),
+    QStringLiteral("bplus"),      QStringLiteral("cOperator"),  QStringLiteral("cCheckMan"), QStringLiteral("cChecker"),
+    QStringLiteral("bpayment")};
+const QStringList kCloseSumsColumns = kDateSumsColumns + QStringList{
+    QStringLiteral("cVouchType"), QStringLiteral("cVouchID"),     QStringLiteral("cDwCode"),   QStringLiteral("cDeptCode"),
+    QStringLiteral("cPerson"),    QStringLiteral("cSSCode"),      QStringLiteral("cNoteNo"),   QStringLiteral("cCode"),
+    QStringLiteral("cBankAccount"), QStringLiteral("iExchRate"),  QStringLiteral("cOperator"), QStringLiteral("cCheckMan"),
+    QStringLiteral("cOrderNo"),   QStringLiteral("cContractType"), QStringLiteral("cContractID")};
+
+// Whether every name a condition text reads is one of the columns: words
+// of SQL and function names aside, anything else (a column of the wide
+// view, a qualified or unknown name) is taken to need the wide view.
+bool readsOnly(const QString& where, const QStringList& columns)
+{
+    static const QRegularExpression token(QStringLiteral(R"('(?:[^']|'')*'|[A-Za-z_][A-Za-z0-9_]*(?=\s*(\()?)|[0-9]+)"));
+    static const QStringList words{QStringLiteral("AND"),  QStringLiteral("OR"),   QStringLiteral("NOT"),
+                                   QStringLiteral("IS"),   QStringLiteral("NULL"), QStringLiteral("IN"),
+                                   QStringLiteral("AS"),   QStringLiteral("TEXT"), QStringLiteral("LIKE"),
+                                   QStringLiteral("BETWEEN")};
+    for (auto it = token.globalMatch(where); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString t = m.captured(0);
+        if (t.front() == QLatin1Char('\'') || t.front().isDigit() || m.capturedLength(1) > 0) continue;
+        if (words.contains(t, Qt::CaseInsensitive) || columns.contains(t, Qt::CaseInsensitive)) continue;
+        return false;
+    }
+    return true;
 }
 
 QString nextWorkTable()
@@ -64,6 +99,22 @@ QString DocListQuery::viewOf(Side side, ListFamily family)
     return side == Side::AP ? QStringLiteral("AP_DocList") : QStringLiteral("AR_DocList");
 }
 
+QList<DocListQuery::SumsView> DocListQuery::sumsViewsOf(const QString& view)
+{
+    const auto is = [&view](const char* name) { return view.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    // The receivables' settled flag is a constant; the payables' counts
+    // lines and stays in the list view.
+    if (is("AR_DocList"))
+        return {{QStringLiteral("AR_DocListDateSums"), kDateSumsColumns},
+                {QStringLiteral("AR_DocListSums"), kDocSumsColumns + QStringList{QStringLiteral("cSTCode"), QStringLiteral("bWholeSettled")}}};
+    if (is("AP_DocList"))
+        return {{QStringLiteral("AP_DocListDateSums"), kDateSumsColumns},
+                {QStringLiteral("AP_DocListSums"), kDocSumsColumns + QStringList{QStringLiteral("cPTCode")}}};
+    if (is("AR_CloseList")) return {{QStringLiteral("AR_CloseListSums"), kCloseSumsColumns}};
+    if (is("AP_CloseList")) return {{QStringLiteral("AP_CloseListSums"), kCloseSumsColumns}};
+    return {};
+}
+
 QString DocListQuery::selectSql(const QString& conditionXml, SqlParams& params, const SqlCondition& fixed,
                                 QString& order) const
 {
@@ -102,7 +153,17 @@ RowFeed DocListQuery::Feed(const QString& conditionXml, const SqlCondition& fixe
     QString order;
     const QString sql = selectSql(conditionXml, params, fixed, order);
     const QString head = QStringLiteral("SELECT %1 ").arg(m_source.columns);
-    return RowFeed(m_db, m_source.columns, sql.mid(head.size()), order, std::move(params));
+    const QString from = sql.mid(head.size());
+    RowFeed feed(m_db, m_source.columns, from, order, params);
+    // The totals from a view of the summed and filtered columns when the
+    // condition reads no other: the same rows, values and placeholders.
+    const QString viewPart = QStringLiteral("FROM %1 v WHERE ").arg(m_source.view);
+    if (!from.startsWith(viewPart)) return feed;
+    const QString where = from.mid(viewPart.size());
+    for (const SumsView& sums : sumsViewsOf(m_source.view))
+        if (readsOnly(where, sums.columns))
+            feed = feed.summingFrom(QStringLiteral("FROM %1 v WHERE ").arg(sums.view) + where, sums.columns);
+    return feed;
 }
 
 RecordSet DocListQuery::Query(const QString& conditionXml) const

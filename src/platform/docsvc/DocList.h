@@ -42,6 +42,14 @@ public:
     DocListQuery& operator=(const DocListQuery&) = delete;
 
     static QString viewOf(Side side, ListFamily family = ListFamily::Documents);
+    // The views of a list view's summed and filtered columns alone, which
+    // its totals row reads when the condition tests only their columns,
+    // narrowest first; none for a view without them.
+    struct SumsView {
+        QString view;
+        QStringList columns;
+    };
+    static QList<SumsView> sumsViewsOf(const QString& view);
 
     // The LinkID of the first row of the condition, "" when none.
     QString First(const QString& conditionXml) const;

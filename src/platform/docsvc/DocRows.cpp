@@ -9,6 +9,7 @@
 #include <QSet>
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace arap {
@@ -48,14 +49,17 @@ QString tableName(DocTable table)
 
 QString insertSql(DocTable table, const ColumnValues& values, const QString& returning)
 {
-    QStringList cols;
-    QStringList marks;
+    // Made for every insert: written straight into one text.
+    QString sql = QStringLiteral("INSERT INTO ") + tableName(table) + QStringLiteral(" (");
+    sql.reserve(sql.size() + qsizetype(values.size()) * 16 + 32 + returning.size());
+    bool first = true;
     for (const auto& [name, value] : values) {
-        cols << name;
-        marks << QStringLiteral("?");
+        if (!std::exchange(first, false)) sql += QStringLiteral(", ");
+        sql += name;
     }
-    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(tableName(table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    sql += QStringLiteral(") VALUES (");
+    for (std::size_t i = 0; i < values.size(); ++i) sql += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    sql += QLatin1Char(')');
     if (!returning.isEmpty()) sql += QStringLiteral(" ON CONFLICT DO NOTHING RETURNING ") + returning;
     return sql;
 }

@@ -138,6 +138,48 @@ void Desktop::BringToFront(QWidget* form)
     form->window()->activateWindow();
 }
 
+bool Desktop::HasForms() { return !m_area->subWindowList().isEmpty(); }
+
+void Desktop::ArrangeForms(FormArrangement how)
+{
+    if (how == FormArrangement::Cascade) {
+        m_area->cascadeSubWindows();
+        return;
+    }
+    const QRect area = m_area->viewport()->rect();
+    QList<QMdiSubWindow*> shown, icons;
+    for (QMdiSubWindow* sub : m_area->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isVisible()) continue;
+        (sub->isMinimized() ? icons : shown) << sub;
+    }
+    if (how == FormArrangement::ArrangeIcons) {
+        // The minimised ones in a row along the bottom, wrapping upwards.
+        int x = 0, y = area.bottom() + 1;
+        for (QMdiSubWindow* sub : icons) {
+            const QSize size = sub->size();
+            if (x > 0 && x + size.width() > area.width()) {
+                x = 0;
+                y -= size.height();
+            }
+            sub->move(x, y - size.height());
+            x += size.width();
+        }
+        return;
+    }
+    if (shown.isEmpty()) return;
+    // Horizontal tiling stacks the windows as bands across the whole width;
+    // vertical tiling sets them side by side. Minimised ones stay as they are.
+    const bool bands = how == FormArrangement::TileHorizontal;
+    const int n = int(shown.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* sub = shown.at(i);
+        if (sub->isMaximized()) sub->showNormal();
+        const QRect r = bands ? QRect(0, area.height() * i / n, area.width(), area.height() * (i + 1) / n - area.height() * i / n)
+                              : QRect(area.width() * i / n, 0, area.width() * (i + 1) / n - area.width() * i / n, area.height());
+        sub->setGeometry(r);
+    }
+}
+
 void Desktop::setBanner(const QString& title, const QString& subtitle)
 {
     auto* area = static_cast<WorkArea*>(m_area);

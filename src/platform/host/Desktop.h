@@ -30,6 +30,8 @@ public:
     QWidget* GetActiveForm() override;
     void ShowForm(QWidget* form) override;
     void BringToFront(QWidget* form) override;
+    bool HasForms() override;
+    void ArrangeForms(FormArrangement how) override;
     QWidget* frameWindow() override { return this; }
     QDomDocument ReloadMenu(const QString& sysId, const QDomDocument& menu) override;
 

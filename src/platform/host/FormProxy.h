@@ -8,6 +8,9 @@ class QWidget;
 
 namespace arap {
 
+// The arrangements of the windows menu.
+enum class FormArrangement { TileHorizontal, TileVertical, Cascade, ArrangeIcons };
+
 class FormProxy {
 public:
     virtual ~FormProxy() = default;
@@ -17,6 +20,10 @@ public:
     virtual void ShowForm(QWidget* form) = 0;
     // Brings an open module window to the front.
     virtual void BringToFront(QWidget* form) = 0;
+    // Whether a module window is open in the work area, and arranging them
+    // there; a host without a work area has none.
+    virtual bool HasForms() { return false; }
+    virtual void ArrangeForms(FormArrangement how) { (void)how; }
     // The window the user sees as the module's main window (its position
     // is remembered at log-off), or none.
     virtual QWidget* frameWindow() = 0;

@@ -100,9 +100,28 @@ QString FormatNum(Money value, int decimals, bool zeroPad) { return format(fromM
 
 QString rowAmountText(Money value)
 {
-    QString t = value.toString(4);
-    while (t.endsWith(u'0') && t.indexOf(u'.') < t.size() - 3) t.chop(1);
-    return t;
+    // Written in place: every amount of every row read comes here.
+    const qint64 units = value.units();
+    const bool negative = units < 0;
+    const quint64 a = negative ? 0ULL - quint64(units) : quint64(units);
+    quint64 fraction = a % quint64(Money::kScale);
+    int decimals = 4;
+    while (decimals > 2 && fraction % 10 == 0) {
+        fraction /= 10;
+        --decimals;
+    }
+    char text[32];
+    char* const end = text + sizeof text;
+    char* p = end;
+    for (int i = 0; i < decimals; ++i, fraction /= 10) *--p = char('0' + fraction % 10);
+    *--p = '.';
+    quint64 whole = a / quint64(Money::kScale);
+    do {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (negative) *--p = '-';
+    return QString::fromLatin1(p, end - p);
 }
 
 QString plainNumberText(QString text)

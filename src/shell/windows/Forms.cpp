@@ -18,6 +18,7 @@ namespace {
 const char* const kSerial = "arapFormSerial";
 const char* const kUnloaded = "arapFormUnloaded";
 const char* const kModalRun = "arapModalRun";
+const char* const kClaim = "arapFormClaim";
 
 // Ends a local event loop when the watched window is hidden or destroyed.
 class HideWatcher : public QObject {
@@ -73,6 +74,25 @@ QWidget* FindForm(const QString& name)
 {
     for (QWidget* w : Forms())
         if (w->objectName().compare(name, Qt::CaseInsensitive) == 0) return w;
+    return nullptr;
+}
+
+qint64 LastFormSerial() { return hasGlobals() ? globals().formSerial : 0; }
+
+void HandClaimToForm(const QString& claim, qint64 since)
+{
+    for (QWidget* w : Forms()) {
+        if (w->property(kSerial).toLongLong() <= since || w->property(kModalRun).toBool()) continue;
+        w->setProperty(kClaim, claim.toUpper());
+        return;
+    }
+}
+
+QWidget* FormHoldingClaim(const QString& claim)
+{
+    if (claim.isEmpty()) return nullptr;
+    for (QWidget* w : Forms())
+        if (w->property(kClaim).toString() == claim.toUpper()) return w;
     return nullptr;
 }
 

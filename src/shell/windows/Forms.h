@@ -29,6 +29,12 @@ QList<QWidget*> Forms();
 int FormCount();
 // The open window of that name (compared without regard to case), or none.
 QWidget* FindForm(const QString& name);
+// A claim handed over to a window when it opened: the first window loaded
+// after the load serial `since` that is open and not modal takes it; the
+// window holding one is found again by the claim (any case).
+qint64 LastFormSerial();
+void HandClaimToForm(const QString& claim, qint64 since);
+QWidget* FormHoldingClaim(const QString& claim);
 // Unloads a window (its frame in the host's work area, when it has one):
 // false when the window refused to close.
 bool UnloadForm(QWidget* form);

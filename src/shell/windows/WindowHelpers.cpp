@@ -87,15 +87,20 @@ bool ActivateForm(const QString& name)
 {
     QWidget* f = FindForm(name);
     if (!f) return false;
+    BringFormToFront(f);
+    return true;
+}
+
+void BringFormToFront(QWidget* f)
+{
     if (hasGlobals() && globals().gFrmProxy && qobject_cast<QMdiSubWindow*>(f->parentWidget())) {
         globals().gFrmProxy->BringToFront(f);
-        return true;
+        return;
     }
     QWidget* top = f->window();
     if (top->isMinimized()) top->showNormal();
     top->raise();
     top->activateWindow();
-    return true;
 }
 
 void FocusNext(QWidget* control, QWidget* window)

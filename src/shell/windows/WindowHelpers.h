@@ -24,6 +24,8 @@ bool ShowHelp(QWidget* window, qint64 contextId);
 // Brings the open module window of that name (any case) to the front:
 // false when none is open.
 bool ActivateForm(const QString& name);
+// The same for a window at hand.
+void BringFormToFront(QWidget* form);
 
 // Moves the input focus from the control to the next one of its window in
 // tab order.

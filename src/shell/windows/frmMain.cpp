@@ -145,12 +145,26 @@ void frmMain::buildMenus()
 
     QMenu* win = bar->addMenu(QStringLiteral("窗口(&W)"));
     win->setObjectName(QStringLiteral("mnuWindow"));
-    // The arrangement items have no action of their own.
-    for (const auto& [name, text] : {std::pair{"mnuWindowTileHorizontal", "水平平铺(&H)"},
-                                     std::pair{"mnuWindowTileVertical", "垂直平铺(&V)"},
-                                     std::pair{"mnuWindowCascade", "层叠(&C)"},
-                                     std::pair{"mnuWindowArrangeIcons", "排列图标(&A)"}})
-        addItem(win, QString::fromLatin1(name), QString::fromUtf8(text))->setEnabled(false);
+    // The arrangements act on the host's work area, offered while a window
+    // is open there.
+    QList<QAction*> arrangements;
+    for (const auto& [name, text, how] :
+         {std::tuple{"mnuWindowTileHorizontal", "水平平铺(&H)", FormArrangement::TileHorizontal},
+          std::tuple{"mnuWindowTileVertical", "垂直平铺(&V)", FormArrangement::TileVertical},
+          std::tuple{"mnuWindowCascade", "层叠(&C)", FormArrangement::Cascade},
+          std::tuple{"mnuWindowArrangeIcons", "排列图标(&A)", FormArrangement::ArrangeIcons}}) {
+        QAction* a = addItem(win, QString::fromLatin1(name), QString::fromUtf8(text));
+        a->setEnabled(false);
+        const FormArrangement arrangement = how;
+        connect(a, &QAction::triggered, this, [arrangement] {
+            if (hasGlobals() && globals().gFrmProxy) globals().gFrmProxy->ArrangeForms(arrangement);
+        });
+        arrangements << a;
+    }
+    connect(win, &QMenu::aboutToShow, this, [arrangements] {
+        const bool any = hasGlobals() && globals().gFrmProxy && globals().gFrmProxy->HasForms();
+        for (QAction* a : arrangements) a->setEnabled(any);
+    });
     win->addSeparator();
     QAction* wTool = addItem(win, QStringLiteral("mnuWTool"), QStringLiteral("显示状态栏"));
     wTool->setCheckable(true);

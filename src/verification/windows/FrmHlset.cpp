@@ -12,12 +12,15 @@
 #include "verification/MidExch.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <algorithm>
 
 namespace arap {
 
@@ -63,12 +66,15 @@ FrmHlset::FrmHlset(QWidget* parent) : QDialog(parent)
         const char* caption;
         int width;
     } cols[] = {{kCurrency, "币种", 1230}, {kToMiddle, "对应中间币种汇率", 1500}, {kToLocal, "对应本位币汇率", 1500}};
+    // The plan's widths cut the captions in the grid's font: each column is
+    // at least as wide as its caption.
+    const QFontMetrics fm = m_grid->view()->horizontalHeader()->fontMetrics();
     int pos = 1;
     for (const auto& c : cols) {
         ColItem item;
         item.FieldName = c.field;
         item.Caption = QString::fromUtf8(c.caption);
-        item.Width = c.width;
+        item.Width = std::max(c.width, (fm.horizontalAdvance(item.Caption) + 16) * VouchListModel::kTwipsPerPixel);
         item.Align = c.field == kCurrency ? 0 : 1;
         item.Pos = pos++;
         layout << item;

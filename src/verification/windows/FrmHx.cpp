@@ -25,6 +25,7 @@
 #include "verification/MidExch.h"
 #include "verification/PaySelection.h"
 #include "verification/WriteOffBatch.h"
+#include "verification/windows/FrmHxTJ.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -45,7 +46,6 @@ const QString kSettle = QStringLiteral("iSettle");
 const QString kMid = QStringLiteral("iSettleMid");
 const QString kZk = QStringLiteral("iZk");
 const QString kRate = QStringLiteral("iExchRate");
-const QString kNotProvided = QStringLiteral("此功能暂未提供。");
 
 // Separators after "保存" and after "全消".
 const ToolBarButton kButtons[] = {{"fentan", "分摊"}, {"save", "保存"},     {"", ""},         {"filter", "过滤"},
@@ -442,7 +442,7 @@ void FrmHx::ButtonClick(const QString& key, const QString& menuKey)
     } else if (k == QLatin1String("save")) {
         save();
     } else if (k == QLatin1String("filter")) {
-        PlainMsgBox(kNotProvided);
+        ShowHxConditions(*this);
     } else if (k == QLatin1String("lm") || k == QLatin1String("jsdlm")) {
         columns(HxGridKind::Settle);
     } else if (k == QLatin1String("djlm")) {
@@ -608,16 +608,12 @@ void RegisterHxWindows(WindowRegistry& registry)
         if (!r.claim.isEmpty()) w->adoptClaim(r.claim);
         return 1;
     });
-    // Until the verification conditions are built: a receipt or payment
-    // card's request opens the window on its bill and its partner's open
-    // documents; the commands answer that the function is not provided.
+    // The commands open the conditions alone; a receipt or payment card's
+    // request opens the window on its bill and its partner's open
+    // documents first, then the conditions of the bills.
     registry.add(QStringLiteral("FrmHxTJ"), [](const WindowRequest& r) {
         const QVariantMap hx = r.members.value(QStringLiteral("FrmHx")).toMap();
-        if (hx.isEmpty()) {
-            PlainMsgBox(kNotProvided);
-            ReleaseWindowClaim(r.claim);
-            return kWindowNotProvided;
-        }
+        if (hx.isEmpty()) return OpenHxConditions(r);
         FrmHx* w = hxWindow(r);
         if (!w) {
             ReleaseWindowClaim(r.claim);
@@ -630,7 +626,7 @@ void RegisterHxWindows(WindowRegistry& registry)
         w->SetFilter(1, hx.value(QStringLiteral("Filter1")).value<ReferFilter>());
         w->SetFilter(2, hx.value(QStringLiteral("Filter2")).value<ReferFilter>());
         w->DoRefresh1();
-        w->DoRefresh2();
+        ShowHxConditions(*w, r.members);
         return 1;
     });
 }

@@ -159,7 +159,7 @@ QString MidExchSetting(const QString& localCurrency);
 void KeepMidExch(const QString& middle);
 
 class WindowRegistry;
-// "FrmHx" and the stand-in of the verification conditions "FrmHxTJ".
+// "FrmHx" and the verification conditions "FrmHxTJ" (FrmHxTJ.h).
 void RegisterHxWindows(WindowRegistry& registry);
 
 }  // namespace arap

@@ -6,6 +6,7 @@
 #include "shell/Vouchers.h"
 #include "shell/windows/WaitWindow.h"
 #include "shell/windows/WindowRegistry.h"
+#include "vouchers/windows/frmDigset.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -122,7 +123,7 @@ std::unique_ptr<VoucherMakingHost> MakeDesktopVoucherHost() { return std::make_u
 
 void RegisterVoucherWindows(WindowRegistry& registry)
 {
-    (void)registry;
+    RegisterDigsetWindow(registry);
     InstallVoucherMakingHost(MakeDesktopVoucherHost);
 }
 

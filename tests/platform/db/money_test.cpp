@@ -22,6 +22,12 @@ TEST(Money, ParsesAndPrintsExactly)
         {"below half rounds toward", "2.3449", 2, "2.34"},
         {"whole", "7", 0, "7"},
         {"large", "922337203685.4775", 4, "922337203685.4775"},
+        {"plus sign", "+5", 2, "5.00"},
+        {"no whole digits", ".5", 2, "0.50"},
+        {"negative, no whole digits", "-.5", 2, "-0.50"},
+        {"nothing after the point", "5.", 2, "5.00"},
+        {"blanks around", " 12.5 ", 2, "12.50"},
+        {"leading zeros", "007.25", 2, "7.25"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -51,10 +57,13 @@ TEST(Money, GroupsWholeDigitsInThrees)
 
 TEST(Money, RejectsWhatIsNoAmount)
 {
-    for (const char* bad : {"", "abc", "1.23456", "1,5", "--1", ".", "1e5"}) {
+    for (const char* bad : {"", "abc", "1.23456", "1,5", "--1", ".", "1e5", "-", "+", "-.", "1.2.3", "1 2", "12-",
+                            "1234567890123456", "9223372036854775807"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(Money::parse(QString::fromLatin1(bad)).has_value());
     }
+    // Digits of other scripts are no amount either.
+    EXPECT_FALSE(Money::parse(QStringLiteral("１２")).has_value());
 }
 
 TEST(Money, LocaleParsingAcceptsGroupingAndRoundsToFourDecimals)

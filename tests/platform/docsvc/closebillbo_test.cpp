@@ -377,6 +377,30 @@ TEST_F(CloseBillTest, FieldsDeriveWhatTheCardShows)
     EXPECT_EQ(err, "结算方式[9]不存在！");
 }
 
+// A new currency keeps the local amounts and restates the foreign ones at
+// its rate, the lines' rounding on the first line so they add up to the
+// head; the local currency makes them one again.
+TEST_F(CloseBillTest, ANewCurrencyKeepsTheLocalAmounts)
+{
+    auto bo = bills("AR");
+    Card c = blank(*bo, "48");
+    change(*bo, c, headCell("cDwCode", "C001"));
+    change(*bo, c, headCell("iAmount", "1000"));
+    change(*bo, c, bodyCell(1, "iAmt", "1"));
+    int line = 2;
+    bo->newBodyLine(c.head, c.body, line);
+    EXPECT_EQ(c.line(2, "iAmt"), "999.00");
+    change(*bo, c, headCell("cexch_name", "USD"));  // 7.1
+    EXPECT_EQ(c.value("iAmount"), "1000.00");
+    EXPECT_EQ(c.value("iAmount_f"), "140.85");
+    EXPECT_EQ(c.line(1, "iAmt") + "/" + c.line(1, "iAmt_f"), "1.00/0.15") << "0.14 and the rounding of the lines";
+    EXPECT_EQ(c.line(2, "iAmt") + "/" + c.line(2, "iAmt_f"), "999.00/140.70");
+    change(*bo, c, headCell("cexch_name", "人民币"));
+    EXPECT_EQ(c.value("iAmount") + "/" + c.value("iAmount_f"), "1000.00/1000.00");
+    EXPECT_EQ(c.line(1, "iAmt") + "/" + c.line(1, "iAmt_f"), "1.00/1.00");
+    EXPECT_EQ(c.line(2, "iAmt") + "/" + c.line(2, "iAmt_f"), "999.00/999.00");
+}
+
 // Every refusal of a save or delete, with its text; nothing changes.
 TEST_F(CloseBillTest, RefusalsChangeNothing)
 {

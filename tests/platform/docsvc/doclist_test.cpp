@@ -2,10 +2,13 @@
 // of the document filter against the documents found, sorting, data rights
 // and paging, on both sides.
 #include "platform/db/Error.h"
+#include "platform/db/SchemaInfo.h"
 #include "platform/docsvc/DocList.h"
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "support/DemoEnv.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -354,3 +357,160 @@ TEST_F(DocListTest, PagesThroughAWorkTableMadeOncePerFilter)
 }
 
 }  // namespace
+
+namespace {
+
+ListCondition valueOf(const char* name, const char* value)
+{
+    ListCondition c;
+    c.addValue(QString::fromUtf8(name), QString::fromUtf8(value));
+    return c;
+}
+
+ListCondition rangeOf(const char* name, const char* start, const char* end)
+{
+    ListCondition c;
+    c.addRange(QString::fromUtf8(name), QString::fromUtf8(start), QString::fromUtf8(end));
+    return c;
+}
+
+ListCondition flagsOf(const char* a, bool on, const char* b, bool on2)
+{
+    ListCondition c;
+    c.addFlag(QString::fromUtf8(a), on).addFlag(QString::fromUtf8(b), on2);
+    return c;
+}
+
+struct TotalsCase {
+    const char* what;
+    ListCondition condition;
+    const char* reads;  // the view the totals read: a totals view, or the list view itself
+};
+
+}  // namespace
+
+// A list's totals row comes from the narrowest view of the summed and
+// filtered columns that holds every column the condition tests, else from
+// the list view itself; each gives the same count, exact sums and
+// currencies as the list view.
+TEST_F(DocListTest, TheTotalsViewsSumWhatTheListViewsSum)
+{
+    const QStringList money{QStringLiteral("iAmount_f"), QStringLiteral("iAmount"), QStringLiteral("iRAmount_f"),
+                            QStringLiteral("iRAmount")};
+    QStringList numbers;
+    const QString spanned = QStringLiteral("cexch_name");
+    ListFamily family = ListFamily::Documents;
+    const auto check = [&](const TotalsCase& c) {
+        SCOPED_TRACE(c.what);
+        const RowFeed feed = DocListQuery(*pub, family).Feed(c.condition.toXml());
+        static const QRegularExpression from(QStringLiteral("FROM (\\w+) v WHERE"));
+        EXPECT_EQ(from.match(feed.totalsSql(money, numbers, spanned)).captured(1), QLatin1String(c.reads));
+        const RecordSet ours = feed.totals(money, numbers, spanned);
+        const RecordSet wide = feed.reading(QStringLiteral("v.*")).totals(money, numbers, spanned);
+        EXPECT_EQ(ours.at(0, QStringLiteral("iListCount")).toInt64(), wide.at(0, QStringLiteral("iListCount")).toInt64());
+        for (const QString& m : money) EXPECT_EQ(ours.at(0, m).toMoney(), wide.at(0, m).toMoney()) << qPrintable(m);
+        for (const QString& n : numbers) EXPECT_DOUBLE_EQ(ours.at(0, n).toDouble(), wide.at(0, n).toDouble()) << qPrintable(n);
+        for (const char* span : {"cSpanLeast", "cSpanMost"})
+            EXPECT_EQ(ours.at(0, QLatin1String(span)).toString(), wide.at(0, QLatin1String(span)).toString()) << span;
+        return ours.at(0, QStringLiteral("iListCount")).toInt64();
+    };
+
+    // One invoice keeps sums of its own to the unit, one in dollars is
+    // summed from its lines.
+    conn->exec(QStringLiteral("UPDATE SaleBillVouch SET iLinesAmount_f = ?, iLinesAmount = ? WHERE cSBVCode = 'S001'"),
+               {Money::fromUnits(1170123), Money::fromUnits(1170127)});
+    conn->exec(QStringLiteral("UPDATE SaleBillVouch SET cexch_name = '美元', iExchRate = 6.9 WHERE cSBVCode = 'S002'"));
+    ASSERT_EQ(conn->scalar(QStringLiteral("SELECT iAmount FROM AR_DocList WHERE cVouchID = 'S001'")).toLongLong(), 1170127);
+    const char* dates = "AR_DocListDateSums";
+    const char* sums = "AR_DocListSums";
+    const TotalsCase receivables[] = {
+        {"nothing", ListCondition(), dates},
+        {"dates", rangeOf("dVouchDate", "2025-03-10", "2025-03-31"), dates},
+        {"currency", valueOf("cExch_Name", "美元"), dates},
+        {"local amounts", rangeOf("iAmount", "100", ""), dates},
+        {"foreign amounts", rangeOf("iAmount_f", "50", "117.0123"), dates},
+        {"the filter's start values", filterDefaults(), sums},
+        {"invoices", valueOf("cTypeClass", "1"), sums},
+        {"partners", rangeOf("cDwCode", "C001", "C003"), sums},
+        {"department", valueOf("cDeptCode", "0301"), sums},
+        {"person", valueOf("cPerson", "P-S002"), sums},
+        {"numbers", rangeOf("cVouchID", "0002", "S001"), sums},
+        {"red", valueOf("bplus", "0"), sums},
+        {"audited only", flagsOf("bChecked", true, "bNoChecked", false), sums},
+        {"neither audit state", flagsOf("bChecked", false, "bNoChecked", false), dates},
+        {"without cash-settled", valueOf("bPayment", "0"), sums},
+        {"settled only", flagsOf("bSettled", true, "bNoSettled", false), sums},
+        {"auditor", valueOf("cCheckMan", "李秀英"), sums},
+        {"sales type", valueOf("cSTCode", "01"), sums},
+        {"maker", valueOf("cMaker", "刘洋"), sums},
+        {"reviewer", valueOf("cChecker", "王"), sums},
+        // A type given by code or name reads the kind's name.
+        {"type", valueOf("cVouchType", "26"), "AR_DocList"},
+    };
+    for (const TotalsCase& c : receivables) check(c);
+    // A summed column the narrowest view lacks takes the next.
+    numbers = {QStringLiteral("iExchRate")};
+    check({"a rate summed", ListCondition(), sums});
+    numbers.clear();
+
+    // Receipts: an opening one is in neither; one in dollars.
+    conn->exec(QStringLiteral("DELETE FROM Ap_CloseBills"));
+    conn->exec(QStringLiteral("DELETE FROM Ap_CloseBill"));
+    const auto receipt = [&](const char* number, const char* partner, const char* currency, qint64 units, int opening) {
+        conn->insertRow(QStringLiteral("Ap_CloseBill"), {{QStringLiteral("cFlag"), QStringLiteral("AR")},
+                                                         {QStringLiteral("cVouchType"), QStringLiteral("48")},
+                                                         {QStringLiteral("cVouchID"), number},
+                                                         {QStringLiteral("dVouchDate"), QStringLiteral("2025-03-12")},
+                                                         {QStringLiteral("cDwCode"), partner},
+                                                         {QStringLiteral("cSSCode"), QStringLiteral("1")},
+                                                         {QStringLiteral("cexch_name"), currency},
+                                                         {QStringLiteral("iExchRate"), 1.0},
+                                                         {QStringLiteral("iAmount_f"), Money::fromUnits(units)},
+                                                         {QStringLiteral("iAmount"), Money::fromUnits(units + 3)},
+                                                         {QStringLiteral("iRAmount_f"), Money::fromUnits(units)},
+                                                         {QStringLiteral("iRAmount"), Money::fromUnits(units + 3)},
+                                                         {QStringLiteral("bStartFlag"), opening}});
+    };
+    receipt("K001", "C001", "人民币", 1000001, 0);
+    receipt("K002", "C002", "美元", 2000002, 0);
+    receipt("K003", "C001", "人民币", 3000003, 1);
+    family = ListFamily::Receipts;
+    const char* heads = "AR_CloseListSums";
+    EXPECT_EQ(check({"nothing", ListCondition(), heads}), 2);
+    check({"partner", rangeOf("cDwCode", "C001", "C001"), heads});
+    check({"settlement style", valueOf("cSSCode", "1"), heads});
+    check({"currency", valueOf("cExch_Name", "美元"), heads});
+
+    // The payables: the settled flag counts lines and stays in the list view.
+    start(demo::kSupervisor, QStringLiteral("AP"));
+    family = ListFamily::Documents;
+    conn->exec(QStringLiteral("UPDATE PurBillVouch SET iLinesAmount_f = ?, iLinesAmount = ? WHERE cPBVCode = 'P001'"),
+               {Money::fromUnits(1000001), Money::fromUnits(1000003)});
+    const TotalsCase payables[] = {
+        {"nothing", ListCondition(), "AP_DocListDateSums"},
+        {"dates", rangeOf("dVouchDate", "2025-03-02", "2025-03-31"), "AP_DocListDateSums"},
+        {"maker", valueOf("cPBVMaker", "刘洋"), "AP_DocListSums"},
+        {"purchase type", valueOf("cPTCode", "01"), "AP_DocListSums"},
+        {"settled only", flagsOf("bSettled", true, "bNoSettled", false), "AP_DocList"},
+        {"the filter's start values", filterDefaults(), "AP_DocList"},
+    };
+    for (const TotalsCase& c : payables) check(c);
+
+    // A user whose data rights limit the lists: the rights key is the list
+    // views'.
+    start(demo::kUser);
+    check({"data rights", ListCondition(), "AR_DocList"});
+    family = ListFamily::Receipts;
+    check({"data rights", ListCondition(), "AR_CloseList"});
+
+    // The columns the code knows are the views' own.
+    for (const char* view : {"AR_DocList", "AP_DocList", "AR_CloseList", "AP_CloseList"})
+        for (const DocListQuery::SumsView& v : DocListQuery::sumsViewsOf(QLatin1String(view))) {
+            QStringList known = v.columns, real = TableColumns(*conn, v.view);
+            for (QStringList* l : {&known, &real}) {
+                for (QString& c : *l) c = c.toLower();
+                l->sort();
+            }
+            EXPECT_EQ(known, real) << qPrintable(v.view);
+        }
+}

@@ -1,5 +1,6 @@
 // The plans of the statements that must not grow with the books: the
-// partner figures, location by partner and the lists' first windows, read
+// partner figures, location by partner, the lists' first windows and the
+// posting loads of one document, read
 // with EXPLAIN QUERY PLAN (SQLite) or EXPLAIN (PostgreSQL) on an account
 // set of 20,000 documents a side with its statistics, fail on a full scan of a
 // document or ledger table. A list's first window may walk an index in the
@@ -9,6 +10,8 @@
 #include "platform/docsvc/DocList.h"
 #include "platform/docsvc/PartnerCredit.h"
 #include "platform/suite/ListCondition.h"
+#include "posting/LoadInvoice.h"
+#include "posting/LoadOthers.h"
 #include "support/ScaleData.h"
 #include "support/TestDatabase.h"
 
@@ -186,6 +189,47 @@ TEST_F(QueryPlanTest, LocationAndTheListsFirstWindowsReadNoWholeTable)
         probes << windowOf(s + QStringLiteral(" receipt list, the year"),
                            DocListQuery(*db, side, QString(), ListFamily::Receipts).Feed(yearCondition()), ordered);
     }
+    for (const Probe& p : probes) EXPECT_EQ(fullScans(p), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
+}
+
+// A processing loads each picked document by its key: an invoice whole or
+// one of its lines, an other document, a receipt line, a settlement's rows.
+TEST_F(QueryPlanTest, PostingLoadsSeekTheirDocument)
+{
+    QList<Probe> probes;
+    const auto invoice = [&](const QString& name, const QString& head, const QString& type, const QString& number,
+                             const QString& lines, const QString& key, const QString& lineKey) {
+        const RecordSet h = db->query(QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %3 LIMIT 1").arg(type, number, key, head));
+        ASSERT_EQ(h.recordCount(), 1) << qPrintable(head);
+        const RecordSet l = db->query(QStringLiteral("SELECT cInvCode, %1 FROM %2 WHERE %3 = ? ORDER BY %1 LIMIT 1").arg(lineKey, lines, key),
+                                      {h.at(0, 2).value()});
+        ASSERT_EQ(l.recordCount(), 1) << qPrintable(lines);
+        const QString t = h.at(0, 0).toString();
+        const SqlValue n(h.at(0, 1).value());
+        probes << Probe{name + QStringLiteral(", whole"), invoiceLoadStatement(t, false), {SqlValue(t), n}, false}
+               << Probe{name + QStringLiteral(", one line"), invoiceLoadStatement(t, true),
+                        {SqlValue(t), n, SqlValue(l.at(0, 0).value()), SqlValue(l.at(0, 1).value())}, false};
+    };
+    invoice(QStringLiteral("sales invoice"), QStringLiteral("SaleBillVouch"), QStringLiteral("cVouchType"), QStringLiteral("cSBVCode"),
+            QStringLiteral("SaleBillVouchs"), QStringLiteral("SBVID"), QStringLiteral("AutoID"));
+    invoice(QStringLiteral("purchase invoice"), QStringLiteral("PurBillVouch"), QStringLiteral("cPBVBillType"), QStringLiteral("cPBVCode"),
+            QStringLiteral("PurBillVouchs"), QStringLiteral("PBVID"), QStringLiteral("ID"));
+    // The outsourcing invoices' statement, on whatever rows the set holds.
+    probes << Probe{QStringLiteral("outsourcing invoice, whole"), invoiceLoadStatement(QStringLiteral("11"), false),
+                    {SqlValue(QStringLiteral("11")), SqlValue(QStringLiteral("M1"))}, false};
+    ASSERT_FALSE(probes.back().sql.isEmpty());
+    EXPECT_TRUE(invoiceLoadStatement(QStringLiteral("R0"), false).isEmpty());
+
+    const RecordSet doc = db->query(QStringLiteral("SELECT cVouchType, cVouchID FROM Ap_Vouch ORDER BY cLink LIMIT 1"));
+    ASSERT_EQ(doc.recordCount(), 1);
+    probes << Probe{QStringLiteral("other document"), otherDocLoadStatement(), {SqlValue(doc.at(0, 0).value()), SqlValue(doc.at(0, 1).value())}, false};
+    const QVariant line = db->scalar(QStringLiteral("SELECT MAX(ID) FROM Ap_CloseBills"));
+    ASSERT_FALSE(line.isNull());
+    probes << Probe{QStringLiteral("receipt line"), closeLineLoadStatement(), {SqlValue(line)}, false};
+    for (const bool ar : {true, false})
+        for (const bool byGuid : {true, false})
+            probes << Probe{QStringLiteral("settlement rows, %1 by %2").arg(ar ? "AR" : "AP", byGuid ? "GUID" : "number"),
+                            contractRowsLoadStatement(ar, byGuid), {SqlValue(QStringLiteral("HT0001"))}, false};
     for (const Probe& p : probes) EXPECT_EQ(fullScans(p), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
 }
 

@@ -1,7 +1,11 @@
 #include "platform/host/CommandTree.h"
 #include "platform/host/Desktop.h"
 #include "platform/host/Translations.h"
+#include "platform/suite/Login.h"
 #include "shell/Globals.h"
+#include "shell/clsTask.h"
+#include "shell/windows/WindowRegistry.h"
+#include "support/ScriptedSink.h"
 #include "shell/windows/UserSettings.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowHelpers.h"
@@ -19,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QLineEdit>
+#include <QSet>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -291,6 +296,115 @@ TEST_F(DesktopTest, TheCommandTreeHasTheKeyboardOnceAWindowCloses)
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(desk->focusWidget(), desk->commandTree());
+}
+
+// A login holding each claim once: taking one this login holds already is
+// refused as running here.
+class HeldOnce : public Login {
+public:
+    HeldOnce() : Login(QStringLiteral("sqlite::memory:")) {}
+    QSet<QString> held;
+
+    bool FunctionClaim(const QString& name, int mode, int) override
+    {
+        const QString key = name.toUpper();
+        if (mode == kClaimRelease) return held.remove(key);
+        if (held.contains(key))
+            return fail(loginerr::ClaimHeld, QStringLiteral("[%1]已经在本机运行，不能重复进入。").arg(name));
+        if (mode == kClaimTake) held.insert(key);
+        return true;
+    }
+};
+
+// Entering again what runs already (the receipt card behind the maximised
+// list) brings the running window forward beside the refusal; a claim that
+// no window holds brings nothing forward.
+TEST_F(DesktopTest, ASecondEntryBringsTheRunningWindowForward)
+{
+    auto sink = std::make_shared<test::ScriptedSink>();
+    g.messageSink = sink;
+    g.gLogin = std::make_shared<HeldOnce>();
+    g.gWindows = std::make_shared<WindowRegistry>();
+    QPointer<QWidget> card;
+    g.gWindows->add(QStringLiteral("frmCloseLr"), [&](const WindowRequest&) {
+        card = new QWidget;
+        card->setObjectName(QStringLiteral("frmCloseLr"));
+        ShowModeless(card);
+        return 1;
+    });
+    desk->show();
+    TaskClaim claim = TaskClaim::take(QStringLiteral("AR22101"));
+    ASSERT_TRUE(claim.held());
+    WindowRequest r;
+    r.name = QStringLiteral("frmCloseLr");
+    r.claim = claim.handOver();
+    ASSERT_EQ(OpenWindow(r), 1);
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("frmClose"));
+    ShowModeless(list);
+    desk->workArea()->activeSubWindow()->showMaximized();
+    ASSERT_EQ(desk->GetActiveForm(), list);
+
+    EXPECT_FALSE(TaskClaim::take(QStringLiteral("ar22101")).held());
+    EXPECT_EQ(desk->GetActiveForm(), card.data());
+    ASSERT_EQ(sink->shown().size(), 1u);
+    EXPECT_EQ(sink->shown()[0].prompt, QStringLiteral("[ar22101]已经在本机运行，不能重复进入。"));
+
+    ActivateForm(QStringLiteral("frmClose"));
+    TaskClaim other = TaskClaim::take(QStringLiteral("AR0509"));
+    EXPECT_FALSE(TaskClaim::take(QStringLiteral("AR0509")).held());
+    EXPECT_EQ(desk->GetActiveForm(), list);
+    EXPECT_EQ(sink->shown().size(), 2u);
+}
+
+// The window menu's arrangements over the work area: bands across the
+// width, columns side by side, a cascade, and the minimised ones along the
+// bottom; a maximised window gives up its size to take part.
+TEST_F(DesktopTest, TheArrangementsShareTheWorkArea)
+{
+    desk->show();
+    EXPECT_FALSE(desk->HasForms());
+    QList<QWidget*> forms;
+    for (const char* name : {"frmVouchList", "frmVouchLr", "frmCloseLr"}) {
+        forms << new QWidget;
+        forms.last()->setObjectName(QLatin1String(name));
+        ShowModeless(forms.last());
+    }
+    EXPECT_TRUE(desk->HasForms());
+    const QList<QMdiSubWindow*> subs = desk->workArea()->subWindowList(QMdiArea::CreationOrder);
+    const QRect area = desk->workArea()->viewport()->rect();
+    const auto frames = [&] {
+        QList<QRect> out;
+        for (QMdiSubWindow* s : subs) out << s->geometry();
+        return out;
+    };
+    for (const bool bands : {true, false}) {
+        SCOPED_TRACE(bands ? "horizontal" : "vertical");
+        subs.last()->showMaximized();
+        desk->ArrangeForms(bands ? FormArrangement::TileHorizontal : FormArrangement::TileVertical);
+        const QList<QRect> r = frames();
+        int covered = 0;
+        for (int i = 0; i < r.size(); ++i) {
+            EXPECT_FALSE(subs[i]->isMaximized());
+            EXPECT_EQ(bands ? r[i].width() : r[i].height(), bands ? area.width() : area.height());
+            if (i > 0) EXPECT_EQ(bands ? r[i].top() : r[i].left(), bands ? r[i - 1].bottom() + 1 : r[i - 1].right() + 1);
+            covered += bands ? r[i].height() : r[i].width();
+        }
+        EXPECT_EQ(covered, bands ? area.height() : area.width());
+    }
+    desk->ArrangeForms(FormArrangement::Cascade);
+    const QList<QRect> c = frames();
+    EXPECT_LT(c[0].topLeft().x(), c[1].topLeft().x());
+    EXPECT_LT(c[1].topLeft().y(), c[2].topLeft().y());
+
+    subs[0]->showMinimized();
+    subs[2]->showMinimized();
+    subs[0]->move(200, 10);
+    desk->ArrangeForms(FormArrangement::ArrangeIcons);
+    EXPECT_EQ(subs[0]->geometry().bottom(), area.bottom());
+    EXPECT_EQ(subs[0]->x(), 0);
+    EXPECT_EQ(subs[2]->geometry().bottom(), area.bottom());
+    EXPECT_EQ(subs[2]->x(), subs[0]->width());
 }
 
 }  // namespace

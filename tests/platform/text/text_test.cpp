@@ -85,6 +85,9 @@ TEST(RowAmountText, KeepsTwoToFourDecimals)
         {"one decimal", Money::fromUnits(125000), "12.50"},
         {"three decimals", Money::fromUnits(1250), "0.125"},
         {"four decimals", Money::fromUnits(-1), "-0.0001"},
+        {"negative, trailing zeros dropped to two", Money::fromUnits(-125000), "-12.50"},
+        {"negative, three decimals", Money::fromUnits(-1234560), "-123.456"},
+        {"twelve whole digits", Money::fromUnits(1234567890123400), "123456789012.34"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -151,6 +151,22 @@ protected:
                                                     {QStringLiteral("iRAmount_f"), amount},
                                                     {QStringLiteral("bd_c"), ar ? 1 : 0}});
     }
+    // A new bill of the side, logged in afresh, with its partner typed, who
+    // owes what a document of the side's own makes; that due amount.
+    Money newBillWithDue(const char* side, const QString& link)
+    {
+        loginSupervisor(QLatin1String(side));
+        const bool ar = QLatin1String(side) == QLatin1String("AR");
+        const QString partner = ar ? QStringLiteral("C001") : QStringLiteral("V001");
+        addDue(QLatin1String(side), partner, link + QLatin1String(side), g.gSysInfo->LoginDate(), 4321);
+        w.reset();
+        open(2);
+        const Session& session = w->service().session();
+        const Money due = ar ? GetArDueAmount(session, partner) : GetApDueAmount(session, partner);
+        EXPECT_GT(due, Money());
+        EXPECT_TRUE(typeHead("cDwCode", partner));
+        return due;
+    }
     // The reference button of a head field; null when the field shows none.
     QAction* referButton(const char* key)
     {
@@ -1180,17 +1196,9 @@ TEST_F(CloseLrTest, ThePartnersDueFillsTheAmountAndItsLineSoTheBillSaves)
 {
     for (const char* side : {"AR", "AP"}) {
         SCOPED_TRACE(side);
-        loginSupervisor(QLatin1String(side));
-        const bool ar = QLatin1String(side) == QLatin1String("AR");
-        const QString partner = ar ? QStringLiteral("C001") : QStringLiteral("V001");
         // An unaudited document gives the partner a due amount of its own.
-        addDue(QLatin1String(side), partner, QStringLiteral("DUEF") + QLatin1String(side), g.gSysInfo->LoginDate(), 4321);
-        w.reset();
-        open(2);
-        const Session& session = w->service().session();
-        const Money due = ar ? GetArDueAmount(session, partner) : GetApDueAmount(session, partner);
-        ASSERT_GT(due, Money());
-        ASSERT_TRUE(typeHead("cDwCode", partner));
+        const Money due = newBillWithDue(side, QStringLiteral("DUEF"));
+        ASSERT_FALSE(HasFailure());
         const auto amount = [&](const QString& text) { return Money::parse(text).value_or(Money()); };
         EXPECT_EQ(amount(w->card()->headText("iAmount")), due);
         EXPECT_EQ(amount(w->card()->headText("iAmount_f")), due) << w->card()->headText("iAmount_f").toStdString();
@@ -1202,6 +1210,41 @@ TEST_F(CloseLrTest, ThePartnersDueFillsTheAmountAndItsLineSoTheBillSaves)
         click("Save");
         ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join('|').toStdString();
         EXPECT_EQ(Money::fromUnits(stored("iAmount_f", w->LinkID).toLongLong()), due);
+    }
+}
+
+// A new currency chosen after the due amount was proposed keeps what the
+// partner owes, a local amount, and restates the foreign amount at the new
+// currency's rate; back in the local currency the two are one again, and
+// the bill saves with its line.
+TEST_F(CloseLrTest, ANewCurrencyRestatesTheDueAmountInIt)
+{
+    for (const char* side : {"AR", "AP"}) {
+        SCOPED_TRACE(side);
+        const Money due = newBillWithDue(side, QStringLiteral("DUEC"));
+        ASSERT_FALSE(HasFailure());
+        if (w->card()->rowCount() == 0) click("AddLine");
+        const auto amount = [&](const QString& text) { return Money::parse(text).value_or(Money()); };
+        const auto head = [&](const char* key) { return amount(w->card()->headText(QLatin1String(key))); };
+        const auto line = [&](const char* key) { return amount(w->card()->bodyText(1, QLatin1String(key))); };
+
+        ASSERT_TRUE(typeHead("cexch_name", QStringLiteral("美元")));
+        const double rate = w->card()->headText("iExchRate").toDouble();
+        ASSERT_GT(rate, 1.0);
+        EXPECT_EQ(head("iAmount"), due);
+        EXPECT_EQ(head("iAmount_f"), due.dividedBy(rate, 2));
+        EXPECT_EQ(line("iAmt"), due);
+        EXPECT_EQ(line("iAmt_f"), head("iAmount_f"));
+
+        ASSERT_TRUE(typeHead("cexch_name", QStringLiteral("人民币")));
+        EXPECT_EQ(head("iAmount"), due);
+        EXPECT_EQ(head("iAmount_f"), due);
+        ASSERT_TRUE(typeHead("cexch_name", QStringLiteral("美元")));
+        sink().clear();
+        click("Save");
+        ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join('|').toStdString();
+        EXPECT_EQ(Money::fromUnits(stored("iAmount", w->LinkID).toLongLong()), due);
+        EXPECT_EQ(Money::fromUnits(stored("iAmount_f", w->LinkID).toLongLong()), due.dividedBy(rate, 2));
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -233,6 +234,42 @@ TEST_F(ShellWindowsTest, TheMainWindowsMenusOpenTheShellWindows)
         if (w->objectName() == QLatin1String("frmBrowser") && w->isVisible()) ++webWindows;
     EXPECT_EQ(webWindows, 1);
     EXPECT_TRUE(sink().shown().empty());
+}
+
+// The window menu's arrangements are offered while a window is open in the
+// host's work area and hand the choice to the host.
+TEST_F(ShellWindowsTest, TheWindowMenuArrangesTheOpenWindows)
+{
+    struct Host : FormProxy {
+        bool forms = false;
+        QList<FormArrangement> asked;
+        QWidget* GetActiveForm() override { return nullptr; }
+        void ShowForm(QWidget* form) override { form->show(); }
+        void BringToFront(QWidget*) override {}
+        QWidget* frameWindow() override { return nullptr; }
+        bool HasForms() override { return forms; }
+        void ArrangeForms(FormArrangement how) override { asked << how; }
+    };
+    auto host = std::make_shared<Host>();
+    g.gFrmProxy = host;
+    frmMain main;
+    QMenu* win = main.findChild<QMenu*>(QStringLiteral("mnuWindow"));
+    ASSERT_NE(win, nullptr);
+    const struct {
+        const char* item;
+        FormArrangement how;
+    } items[] = {{"mnuWindowTileHorizontal", FormArrangement::TileHorizontal},
+                 {"mnuWindowTileVertical", FormArrangement::TileVertical},
+                 {"mnuWindowCascade", FormArrangement::Cascade},
+                 {"mnuWindowArrangeIcons", FormArrangement::ArrangeIcons}};
+    for (const bool open : {false, true}) {
+        host->forms = open;
+        emit win->aboutToShow();
+        for (const auto& i : items) EXPECT_EQ(main.action(QLatin1String(i.item))->isEnabled(), open) << i.item;
+    }
+    for (const auto& i : items) main.action(QLatin1String(i.item))->trigger();
+    EXPECT_EQ(host->asked, (QList<FormArrangement>{FormArrangement::TileHorizontal, FormArrangement::TileVertical,
+                                                   FormArrangement::Cascade, FormArrangement::ArrangeIcons}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/docsvc/DocGuards.h"
 #include "platform/docsvc/close/CloseRules.h"
 #include "platform/lookups/ArchiveLookups.h"
+#include "platform/lookups/CurrencyLookups.h"
 #include "platform/text/AmountText.h"
 #include "platform/text/ByteText.h"
 #include "platform/text/DateText.h"
@@ -36,6 +37,38 @@ void recomputeAll(const Session& s, DocRows& d)
     toLocal(s, d.head, d.head, QStringLiteral("iAmount_f"), QStringLiteral("iAmount"));
     for (RowValues& l : d.lines)
         if (!isDeletedLine(l)) toLocal(s, d.head, l, QStringLiteral("iAmt_f"), QStringLiteral("iAmt"));
+}
+
+// A new currency keeps what the bill is worth, its local amounts (the due
+// amount proposed for a partner is one), and restates the foreign ones at
+// the new currency's rate; the lines' rounding goes onto the first line so
+// they still add up to the head. Without a rate they stay as they are.
+void restateForeign(const Session& s, DocRows& d)
+{
+    const QString currency = d.head.value(kCurrency);
+    const bool local = isLocalCurrency(s, currency);
+    const auto given = readNumber(d.head.value(kRate));
+    if (!local && (!given || *given <= 0)) return;
+    const bool multiply = !local && multipliesRate(*s.db, currency.trimmed());
+    const auto restate = [&](RowValues& row, const QString& foreignField, const QString& localField) -> std::optional<Money> {
+        const auto m = readAmount(row.value(localField));
+        if (!m) return std::nullopt;
+        const Money f = local ? *m : convertedToLocal(*m, !multiply, *given, s.amountDecimals, QStringLiteral("金额"));
+        row.set(foreignField, rowAmountText(f));
+        return f;
+    };
+    const auto head = restate(d.head, QStringLiteral("iAmount_f"), QStringLiteral("iAmount"));
+    RowValues* first = nullptr;
+    Money sum;
+    for (RowValues& l : d.lines) {
+        if (isDeletedLine(l)) continue;
+        if (const auto f = restate(l, QStringLiteral("iAmt_f"), QStringLiteral("iAmt"))) {
+            sum += *f;
+            if (!first) first = &l;
+        }
+    }
+    if (head && first && sum != *head)
+        first->set(QStringLiteral("iAmt_f"), rowAmountText(readAmount(first->value(QStringLiteral("iAmt_f"))).value_or(Money()) + *head - sum));
 }
 
 // A line without department or salesman takes the head's, the name with
@@ -89,7 +122,7 @@ bool currency(Edit& e)
         const QString account = settleStyleAccount(e.db(), e.s.sysId(), style, name);
         if (!account.isEmpty()) e.d.head.set(QStringLiteral("cCode"), account);
     }
-    recomputeAll(e.s, e.d);
+    restateForeign(e.s, e.d);
     return true;
 }
 

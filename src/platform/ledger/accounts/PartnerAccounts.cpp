@@ -63,7 +63,8 @@ PartnerAccountBook PartnerAccountBook::read(Db& db, Side side, const QString& pa
     const QString code = partner.trimmed();
     const PartnerArchive a = archiveOf(side);
     const QString basic = side == Side::AP ? QStringLiteral("cApCode") : QStringLiteral("cArCode");
-    // Every part gives text columns: part, then up to five values.
+    // Every part gives text columns: part, then up to five values. Of the
+    // basic rows only those account() and defaultAccount() choose from.
     const QString sql =
         QStringLiteral(
             "SELECT 'm' AS part, cValue AS v1, NULL AS v2, NULL AS v3, NULL AS v4, NULL AS v5 FROM AccInformation "
@@ -72,7 +73,8 @@ PartnerAccountBook PartnerAccountBook::read(Db& db, Side side, const QString& pa
             "UNION ALL SELECT 'c' || CAST(itag AS TEXT), cKeyCode, cCtrlCode, cCtrlCode_f, cPreCode, cprecode_f "
             "FROM Ap_CtrlCode WHERE cFlag = ? AND cKeyCode IN (?, (SELECT TRIM(%2) FROM %1 WHERE %3 = ?), "
             "(SELECT TRIM(cDCCode) FROM %1 WHERE %3 = ?)) "
-            "UNION ALL SELECT 'b', cNum, %4, %4Name, NULL, NULL FROM Ap_InputCode")
+            "UNION ALL SELECT 'b', cNum, %4, %4Name, NULL, NULL FROM Ap_InputCode "
+            "WHERE TRIM(cNum) IN ('31', '32', '33', '34', '41', '42', '43', '44', '50')")
             .arg(a.table, a.classCode, a.code, basic);
     const QString flag = sideText(side);
     const RecordSet rs = db.query(sql, {flag, code, flag, code, code, code});
