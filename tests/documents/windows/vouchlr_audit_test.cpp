@@ -258,8 +258,10 @@ TEST_F(VouchLrAuditTest, VoucherQuestionHandsTheDocumentToVoucherMaking)
     sink().expect(kVoucherQuestion, mb::IdYes);
     sink().clear();
     click("Sign");
-    // No entry builder is there yet: assembly finds nothing to make.
-    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("有效凭证分录数为0，不能生成凭证"))) << sink().prompts().join(QLatin1Char('|')).toStdString();
+    // Assembly makes the document's entries and asks for the editor, which
+    // this program does not register.
+    EXPECT_FALSE(sink().sawPrompt(QStringLiteral("有效凭证分录数为0，不能生成凭证"))) << sink().prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("此功能暂未提供。"))) << sink().prompts().join(QLatin1Char('|')).toStdString();
 
     // The posting gets its voucher while the question is on screen.
     const QString second = saveDocument();
