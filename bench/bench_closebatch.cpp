@@ -8,6 +8,7 @@
 //
 //   bench_closebatch [--size N] [--db URL]    (default 10000, a SQLite file)
 #include "support/BenchArgs.h"
+#include "support/BenchSession.h"
 #include "support/BenchStatements.h"
 #include "support/BenchTiming.h"
 
@@ -93,17 +94,7 @@ void cleanUp(Db& db)
     t.commit();
 }
 
-Session sessionOf(const std::shared_ptr<Db>& conn)
-{
-    Session s;
-    s.db = conn;
-    s.side = Side::AR;
-    s.operatorId = QStringLiteral("bench");
-    s.operatorName = QStringLiteral("基准");
-    s.loginDate = QDate(kYear, 12, 31);
-    s.calendar = AccountCalendar::load(*conn, kYear);
-    return s;
-}
+Session sessionOf(const std::shared_ptr<Db>& conn) { return bench::benchSession(conn, Side::AR, QDate(kYear, 12, 31)); }
 
 // Bills first..first+count-1 audited by condition through the batch
 // audit, in one transaction as the filter runs it.

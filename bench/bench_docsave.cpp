@@ -16,6 +16,7 @@
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/suite/ProgramStart.h"
+#include "support/BenchSession.h"
 #include "support/BenchStatements.h"
 #include "support/BenchTiming.h"
 
@@ -116,29 +117,10 @@ void card(int i, QDomDocument& head, QDomDocument& body, const QStringList& head
     body = makeRowset(ApVouchBO::bodyFields(), {l});
 }
 
-// Locks of the one session this benchmark is.
-class SoleLocks : public DocLocks {
-public:
-    bool lock(const QString& type, const QString&, const QString&, const QString&, const QString& key) override
-    {
-        m_held.insert(type + QLatin1Char('|') + key);
-        return true;
-    }
-    bool unlock(const QString& type, const QString& key) override { return m_held.remove(type + QLatin1Char('|') + key); }
-
-private:
-    QSet<QString> m_held;
-};
-
 Session sessionOf(const std::shared_ptr<Db>& conn)
 {
-    Session s;
-    s.db = conn;
-    s.side = Side::AR;
-    s.operatorName = QStringLiteral("基准");
-    s.loginDate = QDate(kYear, 12, 31);
-    s.calendar = AccountCalendar::load(*conn, kYear);
-    s.locks = std::make_shared<SoleLocks>();
+    Session s = bench::benchSession(conn, Side::AR, QDate(kYear, 12, 31));
+    s.locks = std::make_shared<bench::SoleLocks>();
     return s;
 }
 

@@ -7,6 +7,7 @@
 //
 //   bench_merge [--size N] [--db URL]     (default 10000, a SQLite file)
 #include "support/BenchArgs.h"
+#include "support/BenchSession.h"
 #include "support/BenchStatements.h"
 #include "support/BenchTiming.h"
 
@@ -72,17 +73,7 @@ void seed(Db& db, int size)
     t.commit();
 }
 
-Session sessionOf(const std::shared_ptr<Db>& conn)
-{
-    Session s;
-    s.db = conn;
-    s.side = Side::AR;
-    s.operatorId = QStringLiteral("bench");
-    s.operatorName = QStringLiteral("基准");
-    s.loginDate = QDate(kYear, 12, 31);
-    s.calendar = AccountCalendar::load(*conn, kYear);
-    return s;
-}
+Session sessionOf(const std::shared_ptr<Db>& conn) { return bench::benchSession(conn, Side::AR, QDate(kYear, 12, 31)); }
 
 Timing runOurs(const std::shared_ptr<Db>& conn, int first, int count)
 {

@@ -8,6 +8,7 @@
 //
 //   bench_vouchmake [--size N] [--db URL]     (default 10000, a SQLite file)
 #include "support/BenchArgs.h"
+#include "support/BenchSession.h"
 #include "support/BenchStatements.h"
 #include "support/BenchTiming.h"
 
@@ -68,17 +69,7 @@ void seed(Db& db, int documents)
     t.commit();
 }
 
-Session sessionOf(const std::shared_ptr<Db>& conn)
-{
-    Session s;
-    s.db = conn;
-    s.side = Side::AR;
-    s.operatorId = QStringLiteral("bench");
-    s.operatorName = QStringLiteral("基准");
-    s.loginDate = kDate;
-    s.calendar = AccountCalendar::load(*conn, kYear);
-    return s;
-}
+Session sessionOf(const std::shared_ptr<Db>& conn) { return bench::benchSession(conn, Side::AR, kDate); }
 
 // The entries of one document: the receivable, then four revenues.
 std::vector<clsFL> entriesOf(const QString& prefix, int d, int batch)
