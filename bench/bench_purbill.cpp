@@ -8,6 +8,8 @@
 //
 //   bench_purbill [--size N] [--db URL]    (default 10000, a SQLite file)
 #include "support/BenchArgs.h"
+#include "support/BenchInvoices.h"
+#include "support/BenchSession.h"
 #include "support/BenchStatements.h"
 #include "support/BenchTiming.h"
 
@@ -27,6 +29,7 @@
 #include <utility>
 
 using namespace arap;
+using bench::InvoiceLine;
 using bench::die;
 using bench::Kept;
 using bench::Stopwatch;
@@ -37,7 +40,7 @@ using bench::countsOf;
 namespace {
 
 constexpr int kYear = 2024;
-constexpr int kLines = 3;
+constexpr int kLines = bench::kInvoiceLines;
 // Invoices per turn when ours and the baseline take turns.
 constexpr int kBlock = 500;
 const QString kVendors[] = {QStringLiteral("PB01"), QStringLiteral("PB02"), QStringLiteral("PB03"), QStringLiteral("PB04")};
@@ -72,69 +75,26 @@ void cleanUp(Db& db)
     t.commit();
 }
 
-QDate dateOf(int i) { return QDate(kYear, 1 + i % 12, 1 + i % 28); }
-
-// Line k of invoice i: quantity × cost without tax, 17 % on top.
-struct LineAmounts {
-    double qty;
-    double cost;
-    Money money, tax, sum;
-};
-LineAmounts lineOf(int i, int k)
+// Whom the cards name.
+bench::InvoiceParties parties()
 {
-    LineAmounts l;
-    l.qty = 1 + (i + k) % 5;
-    l.cost = 10 + (i * 3 + k) % 7;
-    l.money = Money::fromWhole(qint64(l.qty * l.cost));
-    l.tax = l.money.multipliedBy(0.17);
-    l.sum = l.money + l.tax;
-    return l;
+    bench::InvoiceParties p;
+    p.year = kYear;
+    p.partners = {kVendors[0], kVendors[1], kVendors[2], kVendors[3]};
+    p.inventories = {kInventories[0], kInventories[1], kInventories[2]};
+    p.department = QStringLiteral("PB");
+    p.memo = QStringLiteral("材料款 %1");
+    return p;
 }
+QDate dateOf(int i) { return parties().dateOf(i); }
 
-void card(int i, QDomDocument& head, QDomDocument& body)
-{
-    RowValues h;
-    h.set(QStringLiteral("cPBVBillType"), QStringLiteral("专用发票"));
-    h.set(QStringLiteral("dPBVDate"), dateText(dateOf(i)));
-    h.set(QStringLiteral("cVenCode"), kVendors[i % 4]);
-    h.set(QStringLiteral("cDepCode"), QStringLiteral("PB"));
-    h.set(QStringLiteral("cExch_Name"), QStringLiteral("人民币"));
-    h.set(QStringLiteral("cExchRate"), QStringLiteral("1"));
-    h.set(QStringLiteral("iPBVTaxRate"), QStringLiteral("17"));
-    h.set(QStringLiteral("cPBVMemo"), QStringLiteral("材料款 %1").arg(i));
-    QList<RowValues> lines;
-    for (int k = 0; k < kLines; ++k) {
-        const LineAmounts a = lineOf(i, k);
-        RowValues l;
-        l.set(QStringLiteral("cInvCode"), kInventories[k]);
-        l.set(QStringLiteral("iPBVQuantity"), QString::number(a.qty));
-        l.set(QStringLiteral("iOriCost"), QString::number(a.cost));
-        l.set(QStringLiteral("iTaxRate"), QStringLiteral("17"));
-        lines << l;
-    }
-    head = makeRowset(purbill::headFields(), {h});
-    body = makeRowset(purbill::bodyFields(), lines);
-}
-
-Session sessionOf(const std::shared_ptr<Db>& conn)
-{
-    Session s;
-    s.db = conn;
-    s.side = Side::AP;
-    s.operatorName = QStringLiteral("基准");
-    s.loginDate = QDate(kYear, 12, 31);
-    s.calendar = AccountCalendar::load(*conn, kYear);
-    return s;
-}
+Session sessionOf(const std::shared_ptr<Db>& conn) { return bench::benchSession(conn, Side::AP, QDate(kYear, 12, 31)); }
 
 // Saves and audits invoices through one service and the audit entry, as
 // one card does, each in its own transaction.
 class Ours {
 public:
-    explicit Ours(const std::shared_ptr<Db>& conn) : m_conn(conn)
-    {
-        if (!m_bo.init(4, sessionOf(conn), true, QStringLiteral("appurz"))) die(QStringLiteral("no such kind"));
-    }
+    explicit Ours(const std::shared_ptr<Db>& conn) : m_conn(conn), m_desk(sessionOf(conn), parties()) {}
 
     // Invoices first..first+count-1.
     Timing run(int first, int count)
@@ -143,25 +103,8 @@ public:
         const StatementCounts before = countsOf(db);
         Stopwatch watch;
         for (int i = first; i < first + count; ++i) {
-            QDomDocument head, body;
-            card(i, head, body);
             Transaction t(db);
-            QString key;
-            const QString refusal = m_bo.VoucherSave2(head, body, 2, key);
-            if (!refusal.isEmpty()) die(QStringLiteral("save %1: %2").arg(i).arg(refusal));
-            const RowValues saved = rowsetValues(head).value(0);
-            QDomDocument condition;
-            QDomElement e = condition.createElement(QStringLiteral("condition"));
-            e.setAttribute(QStringLiteral("type"), 0);
-            e.setAttribute(QStringLiteral("PBVID"), key);
-            e.setAttribute(QStringLiteral("Zorvts"), saved.value(QStringLiteral("Zorvts")));
-            e.setAttribute(QStringLiteral("cVouchType"), QStringLiteral("01"));
-            e.setAttribute(QStringLiteral("cVouchID"), saved.value(QStringLiteral("cPBVCode")));
-            e.setAttribute(QStringLiteral("cCancelNo"), 0);
-            condition.appendChild(e);
-            QString text;
-            if (!m_bo.Sign(condition.toString(-1), text))
-                die(QStringLiteral("audit %1: %2").arg(i).arg(text));
+            m_desk.saveAudited(i);
             t.commit();
         }
         return {watch.wall(), watch.cpu(), countsOf(db) - before};
@@ -169,7 +112,7 @@ public:
 
 private:
     std::shared_ptr<Db> m_conn;
-    PurBillBO m_bo;
+    bench::InvoiceDesk m_desk;
 };
 
 // The same rows by statements prepared once, one transaction per invoice.
@@ -212,14 +155,14 @@ public:
             m_tx.begin();
             const qlonglong id = m_head.scalar({serial, date, date, kVendors[i % 4], kVendors[i % 4], memo}).toLongLong();
             for (int k = 0; k < kLines; ++k) {
-                const LineAmounts a = lineOf(i, k);
+                const InvoiceLine a = bench::invoiceLine(i, k, 17);
                 const QVariant money = a.money.toVariant();
                 const QVariant tax = a.tax.toVariant();
                 const QVariant sum = a.sum.toVariant();
                 const qlonglong lineId =
-                    m_line.scalar({id, kInventories[k], a.qty, a.cost, a.cost, money, money, tax, tax, sum, sum}).toLongLong();
+                    m_line.scalar({id, kInventories[k], a.qty, a.price, a.price, money, money, tax, tax, sum, sum}).toLongLong();
                 m_ledger.run({dateOf(i).month(), serial, date, date, date, memo, kVendors[i % 4], kInventories[k], lineId,
-                              a.cost * 1.17, sum, sum, a.qty, QStringLiteral("JZ02") + serial, serial});
+                              a.price * 1.17, sum, sum, a.qty, QStringLiteral("JZ02") + serial, serial});
             }
             m_tx.commit();
         }

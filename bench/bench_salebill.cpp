@@ -7,6 +7,8 @@
 //
 //   bench_salebill [--size N] [--db URL]    (default 10000, a SQLite file)
 #include "support/BenchArgs.h"
+#include "support/BenchInvoices.h"
+#include "support/BenchSession.h"
 #include "support/BenchStatements.h"
 #include "support/BenchTiming.h"
 
@@ -30,6 +32,7 @@
 #include <utility>
 
 using namespace arap;
+using bench::InvoiceLine;
 using bench::die;
 using bench::Kept;
 using bench::Stopwatch;
@@ -40,7 +43,7 @@ using bench::countsOf;
 namespace {
 
 constexpr int kYear = 2024;
-constexpr int kLines = 3;
+constexpr int kLines = bench::kInvoiceLines;
 // Invoices per turn when ours and the baseline take turns.
 constexpr int kBlock = 500;
 const QString kCustomers[] = {QStringLiteral("SB01"), QStringLiteral("SB02"), QStringLiteral("SB03"), QStringLiteral("SB04")};
@@ -75,74 +78,26 @@ void cleanUp(Db& db)
     t.commit();
 }
 
-QDate dateOf(int i) { return QDate(kYear, 1 + i % 12, 1 + i % 28); }
-
-// Line k of invoice i as the field checks leave it: quantity × price,
-// 13 % tax on top, local amounts equal.
-struct LineAmounts {
-    double qty;
-    double price;
-    Money money, tax, sum;
-};
-LineAmounts lineOf(int i, int k)
+// Whom the cards name.
+bench::InvoiceParties parties()
 {
-    LineAmounts l;
-    l.qty = 1 + (i + k) % 5;
-    l.price = 10 + (i * 3 + k) % 7;
-    l.money = Money::fromWhole(qint64(l.qty * l.price));
-    l.tax = l.money.multipliedBy(0.13);
-    l.sum = l.money + l.tax;
-    return l;
+    bench::InvoiceParties p;
+    p.year = kYear;
+    p.partners = {kCustomers[0], kCustomers[1], kCustomers[2], kCustomers[3]};
+    p.inventories = {kInventories[0], kInventories[1], kInventories[2]};
+    p.department = QStringLiteral("SB");
+    p.memo = QStringLiteral("货款 %1");
+    return p;
 }
+QDate dateOf(int i) { return parties().dateOf(i); }
 
-void card(int i, QDomDocument& head, QDomDocument& body)
-{
-    RowValues h;
-    h.set(QStringLiteral("dDate"), dateText(dateOf(i)));
-    h.set(QStringLiteral("cCusCode"), kCustomers[i % 4]);
-    h.set(QStringLiteral("cDepCode"), QStringLiteral("SB"));
-    h.set(QStringLiteral("cexch_name"), QStringLiteral("人民币"));
-    h.set(QStringLiteral("iExchRate"), QStringLiteral("1"));
-    h.set(QStringLiteral("iTaxRate"), QStringLiteral("13"));
-    h.set(QStringLiteral("cBusType"), salebill::kOrdinarySale);
-    h.set(QStringLiteral("cMemo"), QStringLiteral("货款 %1").arg(i));
-    QList<RowValues> lines;
-    for (int k = 0; k < kLines; ++k) {
-        const LineAmounts a = lineOf(i, k);
-        RowValues l;
-        l.set(QStringLiteral("cInvCode"), kInventories[k]);
-        l.set(QStringLiteral("iQuantity"), QString::number(a.qty));
-        l.set(QStringLiteral("iUnitPrice"), QString::number(a.price));
-        l.set(QStringLiteral("iTaxUnitPrice"), QString::number(a.price * 1.13, 'g', 15));
-        l.set(QStringLiteral("iTaxRate"), QStringLiteral("13"));
-        l.set(QStringLiteral("iMoney"), a.money.toString(2));
-        l.set(QStringLiteral("iTax"), a.tax.toString(2));
-        l.set(QStringLiteral("iSum"), a.sum.toString(2));
-        lines << l;
-    }
-    head = makeRowset(salebill::headFields(), {h});
-    body = makeRowset(salebill::bodyFields(), lines);
-}
-
-Session sessionOf(const std::shared_ptr<Db>& conn)
-{
-    Session s;
-    s.db = conn;
-    s.side = Side::AR;
-    s.operatorName = QStringLiteral("基准");
-    s.loginDate = QDate(kYear, 12, 31);
-    s.calendar = AccountCalendar::load(*conn, kYear);
-    return s;
-}
+Session sessionOf(const std::shared_ptr<Db>& conn) { return bench::benchSession(conn, Side::AR, QDate(kYear, 12, 31)); }
 
 // Saves and audits invoices through one service, as one card does, each
 // in its own transaction.
 class Ours {
 public:
-    explicit Ours(const std::shared_ptr<Db>& conn) : m_conn(conn)
-    {
-        if (!m_bo.init(0, sessionOf(conn))) die(QStringLiteral("no such kind"));
-    }
+    explicit Ours(const std::shared_ptr<Db>& conn) : m_conn(conn), m_desk(sessionOf(conn), parties()) {}
 
     // Invoices first..first+count-1.
     Timing run(int first, int count)
@@ -151,24 +106,8 @@ public:
         const StatementCounts before = countsOf(db);
         Stopwatch watch;
         for (int i = first; i < first + count; ++i) {
-            QDomDocument head, body;
-            card(i, head, body);
             Transaction t(db);
-            QString link;
-            const QString refusal = m_bo.save(head, body, false, link);
-            if (!refusal.isEmpty()) die(QStringLiteral("save %1: %2").arg(i).arg(refusal));
-            const RowValues saved = rowsetValues(head).value(0);
-            QDomDocument condition;
-            QDomElement e = condition.createElement(QStringLiteral("condition"));
-            e.setAttribute(QStringLiteral("type"), 0);
-            e.setAttribute(QStringLiteral("SBVID"), link);
-            e.setAttribute(QStringLiteral("Zorvts"), saved.value(QStringLiteral("Zorvts")));
-            e.setAttribute(QStringLiteral("cVouchType"), QStringLiteral("26"));
-            e.setAttribute(QStringLiteral("cVouchID"), saved.value(QStringLiteral("cSBVCode")));
-            e.setAttribute(QStringLiteral("cCancelNo"), 0);
-            condition.appendChild(e);
-            QString text;
-            if (!m_bo.audit(condition.toString(-1), text)) die(QStringLiteral("audit %1: %2").arg(i).arg(text));
+            m_desk.saveAudited(i);
             t.commit();
         }
         return {watch.wall(), watch.cpu(), countsOf(db) - before};
@@ -176,7 +115,7 @@ public:
 
 private:
     std::shared_ptr<Db> m_conn;
-    SaleBillBO m_bo;
+    bench::InvoiceDesk m_desk;
 };
 
 // The same rows by statements prepared once, one transaction per invoice.
@@ -219,7 +158,7 @@ public:
             m_tx.begin();
             const qlonglong id = m_head.scalar({serial, date, kCustomers[i % 4], date, memo}).toLongLong();
             for (int k = 0; k < kLines; ++k) {
-                const LineAmounts a = lineOf(i, k);
+                const InvoiceLine a = bench::invoiceLine(i, k, 13);
                 const QVariant money = a.money.toVariant();
                 const QVariant tax = a.tax.toVariant();
                 const QVariant sum = a.sum.toVariant();
