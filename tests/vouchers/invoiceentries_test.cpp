@@ -2,12 +2,12 @@
 // settings, sides and signs, entry numbers, tax entries, summaries, items,
 // rates and links; a database error leaves the builder; every complete
 // invoice balances, as entries and as waiting vouchers.
+#include "EntryKit.h"
 #include "VoucherKit.h"
 
 #include "support/EntryBalance.h"
 #include "vouchers/EntryBuilding.h"
 #include "vouchers/InvoiceEntries.h"
-#include "vouchers/VoucherKinds.h"
 
 using namespace arap;
 using namespace arap::test;
@@ -96,18 +96,7 @@ protected:
         return x;
     }
 
-    static clsZD request(const char* type, const char* number)
-    {
-        clsZD r;
-        r.cProcStyle = QString::fromUtf8(type);
-        r.cVouchID = QString::fromUtf8(number);
-        r.cCancelNo = QStringLiteral("JZ") + r.cProcStyle + r.cVouchID;
-        r.cPH = QStringLiteral("3");
-        r.cPzlb = QStringLiteral("记");
-        r.cProcSign = GetZDSign(r.cProcStyle);
-        r.dBillDate = QDate(2025, 6, 30);
-        return r;
-    }
+    static clsZD request(const char* type, const char* number) { return entryRequest(type, number, "3"); }
 
     clsFLList build(Side side, const clsZD& r)
     {
@@ -116,26 +105,8 @@ protected:
         return out;
     }
 
-    // One entry as text: number, account, side and amounts (local/foreign),
-    // quantity, rate, code control, tax mark.
-    static QString brief(const clsFL& e)
-    {
-        const bool debit = !e.md.isZero() || !e.md_f.isZero() || e.nd_s != 0;
-        return QStringLiteral("%1 %2 %3%4/%5 q%6 r%7 %8%9")
-            .arg(e.inid)
-            .arg(e.cCode.isEmpty() ? QStringLiteral("-") : e.cCode)
-            .arg(debit ? QStringLiteral("D") : QStringLiteral("C"))
-            .arg((debit ? e.md : e.mc).toString(2), (debit ? e.md_f : e.mc_f).toString(2))
-            .arg(debit ? e.nd_s : e.nc_s)
-            .arg(e.nfrat)
-            .arg(e.ccodecontrol, e.bTaxFlag ? QStringLiteral(" tax") : QString());
-    }
-    static QStringList briefs(const clsFLList& list)
-    {
-        QStringList out;
-        for (long i = 1; i <= list.count(); ++i) out << brief(*list.item(i));
-        return out;
-    }
+    static QString brief(const clsFL& e) { return entryBrief(e); }
+    static QStringList briefs(const clsFLList& list) { return entryBriefs(list); }
 };
 
 TEST_F(InvoiceEntriesTest, SalesLinesGiveRevenueTaxAndReceivable)
