@@ -1,6 +1,8 @@
 #pragma once
 // The other-document card opened on the demo company as the supervisor,
-// with the clicks and edits a clerk makes on it.
+// with the clicks and edits a clerk makes on it, and a sales invoice saved
+// on its card.
+#include "documents/windows/frmBill.h"
 #include "documents/windows/frmVouchLr.h"
 #include "platform/db/Db.h"
 #include "platform/ui/ctlVoucher.h"
@@ -36,6 +38,34 @@ inline bool editCardBody(ctlVoucher& card, int line, const char* key, const QStr
     EXPECT_GE(column, 0) << key;
     QString refusal;
     return card.model().editBody(line, column, text, &refusal);
+}
+
+// A sales invoice of C001 with one line (R001, 10 at 5.2, 13 % tax; the
+// department when given) saved on a new card and reviewed by sales, the
+// card refreshed on it and the messages so far cleared; its link.
+inline QString saveReviewedSalesInvoice(std::unique_ptr<frmBill>& w, Db& db, ScriptedSink& sink,
+                                        const QString& department = QString())
+{
+    w = std::make_unique<frmBill>();
+    w->iVoucherState = 2;
+    w->cVouchType = QStringLiteral("26");
+    w->sCardNum = QStringLiteral("07");
+    w->bDir = true;
+    EXPECT_TRUE(w->Start());
+    w->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(editCardHead(*w->card(), "cCusCode", QStringLiteral("C001")));
+    if (!department.isEmpty()) EXPECT_TRUE(editCardHead(*w->card(), "cDepCode", department));
+    clickEnabled(w->button(QStringLiteral("AddLine")), "AddLine");
+    EXPECT_TRUE(editCardBody(*w->card(), 1, "cInvCode", QStringLiteral("R001")));
+    EXPECT_TRUE(editCardBody(*w->card(), 1, "iTaxRate", QStringLiteral("13")));
+    EXPECT_TRUE(editCardBody(*w->card(), 1, "iQuantity", QStringLiteral("10")));
+    EXPECT_TRUE(editCardBody(*w->card(), 1, "iUnitPrice", QStringLiteral("5.2")));
+    clickEnabled(w->button(QStringLiteral("Save")), "Save");
+    db.exec(QStringLiteral("UPDATE SaleBillVouch SET cChecker = '销售' WHERE SBVID = ?"), {w->LinkID.toLongLong()});
+    clickEnabled(w->button(QStringLiteral("Update")), "Update");
+    sink.clear();
+    return w->LinkID;
 }
 
 class CardFixture : public DemoSessionFixture {

@@ -82,26 +82,7 @@ protected:
 TEST_F(BillEntriesTest, TheAuditedInvoiceReachesTheEditorAsABalancedVoucher)
 {
     start(QStringLiteral("AR"));
-    w = std::make_unique<frmBill>();
-    w->iVoucherState = 2;
-    w->cVouchType = QStringLiteral("26");
-    w->sCardNum = QStringLiteral("07");
-    w->bDir = true;
-    ASSERT_TRUE(w->Start());
-    w->show();
-    QApplication::processEvents();
-    EXPECT_TRUE(editCardHead(*w->card(), "cCusCode", QStringLiteral("C001")));
-    EXPECT_TRUE(editCardHead(*w->card(), "cDepCode", QStringLiteral("0301")));
-    clickEnabled(w->button(QStringLiteral("AddLine")), "AddLine");
-    EXPECT_TRUE(editCardBody(*w->card(), 1, "cInvCode", QStringLiteral("R001")));
-    EXPECT_TRUE(editCardBody(*w->card(), 1, "iTaxRate", QStringLiteral("13")));
-    EXPECT_TRUE(editCardBody(*w->card(), 1, "iQuantity", QStringLiteral("10")));
-    EXPECT_TRUE(editCardBody(*w->card(), 1, "iUnitPrice", QStringLiteral("5.2")));
-    clickEnabled(w->button(QStringLiteral("Save")), "Save");
-    const QString link = w->LinkID;
-    db().exec(QStringLiteral("UPDATE SaleBillVouch SET cChecker = '销售' WHERE SBVID = ?"), {link.toLongLong()});
-    clickEnabled(w->button(QStringLiteral("Update")), "Update");
-    sink().clear();
+    const QString link = saveReviewedSalesInvoice(w, db(), sink(), QStringLiteral("0301"));
 
     sink().expect(QStringLiteral("是否立即制单？"), mb::IdYes);
     Shown shown;

@@ -86,28 +86,7 @@ protected:
     }
 
     // A saved invoice of one line that sales has reviewed, on the card.
-    QString savedReviewed()
-    {
-        w = std::make_unique<frmBill>();
-        w->iVoucherState = 2;
-        w->cVouchType = QStringLiteral("26");
-        w->sCardNum = QStringLiteral("07");
-        w->bDir = true;
-        EXPECT_TRUE(w->Start());
-        w->show();
-        QApplication::processEvents();
-        EXPECT_TRUE(editCardHead(*w->card(), "cCusCode", QStringLiteral("C001")));
-        clickEnabled(w->button(QStringLiteral("AddLine")), "AddLine");
-        EXPECT_TRUE(editCardBody(*w->card(), 1, "cInvCode", QStringLiteral("R001")));
-        EXPECT_TRUE(editCardBody(*w->card(), 1, "iTaxRate", QStringLiteral("13")));
-        EXPECT_TRUE(editCardBody(*w->card(), 1, "iQuantity", QStringLiteral("10")));
-        EXPECT_TRUE(editCardBody(*w->card(), 1, "iUnitPrice", QStringLiteral("5.2")));
-        clickEnabled(w->button(QStringLiteral("Save")), "Save");
-        db().exec(QStringLiteral("UPDATE SaleBillVouch SET cChecker = '销售' WHERE SBVID = ?"), {w->LinkID.toLongLong()});
-        clickEnabled(w->button(QStringLiteral("Update")), "Update");
-        sink().clear();
-        return w->LinkID;
-    }
+    QString savedReviewed() { return saveReviewedSalesInvoice(w, db(), sink()); }
 
     VoucherMakingHostMaker previous;
     std::unique_ptr<frmBill> w;
