@@ -553,15 +553,19 @@ AssemblyAnswer AssemblePZ(const Session& s, clsZDList& requests, const QString& 
     show(kStagePrepare, 0, total);
     {
         EntryWriter writer(s, workTable1, remarks, *lookups);
+        // The summary settings of each voucher-making type, read once.
+        QHash<QString, RecordSet> digestSettings;
         for (long i = 1; i <= requests.count(); ++i) {
             const clsZD& request = *requests.item(i);
             clsFLList entries;
-            const RecordSet digestItems = GetDigSet(s, request.cProcSign);
+            auto digestItems = digestSettings.constFind(request.cProcSign);
+            if (digestItems == digestSettings.constEnd())
+                digestItems = digestSettings.insert(request.cProcSign, GetDigSet(s, request.cProcSign));
             if (!build(s, request, entries)) return {};
             for (long e = 1; e <= entries.count(); ++e) {
                 clsFL& entry = *entries.item(e);
                 if (EntryWriter::movesNothing(entry)) continue;
-                writer.add(request, entry, period, idoc, digestItems);
+                writer.add(request, entry, period, idoc, *digestItems);
             }
             writer.flush();
             show(kStagePrepare, int(i), total);

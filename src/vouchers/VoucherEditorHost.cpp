@@ -124,9 +124,19 @@ void VoucherEditorHost::finish()
     // Only what was committed counts: a save rolled back left no lines.
     QStringList stored;
     quietly("saved vouchers", [&] {
+        // Many vouchers a statement.
+        constexpr qsizetype kPerStatement = 200;
+        QSet<QString> found;
+        for (qsizetype from = 0; from < m_saved.size(); from += kPerStatement) {
+            const QStringList ids = m_saved.mid(from, kPerStatement);
+            const RecordSet rs = m_s.db->query(
+                QStringLiteral("SELECT DISTINCT coutno_id FROM GL_accvouch WHERE coutno_id IN (%1)")
+                    .arg(QStringList(ids.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                SqlParams(ids.cbegin(), ids.cend()));
+            for (int r = 0; r < rs.recordCount(); ++r) found.insert(rs.at(r, 0).toString());
+        }
         for (const QString& id : std::as_const(m_saved))
-            if (m_s.db->scalar(QStringLiteral("SELECT 1 FROM GL_accvouch WHERE coutno_id = ? LIMIT 1"), {id}).isValid())
-                stored << id;
+            if (found.contains(id)) stored << id;
     });
     if (!m_saved.isEmpty() && !stored.contains(m_saved.last())) bSave = false;
     m_saved = stored;
@@ -150,8 +160,12 @@ void VoucherEditorHost::finish()
             makeHelper(m_s, kOutIdMap, QStringLiteral("coutno_id TEXT, longid TEXT, coutid TEXT"));
             insertChunked(m_s, kOutIdMap, {QStringLiteral("coutno_id"), QStringLiteral("longid"), QStringLiteral("coutid")},
                           rows);
+            // The lines are found from the map by voucher: the system's
+            // name compared as an expression leaves its index (all the
+            // system's lines) out of the plan.
             write(m_s, QStringLiteral("UPDATE GL_accvouch SET coutid = m.coutid FROM %1 m WHERE GL_accvouch.coutno_id = "
-                                      "m.coutno_id AND GL_accvouch.coutid = m.longid AND GL_accvouch.coutsysname = ?")
+                                      "m.coutno_id AND GL_accvouch.coutid = m.longid "
+                                      "AND COALESCE(GL_accvouch.coutsysname, '') = ?")
                            .arg(kOutIdMap),
                   {m_s.sysId()});
             m_s.db->exec(QStringLiteral("DROP TABLE IF EXISTS ") + kOutIdMap);
@@ -193,9 +207,12 @@ void VoucherEditorHost::writeBackNew(const RecordSet& lines)
     ShowMsg(QStringLiteral("正在回写单据的科目及辅助项信息,请稍候..."));
     if (!WriteBackBills(m_s, t1, v)) throw Error(-1, QStringLiteral("WriteBackBills"), QStringLiteral("回写单据失败"));
     // The voucher type used stays the proposal for its business codes.
+    // The rows of vouchers saved before carry what their saves wrote, so
+    // this voucher's rows are enough (a run's work table holds them all).
     write(m_s, QStringLiteral("UPDATE Ap_VouchType SET cSign = a.cSign FROM (SELECT DISTINCT cProcStyle, cSign FROM %1 "
-                              "WHERE ino_id IS NOT NULL) a WHERE Ap_VouchType.cTypeCode = a.cProcStyle")
-                   .arg(t1));
+                              "WHERE ino_id IS NOT NULL AND coutno_id = ?) a WHERE Ap_VouchType.cTypeCode = a.cProcStyle")
+                   .arg(t1),
+          {v});
     if (batchSaved) {
         const QVariant batch = m_s.db->scalar(
             QStringLiteral("SELECT t_cprocno FROM %1 WHERE t_coutno_id = ? LIMIT 1").arg(ZDWorkTable2()), {v});

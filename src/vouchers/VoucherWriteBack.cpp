@@ -243,6 +243,27 @@ bool WriteBackBills(const Session& s, const QString& workTable1, const QString& 
             .arg(workTable1),
         {voucherId});
 
+    // Invoice lines given the same values in a row (the lines of one
+    // invoice) are written by one statement: their keys are gathered and
+    // written before any other statement runs, so the order stays.
+    QString linesSql;
+    SqlParams linesValues;
+    SqlParams linesKeys;
+    auto writeLines = [&] {
+        if (linesKeys.empty()) return;
+        SqlParams params = linesValues;
+        params.insert(params.end(), linesKeys.begin(), linesKeys.end());
+        write(s, linesSql.arg(QStringList(int(linesKeys.size()), QStringLiteral("?")).join(QStringLiteral(", "))),
+              params);
+        linesKeys.clear();
+    };
+    auto sameValues = [](const SqlParams& a, const SqlParams& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].variant().metaType() != b[i].variant().metaType() || a[i].variant() != b[i].variant()) return false;
+        return true;
+    };
+
     for (int r = 0; r < rows.recordCount(); ++r) {
         const int link = rows.at(r, QStringLiteral("iFlag")).toInt();
         const QString style = text(rows, r, "cprocstyle");
@@ -259,6 +280,9 @@ bool WriteBackBills(const Session& s, const QString& workTable1, const QString& 
         const bool controlled = rows.at(r, QStringLiteral("bCtrl")).toInt() == 1;
         const bool prepay = rows.at(r, QStringLiteral("bprepay")).toBool();
         const QString control = text(rows, r, "cFlag");
+        if (table != QLatin1String("SALEBILLVOUCHS") && table != QLatin1String("PURBILLVOUCHS")
+            && table != QLatin1String("OM_PURBILLVOUCHS"))
+            writeLines();
         const SqlParams itemPart{textOrNull(itemClass), textOrNull(item), textOrNull(name)};
         auto withItem = [&](SqlParams head, const SqlParams& tail) {
             head.insert(head.end(), itemPart.begin(), itemPart.end());
@@ -307,8 +331,14 @@ bool WriteBackBills(const Session& s, const QString& workTable1, const QString& 
                         params.push_back(name);
                     }
                 }
-                sql += QStringLiteral(" WHERE %1 = ?").arg(column);
-                params.push_back(keyValue(key));
+                sql += QStringLiteral(" WHERE %1 IN (%2)").arg(column);
+                if (linesKeys.empty() || sql != linesSql || !sameValues(params, linesValues)) {
+                    writeLines();
+                    linesSql = sql;
+                    linesValues = params;
+                }
+                linesKeys.push_back(keyValue(key));
+                continue;
             }
         } else if (table == QLatin1String("AP_CLOSEBILL")) {
             if (link == 6) {
@@ -356,8 +386,10 @@ bool WriteBackBills(const Session& s, const QString& workTable1, const QString& 
                 }
             }
         }
+        writeLines();
         if (!sql.isEmpty()) write(s, sql, params);
     }
+    writeLines();
     return true;
 }
 

@@ -308,14 +308,12 @@ QString GlVoucherStore::check(const GlVoucher& v)
         if (!isBlank(l)) lines.push_back(&l);
     if (lines.empty()) return QStringLiteral("凭证没有分录！");
 
-    GlAccounts accounts(db);
-    std::vector<KmProperties> props;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const QString code = lines[i]->text(QStringLiteral("ccode"));
-        props.push_back(accounts.properties(code));
-        if (!props.back().found || !props.back().bEnd)
-            return lineRefusal(int(i) + 1, code, QStringLiteral("不存在或不是末级科目！"));
-    }
+    QStringList codes;
+    for (const GlLine* l : lines) codes << l->text(QStringLiteral("ccode"));
+    const std::vector<KmProperties> props = GlAccounts(db).properties(codes);
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!props[i].found || !props[i].bEnd)
+            return lineRefusal(int(i) + 1, codes[int(i)], QStringLiteral("不存在或不是末级科目！"));
     Money debit, credit;
     for (const GlLine* l : lines) {
         debit += l->money(QStringLiteral("md"));
@@ -372,12 +370,34 @@ void GlVoucherStore::prepareLines(GlVoucher& v)
 void GlVoucherStore::insertLines(const GlVoucher& v)
 {
     Db& db = *m_s.db;
+    // Lines of the same columns (all of a voucher made by a module) go in
+    // one statement.
+    QStringList columns;
+    QStringList tuples;
+    SqlParams params;
+    auto flush = [&] {
+        if (tuples.isEmpty()) return;
+        db.exec(QStringLiteral("INSERT INTO GL_accvouch (%1) VALUES %2")
+                    .arg(columns.join(QStringLiteral(", ")), tuples.join(QStringLiteral(", "))),
+                params);
+        tuples.clear();
+        params.clear();
+    };
     for (const GlLine& l : v.lines) {
-        ColumnValues values;
+        QStringList present;
         for (const QString& c : glColumns())
-            if (l.col.contains(c)) values.emplace_back(c, SqlValue(l.col.value(c)));
-        db.insertRow(QStringLiteral("GL_accvouch"), values);
+            if (l.col.contains(c)) present << c;
+        if (present != columns) {
+            flush();
+            columns = present;
+        }
+        for (const QString& c : present) params.push_back(SqlValue(l.col.value(c)));
+        tuples << QLatin1Char('(') + QStringList(present.size(), QStringLiteral("?")).join(QStringLiteral(", "))
+                      + QLatin1Char(')');
+    }
+    flush();
 
+    for (const GlLine& l : v.lines) {
         ColumnValues remark;
         for (const QString& c : CodeRemarkColumns())
             if (!l.text(c).isEmpty()) remark.emplace_back(c, SqlValue(l.text(c)));

@@ -2,6 +2,8 @@
 
 #include "platform/db/Db.h"
 
+#include <QHash>
+
 namespace arap {
 
 QString GlAccounts::check(const QString& text) const
@@ -19,29 +21,63 @@ QString GlAccounts::check(const QString& text) const
     return QString();
 }
 
-KmProperties GlAccounts::properties(const QString& code) const
+namespace {
+
+const QString kColumns = QStringLiteral(
+    "SELECT ccode, ccode_name, igrade, bend, cother, bcus, bsup, bdept, bperson, cexch_name, cass_item FROM code ");
+
+KmProperties propertiesAt(const RecordSet& rs, int r)
 {
     KmProperties p;
-    const QString c = code.trimmed();
-    if (c.isEmpty()) return p;
-    const RecordSet rs = m_db.query(
-        QStringLiteral("SELECT ccode, ccode_name, igrade, bend, cother, bcus, bsup, bdept, bperson, cexch_name, "
-                       "cass_item FROM code WHERE ccode = ?"),
-        {c});
-    if (rs.isEmpty()) return p;
     p.found = true;
-    p.ccode = rs[QStringLiteral("ccode")].toString();
-    p.ccode_name = rs[QStringLiteral("ccode_name")].toString();
-    p.igrade = rs[QStringLiteral("igrade")].toInt();
-    p.bEnd = rs[QStringLiteral("bend")].toBool();
-    p.cOther = rs[QStringLiteral("cother")].toString().trimmed();
-    p.AssCustomer = rs[QStringLiteral("bcus")].toBool();
-    p.AssVendor = rs[QStringLiteral("bsup")].toBool();
-    p.AssDept = rs[QStringLiteral("bdept")].toBool();
-    p.AssPerson = rs[QStringLiteral("bperson")].toBool();
-    p.cExch_Name = rs[QStringLiteral("cexch_name")].toString().trimmed();
-    p.cAss_Item = rs[QStringLiteral("cass_item")].toString().trimmed();
+    p.ccode = rs.at(r, 0).toString();
+    p.ccode_name = rs.at(r, 1).toString();
+    p.igrade = rs.at(r, 2).toInt();
+    p.bEnd = rs.at(r, 3).toBool();
+    p.cOther = rs.at(r, 4).toString().trimmed();
+    p.AssCustomer = rs.at(r, 5).toBool();
+    p.AssVendor = rs.at(r, 6).toBool();
+    p.AssDept = rs.at(r, 7).toBool();
+    p.AssPerson = rs.at(r, 8).toBool();
+    p.cExch_Name = rs.at(r, 9).toString().trimmed();
+    p.cAss_Item = rs.at(r, 10).toString().trimmed();
     return p;
+}
+
+}  // namespace
+
+KmProperties GlAccounts::properties(const QString& code) const
+{
+    const QString c = code.trimmed();
+    if (c.isEmpty()) return {};
+    const RecordSet rs = m_db.query(kColumns + QStringLiteral("WHERE ccode = ?"), {c});
+    if (rs.isEmpty()) return {};
+    return propertiesAt(rs, 0);
+}
+
+std::vector<KmProperties> GlAccounts::properties(const QStringList& codes) const
+{
+    // Each account once, in one statement.
+    QStringList distinct;
+    for (const QString& code : codes) {
+        const QString c = code.trimmed();
+        if (!c.isEmpty() && !distinct.contains(c)) distinct << c;
+    }
+    QHash<QString, KmProperties> known;
+    if (!distinct.isEmpty()) {
+        SqlParams params(distinct.cbegin(), distinct.cend());
+        const RecordSet rs = m_db.query(
+            kColumns + QStringLiteral("WHERE ccode IN (%1)").arg(QStringList(distinct.size(), QStringLiteral("?")).join(',')),
+            params);
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            KmProperties p = propertiesAt(rs, r);
+            known.insert(p.ccode.trimmed(), std::move(p));
+        }
+    }
+    std::vector<KmProperties> out;
+    out.reserve(size_t(codes.size()));
+    for (const QString& code : codes) out.push_back(known.value(code.trimmed()));
+    return out;
 }
 
 }  // namespace arap

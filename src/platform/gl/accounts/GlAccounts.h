@@ -3,6 +3,8 @@
 // ledger's public object and the public service both ask it. It sits below
 // both, since the public service may not include the general ledger.
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 namespace arap {
 
@@ -35,6 +37,8 @@ public:
     QString check(const QString& text) const;
     // The account of the code (trimmed).
     KmProperties properties(const QString& code) const;
+    // The accounts of the codes, in their order, read in one statement.
+    std::vector<KmProperties> properties(const QStringList& codes) const;
 
 private:
     Db& m_db;
