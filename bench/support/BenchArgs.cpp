@@ -5,7 +5,8 @@
 
 namespace arap::bench {
 
-BenchArgs readArgs(const QStringList& args, const QString& name, int defaultSize, const QTemporaryDir& dir)
+BenchArgs readArgs(const QStringList& args, const QString& name, int defaultSize, const QTemporaryDir& dir,
+                   const QStringList& options)
 {
     BenchArgs a;
     a.size = defaultSize;
@@ -14,8 +15,13 @@ BenchArgs readArgs(const QStringList& args, const QString& name, int defaultSize
             a.size = args[++i].toInt();
         } else if (args[i] == QLatin1String("--db") && i + 1 < args.size()) {
             a.url = args[++i];
+        } else if (options.contains(args[i]) && i + 1 < args.size()) {
+            a.options.insert(args[i], args[i + 1]);
+            ++i;
         } else {
-            std::fprintf(stderr, "usage: bench_%s [--size N] [--db URL]\n", qPrintable(name));
+            QString own;
+            for (const QString& o : options) own += QStringLiteral(" [%1 VALUE]").arg(o);
+            std::fprintf(stderr, "usage: bench_%s [--size N] [--db URL]%s\n", qPrintable(name), qPrintable(own));
             std::exit(2);
         }
     }
