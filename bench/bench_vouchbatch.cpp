@@ -39,7 +39,6 @@
 
 using namespace arap;
 using bench::die;
-using bench::InvoiceLine;
 using bench::Kept;
 using bench::Stopwatch;
 using bench::Timing;
@@ -60,7 +59,6 @@ struct SideSetup {
     Side side;
     QString flag;
     QString control, first, tax, third;
-    int taxPercent;
     bench::InvoiceParties parties;
 };
 
@@ -75,7 +73,6 @@ SideSetup setupOf(Side side)
         s.first = QStringLiteral("6001");
         s.tax = QStringLiteral("22210102");
         s.third = QStringLiteral("6001");
-        s.taxPercent = 13;
         s.parties.partners = {QStringLiteral("VC01"), QStringLiteral("VC02"), QStringLiteral("VC03"), QStringLiteral("VC04")};
         s.parties.department = QStringLiteral("VB");
         s.parties.memo = QStringLiteral("货款");
@@ -83,7 +80,6 @@ SideSetup setupOf(Side side)
         s.control = QStringLiteral("2202");
         s.first = QStringLiteral("1402");
         s.tax = QStringLiteral("22210101");
-        s.taxPercent = 17;
         s.parties.partners = {QStringLiteral("VV01"), QStringLiteral("VV02"), QStringLiteral("VV03"), QStringLiteral("VV04")};
         s.parties.department = QStringLiteral("VB");
         s.parties.memo = QStringLiteral("材料款");
@@ -259,7 +255,7 @@ Timing runOurs(const Session& s, const std::vector<Invoice>& invoices, int first
 class Baseline {
 public:
     Baseline(Db& db, const SideSetup& x)
-        : m_db(db), m_x(x), m_ar(x.side == Side::AR), m_tx(db)
+        : m_x(x), m_ar(x.side == Side::AR), m_tx(db)
     {
         QSqlDatabase& c = db.connection();
         const QString partnerName = m_ar ? QStringLiteral("(SELECT cCusAbbName FROM Customer WHERE cCusCode = h.cCusCode)")
@@ -439,7 +435,6 @@ private:
                 QVariant()};
     }
 
-    Db& m_db;
     const SideSetup& m_x;
     bool m_ar;
     bench::TransactionStatements m_tx;
