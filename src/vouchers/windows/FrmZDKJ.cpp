@@ -7,6 +7,7 @@
 #include "shell/windows/WaitWindow.h"
 #include "shell/windows/WindowRegistry.h"
 #include "vouchers/windows/frmDigset.h"
+#include "vouchers/windows/frmZdCX.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -125,6 +126,7 @@ void RegisterVoucherWindows(WindowRegistry& registry)
 {
     RegisterDigsetWindow(registry);
     InstallVoucherMakingHost(MakeDesktopVoucherHost);
+    RegisterZdWindows(registry);
 }
 
 }  // namespace arap
