@@ -123,7 +123,12 @@ frmZD1::frmZD1(QWidget* parent) : QWidget(parent)
                         {"日    期", 1135, 0},   {ap ? "供应商名称" : "客户名称", 2000, 0},      {"部    门", 1400, 0},
                         {"业 务 员", 1200, 0},   {"金    额", 1500, 1},  {"对应单据类型", 0, 1}, {"对应单据号", 0, 1},
                         {"排序列", 0, 1}};
-    QList<ColItem> layoutCols;
+    // The list control's tick column is not used here.
+    ColItem tick;
+    tick.FieldName = VouchListModel::kSelCol;
+    tick.Width = 0;
+    tick.Visible = false;
+    QList<ColItem> layoutCols{tick};
     for (int i = 0; i < fields().size(); ++i) {
         ColItem c;
         c.FieldName = fields()[i];
@@ -131,7 +136,7 @@ frmZD1::frmZD1(QWidget* parent) : QWidget(parent)
         c.Width = cols[i].width;
         c.Visible = cols[i].width > 0;
         c.Align = cols[i].align;
-        c.Pos = i;
+        c.Pos = i + 1;
         layoutCols << c;
     }
     m_grid->setColumns(layoutCols);

@@ -508,6 +508,11 @@ TEST_F(ZdWindowsTest, FromTheConditionsToASavedVoucher)
     });
     frmZD1& l = listed({1});
     ASSERT_EQ(l.LineCount(), 3);
+    // In the desktop the list sits inside the host's work area.
+    QWidget workArea;
+    workArea.show();
+    l.setParent(&workArea);
+    l.show();
     l.ButtonClick("All");
     int saves = 0;
     const ModalHandlerScope editor([&](QDialog& window) {
