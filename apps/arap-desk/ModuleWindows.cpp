@@ -1,6 +1,7 @@
 #include "arap-desk/ModuleWindows.h"
 
 #include "documents/windows/frmVouchLr.h"
+#include "notes/windows/frmPJadd.h"
 #include "posting/windows/frmCancel.h"
 #include "settings/windows/frmAccParaSet.h"
 #include "settings/windows/frmArchive.h"
@@ -32,6 +33,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterVerificationWindows(registry);
     RegisterPostingWindows(registry);
     RegisterVoucherWindows(registry);
+    RegisterNoteWindows(registry);
 }
 
 }  // namespace arap

@@ -64,11 +64,13 @@ bool ShowHelp(QWidget* window, const QString& helpFile, qint64 contextId)
     return true;
 }
 
-bool ReferDate(QLineEdit* box)
+bool ReferDate(QLineEdit* box) { return ReferDate(box, QStringLiteral("日历参照")); }
+
+bool ReferDate(QLineEdit* box, const QString& title)
 {
     if (!box) return false;
     DateRef calendar(box->window());
-    calendar.setWindowTitle(QStringLiteral("日历参照"));
+    calendar.setWindowTitle(title);
     calendar.setSeparator(QStringLiteral("-"));
     calendar.setInitialText(box->text());
     calendar.placeAt(box);

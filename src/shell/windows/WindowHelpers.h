@@ -36,6 +36,8 @@ void FocusNext(QWidget* control, QWidget* window);
 // chosen date replaces the text. The focus returns to the box. False when
 // the user cancelled.
 bool ReferDate(QLineEdit* box);
+// The same under the caller's title.
+bool ReferDate(QLineEdit* box, const QString& title);
 
 // The uniform grid look: a light selection with black text, white cells,
 // fixed cells in the button colour and centred, and a column of width 0

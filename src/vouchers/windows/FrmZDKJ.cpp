@@ -4,9 +4,11 @@
 #include "platform/gl/windows/clsPz.h"
 #include "shell/Globals.h"
 #include "shell/Vouchers.h"
+#include "shell/windows/Forms.h"
 #include "shell/windows/WaitWindow.h"
 #include "shell/windows/WindowRegistry.h"
 #include "vouchers/windows/frmDigset.h"
+#include "vouchers/windows/frmZdCX.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -82,12 +84,9 @@ public:
     {
         FrmZDKJ host(s);
         host.batchSaved = [](const QString& batch) {
-            // The voucher-making list drops the rows of the batch saved.
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == QLatin1String("frmZD1")) {
-                    w->raise();
-                    QMetaObject::invokeMethod(w, "RemoveBatch", Q_ARG(QString, batch));
-                }
+            // The voucher-making list drops the rows of the batch saved; it
+            // sits in the host's work area, not on its own.
+            if (QWidget* w = FindForm(QStringLiteral("frmZD1"))) QMetaObject::invokeMethod(w, "RemoveBatch", Q_ARG(QString, batch));
         };
         host.LoadZZPz();
     }
@@ -125,6 +124,7 @@ void RegisterVoucherWindows(WindowRegistry& registry)
 {
     RegisterDigsetWindow(registry);
     InstallVoucherMakingHost(MakeDesktopVoucherHost);
+    RegisterZdWindows(registry);
 }
 
 }  // namespace arap
