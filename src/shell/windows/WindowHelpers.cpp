@@ -64,11 +64,11 @@ bool ShowHelp(QWidget* window, const QString& helpFile, qint64 contextId)
     return true;
 }
 
-bool ReferDate(QLineEdit* box)
+bool ReferDate(QLineEdit* box, const QString& caption)
 {
     if (!box) return false;
     DateRef calendar(box->window());
-    calendar.setWindowTitle(QStringLiteral("日历参照"));
+    calendar.setWindowTitle(caption);
     calendar.setSeparator(QStringLiteral("-"));
     calendar.setInitialText(box->text());
     calendar.placeAt(box);
