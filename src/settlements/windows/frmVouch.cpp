@@ -22,6 +22,7 @@
 #include "shell/MessageBox.h"
 #include "shell/PrnFormat.h"
 #include "shell/windows/CardWindow.h"
+#include "shell/windows/DocumentCards.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WaitWindow.h"
@@ -135,50 +136,16 @@ void frmVouch::OpenVouchCard()
     const VouchListModel& m = m_grid->model();
     const int row = m_grid->currentRow();
     if (!m.isDataRow(row)) return;
-    TaskClaim claim = TaskClaim::take(sysId() + kCardClaim);
-    if (!claim.held()) return;
     const QString type = m.text(row, QStringLiteral("cVouchType")).trimmed();
     const QString number = m.text(row, QStringLiteral("cVouchID")).trimmed();
-    if (type.isEmpty()) return;
-
-    WindowRequest r;
-    r.members.insert(QStringLiteral("iVoucherState"), 0);
-    r.members.insert(QStringLiteral("cVouchType"), type);
     // The list holds invoices and other documents only.
     const DocKind* kind = docKind(type);
-    if (!kind || !(kind->isInvoice() || kind->family == DocFamily::OtherDocument)) return;
-    if (kind->family == DocFamily::OtherDocument) {
-        r.name = kind->card.window;
-        r.members.insert(QStringLiteral("sCardNum"), kind->card.number(sysId()));
-        r.members.insert(QStringLiteral("LinkID"), type + number);
-        r.members.insert(QStringLiteral("bDir"), true);
-    } else {
-        const DocKind& c = *kind;
-        // The table and columns come from the table of kinds.
-        const RecordSet rs = globals().gDb.Conn->query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? AND %5 = ?")
-                                                           .arg(c.headKey, c.redColumn, c.headTableName(), c.typeColumn,
-                                                                c.numberColumn),
-                                                       {type, number});
-        if (rs.isEmpty()) {
-            // The invoice is gone: no card to show it in.
-            SysMsgBox(QStringLiteral("可能其他人已经将当前单据删除，请执行刷新功能后再试。"), mb::Information);
-            return;
-        }
-        const bool flag = rs.at(0, 1).toBool();
-        r.name = c.card.window;
-        r.members.insert(QStringLiteral("sCardNum"), c.card.number(sysId()));
-        r.members.insert(QStringLiteral("LinkID"), rs.at(0, 0).toString());
-        if (c.family == DocFamily::SalesInvoice) {
-            r.members.insert(QStringLiteral("VoucherType"), flag ? c.redVoucherType : c.blueVoucherType);
-            r.members.insert(QStringLiteral("bDir"), !flag);
-        } else {
-            r.members.insert(QStringLiteral("sBillType"), c.billWord);
-            r.members.insert(QStringLiteral("bPositive"), !flag);
-        }
+    if (type.isEmpty() || !kind || !(kind->isInvoice() || kind->family == DocFamily::OtherDocument)) {
+        // The claim is still tested, as the card would.
+        TaskClaim::take(sysId() + kCardClaim);
+        return;
     }
-    // The card releases the claim when it closes.
-    r.claim = claim.handOver();
-    OpenWindow(r);
+    OpenDocumentCard(sysId(), type, number);
 }
 
 void frmVouch::Delete()
