@@ -5,6 +5,8 @@
 // without a current row, down to "0 张" after the last row is deleted.
 #include "platform/db/Db.h"
 #include "platform/db/Money.h"
+#include "platform/gl/windows/frmPz.h"
+#include "platform/modal/ExecModal.h"
 #include "platform/session/Messages.h"
 #include "platform/ui/VouchList.h"
 #include "shell/CurrentSession.h"
@@ -12,6 +14,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"
 #include "support/ScriptedModal.h"
+#include "vouchers/windows/DjList.h"
 #include "vouchers/windows/frmPZ.h"
 
 #include <QComboBox>
@@ -217,12 +220,39 @@ TEST_F(VoucherQueryWindowTest, CommandsNeedACurrentRowAndTheLastDeletionLeavesNo
     ASSERT_EQ(rows().size(), 1);
     w->SpGrid().setCurrentRow(0);
     sink().clear();
-    for (const char* key : {"update", "delete", "hc", "dj", "pz"}) w->ButtonClick(QLatin1String(key));
+    QStringList opened;
+    {
+        const ModalHandlerScope none([&](QDialog& window) {
+            opened << window.objectName();
+            return int(QDialog::Rejected);
+        });
+        for (const char* key : {"update", "delete", "hc", "dj", "pz"}) w->ButtonClick(QLatin1String(key));
+    }
+    EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(sink().shown().empty());
-    EXPECT_TRUE(m_modals->shown().filter(QStringLiteral("frmPz")).isEmpty());
+    EXPECT_EQ(m_modals->shown(), QStringList{QStringLiteral("frmPZ")}) << "only the dialog that filled the list";
+
+    // The documents of the voucher; the voucher itself in the viewer.
+    w->SpGrid().setCurrentRow(1);
+    QStringList listedDocuments;
+    m_modals->expect(QStringLiteral("frmDjList"), [&](QWidget& window) {
+        for (const ViewedDocument& d : static_cast<frmDjList&>(window).documents()) listedDocuments << d.type + u' ' + d.number;
+        return 0;
+    });
+    w->ButtonClick(QStringLiteral("dj"));
+    EXPECT_EQ(listedDocuments, QStringList{QStringLiteral("R0 T3")});
+    {
+        QStringList viewed;
+        const ModalHandlerScope viewer([&](QDialog& window) {
+            if (auto* pz = qobject_cast<frmPz*>(&window))
+                for (const GlLine& l : pz->current().lines) viewed << l.text(QStringLiteral("coutno_id"));
+            return int(QDialog::Rejected);
+        });
+        w->ButtonClick(QStringLiteral("pz"));
+        EXPECT_EQ(viewed, QStringList{QStringLiteral("PZW1")});
+    }
 
     // A booked voucher is not deleted; an unbooked one is not reversed.
-    w->SpGrid().setCurrentRow(1);
     db().exec("UPDATE GL_accvouch SET cbook = '记账人' WHERE coutno_id = 'PZW1'");
     sink().expect(QStringLiteral("确定要删除此凭证吗"), mb::IdYes);
     w->ButtonClick(QStringLiteral("delete"));
