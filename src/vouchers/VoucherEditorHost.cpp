@@ -58,7 +58,11 @@ QString withoutLineSuffix(const QString& outId)
 
 }  // namespace
 
-void ClearVoucherLinks(const Session& s, const QString& voucherId)
+namespace {
+
+// The links of the voucher in the documents and the detail ledger; a
+// deletion also clears the advance account of the receipts it linked.
+void clearLinks(const Session& s, const QString& voucherId, bool deletion)
 {
     const SqlParams v{voucherId};
     if (s.isAp()) {
@@ -70,14 +74,25 @@ void ClearVoucherLinks(const Session& s, const QString& voucherId)
         write(s, QStringLiteral("UPDATE Ar_BadPara SET cPZID = NULL WHERE cPZID = ?"), v);
     }
     write(s, QStringLiteral("UPDATE Ap_Vouch SET cPZID = NULL WHERE cPZID = ?"), v);
-    write(s, QStringLiteral("UPDATE Ap_CloseBill SET cPZID = NULL WHERE cPZID = ?"), v);
+    write(s, deletion ? QStringLiteral("UPDATE Ap_CloseBill SET cPZID = NULL, cPreCode = NULL WHERE cPZID = ?")
+                      : QStringLiteral("UPDATE Ap_CloseBill SET cPZID = NULL WHERE cPZID = ?"),
+          v);
     write(s, QStringLiteral("UPDATE Ap_Note_Sub SET cPZID = NULL, cCode = NULL WHERE cPZID = ?"), v);
     write(s, QStringLiteral("UPDATE CM_Balance SET cPZID = NULL WHERE cPZID = ?"), v);
     write(s, QStringLiteral("DELETE FROM Ap_Detail WHERE cPZID = ? AND iFlag = 3"), v);
     // The account a row was posted to stays: the account lists read it.
     write(s, QStringLiteral("UPDATE Ap_Detail SET cPZID = NULL, cGLSign = NULL, iGLno_id = NULL WHERE cPZID = ?"), v);
-    write(s, QStringLiteral("UPDATE GL_accvouch SET coutsysname = NULL WHERE coutno_id = ?"), v);
 }
+
+}  // namespace
+
+void ClearVoucherLinks(const Session& s, const QString& voucherId)
+{
+    clearLinks(s, voucherId, false);
+    write(s, QStringLiteral("UPDATE GL_accvouch SET coutsysname = NULL WHERE coutno_id = ?"), {voucherId});
+}
+
+void ClearDeletedVoucherLinks(const Session& s, const QString& voucherId) { clearLinks(s, voucherId, true); }
 
 void VoucherEditorHost::ShowMsg(const QString& text)
 {

@@ -41,6 +41,9 @@ public:
 // rows; its flag-3 rows deleted; the accounts kept) and detaches it from the
 // module, as reversal and deletion do. Raises the database's error.
 void ClearVoucherLinks(const Session& s, const QString& voucherId);
+// The same links as deletion clears them, the receipts' advance account
+// with them; the voucher stays attached (deletion makes it void).
+void ClearDeletedVoucherLinks(const Session& s, const QString& voucherId);
 
 class VoucherEditorHost {
 public:

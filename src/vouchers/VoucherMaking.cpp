@@ -8,6 +8,7 @@
 #include "platform/suite/Login.h"
 #include "platform/text/DateText.h"
 #include "vouchers/VoucherAssembly.h"
+#include "vouchers/VoucherClaim.h"
 #include "vouchers/VoucherKinds.h"
 
 #include <QLoggingCategory>
@@ -24,58 +25,6 @@ const QString kLockType = QStringLiteral("ZD");
 const QString kLockOperation = QStringLiteral("制单");
 const QString kTakenMeanwhile = QStringLiteral("已被其他人生成凭证或取消操作");
 const QString kGone = QStringLiteral("已进行取消操作");
-
-QString descriptionOf(const std::exception& e)
-{
-    if (const auto* err = dynamic_cast<const Error*>(&e)) return err->description();
-    return QString::fromUtf8(e.what());
-}
-
-// A function claim of the session's login for the span of the guard,
-// refusals shown as the claim service gives them. A session without a login
-// (filled by hand) has no claims to take.
-class Claim {
-public:
-    Claim(const Session& s, const QString& name) : m_s(s)
-    {
-        if (!s.login) {
-            m_held = true;
-            return;
-        }
-        Login& login = *s.login;
-        try {
-            login.ClearError();
-            if (login.FunctionClaim(name, kClaimTest) && login.FunctionClaim(name, kClaimTake)) {
-                m_name = name;
-                m_held = true;
-                return;
-            }
-            SysMsgBox(s, login.LastErrorText(), mb::Information);
-            login.ClearError();
-        } catch (const std::exception& e) {
-            SysMsgBox(s, QStringLiteral("功能申请出现异常，原因为[") + descriptionOf(e) + QLatin1Char(']'), mb::Critical);
-        }
-    }
-    ~Claim()
-    {
-        if (m_name.isEmpty() || !m_s.login) return;
-        try {
-            m_s.login->FunctionClaim(m_name, kClaimRelease);
-            m_s.login->ClearError();
-        } catch (const std::exception& e) {
-            SysMsgBox(m_s, QStringLiteral("功能释放出现异常，原因为[") + descriptionOf(e) + QLatin1Char(']'), mb::Critical);
-        }
-    }
-    Claim(const Claim&) = delete;
-    Claim& operator=(const Claim&) = delete;
-
-    bool held() const { return m_held; }
-
-private:
-    const Session& m_s;
-    QString m_name;
-    bool m_held = false;
-};
 
 QString firstVoucher(const Session& s, const QString& sql, const SqlParams& params)
 {
@@ -187,8 +136,8 @@ bool MakePZ(const Session& s, clsZDList& requests, VoucherMakingHost& host)
         }
     } catch (const std::exception& e) {
         host.busy(false);
-        qCWarning(lcVoucherMaking).noquote() << "voucher making failed:" << descriptionOf(e);
-        tell(QStringLiteral("制单出现异常，原因为[") + descriptionOf(e) + QLatin1Char(']'), mb::Critical);
+        qCWarning(lcVoucherMaking).noquote() << "voucher making failed:" << VoucherErrorText(e);
+        tell(QStringLiteral("制单出现异常，原因为[") + VoucherErrorText(e) + QLatin1Char(']'), mb::Critical);
         result = false;
     }
 
@@ -198,7 +147,7 @@ bool MakePZ(const Session& s, clsZDList& requests, VoucherMakingHost& host)
             s.locks->unlock(kLockType, key);
         } catch (const std::exception& e) {
             // The lock then goes with the session.
-            qCWarning(lcVoucherMaking).noquote() << "unlock" << key << "failed:" << descriptionOf(e);
+            qCWarning(lcVoucherMaking).noquote() << "unlock" << key << "failed:" << VoucherErrorText(e);
         }
         host.stepWait();
     }
@@ -226,13 +175,13 @@ bool MakeProcPZ(const Session& s, const QString& cProcStyle, const QString& cCan
         r->cVouchID = cVouchID;
         list.Add(r);
     } catch (const std::exception& e) {
-        SysMsgBox(s, QStringLiteral("制单出现异常，原因为[") + descriptionOf(e) + QLatin1Char(']'), mb::Critical);
+        SysMsgBox(s, QStringLiteral("制单出现异常，原因为[") + VoucherErrorText(e) + QLatin1Char(']'), mb::Critical);
         return false;
     }
 
-    const Claim making(s, s.sysId() + QStringLiteral("0402"));
+    const VoucherClaim making(s, s.sysId() + QStringLiteral("0402"));
     if (!making.held()) return false;
-    std::optional<Claim> purchases;
+    std::optional<VoucherClaim> purchases;
     if (s.isAp() && (cProcStyle.startsWith(QLatin1Char('0')) || cProcStyle == QLatin1String("XJ"))) {
         purchases.emplace(s, s.sysId() + QStringLiteral("0403"));
         if (!purchases->held()) return false;

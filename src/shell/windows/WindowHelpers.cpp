@@ -64,13 +64,11 @@ bool ShowHelp(QWidget* window, const QString& helpFile, qint64 contextId)
     return true;
 }
 
-bool ReferDate(QLineEdit* box) { return ReferDate(box, QStringLiteral("日历参照")); }
-
-bool ReferDate(QLineEdit* box, const QString& title)
+bool ReferDate(QLineEdit* box, const QString& caption)
 {
     if (!box) return false;
     DateRef calendar(box->window());
-    calendar.setWindowTitle(title);
+    calendar.setWindowTitle(caption);
     calendar.setSeparator(QStringLiteral("-"));
     calendar.setInitialText(box->text());
     calendar.placeAt(box);

@@ -31,13 +31,11 @@ void BringFormToFront(QWidget* form);
 // tab order.
 void FocusNext(QWidget* control, QWidget* window);
 
-// The calendar button of a date box: the calendar reference ("日历参照",
-// separator "-") starts from the box's text and shows at the box; the
-// chosen date replaces the text. The focus returns to the box. False when
-// the user cancelled.
-bool ReferDate(QLineEdit* box);
-// The same under the caller's title.
-bool ReferDate(QLineEdit* box, const QString& title);
+// The calendar button of a date box: the calendar reference (captioned
+// "日历参照" unless given, separator "-") starts from the box's text and
+// shows at the box; the chosen date replaces the text. The focus returns
+// to the box. False when the user cancelled.
+bool ReferDate(QLineEdit* box, const QString& caption = QStringLiteral("日历参照"));
 
 // The uniform grid look: a light selection with black text, white cells,
 // fixed cells in the button colour and centred, and a column of width 0

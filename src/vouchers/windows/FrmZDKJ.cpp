@@ -9,6 +9,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "vouchers/windows/frmDigset.h"
 #include "vouchers/windows/frmZdCX.h"
+#include "vouchers/windows/frmPZ.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -20,7 +21,13 @@ namespace {
 // The general ledger's voucher component as the host drives it.
 class GlEditor : public VoucherEditor {
 public:
-    explicit GlEditor(clsPz& pz) : m_pz(pz) {}
+    GlEditor()
+    {
+        QObject::connect(&m_pz, &clsPz::Save, &m_pz,
+                         [this](const RecordSet& lines, bool& IsSuccess) { IsSuccess = m_handler ? m_handler(lines) : true; });
+    }
+
+    clsPz& pz() { return m_pz; }
 
     void prepare(const Session& s, const QString& accountControl) override
     {
@@ -41,10 +48,8 @@ public:
     }
     void ShowMsg(const QString& text) override { m_pz.ShowMsg(text); }
 
-    bool save(const RecordSet& lines) const { return m_handler ? m_handler(lines) : true; }
-
 private:
-    clsPz& m_pz;
+    clsPz m_pz;
     SaveHandler m_handler;
 };
 
@@ -109,20 +114,21 @@ FrmZDKJ::~FrmZDKJ() = default;
 
 bool FrmZDKJ::LoadZZPz()
 {
-    clsPz pz;
-    m_pz = &pz;
-    GlEditor editor(pz);
-    connect(&pz, &clsPz::Save, this, [&editor](const RecordSet& lines, bool& IsSuccess) { IsSuccess = editor.save(lines); });
+    GlEditor editor;
+    m_pz = &editor.pz();
     const bool opened = VoucherEditorHost::LoadZZPz(editor);
     m_pz = nullptr;
     return opened;
 }
+
+std::unique_ptr<VoucherEditor> MakeGlVoucherEditor() { return std::make_unique<GlEditor>(); }
 
 std::unique_ptr<VoucherMakingHost> MakeDesktopVoucherHost() { return std::make_unique<DesktopVoucherHost>(); }
 
 void RegisterVoucherWindows(WindowRegistry& registry)
 {
     RegisterDigsetWindow(registry);
+    RegisterVoucherQueryWindows(registry);
     InstallVoucherMakingHost(MakeDesktopVoucherHost);
     RegisterZdWindows(registry);
 }

@@ -28,6 +28,10 @@ private:
     clsPz* m_pz = nullptr;
 };
 
+// The general ledger's voucher editor for the host of a modification or a
+// reversal (the voucher list's commands).
+std::unique_ptr<VoucherEditor> MakeGlVoucherEditor();
+
 // The desktop's host of a voucher-making run: the shared wait window, the
 // busy pointer, FrmZDKJ on the vouchers made, and the voucher-making list
 // window ("frmZD1") told of each batch saved.
