@@ -66,6 +66,8 @@ QString insertStart(DocTable table, const ColumnValues& names, qsizetype more)
 
 }  // namespace
 
+// A Null value is written NULL into the text and left out of paramsOf, so
+// the two always go together.
 QString insertSql(DocTable table, const ColumnValues& values, const QString& returning)
 {
     // Made for every insert: written straight into one text.

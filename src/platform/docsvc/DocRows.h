@@ -24,8 +24,7 @@ enum class DocTable { OtherHead, OtherLines, SaleHead, SaleLines, CloseHead, Clo
 QString tableName(DocTable table);
 
 // INSERT of the values, with " ON CONFLICT DO NOTHING RETURNING <column>"
-// when a returning column is given. A Null value is written NULL into the
-// text and left out of paramsOf, so the two go together.
+// when a returning column is given.
 QString insertSql(DocTable table, const ColumnValues& values, const QString& returning = QString());
 SqlParams paramsOf(const ColumnValues& values);
 
