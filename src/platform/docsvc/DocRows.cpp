@@ -1,6 +1,7 @@
 #include "platform/docsvc/DocRows.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/NullLiterals.h"
 #include "platform/docsvc/DocSql.h"
 #include "platform/lookups/ArchiveLookups.h"
 #include "platform/text/AmountText.h"
@@ -47,19 +48,33 @@ QString tableName(DocTable table)
     return QString();
 }
 
-QString insertSql(DocTable table, const ColumnValues& values, const QString& returning)
+namespace {
+
+// "INSERT INTO <table> (<names>) VALUES ", the start of every insert.
+QString insertStart(DocTable table, const ColumnValues& names, qsizetype more)
 {
-    // Made for every insert: written straight into one text.
     QString sql = QStringLiteral("INSERT INTO ") + tableName(table) + QStringLiteral(" (");
-    sql.reserve(sql.size() + qsizetype(values.size()) * 16 + 32 + returning.size());
+    sql.reserve(sql.size() + qsizetype(names.size()) * 16 + 16 + more);
     bool first = true;
-    for (const auto& [name, value] : values) {
+    for (const auto& [name, value] : names) {
         if (!std::exchange(first, false)) sql += QStringLiteral(", ");
         sql += name;
     }
-    sql += QStringLiteral(") VALUES (");
-    for (std::size_t i = 0; i < values.size(); ++i) sql += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
-    sql += QLatin1Char(')');
+    sql += QStringLiteral(") VALUES ");
+    return sql;
+}
+
+}  // namespace
+
+// A Null value is written NULL into the text and left out of paramsOf, so
+// the two always go together.
+QString insertSql(DocTable table, const ColumnValues& values, const QString& returning)
+{
+    // Made for every insert: written straight into one text.
+    NullColumns nulls(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) nulls.see(i, values[i].second.variant());
+    QString sql = insertStart(table, values, qsizetype(values.size()) * 6 + 32 + returning.size());
+    sql += QLatin1Char('(') + nulls.marks() + QLatin1Char(')');
     if (!returning.isEmpty()) sql += QStringLiteral(" ON CONFLICT DO NOTHING RETURNING ") + returning;
     return sql;
 }
@@ -67,7 +82,9 @@ QString insertSql(DocTable table, const ColumnValues& values, const QString& ret
 SqlParams paramsOf(const ColumnValues& values)
 {
     SqlParams p;
-    for (const auto& cv : values) p.push_back(cv.second);
+    p.reserve(values.size());
+    for (const auto& cv : values)
+        if (!bindsNull(cv.second.variant())) p.push_back(cv.second);
     return p;
 }
 
@@ -487,14 +504,20 @@ RecordSet insertLines(const Session& s, const LineTable& t, const QList<RowValue
     for (const RowValues& l : lines)
         if (!isDeletedLine(l)) rows << lineValues(t, l, link);
     if (rows.isEmpty()) return RecordSet();
-    QStringList marks;
-    for (size_t i = 0; i < rows.front().size(); ++i) marks << QStringLiteral("?");
-    const QString one = QStringLiteral("(%1)").arg(marks.join(QStringLiteral(", ")));
-    QString sql = insertSql(t.table, rows.front());
-    SqlParams params = paramsOf(rows.front());
-    for (qsizetype i = 1; i < rows.size(); ++i) {
-        sql += QStringLiteral(", ") + one;
-        for (const auto& cv : rows.at(i)) params.push_back(cv.second);
+    // A column Null in every line is written NULL; the others are bound.
+    const std::size_t columns = rows.front().size();
+    NullColumns nulls(columns);
+    for (const ColumnValues& r : rows)
+        for (std::size_t c = 0; c < columns; ++c) nulls.see(c, r[c].second.variant());
+    const QString one = QLatin1Char('(') + nulls.marks() + QLatin1Char(')');
+    QString sql = insertStart(t.table, rows.front(), (one.size() + 2) * rows.size() + 16 + returning.size());
+    SqlParams params;
+    params.reserve(columns * std::size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0) sql += QStringLiteral(", ");
+        sql += one;
+        for (std::size_t c = 0; c < columns; ++c)
+            if (!nulls.isNull(c)) params.push_back(rows.at(i)[c].second);
     }
     const RecordSet stored = docWriteQuery(s, sql + QStringLiteral(" RETURNING ") + returning, params);
     // The lines in the order they were given: their keys rise with it.

@@ -1,6 +1,7 @@
 #include "platform/ledger/LedgerWriter.h"
 
 #include "platform/db/Db.h"
+#include "platform/db/NullLiterals.h"
 #include "platform/ledger/PostingLookups.h"
 #include "platform/ledger/accounts/PartnerAccounts.h"
 #include "platform/session/Session.h"
@@ -16,6 +17,7 @@
 #include <array>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -60,15 +62,15 @@ Row blankRow()
     return r;
 }
 
-// The column list and as many value marks, for the INSERTs below.
-QPair<QString, QString> columnsAndMarks()
+// The column list, for the INSERTs below.
+const QString& columnNames()
 {
-    QStringList names, marks;
-    for (std::string_view c : kColumns) {
-        names << QString::fromLatin1(c.data(), qsizetype(c.size()));
-        marks << QStringLiteral("?");
-    }
-    return {names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))};
+    static const QString names = [] {
+        QStringList list;
+        for (std::string_view c : kColumns) list << QString::fromLatin1(c.data(), qsizetype(c.size()));
+        return list.join(QStringLiteral(", "));
+    }();
+    return names;
 }
 
 // Rows per INSERT: enough that a batch of documents costs a handful of
@@ -78,38 +80,43 @@ QPair<QString, QString> columnsAndMarks()
 // rows of 61 columns the batch audit of receipts took 1.7 times as long).
 constexpr size_t kRowsPerInsert = 100;
 
-// The INSERT of `rows` rows; one text per count, so each stays prepared.
-QString insertSql(int rows)
+// The columns Null in every row, written NULL into the text (most of a
+// row's 61 are); the other values go onto params. One text per count of
+// rows and set of Null columns, each kept prepared.
+QString valuesOf(std::span<const Row> rows, SqlParams& params)
 {
-    static const auto [names, marks] = columnsAndMarks();
-    QString sql = QStringLiteral("INSERT INTO Ap_Detail (%1) VALUES ").arg(names);
-    const QString one = QStringLiteral("(%1)").arg(marks);
-    for (int i = 0; i < rows; ++i) {
-        if (i > 0) sql += QStringLiteral(", ");
-        sql += one;
+    NullColumns nulls(kColumnCount);
+    for (const Row& r : rows)
+        for (int c = 0; c < kColumnCount; ++c) nulls.see(size_t(c), r[size_t(c)]);
+    const QString one = nulls.marks();
+    QString text;
+    text.reserve((one.size() + 4) * qsizetype(rows.size()));
+    for (const Row& r : rows) {
+        if (!text.isEmpty()) text += QStringLiteral(", ");
+        text += QLatin1Char('(') + one + QLatin1Char(')');
+        for (int c = 0; c < kColumnCount; ++c)
+            if (!nulls.isNull(size_t(c))) params.emplace_back(r[size_t(c)]);
     }
-    return sql;
+    return text;
 }
 
-SqlParams paramsOf(const Row& r)
+// The INSERT of the rows.
+QString insertSql(const std::vector<Row>& rows, SqlParams& params)
 {
-    SqlParams params;
-    params.reserve(r.size() + 3);
-    for (const QVariant& v : r) params.emplace_back(v);
-    return params;
+    params.reserve(params.size() + rows.size() * size_t(kColumnCount));
+    return QStringLiteral("INSERT INTO Ap_Detail (") + columnNames() + QStringLiteral(") VALUES ") + valuesOf(rows, params);
 }
 
 // The insert of a document's first own row: it writes nothing when the
 // document already has own rows, so the check costs no statement of its own.
-const QString& guardedInsertSql()
+// The guard's three values follow the row's.
+QString guardedInsertSql(const Row& r, SqlParams& params)
 {
-    static const QString sql = [] {
-        const auto [names, marks] = columnsAndMarks();
-        return QStringLiteral("INSERT INTO Ap_Detail (%1) SELECT %2 WHERE NOT EXISTS "
-                              "(SELECT 1 FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ?)")
-            .arg(names, marks);
-    }();
-    return sql;
+    QString values = valuesOf(std::span<const Row>(&r, 1), params);
+    // "(marks)" without its brackets for the SELECT list.
+    values = values.mid(1, values.size() - 2);
+    return QStringLiteral("INSERT INTO Ap_Detail (") + columnNames() + QStringLiteral(") SELECT ") + values
+        + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ?)");
 }
 
 // A text as it is (an unset text is empty, not Null).
@@ -171,11 +178,12 @@ public:
         }
         flush();
         const OwnPosting own = *std::exchange(m_firstOwn, std::nullopt);
-        SqlParams params = paramsOf(r);
+        SqlParams params;
+        const QString sql = guardedInsertSql(r, params);
         params.emplace_back(sideText(own.side));
         params.emplace_back(own.type);
         params.emplace_back(own.cancelNo());
-        if (docWrite(m_s, guardedInsertSql(), params) == 0)
+        if (docWrite(m_s, sql, params) == 0)
             throw Error(kLedgerError, QStringLiteral("WriteOwnRows"),
                         QStringLiteral("单据%1%2已经记账。").arg(own.type, own.number));
     }
@@ -185,10 +193,8 @@ public:
     {
         if (m_pending.empty()) return;
         SqlParams params;
-        params.reserve(m_pending.size() * size_t(kColumnCount));
-        for (const Row& r : m_pending)
-            for (const QVariant& v : r) params.emplace_back(v);
-        docWrite(m_s, insertSql(int(m_pending.size())), params);
+        const QString sql = insertSql(m_pending, params);
+        docWrite(m_s, sql, params);
         m_pending.clear();
     }
 

@@ -393,6 +393,39 @@ TEST_F(RowLayerTest, ANewLinkMovesEveryKeptLine)
     EXPECT_EQ(linesOf(QStringLiteral("R02")), (QStringList{"a 10.00", "b 20.00"}));
 }
 
+// A column empty in every line goes into the insert's text as NULL; one
+// empty in some lines only stays bound, so each line reads back as given.
+TEST_F(RowLayerTest, LinesInsertedTogetherReadBackWithTheirOwnEmptyValues)
+{
+    head(QStringLiteral("1"));
+    QString sql;
+    s.beforeWrite = [&sql](const QString& text) { sql = text; };
+    QList<RowValues> body{row(0, QStringLiteral("a"), QStringLiteral("10")), row(0, QString(), QStringLiteral("20")),
+                          row(0, QStringLiteral("c"), QString())};
+    body[1].set(QStringLiteral("cItemCode"), QStringLiteral("I2"));
+    const RecordSet stored = insertLines(s, otherdoc::lineTable(), body, QStringLiteral("R01"));
+    ASSERT_EQ(stored.recordCount(), 3);
+    const QStringList columns{"cDigest", "iAmount", "cItemCode", "cItemName", "iAmount_s"};
+    const QList<QStringList> expected{{"a", "100000", "", "", ""}, {"", "200000", "I2", "", ""}, {"c", "0", "", "", ""}};
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        QStringList got;
+        for (const QString& c : columns) got << stored.at(r, c).toString();
+        EXPECT_EQ(got, expected[r]);
+        EXPECT_EQ(stored.at(r, QStringLiteral("cDigest")).isNull(), r == 1);
+        EXPECT_EQ(stored.at(r, QStringLiteral("cItemCode")).isNull(), r != 1);
+        EXPECT_TRUE(stored.at(r, QStringLiteral("cItemName")).isNull());
+        EXPECT_TRUE(stored.at(r, QStringLiteral("iAmount_s")).isNull());
+    }
+    // Every line has as many values bound and as many NULLs written.
+    const QString values = sql.section(QStringLiteral(" VALUES "), 1).section(QStringLiteral(" RETURNING "), 0, 0);
+    const QStringList lines = values.mid(1, values.size() - 2).split(QStringLiteral("), ("));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("NULL")));
+    EXPECT_EQ(lines[1], lines[0]);
+    EXPECT_EQ(lines[2], lines[0]);
+}
+
 TEST_F(RowLayerTest, HeadWritesNeedTheVersionAndTheAuditState)
 {
     struct Case {

@@ -469,6 +469,43 @@ TEST_F(LedgerWriterTest, OwnPostingHasNoFilterAndIsWrittenOncePerSide)
     EXPECT_EQ(rowCount(), 2);
 }
 
+// An own posting's rows after the first go in one INSERT, with the columns
+// empty in all of them written as NULL: a column filled on some rows only
+// keeps each row's own value.
+TEST_F(LedgerWriterTest, OwnRowsWrittenTogetherKeepEachRowsEmptyColumns)
+{
+    clsBill b = fullBill(Side::AR);
+    b.cCoVouchType.clear();
+    b.cCoVouchID.clear();
+    b.cProcStyle = b.cVouchType;
+    b.cCancelNo = "JZ" + b.cVouchType + b.cVouchID;
+    b.InvList = std::make_shared<clsBillInvList>();
+    const auto lineWith = [](const QString& inventory, const QString& item, const QString& contract) {
+        auto l = fullLine();
+        l->cInvCode = inventory;
+        l->cItemCode = item;
+        l->cContractID = contract;
+        return l;
+    };
+    b.InvList->Add(lineWith("I001", "X1", ""));
+    b.InvList->Add(lineWith("", "", ""));
+    b.InvList->Add(lineWith("I003", "", ""));
+    b.InvList->Add(lineWith("", "X4", ""));
+    committed([&] { WriteOwnRows(session(), b); });
+    ASSERT_EQ(rowCount(), 4);
+    const RecordSet rs = rows();
+    const char* inventories[] = {"I001", kNull, "I003", kNull};
+    const char* items[] = {"X1", kNull, kNull, "X4"};
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(cell(rs, r, "cInvCode"), inventories[r]);
+        EXPECT_EQ(cell(rs, r, "cItemCode"), items[r]);
+        EXPECT_EQ(cell(rs, r, "cContractID"), kNull);
+        EXPECT_EQ(cell(rs, r, "iBVid"), "501");
+        EXPECT_EQ(cell(rs, r, "iDAmount"), "355.0000");
+    }
+}
+
 TEST_F(LedgerWriterTest, WritersOutsideATransactionRaiseAndWriteNothing)
 {
     clsBill b = fullBill(Side::AR);
