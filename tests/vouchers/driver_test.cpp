@@ -738,6 +738,25 @@ protected:
         return out;
     }
 
+    // The lines in account order, as one text.
+    static std::string sorted(QStringList lines)
+    {
+        lines.sort();
+        return lines.join(u',').toStdString();
+    }
+
+    // Makes the voucher of an audited document at once and saves it in the
+    // editor; the saved voucher's id, empty when none was saved.
+    QString makeAndSave(Side side, const QString& type, const QString& cancelNo, const QString& number)
+    {
+        host.saved.clear();
+        sink->clear();
+        saveTheVoucher(number);
+        EXPECT_FALSE(MakeProcPZ(run(side), type, cancelNo, number, host));
+        EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
+        return host.saved.size() == 1 ? host.saved.front() : QString();
+    }
+
     // Saves the one waiting voucher, checking first that it balances.
     void saveTheVoucher(const QString& number)
     {
@@ -772,19 +791,10 @@ TEST_F(InvoiceVoucherTest, AnAuditedInvoiceBecomesOneVoucherOnTheSettingsAccount
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type.toStdString());
         const QString cancelNo = QStringLiteral("JZ") + c.type + c.number;
-        host.saved.clear();
-        sink->clear();
-        saveTheVoucher(c.number);
-        EXPECT_FALSE(MakeProcPZ(run(c.side), c.type, cancelNo, c.number, host));
-        EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
-        ASSERT_EQ(host.saved.size(), 1);
-        const QString v = host.saved.front();
+        const QString v = makeAndSave(c.side, c.type, cancelNo, c.number);
+        ASSERT_FALSE(v.isEmpty());
         // The merged lines in any order.
-        QStringList lines = voucherLines(v);
-        QStringList expected = c.lines;
-        lines.sort();
-        expected.sort();
-        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(sorted(voucherLines(v)), sorted(c.lines));
         // Own rows and lines carry the voucher; the controlled account is
         // written back to the lines.
         EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cCancelNo = ? AND (cPZID IS NULL OR cPZID <> ?)", {cancelNo, v}), 0);
@@ -971,18 +981,9 @@ TEST_F(SettlementVoucherTest, EachAuditedDocumentBecomesOneVoucherAndCarriesItsL
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString cancelNo = QStringLiteral("JZ") + c.type + c.number;
-        host.saved.clear();
-        sink->clear();
-        saveTheVoucher(c.number);
-        EXPECT_FALSE(MakeProcPZ(run(c.side), c.type, cancelNo, c.number, host));
-        EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
-        ASSERT_EQ(host.saved.size(), 1);
-        const QString v = host.saved.front();
-        QStringList lines = voucherLines(v);
-        QStringList expected = c.lines;
-        lines.sort();
-        expected.sort();
-        EXPECT_EQ(lines.join(u',').toStdString(), expected.join(u',').toStdString());
+        const QString v = makeAndSave(c.side, c.type, cancelNo, c.number);
+        ASSERT_FALSE(v.isEmpty());
+        EXPECT_EQ(sorted(voucherLines(v)), sorted(c.lines));
         EXPECT_EQ(rowsText(c.written, {c.key}, v).toStdString(), c.expected.toStdString());
         // Every row of the posting carries the voucher; its own rows the
         // line of their account.

@@ -3,6 +3,7 @@
 // Yes: the run's own entry builders make the voucher the general ledger's
 // editor shows, balanced on the settings' accounts, and the clerk saves it;
 // the document and its own rows then carry the voucher.
+#include "documents/windows/CardFixture.h"
 #include "documents/windows/frmVouchLr.h"
 #include "platform/db/Db.h"
 #include "platform/gl/windows/frmPz.h"
@@ -48,26 +49,6 @@ protected:
         loginSupervisor(side);
         if (!settings) AddDemoAccountSettings(db());
         settings = true;
-    }
-
-    static void click(QAction* a, const char* key)
-    {
-        ASSERT_TRUE(a) << key;
-        ASSERT_TRUE(a->isEnabled()) << key;
-        a->trigger();
-        QApplication::processEvents();
-    }
-    static void head(ctlVoucher& card, const char* key, const QString& text)
-    {
-        QString refusal;
-        EXPECT_TRUE(card.model().editHead(QLatin1String(key), text, &refusal)) << key << ": " << refusal.toStdString();
-    }
-    static void line(ctlVoucher& card, int row, const char* key, const QString& text)
-    {
-        const int column = card.model().bodyColumn(QLatin1String(key));
-        ASSERT_GE(column, 0) << key;
-        QString refusal;
-        EXPECT_TRUE(card.model().editBody(row, column, text, &refusal)) << key << ": " << refusal.toStdString();
     }
 
     // What the editor showed and whether its save went through; pictures
@@ -132,12 +113,12 @@ TEST_F(CardVoucherTest, AnOtherDocumentAuditedOnItsCardIsSavedAsAVoucher)
     document->show();
     QApplication::processEvents();
     ctlVoucher& card = *document->card();
-    head(card, "cDwCode", QStringLiteral("C001"));
-    head(card, "iAmount_f", QStringLiteral("300"));
-    head(card, "cDigest", QStringLiteral("代垫运费"));
-    click(document->button(QStringLiteral("AddLine")), "AddLine");
-    line(card, 1, "cCode", QStringLiteral("6051"));
-    click(document->button(QStringLiteral("Save")), "Save");
+    editCardHead(card, "cDwCode", QStringLiteral("C001"));
+    editCardHead(card, "iAmount_f", QStringLiteral("300"));
+    editCardHead(card, "cDigest", QStringLiteral("代垫运费"));
+    clickEnabled(document->button(QStringLiteral("AddLine")), "AddLine");
+    EXPECT_TRUE(editCardBody(card, 1, "cCode", QStringLiteral("6051")));
+    clickEnabled(document->button(QStringLiteral("Save")), "Save");
     ASSERT_EQ(document->iVoucherState, 0) << sink().prompts().join(u'|').toStdString();
     const QString link = document->LinkID;
 
@@ -145,7 +126,7 @@ TEST_F(CardVoucherTest, AnOtherDocumentAuditedOnItsCardIsSavedAsAVoucher)
     sink().expect(QStringLiteral("是否立即制单？"), mb::IdYes);
     Shown shown;
     const ModalHandlerScope editor = saveInEditor(shown, QStringLiteral("entries-other-document-voucher"));
-    click(document->button(QStringLiteral("Sign")), "Sign");
+    clickEnabled(document->button(QStringLiteral("Sign")), "Sign");
 
     EXPECT_EQ(shown.unbalanced, QString());
     shown.lines.sort();
@@ -189,13 +170,13 @@ TEST_F(CardVoucherTest, AReceiptAndAPaymentAuditedOnTheirCardsAreSavedAsVouchers
         bill->show();
         QApplication::processEvents();
         ctlVoucher& card = *bill->card();
-        head(card, "cDwCode", QLatin1String(c.partner));
-        head(card, "cSSCode", QStringLiteral("202"));
-        head(card, "iAmount_f", QStringLiteral("300"));
-        line(card, 1, "iAmt_f", QStringLiteral("200"));
-        click(bill->button(QStringLiteral("AddLine")), "AddLine");
-        line(card, 2, "cType", QString::fromUtf8(c.advance));
-        click(bill->button(QStringLiteral("Save")), "Save");
+        editCardHead(card, "cDwCode", QLatin1String(c.partner));
+        editCardHead(card, "cSSCode", QStringLiteral("202"));
+        editCardHead(card, "iAmount_f", QStringLiteral("300"));
+        EXPECT_TRUE(editCardBody(card, 1, "iAmt_f", QStringLiteral("200")));
+        clickEnabled(bill->button(QStringLiteral("AddLine")), "AddLine");
+        EXPECT_TRUE(editCardBody(card, 2, "cType", QString::fromUtf8(c.advance)));
+        clickEnabled(bill->button(QStringLiteral("Save")), "Save");
         ASSERT_EQ(bill->iVoucherState, 0) << sink().prompts().join(u'|').toStdString();
         const qint64 id = bill->LinkID.toLongLong();
         const QString number = db().scalar(QStringLiteral("SELECT cVouchID FROM Ap_CloseBill WHERE iID = ?"), {id}).toString();
@@ -204,7 +185,7 @@ TEST_F(CardVoucherTest, AReceiptAndAPaymentAuditedOnTheirCardsAreSavedAsVouchers
         sink().expect(QStringLiteral("是否立即制单？"), mb::IdYes);
         Shown shown;
         const ModalHandlerScope editor = saveInEditor(shown, QLatin1String(c.picture));
-        click(bill->button(QStringLiteral("Sign")), "Sign");
+        clickEnabled(bill->button(QStringLiteral("Sign")), "Sign");
 
         EXPECT_EQ(shown.unbalanced, QString());
         shown.lines.sort();
