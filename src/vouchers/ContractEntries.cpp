@@ -69,7 +69,10 @@ void MakeContractEntries(EntryLookups& k, const clsZD& request, RecordSet rows, 
         e.coutbillsign = QStringLiteral("60");
         e.doutdate = rows[QStringLiteral("dVouchDate")].toDate();
         e.cDigest = text(rows, "cDigest");
-        e.nfrat = EntryRate(s, text(rows, "cExch_Name"), rows[QStringLiteral("iExchRate")].toDouble());
+        // A settlement without currency is in the local one, as the
+        // settlement's service reads it.
+        const QString currency = text(rows, "cExch_Name").trimmed();
+        e.nfrat = EntryRate(s, currency.isEmpty() ? s.localCurrency : currency, rows[QStringLiteral("iExchRate")].toDouble());
         e.cdept_id = text(rows, "cDeptCode");
         e.cPerson_id = text(rows, "cPerson");
         if (ap)

@@ -24,6 +24,26 @@ QString text(const RecordSet& rows, const char* column) { return rows[QLatin1Str
 // A partner column of a row, empty when the column is Null or blank.
 QString partnerOf(const RecordSet& rows, const char* column) { return text(rows, column).trimmed(); }
 
+// The head or settlement entry: the first of its request, linked to its
+// table by the key column.
+clsFL firstEntry(const clsZD& request, const QString& table, const QString& field, int link)
+{
+    clsFL e = NewEntry(request);
+    e.inid = 1;
+    e.cTableName = table;
+    e.cFieldName = field;
+    e.iLink = link;
+    return e;
+}
+
+// A document or bill not found: its first entry alone, without amounts,
+// which assembly drops.
+void appendNotFound(clsFLList& entries, clsFL e, const EditFlags& flags)
+{
+    ApplyEditFlags(e, flags);
+    append(entries, e);
+}
+
 }  // namespace
 
 // ---- other documents ------------------------------------------------------
@@ -52,16 +72,10 @@ void MakeDocumentEntries(EntryLookups& k, const clsZD& request, DocumentRows row
     EditFlags flags;
     GetEditFlags(s, request.cProcStyle, QStringLiteral("AR"), flags);
 
-    clsFL h = NewEntry(request);
-    h.inid = 1;
-    h.cTableName = QStringLiteral("AP_Vouch");
-    h.cFieldName = QStringLiteral("Auto_id");
-    h.iLink = 0;
+    clsFL h = firstEntry(request, QStringLiteral("AP_Vouch"), QStringLiteral("Auto_id"), 0);
     RecordSet& head = rows.head;
     if (head.isEmpty()) {
-        // Not found: the head entry without amounts, which assembly drops.
-        ApplyEditFlags(h, flags);
-        append(entries, h);
+        appendNotFound(entries, h, flags);
         return;
     }
     head.moveFirst();
@@ -166,16 +180,9 @@ void MakeReceiptEntries(EntryLookups& k, const clsZD& request, RecordSet rows, c
 
     EditFlags flags;
     GetEditFlags(s, request.cProcStyle, QStringLiteral("JS"), flags);
-    clsFL b = NewEntry(request);
-    b.inid = 1;
-    b.cTableName = QStringLiteral("AP_CloseBill");
-    b.cFieldName = QStringLiteral("iID");
-    b.iLink = 6;
+    clsFL b = firstEntry(request, QStringLiteral("AP_CloseBill"), QStringLiteral("iID"), 6);
     if (rows.isEmpty()) {
-        // Not found: the settlement entry without amounts, which assembly
-        // drops.
-        ApplyEditFlags(b, flags);
-        append(entries, b);
+        appendNotFound(entries, b, flags);
         return;
     }
 

@@ -213,6 +213,14 @@ QString keyColumn(const QString& table, const QString& field)
     return QString();
 }
 
+// A balance line's key as the lines keep it: the builders give it in
+// braces.
+QString bareGuid(const QString& key)
+{
+    const QString k = key.trimmed();
+    return k.startsWith(QLatin1Char('{')) && k.endsWith(QLatin1Char('}')) ? k.mid(1, k.size() - 2) : k;
+}
+
 // A whole-number key binds as a number, so it compares on both databases.
 SqlValue keyValue(const QString& key)
 {
@@ -382,7 +390,7 @@ bool WriteBackBills(const Session& s, const QString& workTable1, const QString& 
                 const QString balanceKey = keyColumn(QStringLiteral("CM_BALANCES"), text(rows, r, "cFieldName"));
                 if (!balanceKey.isEmpty()) {
                     sql = QStringLiteral("UPDATE CM_Balances SET cKmCode = ? WHERE %1 = ?").arg(balanceKey);
-                    params = {account, key};
+                    params = {account, bareGuid(key)};
                 }
             }
         }

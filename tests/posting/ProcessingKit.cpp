@@ -70,7 +70,7 @@ Session ProcessingFixture::session(Side side) const
 }
 
 QString ProcessingFixture::otherDoc(Side side, const QString& type, const QString& partner, const char* amount, bool debit,
-                                    const QDate& date, const QString& currency, int rate)
+                                    const QDate& date, const QString& currency, int rate, const QDomDocument& lines)
 {
     const Session s = session(side);
     const QString a = QString::fromLatin1(amount);
@@ -83,7 +83,7 @@ QString ProcessingFixture::otherDoc(Side side, const QString& type, const QStrin
                         GeneratedHead({{"cVouchType", type}, {"dVouchDate", date.toString(Qt::ISODate)}, {"cDwCode", partner},
                                 {"cexch_name", cur}, {"iExchRate", QString::number(rate)}, {"bd_c", debit ? "True" : "False"},
                                 {"iAmount", local}, {"iAmount_f", a}, {"cDigest", "期初"}}),
-                        QDomDocument(), bill, err, sideText(side)))
+                        lines, bill, err, sideText(side)))
         throw std::runtime_error(("other document: " + err).toStdString());
     ApVouchBO bo;
     bo.init(s);
@@ -111,10 +111,9 @@ GeneratedBill ProcessingFixture::closeBill(Side side, const QString& type, const
         r.setAttribute(QStringLiteral("iAmt"), money(amount).multipliedBy(rate).toString(2));
         r.setAttribute(QStringLiteral("iAmt_f"), QString::fromLatin1(amount));
         data.appendChild(r);
-        if (kind != 2) {
-            total += money(amount).multipliedBy(rate);
-            totalF += money(amount);
-        }
+        // The head is the sum of every line, fees included.
+        total += money(amount).multipliedBy(rate);
+        totalF += money(amount);
     }
     GeneratedBill bill;
     QString err;

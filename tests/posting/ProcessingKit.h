@@ -11,6 +11,7 @@
 #include "support/LoginEnv.h"
 #include "support/ScriptedSink.h"
 
+#include <QDomDocument>
 #include <QString>
 #include <gtest/gtest.h>
 #include <memory>
@@ -42,9 +43,10 @@ protected:
     // An audited other document made and audited through the service; its
     // number.
     // A currency other than the local one takes the rate (local = amount x
-    // rate).
+    // rate). Lines, when given, are the service's rows as they stand.
     QString otherDoc(Side side, const QString& type, const QString& partner, const char* amount, bool debit,
-                     const QDate& date = day(3, 10), const QString& currency = QString(), int rate = 1);
+                     const QDate& date = day(3, 10), const QString& currency = QString(), int rate = 1,
+                     const QDomDocument& lines = QDomDocument());
     // An audited receipt or payment with one line per (kind, amount); its
     // bill.
     GeneratedBill closeBill(Side side, const QString& type, const QString& partner,

@@ -158,6 +158,23 @@ protected:
                   "WHERE d.cPZID = b.cPZID)")
             > 0)
             out << "I9 receipt linked to a voucher no row has";
+        // Other documents, receipts and payments, contract settlements: the
+        // mark is the voucher of the own rows, and only an audited one has
+        // it.
+        for (const auto& [name, sql] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"other document", "SELECT COUNT(*) FROM Ap_Vouch h JOIN Ap_Detail d ON d.cFlag = h.cFlag "
+                                    "AND d.cProcStyle = h.cVouchType AND d.cCancelNo = 'JZ' || h.cVouchType || h.cVouchID "
+                                    "WHERE COALESCE(h.cPZID, '') <> COALESCE(d.cPZID, '') "
+                                    "OR (h.cPZID IS NOT NULL AND COALESCE(h.cCheckMan, '') = '')"},
+                 {"receipt", "SELECT COUNT(*) FROM Ap_CloseBill h JOIN Ap_Detail d ON d.cFlag = h.cFlag "
+                             "AND d.cProcStyle = h.cVouchType AND d.cCancelNo = 'JZ' || h.cVouchType || h.cVouchID "
+                             "WHERE COALESCE(h.cPZID, '') <> COALESCE(d.cPZID, '') "
+                             "OR (h.cPZID IS NOT NULL AND COALESCE(h.cCheckMan, '') = '')"},
+                 {"contract settlement", "SELECT COUNT(*) FROM CM_Balance h JOIN Ap_Detail d ON d.cFlag = h.cFlag "
+                                         "AND d.cProcStyle = '60' AND d.cCancelNo = 'JZ60' || h.cBalanceID "
+                                         "WHERE COALESCE(h.cPZID, '') <> COALESCE(d.cPZID, '') "
+                                         "OR (h.cPZID IS NOT NULL AND COALESCE(h.cAdmin, '') = '')"}})
+            if (count(QString::fromLatin1(sql)) > 0) out << QStringLiteral("I9 %1 and its own rows disagree").arg(QLatin1String(name));
         return out.join(QLatin1Char('\n'));
     }
 

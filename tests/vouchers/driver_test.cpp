@@ -5,6 +5,8 @@
 // script that saves through the general ledger's voucher store.
 #include "EditorKit.h"
 
+#include "platform/contract/ContractSettlements.h"
+#include "platform/docsvc/balance/ContractBalanceBO.h"
 #include "platform/docsvc/batch/DocumentOpsOf.h"
 #include "platform/gl/ZzPub.h"
 #include "support/EntryBalance.h"
@@ -627,6 +629,25 @@ protected:
         return out;
     }
 
+    // The lines in account order, as one text.
+    static std::string sorted(QStringList lines)
+    {
+        lines.sort();
+        return lines.join(u',').toStdString();
+    }
+
+    // Makes the voucher of an audited document at once and saves it in the
+    // editor; the saved voucher's id, empty when none was saved.
+    QString makeAndSave(Side side, const QString& type, const QString& cancelNo, const QString& number)
+    {
+        host.saved.clear();
+        sink->clear();
+        saveTheVoucher(number);
+        EXPECT_FALSE(MakeProcPZ(run(side), type, cancelNo, number, host));
+        EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
+        return host.saved.size() == 1 ? host.saved.front() : QString();
+    }
+
     // Saves the one waiting voucher, checking first that it balances.
     void saveTheVoucher(const QString& number)
     {
@@ -661,19 +682,10 @@ TEST_F(InvoiceVoucherTest, AnAuditedInvoiceBecomesOneVoucherOnTheSettingsAccount
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type.toStdString());
         const QString cancelNo = QStringLiteral("JZ") + c.type + c.number;
-        host.saved.clear();
-        sink->clear();
-        saveTheVoucher(c.number);
-        EXPECT_FALSE(MakeProcPZ(run(c.side), c.type, cancelNo, c.number, host));
-        EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
-        ASSERT_EQ(host.saved.size(), 1);
-        const QString v = host.saved.front();
+        const QString v = makeAndSave(c.side, c.type, cancelNo, c.number);
+        ASSERT_FALSE(v.isEmpty());
         // The merged lines in any order.
-        QStringList lines = voucherLines(v);
-        QStringList expected = c.lines;
-        lines.sort();
-        expected.sort();
-        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(sorted(voucherLines(v)), sorted(c.lines));
         // Own rows and lines carry the voucher; the controlled account is
         // written back to the lines.
         EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cCancelNo = ? AND (cPZID IS NULL OR cPZID <> ?)", {cancelNo, v}), 0);
@@ -743,5 +755,137 @@ TEST_F(InvoiceVoucherTest, ChosenSummaryAndCodeRemarksReachTheSavedVoucher)
         const bool receivable = lines.at(i, 0).toString() == QLatin1String("112201");
         EXPECT_EQ(lines.at(i, 2).toString(), receivable ? QStringLiteral("C001") : QString());
         EXPECT_EQ(lines.at(i, 3).toString(), receivable ? QStringLiteral("01") : QString());
+    }
+}
+
+// Audited other documents, receipts and payments and contract settlements
+// made into vouchers by their own builders, through the driver and the
+// editor's host, and what the save writes back to them.
+class SettlementVoucherTest : public InvoiceVoucherTest {
+protected:
+    SettlementVoucherTest()
+    {
+        for (const auto& [code, name, side, partner] : std::initializer_list<std::tuple<const char*, const char*, const char*, const char*>>{
+                 {"2203", "预收账款", "AR", "bcus"}, {"112301", "预付账款", "AP", "bsup"}})
+            conn->insertRow("code", {{"ccode", code}, {"ccode_name", name}, {"bend", 1}, {"cother", side}, {partner, 1}});
+        conn->exec("UPDATE code SET bsup = 1 WHERE ccode = '2202'");
+        basicAccount("41", "2203", "112301");
+        basicAccount("50", "6603", "6603");
+        basicAccount("51", "6001", "1402");
+        conn->insertRow("Ap_SStyleCode", {{"cSettleStyle", "2"}, {"cExch_Name", "人民币"}, {"cCode", "1002"}, {"cFlag", "AR"}});
+    }
+
+    // An audited other document of the side's first partner, one line per
+    // (account, amount) on the side opposite to its head; its number.
+    QString document(Side side, const QString& type, const std::vector<std::pair<const char*, const char*>>& lines,
+                     const QString& currency = QString(), int rate = 1)
+    {
+        Money total;
+        QDomDocument body;
+        for (const auto& [account, amount] : lines) {
+            AddGeneratedLine(body, {{"cCode", account}, {"cDigest", "运费"}, {"iAmount", money(amount).multipliedBy(rate).toString(2)},
+                                    {"iAmount_f", amount}});
+            total += money(amount);
+        }
+        const QByteArray head = total.toString(2).toLatin1();
+        return otherDoc(side, type, side == Side::AP ? QStringLiteral("V001") : QStringLiteral("C001"), head.constData(),
+                        side == Side::AR, day(6, 10), currency, rate, body);
+    }
+
+    // An audited contract settlement of the side's first partner, one line
+    // per amount, none with an account of its own; its number.
+    QString settlement(Side side, const std::vector<const char*>& amounts)
+    {
+        SettlementSpec spec;
+        spec.side = side;
+        spec.number = QStringLiteral("HJ-") + sideText(side);
+        spec.date = day(6, 12);
+        spec.partner = side == Side::AP ? QStringLiteral("V001") : QStringLiteral("C001");
+        spec.department = QStringLiteral("01");
+        spec.maker = QStringLiteral("合同管理员");
+        for (const char* a : amounts) spec.lines << SettlementLine{money(a), Money(), QStringLiteral("I001"), QString(), 1, {}};
+        Transaction t(*conn);
+        AddContractSettlement(*conn, spec);
+        QString reply;
+        const DocAnswer a = ContractBalanceBO(session(side)).audit({spec.number, false, std::nullopt}, reply);
+        if (!a.ok) throw std::runtime_error(("contract: " + a.reason + " " + reply).toStdString());
+        t.commit();
+        return spec.number;
+    }
+
+    // The rows of a statement as text: cells by "|", rows by ";", the
+    // voucher id as "V".
+    QString rowsText(const QString& sql, const SqlParams& params, const QString& voucher) const
+    {
+        const RecordSet r = conn->query(sql, params);
+        QStringList rows;
+        for (int i = 0; i < r.recordCount(); ++i) {
+            QStringList cells;
+            for (int c = 0; c < r.fieldCount(); ++c) {
+                const QString cell = r.at(i, c).toString();
+                cells << (!voucher.isEmpty() && cell == voucher ? QStringLiteral("V") : cell);
+            }
+            rows << cells.join(u'|');
+        }
+        return rows.join(u';');
+    }
+};
+
+TEST_F(SettlementVoucherTest, EachAuditedDocumentBecomesOneVoucherAndCarriesItsLinks)
+{
+    struct Case {
+        const char* name;
+        Side side;
+        QString type;
+        QString number;
+        QStringList lines;  // the saved voucher's lines, in any order
+        QString written;    // what the write-back left in the document, by its key
+        SqlValue key;
+        QString expected;
+    };
+    const GeneratedBill receipt = closeBill(Side::AR, QStringLiteral("48"), QStringLiteral("C001"), {{2, "10"}, {0, "100"}, {1, "50"}}, day(6, 11));
+    const GeneratedBill payment = closeBill(Side::AR, QStringLiteral("49"), QStringLiteral("C001"), {{0, "40"}}, day(6, 11));
+    const QString bill = QStringLiteral("SELECT h.cPZID, h.cCode, l.iType, l.cKm FROM Ap_CloseBill h JOIN Ap_CloseBills l "
+                                        "ON l.iID = h.iID WHERE h.iID = ? ORDER BY l.ID");
+    const QString documentOf = QStringLiteral("SELECT cPZID, cCode FROM Ap_Vouch WHERE cFlag = '%1' AND cVouchID = ?");
+    const QString balance = QStringLiteral("SELECT h.cPZID, l.cKmCode FROM CM_Balance h JOIN CM_Balances l "
+                                           "ON l.cBalanceID = h.cBalanceID WHERE h.cBalanceID = ? ORDER BY l.balancesguid");
+    const QString receivable = document(Side::AR, QStringLiteral("R0"), {{"6001", "80"}, {"6603", "20"}}, QStringLiteral("美元"), 7);
+    const QString payable = document(Side::AP, QStringLiteral("P0"), {{"1402", "300"}});
+    const QString contractAr = settlement(Side::AR, {"500", "300"});
+    const QString contractAp = settlement(Side::AP, {"200", "100"});
+    const Case cases[] = {
+        {"other receivable in US dollars", Side::AR, "R0", receivable,
+         {"112201 D700.00/100.00", "6001 C560.00/80.00", "6603 C140.00/20.00"}, documentOf.arg("AR"), receivable, "V|112201"},
+        {"other payable", Side::AP, "P0", payable, {"2202 C300.00/0.00", "1402 D300.00/0.00"}, documentOf.arg("AP"), payable,
+         "V|2202"},
+        {"receipt of every line type", Side::AR, "48", receipt.cVouchID,
+         {"1002 D160.00/0.00", "6603 C10.00/0.00", "1122 C100.00/0.00", "2203 C50.00/0.00"}, bill, receipt.iID,
+         "V|1002|2|;V|1002|0|1122;V|1002|1|2203"},
+        {"payment on receivables", Side::AR, "49", payment.cVouchID, {"1002 D-40.00/0.00", "1122 C-40.00/0.00"}, bill,
+         payment.iID, "V|1002|0|1122"},
+        {"contract settlement on receivables", Side::AR, "60", contractAr, {"6001 C800.00/0.00", "1122 D800.00/0.00"}, balance,
+         contractAr, "V|1122;V|1122"},
+        {"contract settlement on payables", Side::AP, "60", contractAp, {"1402 D300.00/0.00", "2202 C300.00/0.00"}, balance,
+         contractAp, "V|2202;V|2202"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString cancelNo = QStringLiteral("JZ") + c.type + c.number;
+        const QString v = makeAndSave(c.side, c.type, cancelNo, c.number);
+        ASSERT_FALSE(v.isEmpty());
+        EXPECT_EQ(sorted(voucherLines(v)), sorted(c.lines));
+        EXPECT_EQ(rowsText(c.written, {c.key}, v).toStdString(), c.expected.toStdString());
+        // Every row of the posting carries the voucher; its own rows the
+        // line of their account.
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cCancelNo = ? AND (cPZID IS NULL OR cPZID <> ?)", {cancelNo, v}), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail d WHERE d.cCancelNo = ? AND d.iFlag = 0 AND NOT EXISTS "
+                        "(SELECT 1 FROM GL_accvouch g WHERE g.coutno_id = ? AND g.inid = d.ino_id AND g.ccode = d.cCode)",
+                        {cancelNo, v}),
+                  0);
+        EXPECT_GT(count("SELECT COUNT(*) FROM Ap_Detail WHERE cCancelNo = ? AND iFlag = 0", {cancelNo}), 0);
+        EXPECT_EQ(brokenLinks().toStdString(), std::string());
+        EXPECT_TRUE(locks->mine.empty());
+        EXPECT_TRUE(claims->held.empty());
     }
 }
