@@ -1,6 +1,7 @@
 // One automatic write-off over every customer of a company-sized account
-// set (the scale set: receipts of one line against sales invoices and
-// other documents, most of them audited). The baseline does the same on a
+// set: N audited receipts of one line against open audited sales invoices
+// of one line, N / 10 customers, nine invoices to a receipt, so that the
+// ledger holds 10 N rows before the run. The baseline does the same on a
 // copy of the data by plain SQL: per customer the two ordered reads of
 // its open receipt lines and bills from the ledger, the greedy pairing in
 // plain code, and the ledger rows and open amounts written by kept
@@ -207,14 +208,21 @@ int main(int argc, char** argv)
     std::shared_ptr<Db> conn = Db::open(args.url);
     migrate(*conn, SchemaKind::Account);
     bench::clearScaleSet(*conn);
-    // Two fifths of the scale set's documents are receipts.
-    const bench::ScaleSet set = bench::fillScaleSet(*conn, args.size * 5 / 2);
+    bench::ScaleMix mix;
+    mix.customers = std::max(1, args.size / 10);
+    mix.receipts = args.size;
+    mix.invoices = args.size * 9;
+    mix.allAudited = true;
+    bench::fillScaleSet(*conn, mix);
     linkReceiptLines(*conn);
     std::shared_ptr<Db> copy = copyOf(conn, args.url);
     if (!copy) {
         std::fprintf(stderr, "cannot copy the data\n");
         return 1;
     }
+    // Counted, not taken from the mix: what the run really starts from.
+    const int customers = conn->scalar(QStringLiteral("SELECT COUNT(DISTINCT cDwCode) FROM Ap_Detail WHERE cFlag = 'AR'")).toInt();
+    const int receipts = conn->scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = 'AR' AND cVouchType = '48'")).toInt();
     const int ledgerRows = conn->scalar(QStringLiteral("SELECT COUNT(*) FROM Ap_Detail")).toInt();
 
     int rows = 0;
@@ -226,7 +234,7 @@ int main(int argc, char** argv)
     const QString afterOurs = state(*conn);
     const QString afterBaseline = state(*copy);
     QTextStream out(stdout);
-    out << "receipts: " << args.size << ", customers: " << set.customers << ", ledger rows before: " << ledgerRows
+    out << "customers: " << customers << ", audited receipts: " << receipts << ", ledger rows before the run: " << ledgerRows
         << ", report rows: " << rows << ", database: " << conn->displayUrl() << "\n";
     out << "peak resident memory after our run: " << usage.ru_maxrss / 1024 << " MiB\n";
     if (afterOurs != afterBaseline) {

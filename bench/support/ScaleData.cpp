@@ -24,7 +24,11 @@ QString date(int year)
 }
 QString customerOf() { return QStringLiteral("'ZC' || CAST(100000 + i % CAST(? AS INTEGER) AS TEXT)"); }
 QString amount() { return QStringLiteral("CAST((10000 + (i % 977) * 13) * 100 AS BIGINT)"); }
-QString checker() { return QStringLiteral("CASE WHEN i % 10 = 0 THEN NULL ELSE '审核' END"); }
+QString checker(bool all)
+{
+    return all ? QStringLiteral("'审核'") : QStringLiteral("CASE WHEN i % 10 = 0 THEN NULL ELSE '审核' END");
+}
+QString checked(bool all) { return all ? QStringLiteral("1") : QStringLiteral("CASE WHEN i % 10 = 0 THEN 0 ELSE 1 END"); }
 
 }  // namespace
 
@@ -62,21 +66,24 @@ QString ledgerInsert()
 
 // Other documents and receipts (payments), one line each, with the ledger
 // rows of the audited ones.
-void fillOthersAndBills(Db& db, const SideOf& s, int others, int bills, int partners, int y)
+void fillOthersAndBills(Db& db, const SideOf& s, int others, int bills, int partners, int y, bool all)
 {
     const QString flag = QLatin1String(s.flag);
     const QString other = QLatin1String(s.other);
     const QString bill = QLatin1String(s.bill);
     const QString numberOther = number(s.letter);
     const QString numberBill = number(s.billLetter);
-    db.exec(counter() + QStringLiteral("INSERT INTO Ap_Vouch (cLink, cFlag, cVouchType, cVouchID, dVouchDate, cDwCode, cDeptCode, "
-                                       "cCode, cDigest, bd_c, cexch_name, iExchRate, iAmount, iAmount_f, iRAmount, iRAmount_f, "
-                                       "cOperator, cCheckMan, bChecked) SELECT '%6' || %1, '%7', '%6', %1, %2, %3, 'ZB1', "
-                                       "'1122', '单据', %8, '人民币', 1, %4, %4, %4, %4, '基准', %5, "
-                                       "CASE WHEN i % 10 = 0 THEN 0 ELSE 1 END FROM n")
-                            .arg(numberOther, date(y), partnerOf(s), amount(), checker(), other, flag)
-                            .arg(s.bd),
-            {others, partners});
+    // The counter always yields its first row: no documents, no insert.
+    if (others > 0)
+        db.exec(counter() + QStringLiteral("INSERT INTO Ap_Vouch (cLink, cFlag, cVouchType, cVouchID, dVouchDate, cDwCode, cDeptCode, "
+                                           "cCode, cDigest, bd_c, cexch_name, iExchRate, iAmount, iAmount_f, iRAmount, iRAmount_f, "
+                                           "cOperator, cCheckMan, bChecked) SELECT '%6' || %1, '%7', '%6', %1, %2, %3, 'ZB1', "
+                                           "'1122', '单据', %8, '人民币', 1, %4, %4, %4, %4, '基准', %5, "
+                                           "%9 FROM n")
+                                .arg(numberOther, date(y), partnerOf(s), amount(), checker(all), other, flag)
+                                .arg(s.bd)
+                                .arg(checked(all)),
+                {others, partners});
     db.exec(QStringLiteral("INSERT INTO Ap_Vouchs (cLink, bd_c, cCode, cDigest, iAmount, iAmount_f, cExch_Name, iExchRate) "
                            "SELECT cLink, 1 - bd_c, '6001', cDigest, iAmount, iAmount_f, '人民币', 1 FROM Ap_Vouch "
                            "WHERE cFlag = ? AND cVouchType = ? AND cVouchID LIKE 'Z%'"),
@@ -85,7 +92,7 @@ void fillOthersAndBills(Db& db, const SideOf& s, int others, int bills, int part
                                        "cSSCode, cexch_name, iExchRate, iAmount, iAmount_f, iRAmount, iRAmount_f, cCode, "
                                        "cDigest, cOperator, cCheckMan) SELECT '%7', '%8', %1, %2, %3, %4, '1', '人民币', 1, "
                                        "%5, %5, %5, %5, '1002', '结算', '基准', %6 FROM n")
-                            .arg(numberBill, date(y), month(), partnerOf(s), amount(), checker(), flag, bill),
+                            .arg(numberBill, date(y), month(), partnerOf(s), amount(), checker(all), flag, bill),
             {bills, partners});
     db.exec(QStringLiteral("INSERT INTO Ap_CloseBills (iID, iType, cCusVen, iAmt, iAmt_f, iRAmt, iRAmt_f, cKm) "
                            "SELECT iID, 0, cDwCode, iAmount, iAmount_f, iRAmount, iRAmount_f, '1122' FROM Ap_CloseBill "
@@ -110,14 +117,27 @@ void fillOthersAndBills(Db& db, const SideOf& s, int others, int bills, int part
 
 }  // namespace
 
-ScaleSet fillScaleSet(Db& db, int size, bool payables)
+ScaleMix ScaleMix::ofSize(int size)
+{
+    ScaleMix m;
+    m.customers = std::max(1, size / 50);
+    m.invoices = size * 2 / 5;
+    m.others = size / 5;
+    m.receipts = size - m.invoices - m.others;
+    return m;
+}
+
+ScaleSet fillScaleSet(Db& db, int size, bool payables) { return fillScaleSet(db, ScaleMix::ofSize(size), payables); }
+
+ScaleSet fillScaleSet(Db& db, const ScaleMix& mix, bool payables)
 {
     ScaleSet set;
-    set.documents = size;
-    set.customers = std::max(1, size / 50);
-    const int invoices = size * 2 / 5;
-    const int others = size / 5;
-    const int receipts = size - invoices - others;
+    set.documents = mix.invoices + mix.others + mix.receipts;
+    set.customers = std::max(1, mix.customers);
+    const int invoices = mix.invoices;
+    const int others = mix.others;
+    const int receipts = mix.receipts;
+    const bool all = mix.allAudited;
     const int y = set.year;
     Transaction t(db);
     for (int m = 1; m <= 12; ++m)
@@ -135,12 +155,12 @@ ScaleSet fillScaleSet(Db& db, int size, bool payables)
     db.exec(counter() + QStringLiteral("INSERT INTO SaleBillVouch (cSBVCode, cVouchType, dDate, cCusCode, cDepCode, cexch_name, "
                                        "iExchRate, iTaxRate, cMaker, cChecker, cVerifier, iLinesAmount_f, iLinesAmount) "
                                        "SELECT %1, '26', %2, %3, 'ZB1', '人民币', 1, 13, '基准', %4, %4, %5, %5 FROM n")
-                            .arg(number("S"), date(y), customerOf(), checker(), amount()),
+                            .arg(number("S"), date(y), customerOf(), checker(all), amount()),
             {invoices, set.customers});
     db.exec(QStringLiteral("INSERT INTO SaleBillVouchs (SBVID, cInvCode, iQuantity, iTaxUnitPrice, iNatSum, iSum, iMoneySum, "
                            "iExchSum, cIncomeSub) SELECT SBVID, 'I1', 1, 100, iLinesAmount, iLinesAmount_f, 0, 0, '6001' "
                            "FROM SaleBillVouch WHERE cSBVCode LIKE 'ZS%'"));
-    fillOthersAndBills(db, kReceivables, others, receipts, set.customers, y);
+    fillOthersAndBills(db, kReceivables, others, receipts, set.customers, y, all);
     db.exec(ledgerInsert() + QStringLiteral("SELECT 'AR', CAST(substr(h.dDate, 6, 2) AS INTEGER), '26', '1', h.cSBVCode, h.dDate, "
                                             "h.dDate, '销售发票', h.cCusCode, 'ZB1', '人民币', 1, l.iNatSum, l.iSum, 0, 0, '26', '', "
                                             "0, 0, '26', h.cSBVCode, 'Z', '1122', 0, 0 FROM SaleBillVouch h "
@@ -158,11 +178,11 @@ ScaleSet fillScaleSet(Db& db, int size, bool payables)
                                            "cExch_Name, cExchRate, iPBVTaxRate, cPBVMaker, cPBVVerifier, iNetLock, "
                                            "iLinesAmount_f, iLinesAmount) SELECT %1, '01', %2, %3, 'ZB1', '人民币', 1, 13, "
                                            "'基准', %4, 0, %5, %5 FROM n")
-                                .arg(number("B"), date(y), partnerOf(kPayables), checker(), amount()),
+                                .arg(number("B"), date(y), partnerOf(kPayables), checker(all), amount()),
                 {invoices, set.customers});
         db.exec(QStringLiteral("INSERT INTO PurBillVouchs (PBVID, cInvCode, iPBVQuantity, iOriSum, iSum) "
                                "SELECT PBVID, 'I1', 1, iLinesAmount_f, iLinesAmount FROM PurBillVouch WHERE cPBVCode LIKE 'ZB%'"));
-        fillOthersAndBills(db, kPayables, others, receipts, set.customers, y);
+        fillOthersAndBills(db, kPayables, others, receipts, set.customers, y, all);
         db.exec(ledgerInsert() + QStringLiteral("SELECT 'AP', CAST(substr(h.dPBVDate, 6, 2) AS INTEGER), '01', '1', h.cPBVCode, "
                                                 "h.dPBVDate, h.dPBVDate, '采购发票', h.cVenCode, 'ZB1', '人民币', 1, 0, 0, "
                                                 "l.iSum, l.iOriSum, '01', '', 0, 0, '01', h.cPBVCode, 'Z', '2202', 0, 0 "

@@ -24,11 +24,25 @@ struct ScaleSet {
     static QString vendor(int i);
 };
 
+// How many documents of each kind over how many customers, and whether
+// every one is audited (else nine in ten).
+struct ScaleMix {
+    int customers = 1;
+    int invoices = 0;
+    int others = 0;
+    int receipts = 0;
+    bool allAudited = false;
+    // The usual set of size documents: customers of about fifty each.
+    static ScaleMix ofSize(int size);
+};
+
 // Fills documents 0 … size − 1 (the tables empty of them before). The
 // customers have a credit line so the credit check runs in full. With
 // payables, the payables side gets as many of its own (vendors of the
 // same codes but "ZV", purchase invoices, other documents, payments).
 ScaleSet fillScaleSet(Db& db, int size, bool payables = false);
+// The same with a mix of one's own.
+ScaleSet fillScaleSet(Db& db, const ScaleMix& mix, bool payables = false);
 // Removes what fillScaleSet wrote.
 void clearScaleSet(Db& db);
 
