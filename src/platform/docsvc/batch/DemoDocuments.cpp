@@ -149,9 +149,10 @@ void oneLine(Bo& bo, QDomDocument& head, QDomDocument& body, const QString& amou
     change(bo, head, body, bodyCell(1, amountKey, amount), what);
 }
 
-// An other document (receivable or payable) of a whole amount.
+// An other document (receivable or payable) of a whole amount; its line on
+// `lineAccount` when given, so that its voucher is complete.
 QString otherDocument(const Session& s, const QString& partner, const QDate& date, const QString& amount, const QString& digest,
-                      QString& number)
+                      QString& number, const QString& lineAccount = QString())
 {
     ApVouchBO bo;
     bo.init(s);
@@ -165,6 +166,7 @@ QString otherDocument(const Session& s, const QString& partner, const QDate& dat
     change(bo, head, body, headCell(QStringLiteral("iAmount_f"), amount), partner);
     change(bo, head, body, headCell(QStringLiteral("cDigest"), digest), partner);
     oneLine(bo, head, body, QStringLiteral("iAmount_f"), amount, partner);
+    if (!lineAccount.isEmpty()) change(bo, head, body, bodyCell(1, QStringLiteral("cCode"), lineAccount), partner);
     inTransaction(*s.db, [&] {
         check(bo.check(head, body, why, true), partner, why);
         check(bo.save(head, body, why, true), partner, why);
@@ -174,7 +176,8 @@ QString otherDocument(const Session& s, const QString& partner, const QDate& dat
     return saved.value(QStringLiteral("cLink"));
 }
 
-// A receipt (type 48) or payment (49) of a whole amount.
+// A receipt (type 48) or payment (49) of a whole amount, by telegraphic
+// transfer: the style gives the bank account its voucher needs.
 QString receipt(const Session& s, const QString& partner, const QDate& date, const QString& amount, QString& number)
 {
     CloseBillBO bo;
@@ -186,6 +189,7 @@ QString receipt(const Session& s, const QString& partner, const QDate& date, con
     check(bo.load(billLoadCondition(0, QString(), type, 0, false), head, body, vtId, why), partner, why);
     change(bo, head, body, headCell(QStringLiteral("cDwCode"), partner), partner);
     change(bo, head, body, headCell(QStringLiteral("dVouchDate"), date.toString(Qt::ISODate)), partner);
+    change(bo, head, body, headCell(QStringLiteral("cSSCode"), QStringLiteral("3")), partner);
     change(bo, head, body, headCell(QStringLiteral("iAmount_f"), amount), partner);
     oneLine(bo, head, body, QStringLiteral("iAmt_f"), amount, partner);
     inTransaction(*s.db, [&] {
@@ -222,7 +226,8 @@ void enterSide(const Session& s, const QDate& first)
     }
     const QString p1 = s.isAp() ? QStringLiteral("V001") : QStringLiteral("C001");
     const QString p2 = s.isAp() ? QStringLiteral("V002") : QStringLiteral("C002");
-    const QString other = otherDocument(s, p1, d1, QStringLiteral("3600"), QStringLiteral("代垫运费"), number);
+    const QString other = otherDocument(s, p1, d1, QStringLiteral("3600"), QStringLiteral("代垫运费"), number,
+                                        s.isAp() ? QStringLiteral("6601") : QStringLiteral("100201"));
     audit(s, s.isAp() ? QStringLiteral("P0") : QStringLiteral("R0"), other, number);
     otherDocument(s, p2, d2, QStringLiteral("1500"), QStringLiteral("质保金"), number);
     const QString paid = receipt(s, p1, d2, QStringLiteral("10000"), number);
