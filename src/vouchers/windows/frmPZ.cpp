@@ -4,6 +4,7 @@
 #include "platform/suite/PubSvc.h"
 #include "platform/ui/BigButtonBar.h"
 #include "platform/ui/ToolBarButtons.h"
+#include "platform/ui/TitleBand.h"
 #include "platform/ui/VouchList.h"
 #include "shell/CurrentSession.h"
 #include "shell/DateText.h"
@@ -319,16 +320,7 @@ frmPZCX1::frmPZCX1(QWidget* parent) : QWidget(parent)
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_buttons = AddToolBarButtons(Toolbar1, kButtons, [this](const QString& key) { ButtonClick(key); });
-    m_panel = new QFrame(this);
-    m_panel->setObjectName(QStringLiteral("Picture1"));
-    m_panel->setAutoFillBackground(true);
-    QPalette pal = m_panel->palette();
-    // 15066597 as the colour value of the band (blue, green, red bytes).
-    pal.setColor(QPalette::Window, QColor(0xE5, 0xE6, 0xE5));
-    m_panel->setPalette(pal);
-    lblTitle = new QLabel(QStringLiteral("凭证查询"), m_panel);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setAlignment(Qt::AlignCenter);
+    m_panel = NewTitleBand(this, QStringLiteral("凭证查询"), lblTitle);
     QFont f = lblTitle->font();
     f.setPointSize(f.pointSize() + 6);
     f.setBold(true);

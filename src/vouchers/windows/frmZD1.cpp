@@ -3,6 +3,7 @@
 #include "platform/db/Error.h"
 #include "platform/ui/BigButtonBar.h"
 #include "platform/ui/ToolBarButtons.h"
+#include "platform/ui/TitleBand.h"
 #include "platform/ui/VouchList.h"
 #include "shell/CurrentSession.h"
 #include "shell/DateText.h"
@@ -78,16 +79,7 @@ frmZD1::frmZD1(QWidget* parent) : QWidget(parent)
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_buttons = AddToolBarButtons(Toolbar1, kButtons, [this](const QString& key) { ButtonClick(key); });
 
-    Picture1 = new QFrame(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setAutoFillBackground(true);
-    QPalette pal = Picture1->palette();
-    // 15066597 as the colour value of the panel (blue, green, red bytes).
-    pal.setColor(QPalette::Window, QColor(0xE5, 0xE6, 0xE5));
-    Picture1->setPalette(pal);
-    lblTitle = new QLabel(QStringLiteral("制单"), Picture1);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setAlignment(Qt::AlignCenter);
+    Picture1 = NewTitleBand(this, QStringLiteral("制单"), lblTitle);
     QFont f = lblTitle->font();
     f.setPointSizeF(14.25);
     lblTitle->setFont(f);
