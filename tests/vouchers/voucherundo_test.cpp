@@ -8,6 +8,7 @@
 #include "platform/suite/DocLockSvc.h"
 #include "vouchers/VoucherQuery.h"
 #include "vouchers/VoucherUndo.h"
+#include "vouchers/ZdStatements.h"
 
 using namespace arap;
 using namespace arap::test;
@@ -159,6 +160,19 @@ protected:
         return out;
     }
 
+    // Whether batch voucher making lists the processing, under any of its
+    // kinds and no condition.
+    bool waitsForVoucher(const Session& s, const QString& code, const QString& cancelNo) const
+    {
+        for (const QString& type : {QStringLiteral("SA"), QStringLiteral("PU"), s.sysId(), QStringLiteral("RP"),
+                                    QStringLiteral("HX"), QStringLiteral("PJ"), QStringLiteral("SY"), QStringLiteral("ZZ"),
+                                    QStringLiteral("BZ"), QStringLiteral("XJ"), QStringLiteral("HZ")})
+            for (const ZdStatement& st : ZdStatements(s, type, ZdCondition{}))
+                for (const ZdLine& l : ReadZdLines(s, st))
+                    if (l.cProcStyle == code && l.cCancelNo1 == cancelNo) return true;
+        return false;
+    }
+
     std::shared_ptr<ClaimLog> claims = std::make_shared<ClaimLog>();
     std::shared_ptr<DocLockSvc> lockService;
     std::shared_ptr<DocLockSvc> otherLocks;
@@ -175,6 +189,7 @@ TEST_F(VoucherUndoTest, DeletionOfEachKindClearsEveryLinkAndTheDocumentsWaitAgai
         const auto [code, cancelNo] = processings[v];
         ASSERT_FALSE(carriers(v).isEmpty());
         EXPECT_TRUE(listedIds(s).contains(v));
+        EXPECT_FALSE(waitsForVoucher(s, code, cancelNo));
         // The accounts the rows were posted to, which deletion keeps.
         const QString accounts = [&] {
             const RecordSet r = conn->query("SELECT Auto_ID, cCode FROM Ap_Detail WHERE cPZID = ? AND iFlag <> 3 ORDER BY Auto_ID", {v});
@@ -198,6 +213,9 @@ TEST_F(VoucherUndoTest, DeletionOfEachKindClearsEveryLinkAndTheDocumentsWaitAgai
         EXPECT_GT(count("SELECT COUNT(*) FROM GL_accvouch WHERE coutno_id = ?", {v}), 0) << "the voucher stays, void";
         // The documents' rows wait for a voucher again with their accounts.
         EXPECT_EQ(GetProcPzId(s, code, cancelNo), QString());
+        // Contract settlements get their vouchers from the contract side,
+        // never in batches; every other kind is listed again.
+        EXPECT_EQ(waitsForVoucher(s, code, cancelNo), QLatin1String(k.code) != QLatin1String("60"));
         QStringList after;
         for (const QString& id : rowIds)
             after << id + u'=' + conn->scalar("SELECT cCode FROM Ap_Detail WHERE Auto_ID = ?", {id.toLongLong()}).toString();
