@@ -86,12 +86,6 @@ QString dateText(const Field& f)
     return d.isValid() ? d.toString(Qt::ISODate) : f.toString().left(10);
 }
 
-// The voucher number as listed: type, "-", at least four digits.
-QString voucherNumberText(const QString& sign, int number)
-{
-    return sign + QLatin1Char('-') + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
-}
-
 void appendRows(const Session& s, const RecordSet& r, const QString& typeName, QList<QVariantList>& rows)
 {
     for (int i = 0; i < r.recordCount(); ++i) {
@@ -99,7 +93,7 @@ void appendRows(const Session& s, const RecordSet& r, const QString& typeName, Q
         const QString mark = f("bSign").toInt() ? QStringLiteral("已记账") : f("bSH").toInt() ? QStringLiteral("已审核") : QString();
         rows.push_back({dateText(f("dRegDate")), typeName.isEmpty() ? f("cTypeName").toString() : typeName,
                         f("cVouchID").toString(), f("cBill").toString(), dateText(f("doutbilldate")),
-                        voucherNumberText(f("cSign").toString(), f("ino_id").toInt()), mark,
+                        VoucherNumberText(f("cSign").toString(), f("ino_id").toInt()), mark,
                         VoucherKey(s.sysId(), f("iPeriod").toInt(), f("coutsign").toString(), f("cPZID").toString())});
     }
 }
@@ -202,6 +196,11 @@ QString GetVoucherTypeCode(const Session& s, const QString& text)
     } catch (const Error&) {
         return QString();
     }
+}
+
+QString VoucherNumberText(const QString& sign, int number)
+{
+    return sign + QLatin1Char('-') + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
 }
 
 }  // namespace arap

@@ -51,4 +51,8 @@ QStringList VoucherTypeTexts(const Session& s);
 // the read fails.
 QString GetVoucherTypeCode(const Session& s, const QString& text);
 
+// The voucher number as listed and quoted: type, "-", at least four
+// digits ("记-0012").
+QString VoucherNumberText(const QString& sign, int number);
+
 }  // namespace arap

@@ -11,6 +11,7 @@
 #include "vouchers/VoucherAssembly.h"
 #include "vouchers/VoucherClaim.h"
 #include "vouchers/VoucherEditorHost.h"
+#include "vouchers/VoucherQuery.h"
 #include "vouchers/VoucherSql.h"
 
 #include <QLoggingCategory>
@@ -104,10 +105,10 @@ bool decemberClosed(const Session& s, const QString& text)
     return true;
 }
 
-// The summary of a reversing line: type and number of at least four digits.
+// The summary of a reversing line.
 QString reversalSummary(const QString& sign, int number)
 {
-    return QStringLiteral("冲销凭证(%1-%2)").arg(sign).arg(number, 4, 10, QLatin1Char('0'));
+    return QStringLiteral("冲销凭证(") + VoucherNumberText(sign, number) + QLatin1Char(')');
 }
 
 void removeInterfaceRows(const Session& s, const QString& voucherId)
