@@ -235,17 +235,15 @@ TEST_F(ProcessingVoucherTest, EachProcessingBecomesOneVoucherAndDeletionLetsItWa
                       0);
         }
         const bool isNote = code == QLatin1String("9A") || code == QLatin1String("9E") || code == QLatin1String("TP");
-        if (isNote)
-            EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Note_Sub WHERE cProcStyle = ? AND cCancelNo = ? AND cPZID = ? "
-                            "AND cCode = '1121'",
-                            {code, cancelNo, v}),
-                      1)
-                << "the operation carries the voucher and the note's account";
-        if (code == QLatin1String("9F"))
-            EXPECT_EQ(count("SELECT COUNT(*) FROM Ar_BadPara WHERE cPZID = ?", {v}), 1);
-        if (code == QLatin1String("TP"))
-            EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Vouch WHERE cVouchType = 'P0' AND cFlag = 'AP' AND cPZID = ?", {v}), 1)
-                << "the payable the return restored";
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Note_Sub WHERE cProcStyle = ? AND cCancelNo = ? AND cPZID = ? "
+                        "AND cCode = '1121'",
+                        {code, cancelNo, v}),
+                  isNote ? 1 : 0)
+            << "the operation carries the voucher and the note's account";
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Ar_BadPara WHERE cPZID = ?", {v}), code == QLatin1String("9F") ? 1 : 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Vouch WHERE cVouchType = 'P0' AND cFlag = 'AP' AND cPZID = ?", {v}),
+                  code == QLatin1String("TP") ? 1 : 0)
+            << "the payable the return restored";
         EXPECT_EQ(brokenLinks(), QString());
         EXPECT_FALSE(waitsForVoucher(code, cancelNo));
 
