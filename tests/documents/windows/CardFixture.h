@@ -55,7 +55,9 @@ inline QString saveReviewedSalesInvoice(std::unique_ptr<frmBill>& w, Db& db, Scr
     w->show();
     QApplication::processEvents();
     EXPECT_TRUE(editCardHead(*w->card(), "cCusCode", QStringLiteral("C001")));
-    if (!department.isEmpty()) EXPECT_TRUE(editCardHead(*w->card(), "cDepCode", department));
+    if (!department.isEmpty()) {
+        EXPECT_TRUE(editCardHead(*w->card(), "cDepCode", department));
+    }
     clickEnabled(w->button(QStringLiteral("AddLine")), "AddLine");
     EXPECT_TRUE(editCardBody(*w->card(), 1, "cInvCode", QStringLiteral("R001")));
     EXPECT_TRUE(editCardBody(*w->card(), 1, "iTaxRate", QStringLiteral("13")));
