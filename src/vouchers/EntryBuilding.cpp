@@ -5,6 +5,8 @@
 #include "vouchers/ContractEntries.h"
 #include "vouchers/DocumentEntries.h"
 #include "vouchers/InvoiceEntries.h"
+#include "vouchers/TransferEntries.h"
+#include "vouchers/WriteOffEntries.h"
 
 namespace arap {
 
@@ -53,14 +55,18 @@ bool BuildFL(EntryLookups& lookups, const clsZD& request, clsFLList& entries)
     case EntryKind::ReceiptPayment:
         BuildReceiptFL(lookups, request, entries);
         return true;
-    // Builders still to come give no entries.
     case EntryKind::WriteOff:
+        BuildWriteOffFL(lookups, request, entries);
+        return true;
+    case EntryKind::Transfer:
+        BuildTransferFL(lookups, request, entries);
+        return true;
+    // Builders still to come give no entries.
     case EntryKind::NoteReturn:
     case EntryKind::NoteOperation:
     case EntryKind::BadDebtProvision:
     case EntryKind::BadDebtOccurrence:
     case EntryKind::BadDebtRecovery:
-    case EntryKind::Transfer:
     case EntryKind::ExchangeDifference:
     case EntryKind::CashSettlement:
     case EntryKind::Merge:

@@ -129,4 +129,25 @@ RecordSet EntryLookups::Rows(const QString& sql, const SqlParams& params)
     return *it;
 }
 
+// ---- write-off and transfer entries ---------------------------------------
+
+const PartnerAccountBook& EntryLookups::bookOn(Side side, const QString& partner)
+{
+    if (side == m_s.side) return book(partner);
+    const QString key = sideText(side) + QChar(0x1f) + partner;
+    auto it = m_sideBooks.find(key);
+    if (it == m_sideBooks.end()) it = m_sideBooks.insert(key, PartnerAccountBook::read(db(), side, partner));
+    return *it;
+}
+
+QString EntryLookups::PartnerAccountOn(Side side, const QString& partner, const QString& currency)
+{
+    return bookOn(side, partner).account(PartnerAccountKind::Receivable, m_s.localCurrency, currency);
+}
+
+QString EntryLookups::AdvanceAccountOn(Side side, const QString& partner, const QString& currency)
+{
+    return bookOn(side, partner).account(PartnerAccountKind::Advance, m_s.localCurrency, currency);
+}
+
 }  // namespace arap

@@ -78,6 +78,12 @@ public:
     // code remarks).
     RecordSet Rows(const QString& sql, const SqlParams& params);
 
+    // Write-off and transfer entries: a partner's receivable (payable on
+    // AP) and advance account on the side named, whichever side the
+    // session is on (a transfer books the other ledger's documents too).
+    QString PartnerAccountOn(Side side, const QString& partner, const QString& currency);
+    QString AdvanceAccountOn(Side side, const QString& partner, const QString& currency);
+
 private:
     struct Inventory {
         QString cls;
@@ -93,6 +99,10 @@ private:
     std::optional<QHash<QString, ProductAccounts>> m_invCodes;  // key: tag + '\x1f' + code
     QHash<QString, Inventory> m_inventories;
     QHash<QString, RecordSet> m_rows;
+    // Write-off and transfer entries: the books of either side, by side
+    // and partner.
+    const PartnerAccountBook& bookOn(Side side, const QString& partner);
+    QHash<QString, PartnerAccountBook> m_sideBooks;
 };
 
 }  // namespace arap
