@@ -103,11 +103,13 @@ protected:
         return p;
     }
 
-    static clsZZ transfer()
+    // A transfer on the side: its own partner first (on payables the
+    // vendor stands in the customer's field).
+    static clsZZ transfer(Side side = Side::AR)
     {
         clsZZ r;
-        r.cCustCode = QStringLiteral("C001");
-        r.cVendCode = QStringLiteral("V001");
+        r.cCustCode = partnerOf(side);
+        r.cVendCode = partnerOf(side == Side::AP ? Side::AR : Side::AP);
         r.cDeptCode = QStringLiteral("01");
         r.cPerson = QStringLiteral("P01");
         r.cExch_Name = QStringLiteral("人民币");

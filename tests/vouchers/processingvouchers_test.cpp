@@ -52,10 +52,11 @@ protected:
 
     // The rows of the processing as "side:voucher" per row, the voucher id
     // as "V".
-    QStringList stamps(const QString& code, const QString& no, const QString& v) const
+    QStringList stamps(const QString& code, const QString& no, const QString& v, const QString& side = QString()) const
     {
-        const RecordSet r = conn->query("SELECT cFlag, cPZID FROM Ap_Detail WHERE cProcStyle = ? AND cCancelNo = ? ORDER BY Auto_ID",
-                                        {code, no});
+        const RecordSet r = conn->query("SELECT cFlag, cPZID FROM Ap_Detail WHERE cProcStyle = ? AND cCancelNo = ? "
+                                        "AND (? = '' OR cFlag = ?) ORDER BY Auto_ID",
+                                        {code, no, side, side});
         QStringList out;
         for (int i = 0; i < r.recordCount(); ++i) {
             const QString id = r.at(i, 1).toString();
@@ -64,14 +65,14 @@ protected:
         return out;
     }
 
-    // The controlled rows of the processing whose voucher line is not on
+    // The controlled rows of the voucher whose voucher line is not on
     // their account, as row ids.
-    QStringList unmatchedRows(const QString& no, const QString& v) const
+    QStringList unmatchedRows(const QString& v) const
     {
         const RecordSet r = conn->query(
-            "SELECT d.Auto_ID FROM Ap_Detail d WHERE d.cCancelNo = ? AND d.iFlag IN (0, 1) AND NOT EXISTS "
+            "SELECT d.Auto_ID FROM Ap_Detail d WHERE d.cPZID = ? AND d.iFlag IN (0, 1) AND NOT EXISTS "
             "(SELECT 1 FROM GL_accvouch g WHERE g.coutno_id = ? AND g.inid = d.ino_id AND g.ccode = d.cCode) ORDER BY d.Auto_ID",
-            {no, v});
+            {v, v});
         QStringList out;
         for (int i = 0; i < r.recordCount(); ++i) out << r.at(i, 0).toString();
         return out;
@@ -136,7 +137,7 @@ TEST_F(ProcessingVoucherTest, ATransferAtOnceStampsBothLedgersAndComesBackAfterD
     EXPECT_EQ(voucherLines(v), QStringLiteral("1122 C100.00,2202 D160.00,2203 C60.00"));
     // Both ledgers, the difference bill's offset row included (I8).
     EXPECT_EQ(stamps(QStringLiteral("9I"), no, v), (QStringList{"AR:V", "AP:V", "AR:V", "AR:V"}));
-    EXPECT_EQ(unmatchedRows(no, v), QStringList());
+    EXPECT_EQ(unmatchedRows(v), QStringList());
     EXPECT_EQ(brokenLinks(), QString());
     EXPECT_EQ(broken(), QString());
     EXPECT_FALSE(listed(s, "ZZ").contains(QStringLiteral("9I ") + no));
@@ -155,12 +156,14 @@ TEST_F(ProcessingVoucherTest, ATransferAtOnceStampsBothLedgersAndComesBackAfterD
 TEST_F(ProcessingVoucherTest, AWriteOffFromTheBatchListStampsItsOwnSideOnly)
 {
     const QString r1 = otherDoc(Side::AR, "R0", "C001", "105", true);
+    conn->exec("UPDATE Ap_Vouch SET cCode = '112209' WHERE cVouchID = ? AND cFlag = 'AR'", {r1});
     const GeneratedBill bill = closeBill(Side::AR, "48", "C001", {{0, "100"}});
     cLsCancel e = hxEngine();
     auto v0 = hxBill(*hxLine(e, "48", bill, "C001", "100"), "R0", r1, "100");
     v0->iDisAmount = v0->iDisAmount_f = money("5");
     const QString no = writeOff(Side::AR, e);
-    // A payables write-off under another number stays as it is.
+    // A payables write-off: numbers are drawn per side, so it may share
+    // the number; it stays without voucher.
     const QString p1 = otherDoc(Side::AP, "P0", "V001", "30", false);
     const GeneratedBill pay = closeBill(Side::AP, "49", "V001", {{0, "30"}});
     cLsCancel other = hxEngine();
@@ -186,10 +189,10 @@ TEST_F(ProcessingVoucherTest, AWriteOffFromTheBatchListStampsItsOwnSideOnly)
     EXPECT_TRUE(MakePZ(s, requests, host));
     ASSERT_EQ(host.saved.size(), 1) << sink->prompts().join(u'|').toStdString();
     const QString v = host.saved.front();
-    EXPECT_EQ(voucherLines(v), QStringLiteral("1122 C-100.00,1122 C100.00,1122 C5.00,660301 D5.00"));
-    EXPECT_EQ(stamps(QStringLiteral("9P"), no, v), (QStringList{"AR:V", "AR:V", "AR:V", "AR:V"}));
-    EXPECT_EQ(stamps(QStringLiteral("9P"), apNo, v), (QStringList{"AP:-", "AP:-"}));
-    EXPECT_EQ(unmatchedRows(no, v), QStringList());
+    EXPECT_EQ(voucherLines(v), QStringLiteral("1122 C-100.00,112209 C105.00,660301 D5.00"));
+    EXPECT_EQ(stamps(QStringLiteral("9P"), no, v, QStringLiteral("AR")), (QStringList{"AR:V", "AR:V", "AR:V", "AR:V"}));
+    EXPECT_EQ(stamps(QStringLiteral("9P"), apNo, v, QStringLiteral("AP")), (QStringList{"AP:-", "AP:-"}));
+    EXPECT_EQ(unmatchedRows(v), QStringList());
     // The receipt's mark is the voucher of its own rows: none (I9).
     EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_CloseBill WHERE cPZID IS NOT NULL"), 0);
     EXPECT_EQ(brokenLinks(), QString());
@@ -197,7 +200,7 @@ TEST_F(ProcessingVoucherTest, AWriteOffFromTheBatchListStampsItsOwnSideOnly)
     EXPECT_FALSE(listed(s, "HX").contains(QStringLiteral("9P ") + no));
 
     EXPECT_EQ(deleteAndCount(Side::AR, v), 0);
-    EXPECT_EQ(stamps(QStringLiteral("9P"), no, v), (QStringList{"AR:-", "AR:-", "AR:-", "AR:-"}));
+    EXPECT_EQ(stamps(QStringLiteral("9P"), no, v, QStringLiteral("AR")), (QStringList{"AR:-", "AR:-", "AR:-", "AR:-"}));
     EXPECT_EQ(brokenLinks(), QString());
     EXPECT_TRUE(listed(s, "HX").contains(QStringLiteral("9P ") + no));
     EXPECT_TRUE(claims->held.empty());

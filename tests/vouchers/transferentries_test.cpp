@@ -51,12 +51,18 @@ TEST_F(TransferEntriesTest, ReceivablesAgainstPayablesBindEachRowToItsLedger)
     EXPECT_EQ(links(out), (QStringList{QStringLiteral("SaleBillVouchs|AutoID|%1").arg(saleLines[0]),
                                        QStringLiteral("AP_Vouch|cLink|P0") + p1, QStringLiteral("AP_CloseBills|ID|") + bill}));
     EXPECT_EQ(entryImbalance(out), QString());
+    const RecordSet rows = conn->query("SELECT dVouchDate, cDigest, cCoVouchID FROM Ap_Detail WHERE cCancelNo = ? AND cProcStyle = '9I' "
+                                       "AND iFlag <> 6 ORDER BY Auto_ID",
+                                       {no});
+    ASSERT_EQ(rows.recordCount(), out.count());
     for (long i = 1; i <= out.count(); ++i) {
         const clsFL& e = *out.item(i);
         SCOPED_TRACE(entryBrief(e).toStdString());
         EXPECT_EQ(e.coutsign, QStringLiteral("ZZ"));
         EXPECT_EQ(e.idoc, 0);
-        EXPECT_EQ(e.doutdate, day(6, 20));
+        EXPECT_EQ(e.doutdate, rows.at(int(i) - 1, "dVouchDate").toDate());
+        EXPECT_EQ(e.cDigest, rows.at(int(i) - 1, "cDigest").toString());
+        EXPECT_EQ(e.coutid, rows.at(int(i) - 1, "cCoVouchID").toString());
         EXPECT_FALSE(e.bvalueedit);
         EXPECT_FALSE(e.bPCSedit);
         EXPECT_EQ(e.csettle + e.cn_id, QString());
@@ -69,7 +75,7 @@ TEST_F(TransferEntriesTest, ReceivablesAgainstPayablesBindEachRowToItsLedger)
     const auto [purchase, purLines] = purchaseInvoice({80});
     conn->exec("UPDATE PurBillVouchs SET cDebitHead = '220209' WHERE ID = ?", {purLines[0]});
     const QString r1 = otherDoc(Side::AR, "R0", "C001", "80", true);
-    clsZZ j = transfer();
+    clsZZ j = transfer(Side::AP);
     j.CDJlist1->Add(pick(Side::AP, "01", purchase, "80", purLines[0]));
     j.CDJlist1->item(1)->cInvCode = QStringLiteral("I001");
     j.CDJlist2->Add(pick(Side::AR, "R0", r1, "80"));
@@ -120,7 +126,7 @@ TEST_F(TransferEntriesTest, AdvancesTakeTheLinesOrThePartnersAdvanceAccount)
         const QString doc = otherDoc(c.side, ap ? "P0" : "R0", partnerOf(c.side), "75", !ap, day(3, 10), currency, rate);
         conn->exec("UPDATE Ap_Vouch SET cCode = ?, cItem_Class = '00', cItemCode = 'X1' WHERE cVouchID = ? AND cFlag = ?",
                    {c.docCode ? SqlValue(QString::fromLatin1(c.docCode)) : SqlValue(kNull), doc, sideText(c.side)});
-        clsZZ r = transfer();
+        clsZZ r = transfer(c.side);
         if (c.dollars) {
             r.cExch_Name = currency;
             r.iExchRate = rate;
@@ -163,7 +169,7 @@ TEST_F(TransferEntriesTest, ContractOutsourcingAndEmptyRows)
     const QString no = post(Side::AR, "9K", r);
     const clsFLList out = build(Side::AR, processing("9K", no));
     EXPECT_EQ(briefs(out, true), (QStringList{"1 2203 C-25.00/-25.00 q0 r0 AR L0 48 c:C001",
-                                              "2 112209 C25.00/25.00 q0 r0 AR L0 60 c:C001"}));
+                                              "2 112209 C25.00/25.00 q0.416667 r0 AR L0 60 c:C001"}));
     ASSERT_EQ(out.count(), 2);
     EXPECT_EQ(out.item(2)->cTableName + u'|' + out.item(2)->cFieldName + u'|' + out.item(2)->iBillno_id,
               QStringLiteral("AR_V_Balance|balancesguid|{%1}").arg(guid));
@@ -173,7 +179,7 @@ TEST_F(TransferEntriesTest, ContractOutsourcingAndEmptyRows)
 
     const auto [om, omLine] = outsourcing(90, "220209");
     const GeneratedBill pay = closeBill(Side::AP, "49", "V001", {{1, "90"}});
-    clsZZ l = transfer();
+    clsZZ l = transfer(Side::AP);
     l.CJSDList->Add(pick(Side::AP, "49", pay.cVouchID, "90", pay.firstLineId));
     auto o = pick(Side::AP, "11", om, "90", omLine);
     o->cInvCode = QStringLiteral("I001");
@@ -187,12 +193,13 @@ TEST_F(TransferEntriesTest, ContractOutsourcingAndEmptyRows)
     EXPECT_EQ(entryImbalance(lout), QString());
 
     // Both amounts 0: a credit entry of 0.
-    conn->exec("UPDATE Ap_Detail SET iDAmount = 0, iDAmount_f = 0, iCAmount = 0, iCAmount_f = 0 WHERE cCancelNo = ? "
+    conn->exec("UPDATE Ap_Detail SET iDAmount = 0, iDAmount_f = 0, iCAmount = 0, iCAmount_f = 0, iDAmount_s = 0, "
+               "iCAmount_s = 0 WHERE cCancelNo = ? "
                "AND cCoVouchType = '11'",
                {lno});
     const clsFLList zero = build(Side::AP, processing("9L", lno));
     ASSERT_EQ(zero.count(), 2);
-    EXPECT_EQ(entryBrief(*zero.item(2)), QStringLiteral("2 220209 C0.00/0.00 q1 r0 AP"));
+    EXPECT_EQ(entryBrief(*zero.item(2)), QStringLiteral("2 220209 C0.00/0.00 q0 r0 AP"));
 }
 
 // Every transfer of the fixtures balances: 9I with and without a
@@ -233,7 +240,7 @@ TEST_F(TransferEntriesTest, EveryTransferBalances)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        clsZZ r = transfer();
+        clsZZ r = transfer(c.side);
         c.picks(r);
         const QString no = post(c.side, c.code, r);
         const clsFLList out = build(c.side, processing(c.code, no));

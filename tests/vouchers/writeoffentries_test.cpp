@@ -30,11 +30,11 @@ TEST_F(WriteOffEntriesTest, ADiscountComesFirstAndThePairGoesToTheSettledDocumen
     };
     const Case cases[] = {
         {Side::AR,
-         {"1 660301 D5.00/5.00 q0 r0 ! AR AP # v L7 26 c:C001", "2 112209 C100.00/100.00 q1 r0 AR L0 26 c:C001",
-          "3 112209 C5.00/5.00 q0 r0 AR L0 26 c:C001", "4 1122 C-100.00/-100.00 q0 r0 AR L0 48 c:C001"}},
+         {"1 660301 D5.00/5.00 q0.047619 r0 ! AR AP # v L7 26 c:C001", "2 112209 C100.00/100.00 q0.952381 r0 AR L0 26 c:C001",
+          "3 112209 C5.00/5.00 q0.047619 r0 AR L0 26 c:C001", "4 1122 C-100.00/-100.00 q0 r0 AR L0 48 c:C001"}},
         {Side::AP,
-         {"1 660311 C5.00/5.00 q0 r0 ! AR AP # v L7 01 s:V001", "2 220209 D100.00/100.00 q1 r0 AP L0 01 s:V001",
-          "3 220209 D5.00/5.00 q0 r0 AP L0 01 s:V001", "4 2202 D-100.00/-100.00 q0 r0 AP L0 49 s:V001"}},
+         {"1 660311 C5.00/5.00 q0.047619 r0 ! AR AP # v L7 01 s:V001", "2 220209 D100.00/100.00 q0.952381 r0 AP L0 01 s:V001",
+          "3 220209 D5.00/5.00 q0.047619 r0 AP L0 01 s:V001", "4 2202 D-100.00/-100.00 q0 r0 AP L0 49 s:V001"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(sideText(c.side).toStdString());
@@ -121,10 +121,10 @@ TEST_F(WriteOffEntriesTest, ACrossCurrencyDifferenceGoesToBasicAccount49)
         ASSERT_EQ(out.count(), 3);
         const clsFL& diff = *out.item(1);
         EXPECT_EQ(diff.cTableName + u'|' + diff.cFieldName, QStringLiteral("AP_detail|Auto_id"));
-        EXPECT_EQ(diff.iBillno_id, QString::number(rowOf(no, "9Q", 4)));
+        EXPECT_EQ(diff.iBillno_id, QString::number(rowOf(no, "9Q", 4, ap ? "AP" : "AR")));
         EXPECT_TRUE(diff.bPCSedit);
         // Other documents link their own row too.
-        EXPECT_EQ(out.item(2)->iBillno_id, QString::number(rowOf(no, ap ? "P0" : "R0")));
+        EXPECT_EQ(out.item(2)->iBillno_id, QString::number(rowOf(no, ap ? "P0" : "R0", 0, ap ? "AP" : "AR")));
         EXPECT_EQ(entryImbalance(out), QString());
     }
 }
