@@ -159,7 +159,8 @@ TEST_F(TransferEntriesTest, ContractOutsourcingAndEmptyRows)
 {
     const GeneratedBill rec = closeBill(Side::AR, "48", "C001", {{1, "100"}});
     const QString h = contractSettlement({"60", "30"});
-    const QString guid = conn->scalar("SELECT MIN(BalancesGUID) FROM AR_V_Balance WHERE cVouchID = ?", {h}).toString();
+    const QString guid =
+        conn->scalar("SELECT BalancesGUID FROM AR_V_Balance WHERE cVouchID = ? AND iAmount = ?", {h, money("60")}).toString();
     conn->exec("UPDATE CM_Balances SET cKmCode = '112209', cItem_Class = 'ch' WHERE balancesguid = ?", {guid});
     clsZZ r = transfer();
     r.CJSDList->Add(pick(Side::AR, "48", rec.cVouchID, "25", rec.firstLineId));
