@@ -7,6 +7,8 @@
 #include "vouchers/DocumentEntries.h"
 #include "vouchers/InvoiceEntries.h"
 #include "vouchers/NoteEntries.h"
+#include "vouchers/TransferEntries.h"
+#include "vouchers/WriteOffEntries.h"
 
 namespace arap {
 
@@ -70,9 +72,13 @@ bool BuildFL(EntryLookups& lookups, const clsZD& request, clsFLList& entries)
     case EntryKind::NoteOperation:
         BuildNoteFL(lookups, request, entries);
         return true;
-    // Builders still to come give no entries.
     case EntryKind::WriteOff:
+        BuildWriteOffFL(lookups, request, entries);
+        return true;
     case EntryKind::Transfer:
+        BuildTransferFL(lookups, request, entries);
+        return true;
+    // Builders still to come give no entries.
     case EntryKind::ExchangeDifference:
     case EntryKind::CashSettlement:
     case EntryKind::Merge:

@@ -15,6 +15,45 @@
 
 namespace arap::test {
 
+// A settlement item for the first line of a bill.
+inline std::shared_ptr<clsClose> hxLine(cLsCancel& e, const QString& type, const GeneratedBill& bill,
+                                      const QString& partner, const char* amount,
+                                      const QString& currency = QStringLiteral("人民币"), double rate = 1,
+                                      const char* local = nullptr)
+{
+    auto c = e.oCloses->Add();
+    c->ID = bill.firstLineId;
+    c->cRPFlag = type;
+    c->cJSDNum = bill.cVouchID;
+    c->cDwCode = partner;
+    c->cExchName = currency;
+    c->iExchRate = rate;
+    c->iJsdHxAmount_f = money(amount);
+    c->iJsdHxAmount = money(local ? local : amount);
+    e.cRPFlag = type;
+    return c;
+}
+
+// A bill item: a whole document, or one invoice line (lineId, code).
+inline std::shared_ptr<Vouch> hxBill(clsClose& c, const QString& type, const QString& number, const char* amount,
+                                   qint64 lineId = 0, const QString& invCode = QString(),
+                                   const QString& currency = QStringLiteral("人民币"), double rate = 1,
+                                   const char* local = nullptr)
+{
+    auto v = c.vouchs().Add();
+    v->cVouchType = type;
+    v->cVouchCode = number;
+    v->iInvID = lineId;
+    v->cInvCode = invCode;
+    v->dVouchDate = QDate(2025, 3, 10);
+    v->cAccountPDate = QDate(2025, 4, 10);
+    v->cExchName = currency;
+    v->iExchRate = rate;
+    v->iCancelAmount_f = money(amount);
+    v->iCancelAmount = money(local ? local : amount);
+    return v;
+}
+
 class WriteOffPostingFixture : public ProcessingFixture {
 protected:
     static QDate hxDate() { return day(6, 30); }
@@ -27,43 +66,20 @@ protected:
         return e;
     }
 
-    // A settlement item for the first line of a bill.
     static std::shared_ptr<clsClose> line(cLsCancel& e, const QString& type, const GeneratedBill& bill,
                                           const QString& partner, const char* amount,
                                           const QString& currency = QStringLiteral("人民币"), double rate = 1,
                                           const char* local = nullptr)
     {
-        auto c = e.oCloses->Add();
-        c->ID = bill.firstLineId;
-        c->cRPFlag = type;
-        c->cJSDNum = bill.cVouchID;
-        c->cDwCode = partner;
-        c->cExchName = currency;
-        c->iExchRate = rate;
-        c->iJsdHxAmount_f = money(amount);
-        c->iJsdHxAmount = money(local ? local : amount);
-        e.cRPFlag = type;
-        return c;
+        return hxLine(e, type, bill, partner, amount, currency, rate, local);
     }
 
-    // A bill item: a whole document, or one invoice line (lineId, code).
     static std::shared_ptr<Vouch> bill(clsClose& c, const QString& type, const QString& number, const char* amount,
                                        qint64 lineId = 0, const QString& invCode = QString(),
                                        const QString& currency = QStringLiteral("人民币"), double rate = 1,
                                        const char* local = nullptr)
     {
-        auto v = c.vouchs().Add();
-        v->cVouchType = type;
-        v->cVouchCode = number;
-        v->iInvID = lineId;
-        v->cInvCode = invCode;
-        v->dVouchDate = day(3, 10);
-        v->cAccountPDate = day(4, 10);
-        v->cExchName = currency;
-        v->iExchRate = rate;
-        v->iCancelAmount_f = money(amount);
-        v->iCancelAmount = money(local ? local : amount);
-        return v;
+        return hxBill(c, type, number, amount, lineId, invCode, currency, rate, local);
     }
 
     // Audits a document entered by hand through its own service.
