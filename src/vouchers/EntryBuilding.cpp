@@ -2,8 +2,10 @@
 
 #include "platform/docsvc/DocKinds.h"
 #include "platform/session/Session.h"
+#include "vouchers/CashSettleEntries.h"
 #include "vouchers/ContractEntries.h"
 #include "vouchers/DocumentEntries.h"
+#include "vouchers/ExchangeEntries.h"
 #include "vouchers/InvoiceEntries.h"
 
 namespace arap {
@@ -53,6 +55,13 @@ bool BuildFL(EntryLookups& lookups, const clsZD& request, clsFLList& entries)
     case EntryKind::ReceiptPayment:
         BuildReceiptFL(lookups, request, entries);
         return true;
+    case EntryKind::ExchangeDifference:
+        BuildExchangeFL(lookups, request, entries);
+        return true;
+    case EntryKind::CashSettlement:
+        // Its own result (no money rows, no invoice lines) is not used.
+        BuildCashSettleFL(lookups, request, entries);
+        return true;
     // Builders still to come give no entries.
     case EntryKind::WriteOff:
     case EntryKind::NoteReturn:
@@ -61,8 +70,6 @@ bool BuildFL(EntryLookups& lookups, const clsZD& request, clsFLList& entries)
     case EntryKind::BadDebtOccurrence:
     case EntryKind::BadDebtRecovery:
     case EntryKind::Transfer:
-    case EntryKind::ExchangeDifference:
-    case EntryKind::CashSettlement:
     case EntryKind::Merge:
     case EntryKind::RedOffset:
     case EntryKind::None:

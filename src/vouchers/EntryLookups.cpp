@@ -4,6 +4,7 @@
 #include "platform/db/Error.h"
 #include "platform/ledger/accounts/InputCodes.h"
 #include "platform/lookups/ArchiveLookups.h"
+#include "platform/lookups/CurrencyLookups.h"
 
 namespace arap {
 
@@ -128,5 +129,16 @@ RecordSet EntryLookups::Rows(const QString& sql, const SqlParams& params)
     if (it == m_rows.end()) it = m_rows.insert(key, db().query(sql, params));
     return *it;
 }
+
+// -- exchange differences, merges, red-letter offsets, cash settlements
+
+QString EntryLookups::PartnerAccountOn(Side side, const QString& partner, const QString& currency)
+{
+    if (side == m_s.side) return PartnerAccount(partner, currency);
+    // The other side's book is asked seldom: read it each time.
+    return arap::PartnerAccount(db(), side, m_s.localCurrency, PartnerAccountKind::Receivable, partner, currency);
+}
+
+bool EntryLookups::GetExchCal(const QString& currency) { return multipliesRate(db(), currency); }
 
 }  // namespace arap

@@ -78,6 +78,14 @@ public:
     // code remarks).
     RecordSet Rows(const QString& sql, const SqlParams& params);
 
+    // -- exchange differences, merges, red-letter offsets, cash settlements
+    // The partner's receivable account (payable on the payables side) of a
+    // named side in a currency (empty: the local currency).
+    QString PartnerAccountOn(Side side, const QString& partner, const QString& currency);
+    // Whether the currency's local amount is its foreign amount times the
+    // rate (false: divided by it); false for an unknown currency.
+    bool GetExchCal(const QString& currency);
+
 private:
     struct Inventory {
         QString cls;
