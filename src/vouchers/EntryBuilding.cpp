@@ -7,6 +7,7 @@
 #include "vouchers/DocumentEntries.h"
 #include "vouchers/ExchangeEntries.h"
 #include "vouchers/InvoiceEntries.h"
+#include "vouchers/MergeEntries.h"
 
 namespace arap {
 
@@ -62,6 +63,12 @@ bool BuildFL(EntryLookups& lookups, const clsZD& request, clsFLList& entries)
         // Its own result (no money rows, no invoice lines) is not used.
         BuildCashSettleFL(lookups, request, entries);
         return true;
+    case EntryKind::Merge:
+        BuildMergeFL(lookups, request, entries);
+        return true;
+    case EntryKind::RedOffset:
+        BuildOffsetFL(lookups, request, entries);
+        return true;
     // Builders still to come give no entries.
     case EntryKind::WriteOff:
     case EntryKind::NoteReturn:
@@ -70,8 +77,6 @@ bool BuildFL(EntryLookups& lookups, const clsZD& request, clsFLList& entries)
     case EntryKind::BadDebtOccurrence:
     case EntryKind::BadDebtRecovery:
     case EntryKind::Transfer:
-    case EntryKind::Merge:
-    case EntryKind::RedOffset:
     case EntryKind::None:
         return true;
     }

@@ -165,9 +165,9 @@ inline std::vector<qint64> insertCashSale(Db& db, const CashSale& c)
     const qint64 billLine = db.scalar("SELECT MAX(ID) FROM Ap_CloseBills").toLongLong();
 
     const QByteArray cancelNo = cashCancelNo(c).toUtf8();
-    auto row = [&](const char* type, const char* number, const Money& amount, bool debit, qint64 line, int flag, qint64 close) {
+    auto row = [&](const char* rowType, const char* rowNumber, const Money& amount, bool debit, qint64 line, int flag, qint64 close) {
         const QByteArray a = amount.toString(2).toLatin1();
-        LedgerRow r{.proc = "XJ", .cancelNo = cancelNo.constData(), .side = c.side, .type = type, .number = number,
+        LedgerRow r{.proc = "XJ", .cancelNo = cancelNo.constData(), .side = c.side, .type = rowType, .number = rowNumber,
                     .debit = debit ? a.constData() : "0", .credit = debit ? "0" : a.constData(), .code = ap ? "2202" : "1122",
                     .line = line, .closeLine = close, .coType = c.type, .coNumber = c.number, .currency = "人民币", .rate = 1,
                     .debitF = debit ? a.constData() : "0", .creditF = debit ? "0" : a.constData(), .flag = flag,
