@@ -158,7 +158,7 @@ inline std::vector<qint64> insertCashSale(Db& db, const CashSale& c)
                                   {"iPeriod", 6}, {"cDwCode", partner}, {"cDeptCode", "01"}, {"cPerson", "P01"}, {"cSSCode", "3"},
                                   {"cNoteNo", "ZP-1"}, {"cDigest", "现结"}, {"cexch_name", "人民币"}, {"iExchRate", 1.0},
                                   {"iAmount", total}, {"iAmount_f", total}, {"cItem_Class", "00"}, {"cItemCode", "J1"},
-                                  {"cOperator", "出纳"}, {"cCheckMan", "李会计"}, {"cCancelMan", "李会计"},
+                                  {"cOperator", "出纳"}, {"cCheckMan", "李会计"},
                                   {"cCancelNo", cashCancelNo(c)}});
     const qint64 billId = db.scalar("SELECT iID FROM Ap_CloseBill WHERE cVouchID = ? AND cFlag = ?", {c.bill, c.side}).toLongLong();
     db.insertRow("Ap_CloseBills", {{"iID", billId}, {"iType", 0}, {"cCusVen", partner}, {"iAmt", total}, {"iAmt_f", total}});

@@ -110,7 +110,7 @@ TEST_F(ExchangeEntriesTest, RowsOnTheirAccountsAndTheGainLossAccountOpposite)
         for (long i = 1; i <= out.count(); ++i) {
             const clsFL& e = *out.item(i);
             SCOPED_TRACE(entryBrief(e).toStdString());
-            const bool gainLoss = e.cDigest == QLatin1String("汇兑损益");
+            const bool gainLoss = e.cDigest == QStringLiteral("汇兑损益");
             EXPECT_EQ(e.coutsign + e.cSign + e.cProcStyle + e.cCancelNo + e.cProcNo, QStringLiteral("SY记9M") + cancelNo + u'3');
             EXPECT_EQ(e.coutno_id, 3);
             EXPECT_EQ(e.idoc, 0);

@@ -225,16 +225,17 @@ TEST_F(ProcessingVouchersTest, MergeMovesTheReceivableToTheOtherCustomer)
 
 TEST_F(ProcessingVouchersTest, RedLetterOffset)
 {
-    // The blue receivable credited, the red one's account debited.
-    roundTrip(offset(), {"1122 D0.00 C30.00 C001", "1123 D30.00 C0.00 C001"});
+    // The red receivable's account debited, the blue one credited.
+    roundTrip(offset(), {"1123 D30.00 C0.00 C001", "1122 D0.00 C30.00 C001"});
 }
 
 TEST_F(ProcessingVouchersTest, CashSettlementMarksTheInvoiceAndTheBill)
 {
     const Processing p = cashSettlement();
-    // The receivable booked and settled nets out; the money debited, the
-    // revenue and tax credited; the zero tax of the second line dropped.
-    roundTrip(p, {"1002 D317.00 C0.00 C001", "6001 D0.00 C300.00 C001", "222101 D0.00 C17.00 C001"});
+    // The receivable booked and settled, the money debited, the revenue
+    // and tax credited; the zero tax of the second line dropped.
+    roundTrip(p, {"1122 D317.00 C0.00 C001", "1002 D317.00 C0.00 C001", "1122 D0.00 C317.00 C001", "6001 D0.00 C300.00 C001",
+                  "222101 D0.00 C17.00 C001"});
 }
 
 }  // namespace
