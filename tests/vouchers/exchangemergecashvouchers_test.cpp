@@ -27,9 +27,9 @@ struct Processing {
     QString kind;  // the batch list's kind that lists it
 };
 
-class ProcessingVouchersTest : public VoucherFixture {
+class ExchangeMergeCashVouchersTest : public VoucherFixture {
 protected:
-    ProcessingVouchersTest()
+    ExchangeMergeCashVouchersTest()
     {
         logIn();
         lockService = std::make_shared<DocLockSvc>(login);
@@ -212,24 +212,24 @@ protected:
     ScriptedHost host;
 };
 
-TEST_F(ProcessingVouchersTest, ExchangeDifference)
+TEST_F(ExchangeMergeCashVouchersTest, ExchangeDifference)
 {
     // The receivable debited on the document's account, the gain credited.
     roundTrip(exchange(), {"1122 D50.00 C0.00 C001", "6603 D0.00 C50.00 C001"});
 }
 
-TEST_F(ProcessingVouchersTest, MergeMovesTheReceivableToTheOtherCustomer)
+TEST_F(ExchangeMergeCashVouchersTest, MergeMovesTheReceivableToTheOtherCustomer)
 {
     roundTrip(merge(), {"1122 D-90.00 C0.00 C001", "1122 D90.00 C0.00 C002"});
 }
 
-TEST_F(ProcessingVouchersTest, RedLetterOffset)
+TEST_F(ExchangeMergeCashVouchersTest, RedLetterOffset)
 {
     // The red receivable's account debited, the blue one credited.
     roundTrip(offset(), {"1123 D30.00 C0.00 C001", "1122 D0.00 C30.00 C001"});
 }
 
-TEST_F(ProcessingVouchersTest, CashSettlementMarksTheInvoiceAndTheBill)
+TEST_F(ExchangeMergeCashVouchersTest, CashSettlementMarksTheInvoiceAndTheBill)
 {
     const Processing p = cashSettlement();
     // The receivable booked and settled, the money debited, the revenue
