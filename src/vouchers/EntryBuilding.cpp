@@ -2,12 +2,14 @@
 
 #include "platform/docsvc/DocKinds.h"
 #include "platform/session/Session.h"
+#include "vouchers/BadDebtEntries.h"
 #include "vouchers/CashSettleEntries.h"
 #include "vouchers/ContractEntries.h"
 #include "vouchers/DocumentEntries.h"
 #include "vouchers/ExchangeEntries.h"
 #include "vouchers/InvoiceEntries.h"
 #include "vouchers/MergeEntries.h"
+#include "vouchers/NoteEntries.h"
 
 namespace arap {
 
@@ -69,13 +71,23 @@ bool BuildFL(EntryLookups& lookups, const clsZD& request, clsFLList& entries)
     case EntryKind::RedOffset:
         BuildOffsetFL(lookups, request, entries);
         return true;
+    case EntryKind::BadDebtProvision:
+        BuildBadDebtProvisionFL(lookups, request, entries);
+        return true;
+    case EntryKind::BadDebtOccurrence:
+        BuildBadDebtOccurrenceFL(lookups, request, entries);
+        return true;
+    case EntryKind::BadDebtRecovery:
+        BuildBadDebtRecoveryFL(lookups, request, entries);
+        return true;
+    case EntryKind::NoteReturn:
+        BuildNoteReturnFL(lookups, request, entries);
+        return true;
+    case EntryKind::NoteOperation:
+        BuildNoteFL(lookups, request, entries);
+        return true;
     // Builders still to come give no entries.
     case EntryKind::WriteOff:
-    case EntryKind::NoteReturn:
-    case EntryKind::NoteOperation:
-    case EntryKind::BadDebtProvision:
-    case EntryKind::BadDebtOccurrence:
-    case EntryKind::BadDebtRecovery:
     case EntryKind::Transfer:
     case EntryKind::None:
         return true;
