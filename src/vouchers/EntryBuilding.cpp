@@ -3,9 +3,12 @@
 #include "platform/docsvc/DocKinds.h"
 #include "platform/session/Session.h"
 #include "vouchers/BadDebtEntries.h"
+#include "vouchers/CashSettleEntries.h"
 #include "vouchers/ContractEntries.h"
 #include "vouchers/DocumentEntries.h"
+#include "vouchers/ExchangeEntries.h"
 #include "vouchers/InvoiceEntries.h"
+#include "vouchers/MergeEntries.h"
 #include "vouchers/NoteEntries.h"
 #include "vouchers/TransferEntries.h"
 #include "vouchers/WriteOffEntries.h"
@@ -57,6 +60,19 @@ bool BuildFL(EntryLookups& lookups, const clsZD& request, clsFLList& entries)
     case EntryKind::ReceiptPayment:
         BuildReceiptFL(lookups, request, entries);
         return true;
+    case EntryKind::ExchangeDifference:
+        BuildExchangeFL(lookups, request, entries);
+        return true;
+    case EntryKind::CashSettlement:
+        // Its own result (no money rows, no invoice lines) is not used.
+        BuildCashSettleFL(lookups, request, entries);
+        return true;
+    case EntryKind::Merge:
+        BuildMergeFL(lookups, request, entries);
+        return true;
+    case EntryKind::RedOffset:
+        BuildOffsetFL(lookups, request, entries);
+        return true;
     case EntryKind::BadDebtProvision:
         BuildBadDebtProvisionFL(lookups, request, entries);
         return true;
@@ -78,11 +94,6 @@ bool BuildFL(EntryLookups& lookups, const clsZD& request, clsFLList& entries)
     case EntryKind::Transfer:
         BuildTransferFL(lookups, request, entries);
         return true;
-    // Builders still to come give no entries.
-    case EntryKind::ExchangeDifference:
-    case EntryKind::CashSettlement:
-    case EntryKind::Merge:
-    case EntryKind::RedOffset:
     case EntryKind::None:
         return true;
     }

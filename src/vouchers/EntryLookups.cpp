@@ -4,6 +4,7 @@
 #include "platform/db/Error.h"
 #include "platform/ledger/accounts/InputCodes.h"
 #include "platform/lookups/ArchiveLookups.h"
+#include "platform/lookups/CurrencyLookups.h"
 
 namespace arap {
 
@@ -180,5 +181,9 @@ QString EntryLookups::AdvanceAccountOn(Side side, const QString& partner, const 
     if (side == m_s.side) return AdvanceAccount(partner, currency);
     return sideBook(side, partner).account(PartnerAccountKind::Advance, m_s.localCurrency, currency);
 }
+
+// -- exchange differences, merges, red-letter offsets, cash settlements
+
+bool EntryLookups::GetExchCal(const QString& currency) { return multipliesRate(db(), currency); }
 
 }  // namespace arap

@@ -97,6 +97,11 @@ public:
     QString PartnerAccountOn(Side side, const QString& partner, const QString& currency);
     QString AdvanceAccountOn(Side side, const QString& partner, const QString& currency);
 
+    // -- exchange differences, merges, red-letter offsets, cash settlements
+    // Whether the currency's local amount is its foreign amount times the
+    // rate (false: divided by it); false for an unknown currency.
+    bool GetExchCal(const QString& currency);
+
 private:
     struct Inventory {
         QString cls;

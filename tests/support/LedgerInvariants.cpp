@@ -43,6 +43,12 @@ constexpr InvoiceTables kInvoiceTables[] = {
      "bFirst", "COALESCE(l.iSum, 0) - COALESCE(l.iTotal, 0)", "COALESCE(l.iOriSum, 0) - COALESCE(l.iOriTotal, 0)"},
 };
 
+// An invoice's own rows (values: its type twice): its own posting's, or,
+// settled in cash at entry, the invoice's rows of the cash settlement
+// (flag 0, the invoice itself as document).
+const QString kOwnInvoiceRows =
+    QStringLiteral("(cProcStyle = ? OR (cProcStyle = 'XJ' AND cVouchType = ? AND COALESCE(iFlag, 0) = 0))");
+
 // Invoices: audited exactly when posted (I1), one row per line with the
 // line's amounts as stored, all in one period, period 0 exactly for
 // opening invoices (I2), and opening invoices audited (I15).
@@ -65,9 +71,9 @@ void invoices(Db& db, const InvoiceTables& t, QStringList& broken)
         const RecordSet own = db.query(
             QString("SELECT COUNT(*) AS n, CAST(SUM(%1 - %2) AS BIGINT) AS amt, CAST(SUM(%1_f - %2_f) AS BIGINT) AS amtf, "
                     "COUNT(DISTINCT iPeriod) AS periods, COUNT(DISTINCT dRegDate) AS dates, MIN(iPeriod) AS period "
-                    "FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ? AND COALESCE(iFlag, 0) <> 3")
-                .arg(plus, minus),
-            {side, type, "JZ" + type + number});
+                    "FROM Ap_Detail WHERE cFlag = ? AND %3 AND cCancelNo = ? AND COALESCE(iFlag, 0) <> 3")
+                .arg(plus, minus, kOwnInvoiceRows),
+            {side, type, type, "JZ" + type + number});
         const int naming = db.scalar("SELECT COUNT(*) FROM Ap_Detail WHERE cFlag = ? AND ((cCoVouchType = ? AND cCoVouchID = ?) "
                                      "OR (cVouchType = ? AND cVouchID = ?))",
                                      {side, type, number, type, number})
@@ -79,10 +85,10 @@ void invoices(Db& db, const InvoiceTables& t, QStringList& broken)
         if (!audited) continue;
         const RecordSet lines = db.query(
             QString("SELECT COUNT(*) AS n, CAST(SUM(%1) AS BIGINT) AS amt, CAST(SUM(%2) AS BIGINT) AS amtf, "
-                    "SUM(CASE WHEN NOT EXISTS (SELECT 1 FROM Ap_Detail d WHERE d.cFlag = ? AND d.cProcStyle = ? "
-                    "AND d.cCancelNo = ? AND d.iBVid = l.%3) THEN 1 ELSE 0 END) AS unposted FROM %4 l WHERE l.%5 = ?")
-                .arg(t.local, t.foreign, t.lineKey, t.lines, t.key),
-            {side, type, "JZ" + type + number, docs.at(r, "id").toInt64()});
+                    "SUM(CASE WHEN NOT EXISTS (SELECT 1 FROM Ap_Detail WHERE cFlag = ? AND %6 "
+                    "AND cCancelNo = ? AND iBVid = l.%3) THEN 1 ELSE 0 END) AS unposted FROM %4 l WHERE l.%5 = ?")
+                .arg(t.local, t.foreign, t.lineKey, t.lines, t.key, kOwnInvoiceRows),
+            {side, type, type, "JZ" + type + number, docs.at(r, "id").toInt64()});
         if (n != lines["n"].toInt()) broken << "I2 " + doc + QString(": %1 own rows for %2 lines").arg(n).arg(lines["n"].toInt());
         if (lines["unposted"].toInt() > 0) broken << "I2 " + doc + ": a line without its own row";
         if (own["amt"].toMoney() != lines["amt"].toMoney() || own["amtf"].toMoney() != lines["amtf"].toMoney())
