@@ -40,62 +40,11 @@ bool sameName(const QString& a, const QString& b)
 
 }  // namespace
 
-namespace {
-
-// Rows of fewer values are searched along.
-constexpr int kIndexedFrom = 12;
-
-// Alike for names sameName finds alike: of one length, letters folded; a
-// wider character that folds to no ASCII one (the Kelvin sign is a k)
-// counts as any other such.
-uint nameHash(const QString& name)
-{
-    uint h = uint(name.size()) * 2654435761u;
-    for (const QChar c : name) {
-        char16_t u = c.unicode();
-        if (u >= 0x80) {
-            u = c.toCaseFolded().unicode();
-            if (u >= 0x80) u = 0x80;
-        }
-        if (u >= u'A' && u <= u'Z') u = char16_t(u | 0x20);
-        h = (h ^ u) * 16777619u;
-    }
-    return h ^ (h >> 15);
-}
-
-}  // namespace
-
-void RowValues::index(int item) const
-{
-    const uint mask = uint(m_slots.size() - 1);
-    for (uint at = nameHash(m_items.at(item).first) & mask;; at = (at + 1) & mask) {
-        if (m_slots.at(at) == 0) {
-            m_slots[at] = item + 1;
-            return;
-        }
-    }
-}
-
 int RowValues::indexOf(const QString& name) const
 {
-    const int n = int(m_items.size());
-    if (n < kIndexedFrom) {
-        for (int i = 0; i < n; ++i)
-            if (sameName(m_items.at(i).first, name)) return i;
-        return -1;
-    }
-    if (m_slots.size() < 2 * n) {
-        qsizetype size = 64;
-        while (size < 4 * n) size *= 2;
-        m_slots.fill(0, size);
-        for (int i = 0; i < n; ++i) index(i);
-    }
-    const uint mask = uint(m_slots.size() - 1);
-    for (uint at = nameHash(name) & mask;; at = (at + 1) & mask) {
-        const int item = m_slots.at(at);
-        if (item == 0) return -1;
-        if (sameName(m_items.at(item - 1).first, name)) return item - 1;
-    }
+    for (int i = 0; i < m_items.size(); ++i)
+        if (sameName(m_items.at(i).first, name)) return i;
+    return -1;
 }
 
 bool RowValues::has(const QString& name) const { return indexOf(name) >= 0; }
@@ -109,23 +58,16 @@ QString RowValues::value(const QString& name) const
 void RowValues::set(const QString& name, const QString& value)
 {
     const int i = indexOf(name);
-    if (i >= 0) {
-        m_items[i].second = value;
-        return;
-    }
-    m_items.append({name, value});
-    // An index built stays whole while it has room.
-    if (!m_slots.isEmpty() && m_slots.size() >= 2 * m_items.size()) index(int(m_items.size()) - 1);
-    else m_slots.clear();
+    if (i < 0) m_items.append({name, value});
+    else m_items[i].second = value;
 }
 
 void RowValues::remove(const QString& name)
 {
     const int i = indexOf(name);
-    if (i < 0) return;
-    m_items.removeAt(i);
-    m_slots.clear();
+    if (i >= 0) m_items.removeAt(i);
 }
+
 
 namespace {
 

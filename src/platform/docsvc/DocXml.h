@@ -27,11 +27,7 @@ public:
 
 private:
     int indexOf(const QString& name) const;
-    void index(int item) const;
     QList<QPair<QString, QString>> m_items;
-    // Where each name is, for rows of many values (a head has over a
-    // hundred): item + 1 per slot, 0 free; built on the first search.
-    mutable QList<int> m_slots;
 };
 
 // A rowset document with the fields in its schema and one z:row per row;

@@ -110,37 +110,6 @@ TEST(RowColumns, FieldNamesMatchWithoutRegardToCase)
     }
 }
 
-// A head holds over a hundred values, found through an index of the row's
-// names: each must be found as in a row of a few, after changes too.
-TEST(RowColumns, ARowOfManyValuesFindsEachAsARowOfFewDoes)
-{
-    RowValues row;
-    for (int i = 0; i < 150; ++i) row.set(QStringLiteral("cDefine%1").arg(i), QString::number(i));
-    row.set(QStringLiteral("k1"), QStringLiteral("kelvin"));
-    row.set(QStringLiteral("Ärger"), QStringLiteral("wide"));
-    for (int i = 0; i < 150; ++i) EXPECT_EQ(row.value(QStringLiteral("CDEFINE%1").arg(i)), QString::number(i)) << i;
-    EXPECT_EQ(row.value(QStringLiteral("\u212A1")), QStringLiteral("kelvin"));
-    EXPECT_EQ(row.value(QStringLiteral("äRGER")), QStringLiteral("wide"));
-    EXPECT_FALSE(row.has(QStringLiteral("cDefine150")));
-    EXPECT_FALSE(row.has(QStringLiteral("cDefine")));
-
-    row.set(QStringLiteral("CDEFINE3"), QStringLiteral("x"));
-    EXPECT_EQ(row.items().size(), 152);
-    EXPECT_EQ(row.value(QStringLiteral("cdefine3")), QStringLiteral("x"));
-
-    RowValues copy = row;
-    copy.set(QStringLiteral("cNew"), QStringLiteral("n"));
-    copy.remove(QStringLiteral("cDefine0"));
-    EXPECT_TRUE(copy.has(QStringLiteral("CNEW")));
-    EXPECT_FALSE(copy.has(QStringLiteral("cdefine0")));
-    EXPECT_EQ(copy.value(QStringLiteral("cDefine149")), QStringLiteral("149"));
-    EXPECT_EQ(copy.items().size(), 152);
-    // The copy's changes are its own.
-    EXPECT_FALSE(row.has(QStringLiteral("cNew")));
-    EXPECT_EQ(row.value(QStringLiteral("cDefine0")), QStringLiteral("0"));
-    EXPECT_EQ(row.items().size(), 152);
-}
-
 TEST(RowColumns, AHeadReadWithItsLinesSplitsAtTheMarker)
 {
     // Head and line share column names; the marker stands between them.
