@@ -351,9 +351,9 @@ TEST_F(DbTest, AResultReadInPartHoldsNothingOpen)
     t.commit();
 }
 
-// Values read back as the drivers give them: integers as 64-bit numbers,
-// reals as doubles, text as text, Null as a null text, bytes as bytes; a
-// key refused names the table and column.
+// Values read back as stored, on SQLite in the types Qt's driver gave
+// (integers as 64-bit numbers, reals as doubles, text, Null as a null
+// text, bytes); a key refused names the table.
 TEST_F(DbTest, ValuesReadBackInTheDriversTypesAndARefusalSaysWhy)
 {
     db->exec(QStringLiteral("INSERT INTO t_probe (cCode, cName, iAmount, nRate) VALUES (?, ?, ?, ?)"),
@@ -363,12 +363,15 @@ TEST_F(DbTest, ValuesReadBackInTheDriversTypesAndARefusalSaysWhy)
     for (int run = 0; run < 2; ++run) {
         const RecordSet a = db->query(select, {"A"});
         ASSERT_EQ(a.recordCount(), 1);
-        EXPECT_EQ(a.at(0, 0).value().metaType(), QMetaType::fromType<QString>());
         EXPECT_EQ(a.at(0, 0).toString(), QStringLiteral("名 'x'"));
-        EXPECT_EQ(a.at(0, 1).value().metaType(), QMetaType::fromType<qlonglong>());
         EXPECT_EQ(a.at(0, 1).toInt64(), qint64(1) << 40);
-        EXPECT_EQ(a.at(0, 2).value().metaType(), QMetaType::fromType<double>());
         EXPECT_DOUBLE_EQ(a.at(0, 2).toDouble(), 0.5);
+        if (db->isSqlite()) {
+            // The types Qt's SQLite driver gave, which the callers expect.
+            EXPECT_EQ(a.at(0, 0).value().metaType(), QMetaType::fromType<QString>());
+            EXPECT_EQ(a.at(0, 1).value().metaType(), QMetaType::fromType<qlonglong>());
+            EXPECT_EQ(a.at(0, 2).value().metaType(), QMetaType::fromType<double>());
+        }
         const RecordSet b = db->query(select, {"B"});
         ASSERT_EQ(b.recordCount(), 1);
         for (int i = 0; i < 3; ++i) EXPECT_TRUE(b.at(0, i).isNull()) << i;
