@@ -1,6 +1,7 @@
 #include "platform/db/Db.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/LiteStatement.h"
 #include "platform/db/PrivateFiles.h"
 
 #include <QAtomicInteger>
@@ -277,30 +278,25 @@ DbError Db::errorOf(const QString& sql, const QSqlQuery* q)
     return DbError(sql, text.trimmed(), e.nativeErrorCode(), m_url.display());
 }
 
+namespace {
+
+// A statement SQLite refused, worded as QtSql words it.
+DbError liteError(const QString& sql, const LiteStatement& st, const QString& database)
+{
+    QString text = st.databaseText();
+    if (!st.driverText().isEmpty() && !text.contains(st.driverText())) text = st.driverText() + QStringLiteral(": ") + text;
+    qCWarning(lcDb).noquote() << "statement failed:" << sql << "|" << text << "| code" << st.code();
+    return DbError(sql, text.trimmed(), st.code(), database);
+}
+
+}  // namespace
+
 void Db::fail(const QString& sql, const QSqlQuery* q)
 {
     throw errorOf(sql, q);
 }
 
 namespace {
-
-// Whether binding b where a is bound sends the same: Null of one type, or
-// equal values of a type whose equal values are written alike (not so
-// doubles, 0 and -0, nor date-times in other zones).
-bool bindsAlike(const QVariant& a, const QVariant& b)
-{
-    if (a.metaType() != b.metaType() || a.isNull() != b.isNull()) return false;
-    if (b.isNull()) return true;
-    switch (b.metaType().id()) {
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Bool:
-    case QMetaType::QDate: return a == b;
-    default: return false;
-    }
-}
 
 // Binds the values to a statement that still holds those of its last run.
 // Qt names each bound place anew (a formatted text and a hash lookup per
@@ -320,9 +316,20 @@ void bindChanged(QSqlQuery& query, std::vector<QVariant>& bound, const SqlParams
 
 }  // namespace
 
+// A kept statement runs on SQLite's own handle, on PostgreSQL through QtSql.
 struct Db::KeptStatement {
-    explicit KeptStatement(const QSqlDatabase& db) : query(db) { query.setForwardOnly(true); }
-    QSqlQuery query;
+    explicit KeptStatement(const QSqlDatabase& db)
+    {
+        if (sqlite3* handle = LiteHandle(db)) {
+            lite.emplace(handle);
+        } else {
+            query.emplace(db);
+            query->setForwardOnly(true);
+        }
+    }
+    bool prepare(const QString& sql) { return lite ? lite->prepare(sql) : query->prepare(sql); }
+    std::optional<QSqlQuery> query;
+    std::optional<LiteStatement> lite;
     std::vector<QVariant> bound;  // the values bound by its last run
     quint64 lastUse = 0;
     bool busy = false;
@@ -341,15 +348,27 @@ public:
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
 
-    QSqlQuery& query() { return m_kept ? m_kept->query : *m_own; }
     KeptStatement* kept() const { return m_kept; }
+    bool next() { return m_lite ? m_lite->next() : m_query->next(); }
+    QVariant value(int i) const { return m_lite ? m_lite->value(i) : m_query->value(i); }
+    int rowsAffected() const { return m_lite ? m_lite->changes() : m_query->numRowsAffected(); }
+    // A row after the first failed.
+    bool failedToFetch() const { return m_lite ? m_lite->failed() : m_query->lastError().isValid(); }
+    // The result's field names; a kept statement's stay one object while
+    // they stay the same.
+    std::shared_ptr<const RecordSet::Fields> fields();
     [[noreturn]] void fail();
 
 private:
+    void runOwn(const SqlParams& params);
+
     Db& m_db;
     const QString& m_sql;
     KeptStatement* m_kept = nullptr;
-    std::optional<QSqlQuery> m_own;
+    std::optional<QSqlQuery> m_ownQuery;
+    std::optional<LiteStatement> m_ownLite;
+    QSqlQuery* m_query = nullptr;
+    LiteStatement* m_lite = nullptr;
     bool m_ownPrepared = false;
 };
 
@@ -359,29 +378,50 @@ Db::Run::Run(Db& db, const QString& sql, const SqlParams& params) : m_db(db), m_
     if (kind == StatementKind::Schema) m_db.dropKeptStatements();
     if (m_db.keeps(int(kind), params)) m_kept = m_db.keptFor(sql);
     ++m_db.m_counts.runs;
-    if (m_kept) {
-        m_kept->busy = true;
-        bindChanged(m_kept->query, m_kept->bound, params);
-        if (!m_kept->query.exec()) fail();
+    if (!m_kept) {
+        runOwn(params);
         return;
     }
-    m_own.emplace(m_db.m_db);
-    m_own->setForwardOnly(true);
+    m_kept->busy = true;
+    if (m_kept->lite) {
+        m_lite = &*m_kept->lite;
+        if (!m_lite->run(params, &m_kept->bound)) fail();
+        return;
+    }
+    m_query = &*m_kept->query;
+    bindChanged(*m_query, m_kept->bound, params);
+    if (!m_query->exec()) fail();
+}
+
+void Db::Run::runOwn(const SqlParams& params)
+{
+    if (sqlite3* handle = LiteHandle(m_db.m_db)) {
+        m_lite = &m_ownLite.emplace(handle);
+        if (!params.empty()) {
+            ++m_db.m_counts.prepares;
+            m_ownPrepared = true;
+        }
+        if (!m_lite->prepare(m_sql) || !m_lite->run(params, nullptr)) fail();
+        return;
+    }
+    m_query = &m_ownQuery.emplace(m_db.m_db);
+    m_query->setForwardOnly(true);
     if (params.empty()) {
-        if (!m_own->exec(sql)) fail();
+        if (!m_query->exec(m_sql)) fail();
         return;
     }
     ++m_db.m_counts.prepares;
     m_ownPrepared = true;
-    if (!m_own->prepare(sql)) fail();
-    for (const SqlValue& v : params) m_own->addBindValue(v.variant());
-    if (!m_own->exec()) fail();
+    if (!m_query->prepare(m_sql)) fail();
+    for (const SqlValue& v : params) m_query->addBindValue(v.variant());
+    if (!m_query->exec()) fail();
 }
 
 Db::Run::~Run()
 {
     if (m_kept) {
-        m_kept->query.finish();
+        if (m_lite) m_lite->finish();
+        else m_query->finish();
         m_kept->busy = false;
         m_kept->lastUse = ++m_db.m_useTick;
         if (m_kept->stale) m_db.releaseKept(m_sql);
@@ -390,13 +430,35 @@ Db::Run::~Run()
     }
 }
 
+std::shared_ptr<const RecordSet::Fields> Db::Run::fields()
+{
+    if (m_lite) return m_lite->fields();
+    const QSqlRecord rec = m_query->record();
+    const int n = rec.count();
+    // A kept statement mostly returns the fields of its last result; its
+    // index of the names is then reused as it is.
+    std::shared_ptr<const RecordSet::Fields> fields = m_kept ? m_kept->fields : nullptr;
+    bool same = fields && fields->names.size() == n;
+    for (int i = 0; same && i < n; ++i) same = fields->names.at(i) == rec.fieldName(i);
+    if (!same) {
+        QStringList names;
+        names.reserve(n);
+        for (int i = 0; i < n; ++i) names << rec.fieldName(i);
+        fields = std::make_shared<const RecordSet::Fields>(std::move(names));
+        if (m_kept) m_kept->fields = fields;
+    }
+    return fields;
+}
+
 void Db::Run::fail()
 {
-    DbError error = m_db.errorOf(m_sql, &query());
+    DbError error = m_lite ? liteError(m_sql, *m_lite, m_db.m_url.display())
+                           : m_db.errorOf(m_sql, m_query);
     if (m_kept) {
         // A statement the server refused may be out of date (a table
         // changed under it): the next run prepares it again.
-        m_kept->query.finish();
+        if (m_lite) m_lite->finish();
+        else m_query->finish();
         m_kept->busy = false;
         m_db.releaseKept(m_sql);
         m_kept = nullptr;
@@ -404,6 +466,8 @@ void Db::Run::fail()
         ++m_db.m_counts.releases;
         m_ownPrepared = false;
     }
+    m_lite = nullptr;
+    m_query = nullptr;
     throw error;
 }
 
@@ -428,7 +492,11 @@ Db::KeptStatement* Db::keptFor(const QString& sql)
     }
     auto statement = std::make_unique<KeptStatement>(m_db);
     ++m_counts.prepares;
-    if (!statement->query.prepare(sql)) fail(sql, &statement->query);
+    if (!statement->prepare(sql)) {
+        if (statement->lite)
+            throw liteError(sql, *statement->lite, m_url.display());
+        fail(sql, &*statement->query);
+    }
     return m_kept.emplace(sql, std::move(statement)).first->second.get();
 }
 
@@ -466,48 +534,34 @@ void Db::endOfTransaction()
 int Db::exec(const QString& sql, const SqlParams& params)
 {
     Run run(*this, sql, params);
-    return run.query().numRowsAffected();
+    return run.rowsAffected();
 }
 
 RecordSet Db::query(const QString& sql, const SqlParams& params)
 {
     Run run(*this, sql, params);
-    QSqlQuery& q = run.query();
-    const QSqlRecord rec = q.record();
-    const int n = rec.count();
-    // A kept statement mostly returns the fields of its last result; its
-    // index of the names is then reused as it is.
-    std::shared_ptr<const RecordSet::Fields> fields = run.kept() ? run.kept()->fields : nullptr;
-    bool same = fields && fields->names.size() == n;
-    for (int i = 0; same && i < n; ++i) same = fields->names.at(i) == rec.fieldName(i);
-    if (!same) {
-        QStringList names;
-        names.reserve(n);
-        for (int i = 0; i < n; ++i) names << rec.fieldName(i);
-        fields = std::make_shared<const RecordSet::Fields>(std::move(names));
-        if (run.kept()) run.kept()->fields = fields;
-    }
+    std::shared_ptr<const RecordSet::Fields> fields = run.fields();
+    const int n = int(fields->names.size());
     QList<QVariantList> rows;
-    while (q.next()) {
+    while (run.next()) {
         QVariantList row;
         row.reserve(n);
-        for (int i = 0; i < n; ++i) row << q.value(i);
+        for (int i = 0; i < n; ++i) row << run.value(i);
         rows << row;
     }
-    if (q.lastError().isValid()) run.fail();
+    if (run.failedToFetch()) run.fail();
     return RecordSet(std::move(fields), std::move(rows));
 }
 
 QVariant Db::scalar(const QString& sql, const SqlParams& params)
 {
     Run run(*this, sql, params);
-    QSqlQuery& q = run.query();
-    if (!q.next()) return QVariant();
-    QVariant v = q.value(0);
+    if (!run.next()) return QVariant();
+    QVariant v = run.value(0);
     // Only a statement stepped to its end lets go of SQLite's read of the
     // file (a reset alone was seen to keep the counter file's log from
     // starting over, a page more with every number drawn).
-    while (q.next()) {}
+    while (run.next()) {}
     return v;
 }
 

@@ -43,11 +43,25 @@ QList<QDomElement> RowsetRows(const QDomDocument& doc)
 
 namespace {
 
+// The text of a field's number (from 1), shared by every schema: a head
+// has over a hundred fields.
+QString fieldNumber(int index)
+{
+    constexpr int kShared = 512;
+    static const QStringList shared = [] {
+        QStringList texts;
+        texts.reserve(kShared);
+        for (int i = 1; i <= kShared; ++i) texts << QString::number(i);
+        return texts;
+    }();
+    return index < kShared ? shared.at(index) : QString::number(index + 1);
+}
+
 QDomElement attributeType(QDomDocument& doc, const QString& field, int index)
 {
     QDomElement a = doc.createElement(QStringLiteral("s:AttributeType"));
     a.setAttribute(QStringLiteral("name"), field);
-    a.setAttribute(QStringLiteral("rs:number"), index + 1);
+    a.setAttribute(QStringLiteral("rs:number"), fieldNumber(index));
     return a;
 }
 
@@ -110,7 +124,7 @@ bool ReuseRowsetDocument(QDomDocument& doc, const QStringList& fields, QDomEleme
     for (QDomNode n = type.firstChild(); !n.isNull(); n = n.nextSibling(), ++known) {
         const QDomElement a = n.toElement();
         if (known >= fields.size() || a.tagName() != QLatin1String("s:AttributeType") || a.hasChildNodes()
-            || !hasOnly(a, {{QStringLiteral("name"), fields.at(known)}, {QStringLiteral("rs:number"), QString::number(known + 1)}}))
+            || !hasOnly(a, {{QStringLiteral("name"), fields.at(known)}, {QStringLiteral("rs:number"), fieldNumber(known)}}))
             return false;
     }
     for (int i = known; i < fields.size(); ++i) type.appendChild(attributeType(doc, fields.at(i), i));

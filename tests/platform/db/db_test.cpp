@@ -351,6 +351,70 @@ TEST_F(DbTest, AResultReadInPartHoldsNothingOpen)
     t.commit();
 }
 
+// Values read back as stored, on SQLite in the types Qt's driver gave
+// (integers as 64-bit numbers, reals as doubles, text, Null as a null
+// text, bytes); a key refused names the table.
+TEST_F(DbTest, ValuesReadBackInTheDriversTypesAndARefusalSaysWhy)
+{
+    db->exec(QStringLiteral("INSERT INTO t_probe (cCode, cName, iAmount, nRate) VALUES (?, ?, ?, ?)"),
+             {"A", QStringLiteral("名 'x'"), qint64(1) << 40, 0.5});
+    db->exec(QStringLiteral("INSERT INTO t_probe (cCode, cName, iAmount, nRate) VALUES (?, ?, ?, ?)"), {"B", kNull, kNull, kNull});
+    const QString select = QStringLiteral("SELECT cName, iAmount, nRate FROM t_probe WHERE cCode = ?");
+    for (int run = 0; run < 2; ++run) {
+        const RecordSet a = db->query(select, {"A"});
+        ASSERT_EQ(a.recordCount(), 1);
+        EXPECT_EQ(a.at(0, 0).toString(), QStringLiteral("名 'x'"));
+        EXPECT_EQ(a.at(0, 1).toInt64(), qint64(1) << 40);
+        EXPECT_DOUBLE_EQ(a.at(0, 2).toDouble(), 0.5);
+        if (db->isSqlite()) {
+            // The types Qt's SQLite driver gave, which the callers expect.
+            EXPECT_EQ(a.at(0, 0).value().metaType(), QMetaType::fromType<QString>());
+            EXPECT_EQ(a.at(0, 1).value().metaType(), QMetaType::fromType<qlonglong>());
+            EXPECT_EQ(a.at(0, 2).value().metaType(), QMetaType::fromType<double>());
+        }
+        const RecordSet b = db->query(select, {"B"});
+        ASSERT_EQ(b.recordCount(), 1);
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(b.at(0, i).isNull()) << i;
+    }
+    if (db->isSqlite()) {
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT x'00ff'")).toByteArray(), QByteArray("\x00\xff", 2));
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT 1")).metaType(), QMetaType::fromType<qlonglong>());
+    }
+    try {
+        db->exec(QStringLiteral("INSERT INTO t_probe (cCode) VALUES (?)"), {"A"});
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.driverText().contains(QStringLiteral("t_probe"), Qt::CaseInsensitive)) << e.driverText().toStdString();
+        EXPECT_FALSE(e.nativeCode().isEmpty());
+        EXPECT_FALSE(e.isBusy());
+    }
+    EXPECT_THROW(db->exec(QStringLiteral("INSERT INTO t_probe (cCode) VALUES (?)"), {"C", "D"}), DbError);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM t_probe")).toInt(), 2);
+}
+
+// A kept text run after another connection changed the table reads the
+// table's columns as they are now (SQLite prepares it again on its own).
+TEST_F(DbTest, AKeptTextSeesColumnsAnotherConnectionAdded)
+{
+    db->exec(QStringLiteral("INSERT INTO t_probe (cCode, cName) VALUES (?, ?)"), {"A", "a"});
+    const QString select = QStringLiteral("SELECT * FROM t_probe WHERE cCode = ?");
+    ASSERT_EQ(db->query(select, {"A"}).fieldCount(), 5);
+    auto other = account->connect();
+    other->exec(QStringLiteral("ALTER TABLE t_probe ADD COLUMN cLater TEXT DEFAULT 'later'"));
+    RecordSet after;
+    try {
+        after = db->query(select, {"A"});
+    } catch (const DbError&) {
+        // PostgreSQL refuses a kept plan whose result changed; the next run
+        // prepares it again.
+        ASSERT_FALSE(db->isSqlite());
+        after = db->query(select, {"A"});
+    }
+    ASSERT_EQ(after.fieldCount(), 6);
+    EXPECT_EQ(after.at(0, QStringLiteral("clater")).toString(), QStringLiteral("later"));
+    EXPECT_EQ(after.at(0, QStringLiteral("cName")).toString(), QStringLiteral("a"));
+}
+
 // A statement that failed inside a transaction (which PostgreSQL then
 // refuses everything but its end) is prepared again afterwards, and the
 // server is left holding nothing the connection no longer keeps.
