@@ -2,9 +2,11 @@
 
 #include "platform/docsvc/DocKinds.h"
 #include "platform/session/Session.h"
+#include "vouchers/BadDebtEntries.h"
 #include "vouchers/ContractEntries.h"
 #include "vouchers/DocumentEntries.h"
 #include "vouchers/InvoiceEntries.h"
+#include "vouchers/NoteEntries.h"
 
 namespace arap {
 
@@ -53,13 +55,23 @@ bool BuildFL(EntryLookups& lookups, const clsZD& request, clsFLList& entries)
     case EntryKind::ReceiptPayment:
         BuildReceiptFL(lookups, request, entries);
         return true;
+    case EntryKind::BadDebtProvision:
+        BuildBadDebtProvisionFL(lookups, request, entries);
+        return true;
+    case EntryKind::BadDebtOccurrence:
+        BuildBadDebtOccurrenceFL(lookups, request, entries);
+        return true;
+    case EntryKind::BadDebtRecovery:
+        BuildBadDebtRecoveryFL(lookups, request, entries);
+        return true;
+    case EntryKind::NoteReturn:
+        BuildNoteReturnFL(lookups, request, entries);
+        return true;
+    case EntryKind::NoteOperation:
+        BuildNoteFL(lookups, request, entries);
+        return true;
     // Builders still to come give no entries.
     case EntryKind::WriteOff:
-    case EntryKind::NoteReturn:
-    case EntryKind::NoteOperation:
-    case EntryKind::BadDebtProvision:
-    case EntryKind::BadDebtOccurrence:
-    case EntryKind::BadDebtRecovery:
     case EntryKind::Transfer:
     case EntryKind::ExchangeDifference:
     case EntryKind::CashSettlement:

@@ -129,4 +129,56 @@ RecordSet EntryLookups::Rows(const QString& sql, const SqlParams& params)
     return *it;
 }
 
+// ---- lookups of the processing builders ------------------------------------
+
+QString EntryLookups::GetBadKm()
+{
+    const RecordSet rs = db().query(QStringLiteral("SELECT cHzCode FROM Ar_BadPara ORDER BY ID"));
+    return rs.isEmpty() ? QString() : rs.at(0, 0).toString();
+}
+
+QString EntryLookups::GetCtrlKm(const QString& account, const QString& sysId)
+{
+    if (account.isEmpty()) return QString();
+    if (m_s.SysAppStyle) return account;
+    const QString system = sysId.isEmpty() ? m_s.sysId() : sysId;
+    return AccountAttribute(account, 12) == system ? account : QString();
+}
+
+QString EntryLookups::GetProcVouchId(const QString& code, const QString& number)
+{
+    const RecordSet rs = db().query(
+        QStringLiteral("SELECT cVouchID FROM Ap_Detail WHERE cProcStyle = ? AND cCancelNo = ? ORDER BY Auto_ID LIMIT 1"),
+        {code, number});
+    return rs.isEmpty() ? QString() : rs.at(0, 0).toString();
+}
+
+QString EntryLookups::GetVouchKm(const QString& type, const QString& number)
+{
+    const RecordSet rs = db().query(
+        QStringLiteral("SELECT cCode FROM Ap_Vouch WHERE cVouchType = ? AND cVouchID = ? ORDER BY Auto_ID LIMIT 1"),
+        {type, number});
+    return rs.isEmpty() ? QString() : rs.at(0, 0).toString();
+}
+
+const PartnerAccountBook& EntryLookups::sideBook(Side side, const QString& partner)
+{
+    const QString key = sideText(side) + QChar(0x1f) + partner;
+    auto it = m_sideBooks.find(key);
+    if (it == m_sideBooks.end()) it = m_sideBooks.insert(key, PartnerAccountBook::read(db(), side, partner));
+    return *it;
+}
+
+QString EntryLookups::PartnerAccountOn(Side side, const QString& partner, const QString& currency)
+{
+    if (side == m_s.side) return PartnerAccount(partner, currency);
+    return sideBook(side, partner).account(PartnerAccountKind::Receivable, m_s.localCurrency, currency);
+}
+
+QString EntryLookups::AdvanceAccountOn(Side side, const QString& partner, const QString& currency)
+{
+    if (side == m_s.side) return AdvanceAccount(partner, currency);
+    return sideBook(side, partner).account(PartnerAccountKind::Advance, m_s.localCurrency, currency);
+}
+
 }  // namespace arap

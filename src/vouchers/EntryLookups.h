@@ -78,6 +78,25 @@ public:
     // code remarks).
     RecordSet Rows(const QString& sql, const SqlParams& params);
 
+    // Lookups of the processing builders (bad debts, notes, merges,
+    // exchange differences), read at each call.
+    // The provision account of the bad-debt parameters (cHzCode); empty
+    // without a row.
+    QString GetBadKm();
+    // The account when the given system (empty: this side's) controls it,
+    // else empty; in the simple accounting model the account as it is.
+    QString GetCtrlKm(const QString& account, const QString& sysId = QString());
+    // The document of a processing's first ledger row (lowest Auto_ID);
+    // empty when it has none.
+    QString GetProcVouchId(const QString& code, const QString& number);
+    // The account of an other document (Ap_Vouch.cCode); empty when there
+    // is none.
+    QString GetVouchKm(const QString& type, const QString& number);
+    // The partner's receivable (payable) and advance account on a named
+    // side, for the entries that stand on the other side's partners.
+    QString PartnerAccountOn(Side side, const QString& partner, const QString& currency);
+    QString AdvanceAccountOn(Side side, const QString& partner, const QString& currency);
+
 private:
     struct Inventory {
         QString cls;
@@ -93,6 +112,9 @@ private:
     std::optional<QHash<QString, ProductAccounts>> m_invCodes;  // key: tag + '\x1f' + code
     QHash<QString, Inventory> m_inventories;
     QHash<QString, RecordSet> m_rows;
+    // The partners' books of a named side (key: side + '\x1f' + partner).
+    const PartnerAccountBook& sideBook(Side side, const QString& partner);
+    QHash<QString, PartnerAccountBook> m_sideBooks;
 };
 
 }  // namespace arap

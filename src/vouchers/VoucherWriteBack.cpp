@@ -206,7 +206,8 @@ namespace {
 const QHash<QString, QStringList>& sourceKeys()
 {
     static const QHash<QString, QStringList> keys{
-        {QStringLiteral("AP_VOUCH"), {QStringLiteral("Auto_ID")}},
+        // A returned note's payable is named by its cLink.
+        {QStringLiteral("AP_VOUCH"), {QStringLiteral("Auto_ID"), QStringLiteral("cLink")}},
         {QStringLiteral("SALEBILLVOUCHS"), {QStringLiteral("AutoID")}},
         {QStringLiteral("PURBILLVOUCHS"), {QStringLiteral("ID")}},
         {QStringLiteral("OM_PURBILLVOUCHS"), {QStringLiteral("ID")}},

@@ -23,6 +23,33 @@ inline clsZD entryRequest(const char* type, const char* number, const char* batc
     return r;
 }
 
+// A request of a processing: its code and number, batch `batch`, the
+// code's voucher-making type, voucher type "记", the bill date 2025-06-30.
+inline clsZD processingRequest(const QString& code, const QString& cancelNo, const char* batch = "3")
+{
+    clsZD r;
+    r.cProcStyle = code;
+    r.cCancelNo = cancelNo;
+    r.cPH = QString::fromUtf8(batch);
+    r.cPzlb = QStringLiteral("记");
+    r.cProcSign = GetZDSign(code);
+    r.dBillDate = QDate(2025, 6, 30);
+    return r;
+}
+
+// The entries as assembly writes them: no foreign amounts at the local
+// currency's rate 0.
+inline clsFLList entriesAsWritten(const clsFLList& entries)
+{
+    clsFLList out;
+    for (long i = 1; i <= entries.count(); ++i) {
+        auto e = std::make_shared<clsFL>(*entries.item(i));
+        if (e->nfrat == 0) e->md_f = e->mc_f = Money();
+        out.AddFL(e);
+    }
+    return out;
+}
+
 // Number, account, side and amounts (local/foreign), quantity, rate, code
 // control, then " tax" on tax entries; with `switches`, " v" when the
 // amount is editable and the ledger-row flag.

@@ -149,8 +149,11 @@ protected:
         QStringList out;
         if (const QString b = broken(); !b.isEmpty()) out << b;
         if (count("SELECT COUNT(*) FROM Ap_Detail WHERE iFlag = 3 AND cPZID IS NULL") > 0) out << "I9 flag-3 row without voucher";
+        // The line's own rows (its invoice's posting or cash settlement);
+        // a processing's rows on the line carry the processing's voucher.
         if (count("SELECT COUNT(*) FROM SaleBillVouchs l JOIN Ap_Detail d ON d.iBVid = l.AutoID AND d.cFlag = 'AR' "
                   "AND d.cCoVouchType IN ('26', '27', '28', '29') AND d.iFlag = 0 "
+                  "AND d.cProcStyle IN ('26', '27', '28', '29', 'XJ') "
                   "WHERE COALESCE(l.cClue, '') <> COALESCE(d.cPZID, '')")
             > 0)
             out << "I9 invoice line and its row disagree";
