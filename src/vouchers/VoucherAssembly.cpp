@@ -347,7 +347,7 @@ void mergeNumbers(const Session& s, const QString& t1, const MergeOptions& o, co
     }
 
     makeHelper(s, kMergeMap, QStringLiteral("iPos INTEGER PRIMARY KEY, cmergeno TEXT"));
-    insertChunked(s, kMergeMap, {QStringLiteral("iPos"), QStringLiteral("cmergeno")}, numbers);
+    insertChunked(s, kMergeMap, {QStringLiteral("iPos"), QStringLiteral("cmergeno")}, numbers, vouchersql::kHelperMarks);
     write(s, QStringLiteral("UPDATE %1 SET cmergeno = m.cmergeno FROM %2 m WHERE m.iPos = %1.iPos").arg(t1, kMergeMap));
 }
 
@@ -466,7 +466,7 @@ bool numberVouchers(const Session& s, const QString& t1, const QString& t2, cons
     // Every provisional voucher is renumbered at once, so a final number
     // equal to another provisional one mixes nothing.
     makeHelper(s, kVoucherMap, QStringLiteral("p TEXT PRIMARY KEY, n TEXT"));
-    insertChunked(s, kVoucherMap, {QStringLiteral("p"), QStringLiteral("n")}, vouchers);
+    insertChunked(s, kVoucherMap, {QStringLiteral("p"), QStringLiteral("n")}, vouchers, vouchersql::kHelperMarks);
     write(s, QStringLiteral("UPDATE %1 SET coutno_id = v.n FROM %2 v WHERE v.p = %1.coutno_id").arg(t1, kVoucherMap));
 
     std::vector<SqlParams> lineRows;
@@ -476,7 +476,7 @@ bool numberVouchers(const Session& s, const QString& t1, const QString& t2, cons
     insertChunked(s, kLineMap,
                   {QStringLiteral("cmergeno"), QStringLiteral("coutno_id"), QStringLiteral("inid"),
                    QStringLiteral("coutsign"), QStringLiteral("coutid")},
-                  lineRows);
+                  lineRows, vouchersql::kHelperMarks);
     write(s, QStringLiteral("UPDATE %1 SET t_coutno_id = l.coutno_id, t_inid = l.inid, t_coutsign = l.coutsign "
                             "FROM %2 l WHERE l.cmergeno = %1.cmergeno")
                  .arg(t2, kLineMap));

@@ -139,11 +139,12 @@ void VoucherEditorHost::finish()
     // Only what was committed counts: a save rolled back left no lines.
     QStringList stored;
     quietly("saved vouchers", [&] {
-        // Many vouchers a statement.
-        constexpr qsizetype kPerStatement = 200;
+        // Many vouchers a statement; on SQLite few enough marks to prepare
+        // cheaply.
+        const qsizetype perStatement = m_s.db->isSqlite() ? vouchersql::kHelperMarks : 200;
         QSet<QString> found;
-        for (qsizetype from = 0; from < m_saved.size(); from += kPerStatement) {
-            const QStringList ids = m_saved.mid(from, kPerStatement);
+        for (qsizetype from = 0; from < m_saved.size(); from += perStatement) {
+            const QStringList ids = m_saved.mid(from, perStatement);
             const RecordSet rs = m_s.db->query(
                 QStringLiteral("SELECT DISTINCT coutno_id FROM GL_accvouch WHERE coutno_id IN (%1)")
                     .arg(QStringList(ids.size(), QStringLiteral("?")).join(QLatin1Char(','))),
@@ -174,7 +175,7 @@ void VoucherEditorHost::finish()
             }
             makeHelper(m_s, kOutIdMap, QStringLiteral("coutno_id TEXT, longid TEXT, coutid TEXT"));
             insertChunked(m_s, kOutIdMap, {QStringLiteral("coutno_id"), QStringLiteral("longid"), QStringLiteral("coutid")},
-                          rows);
+                          rows, vouchersql::kHelperMarks);
             // The lines are found from the map by voucher: the system's
             // name compared as an expression leaves its index (all the
             // system's lines) out of the plan.

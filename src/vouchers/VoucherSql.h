@@ -50,15 +50,23 @@ void inValueChunks(const std::vector<SqlParams>& rows, const QString& tuple, siz
     }
 }
 
-// Rows into a table, many per statement, within the bound values a
-// statement may carry on SQLite.
+// Value marks of one statement of a helper table's rows on SQLite.
+// Preparing a statement there costs far more than linearly in its marks (a
+// statement of 2,000 took 80 ms to prepare, one of 125 under half a
+// millisecond); a statement kept and run again costs little, so many small
+// runs of one text win. PostgreSQL pays a round trip a statement instead.
+constexpr int kHelperMarks = 128;
+
+// Rows into a table, many per statement, at most `maxMarks` bound values a
+// statement on SQLite (within what a statement may carry there).
 inline void insertChunked(const Session& s, const QString& table, const QStringList& columns,
-                          const std::vector<SqlParams>& rows)
+                          const std::vector<SqlParams>& rows, int maxMarks = 30000)
 {
+    if (!dbOf(s, "insertChunked").isSqlite()) maxMarks = 30000;
     const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QLatin1Char(',')));
     const QString one = QStringLiteral("(") + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))
                   + QLatin1Char(')');
-    const size_t chunk = size_t(std::max(1, std::min(400, 30000 / int(columns.size()))));
+    const size_t chunk = size_t(std::max(1, std::min({400, 30000 / int(columns.size()), maxMarks / int(columns.size())})));
     inValueChunks(rows, one, chunk,
                   [&](const QString& tuples, const SqlParams& params) { write(s, head + tuples, params); });
 }

@@ -67,15 +67,13 @@ bool WriteBackZDTmp(const Session& s, const RecordSet& savedLines, const QString
     Db& db = dbOf(s, "WriteBackZDTmp");
     if (savedLines.isEmpty()) return true;
     const QString voucher = text(savedLines, 0, "coutno_id");
-    write(s,
-          QStringLiteral("UPDATE %1 SET csign = ?, ino_id = ?, ioutperiod = ?, doutbilldate = ? WHERE coutno_id = ?")
-              .arg(workTable1),
-          {text(savedLines, 0, "csign"), savedLines.at(0, QStringLiteral("ino_id")).toInt(),
-           savedLines.at(0, QStringLiteral("ioutperiod")).toInt(), voucherDate(savedLines, 0), voucher});
-    // Type, number, period and date are the voucher's, written above for
-    // all its rows; each merge group takes its line's own edits, many
-    // groups a statement (the last line of a group wins, as it would one
-    // statement a line).
+    // Type, number, period and date are the voucher's, for all its rows;
+    // each merge group takes its line's own edits, many groups a statement
+    // (the last line of a group wins, as it would one statement a line).
+    // A group's rows take both in one write, the voucher's other rows the
+    // voucher's part after them: each row is rewritten once, not twice.
+    const SqlParams whole{text(savedLines, 0, "csign"), savedLines.at(0, QStringLiteral("ino_id")).toInt(),
+                          savedLines.at(0, QStringLiteral("ioutperiod")).toInt(), voucherDate(savedLines, 0)};
     QHash<QString, int> slot;
     std::vector<SqlParams> edits;
     QHash<QString, QString> names;
@@ -107,16 +105,29 @@ bool WriteBackZDTmp(const Session& s, const RecordSet& savedLines, const QString
     const QString one = QStringLiteral("(?, ?, ?, ?, ?, ?, CAST(? AS INTEGER), ?)");
     vouchersql::inValueChunks(edits, one, kGroupsPerStatement, [&](const QString& tuples, SqlParams params) {
         // The voucher's own rows, found by its index: its groups are among them.
+        params.insert(params.end(), whole.begin(), whole.end());
         params.push_back(voucher);
         write(s,
               QStringLiteral("WITH v(ccode, citem_class, citem_id, citemname, cdigest, cdept_id, inid, cmergeno) AS "
                              "(VALUES %2) "
                              "UPDATE %1 SET ccode = v.ccode, citem_class = v.citem_class, citem_id = v.citem_id, "
-                             "cItemName = v.citemname, cdigest = v.cdigest, cdept_id = v.cdept_id, inid = v.inid "
+                             "cItemName = v.citemname, cdigest = v.cdigest, cdept_id = v.cdept_id, inid = v.inid, "
+                             "csign = ?, ino_id = ?, ioutperiod = ?, doutbilldate = ? "
                              "FROM v WHERE %1.coutno_id = ? AND %1.cmergeno = v.cmergeno")
                   .arg(workTable1, tuples),
               params);
     });
+    // Every row of the voucher not holding the voucher's part yet (a row
+    // already holding it would be written the same).
+    SqlParams rest = whole;
+    rest.push_back(voucher);
+    rest.insert(rest.end(), whole.begin(), whole.end());
+    write(s,
+          QStringLiteral("UPDATE %1 SET csign = ?, ino_id = ?, ioutperiod = ?, doutbilldate = ? WHERE coutno_id = ? "
+                         "AND NOT (COALESCE(csign = ?, FALSE) AND COALESCE(ino_id = ?, FALSE) "
+                         "AND COALESCE(ioutperiod = ?, FALSE) AND COALESCE(doutbilldate = ?, FALSE))")
+              .arg(workTable1),
+          rest);
     return true;
 }
 

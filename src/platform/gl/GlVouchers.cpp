@@ -37,18 +37,37 @@ const QStringList kSwitches = {QStringLiteral("bvouchedit"), QStringLiteral("bvo
                                QStringLiteral("bdeptedit"), QStringLiteral("bitemedit"),
                                QStringLiteral("bcussupinput")};
 
-GlLine lineOf(const RecordSet& rs, int row)
+// The columns of a result as lines keep them: lower-case names, which are
+// amounts, where i_id is (the table's own, not kept). Worked out once per
+// result, not per line.
+struct LineColumns {
+    QStringList names;
+    std::vector<bool> money;
+    std::vector<bool> own;
+
+    explicit LineColumns(const RecordSet& rs)
+    {
+        for (int c = 0; c < rs.fieldCount(); ++c) {
+            names << rs.fieldNames().at(c).toLower();
+            money.push_back(kMoneyColumns.contains(names.last()));
+            own.push_back(names.last() == QLatin1String("i_id"));
+        }
+    }
+};
+
+GlLine lineOf(const RecordSet& rs, int row, const LineColumns& columns)
 {
     GlLine line;
+    line.col.reserve(rs.fieldCount());
     for (int c = 0; c < rs.fieldCount(); ++c) {
-        const QString name = rs.fieldNames().at(c).toLower();
+        if (columns.own[size_t(c)]) continue;
         QVariant v = rs.at(row, c).value();
-        if (kMoneyColumns.contains(name)) v = qlonglong(Money::fromVariant(v).units());
-        line.col.insert(name, v);
+        if (columns.money[size_t(c)]) v = qlonglong(Money::fromVariant(v).units());
+        line.col.insert(columns.names.at(c), v);
     }
-    line.col.remove(QStringLiteral("i_id"));
     return line;
 }
+
 
 bool isBlank(const GlLine& l)
 {
@@ -176,11 +195,12 @@ std::vector<GlVoucher> GlVoucherStore::group(const RecordSet& rows, const QStrin
     std::vector<GlVoucher> out;
     QString lastKey;
     const QString firstType = stored ? QString() : GlVoucherTypes(*m_s.db).value(0);
+    const LineColumns columns(rows);
     for (int r = 0; r < rows.recordCount(); ++r) {
         QStringList parts;
         for (const QString& k : keys) parts << rows.at(r, k).toString();
         const QString key = parts.join(QLatin1Char('|'));
-        GlLine line = lineOf(rows, r);
+        GlLine line = lineOf(rows, r, columns);
         if (out.empty() || key != lastKey) {
             lastKey = key;
             GlVoucher v;
@@ -219,13 +239,14 @@ void GlVoucherStore::attachRemarks(std::vector<GlVoucher>& vouchers)
                                                       "ORDER BY i_id"),
                                        {v0.period, v0.csign, v0.number})
                        : m_s.db->query(QStringLiteral("SELECT * FROM GL_CodeRemark ORDER BY i_id"));
+    const LineColumns columns(rs);
     for (int r = 0; r < rs.recordCount(); ++r) {
         const QString key = QStringLiteral("%1|%2|%3|%4")
                                 .arg(rs.at(r, QStringLiteral("iPeriod")).toInt())
                                 .arg(rs.at(r, QStringLiteral("cSign")).toString())
                                 .arg(rs.at(r, QStringLiteral("ino_id")).toInt())
                                 .arg(rs.at(r, QStringLiteral("inid")).toInt());
-        if (!remarks.contains(key)) remarks.insert(key, lineOf(rs, r));
+        if (!remarks.contains(key)) remarks.insert(key, lineOf(rs, r, columns));
     }
     for (GlVoucher& v : vouchers)
         for (GlLine& l : v.lines) {
@@ -367,7 +388,7 @@ void GlVoucherStore::prepareLines(GlVoucher& v)
     }
 }
 
-void GlVoucherStore::insertLines(const GlVoucher& v)
+RecordSet GlVoucherStore::insertLines(const GlVoucher& v)
 {
     Db& db = *m_s.db;
     // Lines of the same columns (all of a voucher made by a module) go in
@@ -383,15 +404,30 @@ void GlVoucherStore::insertLines(const GlVoucher& v)
         tuples.clear();
         params.clear();
     };
+    // The values written, line by line, for the lines as stored.
+    std::vector<std::vector<std::pair<int, QVariant>>> written;
+    std::vector<bool> used(size_t(glColumns().size()), false);
+    QStringList present;
+    std::vector<int> at;
     for (const GlLine& l : v.lines) {
-        QStringList present;
-        for (const QString& c : glColumns())
-            if (l.col.contains(c)) present << c;
+        present.clear();
+        at.clear();
+        for (int c = 0; c < glColumns().size(); ++c)
+            if (l.col.contains(glColumns().at(c))) {
+                present << glColumns().at(c);
+                at.push_back(c);
+            }
         if (present != columns) {
             flush();
             columns = present;
         }
-        for (const QString& c : present) params.push_back(SqlValue(l.col.value(c)));
+        auto& row = written.emplace_back();
+        for (size_t i = 0; i < at.size(); ++i) {
+            const SqlValue value(l.col.value(present.at(int(i))));
+            row.emplace_back(at[i], value.variant());
+            used[size_t(at[i])] = true;
+            params.push_back(value);
+        }
         tuples << QLatin1Char('(') + QStringList(present.size(), QStringLiteral("?")).join(QStringLiteral(", "))
                       + QLatin1Char(')');
     }
@@ -408,19 +444,32 @@ void GlVoucherStore::insertLines(const GlVoucher& v)
                                        {QStringLiteral("inid"), SqlValue(l.value(QStringLiteral("inid")).toInt())}});
         db.insertRow(QStringLiteral("GL_CodeRemark"), remark);
     }
+
+    // The columns any line wrote; a column a line did not write is Null
+    // in it, as the table keeps it.
+    QStringList fields;
+    std::vector<int> slot(used.size(), -1);
+    for (size_t c = 0; c < used.size(); ++c)
+        if (used[c]) {
+            slot[c] = int(fields.size());
+            fields << glColumns().at(int(c));
+        }
+    QList<QVariantList> rows;
+    rows.reserve(qsizetype(written.size()));
+    for (const auto& line : written) {
+        QVariantList row(fields.size(), QVariant(QMetaType::fromType<QString>()));
+        for (const auto& [c, value] : line) row[slot[size_t(c)]] = value;
+        rows << row;
+    }
+    return RecordSet(fields, std::move(rows));
 }
 
-RecordSet GlVoucherStore::storedLines(const GlVoucher& v)
-{
-    return m_s.db->query(QStringLiteral("SELECT * FROM GL_accvouch WHERE iPeriod = ? AND csign = ? AND ino_id = ? ORDER BY inid"),
-                         {v.period, v.csign, v.number});
-}
-
-DocAnswer GlVoucherStore::finish(const GlVoucher& v, const SaveCallback& callback)
+DocAnswer GlVoucherStore::finish(const GlVoucher& v, const RecordSet& lines, const SaveCallback& callback)
 {
     if (v.waiting && !v.outNoId.isEmpty())
         m_s.db->exec(QStringLiteral("DELETE FROM arap_VouchWb WHERE coutno_id = ?"), {v.outNoId});
-    if (callback && !callback(storedLines(v))) return DocAnswer::refused(kWriteBackFailed);
+    // The lines as written, in line order: read back they would be the same.
+    if (callback && !callback(lines)) return DocAnswer::refused(kWriteBackFailed);
     return DocAnswer::done();
 }
 
@@ -444,8 +493,8 @@ DocAnswer GlVoucherStore::saveNew(GlVoucher& v, const SaveCallback& callback)
         if (work.number <= 0)
             throw Error(-1, QStringLiteral("GlVoucherStore"), QStringLiteral("凭证号计数器没有应答。"));
         prepareLines(work);
-        insertLines(work);
-        return finish(work, callback);
+        const RecordSet lines = insertLines(work);
+        return finish(work, lines, callback);
     });
     if (a.ok) {
         work.waiting = false;
@@ -478,8 +527,8 @@ DocAnswer GlVoucherStore::saveModified(GlVoucher& v, const SaveCallback& callbac
         if (removed == 0) return DocAnswer::refused(QStringLiteral("凭证未发现！"));
         m_s.db->exec(QStringLiteral("DELETE FROM GL_CodeRemark WHERE iPeriod = ? AND cSign = ? AND ino_id = ?"), keys);
         prepareLines(work);
-        insertLines(work);
-        return finish(work, callback);
+        const RecordSet lines = insertLines(work);
+        return finish(work, lines, callback);
     });
     if (a.ok) v = std::move(work);
     return a;

@@ -91,7 +91,8 @@ int BookGlVouchers(Db& db, int upToPeriod, const QString& operatorName);
 
 class GlVoucherStore {
 public:
-    // The answer of the caller's save callback, given the stored lines.
+    // The answer of the caller's save callback, given the stored lines (as
+    // written: the columns the lines fill, in line order).
     using SaveCallback = std::function<bool(const RecordSet& storedLines)>;
 
     static inline const QString kWriteBackFailed = QStringLiteral("凭证回写失败，凭证未保存。");
@@ -128,9 +129,10 @@ private:
     std::vector<GlVoucher> group(const RecordSet& rows, const QStringList& keys, bool stored);
     void attachRemarks(std::vector<GlVoucher>& vouchers);
     void prepareLines(GlVoucher& v);
-    void insertLines(const GlVoucher& v);
-    RecordSet storedLines(const GlVoucher& v);
-    DocAnswer finish(const GlVoucher& v, const SaveCallback& callback);
+    // Writes the lines; the lines as written (the table's columns they
+    // fill, in line order).
+    RecordSet insertLines(const GlVoucher& v);
+    DocAnswer finish(const GlVoucher& v, const RecordSet& lines, const SaveCallback& callback);
 
     Session m_s;
 };
