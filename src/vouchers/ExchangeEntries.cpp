@@ -141,7 +141,7 @@ clsFL ProcessingRowEntry(EntryLookups& k, const clsZD& request, const RecordSet&
     return e;
 }
 
-RecordSet ReadExchangeRows(EntryLookups& k, const clsZD& request)
+RecordSet ReadUnvoucheredRows(EntryLookups& k, const clsZD& request)
 {
     return k.db().query(QStringLiteral("SELECT * FROM Ap_Detail WHERE cProcStyle = ? AND cCancelNo = ? AND cPZID IS NULL "
                                        "AND cFlag = ? ORDER BY Auto_ID"),
@@ -245,7 +245,7 @@ void MakeExchangeEntries(EntryLookups& k, const clsZD& request, RecordSet rows, 
 
 void BuildExchangeFL(EntryLookups& k, const clsZD& request, clsFLList& entries)
 {
-    MakeExchangeEntries(k, request, ReadExchangeRows(k, request), entries);
+    MakeExchangeEntries(k, request, ReadUnvoucheredRows(k, request), entries);
 }
 
 }  // namespace arap

@@ -57,8 +57,8 @@ void SetCounterLinks(clsFL& entry, const RecordSet& row);
 QString BalanceViewOf(const QString& flag);
 
 // The rows of this side of the processing without a voucher, in ledger
-// order.
-RecordSet ReadExchangeRows(EntryLookups& k, const clsZD& request);
+// order (exchange differences and merges).
+RecordSet ReadUnvoucheredRows(EntryLookups& k, const clsZD& request);
 void MakeExchangeEntries(EntryLookups& k, const clsZD& request, RecordSet rows, clsFLList& entries);
 void BuildExchangeFL(EntryLookups& k, const clsZD& request, clsFLList& entries);
 

@@ -32,13 +32,6 @@ clsFL rowEntry(EntryLookups& k, const clsZD& request, const RecordSet& rows, int
 
 // ---- merges ---------------------------------------------------------------
 
-RecordSet ReadMergeRows(EntryLookups& k, const clsZD& request)
-{
-    return k.db().query(QStringLiteral("SELECT * FROM Ap_Detail WHERE cProcStyle = ? AND cCancelNo = ? AND cPZID IS NULL "
-                                       "AND cFlag = ? ORDER BY Auto_ID"),
-                        {request.cProcStyle, request.cCancelNo, k.session().sysId()});
-}
-
 void MakeMergeEntries(EntryLookups& k, const clsZD& request, RecordSet rows, clsFLList& entries)
 {
     const Session& s = k.session();
@@ -79,7 +72,7 @@ void MakeMergeEntries(EntryLookups& k, const clsZD& request, RecordSet rows, cls
 
 void BuildMergeFL(EntryLookups& k, const clsZD& request, clsFLList& entries)
 {
-    MakeMergeEntries(k, request, ReadMergeRows(k, request), entries);
+    MakeMergeEntries(k, request, ReadUnvoucheredRows(k, request), entries);
 }
 
 // ---- red-letter offsets ---------------------------------------------------

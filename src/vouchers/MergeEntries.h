@@ -14,7 +14,7 @@ namespace arap {
 // account is the row's own, else the partner's advance account (receipts
 // and payments) or receivable (payable) account, kept only when this side
 // controls it; the rate follows from the amounts when none is stored.
-RecordSet ReadMergeRows(EntryLookups& k, const clsZD& request);
+// Its rows are ReadUnvoucheredRows'.
 void MakeMergeEntries(EntryLookups& k, const clsZD& request, RecordSet rows, clsFLList& entries);
 void BuildMergeFL(EntryLookups& k, const clsZD& request, clsFLList& entries);
 
