@@ -69,7 +69,7 @@ public:
     // inventory) and key; none when there is no such row.
     std::optional<ProductAccounts> InvCodeRow(int iTag, const QString& key);
 
-    // The inventory's class (cInvCCode) and specification (cInvStd).
+    // The inventory's class (cInvCCode) and size and model (cInvStd).
     QString InvClass(const QString& inventory);
     QString InvStd(const QString& inventory);
 

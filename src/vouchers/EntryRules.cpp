@@ -69,6 +69,22 @@ void ApplyEditFlags(clsFL& entry, const EditFlags& flags)
     if (entry.ccodecontrol == kFreeOfBoth) entry.bPCSedit = true;
 }
 
+QString ProcessingLedgerColumns()
+{
+    QStringList c{QStringLiteral("Auto_ID"),     QStringLiteral("cFlag"),       QStringLiteral("iFlag"),
+                  QStringLiteral("cVouchType"),  QStringLiteral("cCoVouchType"), QStringLiteral("cCoVouchID"),
+                  QStringLiteral("dVouchDate"),  QStringLiteral("cDigest"),     QStringLiteral("cDwCode"),
+                  QStringLiteral("cExch_Name"),  QStringLiteral("iExchRate"),   QStringLiteral("iDAmount"),
+                  QStringLiteral("iCAmount"),    QStringLiteral("iDAmount_f"),  QStringLiteral("iCAmount_f"),
+                  QStringLiteral("iDAmount_s"),  QStringLiteral("iCAmount_s"),  QStringLiteral("cSSCode"),
+                  QStringLiteral("cOrderNo"),    QStringLiteral("cDeptCode"),   QStringLiteral("cPerson"),
+                  QStringLiteral("bPrePay"),     QStringLiteral("iCoClosesID"), QStringLiteral("iBVid"),
+                  QStringLiteral("BalancesGUID"), QStringLiteral("cItem_Class"), QStringLiteral("cItemCode"),
+                  QStringLiteral("cInvCode")};
+    for (int i = 1; i <= 16; ++i) c << QStringLiteral("cDefine%1").arg(i);
+    return c.join(QStringLiteral(", "));
+}
+
 void CopyDefines(clsFL& entry, const RecordSet& row)
 {
     for (int i = 0; i < 16; ++i) {

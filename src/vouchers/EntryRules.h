@@ -44,6 +44,10 @@ void ApplyEditFlags(clsFL& entry, const EditFlags& flags);
 // the row the record set stands on (Null and absent columns: empty texts).
 void CopyDefines(clsFL& entry, const RecordSet& row);
 
+// The Ap_Detail columns the write-off and transfer builders read of a
+// processing's ledger rows, as a SELECT list.
+QString ProcessingLedgerColumns();
+
 // A new entry of the request with the fields every builder sets alike:
 // coutsign the request's voucher-making type, coutno_id its batch as a
 // number, coutbillsign and coutid its business code and document number,

@@ -13,20 +13,6 @@ namespace {
 
 QString text(const RecordSet& rows, const char* column) { return rows[QLatin1String(column)].toString(); }
 
-QString ledgerColumns()
-{
-    QStringList c{QStringLiteral("Auto_ID"),     QStringLiteral("cFlag"),       QStringLiteral("iFlag"),
-                  QStringLiteral("cCoVouchType"), QStringLiteral("cCoVouchID"),  QStringLiteral("dVouchDate"),
-                  QStringLiteral("cDigest"),     QStringLiteral("cDwCode"),     QStringLiteral("cExch_Name"),
-                  QStringLiteral("iExchRate"),   QStringLiteral("iDAmount"),    QStringLiteral("iDAmount_f"),
-                  QStringLiteral("iDAmount_s"),  QStringLiteral("iCAmount"),    QStringLiteral("iCAmount_f"),
-                  QStringLiteral("iCAmount_s"),  QStringLiteral("cDeptCode"),   QStringLiteral("cPerson"),
-                  QStringLiteral("bPrePay"),     QStringLiteral("iBVid"),       QStringLiteral("iCoClosesID"),
-                  QStringLiteral("BalancesGUID"), QStringLiteral("cInvCode")};
-    for (int i = 1; i <= 16; ++i) c << QStringLiteral("cDefine%1").arg(i);
-    return c.join(QStringLiteral(", "));
-}
-
 // One row of a source table by its key, or none (a Null key finds none).
 RecordSet sourceRow(EntryLookups& k, const QString& sql, const Field& key)
 {
@@ -114,7 +100,7 @@ void setAccount(EntryLookups& k, clsFL& e, const RecordSet& row, int kind, Side 
 RecordSet ReadTransferRows(EntryLookups& k, const clsZD& request)
 {
     return k.db().query(
-        QStringLiteral("SELECT %1 FROM Ap_Detail WHERE cProcStyle = ? AND cCancelNo = ? ORDER BY Auto_ID").arg(ledgerColumns()),
+        QStringLiteral("SELECT %1 FROM Ap_Detail WHERE cProcStyle = ? AND cCancelNo = ? ORDER BY Auto_ID").arg(ProcessingLedgerColumns()),
         {request.cProcStyle, request.cCancelNo});
 }
 

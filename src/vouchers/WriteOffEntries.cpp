@@ -12,22 +12,6 @@ namespace {
 
 QString text(const RecordSet& rows, const char* column) { return rows[QLatin1String(column)].toString(); }
 
-QString ledgerColumns()
-{
-    QStringList c{QStringLiteral("Auto_ID"),     QStringLiteral("cFlag"),       QStringLiteral("iFlag"),
-                  QStringLiteral("cVouchType"),  QStringLiteral("cCoVouchType"), QStringLiteral("cCoVouchID"),
-                  QStringLiteral("dVouchDate"),  QStringLiteral("cDigest"),     QStringLiteral("cDwCode"),
-                  QStringLiteral("cExch_Name"),  QStringLiteral("iExchRate"),   QStringLiteral("iDAmount"),
-                  QStringLiteral("iCAmount"),    QStringLiteral("iDAmount_f"),  QStringLiteral("iCAmount_f"),
-                  QStringLiteral("iDAmount_s"),  QStringLiteral("iCAmount_s"),  QStringLiteral("cSSCode"),
-                  QStringLiteral("cOrderNo"),    QStringLiteral("cDeptCode"),   QStringLiteral("cPerson"),
-                  QStringLiteral("bPrePay"),     QStringLiteral("iCoClosesID"), QStringLiteral("iBVid"),
-                  QStringLiteral("BalancesGUID"), QStringLiteral("cItem_Class"), QStringLiteral("cItemCode"),
-                  QStringLiteral("cInvCode")};
-    for (int i = 1; i <= 16; ++i) c << QStringLiteral("cDefine%1").arg(i);
-    return c.join(QStringLiteral(", "));
-}
-
 bool isOutsourcing(const QString& type)
 {
     return type == QLatin1String("11") || type == QLatin1String("12") || type == QLatin1String("13");
@@ -112,7 +96,7 @@ RecordSet ReadWriteOffRows(EntryLookups& k, const clsZD& request)
 {
     return k.db().query(QStringLiteral("SELECT %1 FROM Ap_Detail WHERE cProcStyle = ? AND cCancelNo = ? AND cFlag = ? "
                                        "ORDER BY COALESCE(iFlag, 0) DESC, Auto_ID")
-                            .arg(ledgerColumns()),
+                            .arg(ProcessingLedgerColumns()),
                         {request.cProcStyle, request.cCancelNo, k.session().sysId()});
 }
 
