@@ -188,7 +188,9 @@ TEST_F(DriverTest, ClaimsFollowTheSideAndTheCode)
         EXPECT_EQ(claims->taken, c.taken);
         EXPECT_TRUE(claims->held.empty()) << "every claim given back";
         EXPECT_EQ(host.editor.opened.size(), c.made ? 1 : 0);
-        if (!c.made) EXPECT_EQ(prompts(), QStringList{QStringLiteral("功能冲突: %1 (64)").arg(QLatin1String(c.refused))});
+        if (!c.made) {
+            EXPECT_EQ(prompts(), QStringList{QStringLiteral("功能冲突: %1 (64)").arg(QLatin1String(c.refused))});
+        }
         EXPECT_TRUE(locks->mine.empty());
     }
 }
