@@ -221,7 +221,8 @@ void VoucherEditorHost::writeBackNew(const RecordSet& lines)
     if (!WriteBackZDTmp(m_s, lines, t1)) throw Error(-1, QStringLiteral("WriteBackZDTmp"), QStringLiteral("回写临时表失败"));
     ShowMsg(QStringLiteral("正在更新应收应付科目账,请稍候..."));
     // The type, number and period WriteBackZDTmp has just written to the
-    // voucher's rows; whether note or bad-debt rows can match them.
+    // voucher's rows; whether note or bad-debt rows can match them, whether
+    // it has lines for rows of flag 3.
     VoucherKnown known;
     known.head = VoucherHead{lines.at(0, QStringLiteral("ioutperiod")).toInt(),
                              lines.at(0, QStringLiteral("csign")).toString(),
@@ -229,6 +230,7 @@ void VoucherEditorHost::writeBackNew(const RecordSet& lines)
     readRunFacts();
     known.noNotes = !m_facts->withNotes.contains(v);
     known.noBadDebts = !m_facts->withBadDebts.contains(v);
+    known.noOwnRows = !m_facts->withOwnRows.contains(v);
     if (!UpdateDetailByPz(m_s, t1, v, known)) throw Error(-1, QStringLiteral("UpdateDetailByPz"), QStringLiteral("更新科目账失败"));
     ShowMsg(QStringLiteral("正在回写单据的科目及辅助项信息,请稍候..."));
     if (!WriteBackBills(m_s, t1, v)) throw Error(-1, QStringLiteral("WriteBackBills"), QStringLiteral("回写单据失败"));
@@ -263,14 +265,17 @@ void VoucherEditorHost::readRunFacts()
     // Vouchers whose processings have note rows (by business code and
     // number) or whose numbers are bad-debt processings': a superset of
     // what the write-back's statements match.
+    // And vouchers with controlled rows of link 3 or 6 (flag-3 rows).
     const RecordSet rows = m_s.db->query(
         QStringLiteral("SELECT p.coutno_id, EXISTS (SELECT 1 FROM Ap_Note_Sub n WHERE n.cProcStyle = p.cprocstyle "
-                       "AND n.cCancelNo = p.ccancelno), p.ccancelno IN (SELECT cCancelNo FROM Ar_BadPara) "
-                       "FROM (SELECT DISTINCT coutno_id, cprocstyle, ccancelno FROM %1) p")
+                       "AND n.cCancelNo = p.ccancelno), p.ccancelno IN (SELECT cCancelNo FROM Ar_BadPara), p.own "
+                       "FROM (SELECT DISTINCT coutno_id, cprocstyle, ccancelno, CASE WHEN (iLink = 3 OR iLink = 6) "
+                       "AND (ccodecontrol = 'AR' OR ccodecontrol = 'AP') THEN 1 ELSE 0 END AS own FROM %1) p")
             .arg(t1));
     for (int r = 0; r < rows.recordCount(); ++r) {
         if (rows.at(r, 1).toBool()) f.withNotes.insert(rows.at(r, 0).toString());
         if (rows.at(r, 2).toBool()) f.withBadDebts.insert(rows.at(r, 0).toString());
+        if (rows.at(r, 3).toInt() != 0) f.withOwnRows.insert(rows.at(r, 0).toString());
     }
     m_facts = std::move(f);
 }

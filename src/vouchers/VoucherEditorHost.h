@@ -94,10 +94,11 @@ private:
     // Voucher ids whose callback went through, then those found stored.
     QStringList m_saved;
     // What the saves of a run look up once: each voucher's batch
-    // (t_cprocno), the vouchers that note or bad-debt rows may concern.
+    // (t_cprocno), the vouchers that note or bad-debt rows may concern, those
+    // with controlled rows of link 3 or 6.
     struct RunFacts {
         QHash<QString, QVariant> batches;
-        QSet<QString> withNotes, withBadDebts;
+        QSet<QString> withNotes, withBadDebts, withOwnRows;
     };
     void readRunFacts();
     std::optional<RunFacts> m_facts;

@@ -179,8 +179,10 @@ bool UpdateDetailByPz(const Session& s, const QString& workTable1, const QString
           {voucherId});
     // Controlled lines standing for no row of their own: the ledger
     // layer's writer.
-    if (s.beforeWrite) s.beforeWrite(QStringLiteral("InsertVoucherRows"));
-    InsertVoucherRows(*s.db, t1, voucherId, s.localCurrency);
+    if (!known.noOwnRows) {
+        if (s.beforeWrite) s.beforeWrite(QStringLiteral("InsertVoucherRows"));
+        InsertVoucherRows(*s.db, t1, voucherId, s.localCurrency);
+    }
     // Note processings.
     if (!known.noNotes)
         write(s,

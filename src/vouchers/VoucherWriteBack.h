@@ -26,9 +26,9 @@ bool WriteBackZDTmp(const Session& s, const RecordSet& savedLines, const QString
 // processing is stamped (both sides for "TP", "9E", "9I", "9J").
 // known: what the caller knows of the voucher. head: its period, type and
 // number (WriteBackZDTmp has just written them to every row of the
-// voucher), otherwise read from work table 1; noNotes / noBadDebts: no
-// note row / bad-debt row can match its processings, so their statements
-// are left out.
+// voucher), otherwise read from work table 1; noNotes / noBadDebts /
+// noOwnRows: no note row / bad-debt row / flag-3 row can come of it, so
+// their statements are left out.
 struct VoucherHead {
     int period = 0;
     QString csign;
@@ -38,6 +38,8 @@ struct VoucherKnown {
     std::optional<VoucherHead> head;
     bool noNotes = false;
     bool noBadDebts = false;
+    // No controlled row of link 3 or 6: no rows of flag 3 to add.
+    bool noOwnRows = false;
 };
 bool UpdateDetailByPz(const Session& s, const QString& workTable1, const QString& voucherId,
                       const VoucherKnown& known = {});
