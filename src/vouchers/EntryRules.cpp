@@ -87,8 +87,14 @@ QString ProcessingLedgerColumns()
 
 void CopyDefines(clsFL& entry, const RecordSet& row)
 {
+    // The names made once: every entry of a batch copies them.
+    static const QStringList names = [] {
+        QStringList n;
+        for (int i = 1; i <= 16; ++i) n << QStringLiteral("cDefine%1").arg(i);
+        return n;
+    }();
     for (int i = 0; i < 16; ++i) {
-        const int column = row.fieldIndex(QStringLiteral("cDefine%1").arg(i + 1));
+        const int column = row.fieldIndex(names.at(i));
         entry.cDefine[size_t(i)] = column < 0 ? QString() : row.field(column).toString();
     }
 }

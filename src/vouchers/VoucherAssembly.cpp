@@ -39,7 +39,6 @@ using vouchersql::write;
 void requireTableName(const QString& name) { vouchersql::requireTableName(name, "AssemblePZ"); }
 Db& dbOf(const Session& s) { return vouchersql::dbOf(s, "AssemblePZ"); }
 
-SqlValue dateOrNull(const QDate& d) { return d.isValid() ? SqlValue(d) : SqlValue(kNull); }
 
 // A user-defined item into its column's kind: 5 and 15 are whole numbers,
 // 7 and 16 numbers; a text that is not one becomes Null.
@@ -105,8 +104,9 @@ private:
 // Stage 1: one work-table row per entry that moves anything.
 class EntryWriter {
 public:
-    EntryWriter(const Session& s, const QString& table, const CodeRemarkSetup& remarks, EntryLookups& lookups)
-        : m_s(s), m_remarks(remarks), m_reads(lookups)
+    EntryWriter(const Session& s, const QString& table, const CodeRemarkSetup& remarks, EntryLookups& lookups,
+                const MergeOptions& options)
+        : m_s(s), m_remarks(remarks), m_reads(lookups), m_options(options)
     {
         m_columns = QStringList{QStringLiteral("coutaccset"), QStringLiteral("ioutyear"), QStringLiteral("coutsysname"),
                                 QStringLiteral("doutbilldate"), QStringLiteral("ioutperiod"), QStringLiteral("cbill"),
@@ -144,16 +144,20 @@ public:
         e.cname = personName(e.cPerson_id);
         const QString digest = MakeDigest(e, digestItems, m_reads);
         const bool foreign = e.nfrat != 0;
+        // The auxiliaries the row's account does not carry are written
+        // empty at once (stage 2), not written and then cleared.
+        const AccountAuxiliaries& carries = auxiliariesOf(e.cCode);
+        const bool keepPartner = !carries.found || m_options.makeShtFs != 3;
         SqlParams p{m_accId,
                     m_s.calendar.year(),
                     m_s.sysId(),
-                    SqlValue(request.dBillDate),
+                    dateValue(request.dBillDate),
                     period,
                     m_s.operatorName,
                     e.coutsign,
                     QString::number(e.coutno_id),
                     e.inid,
-                    dateOrNull(e.doutdate),
+                    dateValue(e.doutdate),
                     e.coutbillsign,
                     e.coutid,
                     e.cSign,
@@ -170,13 +174,13 @@ public:
                     e.nc_s,
                     textOrNull(e.csettle),
                     textOrNull(e.cn_id),
-                    dateOrNull(e.dt_date),
-                    textOrNull(e.cdept_id),
-                    textOrNull(e.ccus_id),
-                    textOrNull(e.csup_id),
-                    textOrNull(e.citem_id),
-                    textOrNull(e.cItem_Class),
-                    textOrNull(e.cPerson_id)};
+                    dateValue(e.dt_date),
+                    carries.dropsDept ? kNull : textOrNull(e.cdept_id),
+                    keepPartner || !carries.dropsCustomer ? textOrNull(e.ccus_id) : kNull,
+                    keepPartner || !carries.dropsSupplier ? textOrNull(e.csup_id) : kNull,
+                    carries.dropsItem ? kNull : textOrNull(e.citem_id),
+                    carries.dropsItem ? kNull : textOrNull(e.cItem_Class),
+                    carries.dropsPerson ? kNull : textOrNull(e.cPerson_id)};
         for (int i = 0; i < 16; ++i) p.push_back(defineValue(i + 1, e.cDefine[size_t(i)]));
         bool procNoOk = false;
         const int procNo = e.cProcNo.trimmed().toInt(&procNoOk);
@@ -201,6 +205,45 @@ public:
     }
 
 private:
+    // Which auxiliaries an account clears, as the account table says: a
+    // switch clears only when it is 0 (Null clears nothing), the item
+    // when the account names no item class; an account not in the table
+    // (or none) clears nothing.
+    struct AccountAuxiliaries {
+        bool found = false;
+        bool dropsCustomer = false, dropsSupplier = false, dropsDept = false, dropsPerson = false, dropsItem = false;
+    };
+    const AccountAuxiliaries& auxiliariesOf(const QString& account)
+    {
+        auto it = m_accounts.constFind(account);
+        if (it != m_accounts.constEnd()) return *it;
+        AccountAuxiliaries a;
+        if (!account.isEmpty()) {
+            const RecordSet r = dbOf(m_s).query(
+                QStringLiteral("SELECT bcus, bsup, bdept, bperson, cass_item IS NULL FROM code WHERE ccode = ? LIMIT 1"),
+                {account});
+            if (!r.isEmpty()) {
+                auto zero = [&](int c) { return !r.at(0, c).isNull() && r.at(0, c).toInt() == 0; };
+                a.found = true;
+                a.dropsCustomer = zero(0);
+                a.dropsSupplier = zero(1);
+                a.dropsPerson = zero(3);
+                a.dropsDept = zero(2) && a.dropsPerson;
+                a.dropsItem = r.at(0, 4).toBool();
+            }
+        }
+        return *m_accounts.insert(account, a);
+    }
+
+    // A date as bound (its text made once: a batch has few dates).
+    SqlValue dateValue(const QDate& d)
+    {
+        if (!d.isValid()) return kNull;
+        auto it = m_dates.constFind(d);
+        if (it == m_dates.constEnd()) it = m_dates.insert(d, SqlValue(d));
+        return *it;
+    }
+
     QString personName(const QString& code)
     {
         if (code.isEmpty()) return QString();
@@ -222,6 +265,9 @@ private:
     std::vector<SqlParams> m_pending;
     QString m_accId;
     QHash<QString, QString> m_names;
+    QHash<QString, AccountAuxiliaries> m_accounts;
+    QHash<QDate, SqlValue> m_dates;
+    const MergeOptions m_options;
     int m_position = 0;
 };
 
@@ -235,26 +281,6 @@ int attachedDocuments(const clsZDList& requests)
     for (long i = 2; i <= n; ++i)
         if (requests.item(i)->cPH == requests.item(i - 1)->cPH) return int(n);
     return 1;
-}
-
-// Stage 2: auxiliaries the row's account does not carry.
-void clearAuxiliaries(const Session& s, const QString& t1, const MergeOptions& o)
-{
-    const QString on = QStringLiteral(" WHERE EXISTS (SELECT 1 FROM code c WHERE c.ccode = %1.ccode AND %2)");
-    // Rows already without the item are left alone (no write, no index work).
-    if (o.makeShtFs == 3) {
-        write(s, QStringLiteral("UPDATE %1 SET ccus_id = NULL").arg(t1)
-                     + on.arg(t1, QStringLiteral("c.bcus = 0")) + QStringLiteral(" AND ccus_id IS NOT NULL"));
-        write(s, QStringLiteral("UPDATE %1 SET csup_id = NULL").arg(t1)
-                     + on.arg(t1, QStringLiteral("c.bsup = 0")) + QStringLiteral(" AND csup_id IS NOT NULL"));
-    }
-    write(s, QStringLiteral("UPDATE %1 SET cdept_id = NULL").arg(t1)
-                 + on.arg(t1, QStringLiteral("c.bdept = 0 AND c.bperson = 0")) + QStringLiteral(" AND cdept_id IS NOT NULL"));
-    write(s, QStringLiteral("UPDATE %1 SET cperson_id = NULL").arg(t1) + on.arg(t1, QStringLiteral("c.bperson = 0"))
-                 + QStringLiteral(" AND cperson_id IS NOT NULL"));
-    write(s, QStringLiteral("UPDATE %1 SET citem_class = NULL, citem_id = NULL").arg(t1)
-                 + on.arg(t1, QStringLiteral("c.cass_item IS NULL"))
-                 + QStringLiteral(" AND (citem_class IS NOT NULL OR citem_id IS NOT NULL)"));
 }
 
 // Stage 3: the decisive merge walk; every row's merge number by position.
@@ -347,8 +373,11 @@ void mergeNumbers(const Session& s, const QString& t1, const MergeOptions& o, co
     }
 
     makeHelper(s, kMergeMap, QStringLiteral("iPos INTEGER PRIMARY KEY, cmergeno TEXT"));
+    // The groups are summed walking the map by merge number.
+    dbOf(s).exec(QStringLiteral("CREATE INDEX ix_%1_no ON %1 (cmergeno, iPos)").arg(kMergeMap));
+    // The numbers reach work table 1 with the final voucher numbers, in
+    // one rewrite of its rows (numberVouchers).
     insertChunked(s, kMergeMap, {QStringLiteral("iPos"), QStringLiteral("cmergeno")}, numbers, vouchersql::kHelperMarks);
-    write(s, QStringLiteral("UPDATE %1 SET cmergeno = m.cmergeno FROM %2 m WHERE m.iPos = %1.iPos").arg(t1, kMergeMap));
 }
 
 bool isSumColumn(const QString& c)
@@ -383,7 +412,8 @@ QStringList interfaceColumns(const Session& s)
 // two-sided ones netted.
 void sumGroups(const Session& s, const QString& t1, const QString& t2, const QStringList& columns)
 {
-    QStringList items{QStringLiteral("cmergeno")};
+    // Work table 1's rows by their merge numbers, from the merge walk's map.
+    QStringList items{QStringLiteral("m.cmergeno")};
     for (const QString& c : columns) {
         if (c == QLatin1String("md") || c == QLatin1String("mc") || c == QLatin1String("md_f") || c == QLatin1String("mc_f"))
             items << QStringLiteral("CAST(SUM(%1) AS BIGINT) AS t_%1").arg(c);
@@ -392,14 +422,16 @@ void sumGroups(const Session& s, const QString& t1, const QString& t2, const QSt
         else if (isFlagColumn(c))
             items << QStringLiteral("MAX(CAST(%1 AS INTEGER)) AS t_%1").arg(c);
         else if (c == QLatin1String("nfrat"))
-            items << QStringLiteral("nfrat AS t_nfrat");
+            // One rate in a merge group: the walk joins rows of one rate.
+            items << QStringLiteral("MAX(w.nfrat) AS t_nfrat");
         else
             items << QStringLiteral("MAX(%1) AS t_%1").arg(c);
     }
-    items << QStringLiteral("MIN(cprocno) AS t_cprocno") << QStringLiteral("MIN(iPos) AS t_ipos");
+    items << QStringLiteral("MIN(cprocno) AS t_cprocno") << QStringLiteral("MIN(w.iPos) AS t_ipos");
     dbOf(s).exec(QStringLiteral("DROP TABLE IF EXISTS ") + t2);
-    write(s, QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 FROM %3 GROUP BY cmergeno, nfrat")
-                 .arg(t2, items.join(QLatin1Char(',')), t1));
+    write(s, QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 FROM %4 m JOIN %3 w ON w.iPos = m.iPos "
+                            "GROUP BY m.cmergeno")
+                 .arg(t2, items.join(QLatin1Char(',')), t1, kMergeMap));
     dbOf(s).exec(QStringLiteral("CREATE INDEX ix_%1_out ON %1 (t_coutno_id)").arg(t2));
     write(s, QStringLiteral("DELETE FROM %1 WHERE t_md = 0 AND t_mc = 0").arg(t2));
     write(s, QStringLiteral(
@@ -431,7 +463,23 @@ bool numberVouchers(const Session& s, const QString& t1, const QString& t2, cons
     std::vector<Line> lines;
     std::vector<SqlParams> vouchers;
     QHash<QString, QString> numberOf;  // provisional -> final
+    QSet<QString> numbered;
     QHash<QString, int> lastLine;
+    // The numbers of the vouchers, drawn at once in the order the vouchers
+    // first come.
+    QStringList order;
+    {
+        QSet<QString> seen;
+        for (int r = 0; r < rows.recordCount(); ++r) {
+            const QString p = rows.at(r, QStringLiteral("t_coutno_id")).toString();
+            if (!seen.contains(p)) {
+                seen.insert(p);
+                order << p;
+            }
+        }
+    }
+    const QStringList drawn = GetCancelNos(s, QStringLiteral("PZ"), int(order.size()));
+    for (qsizetype i = 0; i < order.size(); ++i) numberOf.insert(order.at(i), drawn.at(i));
     QString provisional, number, firstSign;
     size_t voucherStart = 0;
     bool mixed = false;
@@ -448,8 +496,8 @@ bool numberVouchers(const Session& s, const QString& t1, const QString& t2, cons
             provisional = p;
             // One number per provisional voucher, even should its lines not
             // come together.
-            if (!numberOf.contains(p)) {
-                numberOf.insert(p, GetCancelNo(s, QStringLiteral("PZ")));
+            if (!numbered.contains(p)) {
+                numbered.insert(p);
                 vouchers.push_back({p, numberOf.value(p)});
             }
             number = numberOf.value(p);
@@ -467,7 +515,11 @@ bool numberVouchers(const Session& s, const QString& t1, const QString& t2, cons
     // equal to another provisional one mixes nothing.
     makeHelper(s, kVoucherMap, QStringLiteral("p TEXT PRIMARY KEY, n TEXT"));
     insertChunked(s, kVoucherMap, {QStringLiteral("p"), QStringLiteral("n")}, vouchers, vouchersql::kHelperMarks);
-    write(s, QStringLiteral("UPDATE %1 SET coutno_id = v.n FROM %2 v WHERE v.p = %1.coutno_id").arg(t1, kVoucherMap));
+    // Merge numbers and final voucher numbers onto work table 1 in one
+    // rewrite; a voucher left without lines keeps its provisional number.
+    write(s, QStringLiteral("UPDATE %1 SET cmergeno = m.cmergeno, coutno_id = COALESCE((SELECT v.n FROM %2 v "
+                            "WHERE v.p = %1.coutno_id), %1.coutno_id) FROM %3 m WHERE m.iPos = %1.iPos")
+                 .arg(t1, kVoucherMap, kMergeMap));
 
     std::vector<SqlParams> lineRows;
     lineRows.reserve(lines.size());
@@ -516,16 +568,12 @@ void CreateZDTmp(const Session& s, const QString& name)
                                         "cItemName TEXT",  "iPos INTEGER"};
     for (const char* column : added)
         db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(name, QLatin1String(column)));
-    static const char* const indexes[][2] = {
-        {"iBillno_id", "iBillno_id"},
-        {"coutid", "coutbillsign,coutid,cCancelNo,ccus_id,iLink,ino_id,coutno_id"},
-        {"cTableName", "cTableName"},
-        {"cmergeno", "cmergeno"},
-        {"cprocstyle", "cprocstyle"},
-        {"voucher", "coutno_id"}};
-    for (const auto& index : indexes)
-        db.exec(QStringLiteral("CREATE INDEX ix_%1_%2 ON %1 (%3)")
-                    .arg(name, QLatin1String(index[0]), QLatin1String(index[1])));
+    // Every statement on the table after assembly selects a voucher's rows
+    // (assembly itself reads or rewrites them all): one index. Each other
+    // index would cost every row's insert and rewrite and serve no plan.
+    db.exec(QStringLiteral("CREATE INDEX ix_%1_voucher ON %1 (coutno_id)").arg(name));
+    // Assembly sums the rows of each merge group found by position.
+    db.exec(QStringLiteral("CREATE INDEX ix_%1_pos ON %1 (iPos)").arg(name));
 }
 
 AssemblyAnswer AssemblePZ(const Session& s, clsZDList& requests, const QString& workTable1, const QString& workTable2,
@@ -552,7 +600,7 @@ AssemblyAnswer AssemblePZ(const Session& s, clsZDList& requests, const QString& 
     const int total = int(requests.count());
     show(kStagePrepare, 0, total);
     {
-        EntryWriter writer(s, workTable1, remarks, *lookups);
+        EntryWriter writer(s, workTable1, remarks, *lookups, options);
         // The summary settings of each voucher-making type, read once.
         QHash<QString, RecordSet> digestSettings;
         for (long i = 1; i <= requests.count(); ++i) {
@@ -574,7 +622,6 @@ AssemblyAnswer AssemblePZ(const Session& s, clsZDList& requests, const QString& 
 
     show(kStageClear, 0, 0);
     const QStringList columns = interfaceColumns(s);
-    clearAuxiliaries(s, workTable1, options);
 
     show(kStageMerge, 0, 0);
     mergeNumbers(s, workTable1, options, remarks);

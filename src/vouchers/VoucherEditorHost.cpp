@@ -108,6 +108,7 @@ bool VoucherEditorHost::LoadZZPz(VoucherEditor& editor)
     } done{*this};
     bSave = false;
     m_saved.clear();
+    m_facts.reset();
     editor.prepare(m_s, kAccountControl);
     editor.setSaveHandler([this](const RecordSet& lines) {
         bool ok = false;
@@ -219,21 +220,64 @@ void VoucherEditorHost::writeBackNew(const RecordSet& lines)
     ShowMsg(QStringLiteral("正在将凭证分录信息回写到临时表中,请稍候..."));
     if (!WriteBackZDTmp(m_s, lines, t1)) throw Error(-1, QStringLiteral("WriteBackZDTmp"), QStringLiteral("回写临时表失败"));
     ShowMsg(QStringLiteral("正在更新应收应付科目账,请稍候..."));
-    if (!UpdateDetailByPz(m_s, t1, v)) throw Error(-1, QStringLiteral("UpdateDetailByPz"), QStringLiteral("更新科目账失败"));
+    // The type, number and period WriteBackZDTmp has just written to the
+    // voucher's rows; whether note or bad-debt rows can match them, whether
+    // it has lines for rows of flag 3.
+    VoucherKnown known;
+    known.head = VoucherHead{lines.at(0, QStringLiteral("ioutperiod")).toInt(),
+                             lines.at(0, QStringLiteral("csign")).toString(),
+                             lines.at(0, QStringLiteral("ino_id")).toInt()};
+    readRunFacts();
+    known.noNotes = !m_facts->withNotes.contains(v);
+    known.noBadDebts = !m_facts->withBadDebts.contains(v);
+    known.noOwnRows = !m_facts->withOwnRows.contains(v);
+    if (!UpdateDetailByPz(m_s, t1, v, known)) throw Error(-1, QStringLiteral("UpdateDetailByPz"), QStringLiteral("更新科目账失败"));
     ShowMsg(QStringLiteral("正在回写单据的科目及辅助项信息,请稍候..."));
     if (!WriteBackBills(m_s, t1, v)) throw Error(-1, QStringLiteral("WriteBackBills"), QStringLiteral("回写单据失败"));
-    // The voucher type used stays the proposal for its business codes.
-    // The rows of vouchers saved before carry what their saves wrote, so
+    // The voucher type used stays the proposal for its business codes
+    // (a row holding it already is left alone). The rows of vouchers saved before carry what their saves wrote, so
     // this voucher's rows are enough (a run's work table holds them all).
     write(m_s, QStringLiteral("UPDATE Ap_VouchType SET cSign = a.cSign FROM (SELECT DISTINCT cProcStyle, cSign FROM %1 "
-                              "WHERE ino_id IS NOT NULL AND coutno_id = ?) a WHERE Ap_VouchType.cTypeCode = a.cProcStyle")
+                              "WHERE ino_id IS NOT NULL AND coutno_id = ?) a WHERE Ap_VouchType.cTypeCode = a.cProcStyle "
+                              "AND Ap_VouchType.cSign IS DISTINCT FROM a.cSign")
                    .arg(t1),
           {v});
     if (batchSaved) {
-        const QVariant batch = m_s.db->scalar(
-            QStringLiteral("SELECT t_cprocno FROM %1 WHERE t_coutno_id = ? LIMIT 1").arg(ZDWorkTable2()), {v});
+        const QVariant batch = m_facts->batches.value(v);
         if (batch.isValid() && !batch.isNull()) batchSaved(batch.toString());
     }
+}
+
+void VoucherEditorHost::readRunFacts()
+{
+    // Read at the first save of a run. The work tables' voucher ids and
+    // processings stay as assembly left them, and the processings are
+    // locked, so no note or bad-debt row of theirs comes meanwhile.
+    if (m_facts) return;
+    RunFacts f;
+    const QString t1 = ZDWorkTable1();
+    // The batch of each voucher: its first group.
+    const RecordSet groups = m_s.db->query(QStringLiteral("SELECT t_coutno_id, t_cprocno FROM %1").arg(ZDWorkTable2()));
+    for (int r = 0; r < groups.recordCount(); ++r) {
+        const QString voucher = groups.at(r, 0).toString();
+        if (!f.batches.contains(voucher)) f.batches.insert(voucher, groups.at(r, 1).value());
+    }
+    // Vouchers whose processings have note rows (by business code and
+    // number) or whose numbers are bad-debt processings': a superset of
+    // what the write-back's statements match.
+    // And vouchers with controlled rows of link 3 or 6 (flag-3 rows).
+    const RecordSet rows = m_s.db->query(
+        QStringLiteral("SELECT p.coutno_id, EXISTS (SELECT 1 FROM Ap_Note_Sub n WHERE n.cProcStyle = p.cprocstyle "
+                       "AND n.cCancelNo = p.ccancelno), p.ccancelno IN (SELECT cCancelNo FROM Ar_BadPara), p.own "
+                       "FROM (SELECT DISTINCT coutno_id, cprocstyle, ccancelno, CASE WHEN (iLink = 3 OR iLink = 6) "
+                       "AND (ccodecontrol = 'AR' OR ccodecontrol = 'AP') THEN 1 ELSE 0 END AS own FROM %1) p")
+            .arg(t1));
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        if (rows.at(r, 1).toBool()) f.withNotes.insert(rows.at(r, 0).toString());
+        if (rows.at(r, 2).toBool()) f.withBadDebts.insert(rows.at(r, 0).toString());
+        if (rows.at(r, 3).toInt() != 0) f.withOwnRows.insert(rows.at(r, 0).toString());
+    }
+    m_facts = std::move(f);
 }
 
 void VoucherEditorHost::ARPZ_Save(const RecordSet& rstCurrentVouch, bool& IsSuccess)

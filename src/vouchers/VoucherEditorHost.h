@@ -9,9 +9,13 @@
 #include "platform/db/RecordSet.h"
 #include "platform/session/Session.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace arap {
 
@@ -89,6 +93,15 @@ private:
     VoucherEditor* m_editor = nullptr;
     // Voucher ids whose callback went through, then those found stored.
     QStringList m_saved;
+    // What the saves of a run look up once: each voucher's batch
+    // (t_cprocno), the vouchers that note or bad-debt rows may concern, those
+    // with controlled rows of link 3 or 6.
+    struct RunFacts {
+        QHash<QString, QVariant> batches;
+        QSet<QString> withNotes, withBadDebts, withOwnRows;
+    };
+    void readRunFacts();
+    std::optional<RunFacts> m_facts;
 };
 
 }  // namespace arap

@@ -12,6 +12,8 @@
 #include "vouchers/VoucherKinds.h"
 
 #include <QLoggingCategory>
+#include <QSet>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -25,12 +27,64 @@ const QString kLockType = QStringLiteral("ZD");
 const QString kLockOperation = QStringLiteral("制单");
 const QString kTakenMeanwhile = QStringLiteral("已被其他人生成凭证或取消操作");
 const QString kGone = QStringLiteral("已进行取消操作");
+// Requests a statement of the driver's checks on SQLite (two marks each).
+constexpr int kRequestsPerCheck = 64;
 
 QString firstVoucher(const Session& s, const QString& sql, const SqlParams& params)
 {
     const RecordSet r = s.db->query(sql, params);
     if (r.isEmpty()) return kGone;
     return r.at(0, 0).toString();
+}
+
+const QStringList kNoteCodes = {QStringLiteral("9A"), QStringLiteral("9B"), QStringLiteral("9C"),
+                                QStringLiteral("9D"), QStringLiteral("9E"), QStringLiteral("TP")};
+
+// Whether each request still waits for its voucher, as GetProcPzId answers
+// it: the processings of the ledger many a statement, the others one by one.
+std::vector<bool> stillWaiting(const Session& s, const clsZDList& requests)
+{
+    const long n = requests.count();
+    std::vector<bool> open(size_t(n), false);
+    std::vector<long> ledger;
+    for (long i = 1; i <= n; ++i) {
+        const clsZD& r = *requests.item(i);
+        if (r.cProcStyle == QLatin1String("9F") || kNoteCodes.contains(r.cProcStyle))
+            open[size_t(i - 1)] = GetProcPzId(s, r.cProcStyle, r.cCancelNo).isEmpty();
+        else
+            ledger.push_back(i);
+    }
+    // Two marks a request: on SQLite few enough to prepare cheaply.
+    const size_t perStatement = s.db->isSqlite() ? size_t(kRequestsPerCheck) : 200;
+    for (size_t from = 0; from < ledger.size(); from += perStatement) {
+        const size_t to = std::min(ledger.size(), from + perStatement);
+        QStringList tuples;
+        SqlParams params;
+        for (size_t k = from; k < to; ++k) {
+            const clsZD& r = *requests.item(ledger[k]);
+            tuples << QStringLiteral("(?, ?)");
+            params.push_back(r.cProcStyle);
+            params.push_back(r.cCancelNo);
+        }
+        params.push_back(s.sysId());
+        // The voucher on the first row of each processing, as GetProcPzId
+        // reads it, '' for none; Null when the processing has no row (undone).
+        const RecordSet rows = s.db->query(
+            QStringLiteral("WITH k(s, n) AS (VALUES %1) SELECT k.s, k.n, "
+                           "(SELECT COALESCE(d.cPZID, '') FROM Ap_Detail d WHERE d.cProcStyle = k.s AND d.cCancelNo = k.n "
+                           "AND d.cFlag = ? ORDER BY d.Auto_ID LIMIT 1) FROM k")
+                .arg(tuples.join(QStringLiteral(", "))),
+            params);
+        QSet<QString> waiting;
+        for (int r = 0; r < rows.recordCount(); ++r)
+            if (!rows.at(r, 2).isNull() && rows.at(r, 2).toString().isEmpty())
+                waiting.insert(rows.at(r, 0).toString() + QChar(0x1f) + rows.at(r, 1).toString());
+        for (size_t k = from; k < to; ++k) {
+            const clsZD& r = *requests.item(ledger[k]);
+            open[size_t(ledger[k] - 1)] = waiting.contains(r.cProcStyle + QChar(0x1f) + r.cCancelNo);
+        }
+    }
+    return open;
 }
 
 }  // namespace
@@ -64,13 +118,11 @@ bool HasVoucher(const Session& s, const QString& cProcStyle, const QString& cCan
 QString GetProcPzId(const Session& s, const QString& cProcStyle, const QString& cCancelNo)
 {
     if (!s.db) throw Error(-1, QStringLiteral("GetProcPzId"), QStringLiteral("数据库连接未打开"));
-    static const QStringList noteCodes = {QStringLiteral("9A"), QStringLiteral("9B"), QStringLiteral("9C"),
-                                          QStringLiteral("9D"), QStringLiteral("9E"), QStringLiteral("TP")};
     if (cProcStyle == QLatin1String("9F"))
         return firstVoucher(s, QStringLiteral("SELECT cPZID FROM Ar_BadPara WHERE cProcStyle = ? AND cCancelNo = ? "
                                               "ORDER BY ID LIMIT 1"),
                             {cProcStyle, cCancelNo});
-    if (noteCodes.contains(cProcStyle))
+    if (kNoteCodes.contains(cProcStyle))
         return firstVoucher(s, QStringLiteral("SELECT cPZID FROM Ap_Note_Sub WHERE cProcStyle = ? AND cCancelNo = ? "
                                               "ORDER BY ID LIMIT 1"),
                             {cProcStyle, cCancelNo});
@@ -88,18 +140,17 @@ bool MakePZ(const Session& s, clsZDList& requests, VoucherMakingHost& host)
         host.closeWait();
         SysMsgBox(s, text, flags);
     };
-    // Whether the processing still waits for its voucher; says why not.
-    auto stillOpen = [&](const clsZD& r) {
-        if (GetProcPzId(s, r.cProcStyle, r.cCancelNo).isEmpty()) return true;
-        tell(kTakenMeanwhile, mb::Information);
-        return false;
-    };
     try {
         bool allLocked = true;
         host.showWait(QStringLiteral("正在对单据加锁"), int(requests.count()));
+        // Whether each processing still waits for its voucher, read for all
+        // requests at once: the requests before the first that does not are
+        // locked, then the run ends there.
+        const std::vector<bool> open = stillWaiting(s, requests);
         for (long i = 1; i <= requests.count() && allLocked; ++i) {
             clsZD& r = *requests.item(i);
-            if (!stillOpen(r)) {
+            if (!open[size_t(i - 1)]) {
+                tell(kTakenMeanwhile, mb::Information);
                 allLocked = false;
                 break;
             }
@@ -109,13 +160,17 @@ bool MakePZ(const Session& s, clsZDList& requests, VoucherMakingHost& host)
                 break;
             }
             locked.push_back(r.cCancelNo);
-            // Someone may have made its voucher or undone it before the lock.
-            if (!stillOpen(r)) {
-                allLocked = false;
-                break;
-            }
             if (!r.dBillDate.isValid()) r.dBillDate = s.loginDate;
             host.stepWait();
+        }
+        // Someone may have made a voucher or undone a processing before
+        // its lock: all read again once all are locked.
+        if (allLocked) {
+            const std::vector<bool> still = stillWaiting(s, requests);
+            if (std::find(still.begin(), still.end(), false) != still.end()) {
+                tell(kTakenMeanwhile, mb::Information);
+                allLocked = false;
+            }
         }
         if (allLocked) {
             host.busy(true);

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <iterator>
 #include <vector>
 #include <optional>
 
@@ -68,10 +69,10 @@ bool WriteBackZDTmp(const Session& s, const RecordSet& savedLines, const QString
     if (savedLines.isEmpty()) return true;
     const QString voucher = text(savedLines, 0, "coutno_id");
     // Type, number, period and date are the voucher's, for all its rows;
-    // each merge group takes its line's own edits, many groups a statement
-    // (the last line of a group wins, as it would one statement a line).
-    // A group's rows take both in one write, the voucher's other rows the
-    // voucher's part after them: each row is rewritten once, not twice.
+    // each merge group takes its line's own edits (the last line of a group
+    // wins, as it would one statement a line). A group's rows take both in
+    // one write, the voucher's other rows the voucher's part after them:
+    // each row is rewritten once.
     const SqlParams whole{text(savedLines, 0, "csign"), savedLines.at(0, QStringLiteral("ino_id")).toInt(),
                           savedLines.at(0, QStringLiteral("ioutperiod")).toInt(), voucherDate(savedLines, 0)};
     QHash<QString, int> slot;
@@ -100,23 +101,37 @@ bool WriteBackZDTmp(const Session& s, const RecordSet& savedLines, const QString
             edits[size_t(*at)] = std::move(values);
         }
     }
-    // Within the value marks a statement prepares cheaply on SQLite.
-    constexpr size_t kGroupsPerStatement = 500;
-    const QString one = QStringLiteral("(?, ?, ?, ?, ?, ?, CAST(? AS INTEGER), ?)");
-    vouchersql::inValueChunks(edits, one, kGroupsPerStatement, [&](const QString& tuples, SqlParams params) {
-        // The voucher's own rows, found by its index: its groups are among them.
+    // The groups' rows: each takes its line's edits (CASE by merge number)
+    // and the voucher's part, by a plain UPDATE (SQLite ran the UPDATE
+    // joined to a list of values at about twice its cost). On SQLite a
+    // statement stays within marks that prepare cheaply; a full chunk's
+    // text is kept and run again.
+    static const char* const edited[] = {"ccode", "citem_class", "citem_id", "cItemName", "cdigest", "cdept_id", "inid"};
+    const size_t perStatement = db.isSqlite() ? 16 : 200;
+    for (size_t from = 0; from < edits.size(); from += perStatement) {
+        const size_t to = std::min(edits.size(), from + perStatement);
+        QStringList sets;
+        SqlParams params;
+        for (size_t c = 0; c < std::size(edited); ++c) {
+            const QString column = QLatin1String(edited[c]);
+            QString expr = QStringLiteral("%1 = CASE cmergeno").arg(column);
+            for (size_t g = from; g < to; ++g) {
+                expr += QStringLiteral(" WHEN ? THEN ?");
+                params.push_back(edits[g][7]);
+                params.push_back(edits[g][c]);
+            }
+            sets << expr + QStringLiteral(" ELSE %1 END").arg(column);
+        }
         params.insert(params.end(), whole.begin(), whole.end());
         params.push_back(voucher);
+        for (size_t g = from; g < to; ++g) params.push_back(edits[g][7]);
         write(s,
-              QStringLiteral("WITH v(ccode, citem_class, citem_id, citemname, cdigest, cdept_id, inid, cmergeno) AS "
-                             "(VALUES %2) "
-                             "UPDATE %1 SET ccode = v.ccode, citem_class = v.citem_class, citem_id = v.citem_id, "
-                             "cItemName = v.citemname, cdigest = v.cdigest, cdept_id = v.cdept_id, inid = v.inid, "
-                             "csign = ?, ino_id = ?, ioutperiod = ?, doutbilldate = ? "
-                             "FROM v WHERE %1.coutno_id = ? AND %1.cmergeno = v.cmergeno")
-                  .arg(workTable1, tuples),
+              QStringLiteral("UPDATE %1 SET %2, csign = ?, ino_id = ?, ioutperiod = ?, doutbilldate = ? "
+                             "WHERE coutno_id = ? AND cmergeno IN (%3)")
+                  .arg(workTable1, sets.join(QStringLiteral(", ")),
+                       QStringList(int(to - from), QStringLiteral("?")).join(QLatin1Char(','))),
               params);
-    });
+    }
     // Every row of the voucher not holding the voucher's part yet (a row
     // already holding it would be written the same).
     SqlParams rest = whole;
@@ -131,7 +146,8 @@ bool WriteBackZDTmp(const Session& s, const RecordSet& savedLines, const QString
     return true;
 }
 
-bool UpdateDetailByPz(const Session& s, const QString& workTable1, const QString& voucherId)
+bool UpdateDetailByPz(const Session& s, const QString& workTable1, const QString& voucherId,
+                      const VoucherKnown& known)
 {
     requireTableName(workTable1, "UpdateDetailByPz");
     dbOf(s, "UpdateDetailByPz");
@@ -163,10 +179,13 @@ bool UpdateDetailByPz(const Session& s, const QString& workTable1, const QString
           {voucherId});
     // Controlled lines standing for no row of their own: the ledger
     // layer's writer.
-    if (s.beforeWrite) s.beforeWrite(QStringLiteral("InsertVoucherRows"));
-    InsertVoucherRows(*s.db, t1, voucherId, s.localCurrency);
+    if (!known.noOwnRows) {
+        if (s.beforeWrite) s.beforeWrite(QStringLiteral("InsertVoucherRows"));
+        InsertVoucherRows(*s.db, t1, voucherId, s.localCurrency);
+    }
     // Note processings.
-    write(s,
+    if (!known.noNotes)
+        write(s,
           QStringLiteral("UPDATE Ap_Note_Sub SET cPZID = b.coutno_id, cCode = b.ccode "
                          "FROM %1 b JOIN code c ON c.ccode = b.ccode "
                          "WHERE Ap_Note_Sub.cLink = b.iBillno_id AND Ap_Note_Sub.cProcStyle = b.cprocstyle "
@@ -177,11 +196,17 @@ bool UpdateDetailByPz(const Session& s, const QString& workTable1, const QString
     // Every row of each processing of the voucher: its own side, or both
     // for the processings that post both sides under one number. The
     // voucher's rows share type, number and period.
-    const RecordSet head = s.db->query(
-        QStringLiteral("SELECT ioutperiod, csign, ino_id FROM %1 WHERE ino_id IS NOT NULL AND coutno_id = ? LIMIT 1")
-            .arg(t1),
-        {voucherId});
-    if (head.isEmpty()) return true;
+    VoucherHead head;
+    if (known.head) {
+        head = *known.head;
+    } else {
+        const RecordSet rows = s.db->query(
+            QStringLiteral("SELECT ioutperiod, csign, ino_id FROM %1 WHERE ino_id IS NOT NULL AND coutno_id = ? LIMIT 1")
+                .arg(t1),
+            {voucherId});
+        if (rows.isEmpty()) return true;
+        head = {rows.at(0, 0).toInt(), rows.at(0, 1).toString(), rows.at(0, 2).toInt()};
+    }
     // By side, business code and number, so the ledger's index finds them.
     write(s,
           QStringLiteral("UPDATE Ap_Detail SET cPZID = ?, iSignSeq = ?, cGLSign = ?, iGLno_id = ? "
@@ -190,8 +215,9 @@ bool UpdateDetailByPz(const Session& s, const QString& workTable1, const QString
                          "ON (b.cprocstyle IN ('TP', '9E', '9I', '9J') OR f.side = ?) "
                          "WHERE b.ino_id IS NOT NULL AND b.coutno_id = ?)")
               .arg(t1),
-          {voucherId, head.at(0, 0).toInt(), head.at(0, 1).toString(), head.at(0, 2).toInt(), s.sysId(), voucherId});
-    write(s,
+          {voucherId, head.period, head.csign, head.number, s.sysId(), voucherId});
+    if (!known.noBadDebts)
+        write(s,
           QStringLiteral("UPDATE Ar_BadPara SET cPZID = ? WHERE cCancelNo IN (SELECT b.ccancelno FROM %1 b "
                          "WHERE b.ino_id IS NOT NULL AND b.coutno_id = ?)")
               .arg(t1),

@@ -7,6 +7,7 @@
 // transaction (the voucher store's save), binds every value, takes table
 // and column names from fixed lists only, and raises the database's error.
 #include <QString>
+#include <optional>
 
 namespace arap {
 
@@ -23,7 +24,25 @@ bool WriteBackZDTmp(const Session& s, const RecordSet& savedLines, const QString
 // of flag 3 are added for controlled lines of iLink 3 or 6; note
 // processings and the bad-debt settings take it; every row of each
 // processing is stamped (both sides for "TP", "9E", "9I", "9J").
-bool UpdateDetailByPz(const Session& s, const QString& workTable1, const QString& voucherId);
+// known: what the caller knows of the voucher. head: its period, type and
+// number (WriteBackZDTmp has just written them to every row of the
+// voucher), otherwise read from work table 1; noNotes / noBadDebts /
+// noOwnRows: no note row / bad-debt row / flag-3 row can come of it, so
+// their statements are left out.
+struct VoucherHead {
+    int period = 0;
+    QString csign;
+    int number = 0;
+};
+struct VoucherKnown {
+    std::optional<VoucherHead> head;
+    bool noNotes = false;
+    bool noBadDebts = false;
+    // No controlled row of link 3 or 6: no rows of flag 3 to add.
+    bool noOwnRows = false;
+};
+bool UpdateDetailByPz(const Session& s, const QString& workTable1, const QString& voucherId,
+                      const VoucherKnown& known = {});
 
 // The accounts and items of the voucher's controlled lines into the
 // documents, invoice lines, receipts and their lines, notes and contract

@@ -63,6 +63,20 @@ TEST_F(CancelNoTest, NumbersFollowKindSideAndSiteAndComeFromTheSessionsOptions)
               QStringLiteral("070000000003"));
 }
 
+TEST_F(CancelNoTest, ABlockOfNumbersIsWhatSingleDrawsWouldGive)
+{
+    // A new counter starts at 1; a block moves it as many single draws would.
+    EXPECT_EQ(Ap_Proc_CancelNos(db(), QStringLiteral("QB"), QStringLiteral("AR"), QString(), 3),
+              (QStringList{"0000000001", "0000000002", "0000000003"}));
+    EXPECT_EQ(Ap_Proc_CancelNo(db(), QStringLiteral("QB"), QStringLiteral("AR"), QString()), QStringLiteral("0000000004"));
+    EXPECT_EQ(Ap_Proc_CancelNos(db(), QStringLiteral("QB"), QStringLiteral("AR"), QStringLiteral("07"), 2),
+              (QStringList{"070000000001", "070000000002"}));
+    EXPECT_EQ(Ap_Proc_CancelNos(db(), QStringLiteral("QB"), QStringLiteral("AR"), QString(), 2),
+              (QStringList{"0000000005", "0000000006"}));
+    EXPECT_TRUE(Ap_Proc_CancelNos(db(), QStringLiteral("QB"), QStringLiteral("AR"), QString(), 0).isEmpty());
+    EXPECT_EQ(Ap_Proc_CancelNo(db(), QStringLiteral("QB"), QStringLiteral("AR"), QString()), QStringLiteral("0000000007"));
+}
+
 TEST_F(CancelNoTest, NumberOfARolledBackProcessingIsNeverDrawnAgain)
 {
     QString first;

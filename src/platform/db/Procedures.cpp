@@ -5,8 +5,9 @@
 
 namespace arap {
 
-QString Ap_Proc_CancelNo(Db& db, const QString& cType, const QString& cFlag, const QString& cID)
+QStringList Ap_Proc_CancelNos(Db& db, const QString& cType, const QString& cFlag, const QString& cID, int count)
 {
+    if (count <= 0) return {};
     Db& counter = db.counterConnection();
     QVariant n;
     for (int attempt = 0;; ++attempt) {
@@ -15,17 +16,26 @@ QString Ap_Proc_CancelNo(Db& db, const QString& cType, const QString& cFlag, con
             // implicit transaction takes the file's write lock and waits
             // behind another drawer through the busy timeout.
             n = counter.scalar(QStringLiteral(
-                                   "INSERT INTO Ap_CancelNo (cType, cFlag, cID, iCancelNo) VALUES (?, ?, ?, 1) "
-                                   "ON CONFLICT (cType, cFlag, cID) DO UPDATE SET iCancelNo = Ap_CancelNo.iCancelNo + 1 "
+                                   "INSERT INTO Ap_CancelNo (cType, cFlag, cID, iCancelNo) VALUES (?, ?, ?, ?) "
+                                   "ON CONFLICT (cType, cFlag, cID) DO UPDATE SET iCancelNo = Ap_CancelNo.iCancelNo + ? "
                                    "RETURNING iCancelNo"),
-                               {cType, cFlag, cID});
+                               {cType, cFlag, cID, count, count});
             break;
         } catch (const DbError& e) {
             if (!e.isBusy() || attempt >= 3) throw;
         }
     }
-    if (!n.isValid() || n.isNull()) return QString();
-    return cID + QString::number(n.toLongLong()).rightJustified(10, QLatin1Char('0'));
+    if (!n.isValid() || n.isNull()) return {};
+    QStringList out;
+    const qlonglong last = n.toLongLong();
+    for (qlonglong k = last - count + 1; k <= last; ++k)
+        out << cID + QString::number(k).rightJustified(10, QLatin1Char('0'));
+    return out;
+}
+
+QString Ap_Proc_CancelNo(Db& db, const QString& cType, const QString& cFlag, const QString& cID)
+{
+    return Ap_Proc_CancelNos(db, cType, cFlag, cID, 1).value(0);
 }
 
 bool sp_sysStart_haddata(Db& db, const QString& cSubId)

@@ -1,6 +1,7 @@
 #pragma once
 // The account database's numbering procedures, as functions over our tables.
 #include <QString>
+#include <QStringList>
 
 namespace arap {
 
@@ -12,6 +13,10 @@ class Db;
 // the caller's transaction rolls back, and two sessions never share one.
 // Returns the number as text: the site id followed by ten digits.
 QString Ap_Proc_CancelNo(Db& db, const QString& cType, const QString& cFlag, const QString& cID);
+// `count` numbers in a row drawn at once (one statement), as that many
+// draws one after the other would give them; empty when the counter
+// answered nothing.
+QStringList Ap_Proc_CancelNos(Db& db, const QString& cType, const QString& cFlag, const QString& cID, int count);
 
 // sp_sysStart_haddata: whether the side ("AR" or "AP") already holds
 // business data: a detail-ledger row, an other document, a receipt or

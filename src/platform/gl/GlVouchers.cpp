@@ -318,12 +318,19 @@ void GlVoucherStore::setDate(GlVoucher& v, const QDate& date) const
 QString GlVoucherStore::check(const GlVoucher& v)
 {
     Db& db = *m_s.db;
-    if (v.csign.trimmed().isEmpty() || !GlVoucherTypes(db).contains(v.csign.trimmed()))
-        return QStringLiteral("凭证类别不存在！");
+    m_checkedType.reset();
+    const QString csign = v.csign.trimmed();
+    if (csign.isEmpty()) return QStringLiteral("凭证类别不存在！");
     const int period = m_s.calendar.periodOf(v.date);
+    // The type, its order for the lines and the period's closing in one
+    // read: no row, no such type.
+    const RecordSet type = db.query(
+        QStringLiteral("SELECT iSignSeq, (SELECT bFlag_GL FROM GL_mend WHERE iPeriod = ?) FROM dsign WHERE cSign = ? LIMIT 1"),
+        {period, csign});
+    if (type.isEmpty()) return QStringLiteral("凭证类别不存在！");
     if (period == 0) return QStringLiteral("凭证日期不在本会计年度内！");
-    if (db.scalar(QStringLiteral("SELECT bFlag_GL FROM GL_mend WHERE iPeriod = ?"), {period}).toInt() != 0)
-        return QStringLiteral("凭证日期所在月份总账已结账，不能保存！");
+    if (type.at(0, 1).toInt() != 0) return QStringLiteral("凭证日期所在月份总账已结账，不能保存！");
+    m_checkedType = std::make_pair(csign, type.at(0, 0).toInt());
     std::vector<const GlLine*> lines;
     for (const GlLine& l : v.lines)
         if (!isBlank(l)) lines.push_back(&l);
@@ -369,7 +376,11 @@ void GlVoucherStore::prepareLines(GlVoucher& v)
     v.lines = std::move(kept);
     v.csign = v.csign.trimmed();
     setDate(v, v.date);
-    const int signSeq = db.scalar(QStringLiteral("SELECT iSignSeq FROM dsign WHERE cSign = ?"), {v.csign}).toInt();
+    // The check has just read the type's order.
+    const int signSeq = m_checkedType && m_checkedType->first == v.csign
+                            ? m_checkedType->second
+                            : db.scalar(QStringLiteral("SELECT iSignSeq FROM dsign WHERE cSign = ?"), {v.csign}).toInt();
+    m_checkedType.reset();
     GlAccounts accounts(db);
     for (size_t i = 0; i < v.lines.size(); ++i) {
         GlLine& l = v.lines[i];
@@ -409,34 +420,53 @@ RecordSet GlVoucherStore::insertLines(const GlVoucher& v)
     std::vector<bool> used(size_t(glColumns().size()), false);
     QStringList present;
     std::vector<int> at;
+    // Each column looked up once a line; the marks' text made once per
+    // column set.
+    std::vector<const QVariant*> found;
+    QString marks;
     for (const GlLine& l : v.lines) {
         present.clear();
         at.clear();
-        for (int c = 0; c < glColumns().size(); ++c)
-            if (l.col.contains(glColumns().at(c))) {
-                present << glColumns().at(c);
-                at.push_back(c);
-            }
+        found.clear();
+        for (int c = 0; c < glColumns().size(); ++c) {
+            const auto it = l.col.constFind(glColumns().at(c));
+            if (it == l.col.constEnd()) continue;
+            present << glColumns().at(c);
+            at.push_back(c);
+            found.push_back(&it.value());
+        }
         if (present != columns) {
             flush();
             columns = present;
+            marks = QLatin1Char('(') + QStringList(present.size(), QStringLiteral("?")).join(QStringLiteral(", "))
+                    + QLatin1Char(')');
         }
         auto& row = written.emplace_back();
+        row.reserve(at.size());
         for (size_t i = 0; i < at.size(); ++i) {
-            const SqlValue value(l.col.value(present.at(int(i))));
+            const SqlValue value(*found[i]);
             row.emplace_back(at[i], value.variant());
             used[size_t(at[i])] = true;
             params.push_back(value);
         }
-        tuples << QLatin1Char('(') + QStringList(present.size(), QStringLiteral("?")).join(QStringLiteral(", "))
-                      + QLatin1Char(')');
+        tuples << marks;
     }
     flush();
 
+    // The remark columns as lines key them (lower case).
+    static const QStringList remarkKeys = [] {
+        QStringList keys;
+        for (const QString& c : CodeRemarkColumns()) keys << c.toLower();
+        return keys;
+    }();
     for (const GlLine& l : v.lines) {
         ColumnValues remark;
-        for (const QString& c : CodeRemarkColumns())
-            if (!l.text(c).isEmpty()) remark.emplace_back(c, SqlValue(l.text(c)));
+        for (qsizetype k = 0; k < remarkKeys.size(); ++k) {
+            const auto it = l.col.constFind(remarkKeys.at(k));
+            if (it == l.col.constEnd() || it->isNull() || !it->isValid()) continue;
+            const QString text = it->toString().trimmed();
+            if (!text.isEmpty()) remark.emplace_back(CodeRemarkColumns().at(k), SqlValue(text));
+        }
         if (remark.empty()) continue;
         remark.insert(remark.begin(), {{QStringLiteral("iPeriod"), SqlValue(v.period)},
                                        {QStringLiteral("cSign"), SqlValue(v.csign)},

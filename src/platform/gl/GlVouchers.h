@@ -135,6 +135,8 @@ private:
     DocAnswer finish(const GlVoucher& v, const RecordSet& lines, const SaveCallback& callback);
 
     Session m_s;
+    // The type the last check found and its iSignSeq, for the save after it.
+    std::optional<std::pair<QString, int>> m_checkedType;
 };
 
 }  // namespace arap

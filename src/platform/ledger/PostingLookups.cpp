@@ -39,4 +39,20 @@ QString GetCancelNo(const Session& s, const QString& kind, const QString& side)
     });
 }
 
+QStringList GetCancelNos(const Session& s, const QString& kind, int count, const QString& side)
+{
+    if (count <= 0) return {};
+    if (count == 1) return {GetCancelNo(s, kind, side)};
+    if (!s.db) throw Error(kCancelNoError, QStringLiteral("GetCancelNo"), QStringLiteral("数据库连接未打开"));
+    const QString sysId = s.sysInfo ? s.sysInfo->SysID() : s.sysId();
+    const QString remoteId = s.sysInfo ? s.sysInfo->RemoteID() : QString();
+    const QString flag = side.isEmpty() ? sysId : side;
+    for (int i = 0; i < kCancelNoAttempts; ++i) {
+        QStringList n = Ap_Proc_CancelNos(*s.db, kind, flag, remoteId, count);
+        for (QString& one : n) one = one.trimmed();
+        if (n.size() == count && !n.first().isEmpty()) return n;
+    }
+    throw Error(kCancelNoError, QStringLiteral("GetCancelNo"), QStringLiteral("未能取得处理号（类型 %1，%2）").arg(kind, flag));
+}
+
 }  // namespace arap

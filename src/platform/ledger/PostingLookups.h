@@ -2,6 +2,7 @@
 // Small look-ups the postings share, on the session's connection; they open
 // no transaction and pass database errors up.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace arap {
@@ -30,6 +31,8 @@ inline constexpr int kCancelNoError = 50010;
 // the procedure answers empty kCancelNoAttempts times; database failures
 // pass through.
 QString GetCancelNo(const Session& s, const QString& kind, const QString& side = QString());
+// `count` numbers drawn at once, in the order single draws would give them.
+QStringList GetCancelNos(const Session& s, const QString& kind, int count, const QString& side = QString());
 // The same over a given procedure, system id and site.
 QString GetCancelNo(const QString& kind, const QString& side, const QString& sysId, const QString& remoteId,
                     const CancelNoProcedure& procedure);
