@@ -188,21 +188,6 @@ Db::Db(DbUrl url, QString connectionName)
 {
 }
 
-Db::~Db()
-{
-    m_counter.reset();
-    if (m_db.isValid()) {
-        if (m_depth > 0) m_db.rollback();
-        m_depth = 0;
-        if (isSqlite() && m_db.isOpen()) optimizeOnClose();
-        m_kept.clear();
-        m_released.clear();
-        m_db.close();
-    }
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_name);
-}
-
 void Db::openConnection()
 {
     if (m_url.backend == Backend::Sqlite) {
@@ -344,6 +329,26 @@ struct Db::KeptStatement {
     // The fields of its last result, for the next result with the same names.
     std::shared_ptr<const RecordSet::Fields> fields;
 };
+
+Db::~Db()
+{
+    m_counter.reset();
+    if (m_db.isValid()) {
+        if (m_depth > 0) m_db.rollback();
+        m_depth = 0;
+        if (isSqlite() && m_db.isOpen()) optimizeOnClose();
+        // The server drops a closing connection's statements itself.
+        for (auto& [sql, statement] : m_kept)
+            if (statement->pg) statement->pg->leaveOnServer();
+        for (auto& statement : m_released)
+            if (statement->pg) statement->pg->leaveOnServer();
+        m_kept.clear();
+        m_released.clear();
+        m_db.close();
+    }
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
 
 // One run of a statement: the kept one when it is free, otherwise one
 // prepared for this run alone. The kept one is left finished, so its result

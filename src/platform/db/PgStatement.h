@@ -52,6 +52,8 @@ public:
     int changes() const;
     // Frees the last result.
     void finish();
+    // Leaves the statement to the server to drop with the connection.
+    void leaveOnServer() { m_name.clear(); }
 
     const QString& driverText() const { return m_driverText; }
     const QString& databaseText() const { return m_databaseText; }
