@@ -2,6 +2,7 @@
 
 #include "platform/db/Error.h"
 #include "platform/db/LiteStatement.h"
+#include "platform/db/PgStatement.h"
 #include "platform/db/PrivateFiles.h"
 
 #include <QAtomicInteger>
@@ -187,21 +188,6 @@ Db::Db(DbUrl url, QString connectionName)
 {
 }
 
-Db::~Db()
-{
-    m_counter.reset();
-    if (m_db.isValid()) {
-        if (m_depth > 0) m_db.rollback();
-        m_depth = 0;
-        if (isSqlite() && m_db.isOpen()) optimizeOnClose();
-        m_kept.clear();
-        m_released.clear();
-        m_db.close();
-    }
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_name);
-}
-
 void Db::openConnection()
 {
     if (m_url.backend == Backend::Sqlite) {
@@ -280,8 +266,10 @@ DbError Db::errorOf(const QString& sql, const QSqlQuery* q)
 
 namespace {
 
-// A statement SQLite refused, worded as QtSql words it.
-DbError liteError(const QString& sql, const LiteStatement& st, const QString& database)
+// A statement the database refused on its own handle, worded as QtSql
+// words it.
+template <typename Own>
+DbError ownError(const QString& sql, const Own& st, const QString& database)
 {
     QString text = st.databaseText();
     if (!st.driverText().isEmpty() && !text.contains(st.driverText())) text = st.driverText() + QStringLiteral(": ") + text;
@@ -316,20 +304,24 @@ void bindChanged(QSqlQuery& query, std::vector<QVariant>& bound, const SqlParams
 
 }  // namespace
 
-// A kept statement runs on SQLite's own handle, on PostgreSQL through QtSql.
+// A kept statement runs on the connection's own handle, SQLite's or
+// libpq's; through QtSql only on a driver of another kind.
 struct Db::KeptStatement {
     explicit KeptStatement(const QSqlDatabase& db)
     {
         if (sqlite3* handle = LiteHandle(db)) {
             lite.emplace(handle);
+        } else if (pg_conn* conn = PgHandle(db)) {
+            pg.emplace(conn);
         } else {
             query.emplace(db);
             query->setForwardOnly(true);
         }
     }
-    bool prepare(const QString& sql) { return lite ? lite->prepare(sql) : query->prepare(sql); }
+    bool prepare(const QString& sql) { return lite ? lite->prepare(sql) : pg ? pg->prepare(sql) : query->prepare(sql); }
     std::optional<QSqlQuery> query;
     std::optional<LiteStatement> lite;
+    std::optional<PgStatement> pg;
     std::vector<QVariant> bound;  // the values bound by its last run
     quint64 lastUse = 0;
     bool busy = false;
@@ -337,6 +329,26 @@ struct Db::KeptStatement {
     // The fields of its last result, for the next result with the same names.
     std::shared_ptr<const RecordSet::Fields> fields;
 };
+
+Db::~Db()
+{
+    m_counter.reset();
+    if (m_db.isValid()) {
+        if (m_depth > 0) m_db.rollback();
+        m_depth = 0;
+        if (isSqlite() && m_db.isOpen()) optimizeOnClose();
+        // The server drops a closing connection's statements itself.
+        for (auto& [sql, statement] : m_kept)
+            if (statement->pg) statement->pg->leaveOnServer();
+        for (auto& statement : m_released)
+            if (statement->pg) statement->pg->leaveOnServer();
+        m_kept.clear();
+        m_released.clear();
+        m_db.close();
+    }
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
 
 // One run of a statement: the kept one when it is free, otherwise one
 // prepared for this run alone. The kept one is left finished, so its result
@@ -349,11 +361,17 @@ public:
     Run& operator=(const Run&) = delete;
 
     KeptStatement* kept() const { return m_kept; }
-    bool next() { return m_lite ? m_lite->next() : m_query->next(); }
-    QVariant value(int i) const { return m_lite ? m_lite->value(i) : m_query->value(i); }
-    int rowsAffected() const { return m_lite ? m_lite->changes() : m_query->numRowsAffected(); }
+    bool next() { return m_lite ? m_lite->next() : m_pg ? m_pg->next() : m_query->next(); }
+    QVariant value(int i) const { return m_lite ? m_lite->value(i) : m_pg ? m_pg->value(i) : m_query->value(i); }
+    int rowsAffected() const
+    {
+        return m_lite ? m_lite->changes() : m_pg ? m_pg->changes() : m_query->numRowsAffected();
+    }
     // A row after the first failed.
-    bool failedToFetch() const { return m_lite ? m_lite->failed() : m_query->lastError().isValid(); }
+    bool failedToFetch() const
+    {
+        return m_lite ? m_lite->failed() : m_pg ? m_pg->failed() : m_query->lastError().isValid();
+    }
     // The result's field names; a kept statement's stay one object while
     // they stay the same.
     std::shared_ptr<const RecordSet::Fields> fields();
@@ -369,6 +387,7 @@ private:
     std::optional<LiteStatement> m_ownLite;
     QSqlQuery* m_query = nullptr;
     LiteStatement* m_lite = nullptr;
+    PgStatement* m_pg = nullptr;
     bool m_ownPrepared = false;
 };
 
@@ -386,6 +405,11 @@ Db::Run::Run(Db& db, const QString& sql, const SqlParams& params) : m_db(db), m_
     if (m_kept->lite) {
         m_lite = &*m_kept->lite;
         if (!m_lite->run(params, &m_kept->bound)) fail();
+        return;
+    }
+    if (m_kept->pg) {
+        m_pg = &*m_kept->pg;
+        if (!m_pg->run(params, &m_kept->bound)) fail();
         return;
     }
     m_query = &*m_kept->query;
@@ -421,6 +445,7 @@ Db::Run::~Run()
 {
     if (m_kept) {
         if (m_lite) m_lite->finish();
+        else if (m_pg) m_pg->finish();
         else m_query->finish();
         m_kept->busy = false;
         m_kept->lastUse = ++m_db.m_useTick;
@@ -433,6 +458,7 @@ Db::Run::~Run()
 std::shared_ptr<const RecordSet::Fields> Db::Run::fields()
 {
     if (m_lite) return m_lite->fields();
+    if (m_pg) return m_pg->fields();
     const QSqlRecord rec = m_query->record();
     const int n = rec.count();
     // A kept statement mostly returns the fields of its last result; its
@@ -452,12 +478,14 @@ std::shared_ptr<const RecordSet::Fields> Db::Run::fields()
 
 void Db::Run::fail()
 {
-    DbError error = m_lite ? liteError(m_sql, *m_lite, m_db.m_url.display())
+    DbError error = m_lite ? ownError(m_sql, *m_lite, m_db.m_url.display())
+                    : m_pg ? ownError(m_sql, *m_pg, m_db.m_url.display())
                            : m_db.errorOf(m_sql, m_query);
     if (m_kept) {
         // A statement the server refused may be out of date (a table
         // changed under it): the next run prepares it again.
         if (m_lite) m_lite->finish();
+        else if (m_pg) m_pg->finish();
         else m_query->finish();
         m_kept->busy = false;
         m_db.releaseKept(m_sql);
@@ -467,6 +495,7 @@ void Db::Run::fail()
         m_ownPrepared = false;
     }
     m_lite = nullptr;
+    m_pg = nullptr;
     m_query = nullptr;
     throw error;
 }
@@ -494,7 +523,9 @@ Db::KeptStatement* Db::keptFor(const QString& sql)
     ++m_counts.prepares;
     if (!statement->prepare(sql)) {
         if (statement->lite)
-            throw liteError(sql, *statement->lite, m_url.display());
+            throw ownError(sql, *statement->lite, m_url.display());
+        if (statement->pg)
+            throw ownError(sql, *statement->pg, m_url.display());
         fail(sql, &*statement->query);
     }
     return m_kept.emplace(sql, std::move(statement)).first->second.get();

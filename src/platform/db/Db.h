@@ -5,6 +5,9 @@
 // every failure throws DbError. A statement text is prepared once per
 // connection and kept for its next use (on PostgreSQL as a server-side
 // prepared statement); schema changes made through Db drop the kept ones.
+// Kept statements run on the driver's own handle (LiteStatement,
+// PgStatement); the connection, transactions and texts without values go
+// through QtSql.
 #include "platform/db/Dialect.h"
 #include "platform/db/Migrations.h"
 #include "platform/db/Error.h"
@@ -67,8 +70,8 @@ private:
 };
 
 // What a connection has sent so far. On PostgreSQL each of them is one
-// round trip: a preparation (PREPARE), a run (EXECUTE or a plain query)
-// and a release (DEALLOCATE).
+// round trip: a preparation (a kept text's, or PREPARE), a run (of a kept
+// text, or a plain query) and a release (DEALLOCATE).
 struct StatementCounts {
     qint64 runs = 0;
     qint64 prepares = 0;
