@@ -16,7 +16,14 @@ QString columnText(const Field& stored, ColumnKind kind)
     if (stored.isNull()) return QString();
     switch (kind) {
     case ColumnKind::Amount: return rowAmountText(stored.toMoney());
-    case ColumnKind::Real: return QString::number(stored.toDouble(), 'g', 15);
+    case ColumnKind::Real: {
+        // A whole number below 1e15 has no exponent in 'g' 15: its digits
+        // as an integer's, without the general formatting (0 keeps it for
+        // its sign).
+        const double v = stored.toDouble();
+        if (v != 0 && std::fabs(v) < 1e15 && v == std::trunc(v)) return QString::number(qint64(v));
+        return QString::number(v, 'g', 15);
+    }
     case ColumnKind::Int: return QString::number(stored.toInt64());
     case ColumnKind::Flag: return flagText(stored.toBool());
     case ColumnKind::Date: return dateText(readDate(stored.toString()));
@@ -89,7 +96,10 @@ ColumnKind kindOf(std::initializer_list<const Columns*> tables, const QString& n
 
 void readColumns(RowValues& row, const RecordSet& stored, int r, const Columns& columns)
 {
-    for (const Column& c : columns) row.set(c.name, columnText(stored.at(r, c.name), c.kind));
+    // A table's columns differ in name: only the values set before are
+    // searched, not those this loop adds.
+    const int held = int(row.items().size());
+    for (const Column& c : columns) row.setAmongFirst(held, c.name, columnText(stored.at(r, c.name), c.kind));
 }
 
 ColumnValues editableValues(const RowValues& row, const Columns& columns)
