@@ -5,7 +5,9 @@
 #include "platform/text/DateText.h"
 #include "platform/text/FieldRules.h"
 
+#include <array>
 #include <cmath>
+#include <memory>
 
 namespace arap {
 
@@ -94,12 +96,53 @@ ColumnKind kindOf(std::initializer_list<const Columns*> tables, const QString& n
     return ColumnKind::Text;
 }
 
+namespace {
+
+// Where each column is in the results of one kept statement (whose record
+// sets share their fields): found by name once, then taken by place. The
+// columns are kept by name too, so a list of other columns at the same
+// address is never taken for them.
+const std::vector<int>& columnPlaces(const RecordSet& stored, const Columns& columns)
+{
+    struct Places {
+        std::weak_ptr<const RecordSet::Fields> fields;
+        std::vector<QString> names;
+        std::vector<int> at;
+    };
+    static thread_local std::array<Places, 8> cache;
+    static thread_local size_t replaced = 0;
+    const auto sameColumns = [&columns](const Places& p) {
+        if (p.names.size() != columns.size()) return false;
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (p.names[i].constData() != columns[i].name.constData() && p.names[i] != columns[i].name) return false;
+        return true;
+    };
+    for (const Places& p : cache)
+        if (!p.names.empty() && p.fields.lock() == stored.fields() && sameColumns(p)) return p.at;
+    Places& p = cache[replaced++ % cache.size()];
+    p.fields = stored.fields();
+    p.names.clear();
+    p.at.clear();
+    for (const Column& c : columns) {
+        p.names.push_back(c.name);
+        p.at.push_back(stored.fieldIndex(c.name));
+    }
+    return p.at;
+}
+
+}  // namespace
+
 void readColumns(RowValues& row, const RecordSet& stored, int r, const Columns& columns)
 {
+    const std::vector<int>& places = columnPlaces(stored, columns);
     // A table's columns differ in name: only the values set before are
     // searched, not those this loop adds.
     const int held = int(row.items().size());
-    for (const Column& c : columns) row.setAmongFirst(held, c.name, columnText(stored.at(r, c.name), c.kind));
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const Column& c = columns[i];
+        const Field value = places[i] < 0 ? stored.at(r, c.name) : stored.at(r, places[i]);
+        row.setAmongFirst(held, c.name, columnText(value, c.kind));
+    }
 }
 
 ColumnValues editableValues(const RowValues& row, const Columns& columns)
