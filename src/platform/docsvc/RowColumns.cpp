@@ -130,6 +130,77 @@ const std::vector<int>& columnPlaces(const RecordSet& stored, const Columns& col
     return p.at;
 }
 
+// The lower-case form of an ASCII name, as RowValues compares names; false
+// for a name with other characters, whose case folds otherwise.
+bool asciiLowered(const QString& name, QString& lowered)
+{
+    lowered.resize(name.size());
+    const QChar* c = name.constData();
+    QChar* out = lowered.data();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t u = c[i].unicode();
+        if (u >= 0x80) return false;
+        out[i] = QChar((u >= u'A' && u <= u'Z') ? char16_t(u | 0x20) : u);
+    }
+    return true;
+}
+
+// Where each column of a list is among a row's values: the value RowValues
+// finds for the column's name (the first of that name without regard to
+// case), or -1. Found in one pass over the values through a table of the
+// columns' names, made once per list, instead of a search of the values
+// for every column (most columns are not among a card's values, so each
+// such search passes them all). Empty when the table cannot tell: a list
+// naming one column twice, or a value's name beyond ASCII.
+std::vector<int> valuePlaces(const RowValues& row, const Columns& columns)
+{
+    struct Names {
+        std::vector<QString> names;
+        QHash<QString, int> column;  // lower-case name → its place in the list
+        bool usable = true;
+    };
+    static thread_local std::array<Names, 8> cache;
+    static thread_local size_t replaced = 0;
+    const auto sameColumns = [&columns](const Names& n) {
+        if (n.names.size() != columns.size()) return false;
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (n.names[i].constData() != columns[i].name.constData() && n.names[i] != columns[i].name) return false;
+        return true;
+    };
+    const Names* names = nullptr;
+    for (const Names& n : cache)
+        if (!n.names.empty() && sameColumns(n)) names = &n;
+    QString lowered;
+    if (!names) {
+        Names& n = cache[replaced++ % cache.size()];
+        n.names.clear();
+        n.column.clear();
+        n.usable = true;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            n.names.push_back(columns[i].name);
+            if (!asciiLowered(columns[i].name, lowered) || n.column.contains(lowered)) n.usable = false;
+            else n.column.insert(lowered, int(i));
+        }
+        names = &n;
+    }
+    if (!names->usable) return {};
+    std::vector<int> at(columns.size(), -1);
+    const auto& items = row.items();
+    for (int k = 0; k < int(items.size()); ++k) {
+        if (!asciiLowered(items.at(k).first, lowered)) return {};
+        const int c = names->column.value(lowered, -1);
+        if (c >= 0 && at[size_t(c)] < 0) at[size_t(c)] = k;
+    }
+    return at;
+}
+
+// The text of column i of the row (RowValues::value of its name).
+QString valueAt(const RowValues& row, const std::vector<int>& places, const Columns& columns, size_t i)
+{
+    if (places.empty()) return row.value(columns[i].name);
+    return places[i] < 0 ? QString() : row.items().at(places[i]).second;
+}
+
 }  // namespace
 
 void readColumns(RowValues& row, const RecordSet& stored, int r, const Columns& columns)
@@ -148,8 +219,12 @@ void readColumns(RowValues& row, const RecordSet& stored, int r, const Columns& 
 ColumnValues editableValues(const RowValues& row, const Columns& columns)
 {
     ColumnValues out;
-    for (const Column& c : columns)
-        if (c.editable) out.emplace_back(c.name, storedValue(row.value(c.name), c.kind).value_or(SqlValue(kNull)));
+    const std::vector<int> places = valuePlaces(row, columns);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const Column& c = columns[i];
+        if (c.editable)
+            out.emplace_back(c.name, storedValue(valueAt(row, places, columns, i), c.kind).value_or(SqlValue(kNull)));
+    }
     return out;
 }
 
@@ -165,9 +240,11 @@ void setColumnValue(ColumnValues& values, const QString& name, const SqlValue& v
 
 QString valueRefusal(const RowValues& row, const Columns& columns)
 {
-    for (const Column& c : columns) {
+    const std::vector<int> places = valuePlaces(row, columns);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const Column& c = columns[i];
         if (!c.editable) continue;
-        const QString text = row.value(c.name);
+        const QString text = valueAt(row, places, columns, i);
         const QString caption = c.caption.isEmpty() ? c.name : c.caption;
         const std::optional<SqlValue> v = storedValue(text, c.kind);
         if (!v) return caption + QStringLiteral("[") + text.trimmed() + QStringLiteral("]不正确！");
