@@ -1,5 +1,6 @@
 // The text forms below the services: dates as cards and rowsets carry
 // them, amounts and numbers as typed or carried.
+#include "platform/db/SqlValue.h"
 #include "platform/text/AmountText.h"
 #include "platform/text/DateText.h"
 
@@ -93,6 +94,26 @@ TEST(ReadDate, PlainDashedDatesReadAsTheFormatReaderReadsThem)
                 ++checked;
             }
     EXPECT_EQ(checked, 6 * 9 * 9);
+}
+
+TEST(StoredDateText, WrittenAndReadAsTheFormatWritesAndReadsIt)
+{
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    for (const int year : {-5, 1, 9, 99, 999, 1000, 1753, 2024, 9999, 10000})
+        for (const int month : {1, 2, 9, 10, 12})
+            for (const int day : {1, 9, 10, 28, 29, 31}) {
+                const QDate d(year, month, day);
+                SCOPED_TRACE(d.toString(format).toStdString());
+                EXPECT_EQ(dateText(d), d.isValid() ? d.toString(format) : QString());
+            }
+    EXPECT_EQ(dateText(QDate()), QString());
+    const QStringList texts = {"2024-03-05", "2024-03-05 10:11:12", "2024-03-05T10:11", "0001-01-01", "0000-01-01",
+                               "9999-12-31", "2023-02-29", "2024-02-29", "2024-13-01", "2024-00-10", "2024-3-5",
+                               "2024/03/05", "2024-03-0x", "2024-03", "", "ab24-03-05", "+024-03-05"};
+    for (const QString& t : texts) {
+        SCOPED_TRACE(t.toStdString());
+        EXPECT_EQ(dateFromText(t), QDate::fromString(t.left(10), format));
+    }
 }
 
 TEST(ReadAmountAndNumber, PlainDecimalsReadAsToDoubleReadsThem)
