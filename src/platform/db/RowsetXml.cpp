@@ -43,25 +43,13 @@ QList<QDomElement> RowsetRows(const QDomDocument& doc)
 
 namespace {
 
-// The text of a field's number (from 1), shared by every schema: a head
-// has over a hundred fields.
-QString fieldNumber(int index)
-{
-    constexpr int kShared = 512;
-    static const QStringList shared = [] {
-        QStringList texts;
-        texts.reserve(kShared);
-        for (int i = 1; i <= kShared; ++i) texts << QString::number(i);
-        return texts;
-    }();
-    return index < kShared ? shared.at(index) : QString::number(index + 1);
-}
-
-QDomElement attributeType(QDomDocument& doc, const QString& field, int index)
+// A field of the schema: its name alone. The persisted form also allows
+// each field's number, which no reader here reads; left out, a schema of
+// over a hundred fields has a third of the nodes to build and to free.
+QDomElement attributeType(QDomDocument& doc, const QString& field)
 {
     QDomElement a = doc.createElement(QStringLiteral("s:AttributeType"));
     a.setAttribute(QStringLiteral("name"), field);
-    a.setAttribute(QStringLiteral("rs:number"), fieldNumber(index));
     return a;
 }
 
@@ -91,7 +79,7 @@ QDomDocument NewRowsetDocument(const QStringList& fields, QDomElement& data)
     QDomElement type = doc.createElement(QStringLiteral("s:ElementType"));
     type.setAttribute(QStringLiteral("name"), QStringLiteral("row"));
     type.setAttribute(QStringLiteral("content"), QStringLiteral("eltOnly"));
-    for (int i = 0; i < fields.size(); ++i) type.appendChild(attributeType(doc, fields.at(i), i));
+    for (int i = 0; i < fields.size(); ++i) type.appendChild(attributeType(doc, fields.at(i)));
     schema.appendChild(type);
     root.appendChild(schema);
 
@@ -124,10 +112,10 @@ bool ReuseRowsetDocument(QDomDocument& doc, const QStringList& fields, QDomEleme
     for (QDomNode n = type.firstChild(); !n.isNull(); n = n.nextSibling(), ++known) {
         const QDomElement a = n.toElement();
         if (known >= fields.size() || a.tagName() != QLatin1String("s:AttributeType") || a.hasChildNodes()
-            || !hasOnly(a, {{QStringLiteral("name"), fields.at(known)}, {QStringLiteral("rs:number"), fieldNumber(known)}}))
+            || !hasOnly(a, {{QStringLiteral("name"), fields.at(known)}}))
             return false;
     }
-    for (int i = known; i < fields.size(); ++i) type.appendChild(attributeType(doc, fields.at(i), i));
+    for (int i = known; i < fields.size(); ++i) type.appendChild(attributeType(doc, fields.at(i)));
     while (rows.hasChildNodes()) rows.removeChild(rows.firstChild());
     data = rows;
     return true;

@@ -62,6 +62,17 @@ void RowValues::set(const QString& name, const QString& value)
     else m_items[i].second = value;
 }
 
+void RowValues::setAmongFirst(int searched, const QString& name, const QString& value)
+{
+    for (int i = 0; i < searched; ++i)
+        if (sameName(m_items.at(i).first, name)) {
+            m_items[i].second = value;
+            return;
+        }
+    Q_ASSERT(indexOf(name) < 0);
+    m_items.append({name, value});
+}
+
 void RowValues::remove(const QString& name)
 {
     const int i = indexOf(name);

@@ -22,6 +22,10 @@ public:
     bool has(const QString& name) const;
     QString value(const QString& name) const;
     void set(const QString& name, const QString& value);
+    // set() of a name that none of the values from place `searched` on
+    // holds (the columns of one table, set one after another): only the
+    // first `searched` values are looked through.
+    void setAmongFirst(int searched, const QString& name, const QString& value);
     void remove(const QString& name);
     const QList<QPair<QString, QString>>& items() const { return m_items; }
 

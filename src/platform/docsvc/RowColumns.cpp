@@ -5,7 +5,9 @@
 #include "platform/text/DateText.h"
 #include "platform/text/FieldRules.h"
 
+#include <array>
 #include <cmath>
+#include <memory>
 
 namespace arap {
 
@@ -16,7 +18,14 @@ QString columnText(const Field& stored, ColumnKind kind)
     if (stored.isNull()) return QString();
     switch (kind) {
     case ColumnKind::Amount: return rowAmountText(stored.toMoney());
-    case ColumnKind::Real: return QString::number(stored.toDouble(), 'g', 15);
+    case ColumnKind::Real: {
+        // A whole number below 1e15 has no exponent in 'g' 15: its digits
+        // as an integer's, without the general formatting (0 keeps it for
+        // its sign).
+        const double v = stored.toDouble();
+        if (v != 0 && std::fabs(v) < 1e15 && v == std::trunc(v)) return QString::number(qint64(v));
+        return QString::number(v, 'g', 15);
+    }
     case ColumnKind::Int: return QString::number(stored.toInt64());
     case ColumnKind::Flag: return flagText(stored.toBool());
     case ColumnKind::Date: return dateText(readDate(stored.toString()));
@@ -73,10 +82,33 @@ QString canonical(const QVariant& value, ColumnKind kind)
     }
 }
 
+namespace {
+
+// compare(b, Qt::CaseInsensitive) == 0, told first by the length (case
+// folds one code unit to one) and by ASCII letters, as column names are.
+bool sameColumnName(const QString& a, const QString& b)
+{
+    const qsizetype n = a.size();
+    if (n != b.size()) return false;
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t cx = x[i].unicode();
+        const char16_t cy = y[i].unicode();
+        if (cx == cy) continue;
+        if (cx >= 0x80 || cy >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (((cx >= u'A' && cx <= u'Z') ? char16_t(cx | 0x20) : cx) != ((cy >= u'A' && cy <= u'Z') ? char16_t(cy | 0x20) : cy))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 const Column* findColumn(const Columns& columns, const QString& name)
 {
     for (const Column& c : columns)
-        if (c.name.compare(name, Qt::CaseInsensitive) == 0) return &c;
+        if (sameColumnName(c.name, name)) return &c;
     return nullptr;
 }
 
@@ -87,23 +119,142 @@ ColumnKind kindOf(std::initializer_list<const Columns*> tables, const QString& n
     return ColumnKind::Text;
 }
 
+namespace {
+
+// Where each column is in the results of one kept statement (whose record
+// sets share their fields): found by name once, then taken by place. The
+// columns are kept by name too, so a list of other columns at the same
+// address is never taken for them.
+const std::vector<int>& columnPlaces(const RecordSet& stored, const Columns& columns)
+{
+    struct Places {
+        std::weak_ptr<const RecordSet::Fields> fields;
+        std::vector<QString> names;
+        std::vector<int> at;
+    };
+    static thread_local std::array<Places, 8> cache;
+    static thread_local size_t replaced = 0;
+    const auto sameColumns = [&columns](const Places& p) {
+        if (p.names.size() != columns.size()) return false;
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (p.names[i].constData() != columns[i].name.constData() && p.names[i] != columns[i].name) return false;
+        return true;
+    };
+    for (const Places& p : cache)
+        if (!p.names.empty() && p.fields.lock() == stored.fields() && sameColumns(p)) return p.at;
+    Places& p = cache[replaced++ % cache.size()];
+    p.fields = stored.fields();
+    p.names.clear();
+    p.at.clear();
+    for (const Column& c : columns) {
+        p.names.push_back(c.name);
+        p.at.push_back(stored.fieldIndex(c.name));
+    }
+    return p.at;
+}
+
+// The lower-case form of an ASCII name, as RowValues compares names; false
+// for a name with other characters, whose case folds otherwise.
+bool asciiLowered(const QString& name, QString& lowered)
+{
+    lowered.resize(name.size());
+    const QChar* c = name.constData();
+    QChar* out = lowered.data();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t u = c[i].unicode();
+        if (u >= 0x80) return false;
+        out[i] = QChar((u >= u'A' && u <= u'Z') ? char16_t(u | 0x20) : u);
+    }
+    return true;
+}
+
+// Where each column of a list is among a row's values: the value RowValues
+// finds for the column's name (the first of that name without regard to
+// case), or -1. Found in one pass over the values through a table of the
+// columns' names, made once per list, instead of a search of the values
+// for every column (most columns are not among a card's values, so each
+// such search passes them all). Empty when the table cannot tell: a list
+// naming one column twice, or a value's name beyond ASCII.
+std::vector<int> valuePlaces(const RowValues& row, const Columns& columns)
+{
+    struct Names {
+        std::vector<QString> names;
+        QHash<QString, int> column;  // lower-case name → its place in the list
+        bool usable = true;
+    };
+    static thread_local std::array<Names, 8> cache;
+    static thread_local size_t replaced = 0;
+    const auto sameColumns = [&columns](const Names& n) {
+        if (n.names.size() != columns.size()) return false;
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (n.names[i].constData() != columns[i].name.constData() && n.names[i] != columns[i].name) return false;
+        return true;
+    };
+    const Names* names = nullptr;
+    for (const Names& n : cache)
+        if (!n.names.empty() && sameColumns(n)) names = &n;
+    QString lowered;
+    if (!names) {
+        Names& n = cache[replaced++ % cache.size()];
+        n.names.clear();
+        n.column.clear();
+        n.usable = true;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            n.names.push_back(columns[i].name);
+            if (!asciiLowered(columns[i].name, lowered) || n.column.contains(lowered)) n.usable = false;
+            else n.column.insert(lowered, int(i));
+        }
+        names = &n;
+    }
+    if (!names->usable) return {};
+    std::vector<int> at(columns.size(), -1);
+    const auto& items = row.items();
+    for (int k = 0; k < int(items.size()); ++k) {
+        if (!asciiLowered(items.at(k).first, lowered)) return {};
+        const int c = names->column.value(lowered, -1);
+        if (c >= 0 && at[size_t(c)] < 0) at[size_t(c)] = k;
+    }
+    return at;
+}
+
+// The text of column i of the row (RowValues::value of its name).
+QString valueAt(const RowValues& row, const std::vector<int>& places, const Columns& columns, size_t i)
+{
+    if (places.empty()) return row.value(columns[i].name);
+    return places[i] < 0 ? QString() : row.items().at(places[i]).second;
+}
+
+}  // namespace
+
 void readColumns(RowValues& row, const RecordSet& stored, int r, const Columns& columns)
 {
-    for (const Column& c : columns) row.set(c.name, columnText(stored.at(r, c.name), c.kind));
+    const std::vector<int>& places = columnPlaces(stored, columns);
+    // A table's columns differ in name: only the values set before are
+    // searched, not those this loop adds.
+    const int held = int(row.items().size());
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const Column& c = columns[i];
+        const Field value = places[i] < 0 ? stored.at(r, c.name) : stored.at(r, places[i]);
+        row.setAmongFirst(held, c.name, columnText(value, c.kind));
+    }
 }
 
 ColumnValues editableValues(const RowValues& row, const Columns& columns)
 {
     ColumnValues out;
-    for (const Column& c : columns)
-        if (c.editable) out.emplace_back(c.name, storedValue(row.value(c.name), c.kind).value_or(SqlValue(kNull)));
+    const std::vector<int> places = valuePlaces(row, columns);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const Column& c = columns[i];
+        if (c.editable)
+            out.emplace_back(c.name, storedValue(valueAt(row, places, columns, i), c.kind).value_or(SqlValue(kNull)));
+    }
     return out;
 }
 
 void setColumnValue(ColumnValues& values, const QString& name, const SqlValue& value)
 {
     for (auto& cv : values)
-        if (cv.first.compare(name, Qt::CaseInsensitive) == 0) {
+        if (sameColumnName(cv.first, name)) {
             cv.second = value;
             return;
         }
@@ -112,9 +263,11 @@ void setColumnValue(ColumnValues& values, const QString& name, const SqlValue& v
 
 QString valueRefusal(const RowValues& row, const Columns& columns)
 {
-    for (const Column& c : columns) {
+    const std::vector<int> places = valuePlaces(row, columns);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const Column& c = columns[i];
         if (!c.editable) continue;
-        const QString text = row.value(c.name);
+        const QString text = valueAt(row, places, columns, i);
         const QString caption = c.caption.isEmpty() ? c.name : c.caption;
         const std::optional<SqlValue> v = storedValue(text, c.kind);
         if (!v) return caption + QStringLiteral("[") + text.trimmed() + QStringLiteral("]不正确！");

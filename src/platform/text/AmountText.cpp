@@ -140,10 +140,45 @@ std::optional<Money> readAmount(const QString& text)
     return Money::parse(t, QLocale::c());
 }
 
+namespace {
+
+// A plain decimal ("-12", "3.5") of at most 15 digits, read as the digits'
+// integer over a power of ten: both are exact doubles, so the quotient is
+// the correctly rounded value toDouble gives, without its general parser.
+std::optional<double> plainDecimal(const QString& t)
+{
+    static constexpr double kTens[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const QChar* c = t.constData();
+    const qsizetype n = t.size();
+    qsizetype i = (n > 0 && c[0] == u'-') ? 1 : 0;
+    const bool negative = i == 1;
+    qint64 digits = 0;
+    int count = 0;
+    int decimals = -1;  // none before the point
+    for (; i < n; ++i) {
+        const char16_t u = c[i].unicode();
+        if (u >= u'0' && u <= u'9') {
+            if (++count > 15) return std::nullopt;
+            digits = digits * 10 + (u - u'0');
+            if (decimals >= 0) ++decimals;
+        } else if (u == u'.' && decimals < 0 && count > 0) {
+            decimals = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0 || decimals == 0) return std::nullopt;
+    const double v = double(digits) / kTens[decimals < 0 ? 0 : decimals];
+    return negative ? -v : v;
+}
+
+}  // namespace
+
 std::optional<double> readNumber(const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty()) return 0.0;
+    if (const std::optional<double> plain = plainDecimal(t)) return plain;
     bool ok = false;
     double v = t.toDouble(&ok);
     if (!ok) v = QLocale::c().toDouble(t, &ok);

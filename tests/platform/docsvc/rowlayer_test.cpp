@@ -110,6 +110,81 @@ TEST(RowColumns, FieldNamesMatchWithoutRegardToCase)
     }
 }
 
+// The column loops find a row's values in one pass; each must find what
+// RowValues::value finds, whatever the case of the names, and read stored
+// rows by place as by name.
+TEST(RowColumns, ColumnLoopsFindWhatTheRowFinds)
+{
+    Columns columns{plainColumn("cCode", ColumnKind::Code), plainColumn("iAmount", ColumnKind::Amount),
+                    plainColumn("dDate", ColumnKind::Date), serviceColumn("cMaker", ColumnKind::Text),
+                    plainColumn("iRate", ColumnKind::Real), plainColumn("k1", ColumnKind::Text)};
+    struct Case {
+        const char* name;
+        QList<QPair<QString, QString>> values;
+    };
+    const Case cases[] = {
+        {"as spelt", {{"cCode", "C1"}, {"iAmount", "12.5"}, {"dDate", "2024-03-05"}, {"iRate", "7"}}},
+        {"other case, other order", {{"IRATE", "0.5"}, {"ccode", " C2 "}, {"DDATE", "2024/3/5"}}},
+        {"values of no column", {{"partnerName", "x"}, {"cMaker", "m"}, {"k1", "a"}}},
+        {"a wide letter that folds to a column's", {{QStringLiteral("\u212A1"), "b"}, {"iAmount", "1"}}},
+        {"a refused value", {{"iAmount", "12x"}, {"dDate", "2024-02-30"}}},
+        {"none", {}},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            RowValues row;
+            for (const auto& [name, value] : c.values) row.set(name, value);
+            ColumnValues expected;
+            for (const Column& col : columns)
+                if (col.editable)
+                    expected.emplace_back(col.name, storedValue(row.value(col.name), col.kind).value_or(SqlValue(kNull)));
+            const ColumnValues got = editableValues(row, columns);
+            ASSERT_EQ(got.size(), expected.size());
+            for (size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].first, expected[i].first);
+                EXPECT_EQ(got[i].second.variant(), expected[i].second.variant()) << got[i].first.toStdString();
+            }
+            QString refusal;
+            for (const Column& col : columns) {
+                if (!col.editable || storedValue(row.value(col.name), col.kind)) continue;
+                refusal = col.name + QStringLiteral("[") + row.value(col.name).trimmed() + QStringLiteral("]不正确！");
+                break;
+            }
+            EXPECT_EQ(valueRefusal(row, columns), refusal);
+        }
+        // The same list renamed in place is another list.
+        columns[0].name = QStringLiteral("cOther");
+        columns[4].name = QStringLiteral("cCode");
+    }
+
+    // Stored rows of two results whose columns stand in other places, read
+    // in turn through one list.
+    const Columns read{plainColumn("a", ColumnKind::Text), plainColumn("b", ColumnKind::Real)};
+    const RecordSet first({QStringLiteral("A"), QStringLiteral("B")}, {{QString("x"), 2.0}});
+    const RecordSet second({QStringLiteral("B"), QStringLiteral("z"), QStringLiteral("a")}, {{0.25, 1, QString("y")}});
+    for (int round = 0; round < 2; ++round) {
+        RowValues one, two;
+        readColumns(one, first, 0, read);
+        readColumns(two, second, 0, read);
+        EXPECT_EQ(one.value("a"), "x");
+        EXPECT_EQ(one.value("b"), "2");
+        EXPECT_EQ(two.value("a"), "y");
+        EXPECT_EQ(two.value("b"), "0.25");
+    }
+}
+
+TEST(RowColumns, WholeNumbersAreWrittenAsTheGeneralFormatWritesThem)
+{
+    const double values[] = {1, -1, 13, 100, 1e14, 999999999999999, -999999999999999, 1e15, 1e16, 123456789012345678.0,
+                             0.5, -0.0, 0, 2.5e-7, 1e300};
+    for (const double v : values) {
+        SCOPED_TRACE(v);
+        const RecordSet stored({QStringLiteral("x")}, {{v}});
+        EXPECT_EQ(columnText(stored.at(0, 0), ColumnKind::Real), QString::number(v, 'g', 15));
+    }
+}
+
 TEST(RowColumns, AHeadReadWithItsLinesSplitsAtTheMarker)
 {
     // Head and line share column names; the marker stands between them.

@@ -1,9 +1,12 @@
 // The text forms below the services: dates as cards and rowsets carry
 // them, amounts and numbers as typed or carried.
+#include "platform/db/SqlValue.h"
 #include "platform/text/AmountText.h"
 #include "platform/text/DateText.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <limits>
 
 using namespace arap;
@@ -69,6 +72,81 @@ TEST(ReadDate, DateBoxesAndConditionsTakeNarrowerForms)
         EXPECT_EQ(readDate(c.text), c.carried);
         EXPECT_EQ(readDate(c.text, box), c.boxed);
         EXPECT_EQ(readDate(c.text, condition), c.conditioned);
+    }
+}
+
+// Plain dates and decimals are read by short paths; every text of those
+// forms must read as the general readers read it.
+TEST(ReadDate, PlainDashedDatesReadAsTheFormatReaderReadsThem)
+{
+    const DateForms anyYear{.firstYear = 0};
+    const DateForms box{.firstYear = 0, .time = false, .oneSeparator = true};
+    int checked = 0;
+    for (const char* year : {"0000", "0001", "1752", "2023", "2024", "9999"})
+        for (const char* month : {"0", "00", "1", "01", "2", "02", "12", "13", "1x"})
+            for (const char* day : {"0", "1", "05", "28", "29", "30", "31", "32", "123"}) {
+                const QString text = QStringLiteral("%1-%2-%3").arg(QLatin1String(year), QLatin1String(month), QLatin1String(day));
+                SCOPED_TRACE(text.toStdString());
+                const QDate general = QDate::fromString(text, QStringLiteral("yyyy-M-d"));
+                EXPECT_EQ(readDate(text, anyYear), general);
+                EXPECT_EQ(readDate(text, box), general);
+                EXPECT_EQ(readDate(text), general.isValid() && general.year() >= kFirstYear ? general : QDate());
+                ++checked;
+            }
+    EXPECT_EQ(checked, 6 * 9 * 9);
+}
+
+TEST(StoredDateText, WrittenAndReadAsTheFormatWritesAndReadsIt)
+{
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    for (const int year : {-5, 1, 9, 99, 999, 1000, 1753, 2024, 9999, 10000})
+        for (const int month : {1, 2, 9, 10, 12})
+            for (const int day : {1, 9, 10, 28, 29, 31}) {
+                const QDate d(year, month, day);
+                SCOPED_TRACE(d.toString(format).toStdString());
+                EXPECT_EQ(dateText(d), d.isValid() ? d.toString(format) : QString());
+            }
+    EXPECT_EQ(dateText(QDate()), QString());
+    const QStringList texts = {"2024-03-05", "2024-03-05 10:11:12", "2024-03-05T10:11", "0001-01-01", "0000-01-01",
+                               "9999-12-31", "2023-02-29", "2024-02-29", "2024-13-01", "2024-00-10", "2024-3-5",
+                               "2024/03/05", "2024-03-0x", "2024-03", "", "ab24-03-05", "+024-03-05"};
+    for (const QString& t : texts) {
+        SCOPED_TRACE(t.toStdString());
+        EXPECT_EQ(dateFromText(t), QDate::fromString(t.left(10), format));
+    }
+}
+
+TEST(ReadAmountAndNumber, PlainDecimalsReadAsToDoubleReadsThem)
+{
+    QStringList texts = {"0", "-0", "-0.000", "007", "1.", ".5", "-", "1.2.3", "+1", "1e3", "123456789012345",
+                         "1234567890123456", "0.000000000000001", "999999999999999", "-99999999999999.9",
+                         "0.1", "0.3", "2.675", "1.005", "9007199254740993"};
+    // Digits and a point at every place, both signs, up to sixteen digits.
+    quint64 seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const int digits = 1 + int((seed >> 33) % 16);
+        QString t;
+        quint64 bits = seed;
+        for (int d = 0; d < digits; ++d) {
+            t += QChar(u'0' + int(bits % 10));
+            bits = bits / 10 + (seed >> 7);
+        }
+        const int point = int((seed >> 20) % (digits + 2));
+        if (point > 0 && point < digits) t.insert(point, u'.');
+        if (seed & 1) t.prepend(u'-');
+        texts << t;
+    }
+    for (const QString& t : texts) {
+        SCOPED_TRACE(t.toStdString());
+        bool ok = false;
+        double general = t.toDouble(&ok);
+        if (!ok) general = QLocale::c().toDouble(t, &ok);
+        const std::optional<double> read = readNumber(t);
+        ASSERT_EQ(read.has_value(), ok);
+        if (!ok) continue;
+        EXPECT_EQ(*read, general);
+        EXPECT_EQ(std::signbit(*read), std::signbit(general));
     }
 }
 
