@@ -1,6 +1,7 @@
 #include "platform/docsvc/DocXml.h"
 
 #include "platform/db/RowsetXml.h"
+#include "platform/text/NameCompare.h"
 
 namespace arap {
 
@@ -15,35 +16,10 @@ RowValues RowValues::fromElement(const QDomElement& e)
     return r;
 }
 
-namespace {
-
-// Names of field lists mostly differ in length, which is cheaper to compare;
-// they are ASCII, whose letters fold by one bit, so the full Unicode
-// comparison is left for other names.
-bool sameName(const QString& a, const QString& b)
-{
-    const qsizetype n = a.size();
-    if (n != b.size()) return false;
-    const QChar* x = a.constData();
-    const QChar* y = b.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t cx = x[i].unicode();
-        const char16_t cy = y[i].unicode();
-        if (cx == cy) continue;
-        if (cx >= 0x80 || cy >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
-        const char16_t lx = (cx >= u'A' && cx <= u'Z') ? char16_t(cx | 0x20) : cx;
-        const char16_t ly = (cy >= u'A' && cy <= u'Z') ? char16_t(cy | 0x20) : cy;
-        if (lx != ly) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 int RowValues::indexOf(const QString& name) const
 {
     for (int i = 0; i < m_items.size(); ++i)
-        if (sameName(m_items.at(i).first, name)) return i;
+        if (SameNameNoCase(m_items.at(i).first, name)) return i;
     return -1;
 }
 
@@ -65,7 +41,7 @@ void RowValues::set(const QString& name, const QString& value)
 void RowValues::setAmongFirst(int searched, const QString& name, const QString& value)
 {
     for (int i = 0; i < searched; ++i)
-        if (sameName(m_items.at(i).first, name)) {
+        if (SameNameNoCase(m_items.at(i).first, name)) {
             m_items[i].second = value;
             return;
         }
@@ -92,7 +68,7 @@ int findFrom(const List& list, const QString& name, int hint, NameOf nameOf)
     const int n = int(list.size());
     for (int k = 0; k < n; ++k) {
         const int i = (hint + k) % n;
-        if (sameName(nameOf(list.at(i)), name)) return i;
+        if (SameNameNoCase(nameOf(list.at(i)), name)) return i;
     }
     return -1;
 }

@@ -4,6 +4,7 @@
 #include "platform/text/AmountText.h"
 #include "platform/text/DateText.h"
 #include "platform/text/FieldRules.h"
+#include "platform/text/NameCompare.h"
 
 #include <array>
 #include <cmath>
@@ -82,33 +83,11 @@ QString canonical(const QVariant& value, ColumnKind kind)
     }
 }
 
-namespace {
-
-// compare(b, Qt::CaseInsensitive) == 0, told first by the length (case
-// folds one code unit to one) and by ASCII letters, as column names are.
-bool sameColumnName(const QString& a, const QString& b)
-{
-    const qsizetype n = a.size();
-    if (n != b.size()) return false;
-    const QChar* x = a.constData();
-    const QChar* y = b.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t cx = x[i].unicode();
-        const char16_t cy = y[i].unicode();
-        if (cx == cy) continue;
-        if (cx >= 0x80 || cy >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
-        if (((cx >= u'A' && cx <= u'Z') ? char16_t(cx | 0x20) : cx) != ((cy >= u'A' && cy <= u'Z') ? char16_t(cy | 0x20) : cy))
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 const Column* findColumn(const Columns& columns, const QString& name)
 {
     for (const Column& c : columns)
-        if (sameColumnName(c.name, name)) return &c;
+        if (SameNameNoCase(c.name, name)) return &c;
     return nullptr;
 }
 
@@ -254,7 +233,7 @@ ColumnValues editableValues(const RowValues& row, const Columns& columns)
 void setColumnValue(ColumnValues& values, const QString& name, const SqlValue& value)
 {
     for (auto& cv : values)
-        if (sameColumnName(cv.first, name)) {
+        if (SameNameNoCase(cv.first, name)) {
             cv.second = value;
             return;
         }
