@@ -100,6 +100,16 @@ ColumnKind kindOf(std::initializer_list<const Columns*> tables, const QString& n
 
 namespace {
 
+// Whether a kept list of names is the list of columns: the same texts, mostly
+// the same shared strings.
+bool sameColumnNames(const std::vector<QString>& names, const Columns& columns)
+{
+    if (names.size() != columns.size()) return false;
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (names[i].constData() != columns[i].name.constData() && names[i] != columns[i].name) return false;
+    return true;
+}
+
 // Where each column is in the results of one kept statement (whose record
 // sets share their fields): found by name once, then taken by place. The
 // columns are kept by name too, so a list of other columns at the same
@@ -113,14 +123,8 @@ const std::vector<int>& columnPlaces(const RecordSet& stored, const Columns& col
     };
     static thread_local std::array<Places, 8> cache;
     static thread_local size_t replaced = 0;
-    const auto sameColumns = [&columns](const Places& p) {
-        if (p.names.size() != columns.size()) return false;
-        for (size_t i = 0; i < columns.size(); ++i)
-            if (p.names[i].constData() != columns[i].name.constData() && p.names[i] != columns[i].name) return false;
-        return true;
-    };
     for (const Places& p : cache)
-        if (!p.names.empty() && p.fields.lock() == stored.fields() && sameColumns(p)) return p.at;
+        if (!p.names.empty() && p.fields.lock() == stored.fields() && sameColumnNames(p.names, columns)) return p.at;
     Places& p = cache[replaced++ % cache.size()];
     p.fields = stored.fields();
     p.names.clear();
@@ -163,15 +167,9 @@ std::vector<int> valuePlaces(const RowValues& row, const Columns& columns)
     };
     static thread_local std::array<Names, 8> cache;
     static thread_local size_t replaced = 0;
-    const auto sameColumns = [&columns](const Names& n) {
-        if (n.names.size() != columns.size()) return false;
-        for (size_t i = 0; i < columns.size(); ++i)
-            if (n.names[i].constData() != columns[i].name.constData() && n.names[i] != columns[i].name) return false;
-        return true;
-    };
     const Names* names = nullptr;
     for (const Names& n : cache)
-        if (!n.names.empty() && sameColumns(n)) names = &n;
+        if (!n.names.empty() && sameColumnNames(n.names, columns)) names = &n;
     QString lowered;
     if (!names) {
         Names& n = cache[replaced++ % cache.size()];
