@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <optional>
 
 namespace arap {
@@ -517,8 +518,14 @@ bool numberVouchers(const Session& s, const QString& t1, const QString& t2, cons
     insertChunked(s, kVoucherMap, {QStringLiteral("p"), QStringLiteral("n")}, vouchers, vouchersql::kHelperMarks);
     // Merge numbers and final voucher numbers onto work table 1 in one
     // rewrite; a voucher left without lines keeps its provisional number.
-    write(s, QStringLiteral("UPDATE %1 SET cmergeno = m.cmergeno, coutno_id = COALESCE((SELECT v.n FROM %2 v "
-                            "WHERE v.p = %1.coutno_id), %1.coutno_id) FROM %3 m WHERE m.iPos = %1.iPos")
+    // SQLite rewrites the rows in one pass, each finding its merge number
+    // by key, instead of first gathering the join's rows.
+    write(s, (dbOf(s).isSqlite()
+                  ? QStringLiteral("UPDATE %1 SET cmergeno = (SELECT m.cmergeno FROM %3 m WHERE m.iPos = %1.iPos), "
+                                   "coutno_id = COALESCE((SELECT v.n FROM %2 v WHERE v.p = %1.coutno_id), %1.coutno_id) "
+                                   "WHERE iPos IN (SELECT iPos FROM %3)")
+                  : QStringLiteral("UPDATE %1 SET cmergeno = m.cmergeno, coutno_id = COALESCE((SELECT v.n FROM %2 v "
+                                   "WHERE v.p = %1.coutno_id), %1.coutno_id) FROM %3 m WHERE m.iPos = %1.iPos"))
                  .arg(t1, kVoucherMap, kMergeMap));
 
     std::vector<SqlParams> lineRows;
@@ -548,6 +555,9 @@ QString VoucherInterfaceTable() { return QStringLiteral("arap_VouchWb"); }
 
 QString LongOutId(const QString& documentNumber, const QString& mergeNo)
 {
+    // A number of one-byte characters only: bytes are characters.
+    if (std::all_of(documentNumber.cbegin(), documentNumber.cend(), [](QChar c) { return c.unicode() <= 0x7F; }))
+        return documentNumber.left(30).leftJustified(30, QLatin1Char(' ')) + mergeNo;
     QString cut = LeftByte(documentNumber + QString(30, QLatin1Char(' ')), 30);
     // A double-byte character split at byte 30 is left out; a blank keeps
     // the merge number at byte 31.

@@ -178,21 +178,28 @@ TEST_F(WriteBackTest, AFailureAfterAnyStatementLeavesEverythingAsBefore)
     assemble({{"1", entries}});
     const QString before = state();
 
-    // How many statements the write-back writes.
-    int writes = 0;
+    // The statements the write-back writes: each is a point of failure below.
+    QStringList written;
     Session counting = s();
-    counting.beforeWrite = [&](const QString&) { ++writes; };
+    counting.beforeWrite = [&](const QString& sql) { written << sql; };
     {
         Transaction t(*conn);
         GlVoucherStore store(counting);
         std::vector<GlVoucher> waiting = store.loadWaiting();
         ASSERT_FALSE(waiting.empty());
-        writes = 0;
+        written.clear();
         const DocAnswer a = store.saveNew(waiting.front(), writeBack(counting));
         ASSERT_TRUE(a.ok) << a.reason;
         t.rollback();
     }
-    ASSERT_GE(writes, 8);
+    // Every step of the write-back is among them: the work table, the
+    // ledger rows the entries find, the flag-3 rows, the notes, the
+    // processings' stamp, the bad-debt settings, the invoice lines.
+    for (const char* step : {"UPDATE TmpZD1 SET", "UPDATE Ap_Detail SET cCode", "InsertVoucherRows", "UPDATE Ap_Note_Sub",
+                             "UPDATE Ap_Detail SET cPZID", "UPDATE Ar_BadPara", "UPDATE SALEBILLVOUCHS"})
+        EXPECT_EQ(written.filter(QLatin1String(step)).size(), 1) << step << "\n" << written.join(QLatin1Char('\n')).toStdString();
+    const int writes = int(written.size());
+    ASSERT_GE(writes, 7);
     EXPECT_EQ(state(), before);
 
     for (int k = 1; k <= writes; ++k) {
