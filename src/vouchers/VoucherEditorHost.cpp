@@ -177,7 +177,7 @@ void VoucherEditorHost::finish()
             }
             makeHelper(m_s, kOutIdMap, QStringLiteral("coutno_id TEXT, longid TEXT, coutid TEXT"));
             insertChunked(m_s, kOutIdMap, {QStringLiteral("coutno_id"), QStringLiteral("longid"), QStringLiteral("coutid")},
-                          rows, vouchersql::kHelperMarks);
+                          std::move(rows), vouchersql::kHelperMarks);
             // The lines are found from the map by voucher: the system's
             // name compared as an expression leaves its index (all the
             // system's lines) out of the plan.
