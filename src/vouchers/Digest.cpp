@@ -152,17 +152,37 @@ QString DigestReads::first(const QString& sql, const SqlParams& params, const QS
     return r.at(0, column).toString().trimmed();
 }
 
-QString DigestReads::customerName(const QString& code, int mode)
+bool DigestReads::firstRead(const QString& sql, const SqlParams& params, const QString& column, QString& value)
 {
-    return first(QStringLiteral("SELECT * FROM Customer WHERE cCusCode = ?"), {code},
-                 mode == 2 ? QStringLiteral("cCusAbbName") : QStringLiteral("cCusName"));
+    value.clear();
+    RecordSet r;
+    try {
+        r = m_lookups.Rows(sql, params);
+    } catch (const Error&) {
+        return false;
+    }
+    if (!r.isEmpty() && r.hasField(column)) value = r.at(0, column).toString().trimmed();
+    return true;
 }
 
-QString DigestReads::vendorName(const QString& code, int mode)
+QString DigestReads::partnerName(bool vendor, const QString& code, int mode)
 {
-    return first(QStringLiteral("SELECT * FROM Vendor WHERE cVenCode = ?"), {code},
-                 mode == 2 ? QStringLiteral("cVenAbbName") : QStringLiteral("cVenName"));
+    QHash<QString, QString>& memo = (vendor ? m_vendorNames : m_customerNames)[mode == 2 ? 1 : 0];
+    const auto it = memo.constFind(code);
+    if (it != memo.constEnd()) return *it;
+    QString name;
+    const bool read =
+        vendor ? firstRead(QStringLiteral("SELECT * FROM Vendor WHERE cVenCode = ?"), {code},
+                           mode == 2 ? QStringLiteral("cVenAbbName") : QStringLiteral("cVenName"), name)
+               : firstRead(QStringLiteral("SELECT * FROM Customer WHERE cCusCode = ?"), {code},
+                           mode == 2 ? QStringLiteral("cCusAbbName") : QStringLiteral("cCusName"), name);
+    if (read) memo.insert(code, name);
+    return name;
 }
+
+QString DigestReads::customerName(const QString& code, int mode) { return partnerName(false, code, mode); }
+
+QString DigestReads::vendorName(const QString& code, int mode) { return partnerName(true, code, mode); }
 
 QString DigestReads::customerProperty(const QString& code, const QString& field)
 {
@@ -205,10 +225,15 @@ QString DigestReads::itemCategory(const QString& itemClass, const QString& itemC
 QString DigestReads::vouchTypeName(const QString& code)
 {
     const QString t = code.trimmed();
+    const auto it = m_typeNames.constFind(t);
+    if (it != m_typeNames.constEnd()) return *it;
     const QString letter = t == QLatin1String("9E") ? QStringLiteral("R") : session().letter();
-    return first(QStringLiteral("SELECT cTypeName FROM Ap_VouchType WHERE (cTypeCode = ? OR cTypeName = ?) "
-                                "AND cFlag LIKE ? ORDER BY cTypeCode"),
-                 {t, t, QStringLiteral("%") + letter + QStringLiteral("%")}, QStringLiteral("cTypeName"));
+    QString name;
+    if (firstRead(QStringLiteral("SELECT cTypeName FROM Ap_VouchType WHERE (cTypeCode = ? OR cTypeName = ?) "
+                                 "AND cFlag LIKE ? ORDER BY cTypeCode"),
+                  {t, t, QStringLiteral("%") + letter + QStringLiteral("%")}, QStringLiteral("cTypeName"), name))
+        m_typeNames.insert(t, name);
+    return name;
 }
 
 QString DigestReads::inventoryClass(const QString& invCode)

@@ -76,8 +76,16 @@ private:
     // Whether the items table of the class exists (asked once).
     bool hasItemTable(const QString& table);
 
+    // A column of the first row as first() gives it, the read failing
+    // giving "" (false).
+    bool firstRead(const QString& sql, const SqlParams& params, const QString& column, QString& value);
+    // Names asked for nearly every entry, kept by their codes once read (a
+    // failed read is not kept).
+    QString partnerName(bool vendor, const QString& code, int mode);
+
     EntryLookups& m_lookups;
     QHash<QString, bool> m_tables;
+    QHash<QString, QString> m_typeNames, m_customerNames[2], m_vendorNames[2];
 };
 
 // The summary items selected for the voucher-making type, column cId in

@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <optional>
 
 namespace arap {
@@ -148,50 +149,65 @@ public:
         // empty at once (stage 2), not written and then cleared.
         const AccountAuxiliaries& carries = auxiliariesOf(e.cCode);
         const bool keepPartner = !carries.found || m_options.makeShtFs != 3;
-        SqlParams p{m_accId,
-                    m_s.calendar.year(),
-                    m_s.sysId(),
-                    dateValue(request.dBillDate),
-                    period,
-                    m_s.operatorName,
-                    e.coutsign,
-                    QString::number(e.coutno_id),
-                    e.inid,
-                    dateValue(e.doutdate),
-                    e.coutbillsign,
-                    e.coutid,
-                    e.cSign,
-                    idoc,
-                    textOrNull(e.cname),
-                    digest,
-                    textOrNull(e.cCode),
-                    e.md,
-                    e.mc,
-                    foreign ? e.md_f : Money(),
-                    foreign ? e.mc_f : Money(),
-                    e.nfrat,
-                    e.nd_s,
-                    e.nc_s,
-                    textOrNull(e.csettle),
-                    textOrNull(e.cn_id),
-                    dateValue(e.dt_date),
-                    carries.dropsDept ? kNull : textOrNull(e.cdept_id),
-                    keepPartner || !carries.dropsCustomer ? textOrNull(e.ccus_id) : kNull,
-                    keepPartner || !carries.dropsSupplier ? textOrNull(e.csup_id) : kNull,
-                    carries.dropsItem ? kNull : textOrNull(e.citem_id),
-                    carries.dropsItem ? kNull : textOrNull(e.cItem_Class),
-                    carries.dropsPerson ? kNull : textOrNull(e.cPerson_id)};
-        for (int i = 0; i < 16; ++i) p.push_back(defineValue(i + 1, e.cDefine[size_t(i)]));
+        // Values in column order, each made once in place.
+        SqlParams p;
+        p.reserve(size_t(m_columns.size()));
+        auto add = [&p](SqlValue v) { p.push_back(std::move(v)); };
+        add(m_accId);
+        add(m_s.calendar.year());
+        add(m_s.sysId());
+        add(dateValue(request.dBillDate));
+        add(period);
+        add(m_s.operatorName);
+        add(e.coutsign);
+        add(QString::number(e.coutno_id));
+        add(e.inid);
+        add(dateValue(e.doutdate));
+        add(e.coutbillsign);
+        add(e.coutid);
+        add(e.cSign);
+        add(idoc);
+        add(textOrNull(e.cname));
+        add(digest);
+        add(textOrNull(e.cCode));
+        add(e.md);
+        add(e.mc);
+        add(foreign ? e.md_f : Money());
+        add(foreign ? e.mc_f : Money());
+        add(e.nfrat);
+        add(e.nd_s);
+        add(e.nc_s);
+        add(textOrNull(e.csettle));
+        add(textOrNull(e.cn_id));
+        add(dateValue(e.dt_date));
+        add(carries.dropsDept ? kNull : textOrNull(e.cdept_id));
+        add(keepPartner || !carries.dropsCustomer ? textOrNull(e.ccus_id) : kNull);
+        add(keepPartner || !carries.dropsSupplier ? textOrNull(e.csup_id) : kNull);
+        add(carries.dropsItem ? kNull : textOrNull(e.citem_id));
+        add(carries.dropsItem ? kNull : textOrNull(e.cItem_Class));
+        add(carries.dropsPerson ? kNull : textOrNull(e.cPerson_id));
+        for (int i = 0; i < 16; ++i) add(defineValue(i + 1, e.cDefine[size_t(i)]));
         bool procNoOk = false;
         const int procNo = e.cProcNo.trimmed().toInt(&procNoOk);
         // Partner, person and entering a partner follow the amount switch.
-        p.insert(p.end(), {e.bvouchedit, e.bvouchAddordele, e.bvouchmoneyhold, e.bvalueedit, e.bcodeedit, e.bDeptedit,
-                           e.bItemedit, e.bvalueedit, e.bvalueedit, e.ccodecontrol, e.cBlueID, e.cTableName,
-                           e.cFieldName, e.iBillno_id, procNoOk ? SqlValue(procNo) : SqlValue(kNull), e.bTaxFlag,
-                           e.cProcStyle, e.cCancelNo, e.bPrePay, e.iLink});
+        for (SqlValue v : {SqlValue(e.bvouchedit), SqlValue(e.bvouchAddordele), SqlValue(e.bvouchmoneyhold),
+                           SqlValue(e.bvalueedit), SqlValue(e.bcodeedit), SqlValue(e.bDeptedit), SqlValue(e.bItemedit),
+                           SqlValue(e.bvalueedit), SqlValue(e.bvalueedit)})
+            add(std::move(v));
+        add(e.ccodecontrol);
+        add(e.cBlueID);
+        add(e.cTableName);
+        add(e.cFieldName);
+        add(e.iBillno_id);
+        add(procNoOk ? SqlValue(procNo) : SqlValue(kNull));
+        add(e.bTaxFlag);
+        add(e.cProcStyle);
+        add(e.cCancelNo);
+        add(e.bPrePay);
+        add(e.iLink);
         QHash<QString, QVariant> remarks;
         if (!e.cCode.isEmpty()) FillRemark(e, remarks, m_remarks, m_reads);
-        for (const CodeRemarkField& f : m_remarks.fields) p.push_back(remarks.value(f.column));
+        for (const CodeRemarkField& f : m_remarks.fields) add(remarks.value(f.column));
         p.push_back(++m_position);
         m_pending.push_back(std::move(p));
     }
@@ -200,7 +216,7 @@ public:
     // one batch.
     void flush()
     {
-        insertChunked(m_s, m_table, m_columns, m_pending);
+        insertChunked(m_s, m_table, m_columns, std::move(m_pending));
         m_pending.clear();
     }
 
@@ -377,7 +393,8 @@ void mergeNumbers(const Session& s, const QString& t1, const MergeOptions& o, co
     dbOf(s).exec(QStringLiteral("CREATE INDEX ix_%1_no ON %1 (cmergeno, iPos)").arg(kMergeMap));
     // The numbers reach work table 1 with the final voucher numbers, in
     // one rewrite of its rows (numberVouchers).
-    insertChunked(s, kMergeMap, {QStringLiteral("iPos"), QStringLiteral("cmergeno")}, numbers, vouchersql::kHelperMarks);
+    insertChunked(s, kMergeMap, {QStringLiteral("iPos"), QStringLiteral("cmergeno")}, std::move(numbers),
+                  vouchersql::kHelperMarks);
 }
 
 bool isSumColumn(const QString& c)
@@ -514,11 +531,18 @@ bool numberVouchers(const Session& s, const QString& t1, const QString& t2, cons
     // Every provisional voucher is renumbered at once, so a final number
     // equal to another provisional one mixes nothing.
     makeHelper(s, kVoucherMap, QStringLiteral("p TEXT PRIMARY KEY, n TEXT"));
-    insertChunked(s, kVoucherMap, {QStringLiteral("p"), QStringLiteral("n")}, vouchers, vouchersql::kHelperMarks);
+    insertChunked(s, kVoucherMap, {QStringLiteral("p"), QStringLiteral("n")}, std::move(vouchers),
+                  vouchersql::kHelperMarks);
     // Merge numbers and final voucher numbers onto work table 1 in one
     // rewrite; a voucher left without lines keeps its provisional number.
-    write(s, QStringLiteral("UPDATE %1 SET cmergeno = m.cmergeno, coutno_id = COALESCE((SELECT v.n FROM %2 v "
-                            "WHERE v.p = %1.coutno_id), %1.coutno_id) FROM %3 m WHERE m.iPos = %1.iPos")
+    // SQLite rewrites the rows in one pass, each finding its merge number
+    // by key, instead of first gathering the join's rows.
+    write(s, (dbOf(s).isSqlite()
+                  ? QStringLiteral("UPDATE %1 SET cmergeno = (SELECT m.cmergeno FROM %3 m WHERE m.iPos = %1.iPos), "
+                                   "coutno_id = COALESCE((SELECT v.n FROM %2 v WHERE v.p = %1.coutno_id), %1.coutno_id) "
+                                   "WHERE iPos IN (SELECT iPos FROM %3)")
+                  : QStringLiteral("UPDATE %1 SET cmergeno = m.cmergeno, coutno_id = COALESCE((SELECT v.n FROM %2 v "
+                                   "WHERE v.p = %1.coutno_id), %1.coutno_id) FROM %3 m WHERE m.iPos = %1.iPos"))
                  .arg(t1, kVoucherMap, kMergeMap));
 
     std::vector<SqlParams> lineRows;
@@ -528,7 +552,7 @@ bool numberVouchers(const Session& s, const QString& t1, const QString& t2, cons
     insertChunked(s, kLineMap,
                   {QStringLiteral("cmergeno"), QStringLiteral("coutno_id"), QStringLiteral("inid"),
                    QStringLiteral("coutsign"), QStringLiteral("coutid")},
-                  lineRows, vouchersql::kHelperMarks);
+                  std::move(lineRows), vouchersql::kHelperMarks);
     write(s, QStringLiteral("UPDATE %1 SET t_coutno_id = l.coutno_id, t_inid = l.inid, t_coutsign = l.coutsign "
                             "FROM %2 l WHERE l.cmergeno = %1.cmergeno")
                  .arg(t2, kLineMap));
@@ -548,6 +572,9 @@ QString VoucherInterfaceTable() { return QStringLiteral("arap_VouchWb"); }
 
 QString LongOutId(const QString& documentNumber, const QString& mergeNo)
 {
+    // A number of one-byte characters only: bytes are characters.
+    if (std::all_of(documentNumber.cbegin(), documentNumber.cend(), [](QChar c) { return c.unicode() <= 0x7F; }))
+        return documentNumber.left(30).leftJustified(30, QLatin1Char(' ')) + mergeNo;
     QString cut = LeftByte(documentNumber + QString(30, QLatin1Char(' ')), 30);
     // A double-byte character split at byte 30 is left out; a blank keeps
     // the merge number at byte 31.
@@ -569,9 +596,10 @@ void CreateZDTmp(const Session& s, const QString& name)
     for (const char* column : added)
         db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(name, QLatin1String(column)));
     // Every statement on the table after assembly selects a voucher's rows
-    // (assembly itself reads or rewrites them all): one index. Each other
+    // (assembly itself reads or rewrites them all): one index, which
+    // assembly makes once the rows hold their final voucher numbers (made
+    // here, the rows' insert and rewrite would each keep it). Each other
     // index would cost every row's insert and rewrite and serve no plan.
-    db.exec(QStringLiteral("CREATE INDEX ix_%1_voucher ON %1 (coutno_id)").arg(name));
     // Assembly sums the rows of each merge group found by position.
     db.exec(QStringLiteral("CREATE INDEX ix_%1_pos ON %1 (iPos)").arg(name));
 }
@@ -629,6 +657,7 @@ AssemblyAnswer AssemblePZ(const Session& s, clsZDList& requests, const QString& 
 
     show(kStageOrder, 0, 0);
     if (!numberVouchers(s, workTable1, workTable2, columns)) return {false, kNoLines, mb::Information};
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_voucher ON %1 (coutno_id)").arg(workTable1));
     dropHelpers(s);
     scope.commit();
     return {true, QString(), 0};

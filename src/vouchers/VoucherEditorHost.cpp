@@ -11,6 +11,7 @@
 
 #include <QLoggingCategory>
 #include <QSet>
+#include <algorithm>
 
 namespace arap {
 
@@ -176,7 +177,7 @@ void VoucherEditorHost::finish()
             }
             makeHelper(m_s, kOutIdMap, QStringLiteral("coutno_id TEXT, longid TEXT, coutid TEXT"));
             insertChunked(m_s, kOutIdMap, {QStringLiteral("coutno_id"), QStringLiteral("longid"), QStringLiteral("coutid")},
-                          rows, vouchersql::kHelperMarks);
+                          std::move(rows), vouchersql::kHelperMarks);
             // The lines are found from the map by voucher: the system's
             // name compared as an expression leaves its index (all the
             // system's lines) out of the plan.
@@ -231,17 +232,24 @@ void VoucherEditorHost::writeBackNew(const RecordSet& lines)
     known.noNotes = !m_facts->withNotes.contains(v);
     known.noBadDebts = !m_facts->withBadDebts.contains(v);
     known.noOwnRows = !m_facts->withOwnRows.contains(v);
+    known.processings = m_facts->processings.value(v);
     if (!UpdateDetailByPz(m_s, t1, v, known)) throw Error(-1, QStringLiteral("UpdateDetailByPz"), QStringLiteral("更新科目账失败"));
     ShowMsg(QStringLiteral("正在回写单据的科目及辅助项信息,请稍候..."));
     if (!WriteBackBills(m_s, t1, v)) throw Error(-1, QStringLiteral("WriteBackBills"), QStringLiteral("回写单据失败"));
     // The voucher type used stays the proposal for its business codes
     // (a row holding it already is left alone). The rows of vouchers saved before carry what their saves wrote, so
-    // this voucher's rows are enough (a run's work table holds them all).
-    write(m_s, QStringLiteral("UPDATE Ap_VouchType SET cSign = a.cSign FROM (SELECT DISTINCT cProcStyle, cSign FROM %1 "
-                              "WHERE ino_id IS NOT NULL AND coutno_id = ?) a WHERE Ap_VouchType.cTypeCode = a.cProcStyle "
-                              "AND Ap_VouchType.cSign IS DISTINCT FROM a.cSign")
-                   .arg(t1),
-          {v});
+    // this voucher's rows are enough (a run's work table holds them all): WriteBackZDTmp has just given each of
+    // them the voucher's type, so the codes of its rows and that type are what they hold.
+    const QStringList styles = m_facts->styles.value(v);
+    if (!styles.isEmpty()) {
+        SqlParams params{known.head->csign};
+        params.insert(params.end(), styles.cbegin(), styles.cend());
+        params.push_back(known.head->csign);
+        write(m_s,
+              QStringLiteral("UPDATE Ap_VouchType SET cSign = ? WHERE cTypeCode IN (%1) AND cSign IS DISTINCT FROM ?")
+                  .arg(QStringList(styles.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+              params);
+    }
     if (batchSaved) {
         const QVariant batch = m_facts->batches.value(v);
         if (batch.isValid() && !batch.isNull()) batchSaved(batch.toString());
@@ -268,11 +276,22 @@ void VoucherEditorHost::readRunFacts()
     // And vouchers with controlled rows of link 3 or 6 (flag-3 rows).
     const RecordSet rows = m_s.db->query(
         QStringLiteral("SELECT p.coutno_id, EXISTS (SELECT 1 FROM Ap_Note_Sub n WHERE n.cProcStyle = p.cprocstyle "
-                       "AND n.cCancelNo = p.ccancelno), p.ccancelno IN (SELECT cCancelNo FROM Ar_BadPara), p.own "
+                       "AND n.cCancelNo = p.ccancelno), p.ccancelno IN (SELECT cCancelNo FROM Ar_BadPara), p.own, p.cprocstyle, "
+                       "p.ccancelno "
                        "FROM (SELECT DISTINCT coutno_id, cprocstyle, ccancelno, CASE WHEN (iLink = 3 OR iLink = 6) "
                        "AND (ccodecontrol = 'AR' OR ccodecontrol = 'AP') THEN 1 ELSE 0 END AS own FROM %1) p")
             .arg(t1));
     for (int r = 0; r < rows.recordCount(); ++r) {
+        // A processing with no style or number has no rows to stamp.
+        const QString style = rows.at(r, 4).toString();
+        const QString cancelNo = rows.at(r, 5).toString();
+        std::vector<VoucherProcessing>& processings = f.processings[rows.at(r, 0).toString()];
+        QStringList& styles = f.styles[rows.at(r, 0).toString()];
+        if (!rows.at(r, 4).isNull() && !styles.contains(style)) styles << style;
+        if (!rows.at(r, 4).isNull() && !rows.at(r, 5).isNull()
+            && std::none_of(processings.cbegin(), processings.cend(),
+                            [&](const VoucherProcessing& p) { return p.style == style && p.cancelNo == cancelNo; }))
+            processings.push_back({style, cancelNo});
         if (rows.at(r, 1).toBool()) f.withNotes.insert(rows.at(r, 0).toString());
         if (rows.at(r, 2).toBool()) f.withBadDebts.insert(rows.at(r, 0).toString());
         if (rows.at(r, 3).toInt() != 0) f.withOwnRows.insert(rows.at(r, 0).toString());

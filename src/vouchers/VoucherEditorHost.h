@@ -8,6 +8,7 @@
 // host with the general ledger's editor; tests give it a scripted one.
 #include "platform/db/RecordSet.h"
 #include "platform/session/Session.h"
+#include "vouchers/VoucherWriteBack.h"
 
 #include <QHash>
 #include <QSet>
@@ -16,6 +17,7 @@
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace arap {
 
@@ -99,6 +101,9 @@ private:
     struct RunFacts {
         QHash<QString, QVariant> batches;
         QSet<QString> withNotes, withBadDebts, withOwnRows;
+        // The processings of each voucher's rows, and their business codes.
+        QHash<QString, std::vector<VoucherProcessing>> processings;
+        QHash<QString, QStringList> styles;
     };
     void readRunFacts();
     std::optional<RunFacts> m_facts;

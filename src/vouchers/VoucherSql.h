@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace arap::vouchersql {
@@ -34,19 +35,26 @@ inline int write(const Session& s, const QString& sql, const SqlParams& params =
 inline SqlValue textOrNull(const QString& text) { return text.isEmpty() ? SqlValue(kNull) : SqlValue(text); }
 
 // Rows as VALUES tuples of `tuple`, at most `perStatement` a statement:
-// each call of `send` gets the tuples' text and their values in order.
+// each call of `send` gets the tuples' text and their values in order (the
+// values are moved out of the rows).
 template <typename Send>
-void inValueChunks(const std::vector<SqlParams>& rows, const QString& tuple, size_t perStatement, Send send)
+void inValueChunks(std::vector<SqlParams>& rows, const QString& tuple, size_t perStatement, Send send)
 {
+    QString text;
+    size_t textTuples = 0;
     for (size_t from = 0; from < rows.size(); from += perStatement) {
         const size_t to = std::min(rows.size(), from + perStatement);
-        QStringList tuples;
-        SqlParams params;
-        for (size_t i = from; i < to; ++i) {
-            tuples << tuple;
-            params.insert(params.end(), rows[i].begin(), rows[i].end());
+        // The chunks but the last share one text.
+        if (textTuples != to - from) {
+            textTuples = to - from;
+            text = QStringList(qsizetype(textTuples), tuple).join(QLatin1Char(','));
         }
-        send(tuples.join(QLatin1Char(',')), std::move(params));
+        SqlParams params;
+        size_t values = 0;
+        for (size_t i = from; i < to; ++i) values += rows[i].size();
+        params.reserve(values);
+        for (size_t i = from; i < to; ++i) std::move(rows[i].begin(), rows[i].end(), std::back_inserter(params));
+        send(text, std::move(params));
     }
 }
 
@@ -60,7 +68,7 @@ constexpr int kHelperMarks = 128;
 // Rows into a table, many per statement, at most `maxMarks` bound values a
 // statement on SQLite (within what a statement may carry there).
 inline void insertChunked(const Session& s, const QString& table, const QStringList& columns,
-                          const std::vector<SqlParams>& rows, int maxMarks = 30000)
+                          std::vector<SqlParams> rows, int maxMarks = 30000)
 {
     if (!dbOf(s, "insertChunked").isSqlite()) maxMarks = 30000;
     const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QLatin1Char(',')));

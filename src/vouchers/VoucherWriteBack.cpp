@@ -71,8 +71,8 @@ bool WriteBackZDTmp(const Session& s, const RecordSet& savedLines, const QString
     // Type, number, period and date are the voucher's, for all its rows;
     // each merge group takes its line's own edits (the last line of a group
     // wins, as it would one statement a line). A group's rows take both in
-    // one write, the voucher's other rows the voucher's part after them:
-    // each row is rewritten once.
+    // one write, the voucher's other rows the voucher's part in the same
+    // statement: each row is rewritten once.
     const SqlParams whole{text(savedLines, 0, "csign"), savedLines.at(0, QStringLiteral("ino_id")).toInt(),
                           savedLines.at(0, QStringLiteral("ioutperiod")).toInt(), voucherDate(savedLines, 0)};
     QHash<QString, int> slot;
@@ -105,46 +105,101 @@ bool WriteBackZDTmp(const Session& s, const RecordSet& savedLines, const QString
     // and the voucher's part, by a plain UPDATE (SQLite ran the UPDATE
     // joined to a list of values at about twice its cost). On SQLite a
     // statement stays within marks that prepare cheaply; a full chunk's
-    // text is kept and run again.
+    // text is kept and run again. The last statement also gives the
+    // voucher's part to every other row of the voucher not holding it yet
+    // (a row already holding it would be written the same; the edits keep
+    // a row of no group as it is).
     static const char* const edited[] = {"ccode", "citem_class", "citem_id", "cItemName", "cdigest", "cdept_id", "inid"};
     const size_t perStatement = db.isSqlite() ? 16 : 200;
-    for (size_t from = 0; from < edits.size(); from += perStatement) {
+    size_t from = 0;
+    do {
         const size_t to = std::min(edits.size(), from + perStatement);
+        const bool last = to == edits.size();
         QStringList sets;
         SqlParams params;
-        for (size_t c = 0; c < std::size(edited); ++c) {
-            const QString column = QLatin1String(edited[c]);
-            QString expr = QStringLiteral("%1 = CASE cmergeno").arg(column);
-            for (size_t g = from; g < to; ++g) {
-                expr += QStringLiteral(" WHEN ? THEN ?");
-                params.push_back(edits[g][7]);
-                params.push_back(edits[g][c]);
+        if (to > from) {
+            for (size_t c = 0; c < std::size(edited); ++c) {
+                const QString column = QLatin1String(edited[c]);
+                QString expr = QStringLiteral("%1 = CASE cmergeno").arg(column);
+                for (size_t g = from; g < to; ++g) {
+                    expr += QStringLiteral(" WHEN ? THEN ?");
+                    params.push_back(edits[g][7]);
+                    params.push_back(edits[g][c]);
+                }
+                sets << expr + QStringLiteral(" ELSE %1 END").arg(column);
             }
-            sets << expr + QStringLiteral(" ELSE %1 END").arg(column);
         }
+        sets << QStringLiteral("csign = ?, ino_id = ?, ioutperiod = ?, doutbilldate = ?");
         params.insert(params.end(), whole.begin(), whole.end());
         params.push_back(voucher);
-        for (size_t g = from; g < to; ++g) params.push_back(edits[g][7]);
+        QStringList rows;
+        if (to > from) {
+            for (size_t g = from; g < to; ++g) params.push_back(edits[g][7]);
+            rows << QStringLiteral("cmergeno IN (%1)")
+                        .arg(QStringList(int(to - from), QStringLiteral("?")).join(QLatin1Char(',')));
+        }
+        if (last) {
+            rows << QStringLiteral("NOT (COALESCE(csign = ?, FALSE) AND COALESCE(ino_id = ?, FALSE) "
+                                   "AND COALESCE(ioutperiod = ?, FALSE) AND COALESCE(doutbilldate = ?, FALSE))");
+            params.insert(params.end(), whole.begin(), whole.end());
+        }
         write(s,
-              QStringLiteral("UPDATE %1 SET %2, csign = ?, ino_id = ?, ioutperiod = ?, doutbilldate = ? "
-                             "WHERE coutno_id = ? AND cmergeno IN (%3)")
-                  .arg(workTable1, sets.join(QStringLiteral(", ")),
-                       QStringList(int(to - from), QStringLiteral("?")).join(QLatin1Char(','))),
+              QStringLiteral("UPDATE %1 SET %2 WHERE coutno_id = ? AND (%3)")
+                  .arg(workTable1, sets.join(QStringLiteral(", ")), rows.join(QStringLiteral(" OR "))),
               params);
-    }
-    // Every row of the voucher not holding the voucher's part yet (a row
-    // already holding it would be written the same).
-    SqlParams rest = whole;
-    rest.push_back(voucher);
-    rest.insert(rest.end(), whole.begin(), whole.end());
-    write(s,
-          QStringLiteral("UPDATE %1 SET csign = ?, ino_id = ?, ioutperiod = ?, doutbilldate = ? WHERE coutno_id = ? "
-                         "AND NOT (COALESCE(csign = ?, FALSE) AND COALESCE(ino_id = ?, FALSE) "
-                         "AND COALESCE(ioutperiod = ?, FALSE) AND COALESCE(doutbilldate = ?, FALSE))")
-              .arg(workTable1),
-          rest);
+        from = to;
+    } while (from < edits.size());
     return true;
 }
+
+namespace {
+
+// The processings posted on both sides under one number.
+const char* const kBothSides = "('TP', '9E', '9I', '9J')";
+
+// Whether a detail-ledger row (columns under prefix) belongs to a
+// processing of the voucher: its side's rows, or both sides' for the
+// processings posted on both. From the processings when known, else from
+// the voucher's rows in work table 1.
+QString processingRows(const Session& s, const QString& t1, const QString& voucherId, const VoucherKnown& known,
+                       const QString& prefix, SqlParams& params)
+{
+    if (!known.processings) {
+        params.push_back(s.sysId());
+        params.push_back(voucherId);
+        return QStringLiteral("(%1cFlag, %1cProcStyle, %1cCancelNo) IN (SELECT f.side, k.cprocstyle, k.ccancelno "
+                              "FROM %2 k JOIN (SELECT 'AR' AS side UNION ALL SELECT 'AP') f "
+                              "ON (k.cprocstyle IN %3 OR f.side = ?) WHERE k.ino_id IS NOT NULL AND k.coutno_id = ?)")
+            .arg(prefix, t1, QLatin1String(kBothSides));
+    }
+    QStringList terms;
+    for (const VoucherProcessing& p : *known.processings) {
+        const bool both = p.style == QLatin1String("TP") || p.style == QLatin1String("9E")
+                          || p.style == QLatin1String("9I") || p.style == QLatin1String("9J");
+        terms << QStringLiteral("(%1cProcStyle = ? AND %1cCancelNo = ? AND %1cFlag %2)")
+                     .arg(prefix, both ? QStringLiteral("IN ('AR', 'AP')") : QStringLiteral("= ?"));
+        params.push_back(p.style);
+        params.push_back(p.cancelNo);
+        if (!both) params.push_back(s.sysId());
+    }
+    return terms.isEmpty() ? QStringLiteral("FALSE") : QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+// The row's business code is none of the invoices' (NOT IN the codes,
+// as a row selects it): a chain of comparisons, since SQLite builds a
+// table of a list of constants at each run of the statement.
+QString notInvoiceCode()
+{
+    static const QString text = [] {
+        QString t = QStringLiteral("(Ap_Detail.cCoVouchType IS NOT NULL AND CASE Ap_Detail.cCoVouchType");
+        for (const char* code : {"01", "02", "03", "04", "05", "06", "26", "27", "28", "29", "11", "12", "13"})
+            t += QStringLiteral(" WHEN '%1' THEN 0").arg(QLatin1String(code));
+        return t + QStringLiteral(" ELSE 1 END = 1)");
+    }();
+    return text;
+}
+
+}  // namespace
 
 bool UpdateDetailByPz(const Session& s, const QString& workTable1, const QString& voucherId,
                       const VoucherKnown& known)
@@ -152,17 +207,26 @@ bool UpdateDetailByPz(const Session& s, const QString& workTable1, const QString
     requireTableName(workTable1, "UpdateDetailByPz");
     dbOf(s, "UpdateDetailByPz");
     const QString t1 = workTable1;
+    // Processings whose rows are known, none of them: nothing to stamp.
+    const bool noProcessing = known.processings && known.processings->empty();
     // The rows behind each entry: document, processing, partner, flag and
     // side agree, and the receipt line, invoice line or contract row where
     // the entry names one. The table name is compared as the builders
-    // spell it in any case.
+    // spell it in any case. A row of a processing of the voucher takes the
+    // voucher here too, so the stamp below rewrites only the rows no entry
+    // found (each row written once, not twice).
+    SqlParams matchParams;
+    const QString ownRow = processingRows(s, t1, voucherId, known, QStringLiteral("Ap_Detail."), matchParams);
+    matchParams.push_back(voucherId);
+    matchParams.push_back(voucherId);
     write(s,
           QStringLiteral(
               "UPDATE Ap_Detail SET cCode = b.ccode, iSignSeq = b.ioutperiod, cItem_Class = b.citem_class, "
               "cItemCode = b.citem_id, cItemName = b.cItemName, "
               "cDigest = CASE WHEN b.idoc > 1 AND COALESCE(Ap_Detail.cDigest, '') <> '' THEN Ap_Detail.cDigest "
               "ELSE b.cdigest END, cDeptCode = COALESCE(b.cdept_id, Ap_Detail.cDeptCode), ino_id = b.inid, "
-              "cGLSign = b.csign, iGLno_id = b.ino_id, dPZDate = b.doutbilldate "
+              "cGLSign = b.csign, iGLno_id = b.ino_id, dPZDate = b.doutbilldate, "
+              "cPZID = CASE WHEN %2 THEN ? ELSE Ap_Detail.cPZID END "
               "FROM %1 b JOIN code c ON c.ccode = b.ccode "
               "WHERE Ap_Detail.cCoVouchType = b.coutbillsign AND Ap_Detail.cCoVouchID = b.coutid "
               "AND Ap_Detail.cCancelNo = b.ccancelno "
@@ -172,11 +236,10 @@ bool UpdateDetailByPz(const Session& s, const QString& workTable1, const QString
               "AND b.coutno_id = ? "
               "AND (COALESCE(CAST(Ap_Detail.iCoClosesID AS TEXT), '') = b.iBillno_id "
               "OR UPPER(COALESCE(b.cTableName, '')) <> 'AP_CLOSEBILLS') "
-              "AND (CAST(Ap_Detail.iBVid AS TEXT) = b.iBillno_id OR Ap_Detail.cCoVouchType NOT IN "
-              "('01','02','03','04','05','06','26','27','28','29','11','12','13')) "
+              "AND (CAST(Ap_Detail.iBVid AS TEXT) = b.iBillno_id OR %3) "
               "AND (Ap_Detail.BalancesGUID = SUBSTR(b.iBillno_id, 2, 36) OR Ap_Detail.cCoVouchType <> '60')")
-              .arg(t1),
-          {voucherId});
+              .arg(t1, ownRow, notInvoiceCode()),
+          matchParams);
     // Controlled lines standing for no row of their own: the ledger
     // layer's writer.
     if (!known.noOwnRows) {
@@ -207,15 +270,20 @@ bool UpdateDetailByPz(const Session& s, const QString& workTable1, const QString
         if (rows.isEmpty()) return true;
         head = {rows.at(0, 0).toInt(), rows.at(0, 1).toString(), rows.at(0, 2).toInt()};
     }
-    // By side, business code and number, so the ledger's index finds them.
-    write(s,
-          QStringLiteral("UPDATE Ap_Detail SET cPZID = ?, iSignSeq = ?, cGLSign = ?, iGLno_id = ? "
-                         "WHERE (cFlag, cProcStyle, cCancelNo) IN (SELECT f.side, b.cprocstyle, b.ccancelno FROM %1 b "
-                         "JOIN (SELECT 'AR' AS side UNION ALL SELECT 'AP') f "
-                         "ON (b.cprocstyle IN ('TP', '9E', '9I', '9J') OR f.side = ?) "
-                         "WHERE b.ino_id IS NOT NULL AND b.coutno_id = ?)")
-              .arg(t1),
-          {voucherId, head.period, head.csign, head.number, s.sysId(), voucherId});
+    // By side, business code and number, so the ledger's index finds them;
+    // a row holding the stamp already (an entry found it above, or it was
+    // added with it) is left alone.
+    if (!noProcessing) {
+        SqlParams stampParams{voucherId, head.period, head.csign, head.number};
+        const QString rows = processingRows(s, t1, voucherId, known, QString(), stampParams);
+        stampParams.insert(stampParams.end(), {voucherId, head.period, head.csign, head.number});
+        write(s,
+              QStringLiteral("UPDATE Ap_Detail SET cPZID = ?, iSignSeq = ?, cGLSign = ?, iGLno_id = ? WHERE %1 "
+                             "AND NOT (COALESCE(cPZID = ?, FALSE) AND COALESCE(iSignSeq = ?, FALSE) "
+                             "AND COALESCE(cGLSign = ?, FALSE) AND COALESCE(iGLno_id = ?, FALSE))")
+                  .arg(rows),
+              stampParams);
+    }
     if (!known.noBadDebts)
         write(s,
           QStringLiteral("UPDATE Ar_BadPara SET cPZID = ? WHERE cCancelNo IN (SELECT b.ccancelno FROM %1 b "
@@ -281,11 +349,13 @@ bool WriteBackBills(const Session& s, const QString& workTable1, const QString& 
             "CASE WHEN a.ccus_id IS NULL THEN a.csup_id ELSE a.ccus_id END AS cDwCode, "
             "CASE WHEN a.ccodecontrol = 'AR' OR a.ccodecontrol = 'AP' THEN 1 ELSE 0 END AS bCtrl, a.bprepay, "
             "a.ccodecontrol AS cFlag FROM %1 a JOIN code b ON a.ccode = b.ccode "
-            "WHERE a.ino_id IS NOT NULL AND a.iLink IN (0, 1, 5, 6) "
+            "WHERE a.ino_id IS NOT NULL AND (a.iLink = 0 OR a.iLink = 1 OR a.iLink = 5 OR a.iLink = 6) "
             "AND (a.ccodecontrol = 'AR' OR a.ccodecontrol = 'AP' OR a.coutbillsign LIKE '4%' OR a.cprocstyle = 'XJ') "
             "AND a.coutno_id = ? AND (a.cprocstyle LIKE '0%' OR a.cprocstyle LIKE '1%' OR a.cprocstyle LIKE '2%' "
             "OR a.cprocstyle LIKE 'R%' OR a.cprocstyle LIKE 'P%' OR a.cprocstyle LIKE '4%' "
-            "OR a.cprocstyle IN ('9P', 'XJ', 'TP', '9H', '9I', '9J', '9E', '9C', '60')) ORDER BY a.iPos")
+            "OR a.cprocstyle = '9P' OR a.cprocstyle = 'XJ' OR a.cprocstyle = 'TP' OR a.cprocstyle = '9H' "
+            "OR a.cprocstyle = '9I' OR a.cprocstyle = '9J' OR a.cprocstyle = '9E' OR a.cprocstyle = '9C' "
+            "OR a.cprocstyle = '60') ORDER BY a.iPos")
             .arg(workTable1),
         {voucherId});
 

@@ -8,6 +8,7 @@
 // and column names from fixed lists only, and raises the database's error.
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace arap {
 
@@ -34,12 +35,21 @@ struct VoucherHead {
     QString csign;
     int number = 0;
 };
+// A processing of the voucher's rows (business code and number).
+struct VoucherProcessing {
+    QString style;
+    QString cancelNo;
+};
 struct VoucherKnown {
     std::optional<VoucherHead> head;
     bool noNotes = false;
     bool noBadDebts = false;
     // No controlled row of link 3 or 6: no rows of flag 3 to add.
     bool noOwnRows = false;
+    // Every processing of the voucher's rows (each row of it carries the
+    // voucher's number, as WriteBackZDTmp leaves them): the rows to stamp
+    // are found by these instead of from work table 1.
+    std::optional<std::vector<VoucherProcessing>> processings;
 };
 bool UpdateDetailByPz(const Session& s, const QString& workTable1, const QString& voucherId,
                       const VoucherKnown& known = {});

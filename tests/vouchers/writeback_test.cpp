@@ -161,6 +161,91 @@ TEST_F(WriteBackTest, ProcessingsOfBothSidesAndAdvancesAlreadyLinked)
     EXPECT_TRUE(conn->scalar("SELECT cPreCode FROM Ap_CloseBill WHERE iID = ?", {linked.iID}).toString().isEmpty());
 }
 
+TEST_F(WriteBackTest, TheStampByTheVoucherProcessingsIsTheStampByTheWorkTable)
+{
+    // "9I" posts both sides under one number, "9P" one: the entries find
+    // the receivable rows; the payable row of "9I" only the stamp reaches.
+    const Session x = s();
+    for (const char* code : {"9I", "9P"})
+        for (const char* side : {"AR", "AP"}) {
+            clsBillList bills;
+            auto b = std::make_shared<clsBill>();
+            b->iPeriod = 6;
+            b->cVouchType = QLatin1String(side) == QLatin1String("AR") ? QStringLiteral("48") : QStringLiteral("49");
+            b->cVouchID = QStringLiteral("SK-") + QLatin1String(code);
+            b->dVouchDate = b->dRegDate = day(6, 20);
+            b->cDwCode = QLatin1String(side) == QLatin1String("AR") ? QStringLiteral("C001") : QStringLiteral("V001");
+            b->cExch_Name = QStringLiteral("人民币");
+            b->iExchRate = 1;
+            b->cFlag = QLatin1String(side);
+            b->iAmount = b->iAmount_f = money("10");
+            b->cProcStyle = QLatin1String(code);
+            b->cCancelNo = QStringLiteral("CX") + QLatin1String(code);
+            b->cCoVouchType = b->cVouchType;
+            b->cCoVouchID = b->cVouchID;
+            bills.Add(b);
+            Transaction t(*conn);
+            writeBillList(x, bills);
+            t.commit();
+        }
+    std::vector<clsFL> entries;
+    for (const char* code : {"9I", "9P"}) {
+        clsFL e = base(QStringLiteral("48"), QStringLiteral("SK-") + QLatin1String(code), QStringLiteral("CX") + QLatin1String(code));
+        e.cProcStyle = QLatin1String(code);
+        e.cCode = QStringLiteral("1122");
+        e.md = e.md_f = money("10");
+        e.ccodecontrol = QStringLiteral("AR");
+        entries.push_back(e);
+    }
+    clsFL other = base(QStringLiteral("48"), QStringLiteral("X"), QStringLiteral("X"));
+    other.cCode = QStringLiteral("6001");
+    other.mc = other.mc_f = money("20");
+    other.ccodecontrol = QStringLiteral("! AR AP #");
+    entries.push_back(other);
+    assemble({{"1", entries}});
+    const QString before = state();
+
+    // The save with the processings and head read from work table 1, or
+    // given as the editor host gives them; the state it leaves.
+    auto saved = [&](bool given) {
+        GlVoucherStore store(x);
+        std::vector<GlVoucher> waiting = store.loadWaiting();
+        if (waiting.empty()) return QStringLiteral("no waiting voucher");
+        int stamped = -1;
+        const auto callback = [&](const RecordSet& lines) {
+            const QString v = lines.at(0, QStringLiteral("coutno_id")).toString();
+            if (!WriteBackZDTmp(x, lines, T1)) return false;
+            VoucherKnown known;
+            if (given) {
+                known.head = VoucherHead{lines.at(0, QStringLiteral("ioutperiod")).toInt(),
+                                         lines.at(0, QStringLiteral("csign")).toString(),
+                                         lines.at(0, QStringLiteral("ino_id")).toInt()};
+                std::vector<VoucherProcessing> processings;
+                const RecordSet p = conn->query(
+                    "SELECT DISTINCT cprocstyle, ccancelno FROM TmpZD1 WHERE coutno_id = ? AND cprocstyle IS NOT NULL "
+                    "AND ccancelno IS NOT NULL ORDER BY 1, 2",
+                    {v});
+                for (int r = 0; r < p.recordCount(); ++r)
+                    processings.push_back({p.at(r, 0).toString(), p.at(r, 1).toString()});
+                known.processings = processings;
+            }
+            if (!UpdateDetailByPz(x, T1, v, known) || !WriteBackBills(x, T1, v)) return false;
+            stamped = count("SELECT COUNT(*) FROM Ap_Detail WHERE cPZID = ?", {v});
+            return true;
+        };
+        Transaction t(*conn);
+        const DocAnswer a = store.saveNew(waiting.front(), callback);
+        const QString after = a.ok ? state() + QStringLiteral("stamped %1").arg(stamped) : a.reason;
+        t.rollback();
+        return after;
+    };
+    const QString byTable = saved(false);
+    // Both "9I" rows and the receivable "9P" row.
+    EXPECT_TRUE(byTable.endsWith(QStringLiteral("stamped 3"))) << byTable.right(40).toStdString();
+    EXPECT_EQ(saved(true), byTable);
+    EXPECT_EQ(state(), before);
+}
+
 TEST_F(WriteBackTest, AFailureAfterAnyStatementLeavesEverythingAsBefore)
 {
     const auto [number, lines] = salesInvoice({100, 200});
@@ -178,21 +263,28 @@ TEST_F(WriteBackTest, AFailureAfterAnyStatementLeavesEverythingAsBefore)
     assemble({{"1", entries}});
     const QString before = state();
 
-    // How many statements the write-back writes.
-    int writes = 0;
+    // The statements the write-back writes: each is a point of failure below.
+    QStringList written;
     Session counting = s();
-    counting.beforeWrite = [&](const QString&) { ++writes; };
+    counting.beforeWrite = [&](const QString& sql) { written << sql; };
     {
         Transaction t(*conn);
         GlVoucherStore store(counting);
         std::vector<GlVoucher> waiting = store.loadWaiting();
         ASSERT_FALSE(waiting.empty());
-        writes = 0;
+        written.clear();
         const DocAnswer a = store.saveNew(waiting.front(), writeBack(counting));
         ASSERT_TRUE(a.ok) << a.reason;
         t.rollback();
     }
-    ASSERT_GE(writes, 8);
+    // Every step of the write-back is among them: the work table, the
+    // ledger rows the entries find, the flag-3 rows, the notes, the
+    // processings' stamp, the bad-debt settings, the invoice lines.
+    for (const char* step : {"UPDATE TmpZD1 SET", "UPDATE Ap_Detail SET cCode", "InsertVoucherRows", "UPDATE Ap_Note_Sub",
+                             "UPDATE Ap_Detail SET cPZID", "UPDATE Ar_BadPara", "UPDATE SALEBILLVOUCHS"})
+        EXPECT_EQ(written.filter(QLatin1String(step)).size(), 1) << step << "\n" << written.join(QLatin1Char('\n')).toStdString();
+    const int writes = int(written.size());
+    ASSERT_GE(writes, 7);
     EXPECT_EQ(state(), before);
 
     for (int k = 1; k <= writes; ++k) {

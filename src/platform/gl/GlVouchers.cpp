@@ -417,28 +417,28 @@ RecordSet GlVoucherStore::insertLines(const GlVoucher& v)
     };
     // The values written, line by line, for the lines as stored.
     std::vector<std::vector<std::pair<int, QVariant>>> written;
-    std::vector<bool> used(size_t(glColumns().size()), false);
-    QStringList present;
-    std::vector<int> at;
-    // Each column looked up once a line; the marks' text made once per
-    // column set.
+    const QStringList& all = glColumns();
+    std::vector<bool> used(size_t(all.size()), false);
+    std::vector<int> at, columnsAt;
+    // Each column looked up once a line; the column list and the marks'
+    // text made once per column set.
     std::vector<const QVariant*> found;
     QString marks;
     for (const GlLine& l : v.lines) {
-        present.clear();
         at.clear();
         found.clear();
-        for (int c = 0; c < glColumns().size(); ++c) {
-            const auto it = l.col.constFind(glColumns().at(c));
+        for (int c = 0; c < all.size(); ++c) {
+            const auto it = l.col.constFind(all.at(c));
             if (it == l.col.constEnd()) continue;
-            present << glColumns().at(c);
             at.push_back(c);
             found.push_back(&it.value());
         }
-        if (present != columns) {
+        if (at != columnsAt || tuples.isEmpty()) {
             flush();
-            columns = present;
-            marks = QLatin1Char('(') + QStringList(present.size(), QStringLiteral("?")).join(QStringLiteral(", "))
+            columnsAt = at;
+            columns.clear();
+            for (int c : at) columns << all.at(c);
+            marks = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))
                     + QLatin1Char(')');
         }
         auto& row = written.emplace_back();

@@ -83,7 +83,9 @@ bool ZzPub::InitPubs2(const QString& sysId, const DatabaseObject& database, DbHe
 void CreateVoucherInterfaceTable(Db& db)
 {
     db.exec(interfaceTableDdl(db));
-    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_arap_VouchWb_out ON arap_VouchWb (coutno_id)"));
+    // By voucher, in the order the editor loads the waiting lines: the load
+    // walks the index instead of sorting every waiting row.
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_arap_VouchWb_out ON arap_VouchWb (coutno_id, inid, i_id)"));
 }
 
 void ZzPub::InitPzTempTbl() { CreateVoucherInterfaceTable(connectionOf(m_db)); }
