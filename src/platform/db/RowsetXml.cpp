@@ -8,6 +8,8 @@ const QString kRowsetNs = QStringLiteral("urn:schemas-microsoft-com:rowset");
 const QString kRowNs = QStringLiteral("#RowsetSchema");
 const QString kSchemaNs = QStringLiteral("uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882");
 const QString kDtNs = QStringLiteral("uuid:C2F41010-65B3-11d1-A29F-00AA00C14882");
+const QString kAttributeType = QStringLiteral("s:AttributeType");
+const QString kName = QStringLiteral("name");
 
 bool isRow(const QDomElement& e)
 {
@@ -15,20 +17,33 @@ bool isRow(const QDomElement& e)
         || (e.namespaceURI() == kRowNs && e.localName() == QLatin1String("row"));
 }
 
+// The schema describes the rows and holds none: the walk for rows passes
+// over its fields (two hundred elements in a card's head and body).
+bool isSchema(const QDomElement& e)
+{
+    return e.tagName() == QLatin1String("s:Schema")
+        || (e.namespaceURI() == kSchemaNs && e.localName() == QLatin1String("Schema"));
+}
+
+bool none(const QDomElement&) { return false; }
+
 bool isSchemaAttribute(const QDomElement& e)
 {
     return e.tagName() == QLatin1String("s:AttributeType")
         || (e.namespaceURI() == kSchemaNs && e.localName() == QLatin1String("AttributeType"));
 }
 
-template <typename Pred>
-void collect(const QDomNode& node, Pred pred, QList<QDomElement>& out)
+// The elements below node that pred takes, in document order; the
+// subtrees of those that skip takes are not entered.
+template <typename Pred, typename Skip>
+void collect(const QDomNode& node, Pred pred, Skip skip, QList<QDomElement>& out)
 {
     for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling()) {
         if (!n.isElement()) continue;
         const QDomElement e = n.toElement();
         if (pred(e)) out.append(e);
-        collect(e, pred, out);
+        else if (skip(e)) continue;
+        collect(e, pred, skip, out);
     }
 }
 
@@ -37,7 +52,7 @@ void collect(const QDomNode& node, Pred pred, QList<QDomElement>& out)
 QList<QDomElement> RowsetRows(const QDomDocument& doc)
 {
     QList<QDomElement> rows;
-    if (!doc.isNull()) collect(doc, isRow, rows);
+    if (!doc.isNull()) collect(doc, isRow, isSchema, rows);
     return rows;
 }
 
@@ -48,8 +63,8 @@ namespace {
 // over a hundred fields has a third of the nodes to build and to free.
 QDomElement attributeType(QDomDocument& doc, const QString& field)
 {
-    QDomElement a = doc.createElement(QStringLiteral("s:AttributeType"));
-    a.setAttribute(QStringLiteral("name"), field);
+    QDomElement a = doc.createElement(kAttributeType);
+    a.setAttribute(kName, field);
     return a;
 }
 
@@ -62,9 +77,20 @@ bool hasOnly(const QDomElement& e, std::initializer_list<std::pair<QString, QStr
     return true;
 }
 
-}  // namespace
+// A node of the schema is the field's as attributeType builds it: an
+// s:AttributeType element without children whose one attribute is the
+// name. (Checked for each of a schema's fields whenever a rowset is made
+// or filled again, so by the fewest calls into QtXml.)
+bool isFieldAsBuilt(const QDomNode& n, const QString& field)
+{
+    if (!n.isElement() || n.hasChildNodes() || n.nodeName() != kAttributeType) return false;
+    const QDomNamedNodeMap attributes = n.attributes();
+    if (attributes.count() != 1) return false;
+    const QDomNode value = attributes.namedItem(kName);
+    return !value.isNull() && value.nodeValue() == field;
+}
 
-QDomDocument NewRowsetDocument(const QStringList& fields, QDomElement& data)
+QDomDocument buildRowsetDocument(const QStringList& fields, QDomElement& data)
 {
     QDomDocument doc;
     QDomElement root = doc.createElement(QStringLiteral("xml"));
@@ -85,6 +111,59 @@ QDomDocument NewRowsetDocument(const QStringList& fields, QDomElement& data)
 
     data = doc.createElement(QStringLiteral("rs:data"));
     root.appendChild(data);
+    return doc;
+}
+
+// The trees of rowset documents built here, kept after their documents
+// are gone: a card's head and body schemas hold some two hundred elements,
+// and QtXml gives each one with an attribute its own hash table, so
+// building and freeing them cost more than the rest of a document. A
+// node outlives its document while a handle holds it; the root held here
+// is then left without a parent, and the next document of the same fields
+// takes the tree over (its rows dropped) once it is found to be exactly
+// the form built (ReuseRowsetDocument), as a card's rowset is refilled in
+// place. A tree whose document still lives is never touched.
+struct KeptTree {
+    QDomElement root;
+    QStringList fields;
+};
+
+struct KeptTrees {
+    static constexpr int kSize = 8;
+    KeptTree trees[kSize];
+    int next = 0;
+};
+
+KeptTrees& keptTrees()
+{
+    thread_local KeptTrees kept;
+    return kept;
+}
+
+}  // namespace
+
+QDomDocument NewRowsetDocument(const QStringList& fields, QDomElement& data)
+{
+    KeptTrees& kept = keptTrees();
+    for (KeptTree& k : kept.trees) {
+        if (k.root.isNull() || !k.root.parentNode().isNull() || k.fields != fields) continue;
+        QDomDocument doc{QDomDocumentType()};  // not a null one, which takes no child
+        doc.appendChild(k.root);
+        if (ReuseRowsetDocument(doc, fields, data)) return doc;
+        k = KeptTree();  // changed while its document lived: freed with doc
+    }
+    QDomDocument doc = buildRowsetDocument(fields, data);
+    KeptTree* slot = nullptr;
+    for (KeptTree& k : kept.trees)
+        if (k.root.isNull()) {
+            slot = &k;
+            break;
+        }
+    if (!slot) {
+        slot = &kept.trees[kept.next];
+        kept.next = (kept.next + 1) % KeptTrees::kSize;
+    }
+    *slot = {doc.documentElement(), fields};
     return doc;
 }
 
@@ -109,12 +188,8 @@ bool ReuseRowsetDocument(QDomDocument& doc, const QStringList& fields, QDomEleme
         || !hasOnly(type, {{QStringLiteral("name"), QStringLiteral("row")}, {QStringLiteral("content"), QStringLiteral("eltOnly")}}))
         return false;
     int known = 0;
-    for (QDomNode n = type.firstChild(); !n.isNull(); n = n.nextSibling(), ++known) {
-        const QDomElement a = n.toElement();
-        if (known >= fields.size() || a.tagName() != QLatin1String("s:AttributeType") || a.hasChildNodes()
-            || !hasOnly(a, {{QStringLiteral("name"), fields.at(known)}}))
-            return false;
-    }
+    for (QDomNode n = type.firstChild(); !n.isNull(); n = n.nextSibling(), ++known)
+        if (known >= fields.size() || !isFieldAsBuilt(n, fields.at(known))) return false;
     for (int i = known; i < fields.size(); ++i) type.appendChild(attributeType(doc, fields.at(i)));
     while (rows.hasChildNodes()) rows.removeChild(rows.firstChild());
     data = rows;
@@ -143,7 +218,7 @@ RecordSet RecordSetFromXml(const QDomDocument& doc)
 {
     QStringList fields;
     QList<QDomElement> attrs;
-    collect(doc, isSchemaAttribute, attrs);
+    collect(doc, isSchemaAttribute, none, attrs);
     for (const QDomElement& a : attrs) fields << a.attribute(QStringLiteral("name"));
     const QList<QDomElement> rowEls = RowsetRows(doc);
     if (fields.isEmpty()) {
