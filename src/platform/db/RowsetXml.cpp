@@ -90,7 +90,93 @@ bool isFieldAsBuilt(const QDomNode& n, const QString& field)
     return !value.isNull() && value.nodeValue() == field;
 }
 
-QDomDocument buildRowsetDocument(const QStringList& fields, QDomElement& data)
+// The s:ElementType of a schema as buildSchema builds it whose fields
+// are the first `known` of `fields`; a null element for any other.
+QDomElement builtSchemaType(const QDomElement& schema, const QStringList& fields, int& known)
+{
+    if (schema.tagName() != QLatin1String("s:Schema") || !hasOnly(schema, {{QStringLiteral("id"), QStringLiteral("RowsetSchema")}})
+        || schema.childNodes().count() != 1)
+        return QDomElement();
+    QDomElement type = schema.firstChild().toElement();
+    if (type.tagName() != QLatin1String("s:ElementType")
+        || !hasOnly(type, {{QStringLiteral("name"), QStringLiteral("row")}, {QStringLiteral("content"), QStringLiteral("eltOnly")}}))
+        return QDomElement();
+    known = 0;
+    for (QDomNode n = type.firstChild(); !n.isNull(); n = n.nextSibling(), ++known)
+        if (known >= fields.size() || !isFieldAsBuilt(n, fields.at(known))) return QDomElement();
+    return type;
+}
+
+QDomElement buildSchema(QDomDocument& doc, const QStringList& fields)
+{
+    QDomElement schema = doc.createElement(QStringLiteral("s:Schema"));
+    schema.setAttribute(QStringLiteral("id"), QStringLiteral("RowsetSchema"));
+    QDomElement type = doc.createElement(QStringLiteral("s:ElementType"));
+    type.setAttribute(QStringLiteral("name"), QStringLiteral("row"));
+    type.setAttribute(QStringLiteral("content"), QStringLiteral("eltOnly"));
+    for (int i = 0; i < fields.size(); ++i) type.appendChild(attributeType(doc, fields.at(i)));
+    schema.appendChild(type);
+    return schema;
+}
+
+// The schemas built here, kept after their documents are gone: a card's
+// head and body schemas hold some two hundred elements, and QtXml gives
+// each one with an attribute its own hash table, so building and freeing
+// them cost more than the rest of a document. A node outlives its
+// document while a handle holds it: the schema held here is then left
+// without a parent (the document's other nodes, its rows among them, go
+// with it as before), and the next document of the same fields takes the
+// schema over once it is found to be exactly as built. A schema in a
+// document that still lives is never taken.
+struct KeptSchema {
+    QDomElement schema;
+    QStringList fields;
+};
+
+struct KeptSchemas {
+    static constexpr int kSize = 8;
+    KeptSchema schemas[kSize];
+    int next = 0;
+};
+
+KeptSchemas& keptSchemas()
+{
+    thread_local KeptSchemas kept;
+    return kept;
+}
+
+// A kept schema of exactly these fields whose document is gone; null
+// when there is none.
+QDomElement freeSchema(const QStringList& fields)
+{
+    for (KeptSchema& k : keptSchemas().schemas) {
+        if (k.schema.isNull() || !k.schema.parentNode().isNull() || k.fields != fields) continue;
+        int known = 0;
+        if (!builtSchemaType(k.schema, fields, known).isNull() && known == fields.size()) return k.schema;
+        k = KeptSchema();  // changed while its document lived: freed now
+    }
+    return QDomElement();
+}
+
+void keepSchema(const QDomElement& schema, const QStringList& fields)
+{
+    KeptSchemas& kept = keptSchemas();
+    KeptSchema* slot = nullptr;
+    for (KeptSchema& k : kept.schemas)
+        if (k.schema.isNull()) {
+            slot = &k;
+            break;
+        }
+    if (!slot) {
+        slot = &kept.schemas[kept.next];
+        kept.next = (kept.next + 1) % KeptSchemas::kSize;
+    }
+    *slot = {schema, fields};
+}
+
+}  // namespace
+
+QDomDocument NewRowsetDocument(const QStringList& fields, QDomElement& data)
 {
     QDomDocument doc;
     QDomElement root = doc.createElement(QStringLiteral("xml"));
@@ -100,70 +186,15 @@ QDomDocument buildRowsetDocument(const QStringList& fields, QDomElement& data)
     root.setAttribute(QStringLiteral("xmlns:z"), kRowNs);
     doc.appendChild(root);
 
-    QDomElement schema = doc.createElement(QStringLiteral("s:Schema"));
-    schema.setAttribute(QStringLiteral("id"), QStringLiteral("RowsetSchema"));
-    QDomElement type = doc.createElement(QStringLiteral("s:ElementType"));
-    type.setAttribute(QStringLiteral("name"), QStringLiteral("row"));
-    type.setAttribute(QStringLiteral("content"), QStringLiteral("eltOnly"));
-    for (int i = 0; i < fields.size(); ++i) type.appendChild(attributeType(doc, fields.at(i)));
-    schema.appendChild(type);
+    QDomElement schema = freeSchema(fields);
+    if (schema.isNull()) {
+        schema = buildSchema(doc, fields);
+        keepSchema(schema, fields);
+    }
     root.appendChild(schema);
 
     data = doc.createElement(QStringLiteral("rs:data"));
     root.appendChild(data);
-    return doc;
-}
-
-// The trees of rowset documents built here, kept after their documents
-// are gone: a card's head and body schemas hold some two hundred elements,
-// and QtXml gives each one with an attribute its own hash table, so
-// building and freeing them cost more than the rest of a document. A
-// node outlives its document while a handle holds it; the root held here
-// is then left without a parent, and the next document of the same fields
-// takes the tree over (its rows dropped) once it is found to be exactly
-// the form built (ReuseRowsetDocument), as a card's rowset is refilled in
-// place. A tree whose document still lives is never touched.
-struct KeptTree {
-    QDomElement root;
-    QStringList fields;
-};
-
-struct KeptTrees {
-    static constexpr int kSize = 8;
-    KeptTree trees[kSize];
-    int next = 0;
-};
-
-KeptTrees& keptTrees()
-{
-    thread_local KeptTrees kept;
-    return kept;
-}
-
-}  // namespace
-
-QDomDocument NewRowsetDocument(const QStringList& fields, QDomElement& data)
-{
-    KeptTrees& kept = keptTrees();
-    for (KeptTree& k : kept.trees) {
-        if (k.root.isNull() || !k.root.parentNode().isNull() || k.fields != fields) continue;
-        QDomDocument doc{QDomDocumentType()};  // not a null one, which takes no child
-        doc.appendChild(k.root);
-        if (ReuseRowsetDocument(doc, fields, data)) return doc;
-        k = KeptTree();  // changed while its document lived: freed with doc
-    }
-    QDomDocument doc = buildRowsetDocument(fields, data);
-    KeptTree* slot = nullptr;
-    for (KeptTree& k : kept.trees)
-        if (k.root.isNull()) {
-            slot = &k;
-            break;
-        }
-    if (!slot) {
-        slot = &kept.trees[kept.next];
-        kept.next = (kept.next + 1) % KeptTrees::kSize;
-    }
-    *slot = {doc.documentElement(), fields};
     return doc;
 }
 
@@ -179,17 +210,11 @@ bool ReuseRowsetDocument(QDomDocument& doc, const QStringList& fields, QDomEleme
         return false;
     const QDomElement schema = root.firstChild().toElement();
     QDomElement rows = schema.nextSibling().toElement();
-    if (schema.tagName() != QLatin1String("s:Schema") || !hasOnly(schema, {{QStringLiteral("id"), QStringLiteral("RowsetSchema")}})
-        || schema.childNodes().count() != 1 || rows.tagName() != QLatin1String("rs:data") || !rows.nextSibling().isNull()
-        || rows.attributes().count() != 0)
-        return false;
-    QDomElement type = schema.firstChild().toElement();
-    if (type.tagName() != QLatin1String("s:ElementType")
-        || !hasOnly(type, {{QStringLiteral("name"), QStringLiteral("row")}, {QStringLiteral("content"), QStringLiteral("eltOnly")}}))
+    if (rows.tagName() != QLatin1String("rs:data") || !rows.nextSibling().isNull() || rows.attributes().count() != 0)
         return false;
     int known = 0;
-    for (QDomNode n = type.firstChild(); !n.isNull(); n = n.nextSibling(), ++known)
-        if (known >= fields.size() || !isFieldAsBuilt(n, fields.at(known))) return false;
+    QDomElement type = builtSchemaType(schema, fields, known);
+    if (type.isNull()) return false;
     for (int i = known; i < fields.size(); ++i) type.appendChild(attributeType(doc, fields.at(i)));
     while (rows.hasChildNodes()) rows.removeChild(rows.firstChild());
     data = rows;

@@ -285,10 +285,10 @@ TEST(RowColumns, RowsetsFilledInPlaceReadAsNewlyMadeOnes)
     }
 }
 
-// A rowset's tree is taken over by the next rowset of its fields once its
-// own document is gone. What that next one carries is what a new build
-// carries, whatever became of the tree before; a document still held is
-// never touched.
+// A rowset's schema is taken over by the next rowset of its fields once
+// its own document is gone. What that next one carries is what a new
+// build carries, whatever became of the schema before; a document still
+// held is never touched.
 TEST(RowColumns, RowsetsMadeAfterOthersAreGoneCarryWhatNewOnesCarry)
 {
     RowValues a;
