@@ -94,10 +94,14 @@ bool isFieldAsBuilt(const QDomNode& n, const QString& field)
 // are the first `known` of `fields`; a null element for any other.
 QDomElement builtSchemaType(const QDomElement& schema, const QStringList& fields, int& known)
 {
+    // Only firstChild and nextSibling here: a schema whose document is gone
+    // may name that document still (QtXml keeps it as its owner), and
+    // childNodes would read it.
+    const QDomNode only = schema.firstChild();
     if (schema.tagName() != QLatin1String("s:Schema") || !hasOnly(schema, {{QStringLiteral("id"), QStringLiteral("RowsetSchema")}})
-        || schema.childNodes().count() != 1)
+        || only.isNull() || !only.nextSibling().isNull())
         return QDomElement();
-    QDomElement type = schema.firstChild().toElement();
+    QDomElement type = only.toElement();
     if (type.tagName() != QLatin1String("s:ElementType")
         || !hasOnly(type, {{QStringLiteral("name"), QStringLiteral("row")}, {QStringLiteral("content"), QStringLiteral("eltOnly")}}))
         return QDomElement();

@@ -12,9 +12,12 @@ RowValues RowValues::fromElement(const QDomElement& e)
 {
     RowValues r;
     const QDomNamedNodeMap attrs = e.attributes();
-    for (int i = 0; i < attrs.count(); ++i) {
-        const QDomAttr a = attrs.item(i).toAttr();
-        r.set(a.name(), a.value());
+    const int n = attrs.count();
+    r.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        // An attribute's node name and value are its name and value.
+        const QDomNode a = attrs.item(i);
+        r.set(a.nodeName(), a.nodeValue());
     }
     return r;
 }

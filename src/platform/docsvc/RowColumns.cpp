@@ -209,6 +209,7 @@ void readColumns(RowValues& row, const RecordSet& stored, int r, const Columns& 
     // A table's columns differ in name: only the values set before are
     // searched, not those this loop adds.
     const int held = int(row.items().size());
+    row.reserve(held + qsizetype(columns.size()));
     for (size_t i = 0; i < columns.size(); ++i) {
         const Column& c = columns[i];
         const Field value = places[i] < 0 ? stored.at(r, c.name) : stored.at(r, places[i]);
@@ -236,6 +237,7 @@ const SqlValue& emptyStored(ColumnKind kind)
 ColumnValues editableValues(const RowValues& row, const Columns& columns)
 {
     ColumnValues out;
+    out.reserve(columns.size());
     const std::vector<int> places = valuePlaces(row, columns);
     for (size_t i = 0; i < columns.size(); ++i) {
         const Column& c = columns[i];

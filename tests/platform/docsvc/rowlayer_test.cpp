@@ -344,12 +344,11 @@ TEST(RowColumns, RowsetsMadeAfterOthersAreGoneCarryWhatNewOnesCarry)
             made = first.toString(-1);
             EXPECT_EQ(canonical(first), expected(all));
             heldRow = RowsetRows(first).first();
-            c.change(first, all);
-            const QString changed = first.toString(-1);
             // Held: a second one of the same fields is a document of its own.
             const QDomDocument second = makeRowset(fields, rows);
-            EXPECT_EQ(first.toString(-1), changed);
+            EXPECT_EQ(first.toString(-1), made);
             EXPECT_EQ(canonical(second), expected(all));
+            c.change(first, all);
         }
         for (int again = 0; again < 3; ++again) {
             const QDomDocument next = makeRowset(fields, rows);
