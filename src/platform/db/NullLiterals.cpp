@@ -19,11 +19,23 @@ bool bindsNull(const QVariant& v)
 
 QString NullColumns::marks() const
 {
-    QString text;
-    text.reserve(qsizetype(m_null.size()) * 6);
-    for (std::size_t i = 0; i < m_null.size(); ++i) {
-        if (i > 0) text += QLatin1String(", ");
-        text += m_null[i] ? QLatin1String("NULL") : QLatin1String("?");
+    // Written straight into a text of its final length: a ledger row has
+    // sixty columns, and an append each cost more than the marks.
+    const std::size_t n = m_null.size();
+    qsizetype length = n > 0 ? qsizetype(n - 1) * 2 : 0;
+    for (std::size_t i = 0; i < n; ++i) length += m_null[i] ? 4 : 1;
+    QString text(length, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0) {
+            *out++ = u',';
+            *out++ = u' ';
+        }
+        if (m_null[i]) {
+            for (const char16_t c : {u'N', u'U', u'L', u'L'}) *out++ = c;
+        } else {
+            *out++ = u'?';
+        }
     }
     return text;
 }

@@ -12,7 +12,11 @@
 namespace arap {
 
 // A rowset document with the schema of the fields and an empty rs:data,
-// which is handed back through data for the caller's rows.
+// which is handed back through data for the caller's rows. Its schema
+// element may be one a document of the same fields made on this thread
+// had before it was gone (exactly as built: checked), so a handle to a
+// schema element is not kept past its document, and a rowset is let go
+// on the thread that made it.
 QDomDocument NewRowsetDocument(const QStringList& fields, QDomElement& data);
 // Makes doc the document NewRowsetDocument(fields) makes, in place, when
 // it already is one of that form whose fields are the first of `fields`:

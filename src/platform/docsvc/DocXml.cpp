@@ -3,15 +3,21 @@
 #include "platform/db/RowsetXml.h"
 #include "platform/text/NameCompare.h"
 
+#include <array>
+#include <vector>
+
 namespace arap {
 
 RowValues RowValues::fromElement(const QDomElement& e)
 {
     RowValues r;
     const QDomNamedNodeMap attrs = e.attributes();
-    for (int i = 0; i < attrs.count(); ++i) {
-        const QDomAttr a = attrs.item(i).toAttr();
-        r.set(a.name(), a.value());
+    const int n = attrs.count();
+    r.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        // An attribute's node name and value are its name and value.
+        const QDomNode a = attrs.item(i);
+        r.set(a.nodeName(), a.nodeValue());
     }
     return r;
 }
@@ -80,34 +86,92 @@ namespace {
 const QString& itemName(const QPair<QString, QString>& item) { return item.first; }
 const QString& fieldName(const QString& f) { return f; }
 
-// The fields of a rowset of the rows: the fixed list, then the values it
-// does not know (a card's own fields), which stay with the row.
-QStringList rowsetFields(const QStringList& fields, const QList<RowValues>& rows)
+// Whether no two names of the list are the same without regard to case.
+// Asked for the fixed field lists of the cards, shared strings lists: the
+// answer is kept for the last lists met, each held, so a list at the same
+// address is the same list.
+bool distinctNames(const QStringList& names)
 {
-    QStringList names = fields;
-    for (const RowValues& r : rows) {
-        int hint = 0;
-        for (const auto& item : r.items()) {
-            const int at = findFrom(names, item.first, hint, fieldName);
-            if (at < 0) names << item.first;
-            else hint = at + 1;
-        }
-    }
-    return names;
+    struct Known {
+        QStringList names;
+        bool distinct = true;
+    };
+    static thread_local std::array<Known, 8> known;
+    static thread_local size_t replaced = 0;
+    for (const Known& k : known)
+        if (!k.names.isEmpty() && k.names.constData() == names.constData() && k.names.size() == names.size())
+            return k.distinct;
+    bool distinct = true;
+    for (qsizetype i = 1; i < names.size() && distinct; ++i)
+        for (qsizetype j = 0; j < i && distinct; ++j) distinct = !SameNameNoCase(names.at(i), names.at(j));
+    if (!names.isEmpty()) known[replaced++ % known.size()] = {names, distinct};
+    return distinct;
 }
 
-void appendRows(QDomDocument& doc, QDomElement& data, const QStringList& names, const QList<RowValues>& rows)
+// The fields of a rowset of the rows: the fixed list, then the values it
+// does not know (a card's own fields), which stay with the row; and for
+// each row, the place among them of each of its values' fields.
+struct RowsetLayout {
+    QStringList names;
+    std::vector<std::vector<int>> fieldOf;
+};
+
+RowsetLayout rowsetLayout(const QStringList& fields, const QList<RowValues>& rows)
 {
+    RowsetLayout layout{fields, {}};
+    QStringList& names = layout.names;
+    layout.fieldOf.reserve(size_t(rows.size()));
     for (const RowValues& r : rows) {
-        QDomElement z = doc.createElement(QStringLiteral("z:row"));
-        const auto& items = r.items();
+        std::vector<int>& fieldOf = layout.fieldOf.emplace_back();
+        fieldOf.reserve(size_t(r.items().size()));
         int hint = 0;
-        for (const QString& f : names) {
-            const int at = findFrom(items, f, hint, itemName);
-            if (at < 0) continue;
+        for (const auto& item : r.items()) {
+            int at = findFrom(names, item.first, hint, fieldName);
+            if (at < 0) {
+                at = int(names.size());
+                names << item.first;
+            }
+            fieldOf.push_back(at);
             hint = at + 1;
-            const QString& v = items.at(at).second;
-            if (!v.isEmpty()) z.setAttribute(f, v);
+        }
+    }
+    return layout;
+}
+
+// One z:row per row, each value that is not empty an attribute named as
+// its field, set in the fields' order.
+void appendRows(QDomDocument& doc, QDomElement& data, const QStringList& fields, const RowsetLayout& layout,
+                const QList<RowValues>& rows)
+{
+    const QStringList& names = layout.names;
+    // Each value has the one field of its name (the names of a row differ
+    // without regard to case, as do the fields the rows added); a fixed
+    // list naming a field twice takes a value under each name, found by
+    // searching the values for every field.
+    const bool byPlace = distinctNames(fields);
+    std::vector<int> valueAt;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        QDomElement z = doc.createElement(QStringLiteral("z:row"));
+        const auto& items = rows.at(r).items();
+        if (byPlace) {
+            valueAt.assign(size_t(names.size()), -1);
+            const std::vector<int>& fieldOf = layout.fieldOf[size_t(r)];
+            for (size_t k = 0; k < fieldOf.size(); ++k) valueAt[size_t(fieldOf[k])] = int(k);
+            for (qsizetype f = 0; f < names.size(); ++f) {
+                const int at = valueAt[size_t(f)];
+                if (at < 0) continue;
+                const QString& v = items.at(at).second;
+                if (!v.isEmpty()) z.setAttribute(names.at(f), v);
+            }
+        } else {
+            int hint = 0;
+            for (const QString& f : names) {
+                const int at = findFrom(items, f, hint, itemName);
+                if (at < 0) continue;
+                hint = at + 1;
+                const QString& v = items.at(at).second;
+                if (!v.isEmpty()) z.setAttribute(f, v);
+            }
         }
         data.appendChild(z);
     }
@@ -117,19 +181,19 @@ void appendRows(QDomDocument& doc, QDomElement& data, const QStringList& names, 
 
 QDomDocument makeRowset(const QStringList& fields, const QList<RowValues>& rows)
 {
-    const QStringList names = rowsetFields(fields, rows);
+    const RowsetLayout layout = rowsetLayout(fields, rows);
     QDomElement data;
-    QDomDocument doc = NewRowsetDocument(names, data);
-    appendRows(doc, data, names, rows);
+    QDomDocument doc = NewRowsetDocument(layout.names, data);
+    appendRows(doc, data, fields, layout, rows);
     return doc;
 }
 
 void fillRowset(QDomDocument& doc, const QStringList& fields, const QList<RowValues>& rows)
 {
-    const QStringList names = rowsetFields(fields, rows);
+    const RowsetLayout layout = rowsetLayout(fields, rows);
     QDomElement data;
-    if (!ReuseRowsetDocument(doc, names, data)) doc = NewRowsetDocument(names, data);
-    appendRows(doc, data, names, rows);
+    if (!ReuseRowsetDocument(doc, layout.names, data)) doc = NewRowsetDocument(layout.names, data);
+    appendRows(doc, data, fields, layout, rows);
 }
 
 QList<RowValues> rowsetValues(const QDomDocument& doc)

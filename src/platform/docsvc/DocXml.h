@@ -27,6 +27,8 @@ public:
     // first `searched` values are looked through.
     void setAmongFirst(int searched, const QString& name, const QString& value);
     void remove(const QString& name);
+    // Room for n values, set one after another.
+    void reserve(qsizetype n) { m_items.reserve(n); }
     const QList<QPair<QString, QString>>& items() const { return m_items; }
 
 private:

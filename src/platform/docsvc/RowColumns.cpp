@@ -209,6 +209,7 @@ void readColumns(RowValues& row, const RecordSet& stored, int r, const Columns& 
     // A table's columns differ in name: only the values set before are
     // searched, not those this loop adds.
     const int held = int(row.items().size());
+    row.reserve(held + qsizetype(columns.size()));
     for (size_t i = 0; i < columns.size(); ++i) {
         const Column& c = columns[i];
         const Field value = places[i] < 0 ? stored.at(r, c.name) : stored.at(r, places[i]);
@@ -216,14 +217,33 @@ void readColumns(RowValues& row, const RecordSet& stored, int r, const Columns& 
     }
 }
 
+namespace {
+
+// storedValue of an empty text, by kind: what most columns of a card hold.
+const SqlValue& emptyStored(ColumnKind kind)
+{
+    static_assert(int(ColumnKind::Flag) == 6, "one value per kind");
+    static const std::array<SqlValue, 7> values = [] {
+        const auto of = [](ColumnKind k) { return storedValue(QString(), k).value_or(SqlValue(kNull)); };
+        return std::array<SqlValue, 7>{of(ColumnKind::Code), of(ColumnKind::Text),   of(ColumnKind::Date),
+                                       of(ColumnKind::Amount), of(ColumnKind::Real), of(ColumnKind::Int),
+                                       of(ColumnKind::Flag)};
+    }();
+    return values[size_t(kind)];
+}
+
+}  // namespace
+
 ColumnValues editableValues(const RowValues& row, const Columns& columns)
 {
     ColumnValues out;
+    out.reserve(columns.size());
     const std::vector<int> places = valuePlaces(row, columns);
     for (size_t i = 0; i < columns.size(); ++i) {
         const Column& c = columns[i];
-        if (c.editable)
-            out.emplace_back(c.name, storedValue(valueAt(row, places, columns, i), c.kind).value_or(SqlValue(kNull)));
+        if (!c.editable) continue;
+        const QString text = valueAt(row, places, columns, i);
+        out.emplace_back(c.name, text.isEmpty() ? emptyStored(c.kind) : storedValue(text, c.kind).value_or(SqlValue(kNull)));
     }
     return out;
 }
@@ -245,6 +265,8 @@ QString valueRefusal(const RowValues& row, const Columns& columns)
         const Column& c = columns[i];
         if (!c.editable) continue;
         const QString text = valueAt(row, places, columns, i);
+        // Null, or an amount 0: nothing of it to refuse (most columns of a card).
+        if (text.isEmpty()) continue;
         const QString caption = c.caption.isEmpty() ? c.name : c.caption;
         const std::optional<SqlValue> v = storedValue(text, c.kind);
         if (!v) return caption + QStringLiteral("[") + text.trimmed() + QStringLiteral("]不正确！");

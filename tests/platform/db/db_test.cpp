@@ -1,6 +1,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/db/Migrations.h"
+#include "platform/db/NullLiterals.h"
 #include "support/TestDatabase.h"
 
 #include <QSqlError>
@@ -337,6 +338,30 @@ TEST(RecordSetTest, FieldsAreFoundByNameInAnyCase)
     EXPECT_EQ(rs[QStringLiteral("CcOdE")].toInt(), 1);
     EXPECT_EQ(RecordSet().fieldCount(), 0);
     EXPECT_EQ(RecordSet().fieldIndex(QStringLiteral("cCode")), -1);
+}
+
+// An insert's marks: a place for each column with a value in some row,
+// NULL for a column Null in every row (a Null text and a Null date too).
+TEST(NullColumnsTest, MarksBindTheColumnsWithAValueAndWriteNullForTheRest)
+{
+    const struct {
+        const char* name;
+        std::vector<std::vector<QVariant>> rows;
+        QString marks;
+    } cases[] = {
+        {"no columns", {{}}, ""},
+        {"one Null", {{QVariant()}}, "NULL"},
+        {"one value", {{1}}, "?"},
+        {"Null kinds", {{QVariant(QMetaType::fromType<QString>()), QString(), QDate(), QString(""), 0}}, "NULL, NULL, NULL, ?, ?"},
+        {"a value in a later row", {{QVariant(), 1, QVariant()}, {QVariant(), QVariant(), "x"}}, "NULL, ?, ?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NullColumns nulls(c.rows.front().size());
+        for (const auto& row : c.rows)
+            for (std::size_t i = 0; i < row.size(); ++i) nulls.see(i, row[i]);
+        EXPECT_EQ(nulls.marks(), c.marks);
+    }
 }
 
 // A result read only in part is finished at once: the connection holds no

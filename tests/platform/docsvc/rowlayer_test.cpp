@@ -3,6 +3,7 @@
 // inserts that draw again, version-checked head writes and the one write
 // runner that commits a done answer and undoes a refusal or a fault.
 #include "platform/db/Error.h"
+#include "platform/db/RowsetXml.h"
 #include "platform/docsvc/DocRows.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/DocSql.h"
@@ -11,6 +12,8 @@
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace arap;
 using namespace arap::test;
@@ -279,6 +282,86 @@ TEST(RowColumns, RowsetsFilledInPlaceReadAsNewlyMadeOnes)
         ASSERT_EQ(back.size(), 2);
         EXPECT_EQ(back[0].value("partnerName"), "O'Neil & <Co>");
         EXPECT_EQ(back[1].value("cDigest"), "二");
+    }
+}
+
+// A rowset's schema is taken over by the next rowset of its fields once
+// its own document is gone. What that next one carries is what a new
+// build carries, whatever became of the schema before; a document still
+// held is never touched.
+TEST(RowColumns, RowsetsMadeAfterOthersAreGoneCarryWhatNewOnesCarry)
+{
+    RowValues a;
+    a.set("cLink", "R01");
+    a.set("iAmount", "1.00");
+    a.set("partnerName", "O'Neil & <Co>");
+    RowValues b;
+    b.set("CDIGEST", "二");
+    const QList<RowValues> rows{a, b};
+    // The schema of these fields as written by hand, the rows as made.
+    const auto expected = [](const QStringList& fields) {
+        QString schema;
+        for (const QString& f : fields) schema += "<s:AttributeType name=\"" + f + "\"></s:AttributeType>";
+        return "<xml xmlns:dt=\"uuid:C2F41010-65B3-11d1-A29F-00AA00C14882\" xmlns:rs=\"urn:schemas-microsoft-com:rowset\" "
+               "xmlns:s=\"uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882\" xmlns:z=\"#RowsetSchema\">"
+               "<s:Schema id=\"RowsetSchema\"><s:ElementType content=\"eltOnly\" name=\"row\">"
+               + schema
+               + "</s:ElementType></s:Schema><rs:data>"
+                 "<z:row cLink=\"R01\" iAmount=\"1.00\" partnerName=\"O'Neil & <Co>\"></z:row>"
+                 "<z:row cDigest=\"二\"></z:row></rs:data></xml>";
+    };
+    struct Case {
+        const char* name;
+        std::function<void(QDomDocument&, const QStringList& fields)> change;  // while the first document lives
+    };
+    const Case cases[] = {
+        {"left as made", [](QDomDocument&, const QStringList&) {}},
+        {"an attribute more on the root", [](QDomDocument& d, const QStringList&) { d.documentElement().setAttribute("x", "1"); }},
+        {"a field numbered",
+         [](QDomDocument& d, const QStringList&) { d.elementsByTagName("s:AttributeType").item(1).toElement().setAttribute("rs:number", "2"); }},
+        {"a field renamed",
+         [](QDomDocument& d, const QStringList&) { d.elementsByTagName("s:AttributeType").item(0).toElement().setAttribute("name", "cOther"); }},
+        {"a comment among the fields",
+         [](QDomDocument& d, const QStringList&) { d.elementsByTagName("s:ElementType").item(0).appendChild(d.createComment("c")); }},
+        {"a text inside a field",
+         [](QDomDocument& d, const QStringList&) { d.elementsByTagName("s:AttributeType").item(2).appendChild(d.createTextNode("t")); }},
+        {"a field added by a refill",
+         [](QDomDocument& d, const QStringList& fields) { fillRowset(d, fields + QStringList{"x"}, {}); }},
+        {"a change after the data",
+         [](QDomDocument& d, const QStringList&) { d.documentElement().appendChild(d.createElement("R")); }},
+        {"the root taken out", [](QDomDocument& d, const QStringList&) { d.removeChild(d.documentElement()); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Fields of this case alone, so the first document is built anew.
+        const QStringList fields{"cLink", "cDigest", "iAmount", QString("cCase%1").arg(++n)};
+        const QStringList all = fields + QStringList{"partnerName"};
+        QDomElement heldRow;
+        QString made;
+        {
+            QDomDocument first = makeRowset(fields, rows);
+            made = first.toString(-1);
+            EXPECT_EQ(canonical(first), expected(all));
+            heldRow = RowsetRows(first).first();
+            // Held: a second one of the same fields is a document of its own.
+            const QDomDocument second = makeRowset(fields, rows);
+            EXPECT_EQ(first.toString(-1), made);
+            EXPECT_EQ(canonical(second), expected(all));
+            c.change(first, all);
+        }
+        for (int again = 0; again < 3; ++again) {
+            const QDomDocument next = makeRowset(fields, rows);
+            EXPECT_EQ(next.toString(-1), made);
+            EXPECT_EQ(canonical(next), expected(all));
+            const QList<RowValues> back = rowsetValues(next);
+            ASSERT_EQ(back.size(), 2);
+            EXPECT_EQ(back[0].value("partnerName"), "O'Neil & <Co>");
+            EXPECT_EQ(back[1].value("cDigest"), "二");
+        }
+        // A row held past its document keeps what it carried.
+        EXPECT_EQ(heldRow.attribute("partnerName"), "O'Neil & <Co>");
+        EXPECT_EQ(heldRow.attributes().count(), 3);
     }
 }
 
