@@ -177,6 +177,10 @@ private:
     QSqlDatabase m_db;
     int m_depth = 0;
     bool m_doomed = false;
+    // PostgreSQL: the transaction's BEGIN waits to go with its first
+    // statement (sendBegin), saving it a round trip of its own.
+    bool m_beginWaits = false;
+    void sendBegin();
     int m_savepoints = 0;
     std::unique_ptr<Db> m_counter;
     std::unordered_map<QString, std::unique_ptr<KeptStatement>> m_kept;
