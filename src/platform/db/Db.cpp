@@ -397,6 +397,10 @@ Db::Run::Run(Db& db, const QString& sql, const SqlParams& params) : m_db(db), m_
     if (kind == StatementKind::Schema) m_db.dropKeptStatements();
     if (m_db.keeps(int(kind), params)) m_kept = m_db.keptFor(sql);
     ++m_db.m_counts.runs;
+    // A waiting BEGIN goes with a kept statement's run, else alone first.
+    const bool begin = m_db.m_beginWaits && m_kept && m_kept->pg;
+    if (!begin) m_db.sendBegin();
+    m_db.m_beginWaits = false;
     if (!m_kept) {
         runOwn(params);
         return;
@@ -409,7 +413,7 @@ Db::Run::Run(Db& db, const QString& sql, const SqlParams& params) : m_db(db), m_
     }
     if (m_kept->pg) {
         m_pg = &*m_kept->pg;
-        if (!m_pg->run(params, &m_kept->bound)) fail();
+        if (!m_pg->run(params, &m_kept->bound, begin)) fail();
         return;
     }
     m_query = &*m_kept->query;
@@ -624,6 +628,7 @@ Statement::~Statement()
 int Statement::exec(const SqlParams& params)
 {
     ++m_db->m_counts.runs;
+    m_db->sendBegin();
     bindChanged(*m_query, m_bound, params);
     if (!m_query->exec()) m_db->fail(m_sql, m_query.get());
     return m_query->numRowsAffected();
@@ -736,13 +741,32 @@ void Db::begin()
 {
     if (m_depth == 0) {
         m_doomed = false;
-        exec(isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        if (!isSqlite() && PgHandle(m_db)) {
+            // Counted now, sent with the first statement.
+            ++m_counts.runs;
+            m_beginWaits = true;
+        } else {
+            exec(isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        }
     }
     ++m_depth;
 }
 
+void Db::sendBegin()
+{
+    if (!std::exchange(m_beginWaits, false)) return;
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("BEGIN"))) fail(QStringLiteral("BEGIN"), &q);
+}
+
 void Db::commitOuter()
 {
+    if (std::exchange(m_beginWaits, false)) {
+        // Nothing ran: neither BEGIN nor COMMIT need go.
+        ++m_counts.runs;
+        endOfTransaction();
+        return;
+    }
     exec(QStringLiteral("COMMIT"));
     endOfTransaction();
     if (!isSqlite() && m_counts.runs >= m_nextStatisticsLook) analyzeGrownTables();
@@ -784,6 +808,11 @@ void Db::analyzeGrownTables()
 
 void Db::rollbackOuter()
 {
+    if (std::exchange(m_beginWaits, false)) {
+        ++m_counts.runs;
+        endOfTransaction();
+        return;
+    }
     try {
         exec(QStringLiteral("ROLLBACK"));
     } catch (const DbError& e) {

@@ -17,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -130,6 +131,18 @@ public:
     static bool isPlainIdentifier(const QString& name);
 
     const StatementCounts& statementCounts() const { return m_counts; }
+    // A mark of what this connection has run so far in the open transaction;
+    // none outside one.
+    std::optional<qint64> workMark() const { return inTransaction() ? std::optional(m_counts.runs) : std::nullopt; }
+    // Whether the transaction the mark was taken in is still open and
+    // nothing ran through this connection since: rows it wrote before the
+    // mark are then as it left them, since no other connection sees them
+    // before the commit (every statement, BEGIN and COMMIT among them,
+    // counts as a run).
+    bool untouchedSince(const std::optional<qint64>& mark) const
+    {
+        return mark && inTransaction() && *mark == m_counts.runs;
+    }
     // Statements kept prepared right now.
     int keptStatements() const { return int(m_kept.size()); }
 
@@ -164,6 +177,10 @@ private:
     QSqlDatabase m_db;
     int m_depth = 0;
     bool m_doomed = false;
+    // PostgreSQL: the transaction's BEGIN waits to go with its first
+    // statement (sendBegin), saving it a round trip of its own.
+    bool m_beginWaits = false;
+    void sendBegin();
     int m_savepoints = 0;
     std::unique_ptr<Db> m_counter;
     std::unordered_map<QString, std::unique_ptr<KeptStatement>> m_kept;

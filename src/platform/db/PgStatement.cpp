@@ -234,7 +234,7 @@ void PgStatement::setText(std::size_t i, const QVariant& v)
     }
 }
 
-bool PgStatement::run(const SqlParams& params, std::vector<QVariant>* bound)
+bool PgStatement::run(const SqlParams& params, std::vector<QVariant>* bound, bool begin)
 {
     finish();
     m_failed = false;
@@ -256,7 +256,7 @@ bool PgStatement::run(const SqlParams& params, std::vector<QVariant>* bound)
     }
     for (std::size_t i = 0; i < n; ++i)
         if (m_values[i]) m_values[i] = m_texts[i].constData();
-    m_res = PQexecPrepared(m_conn, m_name.constData(), int(n), m_values.data(), nullptr, nullptr, 0);
+    m_res = begin ? runAfterBegin(int(n)) : PQexecPrepared(m_conn, m_name.constData(), int(n), m_values.data(), nullptr, nullptr, 0);
     const ExecStatusType status = m_res ? PQresultStatus(m_res) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         keepError(QStringLiteral("Unable to create query"), m_res);
@@ -270,6 +270,47 @@ bool PgStatement::run(const SqlParams& params, std::vector<QVariant>* bound)
     m_kinds.resize(std::size_t(m_columns));
     for (int i = 0; i < m_columns; ++i) m_kinds[std::size_t(i)] = kindOf(PQftype(m_res, i));
     return true;
+}
+
+// BEGIN and the run sent together, then their results read: BEGIN's, the
+// run's, the pipeline's end. The run's result, or BEGIN's when BEGIN failed
+// (the server then skipped the run); null when nothing could be sent.
+PGresult* PgStatement::runAfterBegin(int places)
+{
+    if (PQenterPipelineMode(m_conn) != 1) {
+        PGresult* res = PQexec(m_conn, "BEGIN");
+        if (PQresultStatus(res) != PGRES_COMMAND_OK) return res;
+        PQclear(res);
+        return PQexecPrepared(m_conn, m_name.constData(), places, m_values.data(), nullptr, nullptr, 0);
+    }
+    const bool sent = PQsendQueryParams(m_conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+                      && PQsendQueryPrepared(m_conn, m_name.constData(), places, m_values.data(), nullptr, nullptr, 0) == 1
+                      && PQpipelineSync(m_conn) == 1;
+    PGresult* failed = nullptr;  // BEGIN's result when it failed
+    PGresult* result = nullptr;
+    if (sent) {
+        // Each command's results end with a null; the sync's own result
+        // ends the pipeline.
+        for (int command = 0; command < 3; ++command) {
+            while (PGresult* res = PQgetResult(m_conn)) {
+                const ExecStatusType status = PQresultStatus(res);
+                if (status == PGRES_PIPELINE_SYNC) {
+                    PQclear(res);
+                    command = 3;
+                    break;
+                }
+                if (command == 0 && status != PGRES_COMMAND_OK && !failed) failed = res;
+                else if (command == 1 && !result) result = res;
+                else PQclear(res);
+            }
+        }
+    }
+    PQexitPipelineMode(m_conn);
+    if (failed) {
+        PQclear(result);
+        return failed;
+    }
+    return result;
 }
 
 bool PgStatement::next()

@@ -38,9 +38,10 @@ public:
     // its own; false, with the error kept, when the server refuses it.
     bool prepare(const QString& sql);
     // Runs with the values. With `bound` (the values of the statement's
-    // last run) a value bound alike last time keeps its text. False, with
-    // the error kept, on a failure.
-    bool run(const SqlParams& params, std::vector<QVariant>* bound);
+    // last run) a value bound alike last time keeps its text. With `begin`
+    // a BEGIN goes ahead of it in the same round trip (libpq's pipeline).
+    // False, with the error kept, on a failure (of either).
+    bool run(const SqlParams& params, std::vector<QVariant>* bound, bool begin = false);
     // The next row of the result; false after the last.
     bool next();
     bool failed() const { return m_failed; }
@@ -61,6 +62,7 @@ public:
 
 private:
     void keepError(const QString& driverText, pg_result* res);
+    pg_result* runAfterBegin(int places);
     void setText(std::size_t i, const QVariant& v);
 
     pg_conn* m_conn;

@@ -7,6 +7,20 @@
 
 namespace arap {
 
+bool markSavedAudited(const Session& s, const HeadTable& t, const ColumnValues& mark, bool untouched, const RecordSet& saved,
+                      int extra, const LineTable& lines, const RecordSet& savedLines, const QString& voucherLink)
+{
+    if (!untouched || saved.isEmpty())
+        return updateAsSaved(s, t, mark, saved, extra, lines, savedLines, voucherLink);
+    if (savedLines.recordCount() > 0) {
+        const int linkAt = savedLines.fieldIndex(voucherLink);
+        if (linkAt < 0) return false;
+        for (int r = 0; r < savedLines.recordCount(); ++r)
+            if (!savedLines.at(r, linkAt).toString().trimmed().isEmpty()) return false;
+    }
+    return updateAtVersion(s, t, mark, saved[t.id].toInt64(), saved[t.version].toInt64());
+}
+
 QList<qint64> auditSet(const Session& s, const HeadTable& t, const ColumnValues& mark, const QList<SetAuditItem>& items)
 {
     QList<OwnPosting> postings;

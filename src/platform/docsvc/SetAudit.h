@@ -35,6 +35,17 @@ struct SetAuditItem {
 // would refuse it.
 QList<qint64> auditSet(const Session& s, const HeadTable& t, const ColumnValues& mark, const QList<SetAuditItem>& items);
 
+// Marks the head of an invoice a save just inserted as audited (`mark`),
+// raising its version, only while it is stored as saved (`saved` and
+// `savedLines` as the save's inserts gave them; see updateAsSaved). When
+// the save's transaction is still open and nothing ran through the
+// connection since (`untouched`, Db::untouchedSince), the rows are as the
+// inserts left them, so key, version and audit state are guard enough; a
+// line linked at its save is left to the full audit either way. False
+// (nothing written) when the guard finds a change.
+bool markSavedAudited(const Session& s, const HeadTable& t, const ColumnValues& mark, bool untouched, const RecordSet& saved,
+                      int extra, const LineTable& lines, const RecordSet& savedLines, const QString& voucherLink);
+
 // The head rows of the references' numeric keys, each as a one-row set,
 // read by one statement (`where` and its values narrow it further).
 QHash<qint64, RecordSet> headsByKey(const Session& s, const QString& table, const QString& keyColumn,

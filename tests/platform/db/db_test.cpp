@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -462,6 +463,59 @@ TEST_F(DbTest, AFailedRunLeavesItsTextUsableAndNothingBehindOnTheServer)
     db->exec(insert, {"B", 2});
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT SUM(iAmount) FROM t_probe")).toInt(), 3);
     EXPECT_EQ(serverStatements(*db), db->keptStatements());
+}
+
+// On PostgreSQL a transaction's BEGIN goes with its first statement; the
+// statement must still run inside the transaction whatever it is, and a
+// transaction that ran nothing must end cleanly.
+TEST_F(DbTest, ATransactionsFirstStatementRunsInsideIt)
+{
+    const QString insert = QStringLiteral("INSERT INTO t_probe (cCode, iAmount) VALUES (?, ?)");
+    const auto stored = [this] { return db->scalar(QStringLiteral("SELECT count(*) FROM t_probe")).toInt(); };
+    auto other = account->connect();
+    db->exec(insert, {"A", 1});
+    const std::vector<std::pair<const char*, std::function<void()>>> firsts{
+        {"a kept write", [&] { db->exec(insert, {"B", 2}); }},
+        {"a write without values", [&] { db->exec(QStringLiteral("INSERT INTO t_probe (cCode) VALUES ('C')")); }},
+        {"a read, then a write", [&] { db->scalar(QStringLiteral("SELECT count(*) FROM t_probe WHERE iAmount = ?"), {1}); db->exec(insert, {"D", 4}); }},
+        {"a savepoint", [&] { Savepoint sp(*db); db->exec(insert, {"E", 5}); sp.release(); }},
+        {"a prepared statement", [&] { Statement st = db->prepare(insert); st.exec({"F", 6}); }},
+    };
+    for (const auto& [name, first] : firsts) {
+        SCOPED_TRACE(name);
+        {
+            Transaction t(*db);
+            first();
+            // Not seen outside before the commit, gone with the rollback.
+            EXPECT_EQ(other->scalar(QStringLiteral("SELECT count(*) FROM t_probe")).toInt(), 1);
+        }
+        EXPECT_EQ(stored(), 1);
+        Transaction t(*db);
+        first();
+        t.commit();
+        EXPECT_EQ(stored(), 2);
+        db->exec(QStringLiteral("DELETE FROM t_probe WHERE cCode <> 'A'"));
+    }
+    {
+        // A failing first statement ends the transaction's work.
+        Transaction t(*db);
+        EXPECT_THROW(db->exec(insert, {"A", 9}), DbError);
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT iAmount FROM t_probe WHERE cCode = 'A'")).toInt(), 1);
+    // Transactions that ran nothing, then one that does.
+    const qint64 runs = db->statementCounts().runs;
+    {
+        Transaction t(*db);
+        t.commit();
+    }
+    {
+        Transaction t(*db);
+    }
+    EXPECT_EQ(db->statementCounts().runs - runs, 4);
+    Transaction t(*db);
+    db->exec(insert, {"G", 7});
+    t.commit();
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT count(*) FROM t_probe")).toInt(), 2);
 }
 
 TEST_F(DbTest, KeptStatementsStayBoundedAndTheServerHoldsNoMoreThanThem)

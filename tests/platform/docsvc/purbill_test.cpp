@@ -566,6 +566,51 @@ TEST_F(PurBillTest, AuditRightAfterSaveReadsNothingAgainAndSeesWhatASecondSessio
     EXPECT_EQ(fastest, runs() - at - 2);
 }
 
+// Saved and audited in one transaction, the audit trusts the save's rows
+// only while nothing ran through the connection between the two.
+TEST_F(PurBillTest, AuditInTheSaveTransactionSeesWhatRanBetween)
+{
+    struct Case {
+        const char* name;
+        const char* between;  // run on the same connection; "" nothing
+        bool audited;
+        QString voucher;  // the own rows' cPZID when audited
+    };
+    const std::vector<Case> cases{
+        {"nothing", "", true, QString()},
+        {"net locked", "UPDATE PurBillVouch SET iNetLock = 1 WHERE PBVID = ?", false, QString()},
+        {"audited", "UPDATE PurBillVouch SET cPBVVerifier = '李' WHERE PBVID = ?", false, QString()},
+        {"a voucher's link on the lines", "UPDATE PurBillVouchs SET cClue = 'PZ-7' WHERE PBVID = ?", true,
+         QStringLiteral("PZ-7")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceIn in;
+        auto bo = service(in, 1);
+        Card card = fill(*bo, in);
+        Transaction t(*conn);
+        QString key;
+        ASSERT_EQ(bo->VoucherSave2(card.head, card.body, 2, key), QString());
+        if (*c.between) conn->exec(QString::fromUtf8(c.between), {key.toLongLong()});
+        const QString before = snapshot();
+        QString text = QStringLiteral("x");
+        const bool ok = bo->Sign(conditionXml(key, card.value(QStringLiteral("Zorvts")), card.value(QStringLiteral("cPBVBillType")),
+                                              card.value(QStringLiteral("cPBVCode"))),
+                                 text);
+        EXPECT_EQ(ok, c.audited) << text.toStdString();
+        if (!c.audited) {
+            EXPECT_EQ(text, QString());
+            EXPECT_EQ(snapshot(), before);
+            continue;
+        }
+        const RecordSet own = conn->query(QStringLiteral("SELECT cPZID FROM Ap_Detail WHERE cCancelNo = ?"),
+                                          {"JZ01" + card.value(QStringLiteral("cPBVCode"))});
+        ASSERT_EQ(own.recordCount(), 2);
+        for (int r = 0; r < own.recordCount(); ++r) EXPECT_EQ(own.at(r, QStringLiteral("cPZID")).toString(), c.voucher) << r;
+        t.commit();
+    }
+}
+
 TEST_F(PurBillTest, AuditRefusalsWithoutAReasonOfTheirOwnAreBlank)
 {
     struct Case {

@@ -715,6 +715,71 @@ TEST_F(SaleBillTest, AuditRightAfterSaveReadsNothingAgainAndSeesWhatASecondSessi
     EXPECT_EQ(fastest, runs() - at - 2);
 }
 
+// Saved and audited in one transaction, the audit trusts the save's rows
+// only while nothing ran through the connection between the two: a change
+// made there in the same transaction is seen as a second session's is.
+TEST_F(SaleBillTest, AuditInTheSaveTransactionSeesWhatRanBetween)
+{
+    setPartnerAccounts();
+    struct Case {
+        const char* name;
+        const char* between;  // run on the same connection; "" nothing
+        bool audited;
+        QString refusal;
+        QString itemCode;  // of the own rows when audited
+        QString orderNo;
+        int lines;
+    };
+    const std::vector<Case> cases{
+        {"nothing", "", true, QString(), QString(), QString(), 2},
+        {"invalidated", "UPDATE SaleBillVouch SET cInvalider = '王' WHERE SBVID = ?", false, QString(), QString(), QString(), 0},
+        {"audited", "UPDATE SaleBillVouch SET cVerifier = '王' WHERE SBVID = ?", false, QString(), QString(), QString(), 0},
+        {"settled on the spot", "UPDATE SaleBillVouch SET bpayment = 1 WHERE SBVID = ?", false,
+         QStringLiteral("现结发票暂不能审核。"), QString(), QString(), 0},
+        {"order number set without the version", "UPDATE SaleBillVouch SET cSOCode = 'SO-7' WHERE SBVID = ?", true,
+         QString(), QString(), QStringLiteral("SO-7"), 2},
+        {"a voucher's link and item on the lines",
+         "UPDATE SaleBillVouchs SET cClue = 'PZ1', cItem_Class = '00', cItemCode = 'X9' WHERE SBVID = ?", true, QString(),
+         QStringLiteral("X9"), QString(), 2},
+        {"a line removed", "DELETE FROM SaleBillVouchs WHERE AutoID = (SELECT MAX(AutoID) FROM SaleBillVouchs WHERE SBVID = ?)",
+         true, QString(), QString(), QString(), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bo = sales();
+        InvoiceInput in;
+        in.lines = QList<LineIn>(2, LineIn{});
+        Card card = fill(*bo, in);
+        Transaction t(*conn);
+        QString link;
+        ASSERT_EQ(bo->save(card.head, card.body, false, link), QString());
+        if (*c.between) conn->exec(QString::fromUtf8(c.between), {link.toLongLong()});
+        const QString before = snapshot();
+        QString text = QStringLiteral("x");
+        const bool ok = bo->audit(auditXml(link, card.value(QStringLiteral("Zorvts")), card.value(QStringLiteral("cVouchType")),
+                                           card.value(QStringLiteral("cSBVCode"))),
+                                  text);
+        EXPECT_EQ(ok, c.audited) << text.toStdString();
+        if (!c.audited) {
+            EXPECT_EQ(text, c.refusal);
+            EXPECT_EQ(snapshot(), before);
+            continue;
+        }
+        const RecordSet own = conn->query(QStringLiteral("SELECT iBVid, cItemCode, cOrderNo FROM Ap_Detail WHERE cCancelNo = ? "
+                                                         "ORDER BY iBVid"),
+                                          {"JZ26" + card.value(QStringLiteral("cSBVCode"))});
+        ASSERT_EQ(own.recordCount(), c.lines);
+        for (int r = 0; r < own.recordCount(); ++r) {
+            EXPECT_EQ(own.at(r, QStringLiteral("cItemCode")).toString(), c.itemCode) << r;
+            EXPECT_EQ(own.at(r, QStringLiteral("cOrderNo")).toString(), c.orderNo) << r;
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SaleBillVouch WHERE SBVID = ? AND cVerifier = ?",
+                        {link.toLongLong(), QStringLiteral("张会计")}),
+                  1);
+        t.commit();
+    }
+}
+
 // The own rows carry the invoice's order number.
 TEST_F(SaleBillTest, OwnRowsCarryTheOrderNumber)
 {

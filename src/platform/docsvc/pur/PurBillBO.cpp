@@ -412,6 +412,7 @@ QString PurBillBO::VoucherSave2(QDomDocument& head, QDomDocument& body, int edit
         m_saved.reset();
         return refusal.isEmpty() ? kStale : refusal;
     }
+    if (m_saved) m_saved->savedMark = m_s.db->workMark();
     key = d.head.value(QStringLiteral("PBVID"));
     // The rowsets show what is stored: a new invoice as its inserts gave it
     // back, a changed one read again.
@@ -544,12 +545,14 @@ bool Sign_PurBill(const Session& s, const QString& condition, QString& text)
 bool PurBillBO::Sign(const QString& condition, QString& text)
 {
     const std::optional<Located> saved = savedTarget(std::exchange(m_saved, std::nullopt), condition);
+    // Taken before the audit runs anything of its own.
+    const bool untouched = saved && m_s.db->untouchedSince(saved->savedMark);
     QString reply;
     const bool ok = answerText(
         [&] {
             return runWrite(m_s, [&] {
                 if (saved && storedWriteRefusal(m_s, saved->vendor, saved->department).isEmpty())
-                    if (const auto done = purbill::auditSaved(m_s, m_family, *saved, reply)) return *done;
+                    if (const auto done = purbill::auditSaved(m_s, m_family, *saved, untouched, reply)) return *done;
                 return auditByCondition(m_s, condition, reply);
             });
         },

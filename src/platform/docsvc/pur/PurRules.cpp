@@ -467,13 +467,13 @@ DocAnswer auditInvoice(const Session& s, Family f, const Located& loc, bool cash
     return posted(s, loc, loc.lines.isEmpty() ? linesOf(s, f, loc.id) : loc.lines, when, reply);
 }
 
-std::optional<DocAnswer> auditSaved(const Session& s, Family f, const Located& saved, QString& reply)
+std::optional<DocAnswer> auditSaved(const Session& s, Family f, const Located& saved, bool untouched, QString& reply)
 {
     PostingDate when;
     if (saved.opening || refusalOf(s, saved, false, when)) return std::nullopt;
     const QString auditor = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
-    if (!updateAsSaved(s, headTable(f), {{QStringLiteral("cPBVVerifier"), auditor}}, saved.row, kSavedNames, lineTable(f),
-                       saved.lines, QStringLiteral("cClue")))
+    if (!markSavedAudited(s, headTable(f), {{QStringLiteral("cPBVVerifier"), auditor}}, untouched, saved.row, kSavedNames,
+                          lineTable(f), saved.lines, QStringLiteral("cClue")))
         return std::nullopt;
     return posted(s, saved, saved.lines, when, reply);
 }

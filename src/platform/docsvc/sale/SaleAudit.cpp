@@ -142,13 +142,13 @@ DocAnswer auditInvoice(const Session& s, const Located& loc, bool cashSettled, Q
     return posted(s, loc, loc.lines.isEmpty() ? linesOf(s, loc.id) : loc.lines, when, reply);
 }
 
-std::optional<DocAnswer> auditSaved(const Session& s, const Located& saved, QString& reply)
+std::optional<DocAnswer> auditSaved(const Session& s, const Located& saved, bool untouched, QString& reply)
 {
     PostingDate when;
     if (refusalOf(s, saved, false, when)) return std::nullopt;
     const QString auditor = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
-    if (!updateAsSaved(s, kHead, {{QStringLiteral("cVerifier"), auditor}}, saved.row, kSavedNames, lineTable(), saved.lines,
-                       QStringLiteral("cClue")))
+    if (!markSavedAudited(s, kHead, {{QStringLiteral("cVerifier"), auditor}}, untouched, saved.row, kSavedNames, lineTable(),
+                          saved.lines, QStringLiteral("cClue")))
         return std::nullopt;
     return posted(s, saved, saved.lines, when, reply);
 }

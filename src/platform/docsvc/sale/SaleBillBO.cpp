@@ -361,6 +361,7 @@ QString SaleBillBO::save(QDomDocument& head, QDomDocument& body, bool modify, QS
     // again.
     DocRows stored;
     if (m_saved) {
+        m_saved->savedMark = m_s.db->workMark();
         writeDoc(d, head, body);
         m_currentNumber = d.head.value(QStringLiteral("cSBVCode"));
     } else if (readStored(linkId.toLongLong(), stored)) {
@@ -434,11 +435,13 @@ bool SaleBillBO::audit(const QString& condition, QString& text)
 {
     QString reply;
     const std::optional<Located> saved = savedTarget(condition);
+    // Taken before the audit runs anything of its own.
+    const bool untouched = saved && m_s.db->untouchedSince(saved->savedMark);
     const bool ok = answerText(
         [&] {
             return runWrite(m_s, [&] {
                 if (saved && storedWriteRefusal(m_s, saved->customer, saved->department).isEmpty())
-                    if (const auto done = salebill::auditSaved(m_s, *saved, reply)) return *done;
+                    if (const auto done = salebill::auditSaved(m_s, *saved, untouched, reply)) return *done;
                 bool cash = false;
                 const auto loc = auditTarget(condition, cash);
                 if (!loc) return DocAnswer::refused();

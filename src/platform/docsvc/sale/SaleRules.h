@@ -81,6 +81,9 @@ struct Located {
     QString verifier;
     QString customer;
     QString department;
+    // The connection's work mark right after the save that inserted it
+    // (Db::workMark); none for an invoice read from the database.
+    std::optional<qint64> savedMark;
 };
 // The head row a search or an insert gave (its first row); none when empty.
 std::optional<Located> locatedOf(const RecordSet& head);
@@ -95,9 +98,10 @@ clsBill OwnBillOfSalesInvoice(const Session& s, const RecordSet& head, const Rec
 // number for voucher making.
 DocAnswer auditInvoice(const Session& s, const Located& loc, bool cashSettled, QString& reply);
 // Audits the invoice a save just inserted from what the save holds (its row
-// and lines), while it is still stored so (updateAsSaved); nullopt when it
-// is not or the audit would refuse it: audit it as stored then.
-std::optional<DocAnswer> auditSaved(const Session& s, const Located& saved, QString& reply);
+// and lines), while it is still stored so (markSavedAudited; `untouched`
+// when nothing ran since the save in its transaction); nullopt when it is
+// not or the audit would refuse it: audit it as stored then.
+std::optional<DocAnswer> auditSaved(const Session& s, const Located& saved, bool untouched, QString& reply);
 // Audits located invoices as a set in the caller's transaction, their
 // lines read by one statement: each keeps auditInvoice's refusals and is
 // passed over untouched. The keys (SBVID) audited.
