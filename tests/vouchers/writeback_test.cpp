@@ -9,7 +9,32 @@ using namespace arap::test;
 
 namespace {
 
-class WriteBackTest : public VoucherFixture {};
+class WriteBackTest : public VoucherFixture {
+protected:
+    // One processing of `code` posted on `side` under the number "CX" + code.
+    void postProcessing(const Session& x, const QString& code, const QString& side, const QString& partner)
+    {
+        clsBillList bills;
+        auto b = std::make_shared<clsBill>();
+        b->iPeriod = 6;
+        b->cVouchType = side == QLatin1String("AR") ? QStringLiteral("48") : QStringLiteral("49");
+        b->cVouchID = QStringLiteral("SK-") + code;
+        b->dVouchDate = b->dRegDate = day(6, 20);
+        b->cDwCode = partner;
+        b->cExch_Name = QStringLiteral("人民币");
+        b->iExchRate = 1;
+        b->cFlag = side;
+        b->iAmount = b->iAmount_f = money("10");
+        b->cProcStyle = code;
+        b->cCancelNo = QStringLiteral("CX") + code;
+        b->cCoVouchType = b->cVouchType;
+        b->cCoVouchID = b->cVouchID;
+        bills.Add(b);
+        Transaction t(*conn);
+        writeBillList(x, bills);
+        t.commit();
+    }
+};
 
 TEST_F(WriteBackTest, MergedInvoiceLinesBothLinkedRevenueNot)
 {
@@ -91,30 +116,9 @@ TEST_F(WriteBackTest, ProcessingsOfBothSidesAndAdvancesAlreadyLinked)
 {
     // "9I" and "9P" processings under one number on both sides.
     const Session x = s();
-    auto post = [&](const QString& code, const QString& side, const QString& partner) {
-        clsBillList bills;
-        auto b = std::make_shared<clsBill>();
-        b->iPeriod = 6;
-        b->cVouchType = side == QLatin1String("AR") ? QStringLiteral("48") : QStringLiteral("49");
-        b->cVouchID = QStringLiteral("SK-") + code;
-        b->dVouchDate = b->dRegDate = day(6, 20);
-        b->cDwCode = partner;
-        b->cExch_Name = QStringLiteral("人民币");
-        b->iExchRate = 1;
-        b->cFlag = side;
-        b->iAmount = b->iAmount_f = money("10");
-        b->cProcStyle = code;
-        b->cCancelNo = QStringLiteral("CX") + code;
-        b->cCoVouchType = b->cVouchType;
-        b->cCoVouchID = b->cVouchID;
-        bills.Add(b);
-        Transaction t(*conn);
-        writeBillList(x, bills);
-        t.commit();
-    };
     for (const char* code : {"9I", "9P"}) {
-        post(QString::fromLatin1(code), QStringLiteral("AR"), QStringLiteral("C001"));
-        post(QString::fromLatin1(code), QStringLiteral("AP"), QStringLiteral("V001"));
+        postProcessing(x, QString::fromLatin1(code), QStringLiteral("AR"), QStringLiteral("C001"));
+        postProcessing(x, QString::fromLatin1(code), QStringLiteral("AP"), QStringLiteral("V001"));
     }
     // Two advance receipts; the second is already linked to a voucher.
     const GeneratedBill advance = closeBill(Side::AR, QStringLiteral("48"), QStringLiteral("C001"), {{1, "30"}});
@@ -167,27 +171,9 @@ TEST_F(WriteBackTest, TheStampByTheVoucherProcessingsIsTheStampByTheWorkTable)
     // the receivable rows; the payable row of "9I" only the stamp reaches.
     const Session x = s();
     for (const char* code : {"9I", "9P"})
-        for (const char* side : {"AR", "AP"}) {
-            clsBillList bills;
-            auto b = std::make_shared<clsBill>();
-            b->iPeriod = 6;
-            b->cVouchType = QLatin1String(side) == QLatin1String("AR") ? QStringLiteral("48") : QStringLiteral("49");
-            b->cVouchID = QStringLiteral("SK-") + QLatin1String(code);
-            b->dVouchDate = b->dRegDate = day(6, 20);
-            b->cDwCode = QLatin1String(side) == QLatin1String("AR") ? QStringLiteral("C001") : QStringLiteral("V001");
-            b->cExch_Name = QStringLiteral("人民币");
-            b->iExchRate = 1;
-            b->cFlag = QLatin1String(side);
-            b->iAmount = b->iAmount_f = money("10");
-            b->cProcStyle = QLatin1String(code);
-            b->cCancelNo = QStringLiteral("CX") + QLatin1String(code);
-            b->cCoVouchType = b->cVouchType;
-            b->cCoVouchID = b->cVouchID;
-            bills.Add(b);
-            Transaction t(*conn);
-            writeBillList(x, bills);
-            t.commit();
-        }
+        for (const char* side : {"AR", "AP"})
+            postProcessing(x, QString::fromLatin1(code), QString::fromLatin1(side),
+                           QLatin1String(side) == QLatin1String("AR") ? QStringLiteral("C001") : QStringLiteral("V001"));
     std::vector<clsFL> entries;
     for (const char* code : {"9I", "9P"}) {
         clsFL e = base(QStringLiteral("48"), QStringLiteral("SK-") + QLatin1String(code), QStringLiteral("CX") + QLatin1String(code));

@@ -62,6 +62,15 @@ public:
     using DocFixture::lockBook;
     using DocFixture::snapshot;
 
+    // The vouchers on the own rows of the invoice numbered `number` (both
+    // rows expected).
+    void expectOwnRowsOn(const QString& number, const QString& voucher)
+    {
+        const RecordSet own = conn->query(QStringLiteral("SELECT cPZID FROM Ap_Detail WHERE cCancelNo = ?"), {"JZ01" + number});
+        ASSERT_EQ(own.recordCount(), 2);
+        for (int r = 0; r < own.recordCount(); ++r) EXPECT_EQ(own.at(r, QStringLiteral("cPZID")).toString(), voucher) << r;
+    }
+
 protected:
     void SetUp() override
     {
@@ -476,9 +485,7 @@ TEST_F(PurBillTest, AVoucherLinkOnTheLinesLinksTheOwnRows)
     QString text;
     ASSERT_TRUE(sign(*bo, key, false, text)) << text;
     const QString number = head(*bo, key)[QStringLiteral("cPBVCode")].toString();
-    const RecordSet rows = conn->query(QStringLiteral("SELECT cPZID FROM Ap_Detail WHERE cCancelNo = ?"), {"JZ01" + number});
-    ASSERT_EQ(rows.recordCount(), 2);
-    for (int r = 0; r < rows.recordCount(); ++r) EXPECT_EQ(rows.at(r, QStringLiteral("cPZID")).toString(), "PZ-0007");
+    expectOwnRowsOn(number, QStringLiteral("PZ-0007"));
     // Vouchered: the audit stays.
     EXPECT_FALSE(sign(*bo, key, true, text));
     EXPECT_EQ(text, QStringLiteral("该单据已经制凭证，不能弃审。"));
@@ -543,10 +550,7 @@ TEST_F(PurBillTest, AuditRightAfterSaveReadsNothingAgainAndSeesWhatASecondSessio
             EXPECT_EQ(snapshot(), before);
             continue;
         }
-        const RecordSet own = conn->query(QStringLiteral("SELECT cPZID FROM Ap_Detail WHERE cCancelNo = ?"),
-                                          {"JZ01" + card.value(QStringLiteral("cPBVCode"))});
-        ASSERT_EQ(own.recordCount(), 2);
-        for (int r = 0; r < own.recordCount(); ++r) EXPECT_EQ(own.at(r, QStringLiteral("cPZID")).toString(), c.voucher) << r;
+        expectOwnRowsOn(card.value(QStringLiteral("cPBVCode")), c.voucher);
         if (QLatin1String(c.name) == QLatin1String("nothing")) fastest = spent;
         else EXPECT_GT(spent, fastest);
     }
@@ -603,10 +607,7 @@ TEST_F(PurBillTest, AuditInTheSaveTransactionSeesWhatRanBetween)
             EXPECT_EQ(snapshot(), before);
             continue;
         }
-        const RecordSet own = conn->query(QStringLiteral("SELECT cPZID FROM Ap_Detail WHERE cCancelNo = ?"),
-                                          {"JZ01" + card.value(QStringLiteral("cPBVCode"))});
-        ASSERT_EQ(own.recordCount(), 2);
-        for (int r = 0; r < own.recordCount(); ++r) EXPECT_EQ(own.at(r, QStringLiteral("cPZID")).toString(), c.voucher) << r;
+        expectOwnRowsOn(card.value(QStringLiteral("cPBVCode")), c.voucher);
         t.commit();
     }
 }
