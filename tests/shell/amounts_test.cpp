@@ -9,7 +9,8 @@ using namespace arap;
 
 namespace {
 
-Money money(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+// A text Money cannot hold throws rather than reading an empty value.
+Money money(const char* text) { return Money::parse(QString::fromLatin1(text)).value(); }
 
 TEST(FormatNum, DoublesRoundHalfAwayFromZero)
 {

@@ -18,7 +18,8 @@ using namespace arap::test;
 
 namespace {
 
-Money money(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+// A text Money cannot hold throws rather than reading an empty value.
+Money money(const char* text) { return Money::parse(QString::fromLatin1(text)).value(); }
 
 // A document of a family as the test stores it, before its audit.
 struct Doc {

@@ -21,7 +21,8 @@ using namespace arap::test;
 
 namespace {
 
-Money money(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+// A text Money cannot hold throws rather than reading an empty value.
+Money money(const char* text) { return Money::parse(QString::fromLatin1(text)).value(); }
 
 class SessionFormsTest : public ::testing::Test {
 protected:
@@ -130,7 +131,7 @@ TEST_F(SessionFormsTest, LocalAmountsOfEachKindOfCurrency)
     const Case cases[] = {
         {"local currency, unrounded", money("100.0055"), QStringLiteral("人民币"), 7.0, 2, money("100.0055")},
         {"no currency is the local one", money("100.0055"), QString(), 7.0, 2, money("100.0055")},
-        {"local currency padded", money("-3.33333"), QStringLiteral(" 人民币 "), 2.0, 0, money("-3.33333")},
+        {"local currency padded", money("-3.3333"), QStringLiteral(" 人民币 "), 2.0, 0, money("-3.3333")},
         {"multiplying currency", money("100.0055"), QStringLiteral("美元"), 7.0, 2, money("700.04")},
         {"multiplying, negative, half away", money("-0.125"), QStringLiteral("美元"), 1.0, 2, money("-0.13")},
         {"dividing currency", money("100"), QStringLiteral("日元"), 8.0, 2, money("12.5")},
