@@ -156,6 +156,12 @@ namespace {
 
 // The processings posted on both sides under one number.
 const char* const kBothSides = "('TP', '9E', '9I', '9J')";
+bool postedOnBothSides(const QString& style)
+{
+    for (const char* both : {"TP", "9E", "9I", "9J"})
+        if (style == QLatin1String(both)) return true;
+    return false;
+}
 
 // Whether a detail-ledger row (columns under prefix) belongs to a
 // processing of the voucher: its side's rows, or both sides' for the
@@ -174,8 +180,7 @@ QString processingRows(const Session& s, const QString& t1, const QString& vouch
     }
     QStringList terms;
     for (const VoucherProcessing& p : *known.processings) {
-        const bool both = p.style == QLatin1String("TP") || p.style == QLatin1String("9E")
-                          || p.style == QLatin1String("9I") || p.style == QLatin1String("9J");
+        const bool both = postedOnBothSides(p.style);
         terms << QStringLiteral("(%1cProcStyle = ? AND %1cCancelNo = ? AND %1cFlag %2)")
                      .arg(prefix, both ? QStringLiteral("IN ('AR', 'AP')") : QStringLiteral("= ?"));
         params.push_back(p.style);
