@@ -30,14 +30,6 @@ Db& OpenDb()
 
 RecordSet OpenRs(const QString& sql, const SqlParams& params) { return OpenDb().query(sql, params); }
 
-QVariant GetXmlAttr(const QDomElement& element, const QString& name, bool numeric)
-{
-    if (element.isNull()) return QVariant();
-    const QString v = element.attribute(name);
-    if (v.isEmpty()) return numeric ? QVariant(0) : QVariant(QString());
-    return v;
-}
-
 QDomDocument GetXmlRow(const QDomDocument& doc, int n)
 {
     if (doc.isNull() || n <= 0) return QDomDocument();

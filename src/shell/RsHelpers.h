@@ -4,6 +4,7 @@
 #include "platform/db/RecordSet.h"
 #include "platform/db/RowsetXml.h"
 #include "platform/db/SqlValue.h"
+#include "platform/text/XmlAttr.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -20,10 +21,6 @@ class GridModel;
 Db& OpenDb();
 // A record set on the session's account connection; values are bound.
 RecordSet OpenRs(const QString& sql, const SqlParams& params = {});
-
-// The attribute's value; when it is missing or empty: 0 with the numeric
-// flag, else the empty text; without an element: an unset (invalid) value.
-QVariant GetXmlAttr(const QDomElement& element, const QString& name, bool numeric = false);
 
 // A new rowset document holding only the n-th (1-based) z:row of doc, placed
 // after an empty rs:data; a null document when there is no such row.

@@ -166,7 +166,10 @@ struct Change {
 };
 
 // Checks that every line exists on the side and stays in range after its
-// change (open - change); the reason on failure.
+// change (open - change); the reason on failure. A change of the local
+// amount alone (an exchange difference, or taking one back) revalues the
+// line: its local open amount may then pass the line's local amount, as a
+// document's does, so only the foreign one is held.
 QString checkLines(const Session& s, const std::map<QString, Change>& changes)
 {
     const QString sql = QStringLiteral("SELECT iAmount, iAmount_f, iRAmount, iRAmount_f FROM %1 WHERE BalancesGUID = ?")
@@ -174,7 +177,8 @@ QString checkLines(const Session& s, const std::map<QString, Change>& changes)
     for (const auto& [guid, c] : changes) {
         const RecordSet r = s.db->query(sql, {guid});
         if (r.isEmpty()) return kContractLineMissing;
-        if (!within(r.at(0, "iRAmount").toMoney() - c.local, r.at(0, "iAmount").toMoney())
+        const bool revalued = c.foreign.isZero() && !c.local.isZero();
+        if ((!revalued && !within(r.at(0, "iRAmount").toMoney() - c.local, r.at(0, "iAmount").toMoney()))
             || !within(r.at(0, "iRAmount_f").toMoney() - c.foreign, r.at(0, "iAmount_f").toMoney()))
             return kBillHxShort;
     }
