@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -265,6 +266,7 @@ int main(int argc, char** argv)
     s.calendar = AccountCalendar::load(*conn, kYear);
     auto info = std::make_shared<SysInfo>();
     info->setOption(QStringLiteral("ExchStyle"), QStringLiteral("2"));
+    info->setSysID(QStringLiteral("AR"));
     s.sysInfo = info;
     double ours = 0, baseline = 0;
     QString written;

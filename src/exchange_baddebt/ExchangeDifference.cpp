@@ -445,24 +445,12 @@ void clsHdsy::post(const QDate& date, HdsySaveResult& result)
     QDomElement contractRoot = contracts.createElement(QStringLiteral("root"));
     contracts.appendChild(contractRoot);
     bool anyContract = false;
-    QString number, partner, type, vid;
-    QString pzlb;
-    bool pzlbRead = false;
-    const auto request = [&] {
-        if (!pzlbRead) {
-            pzlb = GetPzlb(s, kCode);
-            pzlbRead = true;
-        }
-        auto zd = std::make_shared<clsZD>();
-        zd->cPH = QStringLiteral("1");
-        zd->cPzlb = pzlb;
-        zd->cProcSign = GetZDSign(kCode);
-        zd->cProcStyle = kCode;
-        zd->cCancelNo = number;
-        zd->cDwCode = partner;
-        result.requests->Add(zd);
-        result.numbers << number;
-    };
+    // Documents in posting order (partner, type, number); their numbers
+    // are drawn at once when the rows are known.
+    QStringList partners;
+    QString partner, type, vid;
+    QList<int> documentOf;    // each row's document
+    QList<int> contractDocs;  // each contract row's document
     const auto text = [&](int row, const char* column) { return rs.at(row, QLatin1String(column)).toString(); };
     const auto value = [&](int row, const char* column) {
         const Field f = rs.at(row, QLatin1String(column));
@@ -477,13 +465,13 @@ void clsHdsy::post(const QDate& date, HdsySaveResult& result)
         if ((!ap && rType == QLatin1String("49")) || (ap && rType == QLatin1String("48"))) a = -a;
         const QString rPartner = text(row, "cDwCode");
         const QString rVid = text(row, "vid");
-        if (number.isEmpty() || rPartner != partner || rType != type || rVid != vid) {
-            if (!number.isEmpty()) request();
-            number = GetCancelNo(s, kind);
+        if (partners.isEmpty() || rPartner != partner || rType != type || rVid != vid) {
+            partners << rPartner;
             partner = rPartner;
             type = rType;
             vid = rVid;
         }
+        const int doc = int(partners.size()) - 1;
         const qint64 id = rs.at(row, QStringLiteral("ID")).toInt64();
         const bool contract = rType == QLatin1String("60");
 
@@ -521,7 +509,7 @@ void clsHdsy::post(const QDate& date, HdsySaveResult& result)
         const bool debit = rType == QLatin1String("49") || (rType != QLatin1String("48") && !ap);
         (debit ? d->iDAmount : d->iCAmount) = a;
         d->cProcStyle = kCode;
-        d->cCancelNo = number;
+        documentOf << doc;
         d->cFlag = s.sysId();
         d->iFlag = 0;
         rows.Add(d);
@@ -540,7 +528,7 @@ void clsHdsy::post(const QDate& date, HdsySaveResult& result)
             c.setAttribute(QStringLiteral("cbalanceid"), rVid);
             c.setAttribute(QStringLiteral("decrmb"), (-a).toString(2));
             c.setAttribute(QStringLiteral("cprocstyle"), kCode);
-            c.setAttribute(QStringLiteral("ccancelno"), number);
+            contractDocs << doc;
             c.setAttribute(QStringLiteral("decexchangerate"), QStringLiteral("1"));
             contractRoot.appendChild(c);
             anyContract = true;
@@ -567,8 +555,28 @@ void clsHdsy::post(const QDate& date, HdsySaveResult& result)
         }
         changes << change;
     }
-    if (!number.isEmpty()) request();
-    WriteDetails(s, rows);
+    // One number per document, all drawn in one go (numbers are never
+    // given back, so a rollback leaves them used).
+    const QStringList numbers = GetCancelNos(s, kind, int(partners.size()));
+    for (long i = 1; i <= rows.count(); ++i) rows.item(i)->cCancelNo = numbers.at(documentOf.at(int(i - 1)));
+    QDomElement c = contractRoot.firstChildElement(QStringLiteral("row"));
+    for (int i = 0; !c.isNull(); c = c.nextSiblingElement(QStringLiteral("row")), ++i)
+        c.setAttribute(QStringLiteral("ccancelno"), numbers.at(contractDocs.at(i)));
+    if (!numbers.isEmpty()) {
+        const QString pzlb = GetPzlb(s, kCode);
+        for (int i = 0; i < numbers.size(); ++i) {
+            auto zd = std::make_shared<clsZD>();
+            zd->cPH = QStringLiteral("1");
+            zd->cPzlb = pzlb;
+            zd->cProcSign = GetZDSign(kCode);
+            zd->cProcStyle = kCode;
+            zd->cCancelNo = numbers.at(i);
+            zd->cDwCode = partners.at(i);
+            result.requests->Add(zd);
+        }
+        result.numbers = numbers;
+    }
+    WriteDetails(s, rows, true);
     if (!changes.isEmpty()) {
         OpenWriteOptions options;
         options.checkLocal = false;

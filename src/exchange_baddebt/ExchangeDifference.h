@@ -20,6 +20,7 @@
 #include "vouchers/VoucherRecords.h"
 
 #include <QDate>
+#include <QDomDocument>
 #include <QList>
 #include <QString>
 #include <memory>

@@ -41,6 +41,7 @@ protected:
         Session s = session(side);
         auto info = std::make_shared<SysInfo>();
         info->setOption(QStringLiteral("ExchStyle"), QString::number(style));
+        info->setSysID(sideText(side));
         s.sysInfo = info;
         return s;
     }
@@ -542,7 +543,9 @@ TEST_F(ExchangeTest, ContractSettlementsGoToTheContractComponent)
     const HdsySaveResult r = h.Save(calc);
     ASSERT_TRUE(r.posted) << r.refusal;
     ASSERT_EQ(r.numbers.size(), 1);
-    EXPECT_EQ(posted(r.numbers[0]), (QStringList{"60 -10.00/0.00", "60 -5.00/0.00"}));
+    QStringList rows = posted(r.numbers[0]);
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{"60 -10.00/0.00", "60 -5.00/0.00"}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cCancelNo = ? AND BalancesGUID IS NOT NULL", {r.numbers[0]}), 2);
     QStringList moves;
     const RecordSet rs = conn->query("SELECT decrmb, decmoney, cbillclass FROM arap_ContractMove WHERE ccancelno = ? AND "

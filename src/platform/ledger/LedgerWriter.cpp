@@ -488,9 +488,10 @@ bool SaveBillListDetail(const Session& s, const clsBillList& bills, QString& err
     }
 }
 
-bool WriteDetails(const Session& s, const ClsDetailList& rows)
+bool WriteDetails(const Session& s, const ClsDetailList& rows, bool batched)
 {
     RowWriter w(s, "WriteDetails");
+    if (batched) w.batchRows();
     for (long i = 1; i <= rows.count(); ++i) w.write(detailRow(w, *rows.item(i)));
     w.flush();
     return true;

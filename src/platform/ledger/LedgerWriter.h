@@ -44,8 +44,10 @@ void writeBillList(const Session& s, const clsBillList& bills);
 bool SaveBillListDetail(const Session& s, const clsBillList& bills, QString& errText);
 
 // Writes every record as it is, one row each, all-zero records included;
-// ino_id is the record's. Returns true; a failure raises.
-bool WriteDetails(const Session& s, const ClsDetailList& rows);
+// ino_id is the record's. Batched: the rows go in multi-row INSERTs (one
+// pass of the write hook per statement) instead of one statement each.
+// Returns true; a failure raises.
+bool WriteDetails(const Session& s, const ClsDetailList& rows, bool batched = false);
 
 // The rest of a receipt or payment line that a write-off splits off as a
 // new advance line of the same bill.
