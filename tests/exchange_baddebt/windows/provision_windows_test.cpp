@@ -16,6 +16,7 @@
 #include "support/ScriptedModal.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -38,6 +39,7 @@ protected:
     void SetUp() override
     {
         LoginFixture::SetUp();
+        loginAs(QStringLiteral("jt"), QStringLiteral("刘洋"), {QStringLiteral("AR1020601"), QStringLiteral("AR050601"), QStringLiteral("AR0402")});
         m_modals = std::make_shared<ScriptedModal>();
         g.modalRunner = m_modals;
         g.gWindows = std::make_shared<WindowRegistry>();
@@ -90,13 +92,15 @@ protected:
                                                      {QStringLiteral("iRate"), rate}});
     }
 
+    // A closed modeless window goes at the next turn of the event loop.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     frmBpre* bpre() { return qobject_cast<frmBpre*>(FindForm(QStringLiteral("frmBpre"))); }
     // The command, which opens the percentage window.
     frmBpre& openBpre()
     {
         OpenBadDebtProvision();
         frmBpre* w = bpre();
-        EXPECT_NE(w, nullptr);
+        EXPECT_NE(w, nullptr) << sink().prompts().join(u';').toStdString();
         return *w;
     }
     QStringList row(const frmBpre& w)
@@ -190,6 +194,7 @@ TEST_F(ProvisionWindowsTest, ThePercentageRowByMethodRateAndReserve)
             EXPECT_EQ(para().field(1).toMoney(), m(c.cells.at(c.method == 1 ? 4 : 2).toLatin1().replace(",", "").constData()));
         }
         EXPECT_EQ(para().field(2).toMoney(), m(c.remainAfter));
+        settle();
         EXPECT_FALSE(alive);
         EXPECT_FALSE(claimHeld());
         sink().clear();
@@ -270,6 +275,7 @@ TEST_F(ProvisionWindowsTest, ABookingRefusedByTheRowKeepsTheWindowAndOffersNoVou
         EXPECT_EQ(sink().shown().back().flags, mb::Exclamation);
         EXPECT_TRUE(alive);
         w.close();
+        settle();
         sink().clear();
     }
 }
@@ -284,6 +290,7 @@ TEST_F(ProvisionWindowsTest, TheVoucherIsOfferedAndTheNextRunIsRefusedUntilUndon
     sink().expect(QStringLiteral("是否立即制单"), mb::IdYes, [&] { heldWhileAsked = claimHeld(); });
     w.Toolbar1_ButtonClick(QStringLiteral("jz"));
     EXPECT_TRUE(heldWhileAsked);
+    settle();
     EXPECT_FALSE(alive);
     EXPECT_EQ(sink().shown().front().flags, mb::Question | mb::YesNo);
     // The voucher request reached voucher making (no editor in tests).
