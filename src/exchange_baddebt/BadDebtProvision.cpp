@@ -14,32 +14,39 @@ Q_LOGGING_CATEGORY(lcProvision, "arap.baddebt.provision")
 
 namespace {
 
+// The due date as a day number the database compares without making a
+// text of it per row: SQLite's Julian day, PostgreSQL's date.
+QString dayOf(const Session& s, const QString& expr)
+{
+    return s.db->dialect().isSqlite() ? QStringLiteral("julianday(%1)").arg(expr) : QStringLiteral("CAST(%1 AS date)").arg(expr);
+}
+
 // The side's receivable rows with their due date and net amount.
 QString dueRows(const Session& s)
 {
-    const QString due = s.db->dialect().addDays(QStringLiteral("d.dRegDate"), QStringLiteral("COALESCE(p.iPayCreDays, 0)"));
-    return QStringLiteral("SELECT %1 AS dDue, COALESCE(d.iDAmount, 0) - COALESCE(d.iCAmount, 0) AS iNet "
+    return QStringLiteral("SELECT %1 + COALESCE(p.iPayCreDays, 0) AS dDue, COALESCE(d.iDAmount, 0) - COALESCE(d.iCAmount, 0) AS iNet "
                           "FROM Ap_Detail d LEFT JOIN PayCondition p ON d.cPayCode = p.cPayCode "
                           "WHERE d.cFlag = ? AND d.iFlag < 3")
-        .arg(due);
+        .arg(dayOf(s, s.db->dialect().isSqlite() ? QStringLiteral("d.dRegDate") : QStringLiteral("NULLIF(d.dRegDate, '')")));
 }
 
 // The due-date condition of a range of days before the login date, its
-// dates bound; empty when the range takes every row.
+// dates bound. The upper end is the day after, so a registration time
+// within the last day still counts.
 QString rangeTerm(const Session& s, int from, int to, SqlParams& params)
 {
+    const QString day = dayOf(s, QStringLiteral("?"));
     const auto back = [&](int days) { return dateText(s.loginDate.addDays(-days)); };
-    if (from == 0) {
+    QStringList terms;
+    if (from == 0 || to != 0) {
         params.emplace_back(back(to));
-        return QStringLiteral("dDue >= ?");
+        terms << QStringLiteral("dDue >= ") + day;
     }
-    if (to == 0) {
-        params.emplace_back(back(from));
-        return QStringLiteral("dDue <= ?");
+    if (from != 0) {
+        params.emplace_back(back(from - 1));
+        terms << QStringLiteral("dDue < ") + day;
     }
-    params.emplace_back(back(to));
-    params.emplace_back(back(from));
-    return QStringLiteral("dDue >= ? AND dDue <= ?");
+    return terms.join(QStringLiteral(" AND "));
 }
 
 }  // namespace
