@@ -10,6 +10,7 @@
 #include "shell/windows/Forms.h"
 #include "shell/windows/SuperGrid.h"
 #include "shell/windows/WindowRegistry.h"
+#include "shell/windows/frmMain.h"
 #include "shell/windows/tavoMod.h"
 #include "support/LoginFixture.h"
 #include "support/ModalScript.h"
@@ -21,8 +22,11 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 namespace arap::test {
 namespace {
@@ -415,6 +419,8 @@ TEST_F(ProvisionWindowsTest, AgingRefusals)
     // Intervals gone after the command looked: the window says so and
     // only help and 退出 act.
     method(3, QVariant(), "0");
+    frmMain main;
+    g.gMainForm = &main;
     runAge([&](frmAge2& w) {
         db().exec(QStringLiteral("DELETE FROM Ar_BadAge"));
         w.Start(TaskClaim::adopt(QStringLiteral("AR050601")));
@@ -423,8 +429,17 @@ TEST_F(ProvisionWindowsTest, AgingRefusals)
         EXPECT_TRUE(w.button(QStringLiteral("quit"))->isEnabled());
         w.Toolbar1_ButtonClick(QStringLiteral("jz"));
         EXPECT_EQ(sink().prompts().size(), 1);
+        // The right button on the tool bar opens the main window's tool-bar
+        // menu, its text option ticked while the buttons show captions.
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), QPointF(4, 4), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(w.Toolbar1, &press);
+        EXPECT_TRUE(main.MnuTB->isVisible());
+        EXPECT_TRUE(main.MnuTB->actions().last()->isChecked());
+        main.MnuTB->hide();
         w.Toolbar1_ButtonClick(QStringLiteral("quit"));
     });
+    g.gMainForm = nullptr;
     EXPECT_TRUE(para().field(0).toString().isEmpty());
 }
 
