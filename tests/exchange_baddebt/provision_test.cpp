@@ -148,6 +148,19 @@ TEST_F(ProvisionTest, BalancesByAgeAroundTheLoginDate)
 
     db().exec(QStringLiteral("DELETE FROM Ar_BadAge"));
     EXPECT_TRUE(LoadAgeIntervals(s).empty());
+
+    // A registration time on an interval's last day keeps the row in it.
+    db().exec(QStringLiteral("DELETE FROM Ap_Detail"));
+    interval("01", 30, "0-30", 1);
+    interval("02", 60, "31-60", 5);
+    interval("03", 0, "61以上", 20);
+    for (const auto& [back, amount] : {std::pair{31, "7"}, {61, "5"}})
+        db().insertRow(QStringLiteral("Ap_Detail"), {{QStringLiteral("cFlag"), QStringLiteral("AR")},
+                                                     {QStringLiteral("iPeriod"), 2},
+                                                     {QStringLiteral("dRegDate"), dateText(login.addDays(-back)) + " 18:30:00"},
+                                                     {QStringLiteral("iDAmount"), m(amount)},
+                                                     {QStringLiteral("iFlag"), 0}});
+    EXPECT_EQ(balances(LoadAgeIntervals(s)), (std::vector<Money>{Money(), m("7"), m("5")}));
 }
 
 TEST_F(ProvisionTest, ProvisionIsRoundedToTheCent)
