@@ -1,6 +1,7 @@
 #include "arap-desk/ModuleWindows.h"
 
 #include "documents/windows/frmVouchLr.h"
+#include "exchange_baddebt/windows/frmBpre.h"
 #include "notes/windows/frmPJadd.h"
 #include "posting/windows/frmCancel.h"
 #include "settings/windows/frmAccParaSet.h"
@@ -34,6 +35,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterPostingWindows(registry);
     RegisterVoucherWindows(registry);
     RegisterNoteWindows(registry);
+    RegisterProvisionWindows(registry);
 }
 
 }  // namespace arap
