@@ -2,6 +2,8 @@
 
 #include "documents/windows/frmVouchLr.h"
 #include "notes/windows/frmPJadd.h"
+#include "opening/windows/frmEnd.h"
+#include "opening/windows/frmQXJZ.h"
 #include "posting/windows/frmCancel.h"
 #include "settings/windows/frmAccParaSet.h"
 #include "settings/windows/frmArchive.h"
@@ -34,6 +36,8 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterPostingWindows(registry);
     RegisterVoucherWindows(registry);
     RegisterNoteWindows(registry);
+    RegisterMonthEndWindows(registry);
+    RegisterCancelClosingWindow(registry);
 }
 
 }  // namespace arap
