@@ -277,20 +277,32 @@ bool CheckNeedZdDone(const Session& s, int m)
 {
     const QStringList codes = optionGovernedCodes(s);
     if (codes.isEmpty()) return true;
-    SqlParams p;
-    for (const QString& c : codes) p.emplace_back(c);
-    p.emplace_back(m);
-    p.emplace_back(s.sysId());
-    RecordSet rs = s.db->query(QStringLiteral("SELECT DISTINCT cProcStyle, cCancelNo FROM Ap_Detail WHERE cProcStyle IN (%1) "
-                                              "AND iPeriod <= ? AND cFlag = ? AND COALESCE(cPZID, '') = '' "
-                                              "ORDER BY cProcStyle, cCancelNo")
-                                   .arg(placeholders(codes.size())),
-                               p);
-    for (; !rs.eof(); rs.moveNext()) {
-        if (IsPZNeeded(s, rs[QStringLiteral("cProcStyle")].toString(), rs[QStringLiteral("cCancelNo")].toString()))
-            return false;
+    // Page by page in (code, number) order: the first processing that
+    // still needs a voucher ends the test, usually on the first page.
+    constexpr int kPage = 64;
+    const QString sql = QStringLiteral("SELECT DISTINCT cProcStyle, cCancelNo FROM Ap_Detail WHERE cProcStyle IN (%1) "
+                                       "AND iPeriod <= ? AND cFlag = ? AND COALESCE(cPZID, '') = '' "
+                                       "AND (cProcStyle > ? OR (cProcStyle = ? AND cCancelNo > ?)) "
+                                       "ORDER BY cProcStyle, cCancelNo LIMIT %2")
+                            .arg(placeholders(codes.size()))
+                            .arg(kPage);
+    QString lastCode, lastNumber;
+    for (;;) {
+        SqlParams p;
+        for (const QString& c : codes) p.emplace_back(c);
+        p.emplace_back(m);
+        p.emplace_back(s.sysId());
+        p.emplace_back(lastCode);
+        p.emplace_back(lastCode);
+        p.emplace_back(lastNumber);
+        RecordSet rs = s.db->query(sql, p);
+        for (; !rs.eof(); rs.moveNext()) {
+            lastCode = rs[QStringLiteral("cProcStyle")].toString();
+            lastNumber = rs[QStringLiteral("cCancelNo")].toString();
+            if (IsPZNeeded(s, lastCode, lastNumber)) return false;
+        }
+        if (rs.recordCount() < kPage) return true;
     }
-    return true;
 }
 
 bool ClosingRuleHolds(const MonthEndChecklist& c, bool allZdMonthEnd, int regDateRefer)
