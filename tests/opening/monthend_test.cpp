@@ -192,6 +192,20 @@ TEST_F(MonthEndTest, ChecklistAnswersAndClosingRule)
     }
 }
 
+// Many write-offs that need no voucher come before the one that does.
+TEST_F(MonthEndTest, OptionGovernedProcessingsAreReadToTheFirstThatNeedsAVoucher)
+{
+    options(0, true, true);
+    document("D1", day(3, 1), true, "1122");
+    document("D2", day(3, 2), true, "1123");
+    for (int i = 0; i < 150; ++i) detail("9P", QStringLiteral("HX%1").arg(i, 3, 10, QLatin1Char('0')), 3, {}, "R0", "D1");
+    EXPECT_TRUE(CheckNeedZdDone(CurrentSession(), 3));
+    detail("9P", "HX999", 3, {}, "R0", "D1");
+    detail("9P", "HX999", 3, {}, "R0", "D2");
+    EXPECT_FALSE(CheckNeedZdDone(CurrentSession(), 3));
+    EXPECT_TRUE(CheckNeedZdDone(CurrentSession(), 2));
+}
+
 TEST_F(MonthEndTest, PayablesSideTestsItsOwnRows)
 {
     login("AP");
