@@ -162,12 +162,19 @@ bool checklist(Db& db, int m)
                                   "AND cProcStyle NOT IN ('9P', '9K', '9N', '9J')"), {m})) {
         const RecordSet pick = db.query(QStringLiteral("SELECT DISTINCT cProcStyle, cCancelNo FROM Ap_Detail WHERE cProcStyle IN (?, ?, ?) "
                                                         "AND iPeriod <= ? AND cFlag = 'AR' AND COALESCE(cPZID, '') = '' "
-                                                        "ORDER BY cProcStyle, cCancelNo LIMIT 1"),
-                                         {QStringLiteral("9P"), QStringLiteral("9K"), QStringLiteral("9N"), m});
-        if (!pick.isEmpty())
-            db.query(QStringLiteral("SELECT d.cCoVouchType, v.cCode FROM Ap_Detail d LEFT JOIN Ap_Vouch v ON v.cVouchType = d.cCoVouchType "
-                                    "AND v.cVouchID = d.cCoVouchID WHERE d.cProcStyle = ? AND d.cCancelNo = ? AND d.cFlag = 'AR'"),
-                     {pick.at(0, 0).toString(), pick.at(0, 1).toString()});
+                                                        "AND (cProcStyle > ? OR (cProcStyle = ? AND cCancelNo > ?)) "
+                                                        "ORDER BY cProcStyle, cCancelNo LIMIT 64"),
+                                         {QStringLiteral("9P"), QStringLiteral("9K"), QStringLiteral("9N"), m, QString(), QString(),
+                                          QString()});
+        // Its rows and the account of each row's document, as the voucher need is judged.
+        if (!pick.isEmpty()) {
+            const RecordSet rows = db.query(QStringLiteral("SELECT cCoVouchType, cCoVouchID FROM Ap_Detail WHERE cProcStyle = ? "
+                                                           "AND cCancelNo = ? AND cFlag = 'AR' ORDER BY Auto_ID"),
+                                            {pick.at(0, 0).toString(), pick.at(0, 1).toString()});
+            for (int r = 0; r < rows.recordCount(); ++r)
+                db.scalar(QStringLiteral("SELECT cCode FROM Ap_Vouch WHERE cVouchType = ? AND cVouchID = ? LIMIT 1"),
+                          {rows.at(r, 0).toString(), rows.at(r, 1).toString()});
+        }
     }
     found(db, QStringLiteral("SELECT 1 FROM Ar_BadPara WHERE COALESCE(dJtDate, '') <> '' AND dJtDate <= ? AND COALESCE(cPZID, '') = ''"),
           {last});
