@@ -3,6 +3,8 @@
 #include "documents/windows/frmVouchLr.h"
 #include "exchange_baddebt/windows/frmBpre.h"
 #include "notes/windows/frmPJadd.h"
+#include "opening/windows/frmEnd.h"
+#include "opening/windows/frmQXJZ.h"
 #include "posting/windows/frmCancel.h"
 #include "settings/windows/frmAccParaSet.h"
 #include "settings/windows/frmArchive.h"
@@ -36,6 +38,8 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterVoucherWindows(registry);
     RegisterNoteWindows(registry);
     RegisterProvisionWindows(registry);
+    RegisterMonthEndWindows(registry);
+    RegisterCancelClosingWindow(registry);
 }
 
 }  // namespace arap

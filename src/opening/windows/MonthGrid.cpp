@@ -1,0 +1,70 @@
+#include "opening/windows/MonthGrid.h"
+
+#include <QHeaderView>
+
+namespace arap {
+
+MonthGrid::MonthGrid(QWidget* parent) : QTableWidget(12, 2, parent)
+{
+    setHorizontalHeaderLabels({QStringLiteral("月    份"), QStringLiteral("结账标志")});
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    verticalHeader()->hide();
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    for (int r = 0; r < 12; ++r)
+        for (int c = 0; c < 2; ++c) {
+            auto* item = new QTableWidgetItem;
+            item->setTextAlignment(Qt::AlignCenter);
+            setItem(r, c, item);
+        }
+    connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { emit monthDoubleClicked(row + 1); });
+}
+
+QString MonthGrid::monthName(int month)
+{
+    static const char* const names[] = {"一月", "二月", "三月", "四月", "五月", "六月",
+                                        "七月", "八月", "九月", "十月", "十一月", "十二月"};
+    return month >= 1 && month <= 12 ? QString::fromUtf8(names[month - 1]) : QString();
+}
+
+void MonthGrid::load(int firstPeriod, int lastClosed)
+{
+    for (int m = 1; m <= 12; ++m) {
+        setText(m, 0, monthName(m));
+        QTableWidgetItem* state = item(m - 1, 1);
+        state->setForeground(palette().text());
+        if (m < firstPeriod) {
+            state->setText(kMonthNotStarted);
+        } else if (m <= lastClosed) {
+            state->setText(kMonthClosed);
+            state->setForeground(QColor(255, 0, 0));
+        } else {
+            state->setText(QString());
+        }
+    }
+    const int firstOpen = qMax(lastClosed + 1, firstPeriod);
+    if (firstOpen <= 12) scrollToItem(item(firstOpen - 1, 0), QAbstractItemView::PositionAtTop);
+}
+
+QString MonthGrid::text(int row, int col) const
+{
+    if (row == 0) {
+        const QTableWidgetItem* h = horizontalHeaderItem(col);
+        return h ? h->text() : QString();
+    }
+    const QTableWidgetItem* cell = item(row - 1, col);
+    return cell ? cell->text() : QString();
+}
+
+void MonthGrid::setText(int row, int col, const QString& text)
+{
+    if (QTableWidgetItem* cell = row >= 1 ? item(row - 1, col) : nullptr) cell->setText(text);
+}
+
+int MonthGrid::topRow() const { return rowAt(0) + 1; }
+
+}  // namespace arap
