@@ -157,7 +157,7 @@ frmPjFind::frmPjFind(QWidget* parent) : QDialog(parent)
         }
         return dash;
     };
-    const auto caption = [](QWidget* parent, const QString& text) { return new QLabel(text, parent); };
+    const auto caption = [](QWidget* owner, const QString& text) { return new QLabel(text, owner); };
     auto* gn = new QGridLayout(notes);
     gn->setColumnStretch(1, 1);
     gn->setColumnStretch(4, 1);

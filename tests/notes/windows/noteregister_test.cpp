@@ -286,8 +286,8 @@ TEST_F(NoteWindowTest, DialogFieldChecks)
         const char* message;  // null: none
     };
     const Case cases[] = {
-        {d.Edit1, "C001", nullptr, nullptr},
         {d.Edit1, "ZZZ9", "ZZZ9", "单位非法"},
+        {d.Edit1, "C001", nullptr, nullptr},
         {d.Edit2, "nobody", "nobody", "背书单位非法"},
         {d.Edit20, "9999", "9999", "部门非法"},
         {d.Edit21, "nobody", "nobody", "业务员非法"},
