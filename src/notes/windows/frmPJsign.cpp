@@ -345,6 +345,12 @@ void frmPJsign::FillNoteGrid(const QString& status, const NoteStatement& stateme
             rs = feed.window(offset, kFeedWindow);
         }
         SuperGrid1->setUpdatesEnabled(true);
+        // The captions' widths are where the columns start; the rows widen them.
+        for (int c = 0; c < NoteCol::Count; ++c)
+            if (!SuperGrid1->isColumnHidden(c)) {
+                SuperGrid1->resizeColumnToContents(c);
+                if (SuperGrid1->columnWidth(c) < sheet.colWidth(c) / 15) SuperGrid1->setColumnWidth(c, sheet.colWidth(c) / 15);
+            }
         // The row rule runs for the current row whichever it is.
         Label3->setText(QStringLiteral("-1"));
         g.setCurrentRow(keep >= 1 && keep <= g.dataRows() ? keep : 1);
