@@ -1,10 +1,9 @@
 // The note register's rows over N notes of the receivables side, a third
 // without processing, a third settled once, a third with interest and a
-// settlement (2N rows at the default size): the query's statement of
-// blank conditions read as the register reads it, a window of 5000 rows
-// at a time, against one plain statement over the note tables with the
-// same names, read whole, on the same connection. Each side runs three
-// times, taking turns.
+// settlement (4N/3 rows): the query's statement of blank conditions read
+// as the register reads it (kNoteFeedWindow rows a statement), against one
+// plain statement over the note tables with the same names, read whole, on
+// the same connection. Each side runs three times, taking turns.
 //
 //   bench_notelist [--size N] [--db URL]     (default 100000, a SQLite file)
 #include "support/BenchArgs.h"
@@ -32,7 +31,6 @@ namespace {
 
 constexpr int kYear = 2024;
 constexpr int kRounds = 3;
-constexpr int kWindow = 5000;
 
 // The rows the register lists: one per processing, one for a note without.
 qint64 seed(Db& db, int size)
@@ -77,9 +75,9 @@ Timing ours(const std::shared_ptr<Db>& conn, qint64 expected)
     const RowFeed feed = a.statement.feed(*conn);
     qint64 read = 0;
     for (;;) {
-        const RecordSet rs = feed.window(read, kWindow);
+        const RecordSet rs = feed.window(read, kNoteFeedWindow);
         read += rs.recordCount();
-        if (rs.recordCount() < kWindow) break;
+        if (rs.recordCount() < kNoteFeedWindow) break;
     }
     if (read != expected) die(QStringLiteral("%1 rows listed, %2 expected").arg(read).arg(expected));
     return {watch.wall(), watch.cpu(), countsOf(*conn) - before};

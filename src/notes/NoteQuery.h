@@ -50,6 +50,10 @@ struct NoteQueryCondition {
 // The fields a refusal puts the focus into.
 enum class NoteQueryField { None, Department, NumberFrom, SignFrom, ExpireFrom, ReceivedTo, ProcessedTo, FeeFrom, AlertDays };
 
+// The rows the register reads at a time: a whole result in one statement
+// as a rule, bounded for the largest.
+inline constexpr int kNoteFeedWindow = 50000;
+
 // The rows of a query: what the register keeps to run it again.
 struct NoteStatement {
     QString select;  // "SELECT * FROM view WHERE …"

@@ -44,8 +44,7 @@ namespace {
 
 constexpr qint64 kHelpAr = 34004001;
 constexpr qint64 kHelpAp = 35004001;
-// Rows read from the database at a time, and the rows between repaints.
-constexpr int kFeedWindow = 5000;
+// The rows between repaints.
 constexpr int kRepaintEvery = 100;
 
 const QString kNotProvided = QStringLiteral("此功能暂未提供。");
@@ -305,7 +304,7 @@ void frmPJsign::FillNoteGrid(const QString& status, const NoteStatement& stateme
     try {
         const Session s = CurrentSession();
         const RowFeed feed = statement.feed(*s.db);
-        RecordSet rs = feed.window(0, kFeedWindow);
+        RecordSet rs = feed.window(0, kNoteFeedWindow);
         if (rs.isEmpty()) {
             g.clearRows();
             g.setTotals(0, Money(), Money());
@@ -340,9 +339,9 @@ void frmPJsign::FillNoteGrid(const QString& status, const NoteStatement& stateme
                     SuperGrid1->setUpdatesEnabled(false);
                 }
             }
-            if (rs.recordCount() < kFeedWindow) break;
+            if (rs.recordCount() < kNoteFeedWindow) break;
             offset += rs.recordCount();
-            rs = feed.window(offset, kFeedWindow);
+            rs = feed.window(offset, kNoteFeedWindow);
         }
         SuperGrid1->setUpdatesEnabled(true);
         // The captions' widths are where the columns start; the rows widen them.
