@@ -456,10 +456,10 @@ void frmPJsign::ButtonClick(const QString& key)
         ShowModal(&dialog);
     } else if (k == QLatin1String("refresh")) {
         if (!StrFind.isEmpty()) FillNoteGrid(cTypePj, StrFind, true);
-    } else if (k == QLatin1String("tx")) runOperation(k, QStringLiteral("贴现"));
-    else if (k == QLatin1String("zc")) runOperation(k, QStringLiteral("转出"));
-    else if (k == QLatin1String("js")) runOperation(k, QStringLiteral("结算"));
-    else if (k == QLatin1String("jx")) runOperation(k, QStringLiteral("计息"));
+    } else if (k == QLatin1String("tx")) runOperation(QStringLiteral("贴现"));
+    else if (k == QLatin1String("zc")) runOperation(QStringLiteral("转出"));
+    else if (k == QLatin1String("js")) runOperation(QStringLiteral("结算"));
+    else if (k == QLatin1String("jx")) runOperation(QStringLiteral("计息"));
     else if (k == QLatin1String("bs")) endorseOrReturn();
     else if (k == QLatin1String("help")) ShowHelp(this, property("HelpContextID").toLongLong());
     else if (k == QLatin1String("exit")) close();
@@ -499,9 +499,8 @@ bool frmPJsign::CheckNoteRights(QString& reason)
     return a.allowed;
 }
 
-void frmPJsign::runOperation(const QString& key, const QString& word)
+void frmPJsign::runOperation(const QString& word)
 {
-    Q_UNUSED(key);
     if (m_register->currentRow() > 0) {
         QString reason;
         if (!CheckNoteRights(reason)) {

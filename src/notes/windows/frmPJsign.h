@@ -92,7 +92,7 @@ private:
     void sortByColumn(int col);
     void printRows(int mode);
     void showTotals();
-    void runOperation(const QString& key, const QString& word);
+    void runOperation(const QString& word);
     void endorseOrReturn();
     void addNote();
     void changeNote();
