@@ -1,5 +1,6 @@
 #include "notes/windows/frmPJadd.h"
 
+#include "notes/windows/frmPJsign.h"
 #include "platform/db/Db.h"
 #include "platform/db/Money.h"
 #include "platform/suite/PubSvc.h"
@@ -97,6 +98,7 @@ void ShowNoteCard(const QString& sysId, const QString& type, const QString& numb
 
 void RegisterNoteWindows(WindowRegistry& registry)
 {
+    RegisterNoteRegisterWindows(registry);
     registry.add(QStringLiteral("frmPJadd"), [](const WindowRequest& r) {
         ReleaseWindowClaim(r.claim);
         ShowNoteCard(r.members.value(QStringLiteral("cFlag")).toString(), r.members.value(QStringLiteral("cVouchType")).toString(),

@@ -42,8 +42,8 @@ public:
 // there is no such note.
 void ShowNoteCard(const QString& sysId, const QString& type, const QString& number);
 
-// Registers "frmPJadd" as voucher making opens it: members cVouchType,
-// cVouchID and cFlag (the side).
+// Registers the query dialog "frmPjFind", and "frmPJadd" as voucher making
+// opens it: members cVouchType, cVouchID and cFlag (the side).
 void RegisterNoteWindows(WindowRegistry& registry);
 
 }  // namespace arap
