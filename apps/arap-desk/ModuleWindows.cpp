@@ -13,6 +13,7 @@
 #include "settlements/windows/frmVouchTJ.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WindowRegistry.h"
+#include "transfers/windows/frmBZ.h"
 #include "verification/windows/frmExport.h"
 #include "vouchers/windows/FrmZDKJ.h"
 
@@ -34,6 +35,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterPostingWindows(registry);
     RegisterVoucherWindows(registry);
     RegisterNoteWindows(registry);
+    RegisterTransferWindows(registry);
 }
 
 }  // namespace arap
