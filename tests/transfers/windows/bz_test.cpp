@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+
 namespace arap::test {
 namespace {
 
@@ -126,11 +128,17 @@ protected:
         w.edtDw1->setText(who);
         w.FindClick();
     }
-    static int rowOf(const frmBZ& w, const QString& number)
+    // The list row of a document (numbers are drawn per type: the type
+    // tells a receipt from an other document of the same number).
+    static int rowOf(const frmBZ& w, const QString& number, const QString& type = QString())
     {
         const VouchListModel& m = w.Grid().model();
-        for (int r = 1; r < m.Rows(); ++r)
-            if (m.text(r, QStringLiteral("cVouchID")) == number) return r;
+        for (int r = 1; r < m.Rows(); ++r) {
+            const size_t i = size_t(r - 1);
+            if (m.text(r, QStringLiteral("cVouchID")) == number && i < w.sheet().rows.size() &&
+                (type.isEmpty() ? !w.sheet().rows[i].typeCode.startsWith(u'4') : w.sheet().rows[i].typeCode == type))
+                return r;
+        }
         return 0;
     }
     static QString shown(const frmBZ& w, int row, const QString& field) { return w.Grid().model().displayText(row, field); }
@@ -168,7 +176,7 @@ TEST_P(BzWindowTest, OpeningNothingListedAndTheListingsRefusals)
     w.FindClick();
     w.edtDate->setText("2025/12/31");
     list(w, source());
-    w.edtDate->setText("2025/06/30");
+    w.edtDate->setText("2025/03/15");
     for (QCheckBox* c : w.ChkType) c->setChecked(false);
     list(w, source());
     w.ChkType[0]->setChecked(true);
@@ -195,7 +203,7 @@ TEST_P(BzWindowTest, RedRowsAndCounterTypeAdvances)
     list(w, source());
     const VouchListModel& m = w.Grid().model();
     const int r = rowOf(w, red);
-    const int c = rowOf(w, counter);
+    const int c = rowOf(w, counter, ap() ? "48" : "49");
     ASSERT_TRUE(r && c && rowOf(w, blue));
     EXPECT_EQ(shown(w, r, "iRAmount_f"), "-40.00");
     EXPECT_EQ(shown(w, r, "cDir"), ap() ? "贷" : "借");
@@ -301,9 +309,18 @@ TEST_P(BzWindowTest, MovePostedThenUndone)
     EXPECT_EQ(w.Grid().model().Rows(), 1);
     EXPECT_TRUE(lockedByUs(source()));
     const QString number = db().scalar("SELECT MAX(cCancelNo) FROM Ap_Detail WHERE cProcStyle = 'BZ'").toString();
-    list(w, target());
-    EXPECT_TRUE(rowOf(w, whole) && rowOf(w, part));
-    EXPECT_EQ(shown(w, rowOf(w, part), "iRAmount_f"), "50.00");
+    // The target's ledger holds what was moved, the source the rest.
+    const auto held = [&](const QString& who, const QString& number) {
+        return Money::fromVariant(db().scalar("SELECT SUM(iDAmount_f) - SUM(iCAmount_f) FROM Ap_Detail WHERE cFlag = ? "
+                                              "AND cDwCode = ? AND cCoVouchID = ?",
+                                              {sideText(side()), who, number}))
+            .toString(2);
+    };
+    const QString sign = ap() ? "-" : "";
+    EXPECT_EQ(held(target(), whole), sign + "300.00");
+    EXPECT_EQ(held(target(), part), sign + "50.00");
+    EXPECT_EQ(held(source(), part), sign + "150.00");
+    EXPECT_EQ(held(source(), whole), "0.00");
 
     // The ledger no longer holds what the list shows: nothing posted.
     list(w, source());
@@ -327,7 +344,7 @@ TEST_P(BzWindowTest, MovePostedThenUndone)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSides, BzWindowTest, ::testing::Values(Side::AR, Side::AP),
-                         [](const auto& info) { return sideText(info.param).toStdString(); });
+                         [](const auto& p) { return sideText(p.param).toStdString(); });
 
 }  // namespace
 }  // namespace arap::test
