@@ -154,6 +154,7 @@ frmBZ::frmBZ(QWidget* parent) : QDialog(parent), m_lock(sideNow())
     for (QLineEdit* box : {edtDw1, edtDw2, edtDept, edtPsn, edtRate, edtDate, txtContractID1}) box->installEventFilter(this);
     cmdBz->installEventFilter(this);
     layOutGrid();
+    resize(980, 600);
 }
 
 frmBZ::~frmBZ() = default;
@@ -243,8 +244,11 @@ void frmBZ::fillGrid()
     m.setAppendMode(false);
     m.bind(RecordSet(kFields, data));
     for (int row = 1; row < m.Rows(); ++row) m.setCellLocked(row, kMove, !m_sheet.isDocument(row - 1));
-    // The list's own totals row is not shown: the two direction totals are rows.
-    SuperGrid1->view()->setRowHidden(m.rowCount() - 1, true);
+    // The list's own totals row is not shown: the two direction totals are
+    // rows. The view keeps hidden rows by position, so show the rest again.
+    QTableView* view = SuperGrid1->view();
+    for (int i = 0; i < m.rowCount() - 1; ++i) view->setRowHidden(i, false);
+    view->setRowHidden(m.rowCount() - 1, true);
 }
 
 void frmBZ::emptyGrid()

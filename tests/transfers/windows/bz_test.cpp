@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -212,6 +213,9 @@ TEST_P(BzWindowTest, RedRowsAndCounterTypeAdvances)
     EXPECT_EQ(shown(w, c, "iRAmount_f"), "-25.00");
     EXPECT_EQ(shown(w, c, "cDir"), ap() ? "借" : "贷");
     EXPECT_TRUE(w.cmdAll->isEnabled());
+    // Every document and both total rows are shown; the list's own totals row is not.
+    for (int row = 0; row < m.rowCount(); ++row)
+        EXPECT_EQ(w.Grid().view()->isRowHidden(row), row == m.rowCount() - 1) << row;
 
     EXPECT_FALSE(w.Grid().model().editCell(r, kMove, "10"));
     EXPECT_EQ(sink().prompts(), QStringList{"并账金额非法！"});
