@@ -1,5 +1,6 @@
 #include "transfers/BzSheet.h"
 
+#include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/session/Session.h"
 #include "platform/text/AmountText.h"
@@ -218,6 +219,12 @@ BzMoveResult BzSheet::move(const Session& s, const BzMoveArgs& args) const
     }
     if (args.source.trimmed() == args.target.trimmed()) {
         out.answer = BzAnswer::refuse(QStringLiteral("转出户与转入户不能相同"), QStringLiteral("edtDw2"));
+        return out;
+    }
+    const QString partners = s.isAp() ? QStringLiteral("SELECT COUNT(*) FROM Vendor WHERE cVenCode = ?")
+                                      : QStringLiteral("SELECT COUNT(*) FROM Customer WHERE cCusCode = ?");
+    if (s.db->scalar(partners, {args.target.trimmed()}).toInt() == 0) {
+        out.answer = BzAnswer::refuse(s.isAp() ? QStringLiteral("供应商非法") : QStringLiteral("客户非法"), QStringLiteral("edtDw2"));
         return out;
     }
     const bool local = args.currency.trimmed().isEmpty() || args.currency == s.localCurrency;

@@ -209,6 +209,7 @@ TEST_F(BzMoveTest, RefusalsBeforeAndAtThePosting)
     ASSERT_TRUE(s.enter(0, "100").ok);
     EXPECT_EQ(refusal(args("")), "请您选择输入转入户");
     EXPECT_EQ(refusal(args("C001")), "转出户与转入户不能相同");
+    EXPECT_EQ(refusal(args("C0'9")), "客户非法");
     BzMoveArgs usd = args();
     usd.currency = "美元";
     EXPECT_EQ(refusal(usd), "请输入合法汇率！");

@@ -434,6 +434,8 @@ void frmBZ::OkClick()
     args.date = dateOfField();
     args.source = m_lock.held();
     args.target = boxText(edtDw2).isEmpty() ? QString() : partnerCode(boxText(edtDw2));
+    // A target typed and never left goes as typed: the move refuses one
+    // that is no partner of the side.
     if (!boxText(edtDw2).isEmpty() && args.target.isEmpty()) args.target = boxText(edtDw2);
     args.currency = cmdBz->currentText().trimmed();
     args.rateText = edtRate->text();

@@ -276,13 +276,15 @@ TEST_P(BzWindowTest, RefusalsAtConfirmation)
     list(w, source());
     ASSERT_TRUE(rowOf(w, usd));
     w.RowDoubleClick(rowOf(w, usd), "cVouchID");
+    w.edtDw2->setText("NOPE");
+    w.OkClick();
     w.edtDw2->setText(target());
     w.edtRate->clear();
     w.OkClick();
     w.edtRate->setText("7.1");
     w.edtDate->setText("2025/07/01");
     w.OkClick();
-    EXPECT_EQ(sink().prompts(), (QStringList{"请输入合法汇率！", "转账日期应小于等于本会计日"}));
+    EXPECT_EQ(sink().prompts(), (QStringList{ap() ? "供应商非法" : "客户非法", "请输入合法汇率！", "转账日期应小于等于本会计日"}));
     EXPECT_EQ(merged(), 0);
     EXPECT_TRUE(rowOf(w, usd)) << "the list stays after a refusal";
     w.cmdBz->setCurrentIndex(0);
