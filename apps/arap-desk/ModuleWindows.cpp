@@ -16,6 +16,7 @@
 #include "settlements/windows/frmVouchTJ.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WindowRegistry.h"
+#include "transfers/windows/frmBZ.h"
 #include "verification/windows/frmExport.h"
 #include "vouchers/windows/FrmZDKJ.h"
 
@@ -40,6 +41,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterProvisionWindows(registry);
     RegisterMonthEndWindows(registry);
     RegisterCancelClosingWindow(registry);
+    RegisterTransferWindows(registry);
 }
 
 }  // namespace arap

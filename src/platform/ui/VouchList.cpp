@@ -837,6 +837,9 @@ QVariant VouchListModel::data(const QModelIndex& index, int role) const
         if (!tickCol || row == TotalsRow()) return {};
         return isTicked(row) ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole: return QVariant::fromValue(alignmentOf(m_cols[c].Align));
+    case Qt::ForegroundRole:
+        if (m_rowForeground && row != TotalsRow() && !tickCol) return m_rowForeground(row);
+        return {};
     case Qt::BackgroundRole:
         // Cells that take input stand out white from the list's own colour.
         if (isCellEditable(row, m_cols[c].FieldName)) return QColor(Qt::white);

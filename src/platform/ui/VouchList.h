@@ -172,6 +172,9 @@ public:
     // In edit mode, a data row's cell with an editor that is not locked.
     bool isCellEditable(int row, const QString& field) const;
     void setCellCheck(CellCheck check) { m_check = std::move(check); }
+    // The text colour of a list row (a QColor, or none for the list's own);
+    // the owner answers it, so it follows the owner's rows.
+    void setRowForeground(std::function<QVariant(int row)> colour) { m_rowForeground = std::move(colour); }
     // What the column's editor lets through of a text typed into it.
     QString entryText(const QString& field, const QString& text) const;
     static QString fitEntry(const ColumnEditor& editor, const QString& text);
@@ -249,6 +252,7 @@ private:
     QString m_currencyField;
     QList<QVariantList> m_rows;
     QList<QSet<int>> m_locked;  // per data row, the locked columns
+    std::function<QVariant(int row)> m_rowForeground;
     QHash<QString, ColumnEditor> m_editors;  // lower-case field name -> editor
     CellCheck m_check;
     bool m_editMode = false;
