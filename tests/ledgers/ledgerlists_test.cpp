@@ -5,6 +5,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/gl/GlLedger.h"
+#include "platform/suite/DemoSystem.h"
 #include "shell/LoginSession.h"
 #include "support/DemoSession.h"
 #include "support/SessionFixture.h"
@@ -93,7 +94,9 @@ TEST_F(LedgerListsTest, ObjectsByColumnRangeAndSelection)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ItemEntries items = ReadItemEntries(s, c.column, c.first, c.second, c.range);
-        if (c.count >= 0) EXPECT_EQ(items.entries.size(), c.count);
+        if (c.count >= 0) {
+            EXPECT_EQ(items.entries.size(), c.count);
+        }
         const QStringList codes = codesOf(items);
         EXPECT_EQ(codes.mid(0, c.firstCodes.size()), c.firstCodes);
         EXPECT_EQ(items.selected >= 0 ? codes.at(items.selected) : QString(), c.selected);

@@ -26,8 +26,8 @@ struct GlBalanceRecord {
     Money ytdCredit;
 
     // Debit positive, as the ledgers add balances up.
-    Money signedOpening() const { return openingDir == QLatin1String("借") ? opening : -opening; }
-    Money signedEnding() const { return endingDir == QLatin1String("借") ? ending : -ending; }
+    Money signedOpening() const { return openingDir == QStringLiteral("借") ? opening : -opening; }
+    Money signedEnding() const { return endingDir == QStringLiteral("借") ? ending : -ending; }
 };
 
 // Fills the record from the partner's valid voucher lines (iflag null or
