@@ -54,6 +54,12 @@ DocLockSvc& lockServiceOf(const Session& s)
 
 int GlDataMdb::Execute(const QString& sql, const SqlParams& values) { return connectionOf(m_db).exec(sql, values); }
 
+RecordSet GlDataMdb::OpenRecordset(const QString& sql, const SqlParams& values, int option)
+{
+    Q_UNUSED(option);
+    return connectionOf(m_db).query(sql, values);
+}
+
 QDate AccountYmdTable::AccDate(int periodIndex, int which) const
 {
     return which == 0 ? m_calendar.firstDay(periodIndex + 1) : m_calendar.lastDay(periodIndex + 1);
@@ -102,10 +108,83 @@ bool ZzPub::kmCodeToProperties(const QString& code, KmProperties& props) const
     return props.found;
 }
 
-QString ZzPub::kmCodeToProperty(const QString& code, int property) const
+QVariant ZzPub::kmCodeToProperty(const QString& code, int property) const
 {
-    if (property != 19 || !m_db) return QString();
-    return GlAccounts(*m_db).properties(code).cAss_Item;
+    if (property != 6 && property != 7 && property != 10 && property != 19 && property != 29) return QVariant();
+    const KmProperties p = m_db ? GlAccounts(*m_db).properties(code) : KmProperties{};
+    switch (property) {
+    case 6: return p.igrade;
+    case 7: return p.bProperty;
+    case 10: return p.cExch_Name;
+    case 19: return p.cAss_Item;
+    default: return p.found && p.bEnd;
+    }
+}
+
+QString ZzPub::kmCodeToName(const QString& code) const { return m_db ? GlAccounts(*m_db).name(code) : QString(); }
+
+bool ZzPub::wbNameToProperties(const QString& currency, WbProperties& props) const
+{
+    props = m_db ? GlAccounts(*m_db).currency(currency) : WbProperties{};
+    return props.found;
+}
+
+int ZzPub::iCodeGradedef() const { return m_db ? int(GlAccounts(*m_db).gradeLengths().size()) : 0; }
+
+int ZzPub::iCodeGrade(int i) const
+{
+    if (!m_db) return 0;
+    const QList<int> lengths = GlAccounts(*m_db).gradeLengths();
+    return i >= 0 && i < lengths.size() ? lengths.at(i) : 0;
+}
+
+QStringList ZzPub::kmAssToCombo(int kind) const
+{
+    if (!m_db || (kind != 15 && kind != 16)) return {};
+    QStringList out;
+    for (const KmEntry& e : GlAccounts(*m_db).partnerAccounts(kind == 16)) out << e.code + QLatin1Char(' ') + e.name;
+    return out;
+}
+
+QStringList ZzPub::kmBooktypeToBombo(const QString& code) const
+{
+    if (code.trimmed().isEmpty()) return BookTypes();
+    const KmProperties p = m_db ? GlAccounts(*m_db).properties(code) : KmProperties{};
+    return BookTypes(!p.cExch_Name.isEmpty(), !p.cMeasure.isEmpty());
+}
+
+QStringList ZzPub::AcccountMonthToCombo(bool withYear) const
+{
+    Q_UNUSED(withYear);
+    const int count = m_ymd.m_calendar.isEmpty() ? 12 : m_ymd.m_calendar.periodCount();
+    return AccMonthTexts(m_year, count);
+}
+
+QString ZzPub::MonthTotalMsg(int period) const
+{
+    return MonthTotalText(period, m_db ? GlLastClosedPeriod(*m_db) : 0);
+}
+
+QString ZzPub::YearTotalMsg(int period, int lastPeriod, bool leaf) const
+{
+    Q_UNUSED(leaf);
+    return YearTotalText(period, lastPeriod);
+}
+
+bool ZzPub::KhFsYeMonth(const QString& code, int period, GlBalanceRecord& balance, const QString& customer,
+                        bool notFirst, bool includeUnposted) const
+{
+    if (!m_db) return false;
+    FillPartnerBalance(*m_db, Side::AR, code, period, balance, customer, notFirst, includeUnposted);
+    return true;
+}
+
+bool ZzPub::GysFsYeMonth(const QString& code, int period, GlBalanceRecord& balance, const QString& vendor,
+                         bool notFirst, bool includeUnposted) const
+{
+    if (!m_db) return false;
+    FillPartnerBalance(*m_db, Side::AP, code, period, balance, vendor, notFirst, includeUnposted);
+    return true;
 }
 
 int ZzPub::GenLen(const QString& text) const { return LenByte(text); }

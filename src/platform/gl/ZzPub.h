@@ -5,7 +5,9 @@
 // their properties; keeps the voucher interface table of the login's
 // connection; and locks general-ledger vouchers for a change.
 #include "platform/db/AccountCalendar.h"
+#include "platform/db/RecordSet.h"
 #include "platform/db/SqlValue.h"
+#include "platform/gl/GlLedger.h"
 #include "platform/gl/accounts/GlAccounts.h"
 
 #include <QDate>
@@ -25,6 +27,10 @@ public:
     // Runs the statement with its values bound; the rows it changed. Throws
     // DbError, and Error when the object has no connection.
     int Execute(const QString& sql, const SqlParams& values = {});
+    // The rows of the statement with its values bound. The option is the
+    // cursor kind the callers name (4: read forward); every kind reads the
+    // same rows. Throws as Execute does.
+    RecordSet OpenRecordset(const QString& sql, const SqlParams& values = {}, int option = 4);
 
 private:
     friend class ZzPub;
@@ -36,6 +42,8 @@ private:
 class AccountYmdTable {
 public:
     QDate AccDate(int periodIndex, int which) const;
+    // "yyyy.MM" of month i + 1 of the login year.
+    QString AccMonth(int i) const { return AccMonthText(m_calendar.year(), i + 1); }
 
 private:
     friend class ZzPub;
@@ -71,9 +79,45 @@ public:
     // Fills the properties of the account; false (and a not-found record)
     // for an unknown code.
     bool kmCodeToProperties(const QString& code, KmProperties& props) const;
-    // Property 19: the account's item class, empty when none; empty for any
-    // other number.
-    QString kmCodeToProperty(const QString& code, int property) const;
+    // One property of the account: 6 its grade (int, 1 for a top account),
+    // 7 its balance direction (bool, true for debit), 10 its currency name
+    // (text, empty for the local currency), 19 its item class (text, empty
+    // when none), 29 whether it has no sub-account (bool). An unknown code
+    // gives 0, false or an empty text; any other number an invalid value.
+    QVariant kmCodeToProperty(const QString& code, int property) const;
+    // The account's name; empty for an unknown code.
+    QString kmCodeToName(const QString& code) const;
+    // Fills the properties of the currency; false (and a not-found record)
+    // for an unknown name.
+    bool wbNameToProperties(const QString& currency, WbProperties& props) const;
+    // The number of grades of the account coding scheme, and the length of
+    // a code of grade i + 1 (0 outside the scheme).
+    int iCodeGradedef() const;
+    int iCodeGrade(int i) const;
+    // Entries "code name" of the accounts with customer (kind 15) or vendor
+    // (16) accounting, in code order; none for another kind.
+    QStringList kmAssToCombo(int kind) const;
+    // The output formats the account's book allows (BookTypes); the general
+    // list without a code. An unknown code keeps only "金额式".
+    QStringList kmBooktypeToBombo(const QString& code = QString()) const;
+    // The accounting months of the login year: entry i is period i + 1. The
+    // flag is the callers' and changes nothing.
+    QStringList AcccountMonthToCombo(bool withYear = false) const;
+    QDate StrToDate(const QString& text) const { return GlStrToDate(text); }
+    GlGridDef GridDef() const { return GlGridDef(); }
+    // The captions of a period's total rows: "本月合计" up to the general
+    // ledger's last closed period, else "当前合计"; "本年累计" at the last
+    // period given, "累    计" before it, "当前累计" after it. The leaf flag
+    // is the callers' and changes nothing.
+    QString MonthTotalMsg(int period) const;
+    QString YearTotalMsg(int period, int lastPeriod, bool leaf = false) const;
+    // The customer's (vendor's) balance on the account and the accounts
+    // below it into the period (FillPartnerBalance); the year-to-date
+    // amounts only when notFirst is set. False without a connection.
+    bool KhFsYeMonth(const QString& code, int period, GlBalanceRecord& balance, const QString& customer, bool notFirst,
+                     bool includeUnposted) const;
+    bool GysFsYeMonth(const QString& code, int period, GlBalanceRecord& balance, const QString& vendor, bool notFirst,
+                      bool includeUnposted) const;
     // The length in bytes, a double-byte character counting two.
     int GenLen(const QString& text) const;
 

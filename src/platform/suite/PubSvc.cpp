@@ -356,6 +356,52 @@ QString PubSvc::AuthCondition(const QString& partnerArchive, const QString& idFi
     return QStringLiteral("(") + parts.join(QStringLiteral(" AND ")) + QStringLiteral(")");
 }
 
+namespace {
+
+// True when the field is the column (without regard to case), alone or
+// after a table alias.
+bool isGlColumn(const QString& field, const QString& column)
+{
+    const QString f = field.trimmed();
+    if (!isFieldName(f)) return false;
+    const qsizetype dot = f.indexOf(QLatin1Char('.'));
+    return f.mid(dot + 1).compare(column, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+QString PubSvc::GlAuthCondition(const QString& partnerColumn, const QString& deptColumn) const
+{
+    const QString p = partnerColumn.trimmed();
+    const QString d = deptColumn.trimmed();
+    QString archive;
+    if (!p.isEmpty()) {
+        if (isGlColumn(p, QStringLiteral("ccus_id")))
+            archive = QStringLiteral("Customer");
+        else if (isGlColumn(p, QStringLiteral("csup_id")))
+            archive = QStringLiteral("Vendor");
+        else
+            throw Error(kPubSvcError, QStringLiteral("GlAuthCondition"), QStringLiteral("非法的列名[%1]。").arg(partnerColumn));
+    }
+    if (!d.isEmpty() && !isGlColumn(d, QStringLiteral("cdept_id")))
+        throw Error(kPubSvcError, QStringLiteral("GlAuthCondition"), QStringLiteral("非法的列名[%1]。").arg(deptColumn));
+    if (!m_login || m_login->IsSupervisor()) return QString();
+    QStringList parts;
+    if (!archive.isEmpty() && m_login->DataRightsOn(archive)) {
+        // The rights name partners by iid, the lines by code.
+        const bool vendor = archive == QLatin1String("Vendor");
+        parts << QStringLiteral("(%1 IS NULL OR %1 = '' OR %1 IN (SELECT %2 FROM %3 WHERE CAST(iid AS TEXT) IN "
+                                "(SELECT cAuthID FROM arap_SessRight WHERE cArchive = '%3')))")
+                     .arg(p, vendor ? QStringLiteral("cVenCode") : QStringLiteral("cCusCode"), archive);
+    }
+    if (!d.isEmpty() && m_login->DataRightsOn(QStringLiteral("Department")))
+        parts << QStringLiteral("(%1 IS NULL OR %1 = '' OR %1 IN (SELECT cAuthID FROM arap_SessRight "
+                                "WHERE cArchive = 'Department'))")
+                     .arg(d);
+    if (parts.isEmpty()) return QString();
+    return QStringLiteral("(") + parts.join(QStringLiteral(" AND ")) + QStringLiteral(")");
+}
+
 QString PubSvc::WriteAuthCondition(const QString& partnerArchive, const QString& idField) const
 {
     if (!m_login || m_login->IsSupervisor() || idField.trimmed().isEmpty()) return QString();

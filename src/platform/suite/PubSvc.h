@@ -110,6 +110,14 @@ public:
     // The same on the partners of the archive "Customer" or "Vendor",
     // whichever side the list shows.
     QString AuthCondition(const QString& partnerArchive, const QString& idField, const QString& deptField) const;
+    // The same on general-ledger voucher lines, which name partners and
+    // departments by code: the partner column ("ccus_id" customers,
+    // "csup_id" vendors) and the department column ("cdept_id"), each
+    // optionally with a table alias; an empty column is left out. A line
+    // without a partner (department) is limited by the other column alone.
+    // Empty when the rights are off or the user is a supervisor. Throws
+    // Error for any other column name.
+    QString GlAuthCondition(const QString& partnerColumn, const QString& deptColumn) const;
     // The partners of the archive the user may write (on the partner key
     // field); empty when the rights are off or the user is a supervisor.
     QString WriteAuthCondition(const QString& partnerArchive, const QString& idField) const;

@@ -144,7 +144,7 @@ TEST_F(GlLayerTest, KmCodeToPropertiesReadsTheAccountAndClearsForAnUnknownOne)
         EXPECT_EQ(p.AssPerson, c.person);
         EXPECT_EQ(p.cExch_Name, c.currency);
         EXPECT_EQ(p.cAss_Item, c.itemClass);
-        EXPECT_EQ(zz().kmCodeToProperty(c.code, 19), c.itemClass);
+        EXPECT_EQ(zz().kmCodeToProperty(c.code, 19).toString(), c.itemClass);
     }
     // The public service reads the same account through the same reader.
     EXPECT_EQ(g.gPubSvc->AccountProperty(QStringLiteral("5101"), 9), QStringLiteral("01"));

@@ -473,3 +473,66 @@ TEST_F(PubSvcTest, PartnerAccountsFollowTheControlRowsThenTheBasicAccounts)
 }
 
 }  // namespace
+
+namespace {
+
+// The rights on general-ledger lines, which name partners and departments
+// by code: the ordinary user's lists, a user left without any, and the
+// supervisor.
+TEST_F(PubSvcTest, RightsOnGeneralLedgerLines)
+{
+    struct Line {
+        const char* customer;  // null: none
+        const char* dept;      // null: none
+    };
+    // C001-C010 and departments 03, 0301, 0302 are the user's.
+    const Line lines[] = {{"C001", "0301"}, {"C010", nullptr}, {"C011", "0301"}, {"C002", "02"},
+                          {nullptr, "03"},  {nullptr, "04"},   {"", ""}};
+    conn->exec(QStringLiteral("CREATE TEMP TABLE gl_lines (ccus_id TEXT, cdept_id TEXT)"));
+    for (const Line& l : lines)
+        conn->exec(QStringLiteral("INSERT INTO gl_lines (ccus_id, cdept_id) VALUES (?, ?)"),
+                   {l.customer ? SqlValue(QString::fromLatin1(l.customer)) : SqlValue(kNull),
+                    l.dept ? SqlValue(QString::fromLatin1(l.dept)) : SqlValue(kNull)});
+    const auto kept = [&](const QString& condition) {
+        QString sql = QStringLiteral("SELECT COALESCE(ccus_id, '-') || '/' || COALESCE(cdept_id, '-') FROM gl_lines g");
+        if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
+        QStringList out;
+        for (RecordSet rs = conn->query(sql); !rs.eof(); rs.moveNext()) out << rs.field(0).toString();
+        out.sort();
+        return out;
+    };
+
+    struct Case {
+        const char* name;
+        QString partner, dept;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"partner and department", QStringLiteral("g.ccus_id"), QStringLiteral("cDept_id"),
+         {QStringLiteral("-/03"), QStringLiteral("/"), QStringLiteral("C001/0301"), QStringLiteral("C010/-")}},
+        {"partner alone", QStringLiteral("ccus_id"), QString(),
+         {QStringLiteral("-/03"), QStringLiteral("-/04"), QStringLiteral("/"), QStringLiteral("C001/0301"),
+          QStringLiteral("C002/02"), QStringLiteral("C010/-")}},
+        {"department alone", QString(), QStringLiteral("cdept_id"),
+         {QStringLiteral("-/03"), QStringLiteral("/"), QStringLiteral("C001/0301"), QStringLiteral("C010/-"),
+          QStringLiteral("C011/0301")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kept(svc->GlAuthCondition(c.partner, c.dept)), c.rows);
+    }
+    EXPECT_THROW(svc->GlAuthCondition(QStringLiteral("cDwCode"), QString()), Error);
+    EXPECT_THROW(svc->GlAuthCondition(QStringLiteral("ccus_id"), QStringLiteral("cdept_id OR 1=1")), Error);
+    // Vendor rights are off for the demo user.
+    EXPECT_EQ(svc->GlAuthCondition(QStringLiteral("csup_id"), QString()), QString());
+
+    // Rights on, none granted: only lines naming neither.
+    conn->exec(QStringLiteral("DELETE FROM arap_SessRight"));
+    EXPECT_EQ(kept(svc->GlAuthCondition(QStringLiteral("ccus_id"), QStringLiteral("cdept_id"))),
+              (QStringList{QStringLiteral("/")}));
+
+    start(demo::kSupervisor);
+    EXPECT_EQ(svc->GlAuthCondition(QStringLiteral("ccus_id"), QStringLiteral("cdept_id")), QString());
+}
+
+}  // namespace

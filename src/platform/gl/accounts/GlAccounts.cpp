@@ -24,7 +24,9 @@ QString GlAccounts::check(const QString& text) const
 namespace {
 
 const QString kColumns = QStringLiteral(
-    "SELECT ccode, ccode_name, igrade, bend, cother, bcus, bsup, bdept, bperson, cexch_name, cass_item FROM code ");
+    "SELECT ccode, ccode_name, igrade, bend, cother, bcus, bsup, bdept, bperson, cexch_name, cass_item, bitem, "
+    "bproperty, cmeasure, bcDefine1, bcDefine2, bcDefine3, bcDefine4, bcDefine5, bcDefine6, bcDefine7, bcDefine8, "
+    "bcDefine9, bcDefine10 FROM code ");
 
 KmProperties propertiesAt(const RecordSet& rs, int r)
 {
@@ -41,6 +43,10 @@ KmProperties propertiesAt(const RecordSet& rs, int r)
     p.AssPerson = rs.at(r, 8).toBool();
     p.cExch_Name = rs.at(r, 9).toString().trimmed();
     p.cAss_Item = rs.at(r, 10).toString().trimmed();
+    p.AssItem = rs.at(r, 11).toBool();
+    p.bProperty = rs.at(r, 12).toBool();
+    p.cMeasure = rs.at(r, 13).toString().trimmed();
+    for (int k = 0; k < 10; ++k) p.bcDefine[size_t(k)] = rs.at(r, 14 + k).toBool();
     return p;
 }
 
@@ -78,6 +84,86 @@ std::vector<KmProperties> GlAccounts::properties(const QStringList& codes) const
     out.reserve(size_t(codes.size()));
     for (const QString& code : codes) out.push_back(known.value(code.trimmed()));
     return out;
+}
+
+QString GlAccounts::name(const QString& code) const
+{
+    const QString c = code.trimmed();
+    if (c.isEmpty()) return QString();
+    return m_db.scalar(QStringLiteral("SELECT ccode_name FROM code WHERE ccode = ?"), {c}).toString();
+}
+
+WbProperties GlAccounts::currency(const QString& name) const
+{
+    const QString n = name.trimmed();
+    if (n.isEmpty()) return {};
+    const RecordSet rs = m_db.query(
+        QStringLiteral("SELECT cexch_name, cexch_code, idec, bcal, nerror FROM foreigncurrency WHERE cexch_name = ?"), {n});
+    if (rs.isEmpty()) return {};
+    WbProperties w;
+    w.found = true;
+    w.cexch_name = rs.at(0, 0).toString();
+    w.cexch_code = rs.at(0, 1).toString();
+    w.idec = rs.at(0, 2).isNull() ? 2 : rs.at(0, 2).toInt();
+    w.bcal = rs.at(0, 3).toBool();
+    w.nerror = rs.at(0, 4).toDouble();
+    return w;
+}
+
+QList<int> GradeLengths(const QString& scheme)
+{
+    const QString t = scheme.trimmed();
+    QList<int> parts;
+    if (t.contains(QLatin1Char('-'))) {
+        for (const QString& part : t.split(QLatin1Char('-'))) {
+            bool ok = false;
+            const int n = part.trimmed().toInt(&ok);
+            if (!ok || n <= 0) return {};
+            parts << n;
+        }
+    } else {
+        for (QChar c : t) {
+            if (!c.isDigit() || c.digitValue() == 0) return {};
+            parts << c.digitValue();
+        }
+    }
+    QList<int> ends;
+    int total = 0;
+    for (int n : parts) ends << (total += n);
+    return ends;
+}
+
+QList<int> GlAccounts::gradeLengths() const
+{
+    return GradeLengths(m_db.scalar(QStringLiteral("SELECT cValue FROM AccInformation WHERE cSysID = 'AA' AND "
+                                                   "cName = 'cGradeLevel'"))
+                            .toString());
+}
+
+namespace {
+
+QList<KmEntry> entriesOf(const RecordSet& rs)
+{
+    QList<KmEntry> out;
+    out.reserve(rs.recordCount());
+    for (int r = 0; r < rs.recordCount(); ++r) out.append({rs.at(r, 0).toString(), rs.at(r, 1).toString()});
+    return out;
+}
+
+}  // namespace
+
+QList<KmEntry> GlAccounts::partnerAccounts(bool vendors) const
+{
+    return entriesOf(m_db.query(vendors ? QStringLiteral("SELECT ccode, ccode_name FROM code WHERE bsup = 1 ORDER BY ccode")
+                                        : QStringLiteral("SELECT ccode, ccode_name FROM code WHERE bcus = 1 ORDER BY ccode")));
+}
+
+QList<KmEntry> GlAccounts::controlledAccounts(const QString& sysId, bool leafOnly) const
+{
+    QString sql = QStringLiteral("SELECT ccode, ccode_name FROM code WHERE cother = ?");
+    if (leafOnly) sql += QStringLiteral(" AND bend = 1");
+    sql += QStringLiteral(" ORDER BY ccode");
+    return entriesOf(m_db.query(sql, {sysId.trimmed()}));
 }
 
 }  // namespace arap

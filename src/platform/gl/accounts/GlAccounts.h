@@ -2,8 +2,10 @@
 // The one reader of the chart of accounts (`code`) by account: the general
 // ledger's public object and the public service both ask it. It sits below
 // both, since the public service may not include the general ledger.
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <vector>
 
 namespace arap {
@@ -25,7 +27,33 @@ struct KmProperties {
     bool AssPerson = false;
     QString cExch_Name;        // the account's currency, empty for local
     QString cAss_Item;         // item class, empty when none
+    bool AssItem = false;      // bitem
+    bool bProperty = false;    // balance direction: true debit
+    QString cMeasure;          // unit of quantities, empty when none
+    // Whether a ledger line's summary shows user-defined item k + 1.
+    std::array<bool, 10> bcDefine{};
 };
+
+// A currency of the account set (foreigncurrency); found false for an
+// unknown name.
+struct WbProperties {
+    bool found = false;
+    QString cexch_name;
+    QString cexch_code;
+    int idec = 2;           // decimals of its amounts
+    bool bcal = false;      // rate divides instead of multiplying
+    double nerror = 0;      // tolerated rate error
+};
+
+// A code and its name, as the account lists show them.
+struct KmEntry {
+    QString code;
+    QString name;
+};
+
+// The cumulative code lengths of the account coding scheme: "4-2-2" (or
+// the digits "422") gives 4, 6, 8. Anything else gives none.
+QList<int> GradeLengths(const QString& scheme);
 
 class GlAccounts {
 public:
@@ -39,6 +67,17 @@ public:
     KmProperties properties(const QString& code) const;
     // The accounts of the codes, in their order, read in one statement.
     std::vector<KmProperties> properties(const QStringList& codes) const;
+    // The account's name; empty for an unknown code.
+    QString name(const QString& code) const;
+    // The currency of the name (trimmed).
+    WbProperties currency(const QString& name) const;
+    // The cumulative code lengths of the scheme ('AA' cGradeLevel).
+    QList<int> gradeLengths() const;
+    // The accounts kept for customers (bcus) or vendors (bsup), in code order.
+    QList<KmEntry> partnerAccounts(bool vendors) const;
+    // The accounts a system controls (cother), leaf accounts only when
+    // asked, in code order.
+    QList<KmEntry> controlledAccounts(const QString& sysId, bool leafOnly) const;
 
 private:
     Db& m_db;

@@ -1,0 +1,58 @@
+#pragma once
+// What a ledger engine writes its rows to: the ledger grid implements it,
+// and engines include no window header. Rows are TAB-joined cell texts,
+// as the grid adds them.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace arap {
+
+class LedgerRowSink {
+public:
+    virtual ~LedgerRowSink() = default;
+
+    // Back to its header: rows in all (the fixed ones included), fixed rows
+    // and fixed columns.
+    virtual void reset(int rows, int fixedRows, int fixedCols) = 0;
+    // Appends a row of TAB-joined cells; the back colour (0xRRGGBB) of
+    // every cell when given.
+    virtual void addRow(const QString& cells, std::optional<std::uint32_t> backColour = std::nullopt) = 0;
+    virtual int rowCount() const = 0;
+    // The text of a cell written; empty outside the rows and columns.
+    virtual QString cellText(int row, int col) const = 0;
+    // Off while an engine fills, on when it is done.
+    virtual void setRedraw(bool on) = 0;
+};
+
+// The rows kept in memory: for engines run without a window and for tests.
+class LedgerRows : public LedgerRowSink {
+public:
+    struct Row {
+        QStringList cells;
+        std::optional<std::uint32_t> backColour;
+    };
+
+    void reset(int rows, int fixedRows, int fixedCols) override;
+    void addRow(const QString& cells, std::optional<std::uint32_t> backColour = std::nullopt) override;
+    int rowCount() const override { return int(m_rows.size()); }
+    QString cellText(int row, int col) const override;
+    void setRedraw(bool on) override { m_redraw = on; }
+
+    int fixedRows() const { return m_fixedRows; }
+    int fixedCols() const { return m_fixedCols; }
+    bool redraw() const { return m_redraw; }
+    const Row& row(int r) const { return m_rows.at(r); }
+    // The rows below the fixed ones, each TAB-joined again.
+    QStringList bodyTexts() const;
+
+private:
+    QList<Row> m_rows;
+    int m_fixedRows = 0;
+    int m_fixedCols = 0;
+    bool m_redraw = true;
+};
+
+}  // namespace arap
