@@ -100,7 +100,10 @@ bool createWith(Service& bo, bool closeBill, const QDomDocument& given, const QD
     // and cells checked: what the caller gave is put back last.
     h = RowsetRows(head).first();
     copyAttributes(given.documentElement(), h);
-    const bool generated = !attrOf(h, QStringLiteral("cCheckMan")).trimmed().isEmpty();
+    // A payment marked by its source (payment selection) keeps the mark,
+    // which the card's save would drop, and stays for its caller to audit.
+    const bool generated = !attrOf(h, QStringLiteral("cCheckMan")).trimmed().isEmpty() ||
+                           (closeBill && !attrOf(h, QStringLiteral("cSrcFlag")).trimmed().isEmpty());
     const bool saved = generated ? bo.saveGenerated(head, body, errText) : bo.SaveVouch(head, body, errText, true);
     if (!saved) return false;
     savedHead = RowsetRows(head).first();

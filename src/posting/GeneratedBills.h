@@ -8,8 +8,10 @@
 // A head that names a checker ("cCheckMan") is saved through the services'
 // saveGenerated: audited by the operator at once, without own ledger rows,
 // so its cancel audit is refused and only the processing's undo removes it.
-// Any other head is saved as a card saves it and stays unaudited for its
-// caller. A refusal leaves the caller's transaction doomed: roll it back.
+// A receipt or payment head that names its source ("cSrcFlag") but no
+// checker is saved there too, keeping the source, and stays unaudited for
+// its caller. Any other head is saved as a card saves it and stays
+// unaudited for its caller. A refusal leaves the caller's transaction doomed: roll it back.
 #include "platform/db/Money.h"
 #include "platform/ledger/PostingRecords.h"
 

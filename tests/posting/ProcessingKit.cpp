@@ -160,22 +160,27 @@ std::pair<QString, std::vector<qint64>> ProcessingFixture::salesInvoice(const st
     return {no, lines};
 }
 
-std::pair<QString, std::vector<qint64>> ProcessingFixture::purchaseInvoice(const std::vector<int>& amounts, const QDate& date)
+std::pair<QString, std::vector<qint64>> ProcessingFixture::purchaseInvoice(const std::vector<int>& amounts, const QDate& date,
+                                                                           bool outsourcing)
 {
     if (count("SELECT COUNT(*) FROM Inventory WHERE cInvCode = 'I001'") == 0)
         conn->insertRow("Inventory", {{"cInvCode", "I001"}, {"cInvName", "电机"}, {"bsale", 1}});
-    const QString no = QStringLiteral("CG%1").arg(count("SELECT COUNT(*) FROM PurBillVouch") + 1, 4, 10, QLatin1Char('0'));
-    conn->insertRow("PurBillVouch", {{"cPBVCode", no}, {"cPBVBillType", "01"}, {"dPBVDate", date}, {"cVenCode", "V001"},
-                                     {"cDepCode", "01"}, {"cExch_Name", "人民币"}, {"cExchRate", 1.0}, {"bNegative", false},
-                                     {"cPBVMaker", "采购员"}, {"iNetLock", 0}, {"bFirst", 0}});
-    const qint64 id = conn->scalar("SELECT PBVID FROM PurBillVouch WHERE cPBVCode = ?", {no}).toLongLong();
+    const QString head = outsourcing ? QStringLiteral("OM_PurBillVouch") : QStringLiteral("PurBillVouch");
+    const QString type = outsourcing ? QStringLiteral("11") : QStringLiteral("01");
+    const QString no = QStringLiteral("%1%2")
+                           .arg(outsourcing ? QStringLiteral("WW") : QStringLiteral("CG"))
+                           .arg(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(head)) + 1, 4, 10, QLatin1Char('0'));
+    conn->insertRow(head, {{"cPBVCode", no}, {"cPBVBillType", type}, {"dPBVDate", date}, {"cVenCode", "V001"},
+                           {"cDepCode", "01"}, {"cExch_Name", "人民币"}, {"cExchRate", 1.0}, {"bNegative", false},
+                           {"cPBVMaker", "采购员"}, {"iNetLock", 0}, {"bFirst", 0}});
+    const qint64 id = conn->scalar(QStringLiteral("SELECT PBVID FROM %1 WHERE cPBVCode = ?").arg(head), {no}).toLongLong();
     std::vector<qint64> lines;
     for (int a : amounts) {
         const Money m = Money::fromWhole(a);
-        conn->insertRow("PurBillVouchs", {{"PBVID", id}, {"cInvCode", "I001"}, {"iPBVQuantity", 1.0}, {"iOriSum", m}, {"iSum", m}});
-        lines.push_back(conn->scalar("SELECT MAX(ID) FROM PurBillVouchs WHERE PBVID = ?", {id}).toLongLong());
+        conn->insertRow(head + u's', {{"PBVID", id}, {"cInvCode", "I001"}, {"iPBVQuantity", 1.0}, {"iOriSum", m}, {"iSum", m}});
+        lines.push_back(conn->scalar(QStringLiteral("SELECT MAX(ID) FROM %1s WHERE PBVID = ?").arg(head), {id}).toLongLong());
     }
-    const auto ops = documentOps(QStringLiteral("01"), session(Side::AP));
+    const auto ops = documentOps(type, session(Side::AP));
     QString text;
     Transaction t(*conn);
     const DocAnswer a = ops->audit(DocRef{QString::number(id), no, QString(), QString()}, text);

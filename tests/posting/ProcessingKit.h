@@ -57,9 +57,10 @@ protected:
     // (local currency); its number and line ids.
     std::pair<QString, std::vector<qint64>> salesInvoice(const std::vector<int>& amounts, const QDate& date = day(3, 10));
 
-    // An audited purchase invoice "01" of V001 with one line per amount
-    // (local currency); its number and line ids.
-    std::pair<QString, std::vector<qint64>> purchaseInvoice(const std::vector<int>& amounts, const QDate& date = day(3, 10));
+    // An audited purchase invoice "01" (an outsourcing invoice "11") of V001
+    // with one line per amount (local currency); its number and line ids.
+    std::pair<QString, std::vector<qint64>> purchaseInvoice(const std::vector<int>& amounts, const QDate& date = day(3, 10),
+                                                            bool outsourcing = false);
 
     // An audited contract settlement ("60") of the customer C001 with one
     // line per amount; its number.

@@ -361,7 +361,12 @@ TEST_F(OpenAmountsTest, SettlementDateOfPurchaseLines)
     settle(ap, "01", ids[0], "-40");
     EXPECT_EQ(inDate(ids[0]), "<null>");  // nothing settled any more
 
-    settle(session(Side::AR), "01", ids[0], "10");
+    // Settled from the receivables side (a transfer) the line is stamped too.
+    Session ar = session(Side::AR);
+    ar.loginDate = QDate(2024, 7, 3);
+    settle(ar, "01", ids[0], "10");
+    EXPECT_EQ(inDate(ids[0]), "2024-07-03");
+    settle(ar, "01", ids[0], "-10");
     EXPECT_EQ(inDate(ids[0]), "<null>");
     Session keep = ap;
     auto info = std::make_shared<SysInfo>();
@@ -370,7 +375,7 @@ TEST_F(OpenAmountsTest, SettlementDateOfPurchaseLines)
     keep.sysInfo = info;
     settle(keep, "01", ids[0], "10");
     EXPECT_EQ(inDate(ids[0]), "<null>");
-    EXPECT_EQ(settledOf(InvoiceKind::Purchase, "01", "D1"), (QStringList{"20.00/20.00", "40.00/40.00"}));
+    EXPECT_EQ(settledOf(InvoiceKind::Purchase, "01", "D1"), (QStringList{"10.00/10.00", "40.00/40.00"}));
 }
 
 TEST_F(OpenAmountsTest, CopyBillCompletesCounterDocumentAndTerms)

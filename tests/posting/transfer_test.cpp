@@ -8,6 +8,9 @@
 #include "posting/PostMarks.h"
 #include "posting/SystemLock.h"
 #include "posting/TransferPosting.h"
+#include "posting/UndoEngine.h"
+#include "platform/suite/SysInfo.h"
+#include "platform/db/Migrations.h"
 
 using namespace arap;
 using namespace arap::test;
@@ -241,3 +244,99 @@ TEST_F(TransferTest, RefusalsAndFailuresLeaveNothingBehind)
 }
 
 }  // namespace
+
+// A purchase or outsourcing invoice line settled by a transfer gets the
+// login date whichever side posts it, loses it again with the undo, and
+// keeps what it had under the payables' KeepInDate.
+TEST_F(TransferTest, PayablesLinesStampTheirSettlementFromEitherSide)
+{
+    struct Case {
+        const char* name;
+        Side side;
+        const char* code;
+        bool outsourcing;
+        bool keep;
+    };
+    const Case cases[] = {
+        {"receivables side, purchase", Side::AR, "9I", false, false},
+        {"receivables side, outsourcing", Side::AR, "9I", true, false},
+        {"payables side, purchase", Side::AP, "9J", false, false},
+        {"payables side, outsourcing", Side::AP, "9J", true, false},
+        {"receivables side, KeepInDate", Side::AR, "9I", false, true},
+        {"payables side, KeepInDate", Side::AP, "9J", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString doc = otherDoc(Side::AR, "R0", "C001", "100", true);
+        const auto [inv, lines] = purchaseInvoice({100, 50}, day(3, 10), c.outsourcing);
+        const QString type = c.outsourcing ? QStringLiteral("11") : QStringLiteral("01");
+        const QString table = c.outsourcing ? QStringLiteral("OM_PurBillVouchs") : QStringLiteral("PurBillVouchs");
+        const auto inDate = [&](qint64 id) {
+            const QVariant v = conn->scalar(QStringLiteral("SELECT dInDate FROM %1 WHERE ID = ?").arg(table), {id});
+            return v.isNull() ? QStringLiteral("<null>") : v.toString();
+        };
+        Session s = session(c.side);
+        s.loginDate = day(7, 2);
+        if (c.keep) {
+            auto info = std::make_shared<SysInfo>();
+            info->setSysID(sideText(c.side));
+            // The payables' option: the session's own on that side.
+            if (c.side == Side::AP) info->setOption(QStringLiteral("KeepInDate"), QStringLiteral("True"));
+            else info->setPayablesKeepInDate(true);
+            s.sysInfo = info;
+        }
+        const auto ours = pick(Side::AR, "R0", doc, "C001", "40");
+        const auto theirs = pick(Side::AP, type, inv, "V001", "40", lines[0]);
+        clsZZ r = request();
+        if (c.side == Side::AP) std::swap(r.cCustCode, r.cVendCode);
+        r.CDJlist1->Add(c.side == Side::AR ? ours : theirs);
+        r.CDJlist2->Add(c.side == Side::AR ? theirs : ours);
+        QString err;
+        const QString no = JZ_ZZ(s, c.code, r, false, err);
+        ASSERT_FALSE(no.isEmpty()) << err;
+        EXPECT_EQ(inDate(lines[0]), c.keep ? QStringLiteral("<null>") : QStringLiteral("2025-07-02"));
+        EXPECT_EQ(inDate(lines[1]), QStringLiteral("<null>")) << "a line the transfer did not touch";
+        ASSERT_TRUE(UndoProc(s, c.code, no));
+        EXPECT_EQ(inDate(lines[0]), QStringLiteral("<null>"));
+        EXPECT_EQ(broken(), QString());
+    }
+}
+
+// Lines a receivables-side transfer settled before their date was stamped
+// get the date of that transfer from the schema update; a line the
+// payables settled themselves, or any under KeepInDate, is left as it is.
+TEST_F(TransferTest, TheSchemaUpdateDatesLinesSettledFromTheReceivablesSide)
+{
+    const QString doc = otherDoc(Side::AR, "R0", "C001", "100", true);
+    const auto [inv, lines] = purchaseInvoice({100, 50});
+    const auto [om, omLines] = purchaseInvoice({80}, day(3, 10), true);
+    clsZZ r = request();
+    r.CDJlist1->Add(pick(Side::AR, "R0", doc, "C001", "70"));
+    r.CDJlist2->Add(pick(Side::AP, "01", inv, "V001", "40", lines[0]));
+    r.CDJlist2->Add(pick(Side::AP, "11", om, "V001", "30", omLines[0]));
+    QString err;
+    ASSERT_FALSE(JZ_ZZ(session(Side::AR), "9I", r, false, err).isEmpty()) << err;
+    const auto rerun = [this](bool keep) {
+        conn->exec("UPDATE PurBillVouchs SET dInDate = NULL");
+        conn->exec("UPDATE OM_PurBillVouchs SET dInDate = NULL");
+        conn->exec("UPDATE AccInformation SET cValue = ? WHERE cSysID = 'AP' AND cName = 'KeepInDate'",
+                   {keep ? QStringLiteral("True") : QStringLiteral("False")});
+        conn->exec("DELETE FROM arap_SchemaVersion WHERE iVersion = 780");
+        ASSERT_EQ(migrate(*conn, SchemaKind::Account), 1);
+    };
+    const auto dates = [this] {
+        QStringList out;
+        for (const char* table : {"PurBillVouchs", "OM_PurBillVouchs"}) {
+            const RecordSet rs = conn->query(QStringLiteral("SELECT dInDate FROM %1 ORDER BY ID").arg(QLatin1String(table)));
+            for (int i = 0; i < rs.recordCount(); ++i) {
+                const Field v = rs.at(i, "dInDate");
+                out << (v.isNull() ? QStringLiteral("-") : v.toString().left(10));
+            }
+        }
+        return out.join(u' ');
+    };
+    rerun(false);
+    EXPECT_EQ(dates(), QStringLiteral("2025-06-20 - 2025-06-20"));
+    rerun(true);
+    EXPECT_EQ(dates(), QStringLiteral("- - -"));
+}

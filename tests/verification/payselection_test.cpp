@@ -83,13 +83,14 @@ protected:
     {
         QStringList out;
         RecordSet rs = conn->query("SELECT h.cDwCode, h.iAmount_f, h.iAmount, h.cCheckMan, h.bEAFControl, h.cSSCode, "
-                                   "l.iRAmt_f, l.iRAmt FROM Ap_CloseBill h JOIN Ap_CloseBills l ON l.iID = h.iID "
+                                   "h.cSrcFlag, l.iRAmt_f, l.iRAmt FROM Ap_CloseBill h JOIN Ap_CloseBills l ON l.iID = h.iID "
                                    "WHERE h.cVouchType = '49' ORDER BY h.cDwCode");
         for (; !rs.eof(); rs.moveNext())
-            out << QStringLiteral("%1 %2/%3 %4 eaf%5 ss%6 open %7/%8")
+            out << QStringLiteral("%1 %2/%3 %4 eaf%5 ss%6 src%7 open %8/%9")
                        .arg(rs["cDwCode"].toString(), rs["iAmount_f"].toMoney().toString(2), rs["iAmount"].toMoney().toString(2),
                             rs["cCheckMan"].toString().isEmpty() ? "unaudited" : "audited", rs["bEAFControl"].toString(),
-                            rs["cSSCode"].toString(), rs["iRAmt_f"].toMoney().toString(2), rs["iRAmt"].toMoney().toString(2));
+                            rs["cSSCode"].toString(), rs["cSrcFlag"].toString(), rs["iRAmt_f"].toMoney().toString(2),
+                            rs["iRAmt"].toMoney().toString(2));
         return out;
     }
 };
@@ -295,8 +296,8 @@ TEST_F(PaySelection, TwoVendorsTwoPaymentsWrittenOff)
     ASSERT_TRUE(GeneratePayments(session(Side::AP), condition(), billsOf(items), items, made, approval, err)) << err;
     EXPECT_EQ(made, 2);
     EXPECT_FALSE(approval);
-    EXPECT_EQ(payments(), (QStringList{"V001 450.00/450.00 audited eaf0 ss2 open 0.00/0.00",
-                                       "V002 130.00/130.00 audited eaf0 ss2 open 0.00/0.00"}));
+    EXPECT_EQ(payments(), (QStringList{"V001 450.00/450.00 audited eaf0 ss2 srcA open 0.00/0.00",
+                                       "V002 130.00/130.00 audited eaf0 ss2 srcA open 0.00/0.00"}));
     EXPECT_EQ(docOpen("P0" + p1), Money());
     EXPECT_EQ(docOpen("P0" + p2), money("50"));
     EXPECT_EQ(sorted(texts(SelectPayRows(session(Side::AP), condition()))),
@@ -371,8 +372,8 @@ TEST_F(PaySelection, UnderApprovalPaymentsWaitUnaudited)
     ASSERT_TRUE(GeneratePayments(session(Side::AP), condition(), billsOf(items), items, made, approval, err)) << err;
     EXPECT_TRUE(approval);
     EXPECT_EQ(made, 2);
-    EXPECT_EQ(payments(), (QStringList{"V001 100.00/100.00 unaudited eaf1 ss2 open 100.00/100.00",
-                                       "V002 60.00/60.00 unaudited eaf1 ss2 open 60.00/60.00"}));
+    EXPECT_EQ(payments(), (QStringList{"V001 100.00/100.00 unaudited eaf1 ss2 srcA open 100.00/100.00",
+                                       "V002 60.00/60.00 unaudited eaf1 ss2 srcA open 60.00/60.00"}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cCoVouchType = '49'"), 0);
     EXPECT_EQ(docOpen("P0" + p1), money("100"));
     EXPECT_EQ(broken(), QString());
@@ -393,7 +394,7 @@ TEST_F(PaySelection, LocalAmountsOfPaymentAndWriteOffAgree)
     bool approval = false;
     QString err;
     ASSERT_TRUE(GeneratePayments(session(Side::AP), local, billsOf(items), items, made, approval, err)) << err;
-    EXPECT_EQ(payments(), QStringList{"V001 33.33/33.33 audited eaf0 ss2 open 0.00/0.00"});
+    EXPECT_EQ(payments(), QStringList{"V001 33.33/33.33 audited eaf0 ss2 srcA open 0.00/0.00"});
 
     const QString usd = otherDoc(Side::AP, "P0", "V002", "100", false, day(3, 10), "美元", 7);
     clsSelectPay foreign = condition({"V002"});
@@ -404,7 +405,7 @@ TEST_F(PaySelection, LocalAmountsOfPaymentAndWriteOffAgree)
     choose(items, usd, "33.33", "1.11");
     ASSERT_TRUE(GeneratePayments(session(Side::AP), foreign, billsOf(items), items, made, approval, err)) << err;
     // 33.33 x 6.85 = 228.3105
-    EXPECT_EQ(payments().value(1), QStringLiteral("V002 33.33/228.31 audited eaf0 ss2 open 0.00/0.00"));
+    EXPECT_EQ(payments().value(1), QStringLiteral("V002 33.33/228.31 audited eaf0 ss2 srcA open 0.00/0.00"));
     expectViewsMatchLedger(Side::AP);
     EXPECT_EQ(docOpen("P0" + usd), money("65.56"));
     EXPECT_EQ(broken(), QString());

@@ -151,17 +151,6 @@ void applyCardLayout(ctlVoucher& card, QLabel& title, const RecordSet& layout)
     card.setTitle(QString());
 }
 
-void switchNewCardTemplate(ctlVoucher& card, const QStringList& headFields, int vtId, const std::function<void(int)>& apply)
-{
-    QDomDocument head, body;
-    card.getVoucherData(head, body);
-    apply(vtId);
-    setFirstRowValue(head, headFields, QStringLiteral("ivtid"), QString::number(vtId));
-    card.newVoucher(VoucherModel::kNewCard, head, body);
-    card.setVoucherData(head, body);
-    card.show();
-}
-
 int referKindOf(const QString& key, bool head, bool ar)
 {
     const QString k = key.toLower();

@@ -70,10 +70,6 @@ bool checkBodyCell(ctlVoucher& card, const QStringList& fields, QString& value, 
 // with its font, moves to the title label.
 void applyCardLayout(ctlVoucher& card, QLabel& title, const RecordSet& layout);
 
-// While adding, a display template chosen in the list: apply puts its
-// layout on the card, which keeps what was entered as a new card with the
-// template's id in the head field ivtid.
-void switchNewCardTemplate(ctlVoucher& card, const QStringList& headFields, int vtId, const std::function<void(int)>& apply);
 // The archive a field's reference lists (0: none of them), by the side's
 // partners.
 int referKindOf(const QString& key, bool head, bool ar);

@@ -231,13 +231,11 @@ bool frmBill::LoadVoucher(int location)
 
 void frmBill::showTemplateChoice(int index)
 {
-    if (iVoucherState != 2 || index < 0 || m_choosing) return;
-    const int vtId = cboShowTemplate->itemData(index).toInt();
-    if (vtId == curTemplateId) return;
-    m_choosing = true;
-    curTemplateId = vtId;
-    vouchcard::switchNewCardTemplate(*m_card, salebill::headFields(), vtId, [this](int id) { applyTemplate(id); });
-    m_choosing = false;
+    if (iVoucherState != 2 || index < 0) return;
+    m_ctl.switchTemplate(cboShowTemplate->itemData(index).toInt(), curTemplateId, [this](int id) { applyTemplate(id); },
+                         [](QDomDocument& head, int id) {
+                             vouchcard::setFirstRowValue(head, salebill::headFields(), QStringLiteral("ivtid"), QString::number(id));
+                         });
 }
 
 void frmBill::enableNumberField()

@@ -43,6 +43,8 @@ public:
     // Window load; false (the window claim then given back) when the card
     // cannot work, after saying why.
     bool Start();
+    // The display template the card shows.
+    int templateId() const { return curTemplateId; }
 
     bool LoadVoucher(int location);
     void LoadTemplateList();
@@ -106,7 +108,6 @@ private:
     int curTemplateId = 0;
     QString billNo;
     QString lastDrawnNo;
-    bool m_choosing = false;
     // Last: its operations borrow the service.
     CardController m_ctl;
 

@@ -266,14 +266,15 @@ void frmBillPur::fillNames()
 
 void frmBillPur::showTemplateChoice(int index)
 {
-    if (iVoucherState != 2 || index < 0 || m_choosing) return;
-    const int vtId = cboShowTemplate->itemData(index).toInt();
-    if (vtId == m_vtId) return;
-    m_choosing = true;
-    m_vtId = vtId;
-    vouchcard::switchNewCardTemplate(*m_card, purbill::headFields(), vtId, [this](int id) { applyTemplate(id); });
-    m_card->getVoucherData(domHead, domBody);
-    m_choosing = false;
+    if (iVoucherState != 2 || index < 0) return;
+    if (switchTemplate(cboShowTemplate->itemData(index).toInt())) m_card->getVoucherData(domHead, domBody);
+}
+
+bool frmBillPur::switchTemplate(int vtId)
+{
+    return m_ctl.switchTemplate(vtId, m_vtId, [this](int id) { applyTemplate(id); }, [](QDomDocument& head, int id) {
+        vouchcard::setFirstRowValue(head, purbill::headFields(), QStringLiteral("ivtid"), QString::number(id));
+    });
 }
 
 void frmBillPur::SetVoucherNo()

@@ -95,6 +95,7 @@ private:
     bool saveShown() override;
     bool mayDelete() override { return openingMayChange(); }
     bool deleteClaimsEntry() const override { return true; }
+    bool showLastAfterDelete() const override { return true; }
     bool deleteShown(QString& shown) override;
     void deleteRefused() override;
     bool signShown(bool cancel, QString& text) override;
@@ -106,6 +107,8 @@ private:
     bool checkTemplateRight(int& vtId);
     void applyTemplate(int vtId);
     void showTemplateChoice(int index) override;
+    // The card laid out in another display template, keeping what was entered.
+    bool switchTemplate(int vtId);
     void fillNames();
     // Daily invoices always; an opening one when CheckOpeningProcessed
     // lets it, else its reason is shown.
@@ -141,7 +144,6 @@ private:
     QDomDocument domNoRule;
     int m_vtId = 0;
     QString billNo;  // the number as loaded
-    bool m_choosing = false;
     // Last: its operations borrow the service.
     CardController m_ctl;
 

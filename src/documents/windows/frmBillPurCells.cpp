@@ -119,8 +119,7 @@ void frmBillPur::headCellCheck(const QString& key, QString& value, int& cancel)
             cancel = 1;
             return;
         }
-        m_vtId = id;
-        vouchcard::switchNewCardTemplate(*m_card, purbill::headFields(), id, [this](int t) { applyTemplate(t); });
+        switchTemplate(id);
         if (const int i = cboShowTemplate->findData(id); i >= 0) cboShowTemplate->setCurrentIndex(i);
         value = QString::number(id);
         return;

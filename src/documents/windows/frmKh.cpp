@@ -2,6 +2,7 @@
 
 #include "platform/docsvc/PartnerCredit.h"
 #include "platform/session/Session.h"
+#include "platform/text/AmountText.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -53,7 +54,8 @@ frmKh::frmKh(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedS
 
 void frmKh::Start(const Session& s)
 {
-    txtCreLine->setText(GetCreLine(s, cCusCode).toString(2));
+    // The credit line as the number it is (10000, 10000.5), not as an amount.
+    txtCreLine->setText(FormatNum(GetCreLine(s, cCusCode), 4, false));
     txtQkAmount->setText(GetCusBalance(s, cCusCode).toGroupedString(2));
     // A customer without sales or receipts shows nothing there.
     const QDate sale = GetLastSaleDate(s, cCusCode);

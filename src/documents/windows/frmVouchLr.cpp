@@ -297,20 +297,13 @@ void frmVouchLr::CancelEntry() { m_ctl.cancelEntry(); }
 void frmVouchLr::showTemplateChoice(int index)
 {
     if (iVoucherState != 2 || index < 0) return;
-    const int vtId = cboShowTemplate->itemData(index).toInt();
-    if (vtId == m_vtId || m_choosing) return;
-    m_choosing = true;
-    QDomDocument head, body;
-    m_card->getVoucherData(head, body);
-    applyTemplate(vtId);
-    enableNumberField();
-    QDomElement row = head.elementsByTagName(QStringLiteral("z:row")).item(0).toElement();
-    if (!row.isNull()) row.setAttribute(QStringLiteral("VT_ID"), QString::number(vtId));
-    m_card->newVoucher(VoucherModel::kNewCard, head, body);
-    m_card->setVoucherData(head, body);
-    m_vtId = vtId;
-    m_card->show();
-    m_choosing = false;
+    m_ctl.switchTemplate(
+        cboShowTemplate->itemData(index).toInt(), m_vtId,
+        [this](int id) {
+            applyTemplate(id);
+            enableNumberField();
+        },
+        [](QDomDocument& head, int id) { setFirstRowValue(head, QStringLiteral("VT_ID"), QString::number(id)); });
 }
 
 void frmVouchLr::SetToolbarState()

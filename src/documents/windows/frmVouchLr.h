@@ -124,7 +124,6 @@ private:
     QDomDocument m_body;
     int m_vtId = 0;
     QString m_lastProvisional;
-    bool m_choosing = false;
 
     frmVouchLoc* m_locate = nullptr;
     // Last: its operations borrow the service.

@@ -318,8 +318,9 @@ QString applyChange(const Session& s, const DocKind& k, const OpenChange& c, Tar
     }
     x.newL = o.settledStored ? x.amount - newOpen : newOpen;
     x.newF = o.settledStored ? x.amountF - newOpenF : newOpenF;
-    if (o.inDate && s.isAp() && !(s.sysInfo && s.sysInfo->KeepInDate())) {
-        // Set when first settled, cleared when nothing is settled any more.
+    if (o.inDate && !(s.sysInfo && s.sysInfo->PayablesKeepInDate())) {
+        // Set when first settled, cleared when nothing is settled any more,
+        // whichever side posts: only payables lines carry the date.
         if (x.newF.isZero()) x.newInDate = QVariant(QMetaType(QMetaType::QString));
         else if (x.inDate.isNull() || x.inDate.toString().isEmpty()) x.newInDate = isoDate(s.loginDate);
     }

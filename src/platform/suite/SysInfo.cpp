@@ -212,6 +212,7 @@ bool SysInfo::load()
     m_company = set[QStringLiteral("cCompany")].toString();
 
     m_options.clear();
+    m_apKeepInDate = false;
     m_aa.clear();
     m_startDates.clear();
     if (acc.tableExists(QStringLiteral("AccInformation"))) {
@@ -222,6 +223,8 @@ bool SysInfo::load()
             const QString value = rows[QStringLiteral("cValue")].toString();
             if (sysCode == m_sysId) m_options.insert(name.toLower(), value);
             if (sysCode == QLatin1String("AA")) m_aa.insert(name.toLower(), value);
+            if (sysCode == QLatin1String("AP") && name.compare(QLatin1String("KeepInDate"), Qt::CaseInsensitive) == 0)
+                m_apKeepInDate = textIsTrue(value);
             if (name.compare(QStringLiteral("d%1StartDate").arg(sysCode), Qt::CaseInsensitive) == 0) {
                 const QDate d = dateOf(value);
                 if (d.isValid()) m_startDates.insert(sysCode, d);

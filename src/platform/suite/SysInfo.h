@@ -104,6 +104,12 @@ public:
     // Payables: while set, settling purchase invoice lines leaves their
     // settlement date (dInDate) alone. No options window offers it yet.
     bool KeepInDate() const { return flag(QStringLiteral("KeepInDate")); }
+    // The payables' own KeepInDate, whichever side is logged in: a transfer
+    // posted on the receivables side settles payables lines too.
+    bool PayablesKeepInDate() const
+    {
+        return m_sysId.compare(QLatin1String("AP"), Qt::CaseInsensitive) == 0 ? KeepInDate() : m_apKeepInDate;
+    }
     double CreditRate() const;
     bool bCheckRegister() const { return flag(QStringLiteral("bCheckRegister")); }
     bool bChangTaxRate() const { return flag(QStringLiteral("bChangTaxRate")); }
@@ -130,6 +136,7 @@ public:
     // For tests without a database.
     void setSysID(const QString& sysId) { m_sysId = sysId; }
     void setOption(const QString& name, const QString& value) { m_options.insert(name.toLower(), value); }
+    void setPayablesKeepInDate(bool keep) { m_apKeepInDate = keep; }
     void setStartDate(const QString& sys, const QDate& date) { m_startDates.insert(sys.trimmed().toUpper(), date); }
     void setLastClosedPeriod(const QString& sys, int period) { m_lastClosed.insert(sys.trimmed().toUpper(), period); }
 
@@ -156,6 +163,7 @@ private:
     QString m_connectString;
     AccountCalendar m_calendar;
     QHash<QString, QString> m_options;  // keys in lower case
+    bool m_apKeepInDate = false;
     QHash<QString, QString> m_aa;
     QHash<QString, QDate> m_startDates;
     QHash<QString, int> m_lastClosed;

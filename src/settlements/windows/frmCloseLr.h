@@ -143,7 +143,6 @@ private:
     QDomDocument m_body;
     int m_vtId = 0;
     QString m_lastProvisional;
-    bool m_choosing = false;
     // Last: its operations borrow the service.
     CardController m_ctl;
 

@@ -351,7 +351,13 @@ void CardController::remove()
         m_kind.deleteRefused();
         return;
     }
-    showNeighbourOfDeleted();
+    if (!m_kind.showLastAfterDelete()) {
+        showNeighbourOfDeleted();
+        return;
+    }
+    const QString deleted = m_link;
+    m_kind.showAt(int(DocLocation::Last));
+    if (m_link == deleted) m_link.clear();
 }
 
 void CardController::showNeighbourOfDeleted()
@@ -368,6 +374,25 @@ void CardController::showNeighbourOfDeleted()
     m_kind.showAt(int(DocLocation::Previous));
     if (m_ops) m_ops->restoreAtLast(last);
     if (m_link == deleted) m_link.clear();
+}
+
+bool CardController::switchTemplate(int vtId, int& current, const std::function<void(int)>& layout,
+                                    const std::function<void(QDomDocument&, int)>& mark)
+{
+    if (vtId == 0 || vtId == current || m_switching) return false;
+    ctlVoucher* card = m_window.card();
+    if (!card) return false;
+    m_switching = true;
+    QDomDocument head, body;
+    card->getVoucherData(head, body);
+    layout(vtId);
+    mark(head, vtId);
+    card->newVoucher(VoucherModel::kNewCard, head, body);
+    card->setVoucherData(head, body);
+    current = vtId;
+    card->show();
+    m_switching = false;
+    return true;
 }
 
 bool CardController::sign(bool cancel)

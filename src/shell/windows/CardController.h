@@ -58,6 +58,9 @@ public:
     virtual bool deleteShown(QString& shown) = 0;
     // After a refused delete (a reload of what the refusal left, say).
     virtual void deleteRefused() {}
+    // Whether a delete is followed by the last document of the move
+    // condition rather than by the deleted one's neighbour.
+    virtual bool showLastAfterDelete() const { return false; }
 
     // The claim an audit (or its cancel) is done under, after the side.
     virtual QString signClaim(bool cancel) const
@@ -146,12 +149,19 @@ public:
     // Back to viewing the document of the key.
     void view();
     // Deletes the shown, unaudited document after asking and shows the
-    // next document, else the previous one, else an empty card.
+    // next document, else the previous one, else an empty card (the last
+    // document where the card kind asks for it).
     void remove();
     // Audit or (after asking) cancel audit of the shown document.
     bool sign(bool cancel);
     // While adding or modifying asks "保存单据修改吗？"; false keeps the card.
     bool unload();
+    // Another display template for the card being entered: layout lays the
+    // card out in it, mark writes its id into the head, and the head and
+    // lines entered are shown again in the new layout; current becomes
+    // vtId. The template in use (or none) changes nothing: false.
+    bool switchTemplate(int vtId, int& current, const std::function<void(int vtId)>& layout,
+                        const std::function<void(QDomDocument& head, int vtId)>& mark);
 
     // The buttons every card sets alike: entry, navigation and refresh,
     // and the display template list while adding. set enables (or shows
@@ -169,6 +179,7 @@ private:
     TaskClaim m_entryClaim;
     TaskClaim m_windowClaim;
     bool m_unloaded = false;
+    bool m_switching = false;  // a layout may refill the template box
 };
 
 }  // namespace arap

@@ -19,6 +19,7 @@
 #include "shell/windows/CardWindow.h"
 #include "support/ScriptedModal.h"
 #include "support/ScriptedRefer.h"
+#include "support/CardTemplatesKit.h"
 #include "support/DemoSession.h"
 #include "support/ModalScript.h"
 #include "support/PdfTools.h"
@@ -399,6 +400,49 @@ TEST_F(BillTest, ALoadThatCannotStartSaysWhyAndGivesTheWindowClaimBack)
     EXPECT_TRUE(claimsHeld().isEmpty()) << claimsHeld().join(u',').toStdString();
 }
 
+// Another display template chosen while an invoice is entered redraws the
+// card with what was entered; the invoice is saved with that template.
+TEST_F(BillTest, AnotherDisplayTemplateChosenWhileEnteringTakesEffect)
+{
+    const int second = addDisplayTemplate(db(), QStringLiteral("07"), QStringLiteral("第二模版"), QStringLiteral("销售发票二"));
+    open(2);
+    const int first = w->templateId();
+    ASSERT_NE(first, second);
+    enterTwoLines();
+    ASSERT_TRUE(chooseDisplayTemplate(*w, first));
+    EXPECT_EQ(w->templateId(), first) << "the template in use changes nothing";
+    ASSERT_TRUE(chooseDisplayTemplate(*w, second));
+    EXPECT_EQ(w->templateId(), second);
+    EXPECT_EQ(w->titleLabel()->text(), QStringLiteral("销售发票二"));
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cCusCode")), QStringLiteral("C001"));
+    ASSERT_EQ(w->card()->rowCount(), 2);
+    EXPECT_EQ(w->card()->bodyText(2, QStringLiteral("cInvCode")), QStringLiteral("R004"));
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join(u'|').toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ivtid FROM SaleBillVouch WHERE SBVID = ?"), {w->LinkID.toLongLong()}).toInt(),
+              second);
+}
+
+// The credit line shows as the number it is; the amounts keep two decimals.
+TEST_F(BillTest, CreditWindowShowsTheCreditLineUnformatted)
+{
+    const QVariant before = db().scalar(QStringLiteral("SELECT iCusCreLine FROM Customer WHERE cCusCode = 'C009'"));
+    const struct {
+        const char* line;
+        const char* shown;
+    } cases[] = {{"10000", "10000"}, {"10000.5", "10000.5"}, {"0", "0"}, {"1234567.25", "1234567.25"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        db().exec(QStringLiteral("UPDATE Customer SET iCusCreLine = ? WHERE cCusCode = 'C009'"), {Money::parse(c.line).value()});
+        frmKh k;
+        k.cCusCode = QStringLiteral("C009");
+        k.Start(CurrentSession());
+        EXPECT_EQ(k.txtCreLine->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(k.txtQkAmount->text(), GetCusBalance(CurrentSession(), QStringLiteral("C009")).toGroupedString(2));
+    }
+    db().exec(QStringLiteral("UPDATE Customer SET iCusCreLine = ? WHERE cCusCode = 'C009'"), {before});
+}
+
 TEST_F(BillTest, CreditWindowShowsTheCustomerAndLeavesUnknownFiguresEmpty)
 {
     db().exec(QStringLiteral("DELETE FROM Ap_CloseBill WHERE cDwCode = 'C009'"));
@@ -407,7 +451,7 @@ TEST_F(BillTest, CreditWindowShowsTheCustomerAndLeavesUnknownFiguresEmpty)
     k.cCusCode = QStringLiteral("C009");
     k.setWindowTitle(QStringLiteral("中关村科技"));
     k.Start(CurrentSession());
-    EXPECT_EQ(k.txtCreLine->text(), "1800000.00");
+    EXPECT_EQ(k.txtCreLine->text(), "1800000");
     EXPECT_EQ(k.txtQkAmount->text(), GetCusBalance(CurrentSession(), QStringLiteral("C009")).toGroupedString(2));
     EXPECT_TRUE(k.txtJyDate->text().isEmpty());
     EXPECT_TRUE(k.txtJyAmount->text().isEmpty());

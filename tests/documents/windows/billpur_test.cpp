@@ -15,6 +15,7 @@
 #include "platform/ui/VoucherModel.h"
 #include "platform/ui/ctlVoucher.h"
 #include "shell/MessageBox.h"
+#include "support/CardTemplatesKit.h"
 #include "support/DemoSession.h"
 #include "support/ModalScript.h"
 #include "support/PdfTools.h"
@@ -615,6 +616,57 @@ TEST_F(BillPurTest, ATemplateTypedByItsIdMustExistAndKeepsWhatWasEntered)
     EXPECT_EQ(w->templateId(), other);
     EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cInvCode")), "R001");
     EXPECT_EQ(w->card()->headText(QStringLiteral("ivtid")), value);
+}
+
+// Another display template chosen in the box while an invoice is entered
+// redraws the card with what was entered; the invoice keeps the template.
+TEST_F(BillPurTest, AnotherDisplayTemplateChosenWhileEnteringTakesEffect)
+{
+    const int second = addDisplayTemplate(db(), QStringLiteral("25"), QStringLiteral("第二模版"), QStringLiteral("采购发票二"));
+    open(kSpecial, 2);
+    const int first = w->templateId();
+    ASSERT_NE(first, second);
+    enterLine();
+    ASSERT_TRUE(chooseDisplayTemplate(*w, first));
+    EXPECT_EQ(w->templateId(), first) << "the template in use changes nothing";
+    ASSERT_TRUE(chooseDisplayTemplate(*w, second));
+    EXPECT_EQ(w->templateId(), second);
+    EXPECT_EQ(w->titleLabel()->text(), QStringLiteral("采购发票二"));
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cVenCode")), QStringLiteral("V001"));
+    ASSERT_EQ(w->card()->rowCount(), 1);
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("cInvCode")), QStringLiteral("R001"));
+    EXPECT_EQ(w->card()->bodyText(1, QStringLiteral("iOriSum")).toDouble(), 56.16);
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << said().toStdString();
+    EXPECT_EQ(stored("ivtid", w->LinkID).toInt(), second);
+}
+
+// A deleted invoice is followed by the last invoice of the kind, not by
+// its neighbour; No to the question keeps the shown one.
+TEST_F(BillPurTest, ADeleteShowsTheLastInvoiceOfTheCondition)
+{
+    const QString a = saved(kSpecial);
+    const QString b = saved(kSpecial);
+    const QString c = saved(kSpecial);
+    closeCard();
+    open(kSpecial, 0, b);
+    sink().expect(QStringLiteral("单据删除后不能恢复，是否继续？"), mb::IdNo);
+    click("Delete");
+    EXPECT_EQ(w->LinkID, b);
+    EXPECT_TRUE(stored("PBVID", b).isValid());
+    open(kSpecial, 0, a);
+    ASSERT_EQ(w->LinkID, a);
+    sink().expect(QStringLiteral("单据删除后不能恢复，是否继续？"), mb::IdYes);
+    click("Delete");
+    EXPECT_FALSE(stored("PBVID", a).isValid());
+    EXPECT_EQ(w->LinkID, c) << said().toStdString();
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cPBVCode")), stored("cPBVCode", c).toString());
+    // The last one deleted: the one before it shows as the last left.
+    sink().expect(QStringLiteral("单据删除后不能恢复，是否继续？"), mb::IdYes);
+    click("Delete");
+    EXPECT_FALSE(stored("PBVID", c).isValid());
+    EXPECT_EQ(w->LinkID, b);
+    sink().verifyPlanUsed();
 }
 
 TEST_F(BillPurTest, AnInvoiceWithoutInventoryLinesIsRefusedAndStaysInEntry)

@@ -10,6 +10,7 @@
 #include "shell/MessageBox.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowRegistry.h"
+#include "support/CardTemplatesKit.h"
 #include "support/DemoSession.h"
 #include "support/ScriptedRefer.h"
 
@@ -112,6 +113,34 @@ TEST_F(VouchLrTest, AddSaveReloadCopyChangeAndSaveAgain)
     click("Save");
     ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(lineCount(w->LinkID), 1);
+}
+
+// Another display template chosen while a new document is entered redraws
+// the card in it with what was entered; the document is saved with it.
+TEST_F(VouchLrTest, AnotherDisplayTemplateChosenWhileEnteringTakesEffect)
+{
+    const int second = addDisplayTemplate(db(), QStringLiteral("AR04"), QStringLiteral("第二模版"), QStringLiteral("应收单二"));
+    // Opened on the stored documents, then Add, as the clerk comes to it.
+    open(0);
+    click("Add");
+    ASSERT_EQ(w->iVoucherState, 2);
+    const int first = w->templateId();
+    ASSERT_NE(first, second);
+    enterTwoLines();
+    ASSERT_TRUE(chooseDisplayTemplate(*w, first));
+    EXPECT_EQ(w->templateId(), first) << "the template in use changes nothing";
+    ASSERT_TRUE(chooseDisplayTemplate(*w, second));
+    EXPECT_EQ(w->templateId(), second);
+    EXPECT_EQ(w->titleLabel()->text(), QStringLiteral("应收单二"));
+    EXPECT_EQ(w->iVoucherState, 2);
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cDwCode")), QStringLiteral("C001"));
+    EXPECT_EQ(w->card()->headText(QStringLiteral("cDigest")), QStringLiteral("代垫运费"));
+    ASSERT_EQ(w->card()->rowCount(), 2);
+    EXPECT_EQ(w->card()->bodyText(2, QStringLiteral("iAmount_f")).toDouble(), 200.0);
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT VT_ID FROM Ap_Vouch WHERE cLink = ?"), {w->LinkID}).toInt(), second);
+    EXPECT_EQ(lineCount(w->LinkID), 2);
 }
 
 TEST_F(VouchLrTest, ANewOrCopiedCardPutsTheCursorInItsFirstOpenHeadField)

@@ -23,6 +23,7 @@
 #include "platform/docsvc/PartnerCredit.h"
 #include "platform/print/PreviewDialog.h"
 #include "shell/windows/CardTemplatePrint.h"
+#include "support/CardTemplatesKit.h"
 #include "support/DemoSession.h"
 #include "support/ModalScript.h"
 #include "support/PdfTools.h"
@@ -332,6 +333,34 @@ TEST_F(CloseLrTest, EnterCopySwitchAndDeleteAsAClerkDoes)
             EXPECT_EQ(m.flags, 36);
         }
     }
+}
+
+// Another display template chosen while a receipt is entered redraws the
+// card with what was entered; the receipt is saved with that template.
+TEST_F(CloseLrTest, AnotherDisplayTemplateChosenWhileEnteringTakesEffect)
+{
+    loginSupervisor();
+    const int second = addDisplayTemplate(db(), QStringLiteral("AR_R"), QStringLiteral("第二模版"), QStringLiteral("收款单二"));
+    open(2);
+    const int first = w->templateId();
+    ASSERT_NE(first, second);
+    editHead("cDwCode", QStringLiteral("C001"));
+    editHead("iAmount_f", QStringLiteral("500"));
+    editBody(1, "iAmt_f", QStringLiteral("300"));
+    click("AddLine");
+    ASSERT_TRUE(chooseDisplayTemplate(*w, first));
+    EXPECT_EQ(w->templateId(), first) << "the template in use changes nothing";
+    ASSERT_TRUE(chooseDisplayTemplate(*w, second));
+    EXPECT_EQ(w->templateId(), second);
+    EXPECT_EQ(w->titleLabel()->text(), QStringLiteral("收款单二"));
+    EXPECT_EQ(w->iVoucherState, 2);
+    EXPECT_EQ(w->card()->headText("cDwCode"), QStringLiteral("C001"));
+    ASSERT_EQ(w->card()->rowCount(), 2);
+    EXPECT_EQ(w->card()->bodyText(1, "iAmt_f"), QStringLiteral("300.00"));
+    EXPECT_EQ(w->card()->bodyText(2, "iAmt_f"), QStringLiteral("200.00"));
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join('|').toStdString();
+    EXPECT_EQ(stored("VT_ID", w->LinkID), QString::number(second));
 }
 
 TEST_F(CloseLrTest, NoteBillKeepsItsKeyFieldsClosedAndTheNextBillGetsThemBack)

@@ -346,13 +346,13 @@ bool CloseBillBO::saveGenerated(QDomDocument& head, QDomDocument& body, QString&
                 if (const QString refusal = checkBill(d, true); !refusal.isEmpty()) return DocAnswer::refused(refusal);
                 if (const DocAnswer w = insertBill(d); !w.ok) return w;
                 const qint64 id = d.head.value(QStringLiteral("iID")).toLongLong();
-                const QString checker = m_s.operatorName.isEmpty() ? m_s.operatorId : m_s.operatorName;
-                if (!updateAtVersion(m_s, kHead,
-                                     {{QStringLiteral("cCheckMan"), checker},
-                                      {QStringLiteral("bPerform"), performed},
-                                      {QStringLiteral("cSrcFlag"), source.isEmpty() ? SqlValue(kNull) : SqlValue(source)}},
-                                     id, 0))
-                    return DocAnswer::refused(kStale);
+                ColumnValues marks{{QStringLiteral("bPerform"), performed},
+                                   {QStringLiteral("cSrcFlag"), source.isEmpty() ? SqlValue(kNull) : SqlValue(source)}};
+                // Payment selection's payments stay unaudited here: their
+                // caller audits them with their own rows.
+                if (!h.value(QStringLiteral("cCheckMan")).trimmed().isEmpty())
+                    marks.push_back({QStringLiteral("cCheckMan"), m_s.operatorName.isEmpty() ? m_s.operatorId : m_s.operatorName});
+                if (!updateAtVersion(m_s, kHead, marks, id, 0)) return DocAnswer::refused(kStale);
                 if (!loadStored(id, d)) return DocAnswer::refused(kGone);
                 return DocAnswer::done();
             });

@@ -107,8 +107,8 @@ public:
     bool DeleteVouch(const QString& condition, QString& errText) { return deleteBill(condition, errText, QString()); }
     // The one save reserved to postings, as ApVouchBO's: a new bill checked
     // and stored inside the caller's open transaction, then audited by the
-    // operator without own rows (bPerform and cSrcFlag from the head), its
-    // version raised. A head sent without lines gets one line of its
+    // operator without own rows when the head names a checker (bPerform and
+    // cSrcFlag from the head either way), its version raised. A head sent without lines gets one line of its
     // amounts, partner, department and person (an advance when its
     // bPrepay is set): a bill is open through its lines.
     bool saveGenerated(QDomDocument& head, QDomDocument& body, QString& errText);
