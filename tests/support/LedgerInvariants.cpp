@@ -35,7 +35,7 @@ struct InvoiceTables {
 };
 
 constexpr InvoiceTables kInvoiceTables[] = {
-    {"AR", "SaleBillVouch", "SaleBillVouchs", "SBVID", "AutoID", "cVouchType", "cSBVCode", "cVerifier", "iNatSum", "iSum", "",
+    {"AR", "SaleBillVouch", "SaleBillVouchs", "SBVID", "AutoID", "cVouchType", "cSBVCode", "cVerifier", "iNatSum", "iSum", "bFirst",
      "COALESCE(l.iNatSum, 0) - COALESCE(l.iMoneySum, 0)", "COALESCE(l.iSum, 0) - COALESCE(l.iExchSum, 0)"},
     {"AP", "PurBillVouch", "PurBillVouchs", "PBVID", "ID", "cPBVBillType", "cPBVCode", "cPBVVerifier", "iSum", "iOriSum", "bFirst",
      "COALESCE(l.iSum, 0) - COALESCE(l.iTotal, 0)", "COALESCE(l.iOriSum, 0) - COALESCE(l.iOriTotal, 0)"},
@@ -111,6 +111,32 @@ void openingRows(Db& db, QStringList& broken)
                            QLatin1String(head) == QLatin1String("PurBillVouch") ? "'01', '02', '03', '04', '05', '06'"
                                                                                   : "'11', '12', '13'"),
                   "I15 period-0 row of no signed opening invoice", broken);
+    // The other families: other documents, receipts and payments, sales
+    // invoices and notes (signed when their row exists: notes have no checker).
+    const struct {
+        const char* table;
+        const char* types;
+        const char* number;
+        const char* checker;
+        const char* opening;
+        bool sided;
+    } families[] = {
+        {"Ap_Vouch", "(d.cProcStyle LIKE 'R_' OR d.cProcStyle LIKE 'P_')", "cVouchID", "cCheckMan", "bStartFlag", true},
+        {"Ap_CloseBill", "d.cProcStyle IN ('48', '49')", "cVouchID", "cCheckMan", "bStartFlag", true},
+        {"SaleBillVouch", "d.cProcStyle IN ('26', '27', '28', '29') AND d.cFlag = 'AR'", "cSBVCode", "cVerifier", "bFirst", false},
+        {"Ap_Note", "d.cProcStyle IN ('50', '51')", "cVouchID", "", "bStartFlag", true},
+    };
+    for (const auto& f : families) {
+        const QString checked = *f.checker ? QString(" AND COALESCE(p.%1, '') <> ''").arg(f.checker) : QString();
+        const QString sided = f.sided ? QString(" AND p.cFlag = d.cFlag") : QString();
+        eachRowOf(db,
+                  QString("SELECT d.cFlag || d.cProcStyle || d.cCancelNo FROM Ap_Detail d WHERE d.iPeriod = 0 AND %1 "
+                          "AND NOT EXISTS (SELECT 1 FROM %2 p WHERE 'JZ' || p.cVouchType || p.%3 = d.cCancelNo "
+                          "AND p.%4 = 1%5%6)")
+                      .arg(QLatin1String(f.types), QLatin1String(f.table), QLatin1String(f.number), QLatin1String(f.opening),
+                           checked, sided),
+                  QString("I15 period-0 row of no signed opening document (%1)").arg(f.table), broken);
+    }
 }
 
 void postings(Db& db, QStringList& broken)

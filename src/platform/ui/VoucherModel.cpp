@@ -354,7 +354,8 @@ void VoucherModel::newVoucher(int mode, const QDomDocument& head, const QDomDocu
     m_editMode = kNew;
     m_summary = false;
     setVoucherData(head, body);
-    if (mode == kCopyCard) {
+    // The document cards ask for a copy with mode 1, the receipt card with 3.
+    if (mode == kCopyCard || mode == 1) {
         m_deleted.clear();
         for (Row& r : m_lines) {
             const int mark = r.find(kEditProp);

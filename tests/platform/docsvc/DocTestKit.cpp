@@ -258,7 +258,8 @@ QString DocFixture::snapshot()
                             "SELECT * FROM PurBillVouch ORDER BY PBVID", "SELECT * FROM PurBillVouchs ORDER BY ID",
                             "SELECT * FROM OM_PurBillVouch ORDER BY PBVID", "SELECT * FROM OM_PurBillVouchs ORDER BY ID",
                             "SELECT * FROM CM_Balance ORDER BY cBalanceID", "SELECT * FROM CM_Balances ORDER BY balancesguid",
-                            "SELECT * FROM arap_ContractMove ORDER BY ID"}) {
+                            "SELECT * FROM arap_ContractMove ORDER BY ID", "SELECT * FROM Ap_Note ORDER BY Auto_ID",
+                            "SELECT * FROM Ap_Note_Sub ORDER BY ID"}) {
         const RecordSet rs = conn->query(QString::fromLatin1(sql));
         out += QString::fromLatin1(sql) + QLatin1Char('\n');
         for (const QVariantList& row : rs.rows()) {

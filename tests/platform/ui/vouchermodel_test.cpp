@@ -290,26 +290,34 @@ TEST_F(VoucherModelTest, TheCheckedBodyGetsTheDeletedLinesBack)
 
 TEST_F(VoucherModelTest, ACopyIsANewCardWithoutDeletedLines)
 {
-    card.setEditMode(VoucherModel::kEdit);
-    ASSERT_TRUE(card.deleteLine(1));
-    QDomDocument head, body;
-    card.getVoucherData(head, body);
-    card.setEditMode(VoucherModel::kView);
+    QDomDocument original, originalBody;
+    card.getVoucherData(original, originalBody);
+    // The document and note cards ask for a copy with mode 1, the receipt card with 3.
+    for (const int mode : {1, VoucherModel::kCopyCard}) {
+        SCOPED_TRACE(mode);
+        card.setVoucherData(original, originalBody);
+        card.setEditMode(VoucherModel::kEdit);
+        ASSERT_TRUE(card.deleteLine(1));
+        QDomDocument head, body;
+        card.getVoucherData(head, body);
+        card.setEditMode(VoucherModel::kView);
 
-    card.newVoucher(VoucherModel::kCopyCard, head, body);
-    EXPECT_EQ(card.editMode(), VoucherModel::kNew);
-    EXPECT_EQ(card.voucherState(), 2);
-    EXPECT_EQ(card.rowCount(), 2);
-    EXPECT_EQ(card.deletedCount(), 0);
-    card.setHeadText(QStringLiteral("cVouchID"), QString());
-    // Lines of a copy were never stored: deleting one leaves no "D" row.
-    ASSERT_TRUE(card.deleteLine(1));
-    QDomDocument h2, b2;
-    card.getVoucherData(h2, b2);
-    EXPECT_EQ(column(b2, "Auto_id"), QStringList{"43"});
-    EXPECT_EQ(column(b2, "editprop"), QStringList{""});
-    EXPECT_EQ(column(h2, "cVouchID"), QStringList{""});
-    EXPECT_EQ(column(h2, "cDwCode"), QStringList{"C001"});
+        card.newVoucher(mode, head, body);
+        EXPECT_EQ(card.editMode(), VoucherModel::kNew);
+        EXPECT_EQ(card.voucherState(), 2);
+        EXPECT_EQ(card.rowCount(), 2);
+        EXPECT_EQ(card.deletedCount(), 0);
+        card.setHeadText(QStringLiteral("cVouchID"), QString());
+        // Lines of a copy were never stored: deleting one leaves no "D" row.
+        ASSERT_TRUE(card.deleteLine(1));
+        QDomDocument h2, b2;
+        card.getVoucherData(h2, b2);
+        EXPECT_EQ(column(b2, "Auto_id"), QStringList{"43"});
+        EXPECT_EQ(column(b2, "editprop"), QStringList{""});
+        EXPECT_EQ(column(h2, "cVouchID"), QStringList{""});
+        EXPECT_EQ(column(h2, "cDwCode"), QStringList{"C001"});
+        card.setEditMode(VoucherModel::kView);
+    }
 }
 
 TEST_F(VoucherModelTest, ChecksNameTheFirstEmptyRequiredField)

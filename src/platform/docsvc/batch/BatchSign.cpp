@@ -7,6 +7,7 @@
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/batch/DocumentOpsOf.h"
 #include "platform/docsvc/close/CloseBillBO.h"
+#include "platform/docsvc/note/ApNoteBO.h"
 #include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/docsvc/pur/PurBillBO.h"
 #include "platform/docsvc/sale/SaleBillBO.h"
@@ -276,6 +277,7 @@ SignEntry FindSignEntry(const QString& name)
         {"Sign_SaleBill", &Sign_SaleBill}, {"CancelSign_SaleBill", &CancelSign_SaleBill},
         {"Sign_PurBill", &Sign_PurBill},   {"CancelSign_PurBill", &CancelSign_PurBill},
         {"Sign_CloseBill", &Sign_CloseBill}, {"CancelSign_CloseBill", &CancelSign_CloseBill},
+        {"Sign_ApNote", &Sign_ApNote},       {"CancelSign_ApNote", &CancelSign_ApNote},
     };
     for (const auto& [n, entry] : entries)
         if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return entry;

@@ -32,7 +32,10 @@ bool CancelSign_CloseBill(const Session& s, const QString& condition, QString& t
 using SignEntry = bool (*)(const Session&, const QString&, QString&);
 // The entry of that name: Sign_ApVouch, CancelSign_ApVouch, Sign_SaleBill,
 // CancelSign_SaleBill, Sign_PurBill, CancelSign_PurBill, Sign_CloseBill,
-// CancelSign_CloseBill; null otherwise.
+// CancelSign_CloseBill, Sign_ApNote, CancelSign_ApNote; null otherwise.
+// Each takes an opening document's condition too (bFirst true; notes
+// carry none): its sign writes the rows of period 0, its cancel takes them
+// back by type and number, also after the document row was deleted.
 SignEntry FindSignEntry(const QString& name);
 
 struct BatchAnswer {

@@ -7,6 +7,7 @@
 #include "platform/docsvc/SessionOfLogin.h"
 #include "platform/docsvc/batch/DocumentOpsOf.h"
 #include "platform/docsvc/close/CloseBillBO.h"
+#include "platform/docsvc/note/ApNoteBO.h"
 #include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/docsvc/pur/PurBillBO.h"
 #include "platform/docsvc/pur/PurRules.h"
@@ -51,10 +52,11 @@ void audit(const Session& s, const QString& type, const QString& key, const QStr
 
 // A sales invoice of lines (inventory, quantity, price) at 13 %.
 QString salesInvoice(const Session& s, const QString& customer, const QDate& date,
-                     const QList<std::tuple<const char*, const char*, const char*>>& lines)
+                     const QList<std::tuple<const char*, const char*, const char*>>& lines, int kind = 0, bool opening = false)
 {
     SaleBillBO bo;
-    check(bo.init(0, s), customer, QStringLiteral("销售发票服务未能启动"));
+    check(bo.init(kind, s), customer, QStringLiteral("销售发票服务未能启动"));
+    bo.setOpening(opening);
     QDomDocument head, body;
     bo.prepareCard(head, false, &body);
     const auto field = [&](const QString& key, const QString& value) {
@@ -80,6 +82,11 @@ QString salesInvoice(const Session& s, const QString& customer, const QDate& dat
     }
     body = makeRowset(salebill::bodyFields(), rows);
     QString link;
+    if (opening) {
+        QString why;
+        check(bo.saveOpening(head, body, false, QString(), link, why), customer, why);
+        return link;
+    }
     inTransaction(*s.db, [&] {
         const QString why = bo.save(head, body, false, link);
         check(why.isEmpty(), customer, why);
@@ -89,10 +96,12 @@ QString salesInvoice(const Session& s, const QString& customer, const QDate& dat
 
 // A purchase invoice (ordinary) of lines (inventory, quantity, cost).
 QString purchaseInvoice(const Session& s, const QString& vendor, const QDate& date,
-                        const QList<std::tuple<const char*, const char*, const char*>>& lines)
+                        const QList<std::tuple<const char*, const char*, const char*>>& lines,
+                        const QString& word = QStringLiteral("appurp"), bool opening = false)
 {
     PurBillBO bo;
-    check(bo.init(4, s, true, QStringLiteral("appurp")), vendor, QStringLiteral("采购发票服务未能启动"));
+    check(bo.init(4, s, true, word), vendor, QStringLiteral("采购发票服务未能启动"));
+    bo.SetMoveCondition(PurMoveCondition{opening});
     QDomDocument defaults;
     bo.AddNew(defaults);
     RowValues h;
@@ -123,6 +132,11 @@ QString purchaseInvoice(const Session& s, const QString& vendor, const QDate& da
     }
     body = makeRowset(purbill::bodyFields(), rows);
     QString key;
+    if (opening) {
+        QString why;
+        check(bo.SaveOpening(head, body, false, QString(), 0, key, why), vendor, why);
+        return key;
+    }
     inTransaction(*s.db, [&] {
         const QString why = bo.VoucherSave2(head, body, 2, key);
         check(why.isEmpty(), vendor, why);
@@ -201,6 +215,98 @@ QString receipt(const Session& s, const QString& partner, const QDate& date, con
     return saved.value(QStringLiteral("iID"));
 }
 
+// The opening documents: entered and signed as the opening cards do, dated
+// the day before the year.
+void openingOther(const Session& s, const QString& partner, const QDate& date, const QString& amount, bool blue,
+                  const QString& digest)
+{
+    ApVouchBO bo;
+    bo.setOpening(true);
+    bo.init(s);
+    QDomDocument head, body;
+    int vtId = 0;
+    QString why;
+    check(bo.load(loadCondition(0, QString(), blue, s.isAp() ? QStringLiteral("P0") : QStringLiteral("R0"), 0), head, body, vtId, why),
+          partner, why);
+    change(bo, head, body, headCell(QStringLiteral("cDwCode"), partner), partner);
+    change(bo, head, body, headCell(QStringLiteral("dVouchDate"), date.toString(Qt::ISODate)), partner);
+    change(bo, head, body, headCell(QStringLiteral("iAmount_f"), amount), partner);
+    change(bo, head, body, headCell(QStringLiteral("cDigest"), digest), partner);
+    check(bo.saveOpening(head, body, false, QString(), why), partner, why);
+}
+
+void openingBill(const Session& s, const QString& partner, const QDate& date, const QString& first, const QString& second)
+{
+    CloseBillBO bo;
+    bo.setOpening(true);
+    bo.init(s);
+    const QString type = s.isAp() ? QStringLiteral("49") : QStringLiteral("48");
+    QDomDocument head, body;
+    int vtId = 0;
+    QString why;
+    check(bo.load(billLoadCondition(0, QString(), type, 0, true), head, body, vtId, why), partner, why);
+    change(bo, head, body, headCell(QStringLiteral("cDwCode"), partner), partner);
+    change(bo, head, body, headCell(QStringLiteral("dVouchDate"), date.toString(Qt::ISODate)), partner);
+    change(bo, head, body, headCell(QStringLiteral("cSSCode"), QStringLiteral("3")), partner);
+    const Money total = *Money::parse(first) + *Money::parse(second);
+    change(bo, head, body, headCell(QStringLiteral("iAmount_f"), total.toString()), partner);
+    int line = 1;
+    bo.newBodyLine(head, body, line);
+    change(bo, head, body, bodyCell(1, QStringLiteral("iAmt_f"), first), partner);
+    line = 2;
+    bo.newBodyLine(head, body, line);
+    change(bo, head, body, bodyCell(2, QStringLiteral("iAmt_f"), second), partner);
+    check(bo.saveOpening(head, body, false, QString(), why), partner, why);
+}
+
+void openingNote(const Session& s, const QString& type, const QString& number, const QString& partner, const QDate& date,
+                 const QString& amount, const QString& bank)
+{
+    ApNoteBO bo;
+    bo.init(s);
+    QDomDocument head;
+    int vtId = 0;
+    QString why;
+    check(bo.load(loadCondition(0, QString(), std::nullopt, type, 0), head, vtId, why), number, why);
+    const auto field = [&](const QString& key, const QString& value) {
+        check(bo.fieldChange(headCell(key, value), head, why), number, why);
+    };
+    field(QStringLiteral("cVouchID"), number);
+    field(QStringLiteral("cDwCode"), partner);
+    field(QStringLiteral("dSignDate"), date.addMonths(-2).toString(Qt::ISODate));
+    field(QStringLiteral("dReceiptDate"), date.addMonths(-2).toString(Qt::ISODate));
+    field(QStringLiteral("dExpireDate"), date.addMonths(4).toString(Qt::ISODate));
+    field(QStringLiteral("iAmount"), amount);
+    if (!bank.isEmpty()) field(QStringLiteral("cBank"), bank);
+    check(bo.saveOpening(head, false, why), number, why);
+}
+
+void enterOpenings(const Session& s)
+{
+    const QDate day = s.calendar.yearBegin().addDays(-1);
+    if (!s.isAp()) {
+        openingOther(s, QStringLiteral("C001"), day, QStringLiteral("5000"), true, QStringLiteral("期初代垫运费"));
+        openingOther(s, QStringLiteral("C002"), day, QStringLiteral("800"), false, QStringLiteral("期初折让"));
+        openingBill(s, QStringLiteral("C001"), day, QStringLiteral("2000"), QStringLiteral("1000"));
+        openingNote(s, QStringLiteral("50"), QStringLiteral("QC-YH-001"), QStringLiteral("C001"), day, QStringLiteral("30000"),
+                    QStringLiteral("中国工商银行上海分行"));
+        openingNote(s, QStringLiteral("51"), QStringLiteral("QC-SY-001"), QStringLiteral("C002"), day, QStringLiteral("12000"),
+                    QString());
+        salesInvoice(s, QStringLiteral("C001"), day, {{"R001", "50", "88"}}, 0, true);
+        salesInvoice(s, QStringLiteral("C002"), day, {{"R004", "4", "1200"}}, 2, true);
+    } else {
+        openingOther(s, QStringLiteral("V001"), day, QStringLiteral("4200"), true, QStringLiteral("期初运费"));
+        openingOther(s, QStringLiteral("V002"), day, QStringLiteral("600"), false, QStringLiteral("期初折让"));
+        openingBill(s, QStringLiteral("V001"), day, QStringLiteral("1500"), QStringLiteral("500"));
+        openingNote(s, QStringLiteral("50"), QStringLiteral("QC-YH-101"), QStringLiteral("V001"), day, QStringLiteral("25000"),
+                    QStringLiteral("中国建设银行上海分行"));
+        openingNote(s, QStringLiteral("51"), QStringLiteral("QC-SY-101"), QStringLiteral("V002"), day, QStringLiteral("9000"),
+                    QString());
+        purchaseInvoice(s, QStringLiteral("V001"), day, {{"R001", "200", "43"}}, QStringLiteral("appurz"), true);
+        purchaseInvoice(s, QStringLiteral("V002"), day, {{"R004", "10", "600"}}, QStringLiteral("appurp"), true);
+    }
+}
+
 QString stored(Db& db, const char* sql, const QString& key)
 {
     return db.scalar(QString::fromLatin1(sql), {key.toLongLong()}).toString();
@@ -251,6 +357,7 @@ void AddDemoDocuments(const QString& systemUrl, const QString& accId, int year, 
         QString why;
         std::optional<Session> s = SessionOfLogin(login, nullptr, info, why);
         check(bool(s), QLatin1String(side), why);
+        enterOpenings(*s);
         enterSide(*s, first);
         login.LogOut();
     }

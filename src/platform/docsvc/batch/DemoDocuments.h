@@ -1,8 +1,11 @@
 #pragma once
 // The demo company's documents of the month a trial starts in, so its
 // lists are not empty: per side a few invoices, other documents and
-// receipts or payments, some audited, made and audited through the
-// document services as the supervisor entering them on the cards would.
+// receipts or payments, some audited, and the opening balances of each
+// family (other documents blue and red, a receipt or payment of two lines,
+// a bank and a commercial note, sales or purchase invoices of both kinds),
+// made and signed through the document services as the supervisor
+// entering them on the cards would.
 #include <QDate>
 #include <QString>
 

@@ -5,6 +5,7 @@
 // in its period; and its undo through the common cancel-audit routine.
 #include "platform/db/Db.h"
 #include "platform/docsvc/DocGuards.h"
+#include "platform/docsvc/OpeningPosting.h"
 #include "platform/docsvc/OwnPosting.h"
 #include "platform/docsvc/SetAudit.h"
 #include "platform/docsvc/close/CloseRules.h"
@@ -56,8 +57,9 @@ clsBillList ownBillsOfBill(const Session& s, const RecordSet& head, const Record
         auto b = std::make_shared<clsBill>(postingBase(s, head, opening));
         const int kind = lines.at(r, QStringLiteral("iType")).toInt();
         b->bd_c = s.isAp();  // the counter column: AR credit, AP debit
-        b->iAmount = sign(lines.at(r, QStringLiteral("iAmt")).toMoney());
-        b->iAmount_f = sign(lines.at(r, QStringLiteral("iAmt_f")).toMoney());
+        // An opening line posts what is open of it.
+        b->iAmount = sign(lines.at(r, opening ? QStringLiteral("iRAmt") : QStringLiteral("iAmt")).toMoney());
+        b->iAmount_f = sign(lines.at(r, opening ? QStringLiteral("iRAmt_f") : QStringLiteral("iAmt_f")).toMoney());
         b->iFlag = kind == kExpenseKind ? 10 : 0;
         b->bPrePay = kind == kAdvanceKind;
         b->iClosesID = b->iCoClosesID = lines.at(r, QStringLiteral("ID")).toInt64();
@@ -109,6 +111,9 @@ std::optional<DocAnswer> auditRefusal(const Session& s, const RecordSet& head, b
     if (!text(head, 0, "cCheckMan").trimmed().isEmpty() || !text(head, 0, "cCancelNo").trimmed().isEmpty())
         return DocAnswer::refused();
     if (!opening && head[QStringLiteral("iPeriod")].toInt() <= s.lastClosedPeriod) return DocAnswer::refused();
+    if (opening) {
+        if (const QString r = openingClosedRefusal(s); !r.isEmpty()) return DocAnswer::refused(r);
+    }
     if (head[QStringLiteral("bToBank")].toBool() && !head[QStringLiteral("bSure")].toBool())
         return DocAnswer::refused(kBankUnconfirmed);
     return std::nullopt;

@@ -18,6 +18,8 @@
 #include "platform/text/DateText.h"
 #include "platform/workflow/ApprovalFlow.h"
 
+#include <utility>
+
 namespace arap {
 
 namespace {
@@ -574,6 +576,8 @@ RecordSet CloseBillBO::auditTarget(const QString& condition) const
 
 bool CloseBillBO::audit(const QString& condition, QString& text, const std::optional<QString>& opinion)
 {
+    if (const auto c = readSignCondition(condition, QStringLiteral("iID")); c && c->opening)
+        return answerText([&] { return runWrite(m_s, [&] { return signOpening(*c); }); }, text);
     return answerText(
         [&] {
             return runWrite(m_s, [&] {
@@ -648,6 +652,8 @@ QSet<qint64> CloseBillBO::auditBatch(const QList<DocRef>& refs, QList<DocRef>* u
 
 bool CloseBillBO::cancelAudit(const QString& condition, QString& text)
 {
+    if (const auto c = readSignCondition(condition, QStringLiteral("iID")); c && c->opening)
+        return answerText([&] { return runWrite(m_s, [&] { return cancelSignOpening(*c); }); }, text);
     return answerText(
         [&] {
             return runWrite(m_s, [&] {
@@ -658,6 +664,127 @@ bool CloseBillBO::cancelAudit(const QString& condition, QString& text)
             });
         },
         text);
+}
+
+// ---------------------------------------------------------------- opening
+
+RecordSet CloseBillBO::openingHead(const QString& type, const QString& number, const QString& iID) const
+{
+    if (!type.isEmpty() && !number.isEmpty())
+        return m_s.db->query(QStringLiteral("SELECT * FROM Ap_CloseBill WHERE cFlag = ? AND cVouchType = ? AND cVouchID = ? "
+                                            "AND bStartFlag = 1"),
+                             {m_s.sysId(), type, number});
+    return m_s.db->query(QStringLiteral("SELECT * FROM Ap_CloseBill WHERE iID = ? AND cFlag = ? AND bStartFlag = 1"),
+                         {iID.toLongLong(), m_s.sysId()});
+}
+
+DocAnswer CloseBillBO::signOpening(const SignCondition& c)
+{
+    const RecordSet stored = openingHead(c.type, c.number, c.key);
+    if (stored.isEmpty() || isStale(c.version, stored[QStringLiteral("Zorvts")].toInt64())) return DocAnswer::refused();
+    if (const QString r = rightRefusal(stored); !r.isEmpty()) return DocAnswer::refused(r);
+    return auditBill(m_s, stored, true);
+}
+
+DocAnswer CloseBillBO::cancelSignOpening(const SignCondition& c)
+{
+    const RecordSet stored = openingHead(c.type, c.number, c.key);
+    if (stored.isEmpty()) return cancelOpeningRows(m_s, c.type, c.number, QString());
+    if (isStale(c.version, stored[QStringLiteral("Zorvts")].toInt64())) return DocAnswer::refused();
+    if (const QString r = rightRefusal(stored); !r.isEmpty()) return DocAnswer::refused(r);
+    return cancelAuditBill(m_s, stored);
+}
+
+namespace {
+
+// A line of the bill that is no longer open in full.
+bool openMoved(const Session& s, qint64 id)
+{
+    return s.db
+        ->scalar(QStringLiteral("SELECT 1 FROM Ap_CloseBills WHERE iID = ? AND (COALESCE(iRAmt, 0) <> COALESCE(iAmt, 0) "
+                                "OR COALESCE(iRAmt_f, 0) <> COALESCE(iAmt_f, 0))"),
+                 {id})
+        .isValid();
+}
+
+}  // namespace
+
+bool CloseBillBO::saveOpening(QDomDocument& head, QDomDocument& body, bool modify, const QString& loadedNumber,
+                              QString& errText)
+{
+    const bool wasOpening = std::exchange(m_opening, true);
+    QDomDocument h = head.cloneNode(true).toDocument();
+    const bool ok = answerText(
+        [&] {
+            return runWrite(m_s, [&] {
+                if (const QString r = openingClosedRefusal(m_s); !r.isEmpty()) return DocAnswer::refused(r);
+                const RowValues values = rowsetValues(h).value(0);
+                const QString type = values.value(QStringLiteral("cVouchType")).trimmed();
+                QString text;
+                if (modify) {
+                    const RecordSet stored = openingHead(type, loadedNumber, values.value(QStringLiteral("iID")));
+                    if (stored.isEmpty()) return DocAnswer::refused(kGone);
+                    const qint64 id = stored[QStringLiteral("iID")].toInt64();
+                    if (isStale(values.value(QStringLiteral("Zorvts")), stored[QStringLiteral("Zorvts")].toInt64()))
+                        return DocAnswer::refused(kStale);
+                    if (openMoved(m_s, id)) return DocAnswer::refused(kOpeningProcessed);
+                    const SignCondition sign{QString::number(id), type, stored[QStringLiteral("cVouchID")].toString(), QString(), true};
+                    if (!answerText([&] { return runWrite(m_s, [&] { return cancelSignOpening(sign); }); }, text))
+                        return DocAnswer::refused(text);
+                    // The cancel raised the version the save must carry.
+                    setFirstRowValue(h, QStringLiteral("Zorvts"),
+                                     openingHead(QString(), QString(), QString::number(id))[QStringLiteral("Zorvts")].toString());
+                }
+                // The check takes a copy of the body; the lines deleted on
+                // the card go to the save beside what the check kept.
+                QList<RowValues> kept, deleted;
+                for (const RowValues& l : rowsetValues(body)) (isDeletedLine(l) ? deleted : kept) << l;
+                QDomDocument copy = makeRowset(bodyFields(), kept);
+                if (!check(h, copy, text, !modify)) return DocAnswer::refused(text);
+                QList<RowValues> lines = rowsetValues(copy) + deleted;
+                copy = makeRowset(bodyFields(), lines);
+                setFirstRowValue(h, QStringLiteral("bChecked"), QStringLiteral("True"));
+                if (!save(h, copy, text, !modify)) return DocAnswer::refused(text);
+                const RowValues saved = rowsetValues(h).value(0);
+                const SignCondition sign{saved.value(QStringLiteral("iID")), type, saved.value(QStringLiteral("cVouchID")),
+                                         QString(), true};
+                if (!answerText([&] { return runWrite(m_s, [&] { return signOpening(sign); }); }, text))
+                    return DocAnswer::refused(text);
+                return DocAnswer::done();
+            });
+        },
+        errText);
+    DocRows d;
+    if (ok && loadStored(rowsetValues(h).value(0).value(QStringLiteral("iID")).toLongLong(), d)) writeBill(d, head, body);
+    m_opening = wasOpening;
+    return ok;
+}
+
+bool CloseBillBO::deleteOpening(const QString& iID, const QString& version, QString& errText)
+{
+    return answerText(
+        [&] {
+            return runWrite(m_s, [&] {
+                if (const QString r = openingClosedRefusal(m_s); !r.isEmpty()) return DocAnswer::refused(r);
+                RecordSet stored = openingHead(QString(), QString(), iID.trimmed());
+                if (stored.isEmpty()) return DocAnswer::refused(kGone);
+                if (const QString r = rightRefusal(stored); !r.isEmpty()) return DocAnswer::refused(r);
+                const qint64 id = stored[QStringLiteral("iID")].toInt64();
+                if (isStale(version, stored[QStringLiteral("Zorvts")].toInt64())) return DocAnswer::refused(kStale);
+                if (openMoved(m_s, id)) return DocAnswer::refused(kOpeningProcessed);
+                // The sign goes first: a signed head is not deleted.
+                if (!stored[QStringLiteral("cCheckMan")].toString().trimmed().isEmpty()) {
+                    const DocAnswer a = cancelAuditBill(m_s, stored);
+                    if (!a.ok) return a;
+                    stored = openingHead(QString(), QString(), QString::number(id));
+                    if (stored.isEmpty()) return DocAnswer::refused(kGone);
+                }
+                if (!deleteAtVersion(m_s, kHead, id, stored[QStringLiteral("Zorvts")].toInt64())) return DocAnswer::refused(kStale);
+                deleteLines(m_s, lineTable(), QString::number(id));
+                return DocAnswer::done();
+            });
+        },
+        errText);
 }
 
 }  // namespace arap

@@ -21,6 +21,7 @@
 #include "platform/docsvc/DocRows.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/DocumentOps.h"
+#include "platform/docsvc/OpeningPosting.h"
 #include "platform/session/Session.h"
 
 #include <QDomDocument>
@@ -86,6 +87,21 @@ public:
     // the text "该单据尚需继续审批。" (done, not audited).
     bool audit(const QString& condition, QString& text, const std::optional<QString>& opinion = std::nullopt);
     bool cancelAudit(const QString& condition, QString& text);
+    // An audit or cancel-audit condition with bFirst true signs an opening
+    // bill (rows of period 0 per line, no settlement row) or takes that
+    // back, the bill found by type and number as loaded; the cancel also
+    // takes back the rows of a bill already deleted.
+
+    // The opening card's writes, each one write (any refusal leaves
+    // nothing): saveOpening checks a copy of the body, when modifying takes
+    // back the sign under the number as loaded, saves marked checked (with
+    // the lines deleted on the card) and signs under the saved number; the
+    // head and body then hold the stored bill (its key iID). deleteOpening
+    // takes back the sign of the opening bill of the key read at `version`
+    // and deletes it with its lines. Refused while a month is closed, and
+    // for a bill a line of which is no longer open in full.
+    bool saveOpening(QDomDocument& head, QDomDocument& body, bool modify, const QString& loadedNumber, QString& errText);
+    bool deleteOpening(const QString& iID, const QString& version, QString& errText);
     // The batch audit's form: the bills of the references (key, number,
     // version when given) audited at once, as audit() without an opinion
     // would audit each, in one transaction (the caller's when open): heads
@@ -137,6 +153,11 @@ private:
     QString rightRefusal(const RecordSet& stored, const QStringList& linePartners) const;
     DocAnswer insertBill(DocRows& d);
     DocAnswer updateBill(DocRows& d);
+
+    // The opening bill of the type and number (else of the key).
+    RecordSet openingHead(const QString& type, const QString& number, const QString& iID) const;
+    DocAnswer signOpening(const SignCondition& c);
+    DocAnswer cancelSignOpening(const SignCondition& c);
 
     bool m_opening = false;
     // The number of every bill a load showed, by key.

@@ -87,9 +87,9 @@ bool ApVouchBO::loadStored(const QString& cLink, DocRows& d, Located* located) c
     const HeadAndLines stored = splitHeadAndLines(
         m_s.db->query(QStringLiteral("SELECT v.*, %1, 1 AS arap_lines, l.* "
                                      "FROM Ap_Vouch v LEFT JOIN Ap_Vouchs l ON l.cLink = v.cLink "
-                                     "WHERE v.cLink = ? AND v.cFlag = ? ORDER BY l.Auto_id")
+                                     "WHERE v.cLink = ? AND v.cFlag = ? AND COALESCE(v.bStartFlag, 0) = ? ORDER BY l.Auto_id")
                           .arg(headNames(partnerColumns(m_s.isAp()), QStringLiteral("v"))),
-                      {cLink, m_s.sysId()}),
+                      {cLink, m_s.sysId(), m_opening ? 1 : 0}),
         QStringLiteral("arap_lines"), QStringLiteral("Auto_id"));
     if (stored.head.isEmpty()) return false;
     readStored(stored.head, stored.lines, d, located);
@@ -131,8 +131,9 @@ bool ApVouchBO::mayRead(const QString& partner, const QString& department) const
 QString ApVouchBO::neighbour(const QString& type, int direction, const QString& fromNumber, bool forward,
                              bool fromEdge) const
 {
-    QString sql = QStringLiteral("SELECT cLink, cDwCode, cDeptCode FROM Ap_Vouch WHERE cFlag = ? AND cVouchType = ?");
-    SqlParams params{m_s.sysId(), type};
+    QString sql = QStringLiteral("SELECT cLink, cDwCode, cDeptCode FROM Ap_Vouch WHERE cFlag = ? AND cVouchType = ? "
+                                 "AND COALESCE(bStartFlag, 0) = ?");
+    SqlParams params{m_s.sysId(), type, m_opening ? 1 : 0};
     if (direction >= 0) {
         sql += QStringLiteral(" AND bd_c = ?");
         params.push_back(direction);
@@ -169,6 +170,7 @@ bool ApVouchBO::load(const QString& condition, QDomDocument& head, QDomDocument&
             // A new document reads the numbering rules afresh.
             if (m_s.typeMemo) m_s.typeMemo->forgetRules();
             RowValues h = otherdoc::blankHead(m_s, c);
+            h.set(QStringLiteral("bStartFlag"), flagText(m_opening));
             if (vtId != 0) h.set(QStringLiteral("VT_ID"), QString::number(vtId));
             writeDoc(DocRows{h, {}}, head, body);
             return true;
@@ -291,8 +293,9 @@ void ApVouchBO::newBodyLine(QDomDocument& head, QDomDocument& body, int& line)
 
 QString ApVouchBO::modifyRefusal(const RowValues& head) const
 {
-    const RecordSet rs = m_s.db->query(QStringLiteral("SELECT cCheckMan FROM Ap_Vouch WHERE cLink = ? AND cFlag = ?"),
-                                       {head.value(QStringLiteral("cLink")).trimmed(), m_s.sysId()});
+    const RecordSet rs = m_s.db->query(
+        QStringLiteral("SELECT cCheckMan FROM Ap_Vouch WHERE cLink = ? AND cFlag = ? AND COALESCE(bStartFlag, 0) = ?"),
+        {head.value(QStringLiteral("cLink")).trimmed(), m_s.sysId(), m_opening ? 1 : 0});
     if (rs.isEmpty()) return kGone;
     if (!rs[QStringLiteral("cCheckMan")].toString().trimmed().isEmpty()) return kAuditedNoModify;
     return QString();
@@ -312,6 +315,7 @@ bool ApVouchBO::check(QDomDocument& head, QDomDocument& body, QString& errText, 
     return answerText(
         [&] {
             DocRows d = readRows(head, body);
+            d.head.set(QStringLiteral("bStartFlag"), flagText(m_opening));
             roundAmounts(d, otherdoc::headColumns(m_s.side), otherdoc::lineColumns(), m_s.amountDecimals);
             const QString provisional = m_provisional.value(d.head.value(QStringLiteral("cVouchType")).trimmed());
             // Modify: the stored document's state decides before the fields do.
@@ -332,6 +336,7 @@ bool ApVouchBO::save(QDomDocument& head, QDomDocument& body, QString& errText, b
     return answerText(
         [&] {
             DocRows d = readRows(head, body);
+            d.head.set(QStringLiteral("bStartFlag"), flagText(m_opening));
             roundAmounts(d, otherdoc::headColumns(m_s.side), otherdoc::lineColumns(), m_s.amountDecimals);
             // The card checks right before it saves; what that check passed
             // is not read again. A number in use is the insert's to find.
@@ -426,7 +431,7 @@ DocAnswer ApVouchBO::insertDoc(DocRows& d, Located& stored)
     const NumberRule rule = readNumberRule(m_s, type);
     ColumnValues values = storedHead(m_s, h);
     setColumnValue(values, QStringLiteral("cOperator"), m_s.operatorName.isEmpty() ? SqlValue(kNull) : SqlValue(m_s.operatorName));
-    setColumnValue(values, QStringLiteral("bStartFlag"), false);
+    setColumnValue(values, QStringLiteral("bStartFlag"), m_opening);
     setColumnValue(values, QStringLiteral("bPerform"), false);
     setColumnValue(values, QStringLiteral("Zorvts"), 0);
 
@@ -451,7 +456,9 @@ DocAnswer ApVouchBO::updateDoc(DocRows& d)
     Db& db = *m_s.db;
     RowValues& h = d.head;
     const QString oldLink = h.value(QStringLiteral("cLink")).trimmed();
-    const RecordSet stored = db.query(QStringLiteral("SELECT * FROM Ap_Vouch WHERE cLink = ? AND cFlag = ?"), {oldLink, m_s.sysId()});
+    const RecordSet stored =
+        db.query(QStringLiteral("SELECT * FROM Ap_Vouch WHERE cLink = ? AND cFlag = ? AND COALESCE(bStartFlag, 0) = ?"),
+                 {oldLink, m_s.sysId(), m_opening ? 1 : 0});
     if (stored.isEmpty()) return DocAnswer::refused(kGone);
     const QString rights =
         storedWriteRefusal(m_s, stored[QStringLiteral("cDwCode")].toString(), stored[QStringLiteral("cDeptCode")].toString());
@@ -509,7 +516,9 @@ std::optional<Located> ApVouchBO::locate(const RowValues& c) const
         if (empty) continue;
         SqlParams p = params;
         p.push_back(m_s.sysId());
-        const RecordSet rs = db.query(QStringLiteral("SELECT * FROM Ap_Vouch WHERE %1 AND cFlag = ?").arg(where), p);
+        p.push_back(m_opening ? 1 : 0);
+        const RecordSet rs =
+            db.query(QStringLiteral("SELECT * FROM Ap_Vouch WHERE %1 AND cFlag = ? AND COALESCE(bStartFlag, 0) = ?").arg(where), p);
         if (!rs.isEmpty()) return locatedOf(rs);
     }
     return std::nullopt;
@@ -574,6 +583,10 @@ bool ApVouchBO::deleteVouch(const QString& condition, QString& errText, const QS
 
 bool ApVouchBO::audit(const QString& condition, QString& text)
 {
+    if (const auto c = readSignCondition(condition, QStringLiteral("cLink")); c && c->opening) {
+        m_saved.reset();
+        return answerText([&] { return runWrite(m_s, [&] { return signOpening(*c); }); }, text);
+    }
     // Right after a save the head is known: the audit's own write checks
     // that it is still stored at that version.
     std::optional<Located> saved = savedTarget(condition);
@@ -642,6 +655,8 @@ QSet<QString> ApVouchBO::auditBatch(const QList<DocRef>& refs, QList<DocRef>* un
 bool ApVouchBO::cancelAudit(const QString& condition, QString& text)
 {
     m_saved.reset();
+    if (const auto c = readSignCondition(condition, QStringLiteral("cLink")); c && c->opening)
+        return answerText([&] { return runWrite(m_s, [&] { return cancelSignOpening(*c); }); }, text);
     return answerText(
         [&] {
             return runWrite(m_s, [&] {
@@ -654,6 +669,124 @@ bool ApVouchBO::cancelAudit(const QString& condition, QString& text)
             });
         },
         text);
+}
+
+// ---------------------------------------------------------------- opening
+
+std::optional<Located> ApVouchBO::locateOpening(const QString& type, const QString& number, const QString& cLink) const
+{
+    const bool byNumber = !type.isEmpty() && !number.isEmpty();
+    const RecordSet rs = m_s.db->query(
+        QStringLiteral("SELECT * FROM Ap_Vouch WHERE %1 AND cFlag = ? AND bStartFlag = 1")
+            .arg(byNumber ? QStringLiteral("cVouchType = ? AND cVouchID = ?") : QStringLiteral("cLink = ?")),
+        byNumber ? SqlParams{type, number, m_s.sysId()} : SqlParams{cLink, m_s.sysId()});
+    if (rs.isEmpty()) return std::nullopt;
+    return locatedOf(rs);
+}
+
+DocAnswer ApVouchBO::signOpening(const SignCondition& c)
+{
+    const auto loc = locateOpening(c.type, c.number, c.key);
+    // A stale, missing or signed document: the card's own words.
+    if (!loc || isStale(c.version, loc->version)) return DocAnswer::refused();
+    if (const QString r = storedWriteRefusal(m_s, loc->partner, loc->department); !r.isEmpty()) return DocAnswer::refused(r);
+    if (!loc->checker.isEmpty()) return DocAnswer::refused();
+    return otherdoc::auditOpeningDoc(m_s, *loc);
+}
+
+DocAnswer ApVouchBO::cancelSignOpening(const SignCondition& c)
+{
+    const auto loc = locateOpening(c.type, c.number, c.key);
+    if (!loc) return cancelOpeningRows(m_s, c.type, c.number, QString());
+    if (isStale(c.version, loc->version)) return DocAnswer::refused();
+    if (const QString r = storedWriteRefusal(m_s, loc->partner, loc->department); !r.isEmpty()) return DocAnswer::refused(r);
+    if (loc->checker.isEmpty()) return DocAnswer::refused(kNotAudited);
+    return otherdoc::cancelAuditDoc(m_s, *loc);
+}
+
+namespace {
+
+bool openMoved(const RecordSet& row)
+{
+    return row[QStringLiteral("iRAmount")].toMoney() != row[QStringLiteral("iAmount")].toMoney()
+           || row[QStringLiteral("iRAmount_f")].toMoney() != row[QStringLiteral("iAmount_f")].toMoney();
+}
+
+}  // namespace
+
+bool ApVouchBO::saveOpening(QDomDocument& head, QDomDocument& body, bool modify, const QString& loadedNumber,
+                            QString& errText)
+{
+    const bool wasOpening = std::exchange(m_opening, true);
+    QDomDocument h = head.cloneNode(true).toDocument();
+    QDomDocument b = body.cloneNode(true).toDocument();
+    const bool ok = answerText(
+        [&] {
+            return runWrite(m_s, [&] {
+                if (const QString r = openingClosedRefusal(m_s); !r.isEmpty()) return DocAnswer::refused(r);
+                const RowValues values = rowsetValues(h).value(0);
+                const QString type = values.value(QStringLiteral("cVouchType")).trimmed();
+                QString text;
+                if (modify) {
+                    const auto loc = locateOpening(type, loadedNumber, values.value(QStringLiteral("cLink")).trimmed());
+                    if (!loc) return DocAnswer::refused(kGone);
+                    if (isStale(values.value(QStringLiteral("Zorvts")), loc->version)) return DocAnswer::refused(kStale);
+                    if (openMoved(loc->row)) return DocAnswer::refused(kOpeningProcessed);
+                    const SignCondition sign{loc->cLink, type, loc->number, QString(), true};
+                    if (!answerText([&] { return runWrite(m_s, [&] { return cancelSignOpening(sign); }); }, text))
+                        return DocAnswer::refused(text);
+                    // The cancel raised the version the save must carry.
+                    setFirstRowValue(h, QStringLiteral("Zorvts"),
+                                     QString::number(locateOpening(type, loc->number, QString())->version));
+                }
+                if (!check(h, b, text, !modify)) return DocAnswer::refused(text);
+                setFirstRowValue(h, QStringLiteral("bChecked"), QStringLiteral("1"));
+                if (!save(h, b, text, !modify)) return DocAnswer::refused(text);
+                const RowValues saved = rowsetValues(h).value(0);
+                const SignCondition sign{saved.value(QStringLiteral("cLink")), type, saved.value(QStringLiteral("cVouchID")),
+                                         QString(), true};
+                if (!answerText([&] { return runWrite(m_s, [&] { return signOpening(sign); }); }, text))
+                    return DocAnswer::refused(text);
+                return DocAnswer::done();
+            });
+        },
+        errText);
+    m_saved.reset();
+    // The document as stored and signed.
+    DocRows d;
+    if (ok && loadStored(rowsetValues(h).value(0).value(QStringLiteral("cLink")), d)) writeDoc(d, head, body);
+    m_opening = wasOpening;
+    return ok;
+}
+
+bool ApVouchBO::deleteOpening(const QString& cLink, const QString& version, QString& errText)
+{
+    m_saved.reset();
+    return answerText(
+        [&] {
+            return runWrite(m_s, [&] {
+                if (const QString r = openingClosedRefusal(m_s); !r.isEmpty()) return DocAnswer::refused(r);
+                const auto loc = locateOpening(QString(), QString(), cLink.trimmed());
+                if (!loc) return DocAnswer::refused(kGone);
+                if (const QString r = storedWriteRefusal(m_s, loc->partner, loc->department); !r.isEmpty())
+                    return DocAnswer::refused(r);
+                if (isStale(version, loc->version)) return DocAnswer::refused(kStale);
+                if (openMoved(loc->row)) return DocAnswer::refused(kOpeningProcessed);
+                // The sign goes first: a signed head is not deleted.
+                qint64 at = loc->version;
+                if (!loc->checker.isEmpty()) {
+                    const DocAnswer a = otherdoc::cancelAuditDoc(m_s, *loc);
+                    if (!a.ok) return a;
+                    const auto now = locateOpening(QString(), QString(), loc->cLink);
+                    if (!now) return DocAnswer::refused(kGone);
+                    at = now->version;
+                }
+                if (!deleteAtVersion(m_s, otherdoc::kHead, loc->autoId, at)) return DocAnswer::refused(kStale);
+                deleteLines(m_s, otherdoc::lineTable(), loc->cLink);
+                return DocAnswer::done();
+            });
+        },
+        errText);
 }
 
 }  // namespace arap

@@ -28,6 +28,7 @@
 #include "platform/docsvc/DocRows.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/DocumentOps.h"
+#include "platform/docsvc/OpeningPosting.h"
 #include "platform/docsvc/other/VouchRules.h"
 
 #include <QSet>
@@ -50,6 +51,12 @@ public:
     ~ApVouchBO();
     ApVouchBO(const ApVouchBO&) = delete;
     ApVouchBO& operator=(const ApVouchBO&) = delete;
+
+    // Opening mode, set before init: load, navigation and every write see
+    // only opening documents (bStartFlag), a new card is one, and the
+    // opening card's writes below are offered.
+    void setOpening(bool opening) { m_opening = opening; }
+    bool opening() const { return m_opening; }
 
     // Loads by condition (root "conditon"): keytype 0 a blank card with
     // defaults, 1 the document of cLink; location 1-4 moves to the first,
@@ -85,7 +92,10 @@ public:
     // stored version.
     bool deleteVouch(const QString& condition, QString& errText, const QString& zorvts);
     // Audit and cancel audit by the audit condition (type 0, cLink, Zorvts,
-    // cVouchType, cVouchID). A refusal for a stale, missing or already
+    // cVouchType, cVouchID). A condition with bFirst true signs an opening
+    // document (period-0 row of its open amount) or takes that back, found
+    // by type and number as loaded; the cancel also takes back the rows of
+    // a document already deleted. A refusal for a stale, missing or already
     // (un)audited document has an empty reason.
     bool audit(const QString& condition, QString& text);
     bool cancelAudit(const QString& condition, QString& text);
@@ -95,6 +105,17 @@ public:
     // audited; `unknown` gets the references whose key found no document
     // (a list may hand a number as key: audit those one by one).
     QSet<QString> auditBatch(const QList<DocRef>& refs, QList<DocRef>* unknown = nullptr);
+
+    // The opening card's writes, each one write (any refusal leaves
+    // nothing): saveOpening checks, when modifying takes back the sign
+    // under the number as loaded, saves marked checked and signs under the
+    // saved number; the head and body then hold the stored document (its
+    // key cLink). deleteOpening takes back the sign of the opening
+    // document of the key read at `version` and deletes it with its lines.
+    // Refused while a month is closed, and for a document whose open
+    // amount moved.
+    bool saveOpening(QDomDocument& head, QDomDocument& body, bool modify, const QString& loadedNumber, QString& errText);
+    bool deleteOpening(const QString& cLink, const QString& version, QString& errText);
 
     // Late-bound members used by the processing list and by documents that
     // postings create.
@@ -140,6 +161,10 @@ private:
     DocAnswer updateDoc(DocRows& d);
 
     std::optional<otherdoc::Located> locate(const RowValues& condition) const;
+    // The opening document of the type and number (else of the key).
+    std::optional<otherdoc::Located> locateOpening(const QString& type, const QString& number, const QString& cLink) const;
+    DocAnswer signOpening(const SignCondition& c);
+    DocAnswer cancelSignOpening(const SignCondition& c);
     std::optional<otherdoc::Located> auditTarget(const QString& condition) const;
     // The document the last save stored, when the condition names it at
     // the version the save left.
@@ -156,6 +181,7 @@ private:
         QString provisional;
     };
     std::optional<Checked> m_checked;
+    bool m_opening = false;
     // The head the last save read back; each write guards its version, so
     // a row changed meanwhile is never written from it.
     std::optional<otherdoc::Located> m_saved;

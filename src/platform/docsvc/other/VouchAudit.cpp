@@ -4,7 +4,9 @@
 // the document date as RegDateRefer says; and its undo through the common
 // cancel-audit routine.
 #include "platform/docsvc/DocSql.h"
+#include "platform/docsvc/OpeningPosting.h"
 #include "platform/docsvc/OwnPosting.h"
+#include "platform/session/Direction.h"
 #include "platform/docsvc/SetAudit.h"
 #include "platform/docsvc/other/VouchRules.h"
 
@@ -24,6 +26,20 @@ DocAnswer auditDoc(const Session& s, const Located& loc)
     const QString checker = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
     if (!updateAtVersion(s, kHead, {{QStringLiteral("cCheckMan"), checker}}, loc.autoId, loc.version)) return DocAnswer::refused();
     WriteOwnRows(s, OwnBillOfOtherDocument(s, loc.row, when.period, when.regDate));
+    return DocAnswer::done();
+}
+
+DocAnswer auditOpeningDoc(const Session& s, const Located& loc)
+{
+    if (const QString r = openingClosedRefusal(s); !r.isEmpty()) return DocAnswer::refused(r);
+    const QString checker = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
+    if (!updateAtVersion(s, kHead, {{QStringLiteral("cCheckMan"), checker}}, loc.autoId, loc.version)) return DocAnswer::refused();
+    clsBill b = OwnBillOfOtherDocument(s, loc.row, 0, loc.row[QStringLiteral("dVouchDate")].toDate());
+    // The open amount (carried over documents may be partly settled).
+    const bool blue = blueOf(loc.row[QStringLiteral("bd_c")].toBool(), s.side);
+    b.iAmount = signedAmount(loc.row[QStringLiteral("iRAmount")].toMoney(), blue);
+    b.iAmount_f = signedAmount(loc.row[QStringLiteral("iRAmount_f")].toMoney(), blue);
+    WriteOwnRows(s, b);
     return DocAnswer::done();
 }
 

@@ -91,7 +91,8 @@ QString headRefusal(const Session& s, const RowValues& h, const Archives& known)
 
     const QString dateText_ = h.value(QStringLiteral("dVouchDate")).trimmed();
     const QDate date = readDate(dateText_);
-    if (!documentDateAllowed(s.calendar, date, false))
+    // Opening documents are dated before the year.
+    if (!documentDateAllowed(s.calendar, date, xmlFlag(h.value(QStringLiteral("bStartFlag")))))
         return QStringLiteral("单据日期[") + dateText_ + QStringLiteral("]不正确！");
     if (const QString bad = valueRefusal(h, columns); !bad.isEmpty()) return bad;
     if (s.regDateRefer == 0) {

@@ -85,6 +85,10 @@ struct Located {
 // Audits the located document: marks the checker and writes its own
 // detail-ledger row on the date RegDateRefer chooses.
 DocAnswer auditDoc(const Session& s, const Located& loc);
+// Signs the located opening document: marks the checker and writes its
+// own row of period 0 on its date, posting its open amount; refused while
+// a month of the side is closed.
+DocAnswer auditOpeningDoc(const Session& s, const Located& loc);
 // Audits located unaudited documents as a set in the caller's
 // transaction: one UPDATE marks the heads at their versions, the ledger
 // writer's batch form writes their own rows. A document auditDoc would

@@ -5,6 +5,7 @@
 #include "platform/docsvc/DocFields.h"
 #include "platform/docsvc/DocKinds.h"
 #include "platform/docsvc/DocGuards.h"
+#include "platform/docsvc/OpeningPosting.h"
 #include "platform/docsvc/OwnPosting.h"
 #include "platform/docsvc/SetAudit.h"
 #include "platform/lookups/ArchiveLookups.h"
@@ -519,20 +520,7 @@ DocAnswer cancelOpeningAudit(const Session& s, Family f, const QString& type, co
                              const std::optional<Located>& loc)
 {
     if (loc) return cancelAuditInvoice(s, f, *loc);
-    if (!s.locks) return DocAnswer::refused(kNoLocks);
-    const OwnPosting posting{s.side, type, number};
-    const RecordSet own = s.db->query(QStringLiteral("SELECT cDwCode FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? "
-                                                     "AND cCancelNo = ? AND iPeriod = 0 LIMIT 1"),
-                                      {sideText(s.side), type, posting.cancelNo()});
-    // Nothing posted and nothing stored: nothing to take back.
-    if (own.isEmpty()) return DocAnswer::done();
-    CancelAuditRequest r;
-    r.posting = posting;
-    r.checker = QStringLiteral("期初");
-    r.partner = own[QStringLiteral("cDwCode")].toString();
-    r.documentName = QStringLiteral("发票") + number;
-    r.clearMarks = [] { return true; };
-    return CancelOwnPosting(s, r);
+    return cancelOpeningRows(s, type, number, QStringLiteral("发票") + number);
 }
 
 }  // namespace arap::purbill

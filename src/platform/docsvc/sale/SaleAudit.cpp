@@ -4,6 +4,7 @@
 // OwnPostingDate chooses; and its undo through the common cancel-audit
 // routine.
 #include "platform/db/Db.h"
+#include "platform/docsvc/OpeningPosting.h"
 #include "platform/docsvc/OwnPosting.h"
 #include "platform/docsvc/SetAudit.h"
 #include "platform/docsvc/sale/SaleRules.h"
@@ -167,6 +168,31 @@ QList<qint64> auditInvoiceSet(const Session& s, const QList<Located>& invoices, 
     }
     return auditPassedInvoices(s, kHead, QStringLiteral("cVerifier"), QStringLiteral("SaleBillVouchs"),
                                QStringLiteral("SBVID"), QStringLiteral("SBVID, AutoID"), passed, OwnBillOfSalesInvoice);
+}
+
+DocAnswer auditOpeningInvoice(const Session& s, const Located& loc, QString& reply)
+{
+    if (!loc.verifier.trimmed().isEmpty()) return DocAnswer::refused();
+    if (const QString r = openingClosedRefusal(s); !r.isEmpty()) return DocAnswer::refused(r);
+    const QString auditor = s.operatorName.isEmpty() ? s.operatorId : s.operatorName;
+    if (!updateAtVersion(s, kHead, {{QStringLiteral("cVerifier"), auditor}}, loc.id, loc.version)) return DocAnswer::refused();
+    const RecordSet lines = linesOf(s, loc.id);
+    const QDate date = loc.row[QStringLiteral("dDate")].toDate();
+    clsBill b = OwnBillOfSalesInvoice(s, loc.row, lines, 0, date);
+    // What is open of each line (carried over invoices may be partly settled).
+    for (int r = 0; r < lines.recordCount() && r < b.InvList->count(); ++r) {
+        auto inv = b.InvList->item(r + 1);
+        inv->iAmount = lines.at(r, QStringLiteral("iNatSum")).toMoney() - lines.at(r, QStringLiteral("iMoneySum")).toMoney();
+        inv->iAmount_f = lines.at(r, QStringLiteral("iSum")).toMoney() - lines.at(r, QStringLiteral("iExchSum")).toMoney();
+    }
+    WriteOwnRows(s, b);
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("root"));
+    root.setAttribute(QStringLiteral("cProcStyle"), loc.type);
+    root.setAttribute(QStringLiteral("cCancelNo"), OwnPosting{s.side, loc.type, loc.number}.cancelNo());
+    doc.appendChild(root);
+    reply = doc.toString(-1);
+    return DocAnswer::done();
 }
 
 DocAnswer cancelAuditInvoice(const Session& s, const Located& loc)

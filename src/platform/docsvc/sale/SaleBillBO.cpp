@@ -4,6 +4,7 @@
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocGuards.h"
 #include "platform/docsvc/DocNumbering.h"
+#include "platform/docsvc/OpeningPosting.h"
 #include "platform/docsvc/OwnPosting.h"
 #include "platform/docsvc/SessionOfLogin.h"
 #include "platform/docsvc/SetAudit.h"
@@ -132,6 +133,7 @@ QString SaleBillBO::neighbour(const QString& fromNumber, bool forward) const
                                  "WHERE cVouchType = ? AND COALESCE(bReturnFlag, 0) = ?");
     SqlParams params{m_type, m_blue ? 0 : 1};
     if (m_reviewedOnly) sql += QStringLiteral(" AND COALESCE(bFirst, 0) = 0 AND cChecker IS NOT NULL");
+    if (m_opening) sql += QStringLiteral(" AND bFirst = 1");
     if (!fromNumber.isEmpty()) {
         sql += forward ? QStringLiteral(" AND cSBVCode > ?") : QStringLiteral(" AND cSBVCode < ?");
         params.push_back(fromNumber);
@@ -212,6 +214,7 @@ void SaleBillBO::prepareCard(QDomDocument& head, bool copy, QDomDocument* body)
         if (m_s.typeMemo) m_s.typeMemo->forgetRules();
         const QString template_ = d.head.value(QStringLiteral("ivtid"));
         d = DocRows{salebill::blankHead(m_s, m_type, m_blue), {}};
+        if (m_opening) d.head.set(QStringLiteral("bFirst"), QStringLiteral("1"));
         if (!template_.isEmpty()) d.head.set(QStringLiteral("ivtid"), template_);
     }
     writeDoc(d, head, b);
@@ -285,6 +288,8 @@ DocAnswer SaleBillBO::saveDoc(DocRows& d, bool modify)
         if (stored->row[QStringLiteral("bIAFirst")].toBool()) return DocAnswer::refused(kInitialInvoice);
     }
     const bool blue = stored ? !stored->row[QStringLiteral("bReturnFlag")].toBool() : m_blue;
+    // The opening mark is the stored invoice's, or the service's for a new one.
+    h.set(QStringLiteral("bFirst"), flagText(stored ? stored->row[QStringLiteral("bFirst")].toBool() : m_opening));
     if (const QString r = salebill::checkInvoice(m_s, d, blue); !r.isEmpty()) return DocAnswer::refused(r);
     if (!stored) return insertDoc(d, blue);
 
@@ -326,7 +331,7 @@ DocAnswer SaleBillBO::insertDoc(DocRows& d, bool blue)
     setColumnValue(values, QStringLiteral("bReturnFlag"), blue ? 0 : 1);
     setColumnValue(values, QStringLiteral("cMaker"), maker);
     setColumnValue(values, QStringLiteral("cChecker"), maker);
-    setColumnValue(values, QStringLiteral("bFirst"), 0);
+    setColumnValue(values, QStringLiteral("bFirst"), m_opening ? 1 : 0);
     setColumnValue(values, QStringLiteral("bIAFirst"), 0);
     setColumnValue(values, QStringLiteral("Zorvts"), 0);
     setLinesAmounts(values, d.lines, QStringLiteral("iSum"), QStringLiteral("iNatSum"));
@@ -433,6 +438,14 @@ std::optional<Located> SaleBillBO::savedTarget(const QString& condition)
 
 bool SaleBillBO::audit(const QString& condition, QString& text)
 {
+    if (const auto c = readSignCondition(condition, QStringLiteral("SBVID")); c && c->opening) {
+        m_saved.reset();
+        QString reply;
+        const bool ok =
+            answerText([&] { return runWrite(m_s, [&] { return signOpening(condition, false, reply); }); }, text);
+        if (ok) text = reply;
+        return ok;
+    }
     QString reply;
     const std::optional<Located> saved = savedTarget(condition);
     // Taken before the audit runs anything of its own.
@@ -472,6 +485,10 @@ QSet<qint64> SaleBillBO::auditBatch(const QList<DocRef>& refs, QList<DocRef>* un
 bool SaleBillBO::cancelAudit(const QString& condition, QString& text)
 {
     m_saved.reset();
+    if (const auto c = readSignCondition(condition, QStringLiteral("SBVID")); c && c->opening) {
+        QString reply;
+        return answerText([&] { return runWrite(m_s, [&] { return signOpening(condition, true, reply); }); }, text);
+    }
     return answerText(
         [&] {
             return runWrite(m_s, [&] {
@@ -490,6 +507,133 @@ bool SaleBillBO::cancelAudit(const QString& condition, QString& text)
 CustomerCredit SaleBillBO::creditFigures(const QString& customer, const QString& leftOutKey) const
 {
     return CustomerCreditFigures(m_s, customer.trimmed(), leftOutKey.trimmed().toLongLong());
+}
+
+// ---------------------------------------------------------------- opening
+
+namespace {
+
+std::optional<Located> openingInvoice(const Session& s, const QString& type, const QString& number, const QString& key)
+{
+    const RecordSet rs =
+        !type.isEmpty() && !number.isEmpty()
+            ? s.db->query(QStringLiteral("SELECT * FROM SaleBillVouch WHERE cVouchType = ? AND cSBVCode = ? AND bFirst = 1"),
+                          {type, number})
+            : s.db->query(QStringLiteral("SELECT * FROM SaleBillVouch WHERE SBVID = ? AND bFirst = 1"), {key.toLongLong()});
+    return salebill::locatedOf(rs);
+}
+
+}  // namespace
+
+DocAnswer SaleBillBO::signOpening(const QString& condition, bool cancel, QString& reply)
+{
+    const auto c = readSignCondition(condition, QStringLiteral("SBVID"));
+    if (!c) return DocAnswer::refused();
+    const auto loc = openingInvoice(m_s, c->type, c->number, c->key);
+    if (!loc) {
+        if (!cancel) return DocAnswer::refused();
+        return cancelOpeningRows(m_s, c->type, c->number, QStringLiteral("发票") + c->number);
+    }
+    if (isStale(c->version, loc->version)) return DocAnswer::refused();
+    if (const QString r = storedWriteRefusal(m_s, loc->customer, loc->department); !r.isEmpty()) return DocAnswer::refused(r);
+    if (!cancel) return salebill::auditOpeningInvoice(m_s, *loc, reply);
+    if (loc->verifier.trimmed().isEmpty()) return DocAnswer::refused(kNotAudited);
+    return salebill::cancelAuditInvoice(m_s, *loc);
+}
+
+QString SaleBillBO::openingRefusal(const QString& key) const
+{
+    const auto loc = salebill::locateById(m_s, key.trimmed().toLongLong());
+    if (!loc) return kGone;
+    if (loc->row[QStringLiteral("bIAFirst")].toBool()) return kInitialInvoice;
+    const bool settled =
+        m_s.db
+            ->scalar(QStringLiteral("SELECT 1 FROM SaleBillVouchs WHERE SBVID = ? AND (COALESCE(iMoneySum, 0) <> 0 "
+                                    "OR COALESCE(iExchSum, 0) <> 0)"),
+                     {loc->id})
+            .isValid();
+    return settled ? kOpeningProcessed : QString();
+}
+
+namespace {
+
+QString saleSignCondition(const QString& key, const QString& type, const QString& number)
+{
+    return signConditionText(QStringLiteral("SBVID"), SignCondition{key, type, number, QString(), true});
+}
+
+}  // namespace
+
+bool SaleBillBO::saveOpening(QDomDocument& head, QDomDocument& body, bool modify, const QString& loadedNumber,
+                             QString& key, QString& text)
+{
+    const bool wasOpening = std::exchange(m_opening, true);
+    QDomDocument h = head.cloneNode(true).toDocument();
+    QDomDocument b = body.cloneNode(true).toDocument();
+    QString savedKey = key;
+    const bool ok = answerText(
+        [&] {
+            return runWrite(m_s, [&] {
+                if (const QString r = openingClosedRefusal(m_s); !r.isEmpty()) return DocAnswer::refused(r);
+                QString out;
+                if (modify) {
+                    const RowValues values = rowsetValues(h).value(0);
+                    const auto loc = openingInvoice(m_s, m_type, loadedNumber, values.value(QStringLiteral("SBVID")));
+                    if (!loc) return DocAnswer::refused(kGone);
+                    if (isStale(values.value(QStringLiteral("Zorvts")), loc->version)) return DocAnswer::refused(kStale);
+                    if (const QString r = openingRefusal(QString::number(loc->id)); !r.isEmpty()) return DocAnswer::refused(r);
+                    if (!cancelAudit(saleSignCondition(QString::number(loc->id), loc->type, loc->number), out))
+                        return DocAnswer::refused(out);
+                    // The cancel raised the version the save must carry.
+                    setFirstRowValue(h, QStringLiteral("Zorvts"),
+                                     QString::number(salebill::locateById(m_s, loc->id)->version));
+                }
+                setFirstRowValue(h, QStringLiteral("bFirst"), QStringLiteral("1"));
+                out = save(h, b, modify, savedKey);
+                if (!out.isEmpty()) return DocAnswer::refused(out);
+                const RowValues saved = rowsetValues(h).value(0);
+                if (!audit(saleSignCondition(savedKey, m_type, saved.value(QStringLiteral("cSBVCode"))), out))
+                    return DocAnswer::refused(out);
+                return DocAnswer::done();
+            });
+        },
+        text);
+    m_saved.reset();
+    if (ok) {
+        key = savedKey;
+        DocRows d;
+        if (readStored(savedKey.toLongLong(), d)) writeDoc(d, head, body);
+    }
+    m_opening = wasOpening;
+    return ok;
+}
+
+bool SaleBillBO::deleteOpening(const QString& key, const QString& version, QString& text)
+{
+    m_saved.reset();
+    return answerText(
+        [&] {
+            return runWrite(m_s, [&] {
+                if (const QString r = openingClosedRefusal(m_s); !r.isEmpty()) return DocAnswer::refused(r);
+                auto loc = openingInvoice(m_s, QString(), QString(), key.trimmed());
+                if (!loc) return DocAnswer::refused(kGone);
+                if (const QString r = storedWriteRefusal(m_s, loc->customer, loc->department); !r.isEmpty())
+                    return DocAnswer::refused(r);
+                if (isStale(version, loc->version)) return DocAnswer::refused(kStale);
+                if (const QString r = openingRefusal(key); !r.isEmpty()) return DocAnswer::refused(r);
+                // The sign goes first: a signed head is not deleted.
+                if (!loc->verifier.trimmed().isEmpty()) {
+                    const DocAnswer a = salebill::cancelAuditInvoice(m_s, *loc);
+                    if (!a.ok) return a;
+                    loc = salebill::locateById(m_s, loc->id);
+                    if (!loc) return DocAnswer::refused(kGone);
+                }
+                if (!deleteAtVersion(m_s, salebill::kHead, loc->id, loc->version)) return DocAnswer::refused(kStale);
+                deleteLines(m_s, salebill::lineTable(), QString::number(loc->id));
+                return DocAnswer::done();
+            });
+        },
+        text);
 }
 
 }  // namespace arap

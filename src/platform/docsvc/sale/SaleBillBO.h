@@ -65,6 +65,10 @@ public:
     // reviewed by sales (the card browses only those); off: every invoice
     // of the kind.
     void setReviewedOnly(bool on) { m_reviewedOnly = on; }
+    // Opening mode: navigation moves among the opening invoices of the
+    // kind only, and a new invoice is an opening one (bFirst).
+    void setOpening(bool on) { m_opening = on; }
+    bool opening() const { return m_opening; }
 
     // The invoice of the key; a head row without fields when there is none
     // (or the operator may not read it).
@@ -108,6 +112,25 @@ public:
     // a stale, missing, invalidated or already (un)audited invoice.
     bool audit(const QString& condition, QString& text);
     bool cancelAudit(const QString& condition, QString& text);
+    // With bFirst true in the condition they sign an opening invoice (rows
+    // of period 0, one per line, of what is open of it) or take that back,
+    // the invoice found by type and number as loaded; the cancel also takes
+    // back the rows of an invoice already deleted.
+
+    // Why the opening invoice of the key may not be changed or deleted
+    // ("" when it may): carried over from the inventory system's opening,
+    // or a line partly settled.
+    QString openingRefusal(const QString& key) const;
+    // The opening card's writes, each one write (any refusal leaves
+    // nothing): saveOpening, when modifying, takes back the sign under the
+    // number as loaded, saves and signs under the saved number; key and the
+    // rowsets then hold the stored invoice. deleteOpening takes back the
+    // sign of the opening invoice of the key read at `version` and deletes
+    // it with its lines. Refused while a month is closed and as
+    // openingRefusal says.
+    bool saveOpening(QDomDocument& head, QDomDocument& body, bool modify, const QString& loadedNumber, QString& key,
+                     QString& text);
+    bool deleteOpening(const QString& key, const QString& version, QString& text);
     // The batch audit's form, in one transaction: the invoices of the
     // references' keys (SBVID) read by one statement and audited as a set,
     // each keeping the refusals audit has (passed over untouched). The keys
@@ -135,11 +158,13 @@ private:
     // The invoice the last save inserted when the condition names it at the
     // version saved; forgotten either way.
     std::optional<salebill::Located> savedTarget(const QString& condition);
+    DocAnswer signOpening(const QString& condition, bool cancel, QString& reply);
 
     Session m_s;
     QString m_type;
     bool m_blue = true;
     bool m_reviewedOnly = false;
+    bool m_opening = false;
     bool m_atBegin = true;
     bool m_atEnd = true;
     QString m_currentNumber;

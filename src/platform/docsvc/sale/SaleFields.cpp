@@ -251,7 +251,8 @@ QString checkInvoice(const Session& s, DocRows& d, bool blue)
     if (const QString missing = missingRefusal(h, headColumns()); !missing.isEmpty()) return missing;
     const QString dateValue = h.value(QStringLiteral("dDate")).trimmed();
     const QDate date = readDate(dateValue);
-    if (!documentDateAllowed(s.calendar, date, false))
+    // Opening invoices are dated before the year.
+    if (!documentDateAllowed(s.calendar, date, xmlFlag(h.value(QStringLiteral("bFirst")))))
         return QStringLiteral("开票日期[") + dateValue + QStringLiteral("]不正确！");
     if (const QString bad = valueRefusal(h, headColumns()); !bad.isEmpty()) return bad;
     if (s.regDateRefer == 0) {

@@ -107,5 +107,8 @@ std::optional<DocAnswer> auditSaved(const Session& s, const Located& saved, bool
 // passed over untouched. The keys (SBVID) audited.
 QList<qint64> auditInvoiceSet(const Session& s, const QList<Located>& invoices, const QSet<qint64>& cashSettled);
 DocAnswer cancelAuditInvoice(const Session& s, const Located& loc);
+// Signs a located opening invoice: refused while a month is closed; rows
+// of period 0 on its date, each line posting what is open of it.
+DocAnswer auditOpeningInvoice(const Session& s, const Located& loc, QString& reply);
 
 }  // namespace arap::salebill
