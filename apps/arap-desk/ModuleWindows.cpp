@@ -3,6 +3,7 @@
 #include "documents/windows/frmVouchLr.h"
 #include "notes/windows/frmPJadd.h"
 #include "posting/windows/frmCancel.h"
+#include "queries/windows/FrmFindList.h"
 #include "settings/windows/frmAccParaSet.h"
 #include "settings/windows/frmArchive.h"
 #include "settings/windows/frmKmset.h"
@@ -34,6 +35,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterPostingWindows(registry);
     RegisterVoucherWindows(registry);
     RegisterNoteWindows(registry);
+    RegisterDocumentQueryWindows(registry);
 }
 
 }  // namespace arap
