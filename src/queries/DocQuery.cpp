@@ -155,7 +155,7 @@ DocQueryStatement composeDocQuery(QueryKind kind, Side side, const QString& sele
     st.from = QStringLiteral("FROM ") + queryKindInfo(kind, side).layoutKey;
     if (!where.isEmpty()) st.from += QStringLiteral(" WHERE ") + where;
     st.select = QStringLiteral("SELECT ") + st.columns + QLatin1Char(' ') + st.from;
-    if (!order.isEmpty()) st.order = order + QStringLiteral(", cVouchType, LinkID");
+    if (!order.isEmpty()) st.order = order + QStringLiteral(", cVouchType, iLinkKey");
     return st;
 }
 
@@ -184,10 +184,10 @@ std::optional<OpeningSums> openingSums(Db& db, const QString& sysId, const QStri
                                                  "FROM Ap_Detail WHERE iPeriod = 0 AND cVouchType = ? AND cVouchID = ? AND cFlag = ?"),
                                   {typeCode, number, sysId});
     if (rs.eof()) return std::nullopt;
-    const QVariant f = rs.field(0);
-    const QVariant l = rs.field(1);
+    const Field f = rs.field(0);
+    const Field l = rs.field(1);
     if (f.isNull() && l.isNull()) return std::nullopt;
-    return OpeningSums{Money::fromVariant(l), Money::fromVariant(f)};
+    return OpeningSums{l.toMoney(), f.toMoney()};
 }
 
 }  // namespace arap

@@ -49,7 +49,7 @@ QueryCondition invoiceQueryCondition(const InvoiceConditions& c, Side side)
     if (!c.voucherNo.trimmed().isEmpty())
         q.add(QStringLiteral("cPZNum = ?"), {voucherNumberOfTyped(c.voucherSign, c.voucherNo)});
     if (!c.busType.isEmpty()) {
-        if (!ap && c.busType == QLatin1String("委托代销"))
+        if (!ap && c.busType == QStringLiteral("委托代销"))
             q.add(QStringLiteral("cBusType = ? OR cBusType = ?"), {QStringLiteral("委托"), QStringLiteral("委托代销")});
         else
             q.add(QStringLiteral("cBusType = ?"), {c.busType});

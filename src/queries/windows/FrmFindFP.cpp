@@ -19,6 +19,7 @@
 #include "shell/windows/WindowRegistry.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -76,7 +77,7 @@ FrmFindFP::FrmFindFP(QWidget* parent) : QDialog(parent)
     m_sysId = hasGlobals() ? globals().sysId : QStringLiteral("AR");
     auto* main = new QFrame(this);
     main->setFrameShape(QFrame::StyledPanel);
-    const auto list = [this](const char* name, QWidget* p) { return NewFilterList(name, p); };
+    const auto list = [](const char* name, QWidget* p) { return NewFilterList(name, p); };
     const auto box = [](const char* name, QWidget* p) { return NewFilterBox(name, p); };
     CombType = list("CombType", main);
     CombExch = list("CombExch", main);
@@ -478,7 +479,7 @@ InvoiceConditions FrmFindFP::conditions() const
     c.voucherNo = EdtPZ1->text().trimmed();
     if (chosen(Combo3)) c.busType = Combo3->currentText().trimmed();
     c.account = Edit5->text().trimmed();
-    if (chosen(Combo1)) c.negative = Combo1->currentText() == QLatin1String("是");
+    if (chosen(Combo1)) c.negative = Combo1->currentText() == QStringLiteral("是");
     c.amountFrom = typedAmount(EdtJE1->text());
     c.amountTo = typedAmount(EdtJE2->text());
     c.openFrom = typedAmount(EdtYE1->text());

@@ -3,6 +3,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/suite/Login.h"
+#include "platform/suite/PubSvc.h"
 #include "platform/ui/BigButtonBar.h"
 #include "platform/ui/ButtonRight.h"
 #include "platform/ui/ColSetDialog.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTableView>

@@ -69,7 +69,7 @@ public:
     const DocQueryStatement& statement() const { return m_statement; }
     QString layoutKey() const { return m_layoutKey; }
     qint64 helpId() const { return m_helpId; }
-    ColSet& layout() { return *m_colSet; }
+    ColSet& colLayout() { return *m_colSet; }
     VouchList& Grid() const { return *m_grid; }
     QAction* button(const QString& key) const { return m_buttons.value(key.toLower()); }
     QToolBar* toolBar() const { return Toolbar1; }

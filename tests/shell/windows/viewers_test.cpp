@@ -8,6 +8,8 @@
 #include "support/DemoSession.h"
 #include "support/ScriptedModal.h"
 #include "shell/windows/Viewers.h"
+#include "platform/gl/GlVouchers.h"
+#include "platform/gl/windows/frmPz.h"
 
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -113,6 +115,49 @@ TEST_F(DjListTest, AVoucherListsTheDocumentsOfTheRowsCarryingIt)
     row("AP", "P0", "JZP0X1", "P0", "X1", "P0", "X1", "PZ1");
     EXPECT_EQ(listed([this] { viewer().DjList(QStringLiteral("AR"), QStringLiteral("PZ1")); }).size(), 2);
     EXPECT_TRUE(listed([this] { viewer().DjList(QStringLiteral("AR"), QStringLiteral("NONE")); }).isEmpty());
+}
+
+// The voucher viewer: the general ledger names its voucher by posted flag,
+// period, sign and number; the other systems by the source columns of its
+// lines. A voucher not found is said by the viewer, never to its caller.
+TEST_F(DjListTest, TheVoucherViewerFindsAVoucherByLedgerKeysOrBySourceColumns)
+{
+    for (int l = 1; l <= 2; ++l)
+        db().insertRow(QStringLiteral("GL_accvouch"),
+                       {{QStringLiteral("iPeriod"), 3}, {QStringLiteral("csign"), QStringLiteral("记")}, {QStringLiteral("ino_id"), 7},
+                        {QStringLiteral("inid"), l}, {QStringLiteral("coutno_id"), QStringLiteral("ZD1")},
+                        {QStringLiteral("coutsysname"), QStringLiteral("AR")}, {QStringLiteral("coutsign"), QStringLiteral("AR")},
+                        {QStringLiteral("dbill_date"), QStringLiteral("2025-03-05")}, {QStringLiteral("ccode"), QStringLiteral("1122")}});
+    struct Case {
+        const char* name;
+        const char* caller;
+        const char* book;
+        QStringList keys;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"ledger keys", "GL", "CN", {"1", "3", "记", "7"}, true},
+        {"ledger keys of no voucher", "GL", "CN", {"1", "3", "记", "8"}, false},
+        {"source columns", "AR", "", {"AR", "3", "AR", "ZD1"}, true},
+        {"source columns of no voucher", "AR", "", {"AR", "3", "AR", "ZD2"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink().clear();
+        int number = 0;
+        if (c.shown)
+            modals->expect(QStringLiteral("frmPz"), [&](QWidget& w) {
+                number = static_cast<frmPz&>(w).current().number;
+                return 0;
+            });
+        GlVoucherViewer viewer;
+        viewer.zzLogin = CurrentSession();
+        viewer.StartUpPz(QLatin1String(c.caller), QStringLiteral("AR060104"), 3, QLatin1String(c.book), c.keys[0], c.keys[1],
+                         c.keys[2], c.keys[3]);
+        modals->verifyPlanUsed();
+        EXPECT_EQ(number, c.shown ? 7 : 0);
+        EXPECT_EQ(sink().sawPrompt(QStringLiteral("凭证未发现！")), !c.shown);
+    }
 }
 
 }  // namespace

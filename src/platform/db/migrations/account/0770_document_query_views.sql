@@ -4,21 +4,22 @@
 -- open items keep it, and the general-ledger voucher made of it: sign and
 -- number as "记-0007" and its date, both from the voucher's first line.
 -- An invoice's voucher is the one its first line carries. cAuthID is the
--- partner's iid (data rights); LinkID the head's key and cLineTable which
--- line table it is in, for the conditions on lines.
+-- partner's iid (data rights); LinkID the head's key (iLinkKey as stored,
+-- the last of the list's order) and cLineTable which line table it is in,
+-- for the conditions on lines.
 -- Each part reads one table (names by lookup), as the list views do, so
 -- a window of rows in date order walks the date index below.
-CREATE INDEX ix_SaleBillVouch_query ON SaleBillVouch (dDate, cSBVCode);
-CREATE INDEX ix_PurBillVouch_query ON PurBillVouch (dPBVDate, cPBVCode);
-CREATE INDEX ix_OM_PurBillVouch_query ON OM_PurBillVouch (dPBVDate, cPBVCode);
-CREATE INDEX ix_Ap_Vouch_query ON Ap_Vouch (cFlag, dVouchDate, cVouchID);
+CREATE INDEX ix_SaleBillVouch_query ON SaleBillVouch (dDate, cSBVCode, cVouchType, SBVID);
+CREATE INDEX ix_PurBillVouch_query ON PurBillVouch (dPBVDate, cPBVCode, cPBVBillType, PBVID);
+CREATE INDEX ix_OM_PurBillVouch_query ON OM_PurBillVouch (dPBVDate, cPBVCode, cPBVBillType, PBVID);
+CREATE INDEX ix_Ap_Vouch_query ON Ap_Vouch (cFlag, dVouchDate, cVouchID, cVouchType, Auto_ID);
 -- The invoices holding a line of an inventory.
 CREATE INDEX ix_SaleBillVouchs_inv ON SaleBillVouchs (cInvCode);
 CREATE INDEX ix_PurBillVouchs_inv ON PurBillVouchs (cInvCode);
 CREATE INDEX ix_OM_PurBillVouchs_inv ON OM_PurBillVouchs (cInvCode);
 
 CREATE VIEW Ap_SalBill AS
-SELECT CAST(s.SBVID AS TEXT) AS LinkID, 'S' AS cLineTable, s.cVouchType, (SELECT t.cTypeName FROM Ap_VouchType t WHERE t.cTypeCode = s.cVouchType) AS cTypeName,
+SELECT CAST(s.SBVID AS TEXT) AS LinkID, s.SBVID AS iLinkKey, 'S' AS cLineTable, s.cVouchType, (SELECT t.cTypeName FROM Ap_VouchType t WHERE t.cTypeCode = s.cVouchType) AS cTypeName,
        s.cSBVCode AS cVouchID, s.dDate AS dVouchDate, s.cAccountPDate, s.cCusCode AS cDwCode, (SELECT c.cCusName FROM Customer c WHERE c.cCusCode = s.cCusCode) AS cDwName,
        (SELECT c.cCusAbbName FROM Customer c WHERE c.cCusCode = s.cCusCode) AS cDwAbbName, (SELECT c.iid FROM Customer c WHERE c.cCusCode = s.cCusCode) AS cAuthID, s.cDepCode AS cDeptCode, (SELECT p.cDepName FROM Department p WHERE p.cDepCode = s.cDepCode) AS cDepName,
        s.cPersonCode AS cPerson, (SELECT p.cPersonName FROM Person p WHERE p.cPersonCode = s.cPersonCode) AS cPersonName, s.cMaker AS cOperator, s.cVerifier AS cCheckMan, s.cChecker,
@@ -35,9 +36,9 @@ SELECT CAST(s.SBVID AS TEXT) AS LinkID, 'S' AS cLineTable, s.cVouchType, (SELECT
 FROM SaleBillVouch s;
 
 CREATE VIEW Ap_PurBill AS
-SELECT LinkID, cLineTable, cVouchType, cTypeName, cVouchID, dVouchDate, cAccountPDate, cDwCode, cDwName, cDwAbbName, cAuthID, cDeptCode, cDepName, cPerson, cPersonName, cOperator, cCheckMan, cChecker, cexch_name, iExchRate, iAmount, iAmount_f, iRAmount, iRAmount_f, cPZNum, doutbilldate, cCode, cPayCode, cSPTCode, cOrderCode, cBusType, bd_c, dSDate, cDigest, cDefine1, cDefine2, cDefine3, cDefine4, cDefine5, cDefine6, cDefine7, cDefine8, cDefine9, cDefine10, cDefine11, cDefine12, cDefine13, cDefine14, cDefine15, cDefine16
+SELECT LinkID, iLinkKey, cLineTable, cVouchType, cTypeName, cVouchID, dVouchDate, cAccountPDate, cDwCode, cDwName, cDwAbbName, cAuthID, cDeptCode, cDepName, cPerson, cPersonName, cOperator, cCheckMan, cChecker, cexch_name, iExchRate, iAmount, iAmount_f, iRAmount, iRAmount_f, cPZNum, doutbilldate, cCode, cPayCode, cSPTCode, cOrderCode, cBusType, bd_c, dSDate, cDigest, cDefine1, cDefine2, cDefine3, cDefine4, cDefine5, cDefine6, cDefine7, cDefine8, cDefine9, cDefine10, cDefine11, cDefine12, cDefine13, cDefine14, cDefine15, cDefine16
 FROM (
-SELECT CAST(p.PBVID AS TEXT) AS LinkID, 'P' AS cLineTable, p.cPBVBillType AS cVouchType,
+SELECT CAST(p.PBVID AS TEXT) AS LinkID, p.PBVID AS iLinkKey, 'P' AS cLineTable, p.cPBVBillType AS cVouchType,
        (SELECT t.cTypeName FROM Ap_VouchType t WHERE t.cTypeCode = p.cPBVBillType) AS cTypeName,
        p.cPBVCode AS cVouchID, p.dPBVDate AS dVouchDate, p.cAccountPDate, p.cUnitCode AS cDwCode, (SELECT d.cVenName FROM Vendor d WHERE d.cVenCode = p.cUnitCode) AS cDwName,
        (SELECT d.cVenAbbName FROM Vendor d WHERE d.cVenCode = p.cUnitCode) AS cDwAbbName, (SELECT d.iid FROM Vendor d WHERE d.cVenCode = p.cUnitCode) AS cAuthID, p.cDepCode AS cDeptCode, (SELECT p.cDepName FROM Department p WHERE p.cDepCode = p.cDepCode) AS cDepName,
@@ -54,7 +55,7 @@ SELECT CAST(p.PBVID AS TEXT) AS LinkID, 'P' AS cLineTable, p.cPBVBillType AS cVo
        p.cDefine1, p.cDefine2, p.cDefine3, p.cDefine4, p.cDefine5, p.cDefine6, p.cDefine7, p.cDefine8, p.cDefine9, p.cDefine10, p.cDefine11, p.cDefine12, p.cDefine13, p.cDefine14, p.cDefine15, p.cDefine16
 FROM PurBillVouch p
 UNION ALL
-SELECT CAST(p.PBVID AS TEXT) AS LinkID, 'O' AS cLineTable, p.cPBVBillType AS cVouchType,
+SELECT CAST(p.PBVID AS TEXT) AS LinkID, p.PBVID AS iLinkKey, 'O' AS cLineTable, p.cPBVBillType AS cVouchType,
        (SELECT t.cTypeName FROM Ap_VouchType t WHERE t.cTypeCode = p.cPBVBillType) AS cTypeName,
        p.cPBVCode AS cVouchID, p.dPBVDate AS dVouchDate, p.cAccountPDate, p.cUnitCode AS cDwCode, (SELECT d.cVenName FROM Vendor d WHERE d.cVenCode = p.cUnitCode) AS cDwName,
        (SELECT d.cVenAbbName FROM Vendor d WHERE d.cVenCode = p.cUnitCode) AS cDwAbbName, (SELECT d.iid FROM Vendor d WHERE d.cVenCode = p.cUnitCode) AS cAuthID, p.cDepCode AS cDeptCode, (SELECT p.cDepName FROM Department p WHERE p.cDepCode = p.cDepCode) AS cDepName,
@@ -73,7 +74,7 @@ FROM OM_PurBillVouch p
 ) u;
 
 CREATE VIEW Ap_ARVch AS
-SELECT v.cLink AS LinkID, 'V' AS cLineTable, v.cVouchType, (SELECT t.cTypeName FROM Ap_VouchType t WHERE t.cTypeCode = v.cVouchType) AS cTypeName,
+SELECT v.cLink AS LinkID, v.Auto_ID AS iLinkKey, 'V' AS cLineTable, v.cVouchType, (SELECT t.cTypeName FROM Ap_VouchType t WHERE t.cTypeCode = v.cVouchType) AS cTypeName,
        v.cVouchID, v.dVouchDate, v.cAccountPDate, v.cDwCode, (SELECT c.cCusName FROM Customer c WHERE c.cCusCode = v.cDwCode) AS cDwName,
        (SELECT c.cCusAbbName FROM Customer c WHERE c.cCusCode = v.cDwCode) AS cDwAbbName, (SELECT c.iid FROM Customer c WHERE c.cCusCode = v.cDwCode) AS cAuthID, v.cDeptCode, (SELECT p.cDepName FROM Department p WHERE p.cDepCode = v.cDeptCode) AS cDepName,
        v.cPerson, (SELECT p.cPersonName FROM Person p WHERE p.cPersonCode = v.cPerson) AS cPersonName, v.cOperator, v.cCheckMan, CAST(NULL AS TEXT) AS cChecker,
@@ -87,7 +88,7 @@ FROM Ap_Vouch v
 WHERE v.cFlag = 'AR';
 
 CREATE VIEW Ap_APVch AS
-SELECT v.cLink AS LinkID, 'V' AS cLineTable, v.cVouchType, (SELECT t.cTypeName FROM Ap_VouchType t WHERE t.cTypeCode = v.cVouchType) AS cTypeName,
+SELECT v.cLink AS LinkID, v.Auto_ID AS iLinkKey, 'V' AS cLineTable, v.cVouchType, (SELECT t.cTypeName FROM Ap_VouchType t WHERE t.cTypeCode = v.cVouchType) AS cTypeName,
        v.cVouchID, v.dVouchDate, v.cAccountPDate, v.cDwCode, (SELECT d.cVenName FROM Vendor d WHERE d.cVenCode = v.cDwCode) AS cDwName,
        (SELECT d.cVenAbbName FROM Vendor d WHERE d.cVenCode = v.cDwCode) AS cDwAbbName, (SELECT d.iid FROM Vendor d WHERE d.cVenCode = v.cDwCode) AS cAuthID, v.cDeptCode, (SELECT p.cDepName FROM Department p WHERE p.cDepCode = v.cDeptCode) AS cDepName,
        v.cPerson, (SELECT p.cPersonName FROM Person p WHERE p.cPersonCode = v.cPerson) AS cPersonName, v.cOperator, v.cCheckMan, CAST(NULL AS TEXT) AS cChecker,
