@@ -85,7 +85,7 @@ QString receiptQuerySelect(Side side)
     const QString abbName = ap ? QStringLiteral("cVenAbbName") : QStringLiteral("cCusAbbName");
     const QString code = ap ? QStringLiteral("cVenCode") : QStringLiteral("cCusCode");
     const auto signedSum = [&](const QString& column, const QString& as) {
-        return QStringLiteral("SUM(CASE WHEN Ap_CloseBill.cVouchType = %1 THEN Ap_CloseBills.%2 ELSE -Ap_CloseBills.%2 END) AS %3")
+        return QStringLiteral("CAST(SUM(CASE WHEN Ap_CloseBill.cVouchType = %1 THEN Ap_CloseBills.%2 ELSE -Ap_CloseBills.%2 END) AS BIGINT) AS %3")
             .arg(own, column, as);
     };
     const auto head = [](const char* column) {

@@ -4,6 +4,9 @@
 // its settlement history and its voucher.
 #include "platform/db/Db.h"
 #include "platform/db/Money.h"
+#include "platform/gl/GlVouchers.h"
+#include "platform/gl/windows/frmPz.h"
+#include "platform/modal/ExecModal.h"
 #include "platform/session/Messages.h"
 #include "platform/suite/Login.h"
 #include "platform/ui/VouchList.h"
@@ -317,12 +320,20 @@ TEST_F(DocumentQueryTest, TheRowsDrillToDocumentSettlementAndVoucher)
     EXPECT_EQ(settleMembers.value("cVouchID").toString(), QStringLiteral("Q2"));
 
     // "凭证": the voucher viewer on the first row; no voucher on the second.
-    l->Grid().setCurrentRow(1);
-    modals->expect(QStringLiteral("frmPz"), 0);
-    l->ButtonClick("TB_PZ");
-    modals->verifyPlanUsed();
-    l->Grid().setCurrentRow(2);
-    l->ButtonClick("TB_PZ");
+    int viewed = 0;
+    {
+        const ModalHandlerScope viewer([&](QDialog& window) {
+            if (auto* pz = qobject_cast<frmPz*>(&window)) viewed = pz->current().number;
+            return int(QDialog::Rejected);
+        });
+        l->Grid().setCurrentRow(1);
+        l->ButtonClick("TB_PZ");
+        EXPECT_EQ(viewed, 7);
+        viewed = 0;
+        l->Grid().setCurrentRow(2);
+        l->ButtonClick("TB_PZ");
+        EXPECT_EQ(viewed, 0);
+    }
     // The ledger lost the voucher meanwhile.
     l->Grid().setCurrentRow(1);
     db().exec("DELETE FROM GL_accvouch WHERE coutno_id = 'ZD1'");

@@ -10,6 +10,7 @@
 #include "shell/windows/Viewers.h"
 #include "platform/gl/GlVouchers.h"
 #include "platform/gl/windows/frmPz.h"
+#include "platform/modal/ExecModal.h"
 
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -145,11 +146,10 @@ TEST_F(DjListTest, TheVoucherViewerFindsAVoucherByLedgerKeysOrBySourceColumns)
         SCOPED_TRACE(c.name);
         sink().clear();
         int number = 0;
-        if (c.shown)
-            modals->expect(QStringLiteral("frmPz"), [&](QWidget& w) {
-                number = static_cast<frmPz&>(w).current().number;
-                return 0;
-            });
+        const ModalHandlerScope shown([&](QDialog& w) {
+            if (auto* pz = qobject_cast<frmPz*>(&w)) number = pz->current().number;
+            return int(QDialog::Rejected);
+        });
         GlVoucherViewer viewer;
         viewer.zzLogin = CurrentSession();
         viewer.StartUpPz(QLatin1String(c.caller), QStringLiteral("AR060104"), 3, QLatin1String(c.book), c.keys[0], c.keys[1],
