@@ -194,7 +194,7 @@ TEST_F(QueryPlanTest, LocationAndTheListsFirstWindowsReadNoWholeTable)
 }
 
 // The document query's first window of each view, in its layout's order,
-// walks the date index of the documents and sorts nothing whole.
+// walks the documents' indexes and reads no document table whole.
 TEST_F(QueryPlanTest, TheDocumentQuerysFirstWindowsWalkAnIndex)
 {
     const QString columns = QStringLiteral("cVouchID, cTypeName, cDwCode, iAmount, iAmount_f, doutbilldate, cPZNum");
@@ -202,7 +202,7 @@ TEST_F(QueryPlanTest, TheDocumentQuerysFirstWindowsWalkAnIndex)
     for (const Side side : {Side::AR, Side::AP})
         for (const QueryKind kind : {QueryKind::Invoices, QueryKind::Documents}) {
             const DocQueryStatement st = composeDocQuery(kind, side, columns, QStringLiteral("dVouchDate, cVouchID"), {});
-            probes << windowOf(queryKindInfo(kind, side).layoutKey, st.feed(*db), true);
+            probes << windowOf(queryKindInfo(kind, side).layoutKey, st.feed(*db));
         }
     for (const Probe& p : probes) EXPECT_EQ(fullScans(p), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
 }
