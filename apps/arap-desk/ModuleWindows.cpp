@@ -6,6 +6,7 @@
 #include "opening/windows/frmEnd.h"
 #include "opening/windows/frmQXJZ.h"
 #include "posting/windows/frmCancel.h"
+#include "queries/windows/FrmFindList.h"
 #include "settings/windows/frmAccParaSet.h"
 #include "settings/windows/frmArchive.h"
 #include "settings/windows/frmKmset.h"
@@ -42,6 +43,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterMonthEndWindows(registry);
     RegisterCancelClosingWindow(registry);
     RegisterTransferWindows(registry);
+    RegisterDocumentQueryWindows(registry);
 }
 
 }  // namespace arap

@@ -17,7 +17,7 @@
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/frmMain.h"
-#include "vouchers/windows/DjList.h"
+#include "shell/windows/Viewers.h"
 #include "vouchers/windows/FrmZDKJ.h"
 
 #include <QAction>
@@ -446,7 +446,7 @@ void frmPZCX1::ButtonClick(const QString& key)
         const std::unique_ptr<VoucherEditor> editor = MakeGlVoucherEditor();
         if (ReverseVoucher(CurrentSession(), listedAt(row), *editor)) dropRow(row);
     } else if (k == QLatin1String("dj")) {
-        DjList(m_sysId, listedAt(row).id);
+        DocumentListViewer(CurrentSession()).DjList(m_sysId, listedAt(row).id);
     } else if (k == QLatin1String("pz")) {
         ViewVoucher(row);
     }

@@ -18,7 +18,7 @@
 #include "shell/windows/frmMain.h"
 #include "vouchers/VoucherDocuments.h"
 #include "vouchers/VoucherKinds.h"
-#include "vouchers/windows/DjList.h"
+#include "shell/windows/Viewers.h"
 #include "vouchers/windows/frmZdCX.h"
 
 #include <QAction>
@@ -400,7 +400,8 @@ void frmZD1::showDocument()
         return;
     }
     const QString code = cell(row, QStringLiteral("cProcStyle"));
-    DjList2(m_sysId, code, IsDocumentCode(code) ? cell(row, QStringLiteral("cVouchID")) : cell(row, QStringLiteral("cCancelNo")));
+    if (!HasCurrentSession()) return;
+    DocumentListViewer(CurrentSession()).DjList2(m_sysId, code, IsDocumentCode(code) ? cell(row, QStringLiteral("cVouchID")) : cell(row, QStringLiteral("cCancelNo")));
 }
 
 bool frmZD1::eventFilter(QObject* watched, QEvent* event)

@@ -12,6 +12,7 @@
 #include "platform/suite/ListCondition.h"
 #include "posting/LoadInvoice.h"
 #include "posting/LoadOthers.h"
+#include "queries/DocQuery.h"
 #include "support/ScaleData.h"
 #include "support/TestDatabase.h"
 
@@ -189,6 +190,20 @@ TEST_F(QueryPlanTest, LocationAndTheListsFirstWindowsReadNoWholeTable)
         probes << windowOf(s + QStringLiteral(" receipt list, the year"),
                            DocListQuery(*db, side, QString(), ListFamily::Receipts).Feed(yearCondition()), ordered);
     }
+    for (const Probe& p : probes) EXPECT_EQ(fullScans(p), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
+}
+
+// The document query's first window of each view, in its layout's order,
+// walks the documents' indexes and reads no document table whole.
+TEST_F(QueryPlanTest, TheDocumentQuerysFirstWindowsWalkAnIndex)
+{
+    const QString columns = QStringLiteral("cVouchID, cTypeName, cDwCode, iAmount, iAmount_f, doutbilldate, cPZNum");
+    QList<Probe> probes;
+    for (const Side side : {Side::AR, Side::AP})
+        for (const QueryKind kind : {QueryKind::Invoices, QueryKind::Documents}) {
+            const DocQueryStatement st = composeDocQuery(kind, side, columns, QStringLiteral("dVouchDate, cVouchID"), {});
+            probes << windowOf(queryKindInfo(kind, side).layoutKey, st.feed(*db));
+        }
     for (const Probe& p : probes) EXPECT_EQ(fullScans(p), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
 }
 

@@ -14,7 +14,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"
 #include "support/ScriptedModal.h"
-#include "vouchers/windows/DjList.h"
+#include "shell/windows/Viewers.h"
 #include "vouchers/windows/frmPZ.h"
 
 #include <QComboBox>

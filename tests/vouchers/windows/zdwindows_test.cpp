@@ -16,7 +16,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"
 #include "support/ScriptedModal.h"
-#include "vouchers/windows/DjList.h"
+#include "shell/windows/Viewers.h"
 #include "vouchers/windows/FrmZDKJ.h"
 #include "vouchers/windows/frmZD1.h"
 #include "vouchers/windows/frmZdCX.h"

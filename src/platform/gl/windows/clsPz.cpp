@@ -31,7 +31,11 @@ bool clsPz::StartUpPz(const QString& sysId, const QString& functionId, int mode,
         vouchers = store.loadYear();
     } else if (mode == 2 || mode == 3) {
         use = mode == 2 ? frmPz::Use::Modify : frmPz::Use::View;
-        std::optional<GlVoucher> v = store.load(coutsysname, period, coutsign, id);
+        // The general ledger names its own vouchers to view by posted flag,
+        // period, sign and number; every other caller by the source columns.
+        std::optional<GlVoucher> v = mode == 3 && sysId == QLatin1String("GL")
+                                         ? store.load(period, coutsign.trimmed(), id.trimmed().toInt())
+                                         : store.load(coutsysname, period, coutsign, id);
         if (!v) {
             if (s.messages) s.messages->show(QStringLiteral("凭证未发现！"), 16, s.appTitle, false);
             return false;

@@ -37,7 +37,9 @@ public:
     // voucher to modify (held under the voucher lock "凭证修改" while
     // open), or with system "GL" and function "GL0205" every voucher of the
     // year to browse; 3 one stored voucher to view. The last four
-    // arguments name the stored voucher. False when the window could not
+    // arguments name the stored voucher: source system, period, source
+    // sign and source id, or with system "GL" in mode 3 its posted flag,
+    // period, sign and number. False when the window could not
     // open (no login, no voucher, the lock refused).
     bool StartUpPz(const QString& sysId, const QString& functionId, int mode, const QString& language,
                    const QString& coutsysname = QString(), int period = 0, const QString& coutsign = QString(),

@@ -1,12 +1,14 @@
-#include "vouchers/windows/DjList.h"
+#include "shell/windows/Viewers.h"
 
 #include "platform/db/Error.h"
-#include "shell/CurrentSession.h"
+#include "platform/gl/windows/clsPz.h"
+#include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/windows/DocumentCards.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowRegistry.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -18,21 +20,68 @@ namespace {
 
 bool isNote(const QString& code) { return code == QLatin1String("50") || code == QLatin1String("51"); }
 
-void showList(const QString& sysId, const std::function<QList<ViewedDocument>(const Session&)>& read)
+void refused(const Error& e)
 {
-    if (!HasCurrentSession()) return;
-    QList<ViewedDocument> documents;
-    try {
-        documents = read(CurrentSession());
-    } catch (const Error& e) {
-        SysMsgBox(QStringLiteral("查询单据出现异常，原因为[") + e.description() + QStringLiteral("]"), mb::Exclamation);
-        return;
-    }
-    frmDjList w(sysId, documents);
-    ShowModal(&w);
+    SysMsgBox(QStringLiteral("查询单据出现异常，原因为[") + e.description() + QStringLiteral("]"), mb::Exclamation);
 }
 
 }  // namespace
+
+void DocumentViewer::ShowData(const QString& typeCode, const QString& documentNo, const QString& systemId) const
+{
+    if (typeCode.trimmed().isEmpty() || documentNo.trimmed().isEmpty()) return;
+    OpenViewedDocument(systemId, typeCode.trimmed(), documentNo);
+}
+
+void DocumentListViewer::showList(const QString& systemId,
+                                  const std::function<QList<ViewedDocument>(const Session&)>& read) const
+{
+    if (!m_session.db) return;
+    QList<ViewedDocument> documents;
+    try {
+        documents = read(m_session);
+    } catch (const Error& e) {
+        refused(e);
+        return;
+    }
+    frmDjList w(systemId, documents);
+    ShowModal(&w);
+}
+
+void DocumentListViewer::DjList2(const QString& systemId, const QString& typeCode, const QString& documentNo) const
+{
+    if (IsDocumentCode(typeCode) || isNote(typeCode)) {
+        OpenViewedDocument(systemId, typeCode, documentNo);
+        return;
+    }
+    showList(systemId, [&](const Session& s) { return ProcessingDocuments(s, systemId, typeCode, documentNo); });
+}
+
+void DocumentListViewer::DjList(const QString& systemId, const QString& voucherId) const
+{
+    showList(systemId, [&](const Session& s) { return VoucherDocuments(s, systemId, voucherId); });
+}
+
+void GlVoucherViewer::StartUpPz(const QString& caller, const QString& authority, int mode, const QString& book,
+                                const QString& key1, const QString& key2, const QString& key3,
+                                const QString& key4) const
+{
+    if (!zzLogin) return;
+    clsPz pz;
+    pz.zzLogin = zzLogin;
+    pz.zzSys = zzSys;
+    if (hasGlobals()) pz.referRunner = globals().gReferRunner;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    try {
+        pz.StartUpPz(caller, authority, mode, book.isEmpty() ? QStringLiteral("CN") : book, key1, key2.trimmed().toInt(),
+                     key3, key4);
+    } catch (const Error& e) {
+        refused(e);
+    }
+}
 
 frmDjList::frmDjList(QString sysId, QList<ViewedDocument> documents, QWidget* parent)
     : QDialog(parent), m_sysId(std::move(sysId)), m_documents(std::move(documents))
@@ -84,22 +133,8 @@ void OpenViewedDocument(const QString& sysId, const QString& type, const QString
     try {
         OpenDocumentCard(sysId, type, number);
     } catch (const Error& e) {
-        SysMsgBox(QStringLiteral("查询单据出现异常，原因为[") + e.description() + QStringLiteral("]"), mb::Exclamation);
+        refused(e);
     }
-}
-
-void DjList2(const QString& sysId, const QString& code, const QString& number)
-{
-    if (IsDocumentCode(code) || isNote(code)) {
-        OpenViewedDocument(sysId, code, number);
-        return;
-    }
-    showList(sysId, [&](const Session& s) { return ProcessingDocuments(s, sysId, code, number); });
-}
-
-void DjList(const QString& sysId, const QString& voucherId)
-{
-    showList(sysId, [&](const Session& s) { return VoucherDocuments(s, sysId, voucherId); });
 }
 
 }  // namespace arap

@@ -3,10 +3,14 @@
 // side's rows only), a voucher those of the rows carrying it; a note opens
 // the note card; a double click on the list opens the line's card.
 #include "platform/db/Db.h"
+#include "shell/CurrentSession.h"
 #include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"
 #include "support/ScriptedModal.h"
-#include "vouchers/windows/DjList.h"
+#include "shell/windows/Viewers.h"
+#include "platform/gl/GlVouchers.h"
+#include "platform/gl/windows/frmPz.h"
+#include "platform/modal/ExecModal.h"
 
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -63,20 +67,22 @@ protected:
         return out;
     }
 
+    DocumentListViewer viewer() const { return DocumentListViewer(CurrentSession()); }
+
     std::shared_ptr<ScriptedModal> modals;
     QStringList opened;
 };
 
 TEST_F(DjListTest, ADocumentCodeOpensItsCardAndANoteTheNoteCard)
 {
-    DjList2(QStringLiteral("AR"), QStringLiteral("R0"), QStringLiteral("O'1"));
-    DjList2(QStringLiteral("AR"), QStringLiteral("50"), QStringLiteral("N1"));
+    viewer().DjList2(QStringLiteral("AR"), QStringLiteral("R0"), QStringLiteral("O'1"));
+    viewer().DjList2(QStringLiteral("AR"), QStringLiteral("50"), QStringLiteral("N1"));
     EXPECT_EQ(opened, (QStringList{QStringLiteral("frmVouchLr:R0:R0O'1"), QStringLiteral("frmPJadd:50:N1")}));
     // The card's claim went back with it.
     EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR21101")));
 
     // A receipt that is not there opens nothing and says so.
-    DjList2(QStringLiteral("AR"), QStringLiteral("48"), QStringLiteral("NOSUCH"));
+    viewer().DjList2(QStringLiteral("AR"), QStringLiteral("48"), QStringLiteral("NOSUCH"));
     EXPECT_TRUE(sink().sawPrompt(QStringLiteral("可能其他人已经将当前单据删除，请执行刷新功能后再试。")));
     EXPECT_EQ(opened.size(), 2);
 }
@@ -92,7 +98,7 @@ TEST_F(DjListTest, AProcessingListsTheDocumentsItsSidesRowsNameOnce)
     row("AP", "9P", "HX0001", "P0", "X1", "49", "FK1");
     row("AR", "9P", "HX0002", "R0", "D9", "48", "SK9");
 
-    const QStringList lines = listed([] { DjList2(QStringLiteral("AR"), QStringLiteral("9P"), QStringLiteral("HX0001")); }, 1);
+    const QStringList lines = listed([this] { viewer().DjList2(QStringLiteral("AR"), QStringLiteral("9P"), QStringLiteral("HX0001")); }, 1);
     ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(lines[0].endsWith(":SK1"));
     EXPECT_TRUE(lines[1].endsWith(":D1"));
@@ -108,8 +114,50 @@ TEST_F(DjListTest, AVoucherListsTheDocumentsOfTheRowsCarryingIt)
     row("AR", "9P", "HX0001", "48", "SK1", "R0", "D1", "PZ1");
     row("AR", "R0", "JZR0D2", "R0", "D2", "R0", "D2", "PZ2");
     row("AP", "P0", "JZP0X1", "P0", "X1", "P0", "X1", "PZ1");
-    EXPECT_EQ(listed([] { DjList(QStringLiteral("AR"), QStringLiteral("PZ1")); }).size(), 2);
-    EXPECT_TRUE(listed([] { DjList(QStringLiteral("AR"), QStringLiteral("NONE")); }).isEmpty());
+    EXPECT_EQ(listed([this] { viewer().DjList(QStringLiteral("AR"), QStringLiteral("PZ1")); }).size(), 2);
+    EXPECT_TRUE(listed([this] { viewer().DjList(QStringLiteral("AR"), QStringLiteral("NONE")); }).isEmpty());
+}
+
+// The voucher viewer: the general ledger names its voucher by posted flag,
+// period, sign and number; the other systems by the source columns of its
+// lines. A voucher not found is said by the viewer, never to its caller.
+TEST_F(DjListTest, TheVoucherViewerFindsAVoucherByLedgerKeysOrBySourceColumns)
+{
+    for (int l = 1; l <= 2; ++l)
+        db().insertRow(QStringLiteral("GL_accvouch"),
+                       {{QStringLiteral("iPeriod"), 3}, {QStringLiteral("csign"), QStringLiteral("记")}, {QStringLiteral("ino_id"), 7},
+                        {QStringLiteral("inid"), l}, {QStringLiteral("coutno_id"), QStringLiteral("ZD1")},
+                        {QStringLiteral("coutsysname"), QStringLiteral("AR")}, {QStringLiteral("coutsign"), QStringLiteral("AR")},
+                        {QStringLiteral("dbill_date"), QStringLiteral("2025-03-05")}, {QStringLiteral("ccode"), QStringLiteral("1122")}});
+    struct Case {
+        const char* name;
+        const char* caller;
+        const char* book;
+        QStringList keys;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"ledger keys", "GL", "CN", {"1", "3", "记", "7"}, true},
+        {"ledger keys of no voucher", "GL", "CN", {"1", "3", "记", "8"}, false},
+        {"source columns", "AR", "", {"AR", "3", "AR", "ZD1"}, true},
+        {"source columns of no voucher", "AR", "", {"AR", "3", "AR", "ZD2"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink().clear();
+        int number = 0;
+        const ModalHandlerScope shown([&](QDialog& w) {
+            if (auto* pz = qobject_cast<frmPz*>(&w)) number = pz->current().number;
+            return int(QDialog::Rejected);
+        });
+        GlVoucherViewer viewer;
+        viewer.zzLogin = CurrentSession();
+        viewer.StartUpPz(QLatin1String(c.caller), QStringLiteral("AR060104"), 3, QLatin1String(c.book), c.keys[0], c.keys[1],
+                         c.keys[2], c.keys[3]);
+        modals->verifyPlanUsed();
+        EXPECT_EQ(number, c.shown ? 7 : 0);
+        EXPECT_EQ(sink().sawPrompt(QStringLiteral("凭证未发现！")), !c.shown);
+    }
 }
 
 }  // namespace
