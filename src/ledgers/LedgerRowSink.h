@@ -25,6 +25,23 @@ public:
     virtual QString cellText(int row, int col) const = 0;
     // Off while an engine fills, on when it is done.
     virtual void setRedraw(bool on) = 0;
+
+    // The layout an engine gives the grid it fills (a sink that keeps rows
+    // only ignores it).
+    virtual void setColumnCount(int /*cols*/) {}
+    // Writes one cell (a header text, or a cell of a row already added).
+    virtual void setCellText(int /*row*/, int /*col*/, const QString& /*text*/) {}
+    // Joins (join true) or splits the cells from row1, col1 to row2, col2.
+    virtual void joinHeaderCells(int /*row1*/, int /*col1*/, int /*row2*/, int /*col2*/, bool /*join*/) {}
+    // Width in twips (0 hides) and the grid's alignment code of a column.
+    virtual void setColumnLayout(int /*col*/, int /*widthTwips*/, int /*alignment*/) {}
+    // Header and row fonts (points) and the row height in twips.
+    virtual void setGridFonts(const QString& /*headName*/, double /*headSize*/, const QString& /*rowName*/,
+                              double /*rowSize*/, int /*rowHeightTwips*/)
+    {
+    }
+    // The grid's current row.
+    virtual void setCurrentRow(int /*row*/) {}
 };
 
 // The rows kept in memory: for engines run without a window and for tests.

@@ -58,9 +58,13 @@ QString GridModel::text(int row, int col) const
 void GridModel::setText(int row, int col, const QString& t)
 {
     if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return;
-    m_cells[row][col] = t;
-    emit dataChanged(index(row, col), index(row, col));
+    storeText(row, col, t);
+    // A row the views do not know of yet (held back) is not announced.
+    const QModelIndex at = index(row, col);
+    if (at.isValid()) emit dataChanged(at, at);
 }
+
+void GridModel::storeText(int row, int col, const QString& t) { m_cells[row][col] = t; }
 
 void GridModel::setClip(int row, int col, const QString& clip)
 {
@@ -68,7 +72,7 @@ void GridModel::setClip(int row, int col, const QString& clip)
     const QStringList lines = clip.split(QLatin1Char('\r'));
     for (int i = 0; i < lines.size() && row + i < rows(); ++i) {
         const QStringList cells = lines.at(i).split(QLatin1Char('\t'));
-        for (int j = 0; j < cells.size() && col + j < m_cols; ++j) m_cells[row + i][col + j] = cells.at(j);
+        for (int j = 0; j < cells.size() && col + j < m_cols; ++j) storeText(row + i, col + j, cells.at(j));
     }
     if (rows() > 0 && m_cols > 0) emit dataChanged(index(row, col), index(rows() - 1, m_cols - 1));
 }

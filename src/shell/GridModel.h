@@ -19,19 +19,25 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    int rows() const { return int(m_cells.size()); }
+    // Rows and texts are virtual so a grid may keep its rows in another
+    // form (the ledger grid packs each row into one text).
+    virtual int rows() const { return int(m_cells.size()); }
     int cols() const { return m_cols; }
-    void setRows(int n);
-    void setCols(int n);
+    virtual void setRows(int n);
+    virtual void setCols(int n);
     // Rows at the top that hold headers (0 or 1).
     int fixedRows() const { return m_fixedRows; }
     void setFixedRows(int n) { m_fixedRows = n; }
 
-    QString text(int row, int col) const;
+    virtual QString text(int row, int col) const;
     void setText(int row, int col, const QString& text);
     // Assigns a clip text (TAB between columns, CR between rows) from the
     // given cell onward, within the grid's bounds.
     void setClip(int row, int col, const QString& clip);
+
+protected:
+    // Writes a cell inside the grid without telling the views.
+    virtual void storeText(int row, int col, const QString& text);
 
 private:
     QVector<QStringList> m_cells;

@@ -73,7 +73,7 @@ QStringList columnCaptions(const GridSheet& grid, bool exportMode)
                 continue;
             }
         }
-        captions.append(lastFixed >= 0 ? grid.text(lastFixed, c) : QString());
+        captions.append(lastFixed >= 0 ? grid.headText(lastFixed, c) : QString());
     }
     return captions;
 }
@@ -153,8 +153,9 @@ void preparePrintGrid(const GridSheet& source, GridSheet& printGrid)
         printGrid.setRowHeight(r, source.rowHeight(r));
         for (int c = 0; c < source.cols(); ++c) {
             printGrid.setText(r, c, source.text(r, c));
-            const auto [first, last] = source.joinedRange(r, c);
-            if (first == c && last > first) printGrid.joinCells(r, first, last);
+            const QRect cell = source.joinedCell(r, c);
+            if (cell.topLeft() == QPoint(c, r) && cell.size() != QSize(1, 1))
+                printGrid.joinCells(cell.top(), cell.left(), cell.bottom(), cell.right(), true);
         }
     }
 }

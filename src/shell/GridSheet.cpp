@@ -14,7 +14,13 @@ QVariant GridSheet::data(const QModelIndex& index, int role) const
     return GridModel::data(index, role);
 }
 
-int GridSheet::colWidth(int col) const { return col >= 0 && col < m_colWidths.size() ? m_colWidths.at(col) : -1; }
+int GridSheet::colWidth(int col) const { return isColShown(col) ? setWidth(col) : 0; }
+
+void GridSheet::setColShown(int col, bool shown)
+{
+    if (shown) m_colsHidden.removeAll(col);
+    else if (!m_colsHidden.contains(col)) m_colsHidden.append(col);
+}
 
 void GridSheet::setColWidth(int col, int twips)
 {
@@ -48,18 +54,43 @@ void GridSheet::setFont(const QString& name, double size, bool bold)
     m_fontBold = bold;
 }
 
-void GridSheet::joinCells(int row, int firstCol, int lastCol)
+void GridSheet::joinCells(int row, int firstCol, int lastCol) { joinCells(row, firstCol, row, lastCol, true); }
+
+void GridSheet::joinCells(int row1, int col1, int row2, int col2, bool join)
 {
-    if (lastCol < firstCol) std::swap(firstCol, lastCol);
-    m_joins.removeIf([&](const Join& j) { return j.row == row && j.last >= firstCol && j.first <= lastCol; });
-    if (lastCol > firstCol) m_joins.append({row, firstCol, lastCol});
+    if (row2 < row1) std::swap(row1, row2);
+    if (col2 < col1) std::swap(col1, col2);
+    m_joins.removeIf([&](const Join& j) {
+        return j.lastRow >= row1 && j.row <= row2 && j.last >= col1 && j.first <= col2;
+    });
+    if (join && (row2 > row1 || col2 > col1)) m_joins.append({row1, col1, col2, row2});
 }
 
 QPair<int, int> GridSheet::joinedRange(int row, int col) const
 {
+    const QRect cell = joinedCell(row, col);
+    return {cell.left(), cell.right()};
+}
+
+QRect GridSheet::joinedCell(int row, int col) const
+{
     for (const Join& j : m_joins)
-        if (j.row == row && col >= j.first && col <= j.last) return {j.first, j.last};
-    return {col, col};
+        if (row >= j.row && row <= j.lastRow && col >= j.first && col <= j.last)
+            return QRect(QPoint(j.first, j.row), QPoint(j.last, j.lastRow));
+    return QRect(col, row, 1, 1);
+}
+
+QString GridSheet::headText(int row, int col) const
+{
+    const QString own = text(row, col);
+    if (!own.isEmpty()) return own;
+    const QRect cell = joinedCell(row, col);
+    return cell.size() != QSize(1, 1) ? text(cell.top(), cell.left()) : own;
+}
+
+void GridSheet::keepJoinsAbove(int n)
+{
+    m_joins.removeIf([n](const Join& j) { return j.lastRow >= n; });
 }
 
 void GridSheet::addItem(const QString& tabRow)

@@ -69,6 +69,8 @@ public:
     void rtpSetMargins(int left, int top, int right, int bottom);
     // The output format of a visible column (-1: all of them); 0 when taken.
     int rtpSetColFormat(int visibleCol, const QString& text, int kind, int size);
+    // The title given to a visible column's output format.
+    QString colFormatTitle(int visibleCol) const { return m_colFormats.value(visibleCol).text; }
 
     // The report as it prints now; nothing when a template cannot be read.
     std::optional<ReportDocument> document() const;

@@ -58,7 +58,9 @@ print::PrintTable ToPrintTable(const GridSheet& grid)
     for (int r = 0; r < grid.rows(); ++r) {
         QStringList row;
         for (int c = 0; c < grid.cols(); ++c) {
-            row.append(grid.text(r, c));
+            // A header cell under a join over both rows repeats its text,
+            // which the printer reads as a cell spanning rows.
+            row.append(r < grid.fixedRows() ? grid.headText(r, c) : grid.text(r, c));
             const auto [first, last] = grid.joinedRange(r, c);
             if (first == c && last > first) t.joins.append({r, first, last});
         }
@@ -220,6 +222,13 @@ int PrintGridCols(const GridSheet& grid, print::ReportPrinter& printer, int col,
     for (int c = 0; c < col; ++c)
         if (!grid.isColVisible(c)) ++hidden;
     return printer.rtpSetColFormat(col - hidden, text, kind, size);
+}
+
+QString PrintColTitle(const GridSheet& grid, int col)
+{
+    const QString top = grid.headText(0, col);
+    const QString caption = grid.headText(1, col);
+    return top == caption ? QString() : QLatin1Char('(') + top + QLatin1Char(')') + caption;
 }
 
 void PrnMarginCls::MarginInit(QWidget* window, int tableNum)

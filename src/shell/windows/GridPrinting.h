@@ -52,6 +52,9 @@ int PrintGridRt(QWidget* window, const GridSheet& grid, int tableNum, int printT
 
 // The report printer's output format of a grid column; 0 for a hidden one.
 int PrintGridCols(const GridSheet& grid, print::ReportPrinter& printer, int col, const QString& text, int kind, int size);
+// The title of a column's output format from the two header rows:
+// "(" + top + ")" + caption when the two differ, else empty.
+QString PrintColTitle(const GridSheet& grid, int col);
 
 // The stored left and right margins of a template on the window's report
 // printer, and back.

@@ -6,6 +6,7 @@
 #include "platform/db/Db.h"
 #include "platform/print/ReportPrinter.h"
 #include "shell/GridSheet.h"
+#include "shell/LedgerSheet.h"
 #include "shell/PrnFormat.h"
 #include "shell/windows/GridPrinting.h"
 #include "support/ModalScript.h"
@@ -331,6 +332,111 @@ TEST_F(PrintGridRtTest, ColumnFormatsCountOnlyShownColumns)
     // Column 4 is the fourth shown column (index 3); index 4 would not exist.
     EXPECT_EQ(PrintGridCols(grid, *rtp, 4, QString(), 5, 0), 0);
     EXPECT_EQ(rtp->rtpSetColFormat(4, QString(), 5, 0), -1);
+}
+
+// A balance table with joined headers (over columns and over both rows)
+// and a hidden column, laid out through the grid interface alike.
+void ledgerBalance(GridSheet& s, int rows)
+{
+    s.setTypeName(GridSheet::kZorvGridSp);
+    s.setCols(8);
+    s.setFixedRows(2);
+    s.setFixedCols(2);
+    s.setRows(2);
+    const QStringList top = {QStringLiteral("客户编码"), QStringLiteral("客户名称"), QStringLiteral("方向"), QStringLiteral("期初余额"),
+                             QString(), QString(), QStringLiteral("借    方"), QString()};
+    const QStringList sub = {QStringLiteral("编  号"), QStringLiteral("名    称"), QString(), QStringLiteral("数量"),
+                             QStringLiteral("外币"), QStringLiteral("本币"), QStringLiteral("本币"), QStringLiteral("外币")};
+    for (int c = 0; c < 8; ++c) {
+        s.setText(0, c, top.at(c));
+        s.setText(1, c, sub.at(c));
+        s.setColWidth(c, c == 1 ? 2600 : 1300);
+        s.setColAlignment(c, c >= 3 ? 1 : 0);
+    }
+    s.joinCells(0, 2, 1, 2, true);
+    s.joinCells(0, 3, 0, 5, true);
+    s.joinCells(0, 6, 0, 7, true);
+    for (int i = 0; i < rows; ++i)
+        s.addItem(QStringLiteral("C%1\t%2\t借\t%3\t\t%4.00\t%5.00\t")
+                      .arg(i + 1, 3, 10, QLatin1Char('0'))
+                      .arg(test::partnerName(i))
+                      .arg(i % 7)
+                      .arg(10000 + i * 731)
+                      .arg(2000 + i * 97));
+}
+
+TEST_F(PrintGridRtTest, ALedgerGridPrintsLikeAnyGridWithTheSameTexts)
+{
+    LedgerSheet ledger;
+    GridSheet plain;
+    ledgerBalance(ledger, 150);
+    ledgerBalance(plain, 150);
+    ledger.setColShown(4, false);  // the column query's answer
+    plain.setColWidth(4, 0);
+    toPdf(tmp.filePath(QStringLiteral("ledger.pdf")));
+
+    auto preview = [&](const GridSheet& grid) {
+        test::ModalScript modal;
+        modal.expect(QStringLiteral("frmPrintPreview"), [](QDialog&) { return int(QDialog::Accepted); });
+        g.gPrnCaption.strtop = kPrnTopLedger;
+        int rc = 7;
+        PrintGridRt(&window, grid, 3, 2, true, rc);
+        EXPECT_EQ(rc, 0);
+        return rtp->document();
+    };
+    const auto packed = preview(ledger);
+    const auto cells = preview(plain);
+    ASSERT_TRUE(packed && cells);
+    EXPECT_GE(packed->pageCount(), 2);
+    EXPECT_EQ(packed->pageCount(), cells->pageCount());
+    const print::TableSpec& a = packed->spec().table;
+    const print::TableSpec& b = cells->spec().table;
+    EXPECT_EQ(a.rows, b.rows);
+    EXPECT_EQ(a.widths, b.widths);
+    EXPECT_EQ(a.rows.size(), 150);
+    EXPECT_EQ(a.rows.first().size(), 7);  // the hidden column stays out
+    EXPECT_EQ(a.rows.first().at(4), QStringLiteral("10000.00"));
+    ASSERT_EQ(a.head.size(), b.head.size());
+    for (int i = 0; i < a.head.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a.head.at(i).text, b.head.at(i).text);
+        EXPECT_EQ(a.head.at(i).colSpan, b.head.at(i).colSpan);
+        EXPECT_EQ(a.head.at(i).rowSpan, b.head.at(i).rowSpan);
+    }
+    // "方向" over both rows; "期初余额" over its two shown columns.
+    auto headCell = [&](const QString& text) {
+        for (const print::HeadCell& h : a.head)
+            if (h.text == text) return h;
+        return print::HeadCell{};
+    };
+    EXPECT_EQ(headCell(QStringLiteral("方向")).rowSpan, 2);
+    EXPECT_EQ(headCell(QStringLiteral("期初余额")).colSpan, 2);
+    EXPECT_EQ(headCell(QStringLiteral("借    方")).colSpan, 2);
+}
+
+TEST_F(PrintGridRtTest, ColumnTitlesComeFromTheTwoHeaderRows)
+{
+    LedgerSheet ledger;
+    ledgerBalance(ledger, 3);
+    ledger.setColShown(4, false);
+    rtp->objrtpBodyGrid = ToPrintTable(ledger);
+    struct Case {
+        int col;
+        int visible;  // -1: hidden, nothing set
+        QString title;
+    } cases[] = {
+        {2, 2, QString()},  // one text over both rows
+        {3, 3, QStringLiteral("(期初余额)数量")},
+        {4, -1, QString()},
+        {5, 4, QStringLiteral("(期初余额)本币")},
+        {6, 5, QStringLiteral("(借    方)本币")},
+        {7, 6, QStringLiteral("(借    方)外币")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.col);
+        EXPECT_EQ(PrintGridCols(ledger, *rtp, c.col, PrintColTitle(ledger, c.col), 7, 0), 0);
+        if (c.visible >= 0) EXPECT_EQ(rtp->colFormatTitle(c.visible), c.title);
+    }
 }
 
 TEST_F(PrintGridRtTest, MarginsStayUntilSavedAndComeBackFromTheTemplate)

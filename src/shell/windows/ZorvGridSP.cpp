@@ -1,0 +1,326 @@
+#include "shell/windows/ZorvGridSP.h"
+
+#include "shell/windows/WindowHelpers.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace arap {
+
+namespace {
+
+// Twips to pixels at the suite's 15 twips per pixel.
+int pixels(int twips) { return twips / 15; }
+// A column of the grid's default width.
+constexpr int kDefaultColTwips = 1200;
+
+QColor rgb(std::uint32_t c) { return QColor::fromRgb(QRgb(c & 0xFFFFFF)); }
+
+}  // namespace
+
+ZorvGridSP::ZorvGridSP(QWidget* parent, LedgerSheet* sheet)
+    : QAbstractScrollArea(parent), m_sheet(sheet ? sheet : new LedgerSheet(this))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAutoFillBackground(false);
+
+    connect(m_sheet, &QAbstractItemModel::rowsInserted, this, &ZorvGridSP::scheduleSync);
+    connect(m_sheet, &QAbstractItemModel::rowsRemoved, this, &ZorvGridSP::scheduleSync);
+    connect(m_sheet, &QAbstractItemModel::dataChanged, this, [this] { viewport()->update(); });
+    connect(m_sheet, &QAbstractItemModel::modelReset, this, &ZorvGridSP::layoutColumns);
+    connect(m_sheet, &LedgerSheet::currentRowChanged, this, [this](int row) {
+        if (row >= 0) ensureVisible(row);
+        viewport()->update();
+    });
+    connect(m_sheet, &LedgerSheet::redrawChanged, this, [this](bool on) {
+        viewport()->setUpdatesEnabled(on);
+        if (on) layoutColumns();
+    });
+    viewport()->setUpdatesEnabled(m_sheet->Redraw());
+    buildColumns();
+}
+
+void ZorvGridSP::layoutColumns()
+{
+    for (int c = 0; c < m_sheet->cols(); ++c) {
+        bool shown = m_sheet->setWidth(c) != 0;
+        emit columnQuery(c, shown);
+        m_sheet->setColShown(c, shown);
+    }
+    buildColumns();
+    sync();
+}
+
+void ZorvGridSP::buildColumns()
+{
+    m_fixed.clear();
+    m_scroll.clear();
+    m_fixedWidth = 0;
+    m_scrollWidth = 0;
+    for (int c = 0; c < m_sheet->cols(); ++c) {
+        const int twips = m_sheet->colWidth(c);
+        if (twips == 0) continue;
+        const int w = qMax(1, pixels(twips < 0 ? kDefaultColTwips : twips));
+        if (c < m_sheet->fixedCols()) {
+            m_fixed.append({c, m_fixedWidth, w});
+            m_fixedWidth += w;
+        } else {
+            m_scroll.append({c, m_scrollWidth, w});
+            m_scrollWidth += w;
+        }
+    }
+}
+
+void ZorvGridSP::scheduleSync()
+{
+    // Rows added one by one with Redraw on come as many notifications:
+    // the view catches up once the message loop turns.
+    if (m_syncPending) return;
+    m_syncPending = true;
+    QTimer::singleShot(0, this, &ZorvGridSP::sync);
+}
+
+void ZorvGridSP::sync()
+{
+    m_syncPending = false;
+    buildColumns();
+    updateScrollBars();
+    viewport()->update();
+}
+
+int ZorvGridSP::headRowHeight() const
+{
+    QFont f(m_sheet->headFontName());
+    f.setPointSizeF(m_sheet->headFontSize());
+    return qMax(QFontMetrics(f).height() + 8, dataRowHeight());
+}
+
+int ZorvGridSP::dataRowHeight() const
+{
+    if (m_sheet->defRowHeight() > 0) return qMax(1, pixels(m_sheet->defRowHeight()));
+    QFont f(m_sheet->fontName());
+    f.setPointSizeF(m_sheet->fontSize());
+    return QFontMetrics(f).height() + 6;
+}
+
+int ZorvGridSP::pageRows() const
+{
+    const int space = viewport()->height() - m_sheet->fixedRows() * headRowHeight();
+    return qMax(1, space / dataRowHeight());
+}
+
+void ZorvGridSP::updateScrollBars()
+{
+    const int dataRows = qMax(0, m_sheet->rowCount(QModelIndex()) - m_sheet->fixedRows());
+    const int page = pageRows();
+    verticalScrollBar()->setRange(0, qMax(0, dataRows - page));
+    verticalScrollBar()->setPageStep(page);
+    verticalScrollBar()->setSingleStep(1);
+    const int room = qMax(0, viewport()->width() - m_fixedWidth);
+    horizontalScrollBar()->setRange(0, qMax(0, m_scrollWidth - room));
+    horizontalScrollBar()->setPageStep(qMax(1, room));
+    horizontalScrollBar()->setSingleStep(20);
+}
+
+int ZorvGridSP::topRow() const { return m_sheet->fixedRows() + verticalScrollBar()->value(); }
+
+void ZorvGridSP::setTopRow(int row)
+{
+    updateScrollBars();
+    verticalScrollBar()->setValue(row - m_sheet->fixedRows());
+}
+
+void ZorvGridSP::ensureVisible(int row)
+{
+    if (row < m_sheet->fixedRows()) return;
+    updateScrollBars();
+    const int top = topRow();
+    const int page = pageRows();
+    if (row < top) setTopRow(row);
+    else if (row >= top + page) setTopRow(row - page + 1);
+}
+
+const ZorvGridSP::Column* ZorvGridSP::findColumn(int col, bool* fixed) const
+{
+    for (const Column& c : m_fixed)
+        if (c.col == col) {
+            *fixed = true;
+            return &c;
+        }
+    for (const Column& c : m_scroll)
+        if (c.col == col) {
+            *fixed = false;
+            return &c;
+        }
+    return nullptr;
+}
+
+int ZorvGridSP::columnLeft(const Column& c, bool fixed) const
+{
+    return fixed ? c.x : m_fixedWidth + c.x - horizontalScrollBar()->value();
+}
+
+QRect ZorvGridSP::headRect(int row, int col, bool fixed, int* firstShown) const
+{
+    QRect join = m_sheet->joinedCell(row, col);
+    join.setBottom(qMin(join.bottom(), m_sheet->fixedRows() - 1));
+    const QList<Column>& part = fixed ? m_fixed : m_scroll;
+    const Column* first = nullptr;
+    const Column* last = nullptr;
+    for (const Column& c : part) {
+        if (c.col < join.left() || c.col > join.right()) continue;
+        if (!first) first = &c;
+        last = &c;
+    }
+    if (!first) return {};
+    if (firstShown) *firstShown = first->col;
+    const int h = headRowHeight();
+    const int left = columnLeft(*first, fixed);
+    return QRect(left, join.top() * h, columnLeft(*last, fixed) + last->width - left, (join.bottom() - join.top() + 1) * h);
+}
+
+QRect ZorvGridSP::cellRect(int row, int col) const
+{
+    bool fixed = false;
+    const Column* c = findColumn(col, &fixed);
+    if (!c || row < 0 || row >= m_sheet->rows()) return {};
+    if (row < m_sheet->fixedRows()) return headRect(row, col, fixed, nullptr);
+    const int top = topRow();
+    const int rh = dataRowHeight();
+    const int y = m_sheet->fixedRows() * headRowHeight() + (row - top) * rh;
+    if (row < top || y >= viewport()->height()) return {};
+    return QRect(columnLeft(*c, fixed), y, c->width, rh);
+}
+
+int ZorvGridSP::rowAt(int y) const
+{
+    const int head = m_sheet->fixedRows() * headRowHeight();
+    if (y < head) return -1;
+    const int row = topRow() + (y - head) / dataRowHeight();
+    return row < m_sheet->rowCount(QModelIndex()) ? row : -1;
+}
+
+void ZorvGridSP::paintEvent(QPaintEvent*)
+{
+    QPainter p(viewport());
+    const QRect area = viewport()->rect();
+    p.fillRect(area, Qt::white);
+    const LedgerSheet& s = *m_sheet;
+    const int fixedRows = s.fixedRows();
+    const int headH = headRowHeight();
+    const int rowH = dataRowHeight();
+    const int headBottom = fixedRows * headH;
+    const QColor line(0xC0, 0xC0, 0xC0);
+    const QColor face = palette().color(QPalette::Button);
+    const int right = area.width();
+
+    QFont rowFont(s.fontName());
+    rowFont.setPointSizeF(s.fontSize());
+    rowFont.setBold(s.fontBold());
+    QFont headFont(s.headFontName());
+    headFont.setPointSizeF(s.headFontSize());
+    headFont.setBold(s.headFontBold());
+
+    // The scrolling part first, then the fixed part over its left edge.
+    const QRect scrollClip(m_fixedWidth, 0, qMax(0, right - m_fixedWidth), area.height());
+    const QRect fixedClip(0, 0, m_fixedWidth, area.height());
+
+    // Data rows on screen, each read once.
+    p.setFont(rowFont);
+    const int known = s.rowCount(QModelIndex());
+    for (int r = topRow(), y = headBottom; r < known && y < area.height(); ++r, y += rowH) {
+        const QStringList cells = s.rowCells(r);
+        const std::optional<std::uint32_t> colour = s.rowBackColour(r);
+        QColor back = colour ? rgb(*colour) : QColor(Qt::white);
+        if (r == s.Row()) back = rgb(kGridSelectionRgb);
+        for (const bool fixed : {false, true}) {
+            p.setClipRect(fixed ? fixedClip : scrollClip);
+            for (const Column& c : fixed ? m_fixed : m_scroll) {
+                const QRect cell(columnLeft(c, fixed), y, c.width, rowH);
+                if (cell.right() < 0 || cell.left() > right) continue;
+                p.fillRect(cell, back);
+                p.setPen(line);
+                p.drawLine(cell.topRight(), cell.bottomRight());
+                p.drawLine(cell.bottomLeft(), cell.bottomRight());
+                p.setPen(Qt::black);
+                p.drawText(cell.adjusted(2, 0, -2, 0), int(s.displayAlignment(c.col) | Qt::AlignVCenter),
+                           cells.value(c.col));
+            }
+        }
+    }
+
+    // Header rows: each joined cell once, at its first shown column.
+    p.setFont(headFont);
+    for (int r = 0; r < fixedRows; ++r) {
+        for (const bool fixed : {false, true}) {
+            p.setClipRect(fixed ? fixedClip : scrollClip);
+            for (const Column& c : fixed ? m_fixed : m_scroll) {
+                const QRect join = s.joinedCell(r, c.col);
+                if (join.top() != r) continue;
+                int first = -1;
+                const QRect cell = headRect(r, c.col, fixed, &first);
+                if (first != c.col || cell.isEmpty() || cell.right() < 0 || cell.left() > right) continue;
+                QString text = s.text(join.top(), join.left());
+                for (int jr = join.top(); text.isEmpty() && jr <= join.bottom(); ++jr)
+                    for (int jc = join.left(); text.isEmpty() && jc <= join.right(); ++jc) text = s.text(jr, jc);
+                p.fillRect(cell, face);
+                p.setPen(Qt::gray);
+                p.drawRect(cell.adjusted(0, 0, -1, -1));
+                p.setPen(Qt::black);
+                p.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignCenter, text);
+            }
+        }
+    }
+    p.setClipping(false);
+    if (m_fixedWidth > 0) {
+        p.setPen(Qt::darkGray);
+        p.drawLine(m_fixedWidth - 1, 0, m_fixedWidth - 1, area.height());
+    }
+}
+
+void ZorvGridSP::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void ZorvGridSP::scrollContentsBy(int, int) { viewport()->update(); }
+
+void ZorvGridSP::mousePressEvent(QMouseEvent* event)
+{
+    const int row = rowAt(event->position().toPoint().y());
+    if (row >= 0) m_sheet->setRow(row);
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void ZorvGridSP::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const int row = rowAt(event->position().toPoint().y());
+    if (row >= 0) m_sheet->setRow(row);
+    emit dblClick(m_sheet->Row());
+}
+
+void ZorvGridSP::keyPressEvent(QKeyEvent* event)
+{
+    const int fixed = m_sheet->fixedRows();
+    const int last = m_sheet->rowCount(QModelIndex()) - 1;
+    int row = m_sheet->Row();
+    switch (event->key()) {
+    case Qt::Key_Up: --row; break;
+    case Qt::Key_Down: ++row; break;
+    case Qt::Key_PageUp: row -= pageRows(); break;
+    case Qt::Key_PageDown: row += pageRows(); break;
+    case Qt::Key_Home: row = fixed; break;
+    case Qt::Key_End: row = last; break;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
+    }
+    if (last < fixed) return;
+    m_sheet->setRow(qBound(fixed, row, last));
+}
+
+}  // namespace arap

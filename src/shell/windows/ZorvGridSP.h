@@ -1,0 +1,85 @@
+#pragma once
+// The ledger grid's view over a LedgerSheet: the header rows drawn with
+// their joined cells, fixed columns that stay while the rest scrolls,
+// widths from twips, the alignment codes, a back colour per row and the
+// current row. It paints only the rows on screen and reads them a row at a
+// time, so a million rows scroll as easily as a hundred.
+//
+// Laying out its columns the view asks the window through columnQuery
+// whether each shows (connect it directly: the answer comes back by
+// reference); the answer is kept on the sheet, so printing leaves out what
+// the screen leaves out. While the sheet's Redraw is off the view neither
+// repaints nor hears of added rows; switched on, it takes them at once.
+#include "shell/LedgerSheet.h"
+
+#include <QAbstractScrollArea>
+#include <QList>
+
+namespace arap {
+
+class ZorvGridSP : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // Shows the given sheet, or a sheet of its own.
+    explicit ZorvGridSP(QWidget* parent = nullptr, LedgerSheet* sheet = nullptr);
+
+    LedgerSheet& sheet() { return *m_sheet; }
+    const LedgerSheet& sheet() const { return *m_sheet; }
+
+    // Lays the columns out again, asking the column query for each.
+    void layoutColumns();
+    // Raises the refresh event: the window runs its query in its handler.
+    void Refresh() { emit refresh(); }
+
+    // The first data row on screen, and scrolling to one.
+    int topRow() const;
+    void setTopRow(int row);
+    // Data rows that fit below the header.
+    int pageRows() const;
+    // Where a cell is drawn in the viewport: the whole joined cell for a
+    // header cell; empty for a hidden column or a row off screen.
+    QRect cellRect(int row, int col) const;
+    // Data row under a viewport point, -1 when none.
+    int rowAt(int y) const;
+    // Pixel heights of a header row and a data row.
+    int headRowHeight() const;
+    int dataRowHeight() const;
+
+signals:
+    void refresh();
+    void dblClick(int row);
+    void columnQuery(int col, bool& shown);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Column {
+        int col;
+        int x;  // from the left of its part (fixed or scrolling)
+        int width;
+    };
+    void buildColumns();
+    void scheduleSync();
+    void sync();
+    void updateScrollBars();
+    void ensureVisible(int row);
+    const Column* findColumn(int col, bool* fixed) const;
+    int columnLeft(const Column& c, bool fixed) const;
+    // The part of a header join drawn in one part of the columns.
+    QRect headRect(int row, int col, bool fixed, int* firstShown) const;
+
+    LedgerSheet* m_sheet;
+    QList<Column> m_fixed;
+    QList<Column> m_scroll;
+    int m_fixedWidth = 0;
+    int m_scrollWidth = 0;
+    bool m_syncPending = false;
+};
+
+}  // namespace arap
