@@ -249,7 +249,7 @@ TEST(LedgerSheet, ACopyOfLayoutAndRows)
 
     // A group of rows handed over as they are kept, colours with them.
     page.appendRows(source, 11, 5);
-    page.appendRows(source, 30, 5);  // past the end: nothing
+    page.appendRows(source, 32, 5);  // past the end: nothing
     ASSERT_EQ(page.Rows(), 7);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(page.rowText(2 + i), source.rowText(11 + i));

@@ -51,6 +51,9 @@ void ZorvGridSP::layoutColumns()
         bool shown = m_sheet->setWidth(c) != 0;
         emit columnQuery(c, shown);
         m_sheet->setColShown(c, shown);
+        // The answer decides: a column of width 0 answered True shows at
+        // the grid's default width.
+        if (shown && m_sheet->setWidth(c) == 0) m_sheet->setColWidth(c, -1);
     }
     buildColumns();
     sync();

@@ -435,7 +435,9 @@ TEST_F(PrintGridRtTest, ColumnTitlesComeFromTheTwoHeaderRows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.col);
         EXPECT_EQ(PrintGridCols(ledger, *rtp, c.col, PrintColTitle(ledger, c.col), 7, 0), 0);
-        if (c.visible >= 0) EXPECT_EQ(rtp->colFormatTitle(c.visible), c.title);
+        if (c.visible >= 0) {
+            EXPECT_EQ(rtp->colFormatTitle(c.visible), c.title);
+        }
     }
 }
 

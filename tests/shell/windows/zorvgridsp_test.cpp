@@ -116,6 +116,7 @@ TEST_F(ZorvGridSPTest, TheColumnQueryHidesAndShowsColumns)
 {
     QString format = QStringLiteral("金额式");
     const bool cumulative = false;
+    int include = 0;  // 2 and more: credit lines asked for
     QList<int> asked;
     QObject::connect(view.get(), &ZorvGridSP::columnQuery, [&](int col, bool& shown) {
         asked << col;
@@ -125,12 +126,13 @@ TEST_F(ZorvGridSPTest, TheColumnQueryHidesAndShowsColumns)
             else shown = true;
         }
         // another format leaves the grid's proposal
+        if (col == 24) shown = include >= 2;
     });
     for (int i = 0; i < 3; ++i) sheet.AddItem(balanceRow(i));
     view->layoutColumns();
     EXPECT_EQ(asked.size(), 25);
 
-    const QList<int> hidden = {5, 6, 8, 9, 11, 12, 14, 15, 16, 17, 18, 19, 21, 22};
+    const QList<int> hidden = {5, 6, 8, 9, 11, 12, 14, 15, 16, 17, 18, 19, 21, 22, 24};
     for (int c = 0; c < 25; ++c) {
         SCOPED_TRACE(c);
         const bool shown = !hidden.contains(c);
@@ -148,6 +150,14 @@ TEST_F(ZorvGridSPTest, TheColumnQueryHidesAndShowsColumns)
     for (int c = 0; c < 24; ++c) EXPECT_FALSE(view->cellRect(2, c).isNull()) << c;
     EXPECT_TRUE(view->cellRect(2, 24).isNull());
     EXPECT_EQ(view->cellRect(0, 5).width(), 3 * px(1200));
+    // The answer decides even over a width of 0: the credit line shows at
+    // the grid's default width when credit lines are asked for.
+    include = 2;
+    view->layoutColumns();
+    EXPECT_GT(view->cellRect(2, 24).width(), 0);
+    include = 0;
+    view->layoutColumns();
+    EXPECT_TRUE(view->cellRect(2, 24).isNull());
 }
 
 TEST_F(ZorvGridSPTest, FixedColumnsStayWhileTheRestScrolls)
