@@ -817,10 +817,14 @@ TEST_F(DispatcherTest, TheRemoteMailListEndsEveryMailNoRemoteWindowTakes)
     sink().clear();
     QString handed;
     bool emptyFile = false;
-    connect(m_main->farMail, &MailComponent::AfterNewMail, list, [&](const QString& f) {
+    // Looked at before the main window's handler runs.
+    MailComponent* mail = m_main->farMail;
+    QObject::disconnect(mail, &MailComponent::AfterNewMail, m_main, &frmMain::farMail_AfterNewMail);
+    QObject::connect(mail, &MailComponent::AfterNewMail, list, [&](const QString& f) {
         handed = f;
         emptyFile = QFileInfo(f).isFile() && QFileInfo(f).size() == 0;
-    }, Qt::DirectConnection);
+    });
+    QObject::connect(mail, &MailComponent::AfterNewMail, m_main, &frmMain::farMail_AfterNewMail);
     typedSite = QStringLiteral("02");
     list->cmdNew->click();
     EXPECT_TRUE(emptyFile);
