@@ -11,6 +11,7 @@
 #include "platform/contract/ContractSettlements.h"
 #include "platform/docsvc/batch/DemoDocuments.h"
 #include "platform/gl/GlVouchers.h"
+#include "platform/mail/MailMessage.h"
 #include "platform/suite/DemoCompany.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/session/Session.h"
@@ -18,11 +19,13 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 #include <functional>
 #include <map>
 #include <optional>
+#include <sodium.h>
 
 namespace arapctl {
 
@@ -80,6 +83,9 @@ void usage(QTextStream& to)
              "  ticket SYSURL ACC YEAR USER [--date yyyy-MM-dd]\n"
              "                        prints a one-time login ticket (valid a short while) for\n"
              "                        arap-desk --portal TICKET --account ACC --user USER --date DATE\n"
+             "  remote-key FILE       writes a new key of the company's remote mail (32 random bytes, 0600);\n"
+             "                        every site of the company gets a copy, named by Options/RemoteKey or\n"
+             "                        kept as remote-mail.key in the data folder; an existing file is kept\n"
              "URL: a SQLite file path (or sqlite:PATH) or postgresql://user@host:port/db;\n"
              "a PostgreSQL password comes from PGPASSWORD or ~/.pgpass, never the command line.\n"
              "Every verb but create-system, create-account, create-account-set and demo refuses a\n"
@@ -477,6 +483,33 @@ int ticket(const QStringList& rest)
     return 0;
 }
 
+// The key the sites of one company sign their remote mail with.
+int remoteKey(const QStringList& rest)
+{
+    const Args a(rest, {}, {});
+    if (a.positional.size() != 1) throw UsageError{};
+    const QString path = a.positional[0];
+    if (QFileInfo::exists(path)) {
+        err() << "arapctl: " << path << " exists; an existing key is never overwritten\n";
+        return 1;
+    }
+    if (sodium_init() < 0) return 1;
+    QByteArray key(arap::kMailKeySize, Qt::Uninitialized);
+    randombytes_buf(key.data(), size_t(key.size()));
+    QFile f(path);
+    const bool written = f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)
+                         && f.write(key) == key.size() && f.flush();
+    sodium_memzero(key.data(), size_t(key.size()));
+    f.close();
+    if (!written) {
+        QFile::remove(path);
+        err() << "arapctl: cannot write " << path << "\n";
+        return 1;
+    }
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return 0;
+}
+
 }  // namespace
 
 int run(const QStringList& args)
@@ -522,6 +555,7 @@ int run(const QStringList& args)
             {QStringLiteral("add-settlement"), addSettlement},
             {QStringLiteral("gl-book"), glBook},
             {QStringLiteral("ticket"), ticket},
+            {QStringLiteral("remote-key"), remoteKey},
         };
         if (const auto it = verbs.find(verb); it != verbs.end()) return it->second(rest);
         static const QStringList fixedVerbs{QStringLiteral("create-system"), QStringLiteral("create-account"),

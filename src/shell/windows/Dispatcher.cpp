@@ -8,6 +8,8 @@
 #include "platform/suite/SysInfo.h"
 #include "platform/suite/VoucherTemplate.h"
 #include "shell/CommandTable.h"
+#include "shell/CurrentSession.h"
+#include "shell/TempLocalDb.h"
 #include "shell/FunctionGuards.h"
 #include "shell/Globals.h"
 #include "shell/Host.h"
@@ -18,6 +20,7 @@
 #include "shell/windows/Forms.h"
 #include "shell/windows/RelativeDesktop.h"
 #include "shell/windows/WindowHelpers.h"
+#include "shell/windows/UserSettings.h"
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/frmMain.h"
 #include "shell/windows/tavoMod.h"
@@ -232,7 +235,8 @@ void frmMain::openRemoteTransfer()
 {
     Globals& g = globals();
     const auto info = sessionSysInfo(g);
-    if (!info || info->RemoteID().trimmed().isEmpty()) {
+    // The site is the mailbox's folder name: one or two digits.
+    if (!info || info->RemoteID().trimmed().isEmpty() || !IsSiteId(info->RemoteID().trimmed())) {
         PlainMsgBox(QStringLiteral("此项功能未启用！"), QString(), mb::Information);
         return;
     }
@@ -245,6 +249,15 @@ void frmMain::openRemoteTransfer()
     connect(farMail, &MailComponent::UnloadMailList, this, &frmMain::farMail_UnloadMailList);
     farMail->SetMachineInfo(GetMachineName());
     farMail->SetSysID(g.sysId);
+    const QString dataDir = CurrentSession().dataDir;
+    const auto settings = OpenUserSettings();
+    const QString root = settings->value(QStringLiteral("Options/RemoteMailbox")).toString().trimmed();
+    const QString key = settings->value(QStringLiteral("Options/RemoteKey")).toString().trimmed();
+    farMail->SetSite(info->RemoteID().trimmed());
+    farMail->SetRoot(root.isEmpty() ? Mailbox::defaultRoot(dataDir) : root);
+    farMail->SetKey(ReadMailKey(key.isEmpty() ? DefaultMailKeyFile(dataDir) : key));
+    if (g.gTmpLocal) farMail->SetTempDir(g.gTmpLocal->folder());
+    farMail->SetMessages(g.messageSink);
     farMail->Start();
     farMail->OpenMailList();
 }

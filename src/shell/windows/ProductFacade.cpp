@@ -6,6 +6,7 @@
 #include "platform/suite/CmdLink.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
+#include "platform/mail/windows/frmMailList.h"
 #include "platform/ui/ReferDlg.h"
 #include "shell/Host.h"
 #include "shell/LoginSession.h"
@@ -112,6 +113,7 @@ clsProductFacade::clsProductFacade(FacadeEnvironment env)
     m_g.dataDir = m_env.dataDir;
     m_g.settingsDir = m_env.settingsDir;
     m_g.gReferRunner = std::make_shared<ReferDlgRunner>();
+    InstallMailListWindow();
 }
 
 clsProductFacade::~clsProductFacade()

@@ -416,7 +416,8 @@ void frmMain::farMail_AfterNewMail(const QString& cFileName)
     r.name = QStringLiteral("frmRemoteTJ");
     r.modal = true;
     r.members.insert(QStringLiteral("cDBName"), cFileName);
-    OpenWindow(r);
+    // A mail never stays waiting for a window that is not there.
+    if (OpenWindow(r) == kWindowNotProvided && farMail) farMail->EndNewMail(true);
 }
 
 void frmMain::farMail_OnGetFrom(const QString& cFileName)
@@ -426,7 +427,7 @@ void frmMain::farMail_OnGetFrom(const QString& cFileName)
     r.members.insert(QStringLiteral("cDBName"), cFileName);
     r.members.insert(QStringLiteral("bImport"), true);
     r.members.insert(QStringLiteral("FillGrid"), true);
-    OpenWindow(r);
+    if (OpenWindow(r) == kWindowNotProvided && farMail) farMail->EndGetFrom(true);
 }
 
 void frmMain::farMail_UnloadMailList()

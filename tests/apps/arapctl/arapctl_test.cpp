@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -390,3 +391,31 @@ TEST(Arapctl, WhatItCreatesIsPrivateWhateverTheUmask)
 }
 
 }  // namespace
+
+TEST(Arapctl, RemoteKeyWritesAPrivateKeyAndNeverOverwritesOne)
+{
+    QTemporaryDir dir;
+    const QString key = dir.filePath(QStringLiteral("remote-mail.key"));
+    EXPECT_EQ(arapctl({QStringLiteral("remote-key"), key}).code, 0);
+    QFile f(key);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray first = f.readAll();
+    f.close();
+    EXPECT_EQ(first.size(), 32);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(key).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const Outcome again = arapctl({QStringLiteral("remote-key"), key});
+    EXPECT_EQ(again.code, 1);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), first);
+    f.close();
+
+    // A second key is another key.
+    const QString other = dir.filePath(QStringLiteral("other.key"));
+    EXPECT_EQ(arapctl({QStringLiteral("remote-key"), other}).code, 0);
+    QFile o(other);
+    ASSERT_TRUE(o.open(QIODevice::ReadOnly));
+    EXPECT_NE(o.readAll(), first);
+}
