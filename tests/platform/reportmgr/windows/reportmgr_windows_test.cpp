@@ -281,7 +281,7 @@ TEST_F(RptWindowsTest, TheReportWindowDrawsActsFiltersOutputsAndComesToTheFront)
 
     // Output: CSV and PDF by the file's ending.
     QTemporaryDir out;
-    for (const QString name : {QStringLiteral("report.csv"), QStringLiteral("report.pdf")}) {
+    for (const QString& name : {QStringLiteral("report.csv"), QStringLiteral("report.pdf")}) {
         const QString path = out.filePath(name);
         modal.expect(QStringLiteral("dlgOutput"), [path](QDialog& d) {
             static_cast<QFileDialog&>(d).selectFile(path);
