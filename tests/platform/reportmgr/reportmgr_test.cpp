@@ -327,3 +327,21 @@ TEST_F(RptManagerTest, ActionsReachTheDrillDownObjectWithTheRow)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RptManagerTest, LongReportsReportProgressEveryHundredRows)
+{
+    save(PartnerReport(QStringLiteral("测试余额表")));
+    ASSERT_TRUE(open(QStringLiteral("测试余额表")));
+    source->extraRows = 250;
+    QList<int> seen;
+    ASSERT_TRUE(mgr->compute(*mgr->openReport(QStringLiteral("测试余额表")), [&](int rows) { seen << rows; }));
+    EXPECT_EQ(seen, (QList<int>{100, 200}));
+    // 253 data rows, a subtotal and a total; the amounts add up to the cent.
+    const RptGrid& rows = mgr->openReport(QStringLiteral("测试余额表"))->ObjReportListForm.MSHFlexGrid1;
+    ASSERT_EQ(rows.rows(), 255);
+    EXPECT_EQ(rows.TextMatrix(254, 2), QStringLiteral("1,494.50"));
+}
+
+}  // namespace
