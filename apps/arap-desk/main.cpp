@@ -26,6 +26,7 @@
 #include "shell/windows/ProductFacade.h"
 #include "shell/windows/QtMessageSink.h"
 #include "shell/windows/RptPrinting.h"
+#include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/frmMain.h"
 
@@ -146,6 +147,9 @@ int main(int argc, char** argv)
     auto reports = std::make_shared<RptDesk>([] { return CurrentSession(); });
     reports->setPrinter(PrintReportTable);
     reports->setReferRunner(std::make_shared<ReferDlgRunner>());
+    reports->setHelp([&g](const QString& helpPath) {
+        ShowHelp(QApplication::activeWindow(), helpPath.isEmpty() ? g.helpFile : helpPath, 0);
+    });
     facade.SetSysInterface(&desk);
     facade.SetReportMgr(reports);
     facade.SetFrmProxy(std::shared_ptr<FormProxy>(&desk, [](FormProxy*) {}));
