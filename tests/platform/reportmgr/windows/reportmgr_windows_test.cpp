@@ -5,6 +5,7 @@
 #include "../RptKit.h"
 
 #include "platform/db/Db.h"
+#include "platform/print/PrintControl.h"
 #include "platform/reportmgr/RptDefinitions.h"
 #include "platform/reportmgr/windows/RptDesk.h"
 #include "platform/reportmgr/windows/RptListFilter.h"
@@ -300,6 +301,18 @@ TEST_F(RptWindowsTest, TheReportWindowDrawsActsFiltersOutputsAndComesToTheFront)
             EXPECT_TRUE(bytes.startsWith("%PDF"));
         }
     }
+    // Printing (Ctrl+P) goes through the print dialog; a format the user
+    // changes is kept under the report's key for this operator.
+    const QString pdf = out.filePath(QStringLiteral("printed.pdf"));
+    modal.expectPrintToPdf(pdf);
+    w->Toolbar1_ButtonClick(QStringLiteral("print"));
+    EXPECT_TRUE(QFile::exists(pdf));
+    auto* control = w->findChild<print::PrintControl*>(QStringLiteral("RptPrintControl"));
+    ASSERT_NE(control, nullptr);
+    emit control->formatChanged(QStringLiteral("<a>"), QStringLiteral("</a>"));
+    const QString key = desk->manager().openReport(kBalance)->printKey();
+    EXPECT_TRUE(key.startsWith(QStringLiteral("AR_Rpt_")) && key.endsWith(QStringLiteral("_demo"))) << key.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM prn_Format WHERE ModuleID = ?"), {key}).toInt(), 1);
     modal.verifyPlanUsed();
 
     // Opened again: the same window, in front, recomputed, no dialog.
