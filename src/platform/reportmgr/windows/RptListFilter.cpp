@@ -123,7 +123,12 @@ bool RptListFilter::edit(const QString& reportName, RptFilter& filter, std::shar
 void RptListFilter::build()
 {
     while (QLayoutItem* it = m_lines->takeAt(0)) {
-        if (QWidget* w = it->widget()) w->deleteLater();
+        // Unnamed at once: the new lines take the same names.
+        if (QWidget* w = it->widget()) {
+            w->setObjectName(QString());
+            w->hide();
+            w->deleteLater();
+        }
         delete it;
     }
     const RptFilter& f = *m_filter;

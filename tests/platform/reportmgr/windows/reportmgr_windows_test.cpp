@@ -204,6 +204,8 @@ TEST_F(RptWindowsTest, TheListFilterAnswersForTheModule)
     EXPECT_EQ(lf.FilterByName(QStringLiteral("应收账龄分析")), nullptr);
     modal.expect(QStringLiteral("ListFilter"), [](QDialog& dialog) {
         auto& d = static_cast<RptListFilter&>(dialog);
+        // The lines of the first showing are gone.
+        EXPECT_EQ(d.findChildren<QLineEdit*>(QStringLiteral("cMemo_1")).size(), 1);
         d.endEdit(QStringLiteral("cMemo"), 1)->setText(QStringLiteral("账龄"));
         d.accept();
         return d.result();
