@@ -7,22 +7,26 @@
 
 #include "platform/host/CommandTree.h"
 #include "platform/host/Desktop.h"
-#include "platform/host/HostReports.h"
 #include "platform/host/LoginDialog.h"
 #include "platform/host/ScriptedLogin.h"
 #include "platform/host/Translations.h"
 #include "platform/db/Db.h"
 #include "platform/db/PrivateFiles.h"
+#include "platform/reportmgr/windows/RptDesk.h"
 #include "platform/suite/Login.h"
+#include "platform/ui/ReferDlg.h"
 #include "platform/suite/ProgramStart.h"
 #include "platform/suite/Secrets.h"
 #include "platform/suite/SysInfo.h"
 #include "shell/CommandTable.h"
+#include "shell/CurrentSession.h"
 #include "shell/MessageBox.h"
 #include "shell/windows/UserSettings.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ProductFacade.h"
 #include "shell/windows/QtMessageSink.h"
+#include "shell/windows/RptPrinting.h"
+#include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/frmMain.h"
 
@@ -138,7 +142,14 @@ int main(int argc, char** argv)
     g.messageSink = std::make_shared<QtMessageSink>();
     g.gWindows = std::make_shared<WindowRegistry>();
     RegisterModuleWindows(*g.gWindows);
-    auto reports = std::make_shared<DesktopReportMgr>();
+    // The report manager: its windows over the desktop, printing through the
+    // module's grid printing, references through the desktop's dialog.
+    auto reports = std::make_shared<RptDesk>([] { return CurrentSession(); });
+    reports->setPrinter(PrintReportTable);
+    reports->setReferRunner(std::make_shared<ReferDlgRunner>());
+    reports->setHelp([&g](const QString& helpPath) {
+        ShowHelp(QApplication::activeWindow(), helpPath.isEmpty() ? g.helpFile : helpPath, 0);
+    });
     facade.SetSysInterface(&desk);
     facade.SetReportMgr(reports);
     facade.SetFrmProxy(std::shared_ptr<FormProxy>(&desk, [](FormProxy*) {}));

@@ -13,16 +13,4 @@ public:
     virtual void closeReport(const QString& reportName) = 0;
 };
 
-// The desktop's report manager until the report layer takes its place:
-// the reports opened through it, by name.
-class DesktopReportMgr : public IReportMgr {
-public:
-    QStringList openReports() const override { return m_open; }
-    void closeReport(const QString& reportName) override { m_open.removeOne(reportName); }
-    void reportOpened(const QString& reportName) { m_open << reportName; }
-
-private:
-    QStringList m_open;
-};
-
 }  // namespace arap

@@ -1,0 +1,54 @@
+#include "shell/windows/RptPrinting.h"
+
+#include "platform/print/PrintControl.h"
+#include "shell/GridSheet.h"
+#include "shell/PrnFormat.h"
+#include "shell/windows/GridPrinting.h"
+
+#include <QWidget>
+
+namespace arap {
+
+namespace {
+
+int alignCode(print::HAlign a)
+{
+    switch (a) {
+    case print::HAlign::Right: return 1;
+    case print::HAlign::Center: return 2;
+    default: return 0;
+    }
+}
+
+// The window's print control, made once; its changed formats are stored
+// under the key.
+print::PrintControl& controlOf(QWidget* owner, const QString& key)
+{
+    const QString name = QStringLiteral("RptPrintControl");
+    if (auto* c = owner->findChild<print::PrintControl*>(name, Qt::FindDirectChildrenOnly)) return *c;
+    auto* c = new print::PrintControl(owner);
+    c->setObjectName(name);
+    StorePrnFormatOnChange(*c, key);
+    return *c;
+}
+
+}  // namespace
+
+void PrintReportTable(int mode, const print::PrintTable& table, const QString& title, const QString& key, QWidget* owner)
+{
+    GridSheet grid;
+    grid.setTypeName(GridSheet::kZorvGrid);
+    grid.setCols(table.cols());
+    grid.setRows(table.rows());
+    grid.setFixedRows(table.fixedRows);
+    for (int r = 0; r < table.rows(); ++r)
+        for (int c = 0; c < table.cols(); ++c) grid.setText(r, c, table.text(r, c));
+    for (int c = 0; c < table.cols(); ++c) {
+        grid.setColWidth(c, table.colWidth(c));
+        grid.setColAlignment(c, alignCode(table.colAligns.value(c)));
+    }
+    for (const print::PrintTable::Join& j : table.joins) grid.joinCells(j.row, j.first, j.last);
+    PrintGrid(mode, grid, controlOf(owner, key), title, owner, {}, {}, LoadPrnFormat(key));
+}
+
+}  // namespace arap
