@@ -16,6 +16,21 @@
 namespace arap::test {
 namespace {
 
+struct Listed {
+    QString type, number, unit;
+    bool debit;
+    Money foreign, local;
+    bool operator==(const Listed&) const = default;
+};
+
+void PrintTo(const std::vector<Listed>& v, std::ostream* os)
+{
+    for (const auto& l : v)
+        *os << "[" << l.type.toStdString() << " " << l.number.toStdString() << " " << l.unit.toStdString() << " "
+            << (l.debit ? "D " : "C ") << l.foreign.toString().toStdString() << "/" << l.local.toString().toStdString()
+            << "] ";
+}
+
 class OpeningListTest : public DemoSessionFixture {
 protected:
     QString sysId = QStringLiteral("AR");
@@ -44,12 +59,6 @@ protected:
                                      {"iFlag", 0}});
     }
 
-    struct Listed {
-        QString type, number, unit;
-        bool debit;
-        Money foreign, local;
-        bool operator==(const Listed&) const = default;
-    };
     std::vector<Listed> list(const OpeningFilterInput& in = {})
     {
         const Session s = CurrentSession();
@@ -58,18 +67,10 @@ protected:
         std::vector<Listed> out;
         for (; !rs.eof(); rs.moveNext())
             out.push_back({rs["cVouchType"].toString(), rs["cVouchID"].toString(), rs["cDwCode"].toString(),
-                           rs["bD_c"].toInt() != 0, Money::fromVariant(rs["iAmount_f"]), Money::fromVariant(rs["iAmount"])});
+                           rs["bD_c"].toInt() != 0, rs["iAmount_f"].toMoney(), rs["iAmount"].toMoney()});
         return out;
     }
 };
-
-void PrintTo(const std::vector<OpeningListTest::Listed>& v, std::ostream* os)
-{
-    for (const auto& l : v)
-        *os << "[" << l.type.toStdString() << " " << l.number.toStdString() << " " << l.unit.toStdString() << " "
-            << (l.debit ? "借 " : "贷 ") << l.foreign.toString().toStdString() << "/" << l.local.toString().toStdString()
-            << "] ";
-}
 
 // The Part's texts, values written in: each field alone and together, in
 // the fixed order, on both sides.
@@ -177,7 +178,7 @@ TEST(OpeningConditionTest, KindsAndTotalText)
 // The grouping and the balance test on both sides.
 TEST_F(OpeningListTest, GroupsByDocumentAndKeepsNonZeroNets)
 {
-    for (const QString side : {QStringLiteral("AR"), QStringLiteral("AP")}) {
+    for (const QString& side : {QStringLiteral("AR"), QStringLiteral("AP")}) {
         SCOPED_TRACE(side.toStdString());
         login(side);
         db().exec("DELETE FROM Ap_Detail");

@@ -289,7 +289,7 @@ void frmBegin::LoadVData()
             QApplication::restoreOverrideCursor();
         }
     } restore{this};
-    m_sheet.clearRows();
+    // Back to the header row.
     m_sheet.setRows(1);
     try {
         const Session s = CurrentSession();
@@ -334,7 +334,7 @@ void frmBegin::SetHJ()
     for (int r = 1; r <= dataRows(); ++r) {
         if (m_sheet.rowHeight(r) == 0) continue;
         const Money local = readAmount(m_sheet.text(r, BeginCol::Local)).value_or(Money());
-        if (m_sheet.text(r, BeginCol::Direction) == QLatin1String("借")) sum += local;
+        if (m_sheet.text(r, BeginCol::Direction) == QStringLiteral("借")) sum += local;
         else sum -= local;
     }
     txtNatSum->setText(NatSumText(sum));
@@ -503,6 +503,7 @@ void frmBegin::closeEvent(QCloseEvent* event)
     if (QWidget* dz = FindForm(QStringLiteral("frmQCDZ"))) UnloadForm(dz);
     UnloadOpeningFilter();
     clsTask().TaskEnd(m_sysId + kListClaim);
+    if (g_list == this) g_list.clear();
     event->accept();
 }
 

@@ -9,6 +9,7 @@
 #include "opening/windows/frmBegin.h"
 #include "opening/windows/frmbFilter.h"
 #include "platform/suite/DemoSystem.h"
+#include "shell/LoginSession.h"
 #include "shell/clsTask.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowRegistry.h"
@@ -108,7 +109,7 @@ protected:
 // it leaves; the unit's message by side.
 TEST_F(OpeningWindowTest, ChecksShowTheirMessageAndFocus)
 {
-    for (const QString side : {QStringLiteral("AR"), QStringLiteral("AP")}) {
+    for (const QString& side : {QStringLiteral("AR"), QStringLiteral("AP")}) {
         SCOPED_TRACE(side.toStdString());
         start(side);
         UnloadOpeningFilter();
@@ -182,6 +183,8 @@ TEST_F(OpeningWindowTest, DateWrittenBackAndClearedFieldDropsItsCondition)
 
     // An amount shows "#,##0.00" once left, and reads the same again.
     f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
     f->txtWbAmount->setFocus();
     f->txtWbAmount->setText("1234.5");
     f->txtWbAmount1->setFocus();
@@ -199,8 +202,9 @@ TEST_F(OpeningWindowTest, ClaimRefusedThenListOpenedAndReloaded)
 {
     start("AR");
     opening("R0", "D1", 100);
+    // Month-end running elsewhere excludes every other function.
     auto other = otherLogin(demo::kSupervisor, "AR", "PC-OTHER");
-    ASSERT_TRUE(other->FunctionClaim("AR36", kClaimTake)) << other->LastErrorText().toStdString();
+    ASSERT_TRUE(other->FunctionClaim("AR0509", kClaimTake)) << other->LastErrorText().toStdString();
     filter()->show();
     EXPECT_EQ(confirm(), nullptr);
     EXPECT_EQ(sink().shown().size(), 1u);
@@ -217,9 +221,11 @@ TEST_F(OpeningWindowTest, ClaimRefusedThenListOpenedAndReloaded)
 
     opening("R0", "D2", 0, 250);
     filter()->txtVouchCode->setText("D1");
+    filter()->txtVouchCode1->setText("D1");
     EXPECT_EQ(confirm(), l);
     EXPECT_EQ(numbers(*l), QStringList{"D1"});
     filter()->txtVouchCode->clear();
+    filter()->txtVouchCode1->clear();
     EXPECT_EQ(confirm(), l);
     EXPECT_EQ(numbers(*l), (QStringList{"D1", "D2"}));
     EXPECT_EQ(l->txtNatSum->text(), QStringLiteral("贷 150.00"));
@@ -236,7 +242,7 @@ TEST_F(OpeningWindowTest, ClaimRefusedThenListOpenedAndReloaded)
 // act only through enabled buttons.
 TEST_F(OpeningWindowTest, EmptyListButtonsAndKeys)
 {
-    for (const QString side : {QStringLiteral("AR"), QStringLiteral("AP")}) {
+    for (const QString& side : {QStringLiteral("AR"), QStringLiteral("AP")}) {
         SCOPED_TRACE(side.toStdString());
         start(side);
         frmBegin* l = confirm();
@@ -331,7 +337,9 @@ TEST_F(OpeningWindowTest, RowsOpenTheirCards)
         EXPECT_EQ(opened[0].claim, c.type == "60" ? QStringLiteral("AR21101") : QString());
         EXPECT_EQ(sink().prompts(),
                   c.missing ? QStringList{"可能其他人已经将当前单据删除，请执行刷新功能后再试。"} : QStringList{});
-        if (c.missing) EXPECT_EQ(sink().shown().back().flags, 64);
+        if (c.missing) {
+            EXPECT_EQ(sink().shown().back().flags, 64);
+        }
     }
 }
 
