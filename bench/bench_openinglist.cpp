@@ -2,10 +2,10 @@
 // side (three period-0 rows each: two debits and a partial credit; every
 // tenth cancels to zero and is left out) among as many rows of later
 // periods: the list's grouped statement without conditions, read as the
-// list reads it (kOpeningFeedWindow rows a statement, plus its count),
-// against one plain grouped statement over the ledger with the same
-// names, read whole, on the same connection. Each side runs three times,
-// taking turns.
+// list reads it (kOpeningFeedWindow rows a statement, counted apart only
+// when longer), against one plain grouped statement over the ledger with
+// the same names, read whole, on the same connection. Each side runs three
+// times, taking turns.
 //
 //   bench_openinglist [--size N] [--db URL]     (default 100000, a SQLite file)
 #include "support/BenchArgs.h"
@@ -70,12 +70,15 @@ Timing ours(const std::shared_ptr<Db>& conn, qint64 expected)
     const StatementCounts before = countsOf(*conn);
     Stopwatch watch;
     const RowFeed feed = OpeningListQuery(s, SqlCondition{}, SqlCondition{}).feed(*conn);
-    const qint64 count = feed.totals({}, {}).at(0, QStringLiteral("iListCount")).toInt64();
+    RecordSet rs = feed.window(0, kOpeningFeedWindow);
+    const qint64 count = rs.recordCount() < kOpeningFeedWindow
+                             ? rs.recordCount()
+                             : feed.totals({}, {}).at(0, QStringLiteral("iListCount")).toInt64();
     qint64 read = 0;
     for (;;) {
-        const RecordSet rs = feed.window(read, kOpeningFeedWindow);
         read += rs.recordCount();
         if (rs.recordCount() < kOpeningFeedWindow) break;
+        rs = feed.window(read, kOpeningFeedWindow);
     }
     if (read != expected || count != expected)
         die(QStringLiteral("%1 rows listed (count %2), %3 expected").arg(read).arg(count).arg(expected));

@@ -72,7 +72,7 @@ QString RenderCondition(const SqlCondition& c);
 QString PlainAmount(Money m);
 
 // The rows read at a time.
-inline constexpr int kOpeningFeedWindow = 50000;
+inline constexpr int kOpeningFeedWindow = 100000;
 
 struct OpeningListStatement {
     QString select;

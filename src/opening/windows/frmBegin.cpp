@@ -294,7 +294,12 @@ void frmBegin::LoadVData()
     try {
         const Session s = CurrentSession();
         const RowFeed feed = OpeningListQuery(s, cVouchWhere, cVouchFilter).feed(*s.db);
-        const qint64 count = feed.totals({}, {}).at(0, QStringLiteral("iListCount")).toInt64();
+        RecordSet rs = feed.window(0, kOpeningFeedWindow);
+        // A list within one window is its own count; a longer one is
+        // counted once for the progress bar.
+        const qint64 count = rs.recordCount() < kOpeningFeedWindow
+                                 ? rs.recordCount()
+                                 : feed.totals({}, {}).at(0, QStringLiteral("iListCount")).toInt64();
         ProgressBar1->setMinimum(0);
         ProgressBar1->setValue(0);
         ProgressBar1->setMaximum(int(qMin<qint64>(count + 1, INT_MAX)));
@@ -302,7 +307,7 @@ void frmBegin::LoadVData()
         Grid->setUpdatesEnabled(false);
         qint64 offset = 0;
         for (;;) {
-            const RecordSet rs = feed.window(offset, kOpeningFeedWindow);
+            if (offset > 0) rs = feed.window(offset, kOpeningFeedWindow);
             for (int r = 0; r < rs.recordCount(); ++r) {
                 ProgressBar1->setValue(ProgressBar1->value() + 1);
                 QString row;
