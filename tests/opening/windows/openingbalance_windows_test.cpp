@@ -370,6 +370,35 @@ TEST_F(OpeningWindowTest, PurchaseInvoicesOpenTheirCard)
     EXPECT_TRUE(sink().sawPrompt("可能其他人已经将当前单据删除"));
 }
 
+// Item columns only with class and code, person columns only with a
+// person; a failing query says why (16) and leaves the header.
+TEST_F(OpeningWindowTest, RowCellsAndFailingQuery)
+{
+    start("AR");
+    opening("R0", "I1", 10);
+    opening("R0", "I2", 10);
+    db().exec("UPDATE Ap_Detail SET cItemCode = '01', cPerson = '0101' WHERE cVouchID = 'I1'");
+    db().exec("UPDATE Ap_Detail SET cItem_Class = '00', cItemCode = '01' WHERE cVouchID = 'I2'");
+    frmBegin* l = confirm();
+    ASSERT_TRUE(l);
+    ASSERT_EQ(numbers(*l), (QStringList{"I1", "I2"}));
+    for (int c : {BeginCol::ItemClass, BeginCol::ItemCode, BeginCol::Item}) EXPECT_EQ(l->sheet().text(1, c), QString()) << c;
+    EXPECT_EQ(l->sheet().text(1, BeginCol::PersonCode), QStringLiteral("0101"));
+    EXPECT_EQ(l->sheet().text(2, BeginCol::ItemClass), QStringLiteral("00"));
+    EXPECT_EQ(l->sheet().text(2, BeginCol::ItemCode), QStringLiteral("01"));
+    EXPECT_EQ(l->sheet().text(2, BeginCol::PersonCode), QString());
+    EXPECT_EQ(l->sheet().text(2, BeginCol::Person), QString());
+
+    sink().clear();
+    l->cVouchWhere = SqlCondition{QStringLiteral("no_such_column = ?"), {QStringLiteral("x")}};
+    l->LoadVData();
+    ASSERT_EQ(sink().shown().size(), 1u);
+    EXPECT_EQ(sink().shown().back().flags, 16);
+    EXPECT_EQ(l->dataRows(), 0);
+    EXPECT_EQ(l->sheet().text(0, BeginCol::TypeName), QStringLiteral("单据类型"));
+    EXPECT_EQ(l->txtNatSum->text(), QStringLiteral("0.00"));
+}
+
 // A card that refuses to close keeps the list open with its claim.
 TEST_F(OpeningWindowTest, CardRefusingToCloseKeepsTheList)
 {
