@@ -2,6 +2,7 @@
 
 #include "opening/windows/frmbFilter.h"
 #include "platform/db/Db.h"
+#include "platform/docsvc/OwnPosting.h"
 #include "platform/print/PrintControl.h"
 #include "platform/session/Session.h"
 #include "platform/suite/Login.h"
@@ -468,7 +469,7 @@ void frmBegin::OpenVouch()
 void frmBegin::ShowTypeSel()
 {
     if (!OpeningEditable(periodsNow())) {
-        SysMsgBox(QStringLiteral("    系统第一个月份已经结账，\r\r不能对期初余额进行增删改!"), mb::Exclamation);
+        SysMsgBox(kOpeningClosed, mb::Exclamation);
         return;
     }
     const bool ap = m_sysId == QLatin1String("AP");
