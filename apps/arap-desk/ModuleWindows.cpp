@@ -5,6 +5,7 @@
 #include "notes/windows/frmPJadd.h"
 #include "opening/windows/frmEnd.h"
 #include "opening/windows/frmQXJZ.h"
+#include "opening/windows/frmbFilter.h"
 #include "posting/windows/frmCancel.h"
 #include "queries/windows/FrmFindList.h"
 #include "settings/windows/frmAccParaSet.h"
@@ -42,6 +43,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterProvisionWindows(registry);
     RegisterMonthEndWindows(registry);
     RegisterCancelClosingWindow(registry);
+    RegisterOpeningBalanceWindows(registry);
     RegisterTransferWindows(registry);
     RegisterDocumentQueryWindows(registry);
 }
