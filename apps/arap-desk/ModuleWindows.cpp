@@ -18,6 +18,7 @@
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WindowRegistry.h"
 #include "transfers/windows/frmBZ.h"
+#include "transfers/windows/frmYscyf.h"
 #include "verification/windows/frmExport.h"
 #include "vouchers/windows/FrmZDKJ.h"
 
@@ -43,6 +44,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterMonthEndWindows(registry);
     RegisterCancelClosingWindow(registry);
     RegisterTransferWindows(registry);
+    RegisterYscyfWindow(registry);
     RegisterDocumentQueryWindows(registry);
 }
 

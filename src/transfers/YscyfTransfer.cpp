@@ -4,6 +4,7 @@
 #include "platform/db/Error.h"
 #include "platform/session/Session.h"
 #include "posting/PostingQueries.h"
+#include "platform/suite/AccountYear.h"
 #include "posting/TransferPosting.h"
 #include "transfers/TransferHelpers.h"
 
@@ -195,6 +196,32 @@ YscyfAutoPlan YscyfAllocate(const Session& s, const YscyfHead& head, Money total
                      larger.toGroupedString(2) + QStringLiteral("进行转账");
     }
     return p;
+}
+
+TransferAnswer CheckYscyfSides(const Session& s, const QDate& date, bool ownToo, const QString& focusField)
+{
+    const QString own = s.sysId();
+    const QString other = sideText(otherSide(s.side));
+    const QString otherWord = s.side == Side::AP ? QStringLiteral("应收") : QStringLiteral("应付");
+    const auto refuse = [&](const QString& text) { return TransferAnswer::refuse(text, focusField, 64); };
+    const auto beforeStart = [&](const QString& side) -> QString {
+        const QDate start = SystemStartDate(*s.db, side);
+        if (!start.isValid() || start.year() != s.calendar.year()) return QString();
+        const QDate first = s.calendar.firstDay(start.month());
+        if (first.isValid() && first > date)
+            return QStringLiteral("转账日期应大于等于系统启用日期") + first.toString(QStringLiteral("yyyy-MM-dd"));
+        return QString();
+    };
+    QString text = ownToo ? beforeStart(own) : QString();
+    if (!text.isEmpty()) return refuse(text);
+    if (!SystemStartDate(*s.db, other).isValid()) return refuse(otherWord + QStringLiteral("系统未启用，不能转账"));
+    text = beforeStart(other);
+    if (!text.isEmpty()) return refuse(text);
+    const int period = date.isValid() ? s.calendar.periodOf(date) : 0;
+    const QString closed = QStringLiteral("转账日期所在月已结账，请重新输入日期");
+    if (ownToo && ClosedPeriodOf(s, own) >= period) return refuse(closed);
+    if (ClosedPeriodOf(s, other) >= period) return refuse(otherWord + closed);
+    return TransferAnswer{};
 }
 
 QString YscyfCode(Side side) { return side == Side::AP ? QStringLiteral("9J") : QStringLiteral("9I"); }

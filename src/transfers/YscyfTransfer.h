@@ -101,6 +101,13 @@ struct YscyfAutoPlan {
 YscyfAutoPlan YscyfAllocate(const Session& s, const YscyfHead& head, Money total, const RecordSet& own, int ownLevel,
                             const RecordSet& counterpart, int counterpartLevel);
 
+// The dates a transfer posts on, for both sides: the other side in use,
+// not before the first day of a side's start month (when it started in the
+// login year), not in a side's closed month; this side's own start and
+// closing only with ownToo (its listing has checked them). Refusals (64)
+// name focusField.
+TransferAnswer CheckYscyfSides(const Session& s, const QDate& date, bool ownToo, const QString& focusField);
+
 // The posting ("9I" on AR, "9J" on AP): the processing number, or "" with
 // the reason ("记账失败！" when the posting gave none).
 QString PostYscyf(const Session& s, clsZZ& request, QString& reason);

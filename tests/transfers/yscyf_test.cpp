@@ -1,8 +1,10 @@
 // Receivables against payables: the amount column (check, negative-line
 // offset, toggle, spread), the request of a manual transfer and the
 // automatic run's choice of documents.
-#include "../posting/ProcessingKit.h"
+#include "../posting/UndoKit.h"
 
+#include "posting/UndoList.h"
+#include "transfers/OpenVouchQuery.h"
 #include "transfers/YscyfTransfer.h"
 
 using namespace arap;
@@ -79,7 +81,8 @@ TEST(YscyfAmountColumn, NegativeLinesOffsetWithinTheirDocument)
 }
 
 // The check: above the balance, below 0; a refusal keeps the old amount.
-// The double click empties an amount or takes the balance.
+// The double click empties an amount (the cell then reads 0.00) or takes
+// the balance.
 TEST(YscyfAmountColumn, CheckAndToggle)
 {
     auto rows = rowsOf({"100", "-30"});
@@ -90,7 +93,7 @@ TEST(YscyfAmountColumn, CheckAndToggle)
     EXPECT_EQ(EnterTransferAmount(rows, 0, "-1", true).text, "转账金额应大于0");
     EXPECT_EQ(AmountCellText(rows[0].amount), "10.00");
     EXPECT_TRUE(ToggleTransferAmount(rows, 0, true).ok);
-    EXPECT_EQ(AmountCellText(rows[0].amount), "");
+    EXPECT_EQ(AmountCellText(rows[0].amount), "0.00") << "an emptied cell shows 0.00";
     EXPECT_EQ(AmountCellText(rows[1].amount), "");
     EXPECT_TRUE(ToggleTransferAmount(rows, 0, true).ok);
     EXPECT_EQ(AmountCellText(rows[0].amount), "100.00");
@@ -101,7 +104,7 @@ TEST(YscyfAmountColumn, CheckAndToggle)
     EXPECT_EQ(AmountCellText(neg[0].amount), "-30.00");
 }
 
-class YscyfRequestTest : public ProcessingFixture {
+class YscyfRequestTest : public UndoFixture {
 protected:
     YscyfHead head(const char* currency = "人民币", double rate = 1, bool negative = false) const
     {
@@ -175,7 +178,7 @@ TEST_F(YscyfRequestTest, LineKeysAndProducts)
     own.rows[2].column7 = "电机";
     for (int i = 0; i < 3; ++i) own.rows[size_t(i)].amount = money("5");
     own.rows[3].amount = Money();
-    db().exec("UPDATE SaleBillVouchs SET cInvCode = 'I001' WHERE AutoID = ?", {lines[0]});
+    conn->exec("UPDATE SaleBillVouchs SET cInvCode = 'I001' WHERE AutoID = ?", {lines[0]});
     YscyfGrid other;
     other.side = Side::AP;
     const clsZZ z = YscyfRequest(s, head(), own, other);
@@ -262,6 +265,88 @@ TEST_F(YscyfRequestTest, AutomaticAllocation)
     EXPECT_EQ(p.request.CDJlist2->item(2)->GUID.toString(), "{G}");
     EXPECT_EQ(p.request.CDJlist2->item(1)->cFlag, "AP");
     EXPECT_EQ(p.ownSum.toString(2), "150.00");
+}
+
+// On both sides: the own partner's documents of 100 against the
+// counterpart's of 160, listed through the conditions, taken whole and
+// posted ("9I" / "9J"); the remainder of 60 becomes an advance of the own
+// side; the invariants hold, and the undo gives the database back.
+TEST_F(YscyfRequestTest, PostedEndToEndThenUndone)
+{
+    logIn();
+    for (const Side side : {Side::AR, Side::AP}) {
+        SCOPED_TRACE(sideText(side).toStdString());
+        const Side other = side == Side::AR ? Side::AP : Side::AR;
+        const QString own = side == Side::AR ? "C001" : "V001";
+        const QString theirs = side == Side::AR ? "V001" : "C001";
+        const QString mine = otherDoc(side, side == Side::AR ? "R0" : "P0", own, "100", side == Side::AR);
+        const QString counter = otherDoc(other, other == Side::AR ? "R0" : "P0", theirs, "160", other == Side::AR);
+        const QString before = state();
+        const Session s = session(side);
+        const auto grid = [&](Side of, const QString& partner) {
+            YscyfFilter f;
+            f.side = of;
+            f.partner = partner;
+            f.currency = "人民币";
+            f.date = day(3, 31);
+            YscyfGrid g;
+            g.load(GetOpenVouchRst(s, YscyfCondition(f), sideText(of), YscyfKindMask(false)), of,
+                   OpenVouchLevel(s, sideText(of), 2), false);
+            return g;
+        };
+        YscyfGrid a = grid(side, own);
+        YscyfGrid b = grid(other, theirs);
+        // The other pass's documents are listed too: only these two are taken.
+        const auto rowOf = [](const YscyfGrid& g, const QString& number) {
+            for (size_t i = 0; i < g.rows.size(); ++i)
+                if (g.rows[i].vouchId == number) return int(i);
+            return -1;
+        };
+        ASSERT_GE(rowOf(a, mine), 0);
+        ASSERT_GE(rowOf(b, counter), 0);
+        ASSERT_TRUE(ToggleTransferAmount(a.rows, rowOf(a, mine), false).ok);
+        ASSERT_TRUE(ToggleTransferAmount(b.rows, rowOf(b, counter), true).ok);
+        YscyfHead h = head();
+        h.custCode = own;
+        h.vendCode = theirs;
+        clsZZ z = YscyfRequest(s, h, a, b);
+        QString reason;
+        const QString number = PostYscyf(s, z, reason);
+        ASSERT_FALSE(number.isEmpty()) << reason;
+        const QString code = YscyfCode(side);
+        EXPECT_GT(count("SELECT COUNT(*) FROM Ap_Detail WHERE cProcStyle = ? AND cCancelNo = ?", {code, number}), 0);
+        const QString advance = side == Side::AR ? "48" : "49";
+        EXPECT_EQ(Money::fromVariant(conn->scalar("SELECT SUM(iAmount) FROM Ap_CloseBill WHERE cVouchType = ? AND cFlag = ? "
+                                                 "AND cDwCode = ?",
+                                                 {advance, sideText(side), own}))
+                      .toString(2),
+                  "60.00");
+        EXPECT_EQ(broken(), "");
+        EXPECT_EQ(systemLockClaims(), 0);
+        const UndoRunAnswer undone =
+            UndoMarkedRow(s, code, number, side == Side::AR ? "应收冲应付" : "应付冲应收");
+        EXPECT_EQ(undone.outcome, UndoRunAnswer::Undone) << undone.answer.text;
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(broken(), "");
+    }
+}
+
+// A refused lock of the system leaves no text: the window is given one.
+TEST_F(YscyfRequestTest, APostingWithoutAReasonSaysItFailed)
+{
+    const Session s = session();
+    clsZZ z;
+    z.cCustCode = "C001";
+    z.cVendCode = "V001";
+    z.dDate = day(3, 31);
+    auto d = std::make_shared<clsDJ>(s);
+    d->cVouchType = "R0";
+    d->cVouchID = "NOPE";
+    d->iAmount = d->iAmount_f = money("5");
+    z.CDJlist1->Add(d);
+    QString reason;
+    EXPECT_TRUE(PostYscyf(s, z, reason).isEmpty());
+    EXPECT_FALSE(reason.trimmed().isEmpty());
 }
 
 // The receipt or payment type each side lists in the mode of advances,
