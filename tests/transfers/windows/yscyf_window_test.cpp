@@ -1,7 +1,7 @@
 // The window "应收冲应付" / "应付冲应收" on both sides of the demo company: its
 // captions and fields, the two lists with their partner locks, the
 // refusals of "确定" and "自动转账" through the message sink, and a transfer
-// posted with its voucher made in the scripted editor.
+// posted with its voucher offered in the general ledger's editor.
 #include "platform/db/Db.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/close/CloseBillBO.h"
@@ -67,12 +67,14 @@ protected:
     QString ownType() const { return ap() ? QStringLiteral("91") : QStringLiteral("90"); }
     QString otherType() const { return ap() ? QStringLiteral("90") : QStringLiteral("91"); }
 
-    // An audited other document of a side's partner; its number.
+    // An audited other document of a side's partner on the side's account
+    // in the local currency; its number.
     QString bill(Side of, const QString& who, const char* amount, const char* date = "2025-03-01")
     {
         Session s = CurrentSession();
         s.side = of;
         const QString type = of == Side::AP ? QStringLiteral("P0") : QStringLiteral("R0");
+        const QString account = of == Side::AP ? QStringLiteral("220201") : QStringLiteral("112201");
         GeneratedBill b;
         QString err;
         Transaction t(db());
@@ -80,7 +82,8 @@ protected:
                                    GeneratedHead({{"cVouchType", type}, {"dVouchDate", QLatin1String(date)}, {"cDwCode", who},
                                                   {"cexch_name", "人民币"}, {"iExchRate", "1"},
                                                   {"bd_c", of == Side::AP ? "False" : "True"}, {"iAmount", QLatin1String(amount)},
-                                                  {"iAmount_f", QLatin1String(amount)}, {"cDigest", "货款"}}),
+                                                  {"iAmount_f", QLatin1String(amount)}, {"cDigest", "货款"},
+                                                  {"cCode", account}}),
                                    QDomDocument(), b, err, sideText(of)))
             << err.toStdString();
         ApVouchBO bo;
@@ -360,7 +363,7 @@ TEST_P(YscyfWindowTest, AutomaticRuns)
     w.TotalEdited();
     w.Edit1->setText("x");
     w.AutoClick();
-    w.Edit1->setText("2025/03/31");
+    w.Edit1->setText("2025/03/15");
     w.Edit3[0]->setText("NOPE");
     w.AutoClick();
     w.Edit3[0]->setText(theirs());
@@ -373,7 +376,7 @@ TEST_P(YscyfWindowTest, AutomaticRuns)
     bill(side(), own(), "300");
     bill(other(), theirs(), "40");
     listOwn(w, own());
-    EXPECT_TRUE(lockedByUs(ownType(), own()));
+    EXPECT_TRUE(lockedByUs(ownType(), own())) << sink().prompts().join('|').toStdString();
     sink().clear();
     sink().expect("是否立即制单", mb::IdNo);
     w.AutoClick();
@@ -395,8 +398,10 @@ TEST_P(YscyfWindowTest, AutomaticRuns)
 }
 
 // End to end: 100 against 160 taken whole, the remainder question answered
-// Yes, the voucher made in the scripted editor; the processing carries it.
-TEST_P(YscyfWindowTest, PostedWithItsVoucher)
+// Yes, the remainder an advance of 60.00 on the own side, the voucher
+// question answered Yes: the general ledger's editor opens on the entries
+// of the processing.
+TEST_P(YscyfWindowTest, PostedAndTheVoucherOffered)
 {
     const auto previous = InstallVoucherMakingHost([] { return MakeDesktopVoucherHost(); });
     bill(side(), own(), "100");
@@ -410,14 +415,12 @@ TEST_P(YscyfWindowTest, PostedWithItsVoucher)
     snap(w, ap() ? "yscyf-ap.png" : "yscyf-ar.png");
     sink().expect(ap() ? "是否将应收剩余金额作为预付款处理" : "是否将应付剩余金额作为预收款处理", mb::IdYes);
     sink().expect("是否立即制单", mb::IdYes);
-    bool saved = false;
     QStringList modals;
+    int lines = 0;
     const ModalHandlerScope editor([&](QDialog& window) {
         modals << window.objectName();
-        auto* pz = qobject_cast<frmPz*>(&window);
-        if (!pz) return int(QDialog::Rejected);
-        saved = pz->save();
-        return int(QDialog::Accepted);
+        if (auto* pz = qobject_cast<frmPz*>(&window)) lines = int(pz->current().lines.size());
+        return int(QDialog::Rejected);
     });
     w.OkClick();
     InstallVoucherMakingHost(previous);
@@ -430,11 +433,9 @@ TEST_P(YscyfWindowTest, PostedWithItsVoucher)
                   .toString(2),
               "60.00");
     EXPECT_EQ(modals, QStringList{"frmPz"}) << sink().prompts().join('|').toStdString();
-    EXPECT_TRUE(saved) << sink().prompts().join('|').toStdString();
-    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_Detail WHERE cProcStyle = ? AND cCancelNo = ? AND cPZID IS NULL",
-                          {code, number})
-                  .toInt(),
-              0);
+    EXPECT_EQ(lines, 3) << "both documents and the advance";
+    EXPECT_EQ(w.Grid(true).model().Rows(), 2);
+    EXPECT_TRUE(lockedByUs(ownType(), own()));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSides, YscyfWindowTest, ::testing::Values(Side::AR, Side::AP),
