@@ -289,7 +289,7 @@ int frmYscyf::otherLevel() const { return HasCurrentSession() ? OpenVouchLevel(C
 void frmYscyf::layOutGrid(VouchList* grid)
 {
     const QStringList captions = (grid == SuperGrid1 ? kFormat1 : kFormat2).split(QLatin1Char('|'));
-    const int widths[10] = {0, 0, 1300, 1300, 1100, 1100, 1500, 1500, 1400, 1400};
+    const int widths[10] = {0, 0, 1300, 1300, 1350, 1100, 1500, 1500, 1400, 1400};
     const int aligns[10] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1};
     QList<ColItem> cols;
     ColItem tick;
