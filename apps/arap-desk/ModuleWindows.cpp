@@ -19,6 +19,7 @@
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WindowRegistry.h"
 #include "transfers/windows/frmBZ.h"
+#include "transfers/windows/frmYscyf.h"
 #include "verification/windows/frmExport.h"
 #include "vouchers/windows/FrmZDKJ.h"
 
@@ -45,6 +46,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterCancelClosingWindow(registry);
     RegisterOpeningBalanceWindows(registry);
     RegisterTransferWindows(registry);
+    RegisterYscyfWindow(registry);
     RegisterDocumentQueryWindows(registry);
 }
 

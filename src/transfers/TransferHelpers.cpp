@@ -13,18 +13,13 @@
 
 namespace arap {
 
-namespace {
-
-// The highest closed period of a side ("AR"/"AP"); 0 when none is.
-int closedPeriodOf(const Session& s, const QString& side)
+int ClosedPeriodOf(const Session& s, const QString& side)
 {
     if (side == s.sysId()) return s.sysInfo ? qMax(0, s.sysInfo->LastClosedPeriod()) : s.lastClosedPeriod;
     if (s.sysInfo) return qMax(0, s.sysInfo->LastClosedPeriod(side));
     const QString column = side == QLatin1String("AP") ? QStringLiteral("bFlag_AP") : QStringLiteral("bFlag_AR");
     return s.db->scalar(QStringLiteral("SELECT MAX(iPeriod) FROM GL_mend WHERE %1 = 1").arg(column)).toInt();
 }
-
-}  // namespace
 
 TransferAnswer CheckTransferDate(const Session& s, const QDate& date, const TransferDateWords& words,
                                  const QString& focusField, const QString& sysId)
@@ -38,7 +33,7 @@ TransferAnswer CheckTransferDate(const Session& s, const QDate& date, const Tran
         if (first.isValid() && first > date)
             return TransferAnswer::refuse(words.beforeStart + first.toString(QStringLiteral("yyyy-MM-dd")), focusField);
     }
-    if (closedPeriodOf(s, side) >= period) return TransferAnswer::refuse(words.closed, focusField);
+    if (ClosedPeriodOf(s, side) >= period) return TransferAnswer::refuse(words.closed, focusField);
     if (date > s.loginDate) return TransferAnswer::refuse(words.afterLogin, focusField);
     return TransferAnswer{};
 }

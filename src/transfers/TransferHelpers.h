@@ -48,6 +48,9 @@ struct TransferAnswer {
 TransferAnswer CheckTransferDate(const Session& s, const QDate& date, const TransferDateWords& words,
                                  const QString& focusField, const QString& sysId = QString());
 
+// The highest closed period of a side ("AR"/"AP"); 0 when none is.
+int ClosedPeriodOf(const Session& s, const QString& side);
+
 // The rate field after a currency was chosen.
 struct TransferRate {
     bool local = false;  // the local currency: the field emptied and disabled
