@@ -436,6 +436,22 @@ TEST_F(ContractBalanceTest, ListQueryUnderFilterConditions)
     EXPECT_THROW(b.list(bad), Error);
     // Rights: the service's own condition narrows the rows.
     EXPECT_EQ(test::Column(b.list(ListCondition(), "cDwCode = 'nobody'"), "cVouchID"), QStringList{});
+
+    // A settlement read by its number: none outside the user's partners,
+    // every one for the supervisor.
+    const QString partnerOf = test::Column(bo("AR").headRows("L2"), "cDwCode").value(0);
+    ASSERT_FALSE(partnerOf.isEmpty());
+    rights = std::make_shared<test::TableRights>();
+    rights->partnersRestricted = true;
+    rights->readPartners = {"nobody"};
+    ContractBalanceBO limited = bo("AR");
+    EXPECT_TRUE(limited.headRows("L2").isEmpty());
+    EXPECT_TRUE(limited.bodyRows("L2").isEmpty());
+    rights->readPartners = {partnerOf};
+    EXPECT_EQ(test::Column(bo("AR").headRows("L2"), "cBalanceID").value(0), "L2");
+    EXPECT_FALSE(bo("AR").bodyRows("L2").isEmpty());
+    rights.reset();
+    EXPECT_FALSE(bo("AR").headRows("L2").isEmpty());
 }
 
 TEST_F(ContractBalanceTest, ConditionTextsReadAsRequests)
