@@ -149,6 +149,7 @@ void AgingEditor::EditStarted(int r)
 QString AgingEditor::CellCheck(int a, const QString& x) const
 {
     if (a < 1 || a > count()) return QString();
+    if (!x.trimmed().isEmpty() && !IsWholeDayCount(x)) return kDayCountRule;
     const qint64 v = qint64(IntervalValue(x));
     if (a > 1 && endOf(a - 1) >= v) return QStringLiteral("总天数应大于") + QString::number(endOf(a - 1));
     if (a == 1 && v == 0) return QStringLiteral("总天数应大于0");
@@ -161,6 +162,8 @@ int AgingEditor::RowCommit(int a, const QString& x)
 {
     const int n = count();
     if (a < 1 || a > n) return 0;
+    // Never a value the check refuses, whoever calls.
+    if (!x.trimmed().isEmpty() && !IsWholeDayCount(x)) throw AgingWriteError(AgingWriteError::Step::Store, kDayCountRule);
     const State before = state();
     const qint64 end = qint64(IntervalValue(x));
     m_lines[a - 1].end = endCell(end);

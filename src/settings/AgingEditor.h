@@ -48,7 +48,8 @@ public:
     void EditStarted(int r);
     // The end x typed into line a: the refusal to show, empty when taken.
     QString CellCheck(int a, const QString& x) const;
-    // Line a took the end x: the texts follow and the rows are stored.
+    // Line a took the end x: the texts follow and the rows are stored. An
+    // end outside the day rule is refused (AgingWriteError, nothing written).
     // Returns the line the cursor goes to: the new open line when the open
     // line got an end, else the line after a (0: none).
     int RowCommit(int a, const QString& x);

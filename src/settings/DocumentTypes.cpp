@@ -1,10 +1,12 @@
 #include "settings/DocumentTypes.h"
 
 #include "platform/db/Db.h"
+#include "platform/db/Error.h"
 #include "platform/docsvc/DocNumbering.h"
 #include "platform/session/Session.h"
 #include "platform/session/Writes.h"
 #include "platform/suite/SysInfo.h"
+#include "platform/text/ByteText.h"
 
 namespace arap {
 
@@ -103,8 +105,32 @@ QString NextOwnDocTypeCode(const Session& s)
     return s.letter() + QLatin1Char('0');
 }
 
+namespace {
+
+constexpr int kDocTypeNameBytes = 20;
+constexpr int kDocTypeNameError = 50920;
+
+void checkName(const QString& name, const char* source)
+{
+    if (const QString why = DocTypeNameRefusal(name); !why.isEmpty())
+        throw Error(kDocTypeNameError, QLatin1String(source), why);
+}
+
+}  // namespace
+
+QString DocTypeNameRefusal(const QString& name)
+{
+    const QString t = name.trimmed();
+    for (const QChar c : t)
+        if (c.category() == QChar::Other_Control) return QStringLiteral("类别名称不能含有控制字符。");
+    if (LenByte(t) > kDocTypeNameBytes)
+        return QStringLiteral("类别名称不能超过%1个字节（汉字算两个）。").arg(kDocTypeNameBytes);
+    return QString();
+}
+
 QString AddOwnDocType(const Session& s, const QString& name)
 {
+    checkName(name, "AddOwnDocType");
     Transaction t(*s.db);
     const QString code = NextOwnDocTypeCode(s);
     docWrite(s, QStringLiteral("INSERT INTO Ap_VouchType (cTypeCode, cTypeName, cTypeClass, cFlag) VALUES (?, ?, '2', ?)"),
@@ -116,6 +142,7 @@ QString AddOwnDocType(const Session& s, const QString& name)
 
 void RenameOwnDocType(const Session& s, const QString& code, const QString& name)
 {
+    checkName(name, "RenameOwnDocType");
     Transaction t(*s.db);
     docWrite(s, QStringLiteral("UPDATE Ap_VouchType SET cTypeName = ? WHERE cTypeCode = ?"), {name.trimmed(), code});
     Ap_Proc_VoucherNumber(*s.db, code, name.trimmed(), 1);

@@ -44,7 +44,12 @@ QString DocTypeDeleteRefusal(const Session& s, const QString& code);
 // 1 ... 9, else 0.
 QString NextOwnDocTypeCode(const Session& s);
 
-// Each in one transaction with its numbering rule; they throw the
+// Why a typed name cannot be a type's name (the column's 20 bytes, no
+// control characters); empty when it can.
+QString DocTypeNameRefusal(const QString& name);
+
+// Each in one transaction with its numbering rule; they refuse a name
+// DocTypeNameRefusal refuses (Error, nothing written) and throw the
 // database's error after rolling back.
 QString AddOwnDocType(const Session& s, const QString& name);
 void RenameOwnDocType(const Session& s, const QString& code, const QString& name);

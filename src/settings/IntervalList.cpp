@@ -1,9 +1,12 @@
 #include "settings/IntervalList.h"
 
 #include "platform/db/Db.h"
+#include "platform/db/Error.h"
 #include "platform/session/Messages.h"
 #include "platform/session/Session.h"
 #include "platform/session/Writes.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -31,6 +34,18 @@ double IntervalValue(const QString& text)
     bool ok = false;
     const double v = t.left(i).toDouble(&ok);
     return ok ? v : 0;
+}
+
+bool IsWholeDayCount(const QString& text)
+{
+    static const QRegularExpression whole(QStringLiteral("^[0-9]{1,5}$"));
+    return whole.match(text.trimmed()).hasMatch();
+}
+
+bool IsRateText(const QString& text)
+{
+    static const QRegularExpression rate(QStringLiteral("^[-+]?[0-9]{1,15}(\\.[0-9]{0,2})?$"));
+    return rate.match(text.trimmed()).hasMatch();
 }
 
 IntervalList::IntervalList(IntervalKind kind, IntervalLines lines) : m_kind(kind), m_lines(std::move(lines)) {}
@@ -137,6 +152,17 @@ IntervalOutcome IntervalList::refuse(const IntervalAsk& ask, const QString& prom
     return o;
 }
 
+IntervalOutcome IntervalList::refuseRule(const IntervalAsk& ask, const QString& rule, int col) const
+{
+    IntervalOutcome o;
+    say(o, ask, rule, mb::Information);
+    o.cancel = true;
+    o.valid = false;
+    o.col = col;
+    o.row = 0;
+    return o;
+}
+
 IntervalOutcome IntervalList::accepted(int row) const
 {
     IntervalOutcome o;
@@ -186,6 +212,7 @@ IntervalOutcome IntervalList::agingRowCheck(int r, const IntervalAsk& ask)
     if (r == n && e.isEmpty()) return {};
     if (e.isEmpty())
         return offerRemoval(r, QStringLiteral("删除序号为") + line(r).num + QStringLiteral("的区间吗"), 2, true, ask);
+    if (!IsWholeDayCount(e)) return refuseRule(ask, kDayCountRule, 2);
     const double v = IntervalValue(e);
     if (n == 1) {
         if (v == 0) return refuse(ask, QStringLiteral("总天数应大于0"));
@@ -273,6 +300,10 @@ IntervalOutcome IntervalList::badRowCheck(int r, int col, const IntervalAsk& ask
         o.row = r;
         return o;
     }
+    if (!rate.isEmpty() && !IsRateText(rate)) {
+        rateError = true;
+        return refuseRule(ask, kRateRule, 3);
+    }
     const double rv = IntervalValue(rate);
     if (rv < 0 || rv > 100) {
         rateError = true;
@@ -282,6 +313,7 @@ IntervalOutcome IntervalList::badRowCheck(int r, int col, const IntervalAsk& ask
         return offerRemoval(r, QStringLiteral("总天数不能为空，删除序号为") + line(r).num + QStringLiteral("的区间吗"), col,
                             true, ask);
     if (rv == 0 && rateError) return {};
+    if (!IsWholeDayCount(e)) return refuseRule(ask, kDayCountRule, 2);
     const double v = IntervalValue(e);
     if (r == 1 && v == 0) return refuse(ask, QStringLiteral("总天数应大于0"), 2);
     if (r > 1 && IntervalValue(line(r - 1).end) >= v)
@@ -573,6 +605,20 @@ void saveBadDebt(const Session& s, const IntervalLines& lines)
 
 void SaveIntervalGrid(const Session& s, const QString& kind, const IntervalLines& lines)
 {
+    // The same rules as the grid's, for every caller: no end the grid
+    // would refuse reaches a column.
+    const bool days = kind == QLatin1String("ZL") || kind == QLatin1String("Bad");
+    for (int i = 0; days && i < lines.size(); ++i) {
+        const IntervalLine& l = lines.at(i);
+        const QString end = l.end.trimmed();
+        if (!end.isEmpty() && !(lines.size() == 1 && end == QLatin1String("0")) &&
+            (!IsWholeDayCount(end) || IntervalValue(end) < 1))
+            throw Error(kIntervalRuleError, QStringLiteral("SaveIntervalGrid"), kDayCountRule);
+        const double rate = IntervalValue(l.extra);
+        if (kind == QLatin1String("Bad") && !l.extra.trimmed().isEmpty() &&
+            (!IsRateText(l.extra) || rate < 0 || rate > 100))
+            throw Error(kIntervalRuleError, QStringLiteral("SaveIntervalGrid"), kRateRule);
+    }
     Transaction t(*s.db);
     if (kind == QLatin1String("ZL")) saveAging(s, lines);
     else if (kind == QLatin1String("BJ")) saveAlarm(s, lines);

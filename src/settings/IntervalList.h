@@ -101,6 +101,8 @@ private:
     int say(IntervalOutcome& o, const IntervalAsk& ask, const QString& prompt, int flags) const;
     // A refusal: shown, the row kept, the pending edit not valid.
     IntervalOutcome refuse(const IntervalAsk& ask, const QString& prompt, int col = -1) const;
+    // A typed value outside the rule of its column (ours: information).
+    IntervalOutcome refuseRule(const IntervalAsk& ask, const QString& rule, int col) const;
     // The line was accepted and the list is to be written; the cursor goes
     // to line `row`, column 2.
     IntervalOutcome accepted(int row) const;
@@ -120,6 +122,20 @@ private:
 // ("31-60" -> 31, "10%以上" -> 10, "" -> 0).
 double IntervalValue(const QString& text);
 
+// What a typed bounded end and a provision rate may be: a whole number of
+// days from 1 to 99,999, a rate from 0 to 100 with at most two decimals.
+// The leading-number reading above would take "12.34567" as 12 and pass a
+// number no column holds on to the database.
+inline const QString kDayCountRule = QStringLiteral("天数必须是1到99999之间的整数。");
+inline const QString kRateRule = QStringLiteral("比率必须是0到100之间的数。");
+inline constexpr int kIntervalRuleError = 50910;
+// Digits only, at most five ("0" is whole; the lists refuse it with their
+// own texts).
+bool IsWholeDayCount(const QString& text);
+// A plain decimal with at most two decimals (a sign allowed, so that the
+// lists' own texts answer a negative rate or one above 100).
+bool IsRateText(const QString& text);
+
 // The side's list as the page shows it when loaded (a new list: the single
 // line of the kind).
 IntervalLines LoadIntervalLines(const Session& s, IntervalKind kind);
@@ -128,7 +144,9 @@ IntervalLines LoadIntervalLines(const Session& s, IntervalKind kind);
 // "Bad" Ar_BadAge) in one transaction: "ZL" replaces the side's rows (a
 // single line leaves none); "BJ" and "Bad" rewrite the stored rows in
 // number order from the lines, add the further lines and delete the
-// surplus. Throws the database's error after rolling back.
+// surplus. A bounded end or a rate outside its rule is refused with the
+// rule's text before anything is written. Throws the database's error
+// after rolling back.
 void SaveIntervalGrid(const Session& s, const QString& kind, const IntervalLines& lines);
 
 }  // namespace arap

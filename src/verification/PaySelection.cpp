@@ -343,6 +343,17 @@ bool GeneratePayments(const Session& s, const clsSelectPay& cond, const std::vec
         flow.init(s);
         approval = flow.NeedEAFControl(kPaymentBillKind, QString());
         const Payment p{s, cond, PaymentRate(s, cond), s.operatorName.isEmpty() ? s.operatorId : s.operatorName};
+        // The accounts first, so no payment of the run is saved on one the
+        // chart does not hold, that has sub-accounts or that the other side
+        // controls.
+        const GlAccounts chart(*s.db);
+        for (const PayBillRow& b : bills) {
+            const QString code = b.cCode.trimmed();
+            if (code.isEmpty()) continue;
+            const KmProperties km = chart.properties(code);
+            if (!km.found || !km.bEnd || (!km.cOther.isEmpty() && km.cOther.compare(s.sysId(), Qt::CaseInsensitive) != 0))
+                return fail(QStringLiteral("科目[") + code.left(50) + QStringLiteral("]不存在或不是末级科目。"));
+        }
         Transaction t(*s.db);
         for (const PayBillRow& b : bills) {
             if (b.cSSCode.trimmed().isEmpty()) return fail(QStringLiteral("结算方式不能为空！"));

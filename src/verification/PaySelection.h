@@ -131,7 +131,9 @@ double PaymentRate(const Session& s, const clsSelectPay& cond);
 // Makes the payments in one transaction: per row a payment "49" through
 // the document service; with an approval flow for payments it is only
 // saved (bEAFControl); otherwise it is audited and written off against the
-// vendor's chosen items with their discounts. Any failure rolls every
+// vendor's chosen items with their discounts. An account that is not a
+// leaf of the chart open to the side is refused before anything is saved.
+// Any failure rolls every
 // payment back and answers false with the reason. `made` counts the
 // payments.
 bool GeneratePayments(const Session& s, const clsSelectPay& cond, const std::vector<PayBillRow>& bills,

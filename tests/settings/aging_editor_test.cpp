@@ -99,11 +99,29 @@ TEST_F(AgingEditorTest, EndsAreCheckedAgainstTheirNeighbours)
         {4, "90", "总天数应大于90"},  {2, "89", ""},              {1, "1", ""},
         // The line before the open one has no bounded line after it.
         {3, "9999", ""},
+        {3, "99999", ""},
+        // A whole number of days and nothing else: never cut to its
+        // leading number, never a number no column holds.
+        {3, "100000", "天数必须是1到99999之间的整数。"},
+        {3, "12.34567", "天数必须是1到99999之间的整数。"},
+        {3, "922337203685477.5807", "天数必须是1到99999之间的整数。"},
+        {3, "95天", "天数必须是1到99999之间的整数。"},
+        {3, "-95", "天数必须是1到99999之间的整数。"},
+        {3, "1e3", "天数必须是1到99999之间的整数。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("line %1: %2").arg(c.line).arg(QLatin1String(c.typed)).toStdString());
         EXPECT_EQ(e.CellCheck(c.line, QLatin1String(c.typed)), QString::fromUtf8(c.refusal));
     }
+}
+
+TEST_F(AgingEditorTest, AnEndOutsideTheDayRuleIsNeverStored)
+{
+    AgingEditor e = loaded({"01|0-30|30", "02|31-60|60", "03|61以上|0"});
+    e.EditStarted(2);
+    EXPECT_THROW(e.RowCommit(2, QStringLiteral("45.5")), AgingWriteError);
+    EXPECT_EQ(rows(QStringLiteral("AR")), (QStringList{"01|0-30|30", "02|31-60|60", "03|61以上|0"}));
+    EXPECT_EQ(shown(e), (QStringList{"01|0-30|30", "02|31-60|60", "03|61以上|"}));
 }
 
 TEST_F(AgingEditorTest, ACommittedEndStoresItsLineAndTheNext)

@@ -2,6 +2,7 @@
 // grid event does to the lines, what it tells the user and where the
 // cursor goes; then the writer on the database.
 #include "platform/db/Db.h"
+#include "platform/db/Error.h"
 #include "platform/docsvc/PartnerCredit.h"
 #include "platform/session/Messages.h"
 #include "platform/session/Session.h"
@@ -88,6 +89,15 @@ TEST(IntervalListTest, CellAndRowChecksOfTheThreeKinds)
         {"an emptied end removes the line", K::Aging, kThree, 2, 2, "", true, "36:删除序号为02的区间吗",
          L({"01|1-30|30", "02|31以上|"}), false, true, 2},
         {"an emptied end kept", K::Aging, kThree, 2, 2, "", false, "36:删除序号为02的区间吗", kThree, true, false, 2},
+        // Days are whole numbers up to 99,999: never cut to their leading
+        // number, never a number the column cannot hold.
+        {"5 decimals", K::Aging, kThree, 1, 2, "12.34567", true, "64:天数必须是1到99999之间的整数。", kThree, true, false,
+         0},
+        {"beyond any column", K::Aging, kThree, 3, 2, "922337203685477.5807", true, "64:天数必须是1到99999之间的整数。",
+         kThree, true, false, 0},
+        {"100000 days", K::Aging, kThree, 3, 2, "100000", true, "64:天数必须是1到99999之间的整数。", kThree, true, false, 0},
+        {"99999 days", K::Aging, kThree, 3, 2, "99999", true, "",
+         L({"01|1-30|30", "02|31-60|60", "03|61-99999|99999", "04|100000以上|"}), false, true, 4},
         // Alarm.
         {"the first level named", K::Alarm, L({"01|0 以上|10| "}), 1, 3, "正常", true, "",
          L({"01|0-10%|10|正常", "02|10%以上||"}), false, true, 2},
@@ -110,6 +120,13 @@ TEST(IntervalListTest, CellAndRowChecksOfTheThreeKinds)
          L({"01|0-30|30|5", "02|31以上||"}), false, true, 2},
         {"a rate of 101", K::BadDebt, badTwo, 1, 3, "101", true, "48:计提比率应小于100", badTwo, true, false, 0},
         {"a rate below 0", K::BadDebt, badTwo, 1, 3, "-1", true, "48:计提比率应大于0", badTwo, true, false, 0},
+        {"a rate of 5 decimals", K::BadDebt, badTwo, 1, 3, "12.34567", true, "64:比率必须是0到100之间的数。", badTwo, true,
+         false, 0},
+        {"a rate of 1e20", K::BadDebt, badTwo, 1, 3, "1e20", true, "64:比率必须是0到100之间的数。", badTwo, true, false, 0},
+        {"a rate of two decimals", K::BadDebt, badTwo, 1, 3, "12.25", true, "", L({"01|0-30|30|12.25", "02|31以上||10"}),
+         false, true, 2},
+        {"an end with decimals", K::BadDebt, badTwo, 1, 2, "30.5", true, "64:天数必须是1到99999之间的整数。", badTwo, true,
+         false, 0},
         {"a rate of 100", K::BadDebt, badTwo, 1, 3, "100", true, "", L({"01|0-30|30|100", "02|31以上||10"}), false,
          true, 2},
         {"the open line's rate is stored", K::BadDebt, badTwo, 2, 3, "20", true, "", L({"01|0-30|30|5", "02|31以上||20"}),
@@ -305,6 +322,37 @@ TEST_F(IntervalWriterTest, AgingReplacesTheSidesRowsAndASingleLineStoresNothing)
     };
     EXPECT_THROW(SaveIntervalGrid(s, QStringLiteral("ZL"), kFour), std::runtime_error);
     EXPECT_EQ(aging(QStringLiteral("AR")), (QStringList{"01|30|1-30", "02|60|31-60", "03|0|61以上"}));
+}
+
+TEST_F(IntervalWriterTest, EndsAndRatesOutsideTheirRulesReachNoColumn)
+{
+    Session s = SessionOf(g);
+    SaveIntervalGrid(s, QStringLiteral("ZL"), kThree);
+    struct Case {
+        const char* kind;
+        IntervalLines lines;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"ZL", L({"01|1-12|12.34567", "02|13以上|"}), "天数必须是1到99999之间的整数。"},
+        {"ZL", L({"01|1-9|922337203685477.5807", "02|10以上|"}), "天数必须是1到99999之间的整数。"},
+        {"ZL", L({"01|1-0|0", "02|1以上|"}), "天数必须是1到99999之间的整数。"},
+        {"Bad", L({"01|0-30|30|1e20", "02|31以上||10"}), "比率必须是0到100之间的数。"},
+        {"Bad", L({"01|0-30|30|5", "02|31以上||100.001"}), "比率必须是0到100之间的数。"},
+        {"Bad", L({"01|0-30|30|5", "02|31以上||101"}), "比率必须是0到100之间的数。"},
+        {"Bad", L({"01|0-30|100000|5", "02|31以上||10"}), "天数必须是1到99999之间的整数。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(show(c.lines).toStdString());
+        try {
+            SaveIntervalGrid(s, QLatin1String(c.kind), c.lines);
+            ADD_FAILURE() << "stored";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.description(), QString::fromUtf8(c.refusal));
+        }
+        EXPECT_EQ(aging(QStringLiteral("AR")), (QStringList{"01|30|1-30", "02|60|31-60", "03|0|61以上"}));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM Ar_BadAge")).toInt(), 0);
+    }
 }
 
 TEST_F(IntervalWriterTest, AlarmLevelsAndRatesByAgeGrowAndShrinkInPlace)

@@ -349,6 +349,30 @@ TEST_F(PaySelection, AFailureAtTheSecondVendorRemovesEveryPayment)
     EXPECT_FALSE(err.isEmpty());
     EXPECT_EQ(snapshot(), before);
 
+    // Accounts: a leaf open to the side, or nothing of the run is saved.
+    conn->exec("INSERT INTO code (ccode, ccode_name, bend) VALUES ('T91', '试验上级', 0), ('T9101', '试验末级', 1)");
+    conn->exec("INSERT INTO code (ccode, ccode_name, cother, bend) VALUES ('T92', '试验应收', 'AR', 1)");
+    for (const char* code : {"' OR '1'='1", "T91", "T92", "T99"}) {
+        SCOPED_TRACE(code);
+        std::vector<PayBillRow> accounted = bills;
+        accounted[1].cCode = QString::fromUtf8(code);
+        EXPECT_FALSE(GeneratePayments(session(Side::AP), condition(), accounted, items, made, approval, err));
+        EXPECT_EQ(err, QStringLiteral("科目[%1]不存在或不是末级科目。").arg(QString::fromUtf8(code)));
+        EXPECT_EQ(made, 0);
+        EXPECT_EQ(snapshot(), before);
+    }
+    // The leaf passes the check: the run goes on to the failing audit.
+    std::vector<PayBillRow> leaf = bills;
+    leaf[1].cCode = QStringLiteral("T9101");
+    audits = 0;
+    EXPECT_FALSE(GeneratePayments(s, condition(), leaf, items, made, approval, err));
+    EXPECT_EQ(audits, 2);
+    EXPECT_EQ(snapshot(), before);
+    std::vector<PayBillRow> longCode = bills;
+    longCode[0].cCode = QString(200, QLatin1Char('9'));
+    EXPECT_FALSE(GeneratePayments(session(Side::AP), condition(), longCode, items, made, approval, err));
+    EXPECT_EQ(err, QStringLiteral("科目[%1]不存在或不是末级科目。").arg(QString(50, QLatin1Char('9'))));
+
     // A missing settlement style is refused before anything is written.
     bills[1].cSSCode.clear();
     EXPECT_FALSE(GeneratePayments(session(Side::AP), condition(), bills, items, made, approval, err));

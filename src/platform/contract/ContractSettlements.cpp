@@ -6,11 +6,13 @@
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocFields.h"
 #include "platform/docsvc/balance/ContractBalanceBO.h"
+#include "platform/lookups/CurrencyLookups.h"
 #include "platform/session/Session.h"
 #include "platform/text/FieldRules.h"
 
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 
 namespace arap {
@@ -40,20 +42,29 @@ void AddContractSettlement(Db& account, const SettlementSpec& spec)
     if (spec.lines.isEmpty()) refuse(QStringLiteral("结算单[%1]没有结算明细。").arg(number));
     // Every line is checked before anything is stored.
     QList<Money> locals;
+    QList<Money> foreigns;
+    // Amounts as every other document keeps them: the foreign one to its
+    // currency's decimals (two at most, as the columns), the local one to
+    // two, so the ledger rows of the audit and the open amounts agree.
+    const int foreignDecimals =
+        spec.currency.trimmed().isEmpty() ? 2 : std::min(2, currencyDecimals(account, spec.currency.trimmed()).value_or(2));
     SettlementValues values{number, spec.date, spec.partner, spec.contract, spec.currency, spec.rate,
                             spec.department, spec.person, spec.digest, spec.maker, spec.opening, {}};
-    for (const SettlementLine& l : spec.lines) {
+    for (const SettlementLine& typed : spec.lines) {
         // Beyond the range, or at no rate, the local amount is not worked
         // out at all (the rate is refused below).
-        if (const QString r = amountRefusal(QStringLiteral("原币金额"), l.amount_f); !r.isEmpty()) refuse(r);
+        if (const QString r = amountRefusal(QStringLiteral("原币金额"), typed.amount_f); !r.isEmpty()) refuse(r);
+        const Money amount_f = typed.amount_f.rounded(foreignDecimals);
         const bool rated = std::isfinite(spec.rate) && spec.rate > 0;
-        const Money local = !l.amount.isZero() ? l.amount : rated ? convertedToLocal(l.amount_f, true, spec.rate, 2, QStringLiteral("本币金额"))
-                                                                : Money();
-        values.lines << SettlementValues::Line{l.amount_f, local, l.invCode, l.account, l.digest};
-        const bool red = l.amount_f < Money() || local < Money();
-        if (red && (l.amount_f > Money() || local > Money()))
+        const Money local = !typed.amount.isZero() ? typed.amount.rounded(2)
+                            : rated ? convertedToLocal(amount_f, true, spec.rate, 2, QStringLiteral("本币金额"))
+                                    : Money();
+        values.lines << SettlementValues::Line{amount_f, local, typed.invCode, typed.account, typed.digest};
+        const bool red = amount_f < Money() || local < Money();
+        if (red && (amount_f > Money() || local > Money()))
             refuse(QStringLiteral("结算单[%1]的一行金额方向不一致。").arg(number));
         locals << local;
+        foreigns << amount_f;
     }
     if (const QString r = SettlementRefusal(account, spec.side, values, SettlementDateSpan(account)); !r.isEmpty())
         refuse(r);
@@ -80,10 +91,10 @@ void AddContractSettlement(Db& account, const SettlementSpec& spec)
         account.insertRow(QStringLiteral("CM_Balances"),
                           {{QStringLiteral("balancesguid"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
                            {QStringLiteral("cBalanceID"), number},
-                           {QStringLiteral("bd_c"), locals[i] < Money() || l.amount_f < Money() ? 0 : 1},
+                           {QStringLiteral("bd_c"), locals[i] < Money() || foreigns[i] < Money() ? 0 : 1},
                            {QStringLiteral("cInvCode"), textOrNull(l.invCode)},
                            {QStringLiteral("cKmCode"), textOrNull(l.account)},
-                           {QStringLiteral("iMoney"), l.amount_f},
+                           {QStringLiteral("iMoney"), foreigns[i]},
                            {QStringLiteral("iNatMoney"), locals[i]},
                            {QStringLiteral("iQuantity"), l.quantity},
                            {QStringLiteral("cDigest"), textOrNull(l.digest)}});

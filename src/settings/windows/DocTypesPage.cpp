@@ -132,6 +132,11 @@ bool DocTypesPage::checkRow(int row, const QString& typed)
         setValid(true);
         return true;
     }
+    if (const QString why = DocTypeNameRefusal(name); !why.isEmpty()) {
+        SysMsgBox(why, mb::Information);
+        setValid(false);
+        return false;
+    }
     if (DocTypeNameTaken(s, name, l.code)) {
         SysMsgBox(QStringLiteral("单据类型名称重复"), mb::Exclamation);
         setValid(false);

@@ -125,6 +125,8 @@ TEST_F(ContractBalanceTest, AuditWritesOneSideRowPerLineAsStored)
         {"receivable, blue lines", "AR", "S1", {{"100.00"}, {"250.50"}}, {}, 1},
         {"payable, blue and red", "AP", "S2", {{"300.00"}, {"-40.00"}}, {}, 1},
         {"receivable in dollars", "AR", "S3", {{"10.00", "71.20"}, {"-1.00"}}, "美元", 7.1},
+        // Four decimals typed: stored, posted and open to the cent.
+        {"amounts of four decimals", "AR", "S4", {{"12.3456"}, {"0.005", "0.0049"}}, {}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,6 +169,14 @@ TEST_F(ContractBalanceTest, AuditWritesOneSideRowPerLineAsStored)
     const RecordSet lines = conn->query("SELECT iMoney, iNatMoney FROM CM_Balances WHERE cBalanceID = 'S3' ORDER BY iMoney");
     EXPECT_EQ(lines.at(0, "iNatMoney").toMoney(), *Money::parse("-7.10"));
     EXPECT_EQ(lines.at(1, "iNatMoney").toMoney(), *Money::parse("71.20"));
+    const RecordSet rounded =
+        conn->query("SELECT iMoney, iNatMoney FROM CM_Balances WHERE cBalanceID = 'S4' ORDER BY iMoney");
+    EXPECT_EQ(rounded.at(0, "iMoney").toMoney(), *Money::parse("0.01"));
+    EXPECT_EQ(rounded.at(0, "iNatMoney").toMoney(), Money());
+    EXPECT_EQ(rounded.at(1, "iMoney").toMoney(), *Money::parse("12.35"));
+    EXPECT_EQ(rounded.at(1, "iNatMoney").toMoney(), *Money::parse("12.35"));
+    EXPECT_EQ(conn->scalar("SELECT SUM(iRAmount) FROM AR_cancel1 WHERE cVouchID = 'S4'").toString(),
+              conn->scalar("SELECT SUM(iDAmount) FROM Ap_Detail WHERE cVouchID = 'S4'").toString());
 }
 
 TEST_F(ContractBalanceTest, AuditRefusalsLeaveEverythingAsItWas)
@@ -436,6 +446,22 @@ TEST_F(ContractBalanceTest, ListQueryUnderFilterConditions)
     EXPECT_THROW(b.list(bad), Error);
     // Rights: the service's own condition narrows the rows.
     EXPECT_EQ(test::Column(b.list(ListCondition(), "cDwCode = 'nobody'"), "cVouchID"), QStringList{});
+
+    // A settlement read by its number: none outside the user's partners,
+    // every one for the supervisor.
+    const QString partnerOf = test::Column(bo("AR").headRows("L2"), "cDwCode").value(0);
+    ASSERT_FALSE(partnerOf.isEmpty());
+    rights = std::make_shared<test::TableRights>();
+    rights->partnersRestricted = true;
+    rights->readPartners = {"nobody"};
+    ContractBalanceBO limited = bo("AR");
+    EXPECT_TRUE(limited.headRows("L2").isEmpty());
+    EXPECT_TRUE(limited.bodyRows("L2").isEmpty());
+    rights->readPartners = {partnerOf};
+    EXPECT_EQ(test::Column(bo("AR").headRows("L2"), "cBalanceID").value(0), "L2");
+    EXPECT_FALSE(bo("AR").bodyRows("L2").isEmpty());
+    rights.reset();
+    EXPECT_FALSE(bo("AR").headRows("L2").isEmpty());
 }
 
 TEST_F(ContractBalanceTest, ConditionTextsReadAsRequests)

@@ -2,6 +2,10 @@
 // it lists, own types added, renamed and deleted by typing and with the
 // tool bar, each change followed by the numbering rules, and the refusals.
 #include "platform/db/Db.h"
+#include "platform/db/Error.h"
+#include "platform/session/Session.h"
+#include "settings/DocumentTypes.h"
+#include "shell/LoginSession.h"
 #include "settings/windows/frmKmset.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/SuperGrid.h"
@@ -188,6 +192,55 @@ TEST_F(DocTypesTest, OwnTypesTakeTheFirstFreeCodeAndTheNumberingFollowsEveryChan
         EXPECT_EQ(rules(l + "3"), 0);
         EXPECT_EQ(stored(l).size(), 4);
     }
+}
+
+// A name is at most the column's 20 bytes (a Chinese character counts two)
+// and holds no control character, at the cell and at the service alike;
+// what passes is stored as typed.
+TEST_F(DocTypesTest, NamesBeyondTheColumnOrWithControlCharactersAreNeverStored)
+{
+    SuperGrid& grid = open(QStringLiteral("AR"));
+    const QStringList before = stored(QStringLiteral("R"));
+    const QString tooLong = QStringLiteral("类别名称不能超过20个字节（汉字算两个）。");
+    const QString control = QStringLiteral("类别名称不能含有控制字符。");
+    struct Case {
+        QString typed;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {QString(10000, QLatin1Char('x')), tooLong},
+        {QStringLiteral("一二三四五六七八九十a"), tooLong},
+        {QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"), control},
+        {QStringLiteral("ab\ncd"), control},
+        {QStringLiteral("ab\tcd"), control},
+    };
+    Session s = SessionOf(g);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.left(30).toStdString());
+        // The cell cuts what is typed to the column; the service, which
+        // other callers reach too, refuses it.
+        if (c.refusal == control) {
+            EXPECT_EQ(type(grid, grid.Rows() - 1, c.typed), QStringList{c.refusal});
+            EXPECT_FALSE(window()->pendingEditValid);
+            grid.CancelEdit();
+            window()->pendingEditValid = true;
+        }
+        try {
+            AddOwnDocType(s, c.typed);
+            ADD_FAILURE() << "stored";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.description(), c.refusal);
+        }
+        EXPECT_EQ(stored(QStringLiteral("R")), before);
+    }
+    // Twenty bytes exactly, and quotes, are names like any other.
+    for (const QString& name : {QStringLiteral("一二三四五六七八九十"), QStringLiteral("O'Brien\"x\" --")}) {
+        EXPECT_TRUE(type(grid, grid.Rows() - 1, name).isEmpty());
+        EXPECT_TRUE(stored(QStringLiteral("R")).join(QLatin1Char(' ')).contains(name));
+    }
+    const QString code = stored(QStringLiteral("R")).last().section(QLatin1Char('|'), 0, 0);
+    EXPECT_THROW(RenameOwnDocType(s, code, QString(21, QLatin1Char('y'))), Error);
+    EXPECT_EQ(stored(QStringLiteral("R")).last().section(QLatin1Char('|'), 1, 1), QStringLiteral("O'Brien\"x\" --"));
 }
 
 TEST_F(DocTypesTest, NamesTakenTenTypesAndTypesInUseAreRefused)

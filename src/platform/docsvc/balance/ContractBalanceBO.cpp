@@ -272,13 +272,22 @@ RecordSet ContractBalanceBO::locate(const QString& number) const
 
 RecordSet ContractBalanceBO::headRows(const QString& number) const
 {
-    return m_s.db->query(QStringLiteral("SELECT * FROM CM_Balance WHERE cFlag = ? AND cBalanceID = ? "
-                                        "ORDER BY cBalanceID LIMIT 1"),
-                         {m_s.sysId(), number.trimmed()});
+    // A settlement of a partner or department outside the user's read
+    // rights has no rows for him, as in every list.
+    RecordSet head = m_s.db->query(QStringLiteral("SELECT * FROM CM_Balance WHERE cFlag = ? AND cBalanceID = ? "
+                                                  "ORDER BY cBalanceID LIMIT 1"),
+                                   {m_s.sysId(), number.trimmed()});
+    if (!head.isEmpty() && !mayRead(head))
+        return m_s.db->query(QStringLiteral("SELECT * FROM CM_Balance WHERE 1 = 0"));
+    return head;
 }
 
 RecordSet ContractBalanceBO::bodyRows(const QString& number) const
 {
+    if (headRows(number).isEmpty())
+        return m_s.db->query(QStringLiteral("SELECT l.*, v.iRAmount, v.iRAmount_f FROM CM_Balances l "
+                                            "JOIN %1 v ON v.BalancesGUID = l.balancesguid WHERE 1 = 0")
+                                 .arg(lineView()));
     return m_s.db->query(QStringLiteral("SELECT l.*, v.iRAmount, v.iRAmount_f FROM CM_Balances l "
                                         "JOIN CM_Balance h ON h.cBalanceID = l.cBalanceID "
                                         "JOIN %1 v ON v.BalancesGUID = l.balancesguid "

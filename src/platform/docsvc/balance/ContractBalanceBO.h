@@ -108,7 +108,7 @@ public:
 
     // The head row (CM_Balance) and the lines (CM_Balances with their open
     // amounts iRAmount, iRAmount_f) of the side's settlement; empty when
-    // there is none.
+    // there is none or the user may not read its partner or department.
     RecordSet headRows(const QString& number) const;
     RecordSet bodyRows(const QString& number) const;
 
