@@ -230,7 +230,7 @@ void frmPJadd::Start()
     }
     Combo3->clear();
     Combo2->clear();
-    if (HasCurrentSession()) {
+    if (HasCurrentSession() && CurrentSession().db) {
         const Session s = CurrentSession();
         Guarded(windowTitle(), [&] {
             const RecordSet styles = s.db->query(QStringLiteral("SELECT cSSName FROM SettleStyle WHERE bSSEnd = 1 ORDER BY cSSCode"));
@@ -346,7 +346,7 @@ bool frmPJadd::LeaveField(QLineEdit* box, QWidget* next)
             }
             // The person's department fills the department field.
             QString dept;
-            if (!code.isEmpty() && HasCurrentSession())
+            if (!code.isEmpty() && HasCurrentSession() && CurrentSession().db)
                 Guarded(windowTitle(), [&] {
                     dept = CurrentSession().db->scalar(QStringLiteral("SELECT cDepCode FROM Person WHERE cPersonCode = ?"), {code}).toString();
                 });
@@ -426,7 +426,7 @@ bool frmPJadd::saveNote()
 {
     const std::shared_ptr<PubSvc> pub = pubSvc();
     const std::shared_ptr<SysInfo> info = sysInfo();
-    if (!pub || !info || !HasCurrentSession()) return false;
+    if (!pub || !info || !HasCurrentSession() || !CurrentSession().db) return false;
     const Session s = CurrentSession();
     for (QLineEdit* b : {Edit1, Edit8, Edit9})
         if (!blank(b) && !CheckDateText(boxText(b), false).isEmpty()) b->setText(CheckDateText(boxText(b), false));
@@ -589,7 +589,7 @@ void frmPJadd::writeRegister(qint64 autoId, Money face, Money endorse, bool endo
 
 bool frmPJadd::FillFromNote(const QString& type, const QString& number, const QString& side)
 {
-    if (!HasCurrentSession()) return false;
+    if (!HasCurrentSession() || !CurrentSession().db) return false;
     const Session s = CurrentSession();
     const RecordSet note = s.db->query(QStringLiteral("SELECT * FROM Ap_Note WHERE cVouchType = ? AND cVouchID = ? AND cFlag = ?"),
                                        {type, number, side.trimmed().isEmpty() ? m_sysId : side.trimmed()});
@@ -637,7 +637,7 @@ void frmPJadd::release()
     if (m_released) return;
     m_released = true;
     m_claim.release();
-    if (windowTitle() != kNoteModifyCaption || bPjcx || !HasCurrentSession()) return;
+    if (windowTitle() != kNoteModifyCaption || bPjcx || !HasCurrentSession() || !CurrentSession().db) return;
     qint64 id = m_autoId;
     if (id == 0 && m_register && m_register->currentRow() > 0)
         id = m_register->text(m_register->currentRow(), NoteCol::AutoId).toLongLong();

@@ -9,6 +9,7 @@
 #include "notes/windows/frmPjFind.h"
 #include "platform/db/Db.h"
 #include "platform/session/Session.h"
+#include "platform/suite/DemoSystem.h"
 #include "platform/suite/DocLockSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/ui/DateRef.h"
@@ -170,15 +171,16 @@ TEST_F(NoteEntryTest, LeaveChecks)
         {"AR", &frmPJadd::Edit8, "x", "x", "签发日期非法"},
         {"AR", &frmPJadd::Edit9, "2025.3.9", "2025/03/09", ""},
         {"AR", &frmPJadd::Edit3, "无此单位", "无此单位", "承兑单位[无此单位]不存在"},
-        {"AP", &frmPJadd::Edit3, "无此单位", "无此单位", "承兑单位[无此单位]不存在"},
         {"AR", &frmPJadd::Edit3, "C001", "上海东方机电设备有限公司", ""},
         {"AR", &frmPJadd::Edit4, "C999", "C999", "背书单位[C999]不存在"},
         {"AR", &frmPJadd::Edit10, "无此部门", "无此部门", "部门[无此部门]不存在"},
         {"AR", &frmPJadd::Edit11, "无此人", "无此人", "业务员无此人不存在"},
+        {"AP", &frmPJadd::Edit3, "无此单位", "无此单位", "承兑单位[无此单位]不存在"},
     };
+    QString side;
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.side), QString::fromUtf8(c.typed)).toStdString());
-        loginSupervisor(QLatin1String(c.side));
+        if (side != QLatin1String(c.side)) loginSupervisor(side = QLatin1String(c.side));
         sink().clear();
         frmPJadd w;
         w.Start();
@@ -189,6 +191,7 @@ TEST_F(NoteEntryTest, LeaveChecks)
         EXPECT_EQ(sink().prompts(), *c.prompt ? QStringList{QString::fromUtf8(c.prompt)} : QStringList());
     }
     // The salesperson fills the department with the person's own.
+    loginSupervisor();
     frmPJadd w;
     w.Start();
     w.Edit11->setText(QStringLiteral("刘洋"));
@@ -273,11 +276,6 @@ TEST_F(NoteEntryTest, OkChecksInOrder)
          "签发日期应小于等于收到日期"},
         {"AR", "due before received", [](frmPJadd& w) { w.Edit9->setText(day(3, 11)); }, "到期日应大于等于收到日期"},
         {"AR", "received after the login date", [](frmPJadd& w) { w.Edit1->setText(day(3, 16)); }, "收到日期应小于等于本会计日"},
-        {"AP", "sign date in a closed month", [](frmPJadd& w) { w.Edit8->setText(day(2, 20)); },
-         "签发日期所在月已结账，请重新输入日期"},
-        {"AP", "sign date after the login date", [](frmPJadd& w) { w.Edit8->setText(day(3, 16)); }, "签发日期应小于等于本会计日"},
-        {"AP", "sign date outside the year", [](frmPJadd& w) { w.Edit8->setText(QStringLiteral("2024-12-31")); },
-         "签发日期应在本会计年内"},
         {"AR", "amount without endorser", [](frmPJadd& w) { w.Edit5->setText(QStringLiteral("100")); }, "请您输入背书单位"},
         {"AR", "endorser with a zero amount",
          [](frmPJadd& w) {
@@ -295,12 +293,22 @@ TEST_F(NoteEntryTest, OkChecksInOrder)
              db().exec("UPDATE Customer SET dEndDate = ? WHERE cCusCode = 'C002'", {QDate(kYear, 3, 1)});
          },
          "客户已封存。"},
+        {"AP", "sign date in a closed month", [](frmPJadd& w) { w.Edit8->setText(day(2, 20)); },
+         "签发日期所在月已结账，请重新输入日期"},
+        {"AP", "sign date after the login date", [](frmPJadd& w) { w.Edit8->setText(day(3, 16)); }, "签发日期应小于等于本会计日"},
+        {"AP", "vendor sealed on the sign date",
+         [this](frmPJadd&) { db().exec("UPDATE Vendor SET dEndDate = ? WHERE cVenCode = 'V001'", {QDate(kYear, 3, 10)}); },
+         "供应商已封存。"},
+        {"AP", "sign date outside the year", [](frmPJadd& w) { w.Edit8->setText(QStringLiteral("2024-12-31")); },
+         "签发日期应在本会计年内"},
     };
+    QString side;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        loginSupervisor(QLatin1String(c.side));
+        if (side != QLatin1String(c.side)) loginSupervisor(side = QLatin1String(c.side));
         g.gSysInfo->setLastClosedPeriod(QLatin1String(c.side), 2);
         db().exec("UPDATE Customer SET dEndDate = NULL");
+        db().exec("UPDATE Vendor SET dEndDate = NULL");
         sink().clear();
         frmPJadd w;
         w.Start();
