@@ -1,10 +1,13 @@
 #include "notes/windows/frmPJsign.h"
 
 #include "notes/NoteAccess.h"
+#include "notes/NoteStore.h"
+#include "notes/windows/frmPJadd.h"
 #include "notes/windows/frmPjFind.h"
 #include "platform/db/Db.h"
 #include "platform/print/PrintControl.h"
 #include "platform/session/Session.h"
+#include "platform/suite/PubSvc.h"
 #include "platform/ui/BigButtonBar.h"
 #include "platform/ui/TitleBand.h"
 #include "platform/ui/ToolBarButtons.h"
@@ -37,6 +40,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 namespace arap {
 
@@ -46,8 +50,6 @@ constexpr qint64 kHelpAr = 34004001;
 constexpr qint64 kHelpAp = 35004001;
 // The rows between repaints.
 constexpr int kRepaintEvery = 100;
-
-const QString kNotProvided = QStringLiteral("此功能暂未提供。");
 
 const ToolBarButton kButtons[] = {
     {"print", "打印"}, {"preview", "预览"}, {"out", "输出"},    {"", ""},         {"add", "增加"},  {"update", "修改"},
@@ -465,22 +467,227 @@ void frmPJsign::ButtonClick(const QString& key)
     else if (k == QLatin1String("exit")) close();
 }
 
-// The entry window fills these three; until then the register says so and
-// gives its claim back.
 void frmPJsign::addNote()
 {
     TaskClaim claim = TaskClaim::take(m_sysId + kNoteEditClaim);
     if (!claim.held()) return;
-    PlainMsgBox(kNotProvided);
+    frmPJadd w;
+    w.setRegister(m_register);
+    w.holdClaim(std::move(claim));
+    w.setWindowTitle(kNoteAddCaption);
+    w.Start();
+    ShowModal(&w);
 }
 
-void frmPJsign::changeNote() { PlainMsgBox(kNotProvided); }
+void frmPJsign::changeNote()
+{
+    const int row = m_register->currentRow();
+    if (row < 1) {
+        SysMsgBox(QStringLiteral("请您选择要修改的票据"), mb::Information);
+        return;
+    }
+    const Session s = CurrentSession();
+    const QString key = m_register->text(row, NoteCol::AutoId).trimmed();
+    RecordSet note;
+    if (!Guarded(QStringLiteral("票据管理"), [&] {
+            note = s.db->query(QStringLiteral("SELECT * FROM Ap_Note WHERE Auto_ID = ? AND cFlag = ?"), {key.toLongLong(), m_sysId});
+        }))
+        return;
+    if (note.isEmpty()) {
+        SysMsgBox(QStringLiteral("此票据已删除,请刷新"), mb::Information);
+        return;
+    }
+    bool editable = true;
+    const auto viewOnly = [&](int answer) {
+        if (answer != mb::IdYes) return false;
+        editable = false;
+        return true;
+    };
+    QString reason;
+    if (!CheckNoteRights(reason)
+        && !viewOnly(PlainMsgBox(QStringLiteral("你不能修改票据，由于\r\n") + reason + QStringLiteral("\r\n只能查看，是否继续？"),
+                                 QStringLiteral("提示 "), mb::YesNo | mb::Information)))
+        return;
+    const QString type = note["cVouchType"].toString();
+    const bool opening = note["bStartFlag"].toBool();
+    bool processed = false;
+    if (!Guarded(QStringLiteral("票据管理"), [&] {
+            processed = s.db->scalar(QStringLiteral("SELECT 1 FROM Ap_Note_Sub WHERE cLink = ?"), {note["cLink"].toString()}).isValid();
+        }))
+        return;
+    if (processed && !viewOnly(SysMsgBox(QStringLiteral("此票据已处理过,只能查看,是否继续"), mb::YesNo | mb::Question))) return;
+    if (editable && opening && !viewOnly(SysMsgBox(QStringLiteral("此票据为期初票据,只能查看,是否继续"), mb::YesNo | mb::Question)))
+        return;
+    bool locked = false;
+    if (!Guarded(QStringLiteral("票据管理"), [&] { locked = LockDoc(type, QStringLiteral("修改"), s.operatorName, s.machineName, key); }))
+        return;
+    const auto unlock = [&] { Guarded(QStringLiteral("票据管理"), [&] { UnlockDoc(type, key); }); };
+    if (editable && !locked && !viewOnly(SysMsgBox(QStringLiteral("此票据被锁定,只能查看,是否继续"), mb::YesNo | mb::Question))) return;
+    RecordSet bill;
+    if (!Guarded(QStringLiteral("票据管理"), [&] {
+            bill = s.db->query(QStringLiteral("SELECT cCancelMan, cSSCode, Zorvts, cCheckMan FROM Ap_CloseBill WHERE iID = ?"),
+                               {note["iCloseID"].toInt64()});
+        })) {
+        unlock();
+        return;
+    }
+    if (bill.isEmpty() && !opening) {
+        SysMsgBox(QStringLiteral("找不到此票据所对应结算单,修改失败"), mb::Information);
+        unlock();
+        return;
+    }
+    if (!opening) {
+        const auto offer = [&](const char* column, const QString& text) {
+            if (!editable || bill[QLatin1String(column)].toString().trimmed().isEmpty()) return true;
+            if (viewOnly(SysMsgBox(text, mb::YesNo | mb::Question))) return true;
+            unlock();
+            return false;
+        };
+        if (!offer("cCheckMan", QStringLiteral("此票据对应的结算单已审核,只能查看,是否继续"))) return;
+        if (!offer("cCancelMan", QStringLiteral("此票据对应的结算单已核销,只能查看,是否继续"))) return;
+    }
+    TaskClaim claim;
+    if (editable) {
+        claim = TaskClaim::take(m_sysId + kNoteEditClaim);
+        if (!claim.held()) {
+            unlock();
+            return;
+        }
+    }
+    frmPJadd w;
+    w.setRegister(m_register);
+    w.holdClaim(std::move(claim));
+    w.setLockedNote(type, key.toLongLong());
+    w.setWindowTitle(kNoteModifyCaption);
+    w.Start();
+    w.Zorvts = bill.isEmpty() ? QString() : bill["Zorvts"].toString();
+    const auto cell = [&](int col) { return m_register->text(row, col); };
+    if (m_sysId != QLatin1String("AP")) w.Edit1->setText(cell(NoteCol::ReceiptDate));
+    w.Combo1->setCurrentText(cell(NoteCol::TypeName));
+    w.Edit2->setText(cell(NoteCol::Number));
+    w.Edit3->setText(cell(NoteCol::Unit));
+    w.Combo2->setEditText(cell(NoteCol::Bank));
+    w.Edit4->setText(cell(NoteCol::Endorser));
+    if (!cell(NoteCol::Face).trimmed().isEmpty()) {
+        w.OriSum = NoteRegister::cellMoney(cell(NoteCol::Face));
+        w.Edit6->setText(w.OriSum.toString(2));
+    }
+    if (!NoteRegister::cellMoney(cell(NoteCol::EndorseAmount)).isZero()) {
+        w.OriSum = NoteRegister::cellMoney(cell(NoteCol::EndorseAmount));
+        w.Edit5->setText(w.OriSum.toString(2));
+    }
+    if (const QString rate = cell(NoteCol::Rate).trimmed(); !rate.isEmpty()) w.Edit7->setText(rate.left(rate.size() - 1));
+    w.Edit8->setText(cell(NoteCol::SignDate));
+    w.Edit9->setText(cell(NoteCol::ExpireDate));
+    w.Edit10->setText(cell(NoteCol::Department));
+    w.Edit11->setText(cell(NoteCol::Person));
+    if (!bill.isEmpty()) {
+        const QString style = s.pub ? s.pub->CodeName(PubSvc::Archive::SettleStyle, bill["cSSCode"].toString(), PubSvc::kCodeToName) : QString();
+        if (!style.isEmpty()) w.Combo3->setCurrentText(style);
+    }
+    w.edtDigest->setText(note["cDigest"].toString());
+    w.Command7->setEnabled(editable && w.Command7->isEnabled());
+    ShowModal(&w);
+}
 
 void frmPJsign::deleteNote()
 {
     TaskClaim claim = TaskClaim::take(m_sysId + kNoteEditClaim);
     if (!claim.held()) return;
-    PlainMsgBox(kNotProvided);
+    if (DeleteNote() && !StrFind.isEmpty()) FillNoteGrid(cTypePj, StrFind, true);
+}
+
+bool frmPJsign::DeleteNote()
+{
+    const int row = m_register->currentRow();
+    if (row > 0) {
+        QString reason;
+        if (!CheckNoteRights(reason)) {
+            PlainMsgBox(QStringLiteral("你不能删除此张单据,由于\r\n") + reason, QStringLiteral("提示 "), mb::Information);
+            return false;
+        }
+    }
+    if (row < 1) {
+        SysMsgBox(QStringLiteral("请您选择要删除的票据"), mb::Information);
+        return false;
+    }
+    if (SysMsgBox(QStringLiteral("确认删除序号为") + m_register->text(row, NoteCol::RowNo) + QStringLiteral("的票据吗？"),
+                  mb::YesNo | mb::Question)
+        != mb::IdYes)
+        return true;
+    const Session s = CurrentSession();
+    const QString key = m_register->text(row, NoteCol::AutoId).trimmed();
+    RecordSet note;
+    if (!Guarded(QStringLiteral("票据管理"), [&] {
+            note = s.db->query(QStringLiteral("SELECT cVouchType, iCloseID, bStartFlag FROM Ap_Note WHERE Auto_ID = ? AND cFlag = ?"),
+                               {key.toLongLong(), m_sysId});
+        }))
+        return false;
+    if (note.isEmpty()) {
+        SysMsgBox(QStringLiteral("此票据已删除"), mb::Information);
+        return false;
+    }
+    const QString type = note["cVouchType"].toString();
+    bool locked = false;
+    if (!Guarded(QStringLiteral("票据管理"), [&] { locked = LockDoc(type, QStringLiteral("删除"), s.operatorName, s.machineName, key); }))
+        return false;
+    if (!locked) {
+        SysMsgBox(QStringLiteral("此票据被锁定,不能删除！"), mb::Information);
+        return false;
+    }
+    // Every way out from here gives back the locks taken.
+    QString billType;
+    QString billKey;
+    struct Release {
+        std::function<void()> run;
+        ~Release() { run(); }
+    } release{[&] {
+        Guarded(QStringLiteral("票据管理"), [&] {
+            if (!billKey.isEmpty()) UnlockDoc(billType, billKey);
+            UnlockDoc(type, key);
+        });
+    }};
+    if (note["bStartFlag"].toBool()) {
+        SysMsgBox(QStringLiteral("此票据为期初票据,不能删除"), mb::Information);
+        return false;
+    }
+    RecordSet bill;
+    if (!Guarded(QStringLiteral("票据管理"), [&] {
+            bill = s.db->query(QStringLiteral("SELECT iID, cVouchType, cCheckMan, cCancelMan FROM Ap_CloseBill WHERE iID = ?"),
+                               {note["iCloseID"].toInt64()});
+        }))
+        return false;
+    if (!bill.isEmpty()) {
+        const QString id = bill["iID"].toString();
+        bool billLocked = false;
+        if (!Guarded(QStringLiteral("票据管理"), [&] {
+                billLocked = LockDoc(bill["cVouchType"].toString(), QStringLiteral("删除"), s.operatorName, s.machineName, id);
+            }))
+            return false;
+        if (!billLocked) {
+            SysMsgBox(QStringLiteral("此票据对应的单据被锁定,不能删除！"), mb::Information);
+            return false;
+        }
+        billType = bill["cVouchType"].toString();
+        billKey = id;
+        if (!bill["cCheckMan"].toString().trimmed().isEmpty()) {
+            SysMsgBox(QStringLiteral("此票据对应的单据已审核,不能删除！"), mb::Information);
+            return false;
+        }
+        if (!bill["cCancelMan"].toString().trimmed().isEmpty()) {
+            SysMsgBox(QStringLiteral("此票据对应的单据已核消,不能删除！"), mb::Information);
+            return false;
+        }
+    }
+    NoteDeleteAnswer a;
+    if (!Guarded(QStringLiteral("票据管理"), [&] { a = arap::DeleteNote(s, key.toLongLong(), m_register->text(row, NoteCol::Version)); }))
+        return false;
+    if (!a.ok) {
+        if (a.text == kNoteChanged) SysMsgBox(a.text, mb::Information);
+        else PlainMsgBox(a.text, QStringLiteral("提示"), mb::Information);
+        return false;
+    }
+    return true;
 }
 
 bool frmPJsign::CheckNoteRights(QString& reason)

@@ -56,6 +56,10 @@ public:
     void ButtonClick(const QString& key);
     // The write rights of the selected row; reason says why not.
     bool CheckNoteRights(QString& reason);
+    // Deletes the note of the selected row with its bill: true after the
+    // deletion and after the user declined it (the caller then queries
+    // again), false after a refusal.
+    bool DeleteNote();
     // The operation window of the word for the selected row.
     void OpenNoteOperation(const QString& word);
 

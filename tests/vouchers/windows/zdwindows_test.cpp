@@ -446,10 +446,10 @@ TEST_F(ZdWindowsTest, TheDocumentOfALine)
         auto& card = static_cast<frmPJadd&>(w);
         EXPECT_TRUE(card.bPjcx);
         EXPECT_EQ(card.windowTitle(), QStringLiteral("票据查询"));
-        EXPECT_FALSE(card.cmdOk->isEnabled());
-        EXPECT_EQ(card.txtVouchID->text(), QStringLiteral("N1"));
-        EXPECT_EQ(card.txtAmount->text(), QStringLiteral("500.00"));
-        EXPECT_EQ(card.txtDigest->text(), QStringLiteral("货款"));
+        EXPECT_FALSE(card.Command7->isEnabled());
+        EXPECT_EQ(card.Edit2->text(), QStringLiteral("N1"));
+        EXPECT_EQ(card.Edit6->text(), QStringLiteral("500.00"));
+        EXPECT_EQ(card.edtDigest->text(), QStringLiteral("货款"));
         return 0;
     });
     l.Grid().setCurrentRow(2);

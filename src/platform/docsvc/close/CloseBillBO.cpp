@@ -414,6 +414,10 @@ ColumnValues storedValues(const Session& s, const DocRows& d)
     setColumnValue(values, QStringLiteral("cCheckMan"), kNull);
     setColumnValue(values, QStringLiteral("cCancelMan"), kNull);
     setColumnValue(values, QStringLiteral("cPZID"), kNull);
+    // A note's bill keeps the mark of its source, which voucher making reads.
+    const QString source = h.value(QStringLiteral("cSrcFlag")).trimmed();
+    if (h.value(QStringLiteral("cCoVouchType")).trimmed().startsWith(QLatin1Char('5')) && !source.isEmpty())
+        setColumnValue(values, QStringLiteral("cSrcFlag"), source);
     return values;
 }
 

@@ -1,0 +1,289 @@
+// Saving a note with its bill and deleting the two: what the note row and
+// the bill hold on each side, a modify replacing the bill, the refusals
+// (stale, processed, duplicate, the bill service's), and every write failed
+// in turn leaving notes and bills as they were.
+#include "../posting/ProcessingKit.h"
+
+#include "notes/NoteStore.h"
+#include "platform/db/Error.h"
+#include "platform/docsvc/note/ApNoteBO.h"
+
+#include <functional>
+
+using namespace arap;
+using namespace arap::test;
+
+namespace {
+
+class NoteStoreTest : public ProcessingFixture {
+protected:
+    NoteStoreTest()
+    {
+        conn->exec("UPDATE Ap_InputCode SET cArCode = '1121', cApCode = '2201' WHERE cNum IN ('06', '07')");
+    }
+
+    static NoteEntry entry(Side side, const QString& number, const char* face)
+    {
+        NoteEntry e;
+        e.cVouchType = kNoteBank;
+        e.cVouchID = number;
+        e.unitCode = side == Side::AR ? QStringLiteral("C001") : QStringLiteral("V001");
+        e.face = money(face);
+        e.rate = 4.5;
+        e.receiptDate = day(3, 12);
+        e.signDate = day(3, 10);
+        e.expireDate = day(9, 10);
+        e.bank = QStringLiteral("工商银行");
+        e.deptCode = QStringLiteral("01");
+        e.personCode = QStringLiteral("P01");
+        e.ssCode = QStringLiteral("3");
+        e.digest = QStringLiteral("收到票据");
+        e.account = QStringLiteral("1121");
+        return e;
+    }
+
+    NoteSaveAnswer save(Side side, const NoteEntry& e)
+    {
+        const NoteSaveAnswer a = SaveNote(session(side), e);
+        EXPECT_TRUE(a.ok) << a.text;
+        return a;
+    }
+
+    // Notes and bills as text, to compare before and after a refusal.
+    QString tables() const
+    {
+        QString out;
+        for (const char* sql : {"SELECT * FROM Ap_Note ORDER BY Auto_ID", "SELECT * FROM Ap_CloseBill ORDER BY iID",
+                                "SELECT * FROM Ap_CloseBills ORDER BY ID"}) {
+            const RecordSet rs = conn->query(QString::fromLatin1(sql));
+            for (int r = 0; r < rs.recordCount(); ++r) {
+                for (int c = 0; c < rs.fieldCount(); ++c) out += rs.at(r, c).toString() + u'|';
+                out += u'\n';
+            }
+        }
+        return out;
+    }
+    RecordSet bill(qint64 id) const { return conn->query("SELECT * FROM Ap_CloseBill WHERE iID = ?", {id}); }
+    RecordSet noteRow(qint64 id) const { return conn->query("SELECT * FROM Ap_Note WHERE Auto_ID = ?", {id}); }
+};
+
+// An endorsed note on the receivables side: the bill is the endorser's
+// unaudited receipt of the endorsed amount, pointing back to the note; the
+// note keeps face, balance, account and dates.
+TEST_F(NoteStoreTest, AnAddStoresTheNoteAndItsUnauditedBill)
+{
+    NoteEntry e = entry(Side::AR, "N-1", "12345.5");
+    e.endorserCode = QStringLiteral("C002");
+    e.endorseAmount = money("10000");
+    const NoteSaveAnswer a = save(Side::AR, e);
+    const RecordSet n = noteRow(a.autoId);
+    ASSERT_EQ(n.recordCount(), 1);
+    EXPECT_EQ(n["cLink"].toString(), QStringLiteral("AR50N-1"));
+    EXPECT_EQ(n["cEndorser"].toString(), QStringLiteral("C002"));
+    EXPECT_EQ(n["iAmount"].toMoney(), money("12345.5"));
+    EXPECT_EQ(n["iRAmount"].toMoney(), money("10000"));
+    EXPECT_EQ(n["iEndorAmount"].toMoney(), money("10000"));
+    EXPECT_EQ(n["dReceiptDate"].toDate(), day(3, 12));
+    EXPECT_EQ(n["cCode"].toString(), QStringLiteral("1121"));
+    EXPECT_EQ(n["cOperator"].toString(), operatorName);
+    EXPECT_EQ(n["iCloseID"].toInt64(), a.closeId);
+    EXPECT_EQ(a.version, n["Zorvts"].toString());
+    const RecordSet b = bill(a.closeId);
+    ASSERT_EQ(b.recordCount(), 1);
+    EXPECT_EQ(b["cVouchType"].toString(), QStringLiteral("48"));
+    EXPECT_EQ(b["cDwCode"].toString(), QStringLiteral("C002"));
+    EXPECT_EQ(b["iAmount"].toMoney(), money("10000"));
+    EXPECT_EQ(b["cCoVouchType"].toString(), QStringLiteral("50"));
+    EXPECT_EQ(b["cCoVouchID"].toString(), QStringLiteral("N-1"));
+    EXPECT_EQ(b["cNoteNo"].toString(), QStringLiteral("N-1"));
+    EXPECT_EQ(b["cSrcFlag"].toString(), QStringLiteral("C"));
+    EXPECT_EQ(b["dVouchDate"].toDate(), day(3, 12));
+    EXPECT_TRUE(b["cCheckMan"].toString().isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_CloseBills WHERE iID = ?", {a.closeId}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail"), 0);
+}
+
+// The payables side: a payment bill of the vendor, dated the sign date,
+// the sign date also the note's received date; no endorser is kept.
+TEST_F(NoteStoreTest, APayablesNoteOwnsAPaymentOnItsSignDate)
+{
+    NoteEntry e = entry(Side::AP, "P-1", "800");
+    e.endorserCode = QStringLiteral("V002");
+    e.endorseAmount = money("500");
+    e.account = QStringLiteral("2201");
+    const NoteSaveAnswer a = save(Side::AP, e);
+    const RecordSet n = noteRow(a.autoId);
+    EXPECT_EQ(n["dReceiptDate"].toDate(), day(3, 10));
+    EXPECT_TRUE(n["cEndorser"].toString().isEmpty());
+    EXPECT_EQ(n["iRAmount"].toMoney(), money("800"));
+    const RecordSet b = bill(a.closeId);
+    EXPECT_EQ(b["cVouchType"].toString(), QStringLiteral("49"));
+    EXPECT_EQ(b["cFlag"].toString(), QStringLiteral("AP"));
+    EXPECT_EQ(b["cDwCode"].toString(), QStringLiteral("V001"));
+    EXPECT_EQ(b["dVouchDate"].toDate(), day(3, 10));
+    EXPECT_EQ(b["iAmount"].toMoney(), money("800"));
+}
+
+// A modify replaces the bill by a new one, rewrites the key and raises the
+// version; a modify at an older version, of a processed note or to a taken
+// number changes nothing.
+TEST_F(NoteStoreTest, AModifyReplacesTheBillAndRefusesStaleOrProcessedNotes)
+{
+    const NoteSaveAnswer a = save(Side::AR, entry(Side::AR, "M-1", "1000"));
+    save(Side::AR, entry(Side::AR, "M-2", "1000"));
+    NoteEntry e = entry(Side::AR, "M-1b", "1500");
+    e.modify = true;
+    e.autoId = a.autoId;
+    e.versionText = a.version;
+    e.cVouchType = kNoteCommercial;
+    e.bank.clear();
+    const NoteSaveAnswer m = save(Side::AR, e);
+    EXPECT_NE(m.closeId, a.closeId);
+    EXPECT_EQ(bill(a.closeId).recordCount(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_CloseBills WHERE iID = ?", {a.closeId}), 0);
+    const RecordSet n = noteRow(a.autoId);
+    EXPECT_EQ(n["cLink"].toString(), QStringLiteral("AR51M-1b"));
+    EXPECT_EQ(n["iCloseID"].toInt64(), m.closeId);
+    EXPECT_EQ(n["Zorvts"].toInt64(), a.version.toLongLong() + 1);
+    EXPECT_TRUE(n["cBank"].isNull());
+    EXPECT_EQ(bill(m.closeId)["cCoVouchID"].toString(), QStringLiteral("M-1b"));
+
+    const QString before = tables();
+    struct Case {
+        const char* label;
+        std::function<void(NoteEntry&)> change;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"older version", [&](NoteEntry& x) { x.versionText = a.version; }, kNoteChanged},
+        {"taken number", [&](NoteEntry& x) { x.cVouchType = kNoteBank; x.cVouchID = QStringLiteral("M-2"); }, kDuplicateNoteNumber},
+        {"bill refused", [&](NoteEntry& x) { x.unitCode = QStringLiteral("C999"); }, QStringLiteral("客户[C999]不存在！")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        NoteEntry x = e;
+        x.versionText = m.version;
+        c.change(x);
+        const NoteSaveAnswer r = SaveNote(session(Side::AR), x);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.fault);
+        EXPECT_EQ(r.text, c.expected);
+        EXPECT_EQ(tables(), before);
+    }
+    // Unchanged and at its version: accepted, its own number no duplicate.
+    NoteEntry same = e;
+    same.versionText = m.version;
+    EXPECT_TRUE(SaveNote(session(Side::AR), same).ok);
+    // A processed note is neither changed nor deleted.
+    conn->insertRow("Ap_Note_Sub", {{"cLink", "AR51M-1b"}, {"cProcStyle", "9B"}, {"cCancelNo", "X1"}, {"cFlag", "AR"}});
+    const QString processed = tables();
+    same.versionText = noteRow(a.autoId)["Zorvts"].toString();
+    EXPECT_EQ(SaveNote(session(Side::AR), same).text, kNoteChanged);
+    EXPECT_EQ(DeleteNote(session(Side::AR), a.autoId, same.versionText).text, kNoteChanged);
+    EXPECT_EQ(tables(), processed);
+}
+
+// The same number may be a bank and a commercial note, and a note of the
+// other side; twice the same kind on one side is refused.
+TEST_F(NoteStoreTest, TheNumberIsUniquePerSideAndKind)
+{
+    save(Side::AR, entry(Side::AR, "U-1", "100"));
+    NoteEntry commercial = entry(Side::AR, "U-1", "100");
+    commercial.cVouchType = kNoteCommercial;
+    commercial.bank.clear();
+    save(Side::AR, commercial);
+    save(Side::AP, entry(Side::AP, "U-1", "100"));
+    const NoteSaveAnswer again = SaveNote(session(Side::AR), entry(Side::AR, "U-1", "100"));
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.text, kDuplicateNoteNumber);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_CloseBill"), 3);
+}
+
+// The delete takes note and bill together, only at the row's version; a
+// note gone meanwhile answers "单据不存在！".
+TEST_F(NoteStoreTest, ADeleteTakesNoteAndBillAtTheRowsVersion)
+{
+    const NoteSaveAnswer a = save(Side::AR, entry(Side::AR, "D-1", "1000"));
+    const QString before = tables();
+    EXPECT_EQ(DeleteNote(session(Side::AR), a.autoId, QString::number(a.version.toLongLong() + 1)).text, kNoteChanged);
+    EXPECT_EQ(DeleteNote(session(Side::AR), a.autoId, QStringLiteral("x")).text, kNoteChanged);
+    EXPECT_EQ(tables(), before);
+    const NoteDeleteAnswer d = DeleteNote(session(Side::AR), a.autoId, a.version);
+    EXPECT_TRUE(d.ok) << d.text;
+    EXPECT_EQ(noteRow(a.autoId).recordCount(), 0);
+    EXPECT_EQ(bill(a.closeId).recordCount(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_CloseBills"), 0);
+    EXPECT_EQ(DeleteNote(session(Side::AR), a.autoId, a.version).text, QStringLiteral("单据不存在！"));
+}
+
+// A bill audited meanwhile: the service refuses, the note stays.
+TEST_F(NoteStoreTest, AnAuditedBillKeepsItsNote)
+{
+    const NoteSaveAnswer a = save(Side::AR, entry(Side::AR, "A-1", "1000"));
+    conn->exec("UPDATE Ap_CloseBill SET cCheckMan = 'x' WHERE iID = ?", {a.closeId});
+    const QString before = tables();
+    const NoteDeleteAnswer d = DeleteNote(session(Side::AR), a.autoId, a.version);
+    EXPECT_FALSE(d.ok);
+    EXPECT_FALSE(d.text.isEmpty());
+    EXPECT_EQ(tables(), before);
+}
+
+// Every write of an add, a modify and a delete failed in turn: a fault,
+// and notes and bills as before.
+TEST_F(NoteStoreTest, AFailedWriteLeavesNotesAndBillsAsBefore)
+{
+    const NoteSaveAnswer a = save(Side::AR, entry(Side::AR, "F-1", "1000"));
+    NoteEntry modify = entry(Side::AR, "F-1", "900");
+    modify.modify = true;
+    modify.autoId = a.autoId;
+    modify.versionText = a.version;
+    struct Op {
+        const char* label;
+        std::function<bool(const Session&)> run;
+    };
+    const Op ops[] = {
+        {"add", [&](const Session& s) { return SaveNote(s, entry(Side::AR, "F-2", "1000")).ok; }},
+        {"modify", [&](const Session& s) { return SaveNote(s, modify).ok; }},
+        {"delete", [&](const Session& s) { return DeleteNote(s, a.autoId, a.version).ok; }},
+    };
+    for (const Op& op : ops) {
+        int writes = 0;
+        {
+            // Counted on a copy of the tables' state: run, count, undo.
+            Session s = session(Side::AR);
+            s.beforeWrite = [&](const QString&) { ++writes; };
+            Transaction t(*conn);
+            ASSERT_TRUE(op.run(s)) << op.label;
+            t.rollback();
+        }
+        ASSERT_GT(writes, 1) << op.label;
+        const QString before = tables();
+        for (int failAt = 1; failAt <= writes; ++failAt) {
+            SCOPED_TRACE(QStringLiteral("%1 write %2").arg(QLatin1String(op.label)).arg(failAt).toStdString());
+            Session s = session(Side::AR);
+            int n = 0;
+            s.beforeWrite = [&](const QString&) {
+                if (++n == failAt) throw Error(1, "test", "injected");
+            };
+            EXPECT_FALSE(op.run(s));
+            EXPECT_EQ(tables(), before);
+        }
+    }
+}
+
+// The end date of a partner: none named, none found (sealed), no end date,
+// an end date.
+TEST_F(NoteStoreTest, EndDatesOfPartners)
+{
+    conn->exec("UPDATE Customer SET dEndDate = ? WHERE cCusCode = 'C002'", {day(3, 10)});
+    const Session s = session(Side::AR);
+    EXPECT_EQ(GetDwEndDate(s, QString()), QDate(9999, 12, 31));
+    EXPECT_EQ(GetDwEndDate(s, QStringLiteral("C999")), QDate(1899, 12, 30));
+    EXPECT_EQ(GetDwEndDate(s, QStringLiteral("C001")), QDate(9999, 12, 31));
+    EXPECT_EQ(GetDwEndDate(s, QStringLiteral("C002")), day(3, 10));
+    EXPECT_EQ(GetDwEndDate(s, QStringLiteral("C002"), QStringLiteral("AP")), QDate(1899, 12, 30));
+    EXPECT_EQ(NoteAccount(s, kNoteCommercial), QStringLiteral("1121"));
+    EXPECT_EQ(NoteAccount(session(Side::AP), kNoteBank), QStringLiteral("2201"));
+}
+
+}  // namespace
