@@ -707,10 +707,10 @@ void FillThreeColumnBalance(const LedgerRun& run, const LedgerStatement& stateme
                         .arg(kThreeQuery, cols.join(QStringLiteral(", ")), coalesced.join(QStringLiteral(", ")))
                     + statement.sql + QStringLiteral(") q ORDER BY q.Naco1, q.NaCo2"),
                 statement.params);
-        db.exec(QStringLiteral("CREATE TEMP TABLE %1 (iSort BIGINT, iperiod INTEGER, idate INTEGER, cPzno TEXT, cdigest TEXT, "
+        db.exec(QStringLiteral("CREATE TEMP TABLE %1 (iSort %2, iperiod INTEGER, idate INTEGER, cPzno TEXT, cdigest TEXT, "
                                "ndd_s DOUBLE PRECISION, mdd_f BIGINT, mdd BIGINT, ncc_s DOUBLE PRECISION, mcc_f BIGINT, "
                                "mcc BIGINT, cendd_c TEXT, nbb_s DOUBLE PRECISION, mbb_f BIGINT, mbb BIGINT, Period INTEGER)")
-                    .arg(kThreeWork));
+                    .arg(kThreeWork, db.isSqlite() ? QStringLiteral("INTEGER PRIMARY KEY") : QStringLiteral("BIGINT PRIMARY KEY")));
 
         // The opening: every result row's balance before the start, over
         // every period and every value of the dimension.
