@@ -9,6 +9,7 @@
 #include "platform/suite/SysInfo.h"
 
 #include <QStringList>
+#include <array>
 
 namespace arap {
 
@@ -264,8 +265,6 @@ void guarded(const LedgerRun& run, const QStringList& tables, F&& body)
     }
 }
 
-Money moneyOf(const RecordSet& rs, int row, const char* name) { return rs.at(row, QString::fromLatin1(name)).toMoney(); }
-double numberOf(const RecordSet& rs, int row, const char* name) { return rs.at(row, QString::fromLatin1(name)).toDouble(); }
 
 QString quantityCell(double v, const QString& pattern) { return v == 0 ? QString() : FormatNumber(v, pattern); }
 
@@ -396,29 +395,47 @@ QString formatCells(const BalanceTotals& t, const QString& qp, bool signedSum)
     return c.join(QLatin1Char('\t'));
 }
 
-BalanceTotals totalsOf(const RecordSet& rs, int i)
+// The work table's columns in the order totalsOf reads them.
+const char* const kTotalsColumns[] = {"cbegind_c", "nbb_s", "mbb_f", "mbb",    "ndd_s",  "mdd_f",  "mdd",
+                                      "ncc_s",     "mcc_f", "mcc",   "Sumd_s", "Sumd_f", "Sumd",   "Sumc_s",
+                                      "Sumc_f",    "Sumc",  "cendd_c", "mend_s", "mend_f", "Mend"};
+constexpr int kTotalsCount = int(sizeof(kTotalsColumns) / sizeof(kTotalsColumns[0]));
+
+// Where each of those columns is in a page, found once per page.
+std::array<int, kTotalsCount> totalsIndexes(const RecordSet& rs)
 {
+    std::array<int, kTotalsCount> at{};
+    for (int k = 0; k < kTotalsCount; ++k) at[k] = rs.fieldIndex(QString::fromLatin1(kTotalsColumns[k]));
+    return at;
+}
+
+BalanceTotals totalsOf(const RecordSet& rs, int i, const std::array<int, kTotalsCount>& at)
+{
+    int k = 0;
+    auto text = [&] { return rs.at(i, at[k++]).toString(); };
+    auto money = [&] { return rs.at(i, at[k++]).toMoney(); };
+    auto number = [&] { return rs.at(i, at[k++]).toDouble(); };
     BalanceTotals t;
-    t.beginDir = rs.at(i, QStringLiteral("cbegind_c")).toString();
-    t.beginQuantity = numberOf(rs, i, "nbb_s");
-    t.beginForeign = moneyOf(rs, i, "mbb_f");
-    t.beginLocal = moneyOf(rs, i, "mbb");
-    t.debitQuantity = numberOf(rs, i, "ndd_s");
-    t.debitForeign = moneyOf(rs, i, "mdd_f");
-    t.debitLocal = moneyOf(rs, i, "mdd");
-    t.creditQuantity = numberOf(rs, i, "ncc_s");
-    t.creditForeign = moneyOf(rs, i, "mcc_f");
-    t.creditLocal = moneyOf(rs, i, "mcc");
-    t.ytdDebitQuantity = numberOf(rs, i, "Sumd_s");
-    t.ytdDebitForeign = moneyOf(rs, i, "Sumd_f");
-    t.ytdDebitLocal = moneyOf(rs, i, "Sumd");
-    t.ytdCreditQuantity = numberOf(rs, i, "Sumc_s");
-    t.ytdCreditForeign = moneyOf(rs, i, "Sumc_f");
-    t.ytdCreditLocal = moneyOf(rs, i, "Sumc");
-    t.endDir = rs.at(i, QStringLiteral("cendd_c")).toString();
-    t.endQuantity = numberOf(rs, i, "mend_s");
-    t.endForeign = moneyOf(rs, i, "mend_f");
-    t.endLocal = moneyOf(rs, i, "Mend");
+    t.beginDir = text();
+    t.beginQuantity = number();
+    t.beginForeign = money();
+    t.beginLocal = money();
+    t.debitQuantity = number();
+    t.debitForeign = money();
+    t.debitLocal = money();
+    t.creditQuantity = number();
+    t.creditForeign = money();
+    t.creditLocal = money();
+    t.ytdDebitQuantity = number();
+    t.ytdDebitForeign = money();
+    t.ytdDebitLocal = money();
+    t.ytdCreditQuantity = number();
+    t.ytdCreditForeign = money();
+    t.ytdCreditLocal = money();
+    t.endDir = text();
+    t.endQuantity = number();
+    t.endForeign = money();
+    t.endLocal = money();
     return t;
 }
 
@@ -572,16 +589,21 @@ void FillBalanceTable(const LedgerRun& run, const LedgerStatement& statement, co
         for (;;) {
             const RecordSet rs = db.query(page, {lastRow});
             if (rs.isEmpty()) break;
+            const std::array<int, kTotalsCount> at = totalsIndexes(rs);
+            const int iRow = rs.fieldIndex(QStringLiteral("iRow")), iTotal = rs.fieldIndex(QStringLiteral("bTotal"));
+            const int iNaco1 = rs.fieldIndex(QStringLiteral("Naco1")), iName1 = rs.fieldIndex(QStringLiteral("Name1"));
+            const int iNaco2 = rs.fieldIndex(QStringLiteral("Naco2")), iName2 = rs.fieldIndex(QStringLiteral("Name2"));
+            const int iCredit = rs.fieldIndex(QStringLiteral("nCreLine"));
             for (int i = 0; i < rs.recordCount(); ++i) {
-                lastRow = rs.at(i, QStringLiteral("iRow")).toInt64();
-                const bool total = rs.at(i, QStringLiteral("bTotal")).toInt() != 0;
-                const QString naco1 = rs.at(i, QStringLiteral("Naco1")).toString();
-                const BalanceTotals row = totalsOf(rs, i);
+                lastRow = rs.at(i, iRow).toInt64();
+                const bool total = rs.at(i, iTotal).toInt() != 0;
+                const QString naco1 = rs.at(i, iNaco1).toString();
+                const BalanceTotals row = totalsOf(rs, i, at);
                 if (!total && allZero(row)) continue;
                 if (total || written % kCaptionEvery == 0)
                     say(run, total ? QStringLiteral("正在处理(合计)的数据")
                                    : QStringLiteral("正在处理(%1,%2)的数据")
-                                         .arg(rs.at(i, QStringLiteral("Name1")).toString(), rs.at(i, QStringLiteral("Name2")).toString()));
+                                         .arg(rs.at(i, iName1).toString(), rs.at(i, iName2).toString()));
                 ++written;
                 if (!prev.isEmpty() && (total || naco1 != prev)) {
                     sum.beginDir = GetBalanceDir(sum.beginLocal);
@@ -596,12 +618,12 @@ void FillBalanceTable(const LedgerRun& run, const LedgerStatement& statement, co
                     continue;
                 }
                 prev = naco1;
-                prevName = rs.at(i, QStringLiteral("Name1")).toString();
+                prevName = rs.at(i, iName1).toString();
                 addToSum(sum, row);
                 if (bMX) {
-                    const Money line = credit ? rs.at(i, QStringLiteral("nCreLine")).toMoney() : Money();
-                    run.grid.addRow(QStringList{naco1, prevName, rs.at(i, QStringLiteral("Naco2")).toString(),
-                                                rs.at(i, QStringLiteral("Name2")).toString(), FormatBalanceRow(row, qp),
+                    const Money line = credit ? rs.at(i, iCredit).toMoney() : Money();
+                    run.grid.addRow(QStringList{naco1, prevName, rs.at(i, iNaco2).toString(), rs.at(i, iName2).toString(),
+                                                FormatBalanceRow(row, qp),
                                                 AmountCell(line)}
                                         .join(QLatin1Char('\t')));
                 }
@@ -761,12 +783,12 @@ void FillThreeColumnBalance(const LedgerRun& run, const LedgerStatement& stateme
         // The grid: the opening line before the first other line.
         const QString qp = GetNumFormat(run.s.quantityDecimals, true);
         const bool flip = directionFlag != 1;
-        auto money = [](const RecordSet& rs, int i, const char* n, bool neg) {
-            const Money m = rs.at(i, QString::fromLatin1(n)).toMoney();
+        auto money = [](const RecordSet& rs, int i, int at, bool neg) {
+            const Money m = rs.at(i, at).toMoney();
             return AmountCell(neg ? -m : m);
         };
-        auto qty = [&](const RecordSet& rs, int i, const char* n, bool neg) {
-            const double v = rs.at(i, QString::fromLatin1(n)).toDouble();
+        auto qty = [&](const RecordSet& rs, int i, int at, bool neg) {
+            const double v = rs.at(i, at).toDouble();
             return quantityCell(neg ? -v : v, qp);
         };
         run.grid.setRedraw(false);
@@ -778,14 +800,18 @@ void FillThreeColumnBalance(const LedgerRun& run, const LedgerStatement& stateme
         for (;;) {
             const RecordSet rs = db.query(page, {last});
             if (rs.isEmpty()) break;
+            auto col = [&](const char* n) { return rs.fieldIndex(QString::fromLatin1(n)); };
+            const int cSort = col("iSort"), cPeriod = col("iperiod"), cDir = col("cendd_c"), cPz = col("cPzno"),
+                      cDigest = col("cdigest"), cDq = col("ndd_s"), cDf = col("mdd_f"), cD = col("mdd"), cCq = col("ncc_s"),
+                      cCf = col("mcc_f"), cC = col("mcc"), cBq = col("nbb_s"), cBf = col("mbb_f"), cB = col("mbb");
             for (int i = 0; i < rs.recordCount(); ++i) {
-                last = rs.at(i, QStringLiteral("iSort")).toInt64();
-                const QString dir = rs.at(i, QStringLiteral("cendd_c")).toString();
+                last = rs.at(i, cSort).toInt64();
+                const QString dir = rs.at(i, cDir).toString();
                 const bool neg = dir == QStringLiteral("平") && flip;
-                if (rs.at(i, QStringLiteral("iperiod")).isNull()) {
+                if (rs.at(i, cPeriod).isNull()) {
                     openingLine = QStringList{QString(), QString(), QString(), QStringLiteral("期初余额"), QString(), QString(),
-                                              QString(), QString(), QString(), QString(), dir, qty(rs, i, "nbb_s", neg),
-                                              money(rs, i, "mbb_f", neg), money(rs, i, "mbb", false)}
+                                              QString(), QString(), QString(), QString(), dir, qty(rs, i, cBq, neg),
+                                              money(rs, i, cBf, neg), money(rs, i, cB, false)}
                                       .join(QLatin1Char('\t'));
                     continue;
                 }
@@ -793,14 +819,12 @@ void FillThreeColumnBalance(const LedgerRun& run, const LedgerStatement& stateme
                     run.grid.addRow(openingLine);
                     openingWritten = true;
                 }
-                const int period = rs.at(i, QStringLiteral("iperiod")).toInt();
+                const int period = rs.at(i, cPeriod).toInt();
                 run.grid.addRow(QStringList{QStringLiteral("%1").arg(period, 2, 10, QLatin1Char('0')), QString(),
-                                            rs.at(i, QStringLiteral("cPzno")).toString(),
-                                            rs.at(i, QStringLiteral("cdigest")).toString(), qty(rs, i, "ndd_s", false),
-                                            money(rs, i, "mdd_f", false), money(rs, i, "mdd", false),
-                                            qty(rs, i, "ncc_s", false), money(rs, i, "mcc_f", false),
-                                            money(rs, i, "mcc", false), dir, qty(rs, i, "nbb_s", neg),
-                                            money(rs, i, "mbb_f", neg), money(rs, i, "mbb", neg), QString::number(period)}
+                                            rs.at(i, cPz).toString(), rs.at(i, cDigest).toString(), qty(rs, i, cDq, false),
+                                            money(rs, i, cDf, false), money(rs, i, cD, false), qty(rs, i, cCq, false),
+                                            money(rs, i, cCf, false), money(rs, i, cC, false), dir, qty(rs, i, cBq, neg),
+                                            money(rs, i, cBf, neg), money(rs, i, cB, neg), QString::number(period)}
                                     .join(QLatin1Char('\t')));
             }
         }
