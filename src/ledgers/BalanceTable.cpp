@@ -155,29 +155,32 @@ void buildTmpQc(const LedgerRun& run, int E, bool partnerLinesOnly, bool classCo
     Db& db = *run.s.db;
     const bool ap = run.s.isAp();
     dropQuietly(db, kTmpQc);
-    db.exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 FROM GL_accvouch WHERE 1 = 0").arg(kTmpQc, kLineColumns));
-    db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT 0, NULL, d.cCode, "
+    // For the class kinds the partner's class and district come with each
+    // row, read in the same pass.
+    const QString classCols = classColumns ? QStringLiteral(", cDwCCode, cDwDCode") : QString();
+    const QString partner = ap ? QStringLiteral("LEFT JOIN Vendor pc ON pc.cVenCode = %1")
+                               : QStringLiteral("LEFT JOIN Customer pc ON pc.cCusCode = %1");
+    const QString classValues = classColumns ? (ap ? QStringLiteral(", pc.cVCCode, pc.cDCCode") : QStringLiteral(", pc.cCCCode, pc.cDCCode"))
+                                             : QString();
+    db.exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2%3 FROM GL_accvouch WHERE 1 = 0")
+                .arg(kTmpQc, kLineColumns,
+                     classColumns ? QStringLiteral(", CAST(NULL AS TEXT) AS cDwCCode, CAST(NULL AS TEXT) AS cDwDCode") : QString()));
+    db.exec(QStringLiteral("INSERT INTO %1 (%2%4) SELECT 0, NULL, d.cCode, "
                            "CASE WHEN d.cExch_Name = ? THEN NULL ELSE d.cExch_Name END, d.iDAmount, d.iCAmount, "
                            "d.iDAmount_f, d.iCAmount_f, d.iDAmount_s, d.iCAmount_s, d.cDeptCode, d.cPerson, %3, "
-                           "d.cItemCode, d.cItem_Class, p.cPersonName FROM Ap_Detail d "
-                           "LEFT JOIN Person p ON p.cPersonCode = d.cPerson "
+                           "d.cItemCode, d.cItem_Class, p.cPersonName%5 FROM Ap_Detail d "
+                           "LEFT JOIN Person p ON p.cPersonCode = d.cPerson %6 "
                            "WHERE d.cFlag = ? AND d.iPeriod = 0 AND d.cCode IS NOT NULL")
-                .arg(kTmpQc, kLineColumns, ap ? QStringLiteral("NULL, d.cDwCode") : QStringLiteral("d.cDwCode, NULL")),
+                .arg(kTmpQc, kLineColumns, ap ? QStringLiteral("NULL, d.cDwCode") : QStringLiteral("d.cDwCode, NULL"),
+                     classCols, classValues, classColumns ? partner.arg(QStringLiteral("d.cDwCode")) : QString()),
             {run.s.localCurrency, run.s.sysId()});
-    QString lines = QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM GL_accvouch WHERE iPeriod >= ? AND iPeriod <= ?")
-                        .arg(kTmpQc, kLineColumns);
-    if (partnerLinesOnly) lines += ap ? QStringLiteral(" AND csup_id IS NOT NULL") : QStringLiteral(" AND ccus_id IS NOT NULL");
+    QStringList lineCols;
+    for (const QString& c : kLineColumns.split(QLatin1Char(','))) lineCols << QStringLiteral("g.") + c;
+    QString lines = QStringLiteral("INSERT INTO %1 (%2%3) SELECT %4%5 FROM GL_accvouch g %6 WHERE g.iPeriod >= ? AND g.iPeriod <= ?")
+                        .arg(kTmpQc, kLineColumns, classCols, lineCols.join(QLatin1Char(',')), classValues,
+                             classColumns ? partner.arg(ap ? QStringLiteral("g.csup_id") : QStringLiteral("g.ccus_id")) : QString());
+    if (partnerLinesOnly) lines += ap ? QStringLiteral(" AND g.csup_id IS NOT NULL") : QStringLiteral(" AND g.ccus_id IS NOT NULL");
     db.exec(lines, {run.book.firstPeriod, E});
-    if (classColumns) {
-        db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN cDwCCode TEXT").arg(kTmpQc));
-        db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN cDwDCode TEXT").arg(kTmpQc));
-        db.exec(ap ? QStringLiteral("UPDATE %1 SET cDwCCode = (SELECT v.cVCCode FROM Vendor v WHERE v.cVenCode = %1.csup_id), "
-                                    "cDwDCode = (SELECT v.cDCCode FROM Vendor v WHERE v.cVenCode = %1.csup_id)")
-                         .arg(kTmpQc)
-                   : QStringLiteral("UPDATE %1 SET cDwCCode = (SELECT c.cCCCode FROM Customer c WHERE c.cCusCode = %1.ccus_id), "
-                                    "cDwDCode = (SELECT c.cDCCode FROM Customer c WHERE c.cCusCode = %1.ccus_id)")
-                         .arg(kTmpQc));
-    }
 }
 
 // The filter shared by both statements: the side's accounts and the

@@ -325,6 +325,13 @@ TEST_F(BalanceTableTest, SideOpeningRowsWhenTheGeneralLedgerLacksThem)
     EXPECT_TRUE(rowOf(QStringLiteral("C01"), QStringLiteral("112202")).isEmpty());
     EXPECT_THROW(s.db->scalar(QStringLiteral("SELECT COUNT(*) FROM TmpQc")), std::exception);
 
+    // The class table reads the partner's class with each copied row.
+    grid = LedgerRows();
+    balance(request(Side::AR, 6, true, 6, 12, false, 1));
+    EXPECT_EQ(firstCells(), F({"01/C01", "小计：/", "0101/C02", "小计：/", "zzzzzz/C03", "小计：/", "合计：/"}));
+    EXPECT_EQ(figures(rowOf(QStringLiteral("01"), QStringLiteral("C01"))),
+              F({"借", "2,000.00", "", "", "", "", "借", "2,000.00"}));
+
     // Payables: the vendor's own opening of 600 stands in for the ledger's 800.
     grid = LedgerRows();
     book.firstPeriod = 1;
