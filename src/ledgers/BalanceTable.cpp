@@ -485,6 +485,31 @@ const char* const kWorkAmounts[] = {"ndd_s", "mdd_f", "mdd", "ncc_s", "mcc_f", "
 QString FormatBalanceRow(const BalanceTotals& row, const QString& qp) { return formatCells(row, qp, false); }
 QString FormatSubtotalRow(const BalanceTotals& sum, const QString& qp) { return formatCells(sum, qp, true); }
 
+void WriteBalanceRows(const LedgerRun& run, const LedgerStatement& statement)
+{
+    // Every result row in key order, its balances as word and unsigned
+    // amount, the foreign and quantity balances turned with them.
+    const QString B = QStringLiteral("COALESCE(q.mbb, 0)");
+    const QString C = QStringLiteral("(COALESCE(q.mbb, 0) + COALESCE(q.mdd, 0) - COALESCE(q.mcc, 0))");
+    const QString bq = QStringLiteral("COALESCE(q.nbb_s, 0)");
+    const QString bf = QStringLiteral("COALESCE(q.mbb_f, 0)");
+    const QString cq = QStringLiteral("(COALESCE(q.nbb_s, 0) + COALESCE(q.ndd_s, 0) - COALESCE(q.ncc_s, 0))");
+    const QString cf = QStringLiteral("(COALESCE(q.mbb_f, 0) + COALESCE(q.mdd_f, 0) - COALESCE(q.mcc_f, 0))");
+    QStringList moves;
+    for (const char* a : kWorkAmounts) moves << QStringLiteral("COALESCE(q.%1, 0)").arg(QString::fromLatin1(a));
+    const QString opening =
+        QStringList{directionSql(B), signedBySql(B, bq), signedBySql(B, bf), QStringLiteral("ABS(%1)").arg(B)}.join(QStringLiteral(", "));
+    const QString closing =
+        QStringList{directionSql(C), signedBySql(C, cq), signedBySql(C, cf), QStringLiteral("ABS(%1)").arg(C)}.join(QStringLiteral(", "));
+    run.s.db->exec(QStringLiteral("INSERT INTO %1 (bTotal, Naco1, Name1, Naco2, Name2, cbegind_c, nbb_s, mbb_f, mbb, "
+                                  "ndd_s, mdd_f, mdd, ncc_s, mcc_f, mcc, Sumd_s, Sumd_f, Sumd, Sumc_s, Sumc_f, Sumc, "
+                                  "cendd_c, mend_s, mend_f, Mend) SELECT 0, q.NaCo1, q.Name1, q.NaCo2, q.Name2, %2, %3, %4 "
+                                  "FROM (")
+                           .arg(kBalanceWork, opening, moves.join(QStringLiteral(", ")), closing)
+                       + statement.sql + QStringLiteral(") q ORDER BY q.NaCo1, q.NaCo2"),
+                   statement.params);
+}
+
 void FillBalanceTable(const LedgerRun& run, const LedgerStatement& statement, const QString& StrYE1,
                       const QString& StrYE2, int IntDir, int IntInclude, bool bMX)
 {
@@ -499,27 +524,7 @@ void FillBalanceTable(const LedgerRun& run, const LedgerStatement& statement, co
                                "Sumc_f BIGINT, Sumc BIGINT, cendd_c TEXT, mend_s DOUBLE PRECISION, mend_f BIGINT, Mend BIGINT)")
                     .arg(kBalanceWork, db.dialect().identityKey()));
 
-        // Every result row in key order, its balances as word and unsigned
-        // amount, the foreign and quantity balances turned with them.
-        const QString B = QStringLiteral("COALESCE(q.mbb, 0)");
-        const QString C = QStringLiteral("(COALESCE(q.mbb, 0) + COALESCE(q.mdd, 0) - COALESCE(q.mcc, 0))");
-        const QString bq = QStringLiteral("COALESCE(q.nbb_s, 0)");
-        const QString bf = QStringLiteral("COALESCE(q.mbb_f, 0)");
-        const QString cq = QStringLiteral("(COALESCE(q.nbb_s, 0) + COALESCE(q.ndd_s, 0) - COALESCE(q.ncc_s, 0))");
-        const QString cf = QStringLiteral("(COALESCE(q.mbb_f, 0) + COALESCE(q.mdd_f, 0) - COALESCE(q.mcc_f, 0))");
-        QStringList moves;
-        for (const char* a : kWorkAmounts) moves << QStringLiteral("COALESCE(q.%1, 0)").arg(QString::fromLatin1(a));
-        db.exec(QStringLiteral("INSERT INTO %1 (bTotal, Naco1, Name1, Naco2, Name2, cbegind_c, nbb_s, mbb_f, mbb, "
-                               "ndd_s, mdd_f, mdd, ncc_s, mcc_f, mcc, Sumd_s, Sumd_f, Sumd, Sumc_s, Sumc_f, Sumc, "
-                               "cendd_c, mend_s, mend_f, Mend) SELECT 0, q.NaCo1, q.Name1, q.NaCo2, q.Name2, ")
-                        .arg(kBalanceWork)
-                    + QStringList{directionSql(B), signedBySql(B, bq), signedBySql(B, bf), QStringLiteral("ABS(%1)").arg(B)}.join(
-                        QStringLiteral(", "))
-                    + QStringLiteral(", ") + moves.join(QStringLiteral(", ")) + QStringLiteral(", ")
-                    + QStringList{directionSql(C), signedBySql(C, cq), signedBySql(C, cf), QStringLiteral("ABS(%1)").arg(C)}.join(
-                        QStringLiteral(", "))
-                    + QStringLiteral(" FROM (") + statement.sql + QStringLiteral(") q ORDER BY q.NaCo1, q.NaCo2"),
-                statement.params);
+        WriteBalanceRows(run, statement);
 
         // The range and the direction: rows outside go.
         QStringList keep;
