@@ -381,6 +381,12 @@ TEST_F(BalanceTableTest, FiltersByAccountPersonClassDistrictAndDepartment)
         EXPECT_EQ(firstCells(), c.cells);
     }
     EXPECT_EQ(lastItem, QStringLiteral("01"));
+    // A selection of accounts keeps their lines only.
+    grid = LedgerRows();
+    LedgerRequest chosen = request(Side::AR, 1, true, 1, 12);
+    chosen.StrIn = LedgerSelection::accounts({QStringLiteral("112202"), QStringLiteral("2203")});
+    balance(chosen);
+    EXPECT_EQ(firstCells(), F({"C01/112202", "小计：/", "C02/2203", "小计：/", "C08/2203", "小计：/", "合计：/"}));
     // The person's query value came back as the name.
     grid = LedgerRows();
     balance(request(Side::AR, 5, false, 1, 12), QStringLiteral("P02"));
