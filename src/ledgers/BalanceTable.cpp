@@ -1,0 +1,846 @@
+#include "ledgers/BalanceTable.h"
+
+#include "ledgers/LedgerKinds.h"
+#include "platform/db/Db.h"
+#include "platform/db/Error.h"
+#include "platform/gl/accounts/GlAccounts.h"
+#include "platform/suite/ItemClass.h"
+#include "platform/suite/PubSvc.h"
+#include "platform/suite/SysInfo.h"
+
+#include <QStringList>
+#include <array>
+
+namespace arap {
+
+namespace {
+
+constexpr int kBalanceError = 50800;
+constexpr int kPage = 500;
+constexpr int kCaptionEvery = 100;
+
+const QString kTmpQc = QStringLiteral("TmpQc");
+const QString kBalanceWork = QStringLiteral("arap_XBalance01");
+const QString kThreeQuery = QStringLiteral("arap_XBalance3Q");
+const QString kThreeWork = QStringLiteral("arap_XBalance3");
+
+const QString kLineColumns = QStringLiteral(
+    "iperiod,iflag,ccode,cexch_name,md,mc,md_f,mc_f,nd_s,nc_s,cdept_id,cperson_id,ccus_id,csup_id,citem_id,"
+    "citem_class,cname");
+
+bool same(const QString& a, const char* b) { return a.trimmed().compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+bool sameText(const QString& a, const QString& b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
+
+[[noreturn]] void refuse(const QString& what, const QString& name)
+{
+    throw Error(kBalanceError, QStringLiteral("BalanceTable"), QStringLiteral("非法的%1[%2]。").arg(what, name));
+}
+
+// A request's column in voucher-line terms.
+QString mapColumn(const QString& c, Side side)
+{
+    if (same(c, "cDwCode")) return side == Side::AP ? QStringLiteral("csup_id") : QStringLiteral("ccus_id");
+    if (same(c, "cPerson")) return QStringLiteral("cName");
+    if (same(c, "cDeptCode")) return QStringLiteral("cdept_id");
+    if (same(c, "cItemCode")) return QStringLiteral("citem_id");
+    return c.trimmed();
+}
+
+// Only the voucher-line columns a dimension may name reach a statement.
+QString lineColumn(const QString& c)
+{
+    static const char* const names[] = {"ccus_id", "csup_id",  "cName",    "cdept_id", "citem_id",
+                                        "cCode",   "cDwCCode", "cDwDCode", "cperson_id"};
+    for (const char* n : names)
+        if (same(c, n)) return QString::fromLatin1(n);
+    refuse(QStringLiteral("列名"), c);
+}
+
+bool isClassColumn(const QString& c) { return same(c, "cDwCCode") || same(c, "cDwDCode"); }
+
+// A master table of the kind table, with its columns; throws otherwise.
+DimensionMaster checkedMaster(const QString& table, const QString& code, const QString& name)
+{
+    auto matches = [&](const DimensionMaster& m) {
+        return sameText(table, m.table) && sameText(code, m.code) && sameText(name, m.name);
+    };
+    using D = LedgerDimension;
+    for (Side side : {Side::AR, Side::AP})
+        for (D d : {D::Account, D::Partner, D::Department, D::Person, D::PartnerClass, D::DistrictClass}) {
+            const DimensionMaster m = DimensionMasterOf(d, side);
+            if (matches(m)) return m;
+        }
+    const DimensionMaster inventory{QStringLiteral("inventory"), QStringLiteral("cInvCode"), QStringLiteral("cInvName")};
+    if (matches(inventory)) return inventory;
+    const QString t = table.trimmed();
+    if (t.startsWith(QLatin1String("fitemss"), Qt::CaseInsensitive) && Db::isPlainIdentifier(t)
+        && isValidItemClass(t.mid(7)) && same(code, "citemcode") && same(name, "citemname"))
+        return DimensionMaster{t, QStringLiteral("citemcode"), QStringLiteral("citemname")};
+    refuse(QStringLiteral("表名"), table);
+}
+
+bool isAccountTable(const DimensionMaster& m) { return same(m.table, "Code"); }
+bool isPartnerByAbbreviation(const DimensionMaster& m)
+{
+    return (same(m.table, "Customer") && same(m.name, "cCusAbbName")) || (same(m.table, "Vendor") && same(m.name, "cVenAbbName"));
+}
+QString displayName(const DimensionMaster& m, const QString& alias)
+{
+    const bool ap = same(m.table, "Vendor");
+    const QString full = alias + (ap ? QStringLiteral(".cVenName") : QStringLiteral(".cCusName"));
+    const QString abbr = alias + (ap ? QStringLiteral(".cVenAbbName") : QStringLiteral(".cCusAbbName"));
+    return QStringLiteral("MAX(CASE WHEN %1 <> '' THEN %1 ELSE %2 END)").arg(full, abbr);
+}
+
+QString prefixPattern(const QString& code)
+{
+    QString p;
+    for (QChar ch : code) {
+        if (ch == QLatin1Char('!') || ch == QLatin1Char('%') || ch == QLatin1Char('_')) p += QLatin1Char('!');
+        p += ch;
+    }
+    return p + QLatin1Char('%');
+}
+
+void dropQuietly(Db& db, const QString& table)
+{
+    try {
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+    } catch (const std::exception&) {
+    }
+}
+
+void say(const LedgerRun& run, const QString& text)
+{
+    if (run.caption) run.caption(text);
+}
+
+// The fifteen sums over the source `g` (code joined as `code`).
+QString aggregates(int S)
+{
+    struct Term {
+        const char* alias;
+        int kind;  // 0 plain, 1 foreign, 2 quantity
+        QString cond;
+        const char* expr;
+    };
+    const QString before = QStringLiteral("g.iPeriod < %1").arg(S);
+    const QString within = QStringLiteral("g.iPeriod >= %1").arg(S);
+    const QString year = QStringLiteral("g.iPeriod > 0");
+    const Term terms[] = {
+        {"mbb", 0, before, "g.md - g.mc"},          {"mdd", 0, within, "g.md"},
+        {"mcc", 0, within, "g.mc"},                 {"Sumd", 0, year, "g.md"},
+        {"Sumc", 0, year, "g.mc"},                  {"mbb_f", 1, before, "g.md_f - g.mc_f"},
+        {"mdd_f", 1, within, "g.md_f"},             {"mcc_f", 1, within, "g.mc_f"},
+        {"Sumd_f", 1, year, "g.md_f"},              {"Sumc_f", 1, year, "g.mc_f"},
+        {"nbb_s", 2, before, "g.nd_s - g.nc_s"},    {"ndd_s", 2, within, "g.nd_s"},
+        {"ncc_s", 2, within, "g.nc_s"},             {"Sumd_s", 2, year, "g.nd_s"},
+        {"Sumc_s", 2, year, "g.nc_s"},
+    };
+    QStringList out;
+    for (const Term& t : terms) {
+        const QString guard = t.kind == 1 ? QStringLiteral("WHEN g.cexch_name IS NULL THEN 0 ")
+                              : t.kind == 2 ? QStringLiteral("WHEN code.cmeasure IS NULL THEN 0 ")
+                                            : QString();
+        out << QStringLiteral("SUM(CASE %1WHEN %2 THEN %3 ELSE 0 END) AS %4")
+                   .arg(guard, t.cond, QString::fromLatin1(t.expr), QString::fromLatin1(t.alias));
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+// "#TmpQc" with the side's opening rows (with an account) and the
+// general-ledger lines of periods F..E, partner lines only when asked.
+void buildTmpQc(const LedgerRun& run, int E, bool partnerLinesOnly, bool classColumns)
+{
+    Db& db = *run.s.db;
+    const bool ap = run.s.isAp();
+    dropQuietly(db, kTmpQc);
+    // For the class kinds the partner's class and district come with each
+    // row, read in the same pass.
+    const QString classCols = classColumns ? QStringLiteral(", cDwCCode, cDwDCode") : QString();
+    const QString partner = ap ? QStringLiteral("LEFT JOIN Vendor pc ON pc.cVenCode = %1")
+                               : QStringLiteral("LEFT JOIN Customer pc ON pc.cCusCode = %1");
+    const QString classValues = classColumns ? (ap ? QStringLiteral(", pc.cVCCode, pc.cDCCode") : QStringLiteral(", pc.cCCCode, pc.cDCCode"))
+                                             : QString();
+    db.exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2%3 FROM GL_accvouch WHERE 1 = 0")
+                .arg(kTmpQc, kLineColumns,
+                     classColumns ? QStringLiteral(", CAST(NULL AS TEXT) AS cDwCCode, CAST(NULL AS TEXT) AS cDwDCode") : QString()));
+    db.exec(QStringLiteral("INSERT INTO %1 (%2%4) SELECT 0, NULL, d.cCode, "
+                           "CASE WHEN d.cExch_Name = ? THEN NULL ELSE d.cExch_Name END, d.iDAmount, d.iCAmount, "
+                           "d.iDAmount_f, d.iCAmount_f, d.iDAmount_s, d.iCAmount_s, d.cDeptCode, d.cPerson, %3, "
+                           "d.cItemCode, d.cItem_Class, p.cPersonName%5 FROM Ap_Detail d "
+                           "LEFT JOIN Person p ON p.cPersonCode = d.cPerson %6 "
+                           "WHERE d.cFlag = ? AND d.iPeriod = 0 AND d.cCode IS NOT NULL")
+                .arg(kTmpQc, kLineColumns, ap ? QStringLiteral("NULL, d.cDwCode") : QStringLiteral("d.cDwCode, NULL"),
+                     classCols, classValues, classColumns ? partner.arg(QStringLiteral("d.cDwCode")) : QString()),
+            {run.s.localCurrency, run.s.sysId()});
+    QStringList lineCols;
+    for (const QString& c : kLineColumns.split(QLatin1Char(','))) lineCols << QStringLiteral("g.") + c;
+    QString lines = QStringLiteral("INSERT INTO %1 (%2%3) SELECT %4%5 FROM GL_accvouch g %6 WHERE g.iPeriod >= ? AND g.iPeriod <= ?")
+                        .arg(kTmpQc, kLineColumns, classCols, lineCols.join(QLatin1Char(',')), classValues,
+                             classColumns ? partner.arg(ap ? QStringLiteral("g.csup_id") : QStringLiteral("g.ccus_id")) : QString());
+    if (partnerLinesOnly) lines += ap ? QStringLiteral(" AND g.csup_id IS NOT NULL") : QStringLiteral(" AND g.ccus_id IS NOT NULL");
+    db.exec(lines, {run.book.firstPeriod, E});
+}
+
+// The filter shared by both statements: the side's accounts and the
+// kind's account condition, the rights, the query item, the account and
+// the selection. Sets the account's flags.
+struct Filter {
+    QString sql;
+    SqlParams params;
+    bool leaf = false;
+    int directionFlag = 0;
+};
+
+Filter composeFilter(const LedgerRun& run, const LedgerRequest& r, QString& itemValue, const QString& account,
+                     const QString& cx, bool withSelection)
+{
+    const Session& s = run.s;
+    Filter f;
+    f.sql = QStringLiteral(" AND code.cOther = ?");
+    f.params.emplace_back(s.sysId());
+    const QString accountCondition = AccountConditionSql(r.strcode, QStringLiteral("code"));
+    if (!accountCondition.isEmpty()) f.sql += QStringLiteral(" AND ") + accountCondition;
+    if (s.pub) {
+        const QString rights = s.pub->GlAuthCondition(s.isAp() ? QStringLiteral("g.csup_id") : QStringLiteral("g.ccus_id"),
+                                                      QStringLiteral("g.cdept_id"));
+        if (!rights.trimmed().isEmpty()) f.sql += QStringLiteral(" AND (") + rights + QLatin1Char(')');
+    }
+    if (!itemValue.trimmed().isEmpty()) {
+        if (same(cx, "cName"))
+            itemValue = s.db->scalar(QStringLiteral("SELECT cPersonName FROM Person WHERE cPersonCode = ?"),
+                                     {itemValue.trimmed()})
+                            .toString();
+        if (isClassColumn(cx) || same(cx, "cdept_id")) {
+            f.sql += QStringLiteral(" AND g.%1 LIKE ? ESCAPE '!'").arg(cx);
+            f.params.emplace_back(prefixPattern(itemValue.trimmed()));
+        } else {
+            f.sql += QStringLiteral(" AND g.%1 = ?").arg(cx);
+            f.params.emplace_back(itemValue.trimmed());
+        }
+    }
+    const QString code = account.trimmed();
+    if (!code.isEmpty()) {
+        const KmProperties p = GlAccounts(*s.db).properties(code);
+        f.leaf = p.found && p.bEnd;
+        f.directionFlag = p.found && p.bProperty ? 1 : 0;
+        if (f.leaf) {
+            f.sql += QStringLiteral(" AND g.ccode = ?");
+            f.params.emplace_back(code);
+        } else {
+            // The range lets the account index narrow the lines; the
+            // pattern keeps the prefix exact whatever the collation.
+            QString after = code;
+            after[after.size() - 1] = QChar(after.at(after.size() - 1).unicode() + 1);
+            f.sql += QStringLiteral(" AND g.ccode >= ? AND g.ccode < ? AND g.ccode LIKE ? ESCAPE '!'");
+            f.params.emplace_back(code);
+            f.params.emplace_back(after);
+            f.params.emplace_back(prefixPattern(code));
+        }
+    }
+    if (withSelection && !r.StrIn.isEmpty()) {
+        const SqlCondition t = r.StrIn.term(QStringLiteral("g.citem_class"), QStringLiteral("g.citem_id"), QStringLiteral("g.ccode"));
+        f.sql += QStringLiteral(" AND (") + t.where + QLatin1Char(')');
+        for (const SqlValue& v : t.params) f.params.push_back(v);
+    }
+    return f;
+}
+
+// A dimension table joined under its alias; the account table is always
+// "code".
+QString aliasOf(const DimensionMaster& m, const char* alias)
+{
+    return isAccountTable(m) ? QStringLiteral("code") : QString::fromLatin1(alias);
+}
+
+// Runs the body; on any error drops the tables, turns the drawing on and
+// passes the error on.
+template <typename F>
+void guarded(const LedgerRun& run, const QStringList& tables, F&& body)
+{
+    try {
+        body();
+    } catch (...) {
+        for (const QString& t : tables) dropQuietly(*run.s.db, t);
+        run.grid.setRedraw(true);
+        throw;
+    }
+}
+
+
+QString quantityCell(double v, const QString& pattern) { return v == 0 ? QString() : FormatNumber(v, pattern); }
+
+QString directionSql(const QString& v)
+{
+    return QStringLiteral("CASE WHEN %1 > 0 THEN '借' WHEN %1 < 0 THEN '贷' ELSE '平' END").arg(v);
+}
+QString signedBySql(const QString& balance, const QString& v)
+{
+    return QStringLiteral("CASE WHEN %1 < 0 THEN -(%2) ELSE %2 END").arg(balance, v);
+}
+
+// A balance bound of the request: its number, as an amount.
+Money boundOf(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (const std::optional<Money> m = Money::parse(t)) return *m;
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok) refuse(QStringLiteral("余额"), text);
+    return Money::fromUnits(qint64(std::llround(d * double(Money::kScale))));
+}
+
+}  // namespace
+
+LedgerBook LedgerBookOf(const Session& s)
+{
+    LedgerBook b;
+    if (s.sysInfo) {
+        b.firstPeriod = s.sysInfo->FirstPeriod();
+        const QString flag = s.sysInfo->AccountOption(s.isAp() ? QStringLiteral("bGLHoldsAPOpening")
+                                                                : QStringLiteral("bGLHoldsAROpening"));
+        if (!flag.trimmed().isEmpty())
+            b.glHoldsOpenings = !(same(flag, "0") || same(flag, "false"));
+    }
+    return b;
+}
+
+QString BalanceSourceTable() { return kTmpQc; }
+
+// ---- Balance table ----
+
+LedgerStatement ComposeBalanceStatement(const LedgerRun& run, LedgerRequest& r, QString& itemValue, const QString& account)
+{
+    const Session& s = run.s;
+    const DimensionMaster fl = checkedMaster(r.FLTable, r.FLCode, r.FLName);
+    const DimensionMaster mx = checkedMaster(r.MXTable, r.MXCode, r.MXName);
+    r.StrMXXM = mapColumn(r.StrMXXM, s.side);
+    r.StrCXXM = mapColumn(r.StrCXXM, s.side);
+    r.StrFLXM = mapColumn(r.StrFLXM, s.side);
+    const QString flxm = lineColumn(r.StrFLXM);
+    const QString mxxm = lineColumn(r.StrMXXM);
+    const QString cxxm = r.StrCXXM.trimmed().isEmpty() ? QString() : lineColumn(r.StrCXXM);
+    const int S = r.IntMonth1;
+    const int E = r.IntMonth2;
+
+    const bool byClass = isClassColumn(flxm);
+    QString src = byClass ? (s.isAp() ? QStringLiteral("Ap_GlDetailVend") : QStringLiteral("Ap_GlDetailCust"))
+                          : QStringLiteral("GL_accvouch");
+    dropQuietly(*s.db, kTmpQc);
+    if (!run.book.glHoldsOpenings) {
+        buildTmpQc(run, E, true, byClass);
+        src = kTmpQc;
+    }
+
+    const Filter f = composeFilter(run, r, itemValue, account, cxxm, true);
+    const QString fa = aliasOf(fl, "fl");
+    const QString ma = aliasOf(mx, "mx");
+    // The person class is keyed by name: the lines carry the person's name.
+    const QString flKey = same(fl.table, "Person") ? fl.name : fl.code;
+
+    QString from = src + QStringLiteral(" g");
+    if (!isAccountTable(fl) && !isAccountTable(mx)) from += QStringLiteral(" INNER JOIN code ON code.ccode = g.ccode");
+    from += QStringLiteral(" INNER JOIN %1 %2 ON %2.%3 = g.%4").arg(fl.table, fa, flKey, flxm);
+    from += QStringLiteral(" INNER JOIN %1 %2 ON %2.%3 = g.%4").arg(mx.table, ma, mx.code, mxxm);
+
+    QString name1 = fa + QLatin1Char('.') + fl.name;
+    QString name2 = ma + QLatin1Char('.') + mx.name;
+    if (isPartnerByAbbreviation(fl)) name1 = displayName(fl, fa);
+    else if (isPartnerByAbbreviation(mx)) name2 = displayName(mx, ma);
+
+    LedgerStatement st;
+    st.sql = QStringLiteral("SELECT %1.%2 AS NaCo1, %3 AS Name1, %4.%5 AS NaCo2, %6 AS Name2, ")
+                 .arg(fa, fl.code, name1, ma, mx.code, name2)
+             + aggregates(S) + QStringLiteral(" FROM ") + from
+             + QStringLiteral(" WHERE g.iPeriod <= %1 AND (g.iflag IS NULL OR g.iflag = 2) AND g.%2 IS NOT NULL AND g.%3 IS NOT NULL")
+                   .arg(E)
+                   .arg(flxm, mxxm)
+             + f.sql
+             + QStringLiteral(" GROUP BY %1.%2, %1.%3, %4.%5, %4.%6").arg(fa, fl.code, fl.name, ma, mx.code, mx.name);
+    st.params = f.params;
+    return st;
+}
+
+void LoadBalanceTable(const LedgerRun& run, LedgerRequest& r, QString& itemValue, const QString& account, bool bMX)
+{
+    guarded(run, {kTmpQc}, [&] {
+        const LedgerStatement st = ComposeBalanceStatement(run, r, itemValue, account);
+        run.grid.reset(2, 2, 2);
+        FillBalanceTable(run, st, r.StrYE1, r.StrYE2, r.IntDir, r.IntInclude, bMX);
+        dropQuietly(*run.s.db, kTmpQc);
+    });
+}
+
+void ResetBalanceTotals(BalanceTotals& t)
+{
+    t = BalanceTotals();
+    t.beginDir = QStringLiteral("平");
+    t.endDir = QStringLiteral("平");
+}
+
+namespace {
+
+QString formatCells(const BalanceTotals& t, const QString& qp, bool signedSum)
+{
+    const bool beginCredit = signedSum && t.beginDir == QStringLiteral("贷");
+    const bool endCredit = signedSum && t.endDir == QStringLiteral("贷");
+    auto absMoney = [](Money m) { return m < Money() ? -m : m; };
+    QStringList c;
+    c << t.beginDir << quantityCell(beginCredit ? -t.beginQuantity : t.beginQuantity, qp)
+      << AmountCell(beginCredit ? -t.beginForeign : t.beginForeign) << AmountCell(absMoney(t.beginLocal))
+      << quantityCell(t.debitQuantity, qp) << AmountCell(t.debitForeign) << AmountCell(t.debitLocal)
+      << quantityCell(t.creditQuantity, qp) << AmountCell(t.creditForeign) << AmountCell(t.creditLocal)
+      << quantityCell(t.ytdDebitQuantity, qp) << AmountCell(t.ytdDebitForeign) << AmountCell(t.ytdDebitLocal)
+      << quantityCell(t.ytdCreditQuantity, qp) << AmountCell(t.ytdCreditForeign) << AmountCell(t.ytdCreditLocal)
+      << t.endDir << quantityCell(endCredit ? -t.endQuantity : t.endQuantity, qp)
+      << AmountCell(endCredit ? -t.endForeign : t.endForeign) << AmountCell(absMoney(t.endLocal));
+    return c.join(QLatin1Char('\t'));
+}
+
+// The work table's columns in the order totalsOf reads them.
+const char* const kTotalsColumns[] = {"cbegind_c", "nbb_s", "mbb_f", "mbb",    "ndd_s",  "mdd_f",  "mdd",
+                                      "ncc_s",     "mcc_f", "mcc",   "Sumd_s", "Sumd_f", "Sumd",   "Sumc_s",
+                                      "Sumc_f",    "Sumc",  "cendd_c", "mend_s", "mend_f", "Mend"};
+constexpr int kTotalsCount = int(sizeof(kTotalsColumns) / sizeof(kTotalsColumns[0]));
+
+// Where each of those columns is in a page, found once per page.
+std::array<int, kTotalsCount> totalsIndexes(const RecordSet& rs)
+{
+    std::array<int, kTotalsCount> at{};
+    for (int k = 0; k < kTotalsCount; ++k) at[k] = rs.fieldIndex(QString::fromLatin1(kTotalsColumns[k]));
+    return at;
+}
+
+BalanceTotals totalsOf(const RecordSet& rs, int i, const std::array<int, kTotalsCount>& at)
+{
+    int k = 0;
+    auto text = [&] { return rs.at(i, at[k++]).toString(); };
+    auto money = [&] { return rs.at(i, at[k++]).toMoney(); };
+    auto number = [&] { return rs.at(i, at[k++]).toDouble(); };
+    BalanceTotals t;
+    t.beginDir = text();
+    t.beginQuantity = number();
+    t.beginForeign = money();
+    t.beginLocal = money();
+    t.debitQuantity = number();
+    t.debitForeign = money();
+    t.debitLocal = money();
+    t.creditQuantity = number();
+    t.creditForeign = money();
+    t.creditLocal = money();
+    t.ytdDebitQuantity = number();
+    t.ytdDebitForeign = money();
+    t.ytdDebitLocal = money();
+    t.ytdCreditQuantity = number();
+    t.ytdCreditForeign = money();
+    t.ytdCreditLocal = money();
+    t.endDir = text();
+    t.endQuantity = number();
+    t.endForeign = money();
+    t.endLocal = money();
+    return t;
+}
+
+bool allZero(const BalanceTotals& t)
+{
+    return t.beginLocal.isZero() && t.beginForeign.isZero() && t.beginQuantity == 0 && t.debitForeign.isZero()
+           && t.debitLocal.isZero() && t.debitQuantity == 0 && t.creditQuantity == 0 && t.creditForeign.isZero()
+           && t.creditLocal.isZero() && t.ytdDebitQuantity == 0 && t.ytdDebitForeign.isZero() && t.ytdDebitLocal.isZero()
+           && t.ytdCreditQuantity == 0 && t.ytdCreditForeign.isZero() && t.ytdCreditLocal.isZero() && t.endQuantity == 0
+           && t.endForeign.isZero() && t.endLocal.isZero();
+}
+
+// Adds a stored row to the signed running sum of its group.
+void addToSum(BalanceTotals& sum, const BalanceTotals& row)
+{
+    const int b = row.beginDir == QStringLiteral("贷") ? -1 : 1;
+    const int e = row.endDir == QStringLiteral("贷") ? -1 : 1;
+    auto sm = [](Money m, int sign) { return sign < 0 ? -m : m; };
+    sum.beginQuantity += b * row.beginQuantity;
+    sum.beginForeign += sm(row.beginForeign, b);
+    sum.beginLocal += sm(row.beginLocal, b);
+    sum.debitQuantity += row.debitQuantity;
+    sum.debitForeign += row.debitForeign;
+    sum.debitLocal += row.debitLocal;
+    sum.creditQuantity += row.creditQuantity;
+    sum.creditForeign += row.creditForeign;
+    sum.creditLocal += row.creditLocal;
+    sum.ytdDebitQuantity += row.ytdDebitQuantity;
+    sum.ytdDebitForeign += row.ytdDebitForeign;
+    sum.ytdDebitLocal += row.ytdDebitLocal;
+    sum.ytdCreditQuantity += row.ytdCreditQuantity;
+    sum.ytdCreditForeign += row.ytdCreditForeign;
+    sum.ytdCreditLocal += row.ytdCreditLocal;
+    sum.endQuantity += e * row.endQuantity;
+    sum.endForeign += sm(row.endForeign, e);
+    sum.endLocal += sm(row.endLocal, e);
+}
+
+const char* const kWorkAmounts[] = {"ndd_s", "mdd_f", "mdd", "ncc_s", "mcc_f", "mcc", "Sumd_s", "Sumd_f", "Sumd",
+                                    "Sumc_s", "Sumc_f", "Sumc"};
+
+}  // namespace
+
+QString FormatBalanceRow(const BalanceTotals& row, const QString& qp) { return formatCells(row, qp, false); }
+QString FormatSubtotalRow(const BalanceTotals& sum, const QString& qp) { return formatCells(sum, qp, true); }
+
+void WriteBalanceRows(const LedgerRun& run, const LedgerStatement& statement)
+{
+    // Every result row in key order, its balances as word and unsigned
+    // amount, the foreign and quantity balances turned with them.
+    const QString B = QStringLiteral("COALESCE(q.mbb, 0)");
+    const QString C = QStringLiteral("(COALESCE(q.mbb, 0) + COALESCE(q.mdd, 0) - COALESCE(q.mcc, 0))");
+    const QString bq = QStringLiteral("COALESCE(q.nbb_s, 0)");
+    const QString bf = QStringLiteral("COALESCE(q.mbb_f, 0)");
+    const QString cq = QStringLiteral("(COALESCE(q.nbb_s, 0) + COALESCE(q.ndd_s, 0) - COALESCE(q.ncc_s, 0))");
+    const QString cf = QStringLiteral("(COALESCE(q.mbb_f, 0) + COALESCE(q.mdd_f, 0) - COALESCE(q.mcc_f, 0))");
+    QStringList moves;
+    for (const char* a : kWorkAmounts) moves << QStringLiteral("COALESCE(q.%1, 0)").arg(QString::fromLatin1(a));
+    const QString opening =
+        QStringList{directionSql(B), signedBySql(B, bq), signedBySql(B, bf), QStringLiteral("ABS(%1)").arg(B)}.join(QStringLiteral(", "));
+    const QString closing =
+        QStringList{directionSql(C), signedBySql(C, cq), signedBySql(C, cf), QStringLiteral("ABS(%1)").arg(C)}.join(QStringLiteral(", "));
+    run.s.db->exec(QStringLiteral("INSERT INTO %1 (bTotal, Naco1, Name1, Naco2, Name2, cbegind_c, nbb_s, mbb_f, mbb, "
+                                  "ndd_s, mdd_f, mdd, ncc_s, mcc_f, mcc, Sumd_s, Sumd_f, Sumd, Sumc_s, Sumc_f, Sumc, "
+                                  "cendd_c, mend_s, mend_f, Mend) SELECT 0, q.NaCo1, q.Name1, q.NaCo2, q.Name2, %2, %3, %4 "
+                                  "FROM (")
+                           .arg(kBalanceWork, opening, moves.join(QStringLiteral(", ")), closing)
+                       + statement.sql + QStringLiteral(") q ORDER BY q.NaCo1, q.NaCo2"),
+                   statement.params);
+}
+
+void FillBalanceTable(const LedgerRun& run, const LedgerStatement& statement, const QString& StrYE1,
+                      const QString& StrYE2, int IntDir, int IntInclude, bool bMX)
+{
+    Db& db = *run.s.db;
+    guarded(run, {kBalanceWork}, [&] {
+        say(run, QStringLiteral("正在组织数据，请稍侯..."));
+        dropQuietly(db, kBalanceWork);
+        db.exec(QStringLiteral("CREATE TEMP TABLE %1 (iRow %2, bTotal INTEGER NOT NULL DEFAULT 0, Naco1 TEXT, Name1 TEXT, "
+                               "Naco2 TEXT, Name2 TEXT, cbegind_c TEXT, nbb_s DOUBLE PRECISION, mbb_f BIGINT, mbb BIGINT, "
+                               "ndd_s DOUBLE PRECISION, mdd_f BIGINT, mdd BIGINT, ncc_s DOUBLE PRECISION, mcc_f BIGINT, "
+                               "mcc BIGINT, Sumd_s DOUBLE PRECISION, Sumd_f BIGINT, Sumd BIGINT, Sumc_s DOUBLE PRECISION, "
+                               "Sumc_f BIGINT, Sumc BIGINT, cendd_c TEXT, mend_s DOUBLE PRECISION, mend_f BIGINT, Mend BIGINT)")
+                    .arg(kBalanceWork, db.dialect().identityKey()));
+
+        WriteBalanceRows(run, statement);
+
+        // The range and the direction: rows outside go.
+        QStringList keep;
+        SqlParams keepParams;
+        if (!StrYE1.trimmed().isEmpty()) {
+            keep << QStringLiteral("Mend >= ?");
+            keepParams.emplace_back(boundOf(StrYE1).units());
+        }
+        if (!StrYE2.trimmed().isEmpty()) {
+            keep << QStringLiteral("Mend <= ?");
+            keepParams.emplace_back(boundOf(StrYE2).units());
+        }
+        if (IntDir != 0) {
+            keep << QStringLiteral("cendd_c = ?");
+            keepParams.emplace_back(IntDir == 1 ? QStringLiteral("借") : QStringLiteral("贷"));
+        }
+        if (!keep.isEmpty())
+            db.exec(QStringLiteral("DELETE FROM %1 WHERE NOT (%2)").arg(kBalanceWork, keep.join(QStringLiteral(" AND "))),
+                    keepParams);
+
+        // The grand total: the remaining rows summed signed again; none
+        // when no row remains.
+        auto signedSum = [](const QString& dir, const QString& col) {
+            return QStringLiteral("SUM(CASE WHEN %1 <> '贷' THEN %2 ELSE -%2 END)").arg(dir, col);
+        };
+        QStringList sums{QStringLiteral("COUNT(*) AS n"), signedSum(QStringLiteral("cbegind_c"), QStringLiteral("nbb_s")) + QStringLiteral(" AS bq"),
+                         signedSum(QStringLiteral("cbegind_c"), QStringLiteral("mbb_f")) + QStringLiteral(" AS bf"),
+                         signedSum(QStringLiteral("cbegind_c"), QStringLiteral("mbb")) + QStringLiteral(" AS b")};
+        QStringList totalMoves;
+        for (const char* a : kWorkAmounts) {
+            const QString n = QString::fromLatin1(a);
+            sums << QStringLiteral("SUM(%1) AS t_%1").arg(n);
+            totalMoves << QStringLiteral("t.t_%1").arg(n);
+        }
+        sums << signedSum(QStringLiteral("cendd_c"), QStringLiteral("mend_s")) + QStringLiteral(" AS eq")
+             << signedSum(QStringLiteral("cendd_c"), QStringLiteral("mend_f")) + QStringLiteral(" AS ef")
+             << signedSum(QStringLiteral("cendd_c"), QStringLiteral("Mend")) + QStringLiteral(" AS e");
+        db.exec(QStringLiteral("INSERT INTO %1 (bTotal, Naco1, Name1, Naco2, Name2, cbegind_c, nbb_s, mbb_f, mbb, "
+                               "ndd_s, mdd_f, mdd, ncc_s, mcc_f, mcc, Sumd_s, Sumd_f, Sumd, Sumc_s, Sumc_f, Sumc, "
+                               "cendd_c, mend_s, mend_f, Mend) SELECT 1, '', '', '', '', ")
+                    .arg(kBalanceWork)
+                + QStringList{directionSql(QStringLiteral("t.b")), signedBySql(QStringLiteral("t.b"), QStringLiteral("t.bq")),
+                              signedBySql(QStringLiteral("t.b"), QStringLiteral("t.bf")), QStringLiteral("ABS(t.b)")}
+                      .join(QStringLiteral(", "))
+                + QStringLiteral(", ") + totalMoves.join(QStringLiteral(", ")) + QStringLiteral(", ")
+                + QStringList{directionSql(QStringLiteral("t.e")), signedBySql(QStringLiteral("t.e"), QStringLiteral("t.eq")),
+                              signedBySql(QStringLiteral("t.e"), QStringLiteral("t.ef")), QStringLiteral("ABS(t.e)")}
+                      .join(QStringLiteral(", "))
+                + QStringLiteral(" FROM (SELECT ") + sums.join(QStringLiteral(", "))
+                + QStringLiteral(" FROM %1 WHERE bTotal = 0) t WHERE t.n > 0").arg(kBalanceWork));
+
+        // The grid, a page at a time in key order, the total last.
+        const QString qp = GetNumFormat(run.s.quantityDecimals, true);
+        const bool credit = IntInclude >= 2;
+        const QString creditJoin =
+            credit ? (run.s.isAp() ? QStringLiteral(" LEFT JOIN Vendor p ON p.cVenCode = w.Naco2")
+                                   : QStringLiteral(" LEFT JOIN Customer p ON p.cCusCode = w.Naco2"))
+                   : QString();
+        const QString creditColumn =
+            credit ? (run.s.isAp() ? QStringLiteral("p.iVenCreLine") : QStringLiteral("p.iCusCreLine")) : QStringLiteral("0");
+        const QString page = QStringLiteral("SELECT w.*, %1 AS nCreLine FROM %2 w%3 WHERE w.iRow > ? ORDER BY w.iRow LIMIT %4")
+                                 .arg(creditColumn, kBalanceWork, creditJoin)
+                                 .arg(kPage);
+        run.grid.setRedraw(false);
+        BalanceTotals sum;
+        ResetBalanceTotals(sum);
+        QString prev, prevName;
+        qint64 lastRow = 0;
+        qint64 written = 0;
+        for (;;) {
+            const RecordSet rs = db.query(page, {lastRow});
+            if (rs.isEmpty()) break;
+            const std::array<int, kTotalsCount> at = totalsIndexes(rs);
+            const int iRow = rs.fieldIndex(QStringLiteral("iRow")), iTotal = rs.fieldIndex(QStringLiteral("bTotal"));
+            const int iNaco1 = rs.fieldIndex(QStringLiteral("Naco1")), iName1 = rs.fieldIndex(QStringLiteral("Name1"));
+            const int iNaco2 = rs.fieldIndex(QStringLiteral("Naco2")), iName2 = rs.fieldIndex(QStringLiteral("Name2"));
+            const int iCredit = rs.fieldIndex(QStringLiteral("nCreLine"));
+            for (int i = 0; i < rs.recordCount(); ++i) {
+                lastRow = rs.at(i, iRow).toInt64();
+                const bool total = rs.at(i, iTotal).toInt() != 0;
+                const QString naco1 = rs.at(i, iNaco1).toString();
+                const BalanceTotals row = totalsOf(rs, i, at);
+                if (!total && allZero(row)) continue;
+                if (total || written % kCaptionEvery == 0)
+                    say(run, total ? QStringLiteral("正在处理(合计)的数据")
+                                   : QStringLiteral("正在处理(%1,%2)的数据")
+                                         .arg(rs.at(i, iName1).toString(), rs.at(i, iName2).toString()));
+                ++written;
+                if (!prev.isEmpty() && (total || naco1 != prev)) {
+                    sum.beginDir = GetBalanceDir(sum.beginLocal);
+                    sum.endDir = GetBalanceDir(sum.endLocal);
+                    const QString label = bMX ? QStringLiteral("小计：\t") : prev + QLatin1Char('\t') + prevName;
+                    run.grid.addRow(label + QStringLiteral("\t\t\t") + FormatSubtotalRow(sum, qp));
+                    ResetBalanceTotals(sum);
+                }
+                if (total) {
+                    run.grid.addRow(QStringLiteral("合计：\t\t\t\t") + FormatBalanceRow(row, qp));
+                    prev.clear();
+                    continue;
+                }
+                prev = naco1;
+                prevName = rs.at(i, iName1).toString();
+                addToSum(sum, row);
+                if (bMX) {
+                    const Money line = credit ? rs.at(i, iCredit).toMoney() : Money();
+                    run.grid.addRow(QStringList{naco1, prevName, rs.at(i, iNaco2).toString(), rs.at(i, iName2).toString(),
+                                                FormatBalanceRow(row, qp),
+                                                AmountCell(line)}
+                                        .join(QLatin1Char('\t')));
+                }
+            }
+        }
+        run.grid.setRedraw(true);
+        dropQuietly(db, kBalanceWork);
+    });
+}
+
+// ---- Three-column balance ----
+
+QString GetMonthTotalText(int period, int lastClosedPeriod)
+{
+    const int c = lastClosedPeriod == 13 ? 0 : lastClosedPeriod;
+    return period > c || period == 0 ? QStringLiteral("当前合计") : QStringLiteral("本月合计");
+}
+
+QString GetCumTotalText(int period, int endPeriod, bool leaf, int lastClosedPeriod)
+{
+    const int c = lastClosedPeriod == 13 ? 0 : lastClosedPeriod;
+    if (c >= period && period != 0) {
+        const bool year = leaf ? period == endPeriod : period == c;
+        return year ? QStringLiteral("本年累计") : QStringLiteral("累    计");
+    }
+    return QStringLiteral("当前累计");
+}
+
+ThreeColumnStatement ComposeThreeColumnStatement(const LedgerRun& run, LedgerRequest& r, QString& dimensionCode,
+                                                 const QString& account)
+{
+    const Session& s = run.s;
+    const DimensionMaster mx = checkedMaster(r.MXTable, r.MXCode, r.MXName);
+    r.StrMXXM = mapColumn(r.StrMXXM, s.side);
+    r.StrFLXM = mapColumn(r.StrFLXM, s.side);
+    r.StrCXXM = mapColumn(r.StrCXXM, s.side);
+    const QString mxxm = lineColumn(r.StrMXXM);
+    const QString cxxm = r.StrCXXM.trimmed().isEmpty() ? QString() : lineColumn(r.StrCXXM);
+    const int S = r.IntMonth1;
+    const int E = r.IntMonth2;
+
+    QString src = QStringLiteral("GL_accvouch");
+    dropQuietly(*s.db, kTmpQc);
+    if (!run.book.glHoldsOpenings) {
+        // The partner's class and district are not columns of the lines.
+        buildTmpQc(run, E, false, isClassColumn(cxxm));
+        src = kTmpQc;
+    } else if (isClassColumn(cxxm)) {
+        src = s.isAp() ? QStringLiteral("Ap_GlDetailVend") : QStringLiteral("Ap_GlDetailCust");
+    }
+
+    const Filter f = composeFilter(run, r, dimensionCode, account, cxxm, false);
+    const QString ma = aliasOf(mx, "mx");
+    QString from = src + QStringLiteral(" g");
+    if (!isAccountTable(mx)) from += QStringLiteral(" INNER JOIN code ON code.ccode = g.ccode");
+    from += QStringLiteral(" INNER JOIN %1 %2 ON %2.%3 = g.%4").arg(mx.table, ma, mx.code, mxxm);
+
+    ThreeColumnStatement t;
+    t.leaf = f.leaf;
+    t.directionFlag = f.directionFlag;
+    t.statement.sql = QStringLiteral("SELECT g.iPeriod AS Naco1, g.iPeriod AS Name1, %1.%2 AS NaCo2, %1.%3 AS Name2, ")
+                          .arg(ma, mx.code, mx.name)
+                      + aggregates(S) + QStringLiteral(" FROM ") + from
+                      + QStringLiteral(" WHERE (g.iflag IS NULL OR g.iflag = 2) AND g.iPeriod <= %1 AND g.%2 IS NOT NULL "
+                                       "AND g.ccode IS NOT NULL")
+                            .arg(E)
+                            .arg(mxxm)
+                      + f.sql + QStringLiteral(" GROUP BY g.iPeriod, %1.%2, %1.%3").arg(ma, mx.code, mx.name);
+    t.statement.params = f.params;
+    return t;
+}
+
+void LoadThreeColumnBalance(const LedgerRun& run, LedgerRequest& r, QString& dimensionCode, const QString& account)
+{
+    guarded(run, {kTmpQc}, [&] {
+        const ThreeColumnStatement t = ComposeThreeColumnStatement(run, r, dimensionCode, account);
+        run.grid.reset(2, 2, 2);
+        FillThreeColumnBalance(run, t.statement, r.IntMonth2, t.directionFlag, t.leaf);
+        // "#TmpQc" stays for the next run, which drops it first.
+    });
+}
+
+void FillThreeColumnBalance(const LedgerRun& run, const LedgerStatement& statement, int endPeriod, int directionFlag,
+                            bool leaf)
+{
+    Db& db = *run.s.db;
+    guarded(run, {kThreeQuery, kThreeWork}, [&] {
+        dropQuietly(db, kThreeQuery);
+        dropQuietly(db, kThreeWork);
+        // The result in its order, and the lines made from it.
+        QStringList cols;
+        for (const char* a : {"mbb", "mdd", "mcc", "Sumd", "Sumc", "mbb_f", "mdd_f", "mcc_f", "Sumd_f", "Sumc_f", "nbb_s",
+                              "ndd_s", "ncc_s", "Sumd_s", "Sumc_s"})
+            cols << QString::fromLatin1(a);
+        QStringList coalesced;
+        for (const QString& c : cols) coalesced << QStringLiteral("COALESCE(q.%1, 0)").arg(c);
+        db.exec(QStringLiteral("CREATE TEMP TABLE %1 (iRow %2, Naco1 INTEGER, NaCo2 TEXT, Name2 TEXT, mbb BIGINT, mdd BIGINT, "
+                               "mcc BIGINT, Sumd BIGINT, Sumc BIGINT, mbb_f BIGINT, mdd_f BIGINT, mcc_f BIGINT, "
+                               "Sumd_f BIGINT, Sumc_f BIGINT, nbb_s DOUBLE PRECISION, ndd_s DOUBLE PRECISION, "
+                               "ncc_s DOUBLE PRECISION, Sumd_s DOUBLE PRECISION, Sumc_s DOUBLE PRECISION)")
+                    .arg(kThreeQuery, db.dialect().identityKey()));
+        db.exec(QStringLiteral("INSERT INTO %1 (Naco1, NaCo2, Name2, %2) SELECT q.Naco1, q.NaCo2, q.Name2, %3 FROM (")
+                        .arg(kThreeQuery, cols.join(QStringLiteral(", ")), coalesced.join(QStringLiteral(", ")))
+                    + statement.sql + QStringLiteral(") q ORDER BY q.Naco1, q.NaCo2"),
+                statement.params);
+        db.exec(QStringLiteral("CREATE TEMP TABLE %1 (iSort %2, iperiod INTEGER, idate INTEGER, cPzno TEXT, cdigest TEXT, "
+                               "ndd_s DOUBLE PRECISION, mdd_f BIGINT, mdd BIGINT, ncc_s DOUBLE PRECISION, mcc_f BIGINT, "
+                               "mcc BIGINT, cendd_c TEXT, nbb_s DOUBLE PRECISION, mbb_f BIGINT, mbb BIGINT, Period INTEGER)")
+                    .arg(kThreeWork, db.isSqlite() ? QStringLiteral("INTEGER PRIMARY KEY") : QStringLiteral("BIGINT PRIMARY KEY")));
+
+        // The opening: every result row's balance before the start, over
+        // every period and every value of the dimension.
+        const QVariant first = db.scalar(
+            QStringLiteral("SELECT Naco1 FROM %1 WHERE mbb <> 0 OR mdd <> 0 OR mcc <> 0 OR nbb_s <> 0 OR ndd_s <> 0 OR "
+                           "ncc_s <> 0 OR mbb_f <> 0 OR mdd_f <> 0 OR mcc_f <> 0 ORDER BY iRow LIMIT 1")
+                .arg(kThreeQuery));
+        const bool carried = first.isValid() && !first.isNull() ? first.toInt() == 1 : run.book.firstPeriod == 1;
+        const QString openingCaption = carried ? QStringLiteral("上年结转") : QStringLiteral("期初余额");
+        const QString ob = QStringLiteral("(SELECT COALESCE(SUM(o.mbb), 0) FROM %1 o)").arg(kThreeQuery);
+        const QString of = QStringLiteral("(SELECT COALESCE(SUM(o.mbb_f), 0) FROM %1 o)").arg(kThreeQuery);
+        const QString oq = QStringLiteral("(SELECT COALESCE(SUM(o.nbb_s), 0) FROM %1 o)").arg(kThreeQuery);
+        db.exec(QStringLiteral("INSERT INTO %1 (iSort, cdigest, cendd_c, mbb, mbb_f, nbb_s, Period) SELECT 0, CAST(? AS TEXT), %2, ABS(t.b), "
+                               "%3, %4, 0 FROM (SELECT %5 AS b, %6 AS f, %7 AS q) t")
+                    .arg(kThreeWork, directionSql(QStringLiteral("t.b")), signedBySql(QStringLiteral("t.b"), QStringLiteral("t.f")),
+                         signedBySql(QStringLiteral("t.b"), QStringLiteral("t.q")), ob, of, oq),
+                {openingCaption});
+
+        // Each row with a movement: its period line with the running
+        // balance, and its cumulative line.
+        const int c = run.s.lastClosedPeriod == 13 ? 0 : run.s.lastClosedPeriod;
+        const QString running = QStringLiteral("OVER (ORDER BY m.iRow ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)");
+        const QString moving = QStringLiteral("m.mdd <> 0 OR m.mdd_f <> 0 OR m.mcc <> 0 OR m.mcc_f <> 0 OR m.ndd_s <> 0 OR m.ncc_s <> 0");
+        const QString monthText = QStringLiteral("CASE WHEN r.Naco1 > %1 OR r.Naco1 = 0 THEN '当前合计' ELSE '本月合计' END").arg(c);
+        const QString yearAt = leaf ? QString::number(endPeriod) : QString::number(c);
+        const QString cumText = QStringLiteral("CASE WHEN %1 >= r.Naco1 AND r.Naco1 <> 0 THEN (CASE WHEN r.Naco1 = %2 THEN "
+                                               "'本年累计' ELSE '累    计' END) ELSE '当前累计' END")
+                                    .arg(c)
+                                    .arg(yearAt);
+        const QString rows =
+            QStringLiteral("(SELECT m.*, %1 + SUM(m.mdd - m.mcc) %4 AS bal, %2 + SUM(m.mdd_f - m.mcc_f) %4 AS fbal, "
+                           "%3 + SUM(m.ndd_s - m.ncc_s) %4 AS qbal, SUM(m.mdd) %4 AS cd, SUM(m.mcc) %4 AS cc, "
+                           "SUM(m.ndd_s) %4 AS cdq, SUM(m.ncc_s) %4 AS ccq, SUM(m.mdd_f) %4 AS cdf, SUM(m.mcc_f) %4 AS ccf "
+                           "FROM %5 m WHERE %6) r")
+                .arg(ob, of, oq, running, kThreeQuery, moving);
+        db.exec(QStringLiteral("INSERT INTO %1 (iSort, iperiod, idate, cPzno, cdigest, ndd_s, mdd_f, mdd, ncc_s, mcc_f, mcc, "
+                               "cendd_c, nbb_s, mbb_f, mbb, Period) SELECT r.iRow * 2, r.Naco1, 0, '', %2, r.ndd_s, r.mdd_f, "
+                               "r.mdd, r.ncc_s, r.mcc_f, r.mcc, %3, %4, %5, ABS(r.bal), r.Naco1 FROM ")
+                    .arg(kThreeWork, monthText, directionSql(QStringLiteral("r.bal")),
+                         signedBySql(QStringLiteral("r.bal"), QStringLiteral("r.qbal")),
+                         signedBySql(QStringLiteral("r.bal"), QStringLiteral("r.fbal")))
+                + rows);
+        db.exec(QStringLiteral("INSERT INTO %1 (iSort, iperiod, cdigest, mdd, mcc, ndd_s, ncc_s, mdd_f, mcc_f, Period) "
+                               "SELECT r.iRow * 2 + 1, r.Naco1, %2, r.cd, r.cc, r.cdq, r.ccq, r.cdf, r.ccf, r.Naco1 FROM ")
+                    .arg(kThreeWork, cumText)
+                + rows);
+
+        // The grid: the opening line before the first other line.
+        const QString qp = GetNumFormat(run.s.quantityDecimals, true);
+        const bool flip = directionFlag != 1;
+        auto money = [](const RecordSet& rs, int i, int at, bool neg) {
+            const Money m = rs.at(i, at).toMoney();
+            return AmountCell(neg ? -m : m);
+        };
+        auto qty = [&](const RecordSet& rs, int i, int at, bool neg) {
+            const double v = rs.at(i, at).toDouble();
+            return quantityCell(neg ? -v : v, qp);
+        };
+        run.grid.setRedraw(false);
+        const QString page =
+            QStringLiteral("SELECT * FROM %1 WHERE iSort > ? ORDER BY iSort LIMIT %2").arg(kThreeWork).arg(kPage);
+        QString openingLine;
+        bool openingWritten = false;
+        qint64 last = -1;
+        for (;;) {
+            const RecordSet rs = db.query(page, {last});
+            if (rs.isEmpty()) break;
+            auto col = [&](const char* n) { return rs.fieldIndex(QString::fromLatin1(n)); };
+            const int cSort = col("iSort"), cPeriod = col("iperiod"), cDir = col("cendd_c"), cPz = col("cPzno"),
+                      cDigest = col("cdigest"), cDq = col("ndd_s"), cDf = col("mdd_f"), cD = col("mdd"), cCq = col("ncc_s"),
+                      cCf = col("mcc_f"), cC = col("mcc"), cBq = col("nbb_s"), cBf = col("mbb_f"), cB = col("mbb");
+            for (int i = 0; i < rs.recordCount(); ++i) {
+                last = rs.at(i, cSort).toInt64();
+                const QString dir = rs.at(i, cDir).toString();
+                const bool neg = dir == QStringLiteral("平") && flip;
+                if (rs.at(i, cPeriod).isNull()) {
+                    openingLine = QStringList{QString(), QString(), QString(), QStringLiteral("期初余额"), QString(), QString(),
+                                              QString(), QString(), QString(), QString(), dir, qty(rs, i, cBq, neg),
+                                              money(rs, i, cBf, neg), money(rs, i, cB, false)}
+                                      .join(QLatin1Char('\t'));
+                    continue;
+                }
+                if (!openingWritten) {
+                    run.grid.addRow(openingLine);
+                    openingWritten = true;
+                }
+                const int period = rs.at(i, cPeriod).toInt();
+                run.grid.addRow(QStringList{QStringLiteral("%1").arg(period, 2, 10, QLatin1Char('0')), QString(),
+                                            rs.at(i, cPz).toString(), rs.at(i, cDigest).toString(), qty(rs, i, cDq, false),
+                                            money(rs, i, cDf, false), money(rs, i, cD, false), qty(rs, i, cCq, false),
+                                            money(rs, i, cCf, false), money(rs, i, cC, false), dir, qty(rs, i, cBq, neg),
+                                            money(rs, i, cBf, neg), money(rs, i, cB, neg), QString::number(period)}
+                                    .join(QLatin1Char('\t')));
+            }
+        }
+        if (!openingWritten) run.grid.addRow(openingLine);
+        run.grid.setRedraw(true);
+        dropQuietly(db, kThreeQuery);
+        dropQuietly(db, kThreeWork);
+    });
+}
+
+}  // namespace arap
