@@ -17,6 +17,7 @@
 #include "settlements/windows/frmVouchTJ.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WindowRegistry.h"
+#include "transfers/windows/FrmRedTJ.h"
 #include "transfers/windows/frmBZ.h"
 #include "verification/windows/frmExport.h"
 #include "vouchers/windows/FrmZDKJ.h"
@@ -43,6 +44,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterMonthEndWindows(registry);
     RegisterCancelClosingWindow(registry);
     RegisterTransferWindows(registry);
+    RegisterRedOffsetWindows(registry);
     RegisterDocumentQueryWindows(registry);
 }
 
