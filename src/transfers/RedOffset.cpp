@@ -80,8 +80,12 @@ RecordSet ledgerOpen(const Session& s, const ReferFilter& filter, bool red)
                                                     QStringLiteral("p.iid"), QStringLiteral("d.cDeptCode"));
         if (!rights.isEmpty()) sql += QStringLiteral(" AND ") + rights;
     }
-    sql += line ? QStringLiteral(" GROUP BY d.cDwCode, d.cCoVouchType, d.cCoVouchID, d.iBVid, d.iCoClosesID, d.BalancesGUID")
-                : QStringLiteral(" GROUP BY d.cDwCode, d.cCoVouchType, d.cCoVouchID, d.iCoClosesID");
+    // A document's rows are one balance whatever line id its writers left
+    // on them (none or 0); receipts and payments go by line.
+    sql += line ? QStringLiteral(" GROUP BY d.cDwCode, d.cCoVouchType, d.cCoVouchID, CASE WHEN d.cCoVouchType LIKE '4%' "
+                                 "THEN d.iCoClosesID ELSE d.iBVid END, d.BalancesGUID")
+                : QStringLiteral(" GROUP BY d.cDwCode, d.cCoVouchType, d.cCoVouchID, CASE WHEN d.cCoVouchType LIKE '4%' "
+                                 "THEN d.iCoClosesID ELSE 0 END");
     sql += QStringLiteral(" HAVING SUM(%1) > 0").arg(balance);
     // Equal due dates keep the order of the documents and lines (the ID
     // column, by its place in the select list), so a run repeats.

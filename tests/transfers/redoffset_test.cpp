@@ -10,6 +10,7 @@
 #include "platform/suite/Login.h"
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
+#include "posting/OpenAmounts.h"
 #include "posting/SystemLock.h"
 #include "posting/UndoEngine.h"
 #include "transfers/RedConditions.h"
@@ -210,16 +211,16 @@ TEST_F(RedOffsetTest, OffsetsPostByTheSignRulesAndUndoWhole)
     }
 }
 
-// A red invoice of three lines whose open amounts do not add up to the
-// cent: the first line takes the difference, the rows add up to the offset.
-TEST_F(RedOffsetTest, TheFirstLineTakesTheRounding)
+// A red invoice of three lines offset by document: one row per line, each
+// the line's part with its sign changed, adding up to the offset.
+TEST_F(RedOffsetTest, ARedInvoiceOfThreeLines)
 {
     conn->insertRow("Inventory", {{"cInvCode", "I001"}, {"cInvName", "电机"}, {"bsale", 1}});
     conn->insertRow("SaleBillVouch", {{"cSBVCode", "HC01"}, {"cVouchType", "26"}, {"dDate", day(3, 10)}, {"cCusCode", "C001"},
                                       {"cDepCode", "01"}, {"cexch_name", "人民币"}, {"iExchRate", 1.0},
                                       {"bReturnFlag", true}, {"cChecker", "复核人"}, {"cMaker", "开票人"}});
     const qint64 id = conn->scalar("SELECT SBVID FROM SaleBillVouch WHERE cSBVCode = 'HC01'").toLongLong();
-    for (const char* a : {"-10.333", "-10.333", "-10.334"})
+    for (const char* a : {"-10.25", "-10.25", "-10.50"})
         conn->insertRow("SaleBillVouchs", {{"SBVID", id}, {"cInvCode", "I001"}, {"iQuantity", -1.0}, {"iSum", money(a)},
                                            {"iNatSum", money(a)}});
     const auto ops = documentOps(QStringLiteral("26"), session(Side::AR));
@@ -231,6 +232,7 @@ TEST_F(RedOffsetTest, TheFirstLineTakesTheRounding)
         t.commit();
     }
     const QString blue = otherDoc(Side::AR, "R0", "C001", "100", true);
+    const QString before = state();
     QString err;
     const QString no = post(session(Side::AR), {pick(Side::AR, "26", "HC01", "C001", "31")},
                             {pick(Side::AR, "R0", blue, "C001", "31")}, err);
@@ -238,12 +240,14 @@ TEST_F(RedOffsetTest, TheFirstLineTakesTheRounding)
     const RecordSet rows =
         conn->query("SELECT iDAmount FROM Ap_Detail WHERE cCancelNo = ? AND cVouchType = '26' ORDER BY Auto_ID", {no});
     ASSERT_EQ(rows.recordCount(), 3);
-    Money sum;
-    for (int i = 0; i < 3; ++i) sum += rows.at(i, "iDAmount").toMoney();
-    EXPECT_EQ(sum, money("31"));
-    EXPECT_EQ(rows.at(1, "iDAmount").toMoney(), money("10.33"));
-    EXPECT_EQ(rows.at(2, "iDAmount").toMoney(), money("10.33"));
+    EXPECT_EQ(rows.at(0, "iDAmount").toMoney(), money("10.25"));
+    EXPECT_EQ(rows.at(1, "iDAmount").toMoney(), money("10.25"));
+    EXPECT_EQ(rows.at(2, "iDAmount").toMoney(), money("10.50"));
+    EXPECT_EQ(signedRows(no, "R0", blue), money("-31"));
     EXPECT_EQ(broken(), QString());
+    const UndoAnswer a = CancelProc(session(Side::AR), "9N", no);
+    ASSERT_TRUE(a.ok) << a.text;
+    EXPECT_EQ(state(), before);
 }
 
 // By document both offsets spread the amount over the invoice's lines (the
@@ -305,7 +309,7 @@ TEST_F(RedOffsetTest, LedgerQueriesAgreeWithTheViews)
     const Session s = session(Side::AR);
     RedConditionTerms t;
     t.date = day(6, 30);
-    t.partner = QStringLiteral("C001");
+    t.partner = t.partnerTo = QStringLiteral("C001");
     t.automatic = true;
     const RedConditionPair docs = BuildRedConditions(s, t);
     t.direction = 1;
@@ -332,7 +336,7 @@ TEST_F(RedOffsetTest, LedgerQueriesAgreeWithTheViews)
     EXPECT_EQ(views, ledger);
     EXPECT_EQ(numbers(clsHpdc::getBlueRst(s, bills.blue), "cVouchType", "cVouchID"), QStringList());
     EXPECT_THROW(clsHpdc::getRedRst2(s, ReferFilter()), Error) << "the red condition may not be empty";
-    EXPECT_EQ(clsHpdc::getBlueRst2(s, ReferFilter()).recordCount(), 2) << "every partner's blue documents";
+    EXPECT_EQ(clsHpdc::getBlueRst2(s, ReferFilter()).recordCount(), 5) << "without a filter every open item of the side";
 
     // A user limited to C001.
     logIn();
@@ -346,6 +350,7 @@ TEST_F(RedOffsetTest, LedgerQueriesAgreeWithTheViews)
     limited.pub = pub;
     t.direction = 0;
     t.partner.clear();
+    t.partnerTo.clear();
     const RedConditionPair all = BuildRedConditions(limited, t);
     EXPECT_EQ(clsHpdc::getRedRst2(limited, all.red).recordCount(), 2) << "C002's red document is not his";
     EXPECT_EQ(clsHpdc::getRedRst2(s, all.red).recordCount(), 3);

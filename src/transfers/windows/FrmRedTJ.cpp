@@ -5,6 +5,7 @@
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/text/AmountText.h"
+#include "platform/text/ByteText.h"
 #include "shell/CurrentSession.h"
 #include "shell/DateText.h"
 #include "shell/ErrorLog.h"
@@ -560,7 +561,7 @@ void FrmRedTJ::AutoRedOffset()
         hook(*this);
         return;
     }
-    SysMsgBox(kNotProvided);
+    PlainMsgBox(kNotProvided);
 }
 
 void FrmRedTJ::CmdOK()

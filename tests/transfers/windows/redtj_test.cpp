@@ -218,7 +218,6 @@ TEST_F(RedConditionsWindowTest, ConditionsAreBuiltAsTerms)
 TEST_F(RedConditionsWindowTest, EachRefusalWithItsTextIconAndFocus)
 {
     loginSupervisor("AR");
-    QApplication::setActiveWindow(nullptr);
     struct Case {
         const char* name;
         std::function<void(FrmRedTJ&)> enter;
@@ -247,8 +246,6 @@ TEST_F(RedConditionsWindowTest, EachRefusalWithItsTextIconAndFocus)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FrmRedTJ& w = conditions(false);
-        w.show();
-        QApplication::setActiveWindow(&w);
         w.cmdOK->setFocus();
         c.enter(w);
         sink().clear();
@@ -256,7 +253,6 @@ TEST_F(RedConditionsWindowTest, EachRefusalWithItsTextIconAndFocus)
         EXPECT_EQ(messages(), QStringList{c.message});
         QWidget* focus = w.focusWidget();
         EXPECT_EQ(focus ? focus->objectName() : QString(), QString::fromLatin1(*c.focus ? c.focus : "cmdOK"));
-        w.hide();
     }
 
     // A foreign currency: its rate must be there and above 0.
