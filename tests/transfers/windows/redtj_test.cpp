@@ -165,13 +165,14 @@ TEST_F(RedConditionsWindowTest, ConditionsAreBuiltAsTerms)
     FrmRedTJ::setAutoRedOffset([&](FrmRedTJ&) { ++hooked; });
 
     FrmRedTJ& a = conditions(true);
+    a.show();
     a.CmdOK();
     EXPECT_EQ(hooked, 1);
     EXPECT_EQ(a.RedCondition(), terms({{"dVouchDate", Op::AtMost, d}, {"cExch_Name", Op::Equal, rmb},
                                        {"cVouchType", Op::NotIn, bills}, {"cSign", Op::Equal, "F"}}));
     EXPECT_EQ(a.BlueCondition(), terms({{"dVouchDate", Op::AtMost, d}, {"cExch_Name", Op::Equal, rmb},
                                         {"cVouchType", Op::NotIn, bills}, {"cSign", Op::Equal, "Z"}}));
-    EXPECT_TRUE(a.isVisible() || !a.isHidden()) << "the automatic road stays open";
+    EXPECT_TRUE(a.isVisible()) << "the automatic road stays open";
 
     FrmRedTJ& c = conditions(true);
     c.CboDirection->setCurrentIndex(1);
