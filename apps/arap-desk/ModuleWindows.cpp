@@ -18,6 +18,7 @@
 #include "settlements/windows/frmVouchTJ.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WindowRegistry.h"
+#include "transfers/windows/FrmRedTJ.h"
 #include "transfers/windows/frmBZ.h"
 #include "transfers/windows/frmYscyf.h"
 #include "verification/windows/frmExport.h"
@@ -47,6 +48,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterOpeningBalanceWindows(registry);
     RegisterTransferWindows(registry);
     RegisterYscyfWindow(registry);
+    RegisterRedOffsetWindows(registry);
     RegisterDocumentQueryWindows(registry);
 }
 

@@ -35,6 +35,12 @@ QString conditionText(const ReferCondition& c)
             for (const QString& v : c.value.toStringList()) parts << column + QLatin1Char('=') + valueText(QVariant(v));
             if (c.value.toStringList().isEmpty()) parts << QStringLiteral("1=0");
             break;
+        case ReferCondition::Op::NotIn: {
+            QStringList values;
+            for (const QString& v : c.value.toStringList()) values << valueText(QVariant(v));
+            if (!values.isEmpty()) parts << column + QStringLiteral(" not in (") + values.join(QStringLiteral(",")) + u')';
+            break;
+        }
         case ReferCondition::Op::Like:
             parts << column + QStringLiteral(" Like ") + valueText(QVariant(c.value.toString()));
             break;
@@ -111,6 +117,12 @@ ReferFilter& ReferFilter::andIn(const QString& column, const QStringList& values
     return *this;
 }
 
+ReferFilter& ReferFilter::andNotIn(const QString& column, const QStringList& values)
+{
+    m_conditions.append({{column}, ReferCondition::Op::NotIn, QVariant(values)});
+    return *this;
+}
+
 ReferFilter& ReferFilter::andFilter(const ReferFilter& other)
 {
     m_conditions.append(other.m_conditions);
@@ -175,6 +187,17 @@ QString ReferFilterSql(const ReferFilter& filter, const ReferColumnResolver& res
                     params.emplace_back(v);
                 }
                 any << column + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+                break;
+            }
+            case ReferCondition::Op::NotIn: {
+                const QStringList values = c.value.toStringList();
+                if (values.isEmpty()) break;
+                QStringList marks;
+                for (const QString& v : values) {
+                    marks << QStringLiteral("?");
+                    params.emplace_back(v);
+                }
+                any << column + QStringLiteral(" NOT IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
                 break;
             }
             case ReferCondition::Op::Like:

@@ -25,8 +25,8 @@ class Dialect;
 struct ReferCondition {
     // AtMost: column <= value; AtLeast: column >= value; EqualOrNull:
     // column = value or empty (NULL); In: column equal to one of the texts
-    // of the value (a QStringList).
-    enum class Op { Equal, Like, AtMost, AtLeast, EqualOrNull, In };
+    // of the value (a QStringList); NotIn: equal to none of them.
+    enum class Op { Equal, Like, AtMost, AtLeast, EqualOrNull, In, NotIn };
     // Any of the columns may match (they are joined by OR); a column may be
     // written with its table in front ("Person.cDepCode").
     QStringList columns;
@@ -52,6 +52,8 @@ public:
     ReferFilter& andEqualOrNull(const QString& column, const QVariant& value);
     // The column equal to one of the values; no value lists no row.
     ReferFilter& andIn(const QString& column, const QStringList& values);
+    // The column equal to none of the values; no value keeps every row.
+    ReferFilter& andNotIn(const QString& column, const QStringList& values);
     ReferFilter& andFilter(const ReferFilter& other);
 
     // Gives every condition on the column alone (compared without case) the

@@ -89,6 +89,12 @@ TEST_F(ReferFilterSqlTest, EachOperatorBindsItsValueAndFindsTextsAsTyped)
         {"one of", ReferFilter().andIn(QStringLiteral("cDwCode"), {QStringLiteral("axb"), QStringLiteral("O'Hara")}),
          QStringLiteral("c.cCusCode IN (?, ?)"), {QStringLiteral("O'Hara"), QStringLiteral("axb")}},
         {"none of nothing", ReferFilter().andIn(QStringLiteral("cDwCode"), {}), QStringLiteral("1 = 0"), {}},
+        {"not one of", ReferFilter().andNotIn(QStringLiteral("cDwCode"), {QStringLiteral("axb"), QStringLiteral("O'Hara")}),
+         QStringLiteral("c.cCusCode NOT IN (?, ?)"),
+         {QStringLiteral("50%"), QStringLiteral("a_b"), QStringLiteral("cDwCode"), QStringLiteral("x' OR '1'='1")}},
+        {"not one of nothing", ReferFilter().andNotIn(QStringLiteral("cDwCode"), {}), QString(),
+         {QStringLiteral("O'Hara"), QStringLiteral("50%"), QStringLiteral("a_b"), QStringLiteral("axb"),
+          QStringLiteral("cDwCode"), QStringLiteral("x' OR '1'='1")}},
         {"any of two columns",
          ReferFilter().andEqualAny({QStringLiteral("cDwCode"), QStringLiteral("cDwName")}, QStringLiteral("名4")),
          QStringLiteral("(c.cCusCode = ? OR c.cCusName = ?)"), {QStringLiteral("axb")}},
@@ -105,10 +111,10 @@ TEST_F(ReferFilterSqlTest, EachOperatorBindsItsValueAndFindsTextsAsTyped)
         // Every value went in bound, none as text.
         qsizetype bound = 0;
         for (const ReferCondition& cond : c.filter.conditions()) {
-            const QStringList values = cond.op == ReferCondition::Op::In ? cond.value.toStringList()
-                                                                          : QStringList{cond.value.toString()};
+            const bool list = cond.op == ReferCondition::Op::In || cond.op == ReferCondition::Op::NotIn;
+            const QStringList values = list ? cond.value.toStringList() : QStringList{cond.value.toString()};
             for (const QString& v : values) EXPECT_FALSE(sql.contains(v)) << v.toStdString();
-            bound += cond.op == ReferCondition::Op::In ? values.size() : values.size() * cond.columns.size();
+            bound += list ? values.size() : values.size() * cond.columns.size();
         }
         EXPECT_EQ(qsizetype(params.size()), bound);
     }
