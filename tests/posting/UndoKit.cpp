@@ -23,24 +23,15 @@ UndoFixture::UndoFixture()
     conn->insertRow("Ar_BadPara", {{"ID", 1}, {"iRemainAmount", money("1000")}, {"iJtAmount", Money()}});
 }
 
-QString UndoFixture::state() const
+QString TableState(Db& db, std::initializer_list<const char*> statements)
 {
     QString out;
-    for (const char* sql :
-         {"SELECT * FROM Ap_Detail ORDER BY Auto_ID", "SELECT * FROM Ap_Vouch ORDER BY Auto_ID",
-          "SELECT * FROM Ap_Vouchs ORDER BY Auto_id", "SELECT * FROM Ap_CloseBill ORDER BY iID",
-          "SELECT * FROM Ap_CloseBills ORDER BY ID", "SELECT * FROM arap_ContractMove ORDER BY balancesguid",
-          "SELECT * FROM Ap_Note ORDER BY Auto_ID", "SELECT * FROM Ap_Note_Sub ORDER BY ID",
-          "SELECT * FROM Ar_BadPara", "SELECT * FROM SaleBillVouch ORDER BY SBVID",
-          "SELECT * FROM SaleBillVouchs ORDER BY AutoID", "SELECT * FROM PurBillVouch ORDER BY PBVID",
-          "SELECT * FROM PurBillVouchs ORDER BY ID"}) {
-        const RecordSet rs = conn->query(QString::fromLatin1(sql));
+    for (const char* sql : statements) {
+        const RecordSet rs = db.query(QString::fromLatin1(sql));
         for (int r = 0; r < rs.recordCount(); ++r) {
             for (int c = 0; c < rs.fieldCount(); ++c) {
                 const QString& name = rs.fieldNames().at(c);
                 if (name.compare(QLatin1String("Zorvts"), Qt::CaseInsensitive) == 0) continue;
-                // The open-items writer keeps a quantity it was given as 0
-                // where the document held none.
                 const bool quantity = name.endsWith(QLatin1String("_s"), Qt::CaseInsensitive);
                 out += name + u'=' + (quantity && rs.at(r, c).isNull() ? QStringLiteral("0") : rs.at(r, c).toString()) + u'|';
             }
@@ -49,6 +40,18 @@ QString UndoFixture::state() const
         out += QStringLiteral("--\n");
     }
     return out;
+}
+
+QString UndoFixture::state() const
+{
+    return TableState(*conn, {"SELECT * FROM Ap_Detail ORDER BY Auto_ID", "SELECT * FROM Ap_Vouch ORDER BY Auto_ID",
+                              "SELECT * FROM Ap_Vouchs ORDER BY Auto_id", "SELECT * FROM Ap_CloseBill ORDER BY iID",
+                              "SELECT * FROM Ap_CloseBills ORDER BY ID",
+                              "SELECT * FROM arap_ContractMove ORDER BY balancesguid",
+                              "SELECT * FROM Ap_Note ORDER BY Auto_ID", "SELECT * FROM Ap_Note_Sub ORDER BY ID",
+                              "SELECT * FROM Ar_BadPara", "SELECT * FROM SaleBillVouch ORDER BY SBVID",
+                              "SELECT * FROM SaleBillVouchs ORDER BY AutoID", "SELECT * FROM PurBillVouch ORDER BY PBVID",
+                              "SELECT * FROM PurBillVouchs ORDER BY ID"});
 }
 
 std::shared_ptr<clsDJ> UndoFixture::pick(Side side, const QString& type, const QString& number, const QString& partner,

@@ -8,8 +8,14 @@
 #include "platform/ledger/PostingRecords.h"
 
 #include <QString>
+#include <initializer_list>
 
 namespace arap::test {
+
+// Every row of the tables the statements read, in their order, without the
+// row versions; a quantity held as none reads 0 (the open-items writer
+// keeps a quantity it was given as 0 where the document held none).
+QString TableState(Db& db, std::initializer_list<const char*> statements);
 
 class UndoFixture : public ProcessingFixture {
 protected:

@@ -3,6 +3,7 @@
 // the invariants and the undo giving everything back; the ledger queries
 // against the views; the lock, refusals and failures leaving nothing.
 #include "../posting/ProcessingKit.h"
+#include "../posting/UndoKit.h"
 
 #include "platform/db/Error.h"
 #include "platform/docsvc/batch/DocumentOpsOf.h"
@@ -66,25 +67,10 @@ protected:
     // quantity held as none reads 0).
     QString state() const
     {
-        QString out;
-        for (const char* sql :
-             {"SELECT * FROM Ap_Detail ORDER BY Auto_ID", "SELECT * FROM Ap_Vouch ORDER BY Auto_ID",
-              "SELECT * FROM Ap_CloseBill ORDER BY iID", "SELECT * FROM Ap_CloseBills ORDER BY ID",
-              "SELECT * FROM arap_ContractMove ORDER BY balancesguid", "SELECT * FROM SaleBillVouchs ORDER BY AutoID",
-              "SELECT * FROM PurBillVouchs ORDER BY ID"}) {
-            const RecordSet rs = conn->query(QString::fromLatin1(sql));
-            for (int r = 0; r < rs.recordCount(); ++r) {
-                for (int c = 0; c < rs.fieldCount(); ++c) {
-                    const QString& name = rs.fieldNames().at(c);
-                    if (name.compare(QLatin1String("Zorvts"), Qt::CaseInsensitive) == 0) continue;
-                    const bool quantity = name.endsWith(QLatin1String("_s"), Qt::CaseInsensitive);
-                    out += name + u'=' + (quantity && rs.at(r, c).isNull() ? QStringLiteral("0") : rs.at(r, c).toString()) + u'|';
-                }
-                out += u'\n';
-            }
-            out += QStringLiteral("--\n");
-        }
-        return out;
+        return TableState(*conn, {"SELECT * FROM Ap_Detail ORDER BY Auto_ID", "SELECT * FROM Ap_Vouch ORDER BY Auto_ID",
+                                  "SELECT * FROM Ap_CloseBill ORDER BY iID", "SELECT * FROM Ap_CloseBills ORDER BY ID",
+                                  "SELECT * FROM arap_ContractMove ORDER BY balancesguid",
+                                  "SELECT * FROM SaleBillVouchs ORDER BY AutoID", "SELECT * FROM PurBillVouchs ORDER BY ID"});
     }
 
     // Debit minus credit of the offset's rows on a document, local.
