@@ -6,8 +6,10 @@
 #include "platform/session/Messages.h"
 #include "platform/session/Session.h"
 #include "platform/text/AmountText.h"
+#include "verification/MidExch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace arap {
@@ -261,6 +263,9 @@ HxAnswer HxSheet::editSettle(int row, const QString& column, const QString& text
         // every local amount of the line's write-off.
         const auto rate = readNumber(plainNumberText(text));
         if (!rate || *rate <= 0) return refused(hx::kBadRate, mb::Exclamation);
+        // Nor one no rate column holds: it would price the write-off with
+        // amounts beyond any column.
+        if (!std::isfinite(*rate) || *rate > kLargestRate) return refused(kRateRangeRule, mb::Information);
         return guarded([&](std::vector<HxCell>& changed) {
             put(HxGridKind::Settle, row, QStringLiteral("iExchRate"), text.trimmed(), changed);
             return HxAnswer();

@@ -8,6 +8,7 @@
 #include "platform/text/AmountText.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace arap {
 
@@ -51,8 +52,19 @@ int MidRateDecimals(const Session& s, const QString& currency, const QString& mi
     return std::max(1, currencyDecimals(*s.db, of).value_or(1));
 }
 
+QString RateRefusal(double rate)
+{
+    if (rate == 0) return QStringLiteral("汇率不能为0!");
+    if (!std::isfinite(rate) || rate < 0 || rate > kLargestRate) return kRateRangeRule;
+    return QString();
+}
+
 void SaveMidExch(const Session& s, const QString& middle, const std::vector<MidExchRow>& rows, Money tolerance)
 {
+    for (const MidExchRow& r : rows)
+        for (const double rate : {r.toMiddle, r.toLocal})
+            if (const QString why = RateRefusal(rate); !why.isEmpty())
+                throw Error(kRateRuleError, QStringLiteral("SaveMidExch"), why);
     const auto kept = [&](double rate, const QString& currency) {
         return readNumber(FormatNum(rate, MidRateDecimals(s, currency, middle), false)).value_or(0.0);
     };

@@ -19,6 +19,8 @@ inline constexpr int kMidSettleNotSetError = 10003;
 inline const QString kMidNotSet = QStringLiteral("中间币种没有设置!");
 inline const QString kMidSettleNotSet = QStringLiteral("结算单币种的中间币种没有设置!");
 
+// Rows of a rate the rule refuses are refused whole (Error, nothing
+// written).
 struct MidExchRow {
     QString currency;
     double toMiddle = 0;
@@ -31,6 +33,13 @@ struct MidExchRows {
 };
 
 MidExchRows ReadMidExch(const Session& s, const QString& middle);
+
+// What a typed rate may be: a positive number of at most 1,000,000 (the
+// rate columns hold no more). 0 keeps the table's own "汇率不能为0!".
+inline constexpr double kLargestRate = 1000000;
+inline constexpr int kRateRuleError = 50930;
+inline const QString kRateRangeRule = QStringLiteral("汇率必须是大于0且不超过1000000的数。");
+QString RateRefusal(double rate);
 
 // The rates of a verification of a settlement document in settleCurrency
 // at settleRate (0 as 1): the document's own rate replaces its currency's

@@ -5,6 +5,7 @@
 
 #include "platform/db/Error.h"
 #include "platform/session/Messages.h"
+#include "verification/MidExch.h"
 
 using namespace arap;
 using namespace arap::test;
@@ -288,6 +289,8 @@ TEST(HxSheetRules, EachRefusalWithItsTextAndFlags)
         {"rate zero", HxGridKind::Settle, "iExchRate", "0", hx::kBadRate, warn, false},
         {"rate negative", HxGridKind::Settle, "iExchRate", "-6.5", hx::kBadRate, warn, false},
         {"rate no number", HxGridKind::Settle, "iExchRate", "六", hx::kBadRate, warn, false},
+        {"rate beyond any column", HxGridKind::Settle, "iExchRate", "1e20", kRateRangeRule, mb::Information, false},
+        {"rate above a million", HxGridKind::Settle, "iExchRate", "1000000.5", kRateRangeRule, mb::Information, false},
         {"discount not a number", HxGridKind::Bill, "iZk", "1..2", hx::kNotAmount, stop, true},
         {"discount negative", HxGridKind::Bill, "iZk", "-1", hx::kNegativeDiscount, warn, false},
         {"discount the whole balance", HxGridKind::Bill, "iZk", "100", hx::kDiscountNotBelow, warn, false},

@@ -208,6 +208,13 @@ bool FrmHlset::checkCell(int row, const QString& field, QString& text)
     if (!m.isDataRow(row)) return false;
     const auto typed = readNumber(plainNumberText(text));
     if (!typed) return false;
+    // A typed rate outside the rule stays in the cell, refused.
+    if (!text.trimmed().isEmpty() && *typed != 0) {
+        if (const QString why = RateRefusal(*typed); !why.isEmpty()) {
+            SysMsgBox(why, mb::Information);
+            return false;
+        }
+    }
     if (!text.trimmed().isEmpty()) text = rateText(*typed);
     const QString currency = m.text(row, kCurrency);
     const QString middle = CombMid->currentText();
@@ -242,6 +249,11 @@ bool FrmHlset::Sure()
             SysMsgBox(QStringLiteral("汇率不能为0!"), mb::Critical);
             return false;
         }
+        for (const double rate : {toMiddle, toLocal})
+            if (const QString why = RateRefusal(rate); !why.isEmpty()) {
+                SysMsgBox(why, mb::Information);
+                return false;
+            }
         rows.push_back({m.text(r, kCurrency), toMiddle, toLocal});
     }
     const QString middle = CombMid->currentText();

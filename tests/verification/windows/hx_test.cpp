@@ -7,6 +7,7 @@
 #include "HxWindowKit.h"
 
 #include <QHeaderView>
+#include <cmath>
 
 namespace arap::test {
 namespace {
@@ -410,6 +411,8 @@ TEST_F(HxWindowTest, RateWindowDefaultsEditsChecksAndSaving)
         {"local missing", "2", "", "对应本位币汇率没有设置!"},
         {"middle missing", "", "2", "对应中间币种汇率没有设置!"},
         {"a zero", "0", "2", "汇率不能为0!"},
+        {"beyond any rate", "2", "1e20", "汇率必须是大于0且不超过1000000的数。"},
+        {"negative", "-2", "2", "汇率必须是大于0且不超过1000000的数。"},
     };
     for (const Check& c : checks) {
         SCOPED_TRACE(c.name);
@@ -421,6 +424,10 @@ TEST_F(HxWindowTest, RateWindowDefaultsEditsChecksAndSaving)
         EXPECT_FALSE(d.bOk);
         EXPECT_EQ(db().scalar("SELECT iExchRate FROM ap_MidExch WHERE cExchName = '美元'").toDouble(), 7.0);
     }
+    // Typed into the cell, such a rate is refused there and stays out.
+    sink().clear();
+    EXPECT_FALSE(m.editCell(eur, "iExchRate", "20000000"));
+    EXPECT_EQ(sink().prompts(), QStringList{QStringLiteral("汇率必须是大于0且不超过1000000的数。")});
     m.setText(eur, "iMidExchRate", "6.123456");
     m.setText(eur, "iExchRate", "6.123456");
     d.txtError->setText("1,234.50");
@@ -472,6 +479,32 @@ TEST_F(HxWindowTest, AFailedRateRewriteLeavesTheOldRows)
     s.beforeWrite = nullptr;
     SaveMidExch(s, kRmb, rows, Money());
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM ap_MidExch").toInt(), 3);
+
+    // A rate no accountant could mean leaves the table as it was.
+    struct Case {
+        double rate;
+        const char* refusal;
+    };
+    const Case cases[] = {{1e20, "汇率必须是大于0且不超过1000000的数。"},
+                          {-7.2, "汇率必须是大于0且不超过1000000的数。"},
+                          {std::nan(""), "汇率必须是大于0且不超过1000000的数。"},
+                          {0, "汇率不能为0!"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        for (const bool local : {false, true}) {
+            std::vector<MidExchRow> bad = rows;
+            (local ? bad[1].toLocal : bad[1].toMiddle) = c.rate;
+            try {
+                SaveMidExch(s, kRmb, bad, Money());
+                ADD_FAILURE() << "saved";
+            } catch (const Error& e) {
+                EXPECT_EQ(e.description(), QString::fromUtf8(c.refusal));
+            }
+            EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM ap_MidExch").toInt(), 3);
+            EXPECT_EQ(db().scalar("SELECT iExchRate FROM ap_MidExch WHERE cExchName = '美元'").toDouble(), 7.2);
+        }
+    }
+    EXPECT_NO_THROW(SaveMidExch(s, kRmb, {{kRmb, 1, 1}, {kUsd, kLargestRate, kLargestRate}}, Money()));
 }
 
 // Closing asks about widths only when a column the user sizes moved by
