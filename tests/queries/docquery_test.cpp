@@ -128,11 +128,13 @@ TEST_F(DocQueryTest, EachViewListsEveryDocumentOnceWithAmountOpenAmountAndVouche
     EXPECT_EQ(run(QueryKind::Invoices, Side::AR, "cVouchID, iAmount, iRAmount, cPZNum, doutbilldate, cTypeName"),
               (QStringList{"S2|200000|200000|||普通发票", "S1|1500000|1200000|记-0007|2024-03-20|专用发票"}));
 
-    // Purchase and outsourcing invoices of one number are two documents.
-    purchaseInvoice("PurBillVouch", "01", "P1", "2024-03-03", 400000, "I001");
-    purchaseInvoice("OM_PurBillVouch", "11", "P1", "2024-03-04", 250000, "I001");
-    EXPECT_EQ(run(QueryKind::Invoices, Side::AP, "cVouchID, iAmount, iRAmount, cVouchType"),
-              (QStringList{"P1|400000|400000|01", "P1|250000|250000|11"}));
+    // Purchase and outsourcing invoices of one number are two documents,
+    // each named with its own department and person (several of each).
+    purchaseInvoice("PurBillVouch", "01", "P1", "2024-03-03", 400000, "I001",
+                    [](Row& h) { h.set("cDepCode", "02"); h.set("cPersonCode", "P02"); });
+    purchaseInvoice("OM_PurBillVouch", "11", "P1", "2024-03-04", 250000, "I001", [](Row& h) { h.set("cDepCode", "0_%"); });
+    EXPECT_EQ(run(QueryKind::Invoices, Side::AP, "cVouchID, iAmount, iRAmount, cVouchType, cDepName, cPersonName"),
+              (QStringList{"P1|400000|400000|01|采购部|王采购", "P1|250000|250000|11|特殊部|"}));
 
     // Other documents made by the service, each on its side's view.
     auto ar = service("AR");

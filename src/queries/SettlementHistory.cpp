@@ -1,0 +1,341 @@
+#include "queries/SettlementHistory.h"
+
+#include "platform/db/Db.h"
+#include "platform/db/Error.h"
+#include "platform/text/DateText.h"
+
+#include <tuple>
+
+namespace arap {
+
+namespace {
+
+// The sums every line statement reads, under the names the groups take.
+const QString kSums = QStringLiteral("SUM(iDAmount) AS iDAmount, SUM(iCAmount) AS iCAmount, SUM(iDAmount_f) AS iDAmount_f, "
+                                     "SUM(iCAmount_f) AS iCAmount_f");
+
+// The credit when it is not zero, else the debit.
+Money rowAmount(Money debit, Money credit) { return credit.isZero() ? debit : credit; }
+
+Money absolute(Money m) { return m < Money() ? -m : m; }
+
+}  // namespace
+
+// One row or group of detail-ledger rows.
+struct SettlementHistory::Group {
+    QString type, number, partner, currency, code, coType, coNumber, date;
+    bool prepay = false;
+    Money debit, credit, debitF, creditF;
+
+    Money amount() const { return rowAmount(debit, credit); }
+    Money amountF() const { return rowAmount(debitF, creditF); }
+
+    static Group of(const RecordSet& rs, int row)
+    {
+        Group g;
+        const auto text = [&](const char* name) {
+            const QString n = QLatin1String(name);
+            return rs.hasField(n) ? rs.at(row, n).toString() : QString();
+        };
+        g.type = text("cVouchType");
+        g.number = text("cVouchID");
+        g.partner = text("cDwCode");
+        g.currency = text("cexch_name");
+        g.code = text("cProcStyle");
+        g.coType = text("cCoVouchType");
+        g.coNumber = text("cCoVouchID");
+        g.date = text("dRegDate");
+        g.prepay = rs.hasField(QStringLiteral("bPrePay")) && rs.at(row, QStringLiteral("bPrePay")).toInt() == 1;
+        g.debit = rs.at(row, QStringLiteral("iDAmount")).toMoney();
+        g.credit = rs.at(row, QStringLiteral("iCAmount")).toMoney();
+        g.debitF = rs.at(row, QStringLiteral("iDAmount_f")).toMoney();
+        g.creditF = rs.at(row, QStringLiteral("iCAmount_f")).toMoney();
+        return g;
+    }
+};
+
+// The start amounts and what the lines so far settled of them.
+struct SettlementHistory::Running {
+    Money start, startF;
+    Money total, totalF;
+
+    void add(Money amount, Money amountF)
+    {
+        total += amount;
+        totalF += amountF;
+    }
+    Money balance() const { return start - total; }
+    Money balanceF() const { return startF - totalF; }
+};
+
+SettlementHistory::SettlementHistory(const Session& session)
+    : m_session(session), m_db(*session.db), m_flag(sideText(session.side))
+{
+}
+
+SettlementResult SettlementHistory::lines(const SettlementRequest& request)
+{
+    SettlementResult result;
+    Running run;
+    run.start = request.amount;
+    run.startF = request.amountF;
+    try {
+        if (request.kind == SettledKind::Receipt) receiptLines(request, run, result.lines);
+        else documentLines(request, run, result.lines);
+    } catch (const Error& e) {
+        result.error = e.description();
+    }
+    return result;
+}
+
+void SettlementHistory::documentLines(const SettlementRequest& r, Running& run, QList<SettlementLine>& out)
+{
+    // Neither statement asks the side: the document's type and number name
+    // its counter rows. Rows of one date keep the order they were written in.
+    const RecordSet rs = r.kind == SettledKind::Invoice
+        ? m_db.query(QStringLiteral("SELECT MAX(cVouchType) AS cVouchType, MAX(cVouchID) AS cVouchID, dRegDate, cDwCode, "
+                                    "MAX(cexch_name) AS cexch_name, ") + kSums +
+                         QStringLiteral(", cProcStyle, cCoVouchType, cCoVouchID FROM Ap_Detail "
+                                        "WHERE cCoVouchType = ? AND cCoVouchID = ? AND cProcStyle >= '48' AND cProcStyle <> 'BZ' "
+                                        "AND iFlag <> 4 AND iFlag <> 7 AND (cProcStyle <> 'XJ' OR iFlag = 5) "
+                                        "GROUP BY dRegDate, cDwCode, cProcStyle, cCancelNo, cCoVouchType, cCoVouchID "
+                                        "ORDER BY dRegDate, MIN(Auto_ID)"),
+                     {r.typeCode, r.number})
+        : m_db.query(QStringLiteral("SELECT * FROM Ap_Detail WHERE cCoVouchType = ? AND cCoVouchID = ? "
+                                    "AND (cProcStyle < 'P0' OR cProcStyle > 'R9') AND cProcStyle <> '9C' AND cProcStyle <> 'BZ' "
+                                    "AND cProcStyle <> 'TP' AND iFlag <> 4 AND iFlag <> 1 AND iFlag <> 7 "
+                                    "ORDER BY dRegDate, Auto_ID"),
+                     {r.typeCode, r.number});
+    for (int i = 0; i < rs.recordCount(); ++i) {
+        const Group g = Group::of(rs, i);
+        const bool negated = g.code == QLatin1String("9M") || g.code == QLatin1String("9N");
+        const Money amount = negated ? -g.amount() : g.amount();
+        const Money amountF = negated ? -g.amountF() : g.amountF();
+        run.add(amount, amountF);
+        SettlementLine l;
+        const QDate d = readDate(g.date, {.time = false, .oneSeparator = true});
+        l.date = d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+        l.style = typeName(g.code);
+        if (g.code == QLatin1String("XJ") || g.code == QLatin1String("9P")) l.settleNumber = g.number;
+        l.currency = g.currency;
+        l.amountF = amountF;
+        l.balanceF = run.balanceF();
+        l.amount = amount;
+        l.balance = run.balance();
+        out << l;
+    }
+}
+
+void SettlementHistory::receiptLines(const SettlementRequest& r, Running& run, QList<SettlementLine>& out)
+{
+    const RecordSet events = m_db.query(
+        QStringLiteral("SELECT DISTINCT dRegDate, cProcStyle, cCancelNo FROM Ap_Detail "
+                       "WHERE ((cCoVouchType = ? AND cCoVouchID = ?) OR (cVouchType = ? AND cVouchID = ?)) "
+                       "AND (cProcStyle IN ('9P', '9H', '9K', '9L', '9M', '9I', '9J', '9N', 'XJ') OR iFlag = 5) "
+                       "AND cFlag = ? ORDER BY dRegDate, cProcStyle, cCancelNo"),
+        {r.typeCode, r.number, r.typeCode, r.number, m_flag});
+    for (int i = 0; i < events.recordCount(); ++i) {
+        const QString code = events.at(i, QStringLiteral("cProcStyle")).toString();
+        const QString cancelNo = events.at(i, QStringLiteral("cCancelNo")).toString();
+        if (code == QLatin1String("XJ")) cashLines(r, run, out);
+        else if (code == QLatin1String("9P")) writeOffLines(r, cancelNo, run, out);
+        else processingLines(r, cancelNo, run, out);
+    }
+}
+
+void SettlementHistory::cashLines(const SettlementRequest& r, Running& run, QList<SettlementLine>& out)
+{
+    // Keyed by the receipt, not by the processing.
+    const RecordSet rs = m_db.query(
+        QStringLiteral("SELECT MAX(cVouchType) AS cVouchType, MAX(cVouchID) AS cVouchID, cDwCode, MAX(cexch_name) AS cexch_name, ") +
+            kSums +
+            QStringLiteral(", CAST(bPrePay AS INTEGER) AS bPrePay, cCoVouchType, cCoVouchID FROM Ap_Detail "
+                           "WHERE cVouchType = ? AND cVouchID = ? AND cDwCode = ? AND cProcStyle = 'XJ' "
+                           "AND (iFlag = 5 OR bPrePay = 1) AND cFlag = ? "
+                           "GROUP BY cDwCode, CAST(bPrePay AS INTEGER), cCoVouchType, cCoVouchID "
+                           "ORDER BY cDwCode, CAST(bPrePay AS INTEGER), cCoVouchType, cCoVouchID"),
+        {r.typeCode, r.number, r.partner, m_flag});
+    for (int i = 0; i < rs.recordCount(); ++i) {
+        const Group g = Group::of(rs, i);
+        QString style;
+        if (g.prepay) {
+            style = m_session.side == Side::AP ? QStringLiteral("预付款") : QStringLiteral("预收款");
+            run.add(-g.amount(), -g.amountF());
+        } else {
+            style = QStringLiteral("现结");
+            run.add(g.amount(), g.amountF());
+        }
+        SettlementLine l = receiptLine(g, style, g.coType.isEmpty() ? g.type : g.coType,
+                                       g.coNumber.isEmpty() ? g.number : g.coNumber, run);
+        l.amountF = g.amountF();
+        l.amount = g.amount();
+        out << l;
+    }
+}
+
+std::pair<Money, Money> SettlementHistory::noteAmounts(const Group& g) const
+{
+    const auto one = [&](Money debit, Money credit) {
+        if (m_session.side == Side::AP) return credit.isZero() ? debit : -credit;
+        return credit.isZero() ? -debit : credit;
+    };
+    return {one(g.debit, g.credit), one(g.debitF, g.creditF)};
+}
+
+SettlementLine SettlementHistory::receiptLine(const Group& g, const QString& style, const QString& typeCode,
+                                              const QString& number, const Running& run)
+{
+    SettlementLine l;
+    l.partnerName = partnerName(g.partner);
+    l.style = style;
+    l.typeName = typeName(typeCode);
+    l.number = number;
+    l.currency = g.currency;
+    l.balanceF = run.balanceF();
+    l.balance = run.balance();
+    return l;
+}
+
+void SettlementHistory::writeOffLines(const SettlementRequest& r, const QString& cancelNo, Running& run,
+                                      QList<SettlementLine>& out)
+{
+    const RecordSet rs = m_db.query(
+        QStringLiteral("SELECT cVouchType, cVouchID, MAX(dRegDate) AS dRegDate, cDwCode, MAX(cexch_name) AS cexch_name, ") + kSums +
+            QStringLiteral(", MAX(cProcStyle) AS cProcStyle, CAST(bPrePay AS INTEGER) AS bPrePay, cCoVouchType, cCoVouchID "
+                           "FROM Ap_Detail WHERE cCancelNo = ? "
+                           "AND ((cCoVouchType = ? AND cCoVouchID = ?) OR (cVouchType = ? AND cVouchID = ?)) "
+                           "AND iFlag < 6 AND iFlag <> 1 AND iFlag <> 3 AND cProcStyle = '9P' "
+                           "AND (cVouchType <> '9O' OR (cCoVouchType = ? AND cCoVouchID = ?)) AND cFlag = ? "
+                           "GROUP BY cDwCode, CAST(bPrePay AS INTEGER), cVouchType, cVouchID, cCoVouchType, cCoVouchID "
+                           "ORDER BY cDwCode, CAST(bPrePay AS INTEGER), cVouchType, cVouchID, cCoVouchType, cCoVouchID"),
+        {cancelNo, r.typeCode, r.number, r.typeCode, r.number, r.typeCode, r.number, m_flag});
+    for (int i = 0; i < rs.recordCount(); ++i) {
+        const Group g = Group::of(rs, i);
+        const bool own = g.type == r.typeCode && g.number == r.number;
+        const bool pointsAtReceipt = g.coType == r.typeCode && g.coNumber == r.number;
+        if (own && pointsAtReceipt) continue;
+        auto [amount, amountF] = g.coType == QLatin1String("9Q") ? noteAmounts(g) : std::pair{g.amount(), g.amountF()};
+        QString typeCode = g.coType.isEmpty() ? g.type : g.coType;
+        QString number = g.coNumber.isEmpty() ? g.number : g.coNumber;
+        if (!own && pointsAtReceipt) {
+            amount = -amount;
+            amountF = -amountF;
+            typeCode = g.type;
+            number = g.number;
+        }
+        run.add(amount, amountF);
+        SettlementLine l = receiptLine(g, typeName(QStringLiteral("9P")), typeCode, number, run);
+        l.amountF = amountF;
+        l.amount = amount;
+        out << l;
+    }
+}
+
+void SettlementHistory::processingLines(const SettlementRequest& r, const QString& cancelNo, Running& run,
+                                        QList<SettlementLine>& out)
+{
+    // In a stable order, so the share of a "9N", "9L" or "9K" processing
+    // goes to the same documents on every run and database.
+    const RecordSet rs = m_db.query(
+        QStringLiteral("SELECT MAX(cVouchType) AS cVouchType, MAX(cVouchID) AS cVouchID, MAX(dRegDate) AS dRegDate, cDwCode, "
+                       "MAX(cexch_name) AS cexch_name, ") + kSums +
+            QStringLiteral(", MAX(cProcStyle) AS cProcStyle, CAST(bPrePay AS INTEGER) AS bPrePay, cCoVouchType, cCoVouchID "
+                           "FROM Ap_Detail WHERE cCancelNo = ? AND iFlag < 6 AND iFlag <> 1 AND iFlag <> 3 "
+                           "AND ((cProcStyle <> '9I' AND cProcStyle <> '9J') OR cVouchType LIKE '4%') AND cProcStyle <> '9E' "
+                           "AND (cProcStyle <> '9H' OR iDAmount <> 0) AND cFlag = ? "
+                           "GROUP BY cDwCode, CAST(bPrePay AS INTEGER), cCoVouchType, cCoVouchID "
+                           "ORDER BY cDwCode, CAST(bPrePay AS INTEGER), cCoVouchType, cCoVouchID"),
+        {cancelNo, m_flag});
+    if (rs.isEmpty()) return;
+    const bool ap = m_session.side == Side::AP;
+    const auto own = [&](const Group& g) { return g.type == r.typeCode && g.number == r.number; };
+    const auto shared = [&](const QString& code) {
+        return code == QLatin1String("9N") || (code == QLatin1String("9L") && ap) || (code == QLatin1String("9K") && !ap);
+    };
+    QList<Group> groups;
+    for (int i = 0; i < rs.recordCount(); ++i) groups << Group::of(rs, i);
+
+    // The receipt's share: what its own groups moved, to be handed out.
+    Money left, leftF;
+    const QString first = groups.front().code;
+    if (first == QLatin1String("9N") || first == QLatin1String("9L") || first == QLatin1String("9K")) {
+        for (const Group& g : groups)
+            if (own(g)) {
+                left -= g.amount();
+                leftF -= g.amountF();
+            }
+    }
+    for (const Group& g : groups) {
+        const bool isOwn = own(g);
+        const bool pointsAtReceipt = g.coType == r.typeCode && g.coNumber == r.number;
+        if (g.type.startsWith(QLatin1Char('4')) && (g.code == QLatin1String("9K") || g.code == QLatin1String("9L"))) continue;
+        if (!isOwn && (g.code == QLatin1String("9M") || g.code == QLatin1String("9I") || g.code == QLatin1String("9J"))) continue;
+        if (isOwn && g.code == QLatin1String("9P") && pointsAtReceipt) continue;
+        if (g.code == QLatin1String("9N") && pointsAtReceipt) continue;
+        Money amount, amountF;
+        if (g.coType == QLatin1String("9Q")) {
+            std::tie(amount, amountF) = noteAmounts(g);
+        } else if (shared(g.code)) {
+            if (leftF.isZero()) continue;
+            amount = g.amount();
+            amountF = g.amountF();
+            if (absolute(left) < absolute(amount)) amount = left;
+            if (absolute(leftF) < absolute(amountF)) amountF = leftF;
+            left -= amount;
+            leftF -= amountF;
+        } else {
+            amount = g.amount();
+            amountF = g.amountF();
+            const bool receiptType = g.type == (ap ? QLatin1String("49") : QLatin1String("48"));
+            if (g.code == QLatin1String("9M") && receiptType) {
+                amount = -amount;
+                amountF = -amountF;
+            }
+        }
+        QString typeCode = g.coType.isEmpty() ? g.type : g.coType;
+        QString number = g.coNumber.isEmpty() ? g.number : g.coNumber;
+        if (g.code == QLatin1String("9P") && !isOwn && pointsAtReceipt) {
+            amount = -amount;
+            amountF = -amountF;
+            typeCode = g.type;
+            number = g.number;
+        }
+        run.add(amount, amountF);
+        SettlementLine l = receiptLine(g, typeName(g.code), typeCode, number, run);
+        l.amountF = amountF;
+        l.amount = amount;
+        out << l;
+    }
+}
+
+QString SettlementHistory::typeName(const QString& code)
+{
+    const QString c = code.trimmed();
+    if (c.isEmpty()) return QString();
+    const auto it = m_typeNames.constFind(c);
+    if (it != m_typeNames.cend()) return *it;
+    // Endorsement is a receivables processing whatever the side.
+    const QString letter = c == QLatin1String("9E") ? QStringLiteral("R") : sideLetter(m_session.side);
+    const QString name = m_db.scalar(QStringLiteral("SELECT cTypeName FROM Ap_VouchType WHERE cTypeCode = ? AND cFlag LIKE ? "
+                                                    "ORDER BY cTypeCode LIMIT 1"),
+                                     {c, QStringLiteral("%") + letter + QStringLiteral("%")})
+                             .toString();
+    m_typeNames.insert(c, name);
+    return name;
+}
+
+QString SettlementHistory::partnerName(const QString& code)
+{
+    const QString c = code.trimmed();
+    if (c.isEmpty()) return QString();
+    const auto it = m_partnerNames.constFind(c);
+    if (it != m_partnerNames.cend()) return *it;
+    // The partner's short name, as the public service's unit lookup gives it.
+    const QString name = m_session.side == Side::AP
+        ? m_db.scalar(QStringLiteral("SELECT cVenAbbName FROM Vendor WHERE cVenCode = ?"), {c}).toString()
+        : m_db.scalar(QStringLiteral("SELECT cCusAbbName FROM Customer WHERE cCusCode = ?"), {c}).toString();
+    m_partnerNames.insert(c, name);
+    return name;
+}
+
+}  // namespace arap

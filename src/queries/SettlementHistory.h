@@ -1,0 +1,91 @@
+#pragma once
+// How one document was settled, read from its detail-ledger rows: an
+// invoice or other document lists its settlement events by date; a
+// receipt or payment lists the processings it took part in and, per
+// processing, the documents it settled. Each line carries its amounts and
+// the balance left of the document's start amounts after it. Reads only.
+#include "platform/db/Money.h"
+#include "platform/session/Session.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace arap {
+
+class Db;
+
+// 1 invoice, 2 other document, 3 receipt or payment.
+enum class SettledKind { Invoice = 1, Document = 2, Receipt = 3 };
+
+struct SettlementRequest {
+    SettledKind kind = SettledKind::Invoice;
+    QString typeCode;
+    QString number;
+    // The document's partner: what the cash settlements of a receipt are
+    // read by.
+    QString partner;
+    // The document's amounts as the result list gives them (local, the
+    // document's currency).
+    Money amount;
+    Money amountF;
+};
+
+struct SettlementLine {
+    // Invoices and other documents: the date ("yyyy/MM/dd") and, for cash
+    // settlements and write-offs, the settling document's number.
+    QString date;
+    QString settleNumber;
+    // Receipts: the partner's name, the type name and number of the
+    // document the processing settled.
+    QString partnerName;
+    QString typeName;
+    QString number;
+    // The processing's name ("预收款"/"预付款"/"现结" for cash settlements).
+    QString style;
+    QString currency;
+    Money amountF;
+    Money balanceF;
+    Money amount;
+    Money balance;
+};
+
+struct SettlementResult {
+    QList<SettlementLine> lines;
+    // The database's text when a statement was refused; the lines are
+    // those built before it.
+    std::optional<QString> error;
+};
+
+class SettlementHistory {
+public:
+    explicit SettlementHistory(const Session& session);
+
+    SettlementResult lines(const SettlementRequest& request);
+
+private:
+    struct Group;
+    struct Running;
+
+    void documentLines(const SettlementRequest& r, Running& run, QList<SettlementLine>& out);
+    void receiptLines(const SettlementRequest& r, Running& run, QList<SettlementLine>& out);
+    void cashLines(const SettlementRequest& r, Running& run, QList<SettlementLine>& out);
+    void writeOffLines(const SettlementRequest& r, const QString& cancelNo, Running& run, QList<SettlementLine>& out);
+    void processingLines(const SettlementRequest& r, const QString& cancelNo, Running& run, QList<SettlementLine>& out);
+
+    // The amounts of a group whose counter document is a note ("9Q").
+    std::pair<Money, Money> noteAmounts(const Group& g) const;
+    SettlementLine receiptLine(const Group& g, const QString& style, const QString& typeCode, const QString& number,
+                               const Running& run);
+    QString typeName(const QString& code);
+    QString partnerName(const QString& code);
+
+    const Session& m_session;
+    Db& m_db;
+    QString m_flag;
+    QHash<QString, QString> m_typeNames;
+    QHash<QString, QString> m_partnerNames;
+};
+
+}  // namespace arap
