@@ -3,6 +3,7 @@
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/text/ByteText.h"
+#include "queries/windows/FrmFindDjJS.h"
 #include "queries/windows/FrmFindList.h"
 #include "shell/CurrentSession.h"
 #include "shell/DateText.h"
@@ -554,6 +555,7 @@ void RegisterDocumentQueryWindows(WindowRegistry& registry)
         list->ShowList();
         return 1;
     });
+    RegisterSettlementHistoryWindow(registry);
 }
 
 }  // namespace arap

@@ -108,7 +108,8 @@ private:
     TaskClaim m_claim;
 };
 
-// "FrmFindList" (the list, shown when it holds rows) and "FrmFindFP".
+// "FrmFindList" (the list, shown when it holds rows), "FrmFindFP" and
+// "FrmFindDjJS".
 void RegisterDocumentQueryWindows(WindowRegistry& registry);
 
 }  // namespace arap

@@ -10,9 +10,12 @@
 #include "platform/session/Messages.h"
 #include "platform/suite/Login.h"
 #include "platform/ui/VouchList.h"
+#include "platform/print/PrintControl.h"
+#include "queries/windows/FrmFindDjJS.h"
 #include "queries/windows/FrmFindFP.h"
 #include "queries/windows/FrmFindList.h"
 #include "shell/CurrentSession.h"
+#include "shell/PrnFormat.h"
 #include "shell/clsTask.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowRegistry.h"
@@ -26,6 +29,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 
@@ -34,16 +38,19 @@ namespace {
 
 class DocumentQueryTest : public DemoSessionFixture {
 protected:
-    void start(const QString& side)
+    // With the settlement history stubbed (its members kept) unless the
+    // real window is asked for.
+    void start(const QString& side, bool realHistory = false)
     {
         modals = std::make_shared<ScriptedModal>();
         g.modalRunner = modals;
         g.gWindows = std::make_shared<WindowRegistry>();
         RegisterDocumentQueryWindows(*g.gWindows);
-        g.gWindows->add(QStringLiteral("FrmFindDjJS"), [this](const WindowRequest& r) {
-            settleMembers = r.members;
-            return 1;
-        });
+        if (!realHistory)
+            g.gWindows->add(QStringLiteral("FrmFindDjJS"), [this](const WindowRequest& r) {
+                settleMembers = r.members;
+                return 1;
+            });
         for (const char* name : {"frmBill", "frmBillPur", "frmVouchLr", "frmCloseLr"})
             g.gWindows->add(QLatin1String(name), [this](const WindowRequest& r) {
                 opened << r.name;
@@ -343,6 +350,117 @@ TEST_F(DocumentQueryTest, TheRowsDrillToDocumentSettlementAndVoucher)
     // "单据" opens the invoice's card.
     l->ButtonClick("TB_DanJu");
     EXPECT_EQ(opened, QStringList{"frmBill"});
+}
+
+// "详细" and the right button open the history of the current row: its
+// lines, layout, print title and format key; a row whose type has no name
+// opens nothing.
+TEST_F(DocumentQueryTest, TheSettlementHistoryOfTheCurrentRow)
+{
+    start("AR", true);
+    salesInvoice("Q1", Money::fromWhole(1000).units());
+    salesInvoice("Q9", Money::fromWhole(5).units());
+    db().exec("UPDATE SaleBillVouch SET cVouchType = '2X' WHERE cSBVCode = 'Q9'");
+    db().insertRow("Ap_Detail", {{"cFlag", "AR"}, {"iPeriod", 3}, {"cVouchType", "48"}, {"cVouchID", "K1"},
+                                 {"cCoVouchType", "26"}, {"cCoVouchID", "Q1"}, {"cProcStyle", "9P"}, {"cCancelNo", "HX1"},
+                                 {"dRegDate", "2025-03-05"}, {"cDwCode", partner}, {"cExch_Name", "人民币"},
+                                 {"iCAmount", Money::fromWhole(300)}, {"iCAmount_f", Money::fromWhole(300)},
+                                 {"iDAmount", 0}, {"iDAmount_f", 0}, {"iFlag", 0}});
+    query([](FrmFindFP&) {});
+    FrmFindList* l = list();
+    ASSERT_TRUE(l);
+    ASSERT_EQ(rows(), (QStringList{"Q1", "Q9"}));
+    l->Grid().setCurrentRow(1);
+    const QString op = CurrentSession().operatorId;
+    int seen = 0;
+    const auto check = [&](QWidget& w) -> int {
+        auto& d = static_cast<FrmFindDjJS&>(w);
+        ++seen;
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("该单据详细结算情况："));
+        EXPECT_EQ(d.width(), 8400 / 15);
+        EXPECT_EQ(d.helpId(), 99350019);
+        GridSheet& sh = d.sheet();
+        EXPECT_EQ(sh.cols(), 8);
+        QStringList heads, widths, aligns;
+        for (int c = 0; c < sh.cols(); ++c) {
+            heads << sh.text(0, c);
+            widths << QString::number(sh.colWidth(c));
+            aligns << QString::number(sh.colAlignment(c));
+            EXPECT_EQ(sh.data(sh.index(0, c), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+                      Qt::AlignHCenter);
+        }
+        EXPECT_EQ(heads, (QStringList{"结算时间", "核销方式", "结算单号", "币种", "原币结算金额", "原币余额", "本币结算金额", "本币余额"}));
+        EXPECT_EQ(widths, (QStringList{"1200", "1000", "1200", "600", "1200", "900", "1200", "900"}));
+        EXPECT_EQ(aligns, (QStringList{"1", "1", "1", "1", "7", "7", "7", "7"}));
+        EXPECT_EQ(sh.rows(), 2);
+        if (sh.rows() != 2) return 0;
+        QStringList line;
+        for (int c = 0; c < sh.cols(); ++c) line << sh.text(1, c);
+        EXPECT_EQ(line, (QStringList{"2025/03/05", "核销", "K1", "人民币", "300.00", "700.00", "300.00", "700.00"}));
+        EXPECT_EQ(d.printTitle(), QStringLiteral("专用发票[Q1]详细结算情况"));
+        EXPECT_EQ(d.printKey(), "AR_FindDetail_" + op);
+        // A format the print control reports changed is stored at once.
+        emit d.RTPrn1().formatChanged(QStringLiteral("<标题 t='O''Neil'/>"), QStringLiteral("<表体/>"));
+        EXPECT_EQ(LoadPrnFormat(d.printKey()), QStringLiteral("<标题 t='O''Neil'/><表体/>"));
+        return 0;
+    };
+    modals->expect(QStringLiteral("FrmFindDjJS"), check);
+    l->ButtonClick("TB_XX");
+    EXPECT_EQ(seen, 1);
+
+    // The right button on a row: that row's history.
+    l->Grid().setCurrentRow(2);
+    modals->expect(QStringLiteral("FrmFindDjJS"), check);
+    QTableView* view = l->Grid().view();
+    view->resize(800, 400);
+    const QPoint at = view->visualRect(view->model()->index(0, 1)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &press);
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(l->getColValue("cVouchID"), QStringLiteral("Q1"));
+
+    // A row whose type has no name opens nothing.
+    l->Grid().setCurrentRow(2);
+    ASSERT_EQ(l->getColValue("cVouchID"), QStringLiteral("Q9"));
+    l->ButtonClick("TB_XX");
+    EXPECT_EQ(seen, 2);
+}
+
+// The receipt layout; Esc closes; losing the focus to another window
+// closes, to a window of its own (the print preview) not.
+TEST_F(DocumentQueryTest, TheSettlementHistoryWindowsReceiptLayoutAndClosing)
+{
+    start("AP", true);
+    FrmFindDjJS w;
+    w.indx = 3;
+    w.cVouchType = QStringLiteral("49");
+    w.cVouchID = QStringLiteral("none");
+    w.Start();
+    EXPECT_EQ(w.width(), 9300 / 15);
+    EXPECT_EQ(w.helpId(), 99300019);
+    EXPECT_EQ(w.sheet().cols(), 9);
+    EXPECT_EQ(w.sheet().rows(), 1);
+    EXPECT_EQ(w.sheet().text(0, 0), QStringLiteral("单位名称"));
+    EXPECT_EQ(w.sheet().text(0, 8), QStringLiteral("本币余额"));
+    EXPECT_EQ(w.sheet().colWidth(4), 600);
+    EXPECT_EQ(w.sheet().colAlignment(4), 1);
+    EXPECT_EQ(w.sheet().colAlignment(5), 7);
+
+    w.show();
+    key(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+
+    w.show();
+    QDialog preview(&w);
+    w.focusMovedTo(&preview);
+    w.focusMovedTo(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.isVisible());
+    QWidget other;
+    w.focusMovedTo(&other);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.isVisible());
 }
 
 }  // namespace
