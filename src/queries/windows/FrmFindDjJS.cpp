@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -155,12 +156,21 @@ void FrmFindDjJS::Start()
         cells << amountText(l.amountF) << amountText(l.balanceF) << amountText(l.amount) << amountText(l.balance);
         m_sheet.addItem(cells.join(QLatin1Char('\t')));
     }
+    // The widths are the least a column takes: a column whose texts need
+    // more (the amounts, in the desktop's font) gets what they need.
+    int contentWidth = 0;
+    for (int c = 0; c < m_sheet.cols(); ++c) {
+        MGrid1->resizeColumnToContents(c);
+        MGrid1->setColumnWidth(c, qMax(m_sheet.colWidth(c) / kTwipsPerPixel, MGrid1->columnWidth(c)));
+        contentWidth += MGrid1->columnWidth(c);
+    }
     MGrid1->setUpdatesEnabled(true);
     if (result.error)
         SysMsgBox(QStringLiteral("查询结算情况出现异常，原因为[") + *result.error + QStringLiteral("]"), mb::Critical);
     // 5. Caption, width, centred.
     setWindowTitle(QStringLiteral("该单据详细结算情况："));
-    resize((indx == 3 ? 9300 : 8400) / kTwipsPerPixel, height());
+    const int frame = 2 * MGrid1->frameWidth() + MGrid1->verticalScrollBar()->sizeHint().width();
+    resize(qMax((indx == 3 ? 9300 : 8400) / kTwipsPerPixel, contentWidth + frame), height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     // 6. Grid style, the bar as "显示大按钮" says.

@@ -377,7 +377,9 @@ TEST_F(DocumentQueryTest, TheSettlementHistoryOfTheCurrentRow)
         auto& d = static_cast<FrmFindDjJS&>(w);
         ++seen;
         EXPECT_EQ(d.windowTitle(), QStringLiteral("该单据详细结算情况："));
-        EXPECT_EQ(d.width(), 8400 / 15);
+        // At least the given width, wider when the columns' texts need it.
+        EXPECT_GE(d.width(), 8400 / 15);
+        for (int c = 0; c < d.sheet().cols(); ++c) EXPECT_GE(d.grid()->columnWidth(c), d.sheet().colWidth(c) / 15) << c;
         EXPECT_EQ(d.helpId(), 99350019);
         GridSheet& sh = d.sheet();
         EXPECT_EQ(sh.cols(), 8);
@@ -437,7 +439,7 @@ TEST_F(DocumentQueryTest, TheSettlementHistoryWindowsReceiptLayoutAndClosing)
     w.cVouchType = QStringLiteral("49");
     w.cVouchID = QStringLiteral("none");
     w.Start();
-    EXPECT_EQ(w.width(), 9300 / 15);
+    EXPECT_GE(w.width(), 9300 / 15);
     EXPECT_EQ(w.helpId(), 99300019);
     EXPECT_EQ(w.sheet().cols(), 9);
     EXPECT_EQ(w.sheet().rows(), 1);
