@@ -88,7 +88,7 @@ SettlementResult SettlementHistory::lines(const SettlementRequest& request)
     return result;
 }
 
-void SettlementHistory::documentLines(const SettlementRequest& r, Running& run, QList<SettlementLine>& out)
+void SettlementHistory::documentLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out)
 {
     // Neither statement asks the side: the document's type and number name
     // its counter rows. Rows of one date keep the order they were written in.
@@ -112,7 +112,7 @@ void SettlementHistory::documentLines(const SettlementRequest& r, Running& run, 
         const Money amount = negated ? -g.amount() : g.amount();
         const Money amountF = negated ? -g.amountF() : g.amountF();
         run.add(amount, amountF);
-        SettlementLine l;
+        HistoryLine l;
         const QDate d = readDate(g.date, {.time = false, .oneSeparator = true});
         l.date = d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
         l.style = typeName(g.code);
@@ -126,7 +126,7 @@ void SettlementHistory::documentLines(const SettlementRequest& r, Running& run, 
     }
 }
 
-void SettlementHistory::receiptLines(const SettlementRequest& r, Running& run, QList<SettlementLine>& out)
+void SettlementHistory::receiptLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out)
 {
     const RecordSet events = m_db.query(
         QStringLiteral("SELECT DISTINCT dRegDate, cProcStyle, cCancelNo FROM Ap_Detail "
@@ -143,7 +143,7 @@ void SettlementHistory::receiptLines(const SettlementRequest& r, Running& run, Q
     }
 }
 
-void SettlementHistory::cashLines(const SettlementRequest& r, Running& run, QList<SettlementLine>& out)
+void SettlementHistory::cashLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out)
 {
     // Keyed by the receipt, not by the processing.
     const RecordSet rs = m_db.query(
@@ -165,7 +165,7 @@ void SettlementHistory::cashLines(const SettlementRequest& r, Running& run, QLis
             style = QStringLiteral("现结");
             run.add(g.amount(), g.amountF());
         }
-        SettlementLine l = receiptLine(g, style, g.coType.isEmpty() ? g.type : g.coType,
+        HistoryLine l = receiptLine(g, style, g.coType.isEmpty() ? g.type : g.coType,
                                        g.coNumber.isEmpty() ? g.number : g.coNumber, run);
         l.amountF = g.amountF();
         l.amount = g.amount();
@@ -182,10 +182,10 @@ std::pair<Money, Money> SettlementHistory::noteAmounts(const Group& g) const
     return {one(g.debit, g.credit), one(g.debitF, g.creditF)};
 }
 
-SettlementLine SettlementHistory::receiptLine(const Group& g, const QString& style, const QString& typeCode,
+HistoryLine SettlementHistory::receiptLine(const Group& g, const QString& style, const QString& typeCode,
                                               const QString& number, const Running& run)
 {
-    SettlementLine l;
+    HistoryLine l;
     l.partnerName = partnerName(g.partner);
     l.style = style;
     l.typeName = typeName(typeCode);
@@ -197,7 +197,7 @@ SettlementLine SettlementHistory::receiptLine(const Group& g, const QString& sty
 }
 
 void SettlementHistory::writeOffLines(const SettlementRequest& r, const QString& cancelNo, Running& run,
-                                      QList<SettlementLine>& out)
+                                      QList<HistoryLine>& out)
 {
     const RecordSet rs = m_db.query(
         QStringLiteral("SELECT cVouchType, cVouchID, MAX(dRegDate) AS dRegDate, cDwCode, MAX(cexch_name) AS cexch_name, ") + kSums +
@@ -224,7 +224,7 @@ void SettlementHistory::writeOffLines(const SettlementRequest& r, const QString&
             number = g.number;
         }
         run.add(amount, amountF);
-        SettlementLine l = receiptLine(g, typeName(QStringLiteral("9P")), typeCode, number, run);
+        HistoryLine l = receiptLine(g, typeName(QStringLiteral("9P")), typeCode, number, run);
         l.amountF = amountF;
         l.amount = amount;
         out << l;
@@ -232,7 +232,7 @@ void SettlementHistory::writeOffLines(const SettlementRequest& r, const QString&
 }
 
 void SettlementHistory::processingLines(const SettlementRequest& r, const QString& cancelNo, Running& run,
-                                        QList<SettlementLine>& out)
+                                        QList<HistoryLine>& out)
 {
     // In a stable order, so the share of a "9N", "9L" or "9K" processing
     // goes to the same documents on every run and database.
@@ -301,7 +301,7 @@ void SettlementHistory::processingLines(const SettlementRequest& r, const QStrin
             number = g.number;
         }
         run.add(amount, amountF);
-        SettlementLine l = receiptLine(g, typeName(g.code), typeCode, number, run);
+        HistoryLine l = receiptLine(g, typeName(g.code), typeCode, number, run);
         l.amountF = amountF;
         l.amount = amount;
         out << l;

@@ -32,7 +32,7 @@ struct SettlementRequest {
     Money amountF;
 };
 
-struct SettlementLine {
+struct HistoryLine {
     // Invoices and other documents: the date ("yyyy/MM/dd") and, for cash
     // settlements and write-offs, the settling document's number.
     QString date;
@@ -52,7 +52,7 @@ struct SettlementLine {
 };
 
 struct SettlementResult {
-    QList<SettlementLine> lines;
+    QList<HistoryLine> lines;
     // The database's text when a statement was refused; the lines are
     // those built before it.
     std::optional<QString> error;
@@ -68,15 +68,15 @@ private:
     struct Group;
     struct Running;
 
-    void documentLines(const SettlementRequest& r, Running& run, QList<SettlementLine>& out);
-    void receiptLines(const SettlementRequest& r, Running& run, QList<SettlementLine>& out);
-    void cashLines(const SettlementRequest& r, Running& run, QList<SettlementLine>& out);
-    void writeOffLines(const SettlementRequest& r, const QString& cancelNo, Running& run, QList<SettlementLine>& out);
-    void processingLines(const SettlementRequest& r, const QString& cancelNo, Running& run, QList<SettlementLine>& out);
+    void documentLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out);
+    void receiptLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out);
+    void cashLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out);
+    void writeOffLines(const SettlementRequest& r, const QString& cancelNo, Running& run, QList<HistoryLine>& out);
+    void processingLines(const SettlementRequest& r, const QString& cancelNo, Running& run, QList<HistoryLine>& out);
 
     // The amounts of a group whose counter document is a note ("9Q").
     std::pair<Money, Money> noteAmounts(const Group& g) const;
-    SettlementLine receiptLine(const Group& g, const QString& style, const QString& typeCode, const QString& number,
+    HistoryLine receiptLine(const Group& g, const QString& style, const QString& typeCode, const QString& number,
                                const Running& run);
     QString typeName(const QString& code);
     QString partnerName(const QString& code);

@@ -67,7 +67,7 @@ protected:
     {
         EXPECT_FALSE(r.error.has_value()) << r.error.value_or(QString());
         QStringList out;
-        for (const SettlementLine& l : r.lines)
+        for (const HistoryLine& l : r.lines)
             out << QStringList{l.date, l.style, l.settleNumber, l.currency, l.amountF.toString(), l.balanceF.toString(),
                                l.amount.toString(), l.balance.toString()}
                        .join(QLatin1Char('|'));
@@ -79,7 +79,7 @@ protected:
     {
         EXPECT_FALSE(r.error.has_value()) << r.error.value_or(QString());
         QStringList out;
-        for (const SettlementLine& l : r.lines)
+        for (const HistoryLine& l : r.lines)
             out << QStringList{l.partnerName, l.style, l.typeName, l.number, l.amount.toString(0), l.balance.toString(0)}
                        .join(QLatin1Char('|'));
         return out;
@@ -197,7 +197,7 @@ TEST_F(SettlementHistoryTest, AShareIsHandedOutInDocumentOrderCappedByWhatIsLeft
         else
             expected << "S1|100|900" << "S2|200|700" << "S3|50|650";
         QStringList got;
-        for (const SettlementLine& l : r.lines) {
+        for (const HistoryLine& l : r.lines) {
             got << l.number.mid(number.size() + 1) + '|' + l.amount.toString(0) + '|' + l.balance.toString(0);
             EXPECT_EQ(l.partnerName, name);
             // Foreign amounts capped by the foreign amount left, by themselves.

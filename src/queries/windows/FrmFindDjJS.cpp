@@ -149,7 +149,7 @@ void FrmFindDjJS::Start()
         result = history.lines(r);
     }
     MGrid1->setUpdatesEnabled(false);
-    for (const SettlementLine& l : result.lines) {
+    for (const HistoryLine& l : result.lines) {
         QStringList cells;
         if (indx == 3) cells << l.partnerName << l.style << l.typeName << l.number << l.currency;
         else cells << l.date << l.style << l.settleNumber << l.currency;
