@@ -148,7 +148,7 @@ bool frmQcVouch::LoadQcVouch(int location)
 
 bool frmQcVouch::CheckQcUntouched(QString& text)
 {
-    const auto field = [this](const char* key) { return m_card->headText(QLatin1String(key)); };
+    const auto field = [this](const char* key) { return headValue(m_head, QLatin1String(key)); };
     if (sameAmount(field("iRAmount_f"), field("iAmount_f")) && sameAmount(field("iRAmount"), field("iAmount")))
         return true;
     text = kProcessed;
@@ -218,7 +218,7 @@ bool frmQcVouch::writeOpening(bool modify, QString& text)
 
 bool frmQcVouch::deleteOpening(QString& text)
 {
-    return m_bo->deleteOpening(LinkID, m_card->headText(QStringLiteral("Zorvts")), text);
+    return m_bo->deleteOpening(LinkID, headValue(m_head, QStringLiteral("Zorvts")), text);
 }
 
 void frmQcVouch::cardTools()

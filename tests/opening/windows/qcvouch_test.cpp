@@ -131,6 +131,7 @@ TEST_F(QcVouchTest, AddSaveRenumberAndDeleteBothSides)
     for (const QString& side : kSides) {
         SCOPED_TRACE(side.toStdString());
         login(side);
+        numberRule(true, false);
         open(2);
         ASSERT_EQ(w->iVoucherState, 2);
         EXPECT_TRUE(w->entryClaimed());
@@ -204,7 +205,8 @@ TEST_F(QcVouchTest, ARedDocumentShowsARedTitleAndPagesAmongRedOnes)
         open(0, blue);
         EXPECT_TRUE(w->bDir);
         EXPECT_FALSE(w->titleLabel()->text().contains(QStringLiteral("红字")));
-        EXPECT_FALSE(enabled("Next")) << "no blue one after it";
+        if (enabled("Last")) click("Last");
+        EXPECT_EQ(w->LinkID, blue) << "the only blue one";
     }
 }
 
@@ -221,7 +223,7 @@ TEST_F(QcVouchTest, AFailingSignAfterTheSaveLeavesNothingAndTheCardEditing)
     Session s = w->service().session();
     s.beforeWrite = [](const QString& sql) {
         if (sql.contains(QLatin1String("Ap_Detail"), Qt::CaseInsensitive) && sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive))
-            throw Error(1, QStringLiteral("test"), QStringLiteral("磁盘已满"));
+            throw DbError(sql, QStringLiteral("磁盘已满"), QStringLiteral("XX000"));
     };
     w->service().init(s);
     click("Save");
@@ -258,11 +260,18 @@ TEST_F(QcVouchTest, ATypedNumberStandsOnlyUnderManualNumberingWithoutRetake)
         EXPECT_EQ(w->card()->model().canEdit(w->card()->voucherField(QStringLiteral("cVouchID"))), c.manual);
         if (c.typed) w->card()->setHeadText(QStringLiteral("cVouchID"), QStringLiteral("MY-1"));
         // Another document takes the drawn number meanwhile.
-        db().exec("UPDATE Ap_CancelNo SET iCancelNo = iCancelNo + 5 WHERE cType = 'R0' AND cFlag = 'AR' AND cID = ''");
+        db().insertRow("Ap_Vouch", {{"cFlag", "AR"}, {"cVouchType", "R0"}, {"cVouchID", drawn}, {"cLink", "R0" + drawn},
+                                    {"dVouchDate", kOpeningDay}, {"cDwCode", "C001"}, {"bd_c", 1}});
         w->numberWanted();
         const QString now = head("cVouchID");
-        if (c.kept) EXPECT_EQ(now, QStringLiteral("MY-1"));
-        else EXPECT_NE(now, c.typed ? QStringLiteral("MY-1") : drawn);
+        if (c.kept) {
+            EXPECT_EQ(now, QStringLiteral("MY-1"));
+        } else {
+            EXPECT_NE(now, QStringLiteral("MY-1"));
+            EXPECT_NE(now, drawn) << "a fresh provisional number";
+            EXPECT_FALSE(now.isEmpty());
+        }
+        db().exec("DELETE FROM Ap_Vouch WHERE cLink = ?", {"R0" + drawn});
     }
 }
 
@@ -320,6 +329,7 @@ TEST_F(QcVouchTest, AClosedMonthLeavesOnlyPrintingAndBrowsing)
 TEST_F(QcVouchTest, RefusalsOfTheServiceAndTheUntouchedTest)
 {
     login("AR");
+    const int before = documents();
     open(2);
     edit("cDwCode", partner());
     QString value = QStringLiteral("NO-SUCH'");
@@ -342,7 +352,7 @@ TEST_F(QcVouchTest, RefusalsOfTheServiceAndTheUntouchedTest)
         EXPECT_EQ(said(), QStringLiteral("该单据本年或上年已做过核销或其他处理。"));
         EXPECT_FALSE(w->entryClaimed());
     }
-    EXPECT_EQ(documents(), 1);
+    EXPECT_EQ(documents(), before + 1);
 }
 
 // Another display template chosen while adding keeps the entries and
@@ -461,7 +471,7 @@ TEST_F(QcVouchTest, ClosingWhileEditingAsksAndAnswersThreeWays)
         EXPECT_EQ(sink().shown().back().flags, mb::YesNoCancel | mb::Question);
         EXPECT_EQ(documents(), before + (answer == mb::IdYes ? 1 : 0));
         EXPECT_EQ(claimsHeld().contains("AR0306"), answer == mb::IdCancel);
-        if (closed) w.release()->deleteLater();
+        if (closed) w.reset();
     }
 }
 
