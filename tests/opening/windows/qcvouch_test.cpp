@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -90,6 +91,14 @@ protected:
     }
     QString head(const char* key) { return w->card()->headText(QLatin1String(key)); }
     QString said() const { return m_said(); }
+    // The card as the operator sees it, saved when screenshots are asked for.
+    void picture(const QString& name)
+    {
+        if (!qEnvironmentVariableIsSet("ARAP_SCREENSHOTS")) return;
+        w->resize(1280, 720);
+        QApplication::processEvents();
+        w->grab().save(QDir(qEnvironmentVariable("ARAP_SCREENSHOTS")).filePath(name));
+    }
     // A document of the partner and amount entered on the card and saved.
     QString enterAndSave(const QString& amount, const QString& number = QString())
     {
@@ -141,7 +150,12 @@ TEST_F(QcVouchTest, AddSaveRenumberAndDeleteBothSides)
         const QString number = head("cVouchID");
         EXPECT_FALSE(number.isEmpty()) << "a provisional number";
         const int before = documents();
+        edit("dVouchDate", kOpeningDay);
+        edit("cDwCode", partner());
+        edit("iAmount_f", QStringLiteral("1234.56"));
+        picture("opening-document-adding-" + side.toLower() + ".png");
         const QString link = enterAndSave(QStringLiteral("1234.56"));
+        picture("opening-document-viewing-" + side.toLower() + ".png");
         ASSERT_FALSE(link.isEmpty());
         EXPECT_FALSE(w->entryClaimed());
         EXPECT_EQ(documents(), before + 1);
@@ -188,6 +202,7 @@ TEST_F(QcVouchTest, ARedDocumentShowsARedTitleAndPagesAmongRedOnes)
         click("Add");
         const QString red2 = enterAndSave(QStringLiteral("300"));
         ASSERT_FALSE(w->bDir);
+        picture("opening-document-red-" + side.toLower() + ".png");
         EXPECT_EQ(w->titleLabel()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         EXPECT_EQ(w->titleLabel()->text(), w->titleText() + QStringLiteral("(红字)"));
         QDomDocument title;
@@ -286,8 +301,7 @@ TEST_F(QcVouchTest, DeletingTheLastDocumentShowsThePreviousOne)
     const QString second = enterAndSave("200");
     click("Add");
     const QString third = enterAndSave("300");
-    click("Last");
-    ASSERT_EQ(w->LinkID, third);
+    EXPECT_FALSE(enabled("Last")) << "the saved one is the last";
     sink().expect(QStringLiteral("单据删除后不能恢复"), mb::IdYes);
     click("Delete");
     EXPECT_EQ(w->LinkID, second);
@@ -415,7 +429,7 @@ TEST_F(QcVouchTest, TheAccountPeriodReferenceFiltersByTheTypedText)
     EXPECT_TRUE(refer->last().filterText.contains(QStringLiteral("bDepEnd"))) << refer->last().filterText.toStdString();
 }
 
-// Each claim refused by another session: Add (a card opened for adding
+// Each claim refused while another session closes the month: Add (a card opened for adding
 // falls back to viewing), Modify, Delete and the print claim.
 TEST_F(QcVouchTest, EachRefusedClaimDoesNothing)
 {
@@ -423,7 +437,8 @@ TEST_F(QcVouchTest, EachRefusedClaimDoesNothing)
     open(2);
     const QString link = enterAndSave("100");
     auto other = otherLogin(demo::kSupervisor, "AR", "PC-OTHER");
-    ASSERT_TRUE(other->FunctionClaim("AR0306", kClaimTake)) << other->LastErrorText().toStdString();
+    // The month end on another machine shuts every other function out.
+    ASSERT_TRUE(other->FunctionClaim("AR0509", kClaimTake)) << other->LastErrorText().toStdString();
     const int before = documents();
 
     open(2, link);
@@ -440,7 +455,6 @@ TEST_F(QcVouchTest, EachRefusedClaimDoesNothing)
     EXPECT_EQ(documents(), before);
     EXPECT_EQ(w->LinkID, link);
 
-    ASSERT_TRUE(other->FunctionClaim("AR050103", kClaimTake));
     sink().clear();
     click("Print");
     EXPECT_FALSE(sink().shown().empty()) << "the refusal is said";
