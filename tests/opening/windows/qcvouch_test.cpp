@@ -5,6 +5,8 @@
 // the closed month; a refused field change; a template change while
 // adding; the account-period reference; each claim refused; the close
 // question's three answers.
+#include "documents/windows/frmTypeSel.h"
+#include "opening/windows/frmBegin.h"
 #include "opening/windows/frmQcVouch.h"
 #include "opening/windows/frmbFilter.h"
 #include "platform/db/Db.h"
@@ -16,7 +18,9 @@
 #include "platform/ui/ctlVoucher.h"
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
+#include "shell/windows/Forms.h"
 #include "shell/windows/WindowRegistry.h"
+#include "support/ScriptedModal.h"
 #include "support/CardTemplatesKit.h"
 #include "support/DemoSession.h"
 #include "support/ScriptedRefer.h"
@@ -26,7 +30,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
+#include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 
 namespace arap::test {
 namespace {
@@ -512,6 +518,85 @@ TEST_F(QcVouchTest, TheRegistryOpensTheCardForTheListsRow)
     EXPECT_EQ(card->iVoucherState, 0);
     EXPECT_TRUE(card->isMaximized());
     card->close();
+}
+
+// The clerk's path: 期初余额, 增加, 应收单 "R0" in the chooser, save; 刷新
+// shows it in the list with its total; opened from its row, renumbered
+// and deleted.
+TEST_F(QcVouchTest, FromTheOpeningListAddRefreshOpenRenumberAndDelete)
+{
+    login("AR");
+    numberRule(true, false);
+    auto modals = std::make_shared<ScriptedModal>();
+    g.modalRunner = modals;
+    g.gWindows = std::make_shared<WindowRegistry>();
+    RegisterOpeningBalanceWindows(*g.gWindows);
+    RegisterTypeChooser(*g.gWindows);
+    OpeningFilter()->Confirm();
+    frmBegin* list = OpeningList();
+    ASSERT_TRUE(list);
+    const int rows = list->dataRows();
+    const auto pick = [](QComboBox* box, const QString& text) {
+        const int at = box->findText(text);
+        ASSERT_GE(at, 0) << text.toStdString();
+        box->setCurrentIndex(at);
+    };
+    modals->expect(QStringLiteral("frmTypeSel"), [&](QWidget& dialog) {
+        auto& d = static_cast<frmTypeSel&>(dialog);
+        pick(d.CboVouchName, QStringLiteral("应收单"));
+        pick(d.CboVouchType, QStringLiteral("应收单"));
+        pick(d.CboDir, QStringLiteral("正向"));
+        dialog.findChild<QPushButton*>(QStringLiteral("cmdSure"))->click();
+        return static_cast<QDialog&>(dialog).result();
+    });
+    list->ShowTypeSel();
+    auto* card = qobject_cast<frmQcVouch*>(FindForm(QStringLiteral("frmQcVouch")));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->cVouchType, QStringLiteral("R0"));
+    EXPECT_EQ(card->iVoucherState, 2);
+    const auto put = [&](const char* key, const QString& text) {
+        QString refusal;
+        EXPECT_TRUE(card->card()->model().editHead(QLatin1String(key), text, &refusal)) << key << refusal.toStdString();
+    };
+    put("dVouchDate", kOpeningDay);
+    put("cDwCode", partner());
+    put("iAmount_f", QStringLiteral("2468.10"));
+    const QString number = card->card()->headText(QStringLiteral("cVouchID"));
+    card->ButtonClick(QStringLiteral("Save"));
+    ASSERT_EQ(card->iVoucherState, 0) << said().toStdString();
+    card->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    list->ButtonClick(QStringLiteral("Update"));
+    ASSERT_EQ(list->dataRows(), rows + 1);
+    int row = 0;
+    for (int r = 1; r <= list->dataRows(); ++r)
+        if (list->sheet().text(r, BeginCol::Number) == number) row = r;
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(list->sheet().text(row, BeginCol::Local), QStringLiteral("2,468.10"));
+
+    list->setCurrentRow(row);
+    list->OpenVouch();
+    card = qobject_cast<frmQcVouch*>(FindForm(QStringLiteral("frmQcVouch")));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->LinkID, "R0" + number);
+    EXPECT_EQ(card->card()->headText(QStringLiteral("iAmount_f")).toDouble(), 2468.10);
+    card->ButtonClick(QStringLiteral("Modify"));
+    ASSERT_EQ(card->iVoucherState, 1);
+    put("cVouchID", QStringLiteral("QC-E2E"));
+    card->ButtonClick(QStringLiteral("Save"));
+    ASSERT_EQ(card->iVoucherState, 0) << said().toStdString();
+    EXPECT_EQ(card->LinkID, QStringLiteral("R0QC-E2E"));
+    sink().expect(QStringLiteral("单据删除后不能恢复"), mb::IdYes);
+    card->ButtonClick(QStringLiteral("Delete"));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_Vouch WHERE cVouchID IN (?, 'QC-E2E')", {number}).toInt(), 0);
+    card->close();
+    list->ButtonClick(QStringLiteral("Update"));
+    EXPECT_EQ(list->dataRows(), rows);
+    list->close();
+    UnloadOpeningFilter();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    modals->verifyPlanUsed();
 }
 
 }  // namespace
