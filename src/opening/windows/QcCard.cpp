@@ -8,7 +8,6 @@
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
 #include "shell/windows/ShellWindows.h"
-#include "shell/windows/WindowPlacement.h"
 #include "shell/windows/WindowRegistry.h"
 
 #include <QAction>

@@ -16,7 +16,6 @@
 
 namespace arap {
 
-class WindowRegistry;
 struct WindowRequest;
 
 class QcCard : public CardWindow, protected CardKind {

@@ -155,6 +155,10 @@ TEST_F(QcVouchTest, AddSaveRenumberAndDeleteBothSides)
         EXPECT_EQ(w->property("HelpContextID").toLongLong(), side == "AR" ? 34001007 : 35001006);
         const QString number = head("cVouchID");
         EXPECT_FALSE(number.isEmpty()) << "a provisional number";
+        // Only the card's own keys: Esc is no way out of the entry.
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(w.get(), &esc);
+        EXPECT_EQ(w->iVoucherState, 2);
         const int before = documents();
         edit("dVouchDate", kOpeningDay);
         edit("cDwCode", partner());
