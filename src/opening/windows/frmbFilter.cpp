@@ -1,4 +1,5 @@
 #include "opening/windows/frmbFilter.h"
+#include "opening/windows/frmQcVouch.h"
 
 #include "opening/windows/frmBegin.h"
 #include "platform/suite/PubSvc.h"
@@ -561,6 +562,7 @@ void RegisterOpeningBalanceWindows(WindowRegistry& registry)
         return ShowModal(OpeningFilter());
     });
     RegisterOpeningListWindow(registry);
+    RegisterOpeningCardWindows(registry);
 }
 
 }  // namespace arap

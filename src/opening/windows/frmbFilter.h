@@ -111,8 +111,8 @@ frmbFilter* OpeningFilter();
 bool OpeningFilterLoaded();
 void UnloadOpeningFilter();
 
-// "frmbFilter" (commands system id + "10106", modal, no claim) and the
-// list "frmBegin".
+// "frmbFilter" (commands system id + "10106", modal, no claim), the
+// list "frmBegin" and the opening cards it opens.
 void RegisterOpeningBalanceWindows(WindowRegistry& registry);
 
 }  // namespace arap

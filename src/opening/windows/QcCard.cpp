@@ -1,0 +1,194 @@
+#include "opening/windows/QcCard.h"
+
+#include "opening/OpeningList.h"
+#include "platform/db/Error.h"
+#include "platform/suite/SysInfo.h"
+#include "platform/ui/ctlVoucher.h"
+#include "shell/Globals.h"
+#include "shell/MessageBox.h"
+#include "shell/clsTask.h"
+#include "shell/windows/ShellWindows.h"
+#include "shell/windows/WindowRegistry.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace arap {
+
+namespace {
+
+// The tool bar in its order; an empty key is a separator.
+const CardButton kButtons[] = {
+    {"Print", "打印"}, {"Preview", "预览"}, {"Output", "输出"},   {"", ""},         {"Copy", "复制"},
+    {"Add", "增加"},   {"Modify", "修改"},  {"Delete", "删除"},   {"", ""},         {"Save", "保存"},
+    {"Cancel", "放弃"}, {"", ""},           {"First", "首张"},    {"Previous", "上张"}, {"Next", "下张"},
+    {"Last", "末张"},  {"", ""},            {"Update", "刷新"},   {"", ""},         {"Help", "帮助"},
+    {"Quit", "退出"},
+};
+
+// The keys an opening card answers: F5 Add, F8 Modify, F6 Save, Ctrl+P
+// Print, Page Up/Down and Alt+Page Up/Down.
+bool openingCardKey(const QKeyEvent* event)
+{
+    static const QStringList keys{QStringLiteral("add"),  QStringLiteral("modify"),   QStringLiteral("save"),
+                                  QStringLiteral("print"), QStringLiteral("previous"), QStringLiteral("next"),
+                                  QStringLiteral("first"), QStringLiteral("last")};
+    return keys.contains(CardKeyOf(event).toLower());
+}
+
+}  // namespace
+
+QcCard::QcCard(QWidget* parent, const QString& objectName)
+    : CardWindow(parent, kButtons, QStringLiteral("Voucher1")), m_ctl(*this, *this, iVoucherState, LinkID)
+{
+    setObjectName(objectName);
+    setWindowTitle(QStringLiteral("单据录入"));
+    resize(1000, 700);
+}
+
+QcCard::~QcCard() = default;
+
+QString QcCard::sysId() const { return hasGlobals() ? globals().sysId : QStringLiteral("AR"); }
+
+bool QcCard::NoMonthClosed()
+{
+    if (!hasGlobals() || !globals().gSysInfo) return true;
+    const SysInfo& info = *globals().gSysInfo;
+    OpeningPeriods p;
+    p.firstPeriod = info.FirstPeriod();
+    p.lastClosed = info.LastClosedPeriod();
+    return OpeningEditable(p);
+}
+
+bool QcCard::Start()
+{
+    Globals& g = globals();
+    m_card->setRuleColors(g.gRuleColor1, g.gRuleColor2);
+    setWindowIcon(ModuleIcon(sysId()));
+    setProperty("HelpContextID", helpContext());
+    QString err;
+    try {
+        if (!g.gLogin) err = QStringLiteral("尚未登录。");
+        else if (initService(err)) {
+            FillTemplateLists(sCardNum, cboShowTemplate, cboPrintTemplate, m_vtId);
+            m_ctl.open([this](const char* key, bool on) {
+                if (QAction* b = button(QString::fromLatin1(key))) b->setEnabled(on);
+            });
+        }
+    } catch (const Error& e) {
+        err = e.description();
+    }
+    if (!err.isEmpty()) {
+        m_ctl.abandon(err);
+        return false;
+    }
+    return true;
+}
+
+void QcCard::showTitle(const QString& title)
+{
+    m_title = title;
+    lblTitle->setText(bDir ? title : title + QStringLiteral("(红字)"));
+    lblTitle->adjustSize();
+    applyTitleColour();
+}
+
+void QcCard::applyTitleColour()
+{
+    QPalette pal = lblTitle->palette();
+    pal.setColor(QPalette::WindowText, bDir ? m_card->titleColor() : QColor(255, 0, 0));
+    lblTitle->setPalette(pal);
+}
+
+void QcCard::newCardShown()
+{
+    enableNumberField();
+    numberOnCard();
+}
+
+bool QcCard::untouchedOrSaid()
+{
+    QString text;
+    if (CheckQcUntouched(text)) return true;
+    SysMsgBox(text, mb::Information);
+    return false;
+}
+
+bool QcCard::saveShown()
+{
+    if (!m_ctl.cardChecked()) return false;
+    QString text;
+    if (!writeOpening(iVoucherState == 1, text)) {
+        SysMsgBox(text, mb::Information);
+        return false;
+    }
+    return true;
+}
+
+void QcCard::SetQcToolbarState()
+{
+    const int s = iVoucherState;
+    const bool shown = s == 0 && !LinkID.isEmpty();
+    const bool open = NoMonthClosed();
+    const auto set = [this](const char* key, bool on) {
+        if (QAction* b = button(QString::fromLatin1(key))) b->setEnabled(on);
+    };
+    for (const char* key : {"Print", "Preview", "Output"}) set(key, shown);
+    for (const char* key : {"Copy", "Modify", "Delete"}) set(key, shown && open);
+    set("Add", s == 0 && open);
+    m_ctl.commonTools(set);
+    set("Help", true);
+    set("Quit", true);
+    lblShow->setVisible(s == 2);
+    cboShowTemplate->setVisible(s == 2);
+    lblPrint->setVisible(shown);
+    cboPrintTemplate->setVisible(shown);
+    cardTools();
+}
+
+void QcCard::PrintQcVouch(bool preview, bool output)
+{
+    TaskClaim claim = TaskClaim::take(sysId() + (output ? QStringLiteral("050105") : QStringLiteral("050103")));
+    if (!claim.held()) return;
+    printOld(output ? 2 : preview ? 1 : 0);
+}
+
+void QcCard::ButtonClick(const QString& key)
+{
+    m_ctl.click(key, [this](const QString& k) {
+        if (k == QLatin1String("PRINT") || k == QLatin1String("PREVIEW") || k == QLatin1String("OUTPUT")) {
+            PrintQcVouch(k == QLatin1String("PREVIEW"), k == QLatin1String("OUTPUT"));
+            return true;
+        }
+        return commonButton(k);
+    });
+}
+
+void QcCard::keyPressEvent(QKeyEvent* event)
+{
+    if (openingCardKey(event)) CardWindow::keyPressEvent(event);
+    else QWidget::keyPressEvent(event);
+}
+
+bool QcCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && !openingCardKey(static_cast<QKeyEvent*>(event)))
+        return QWidget::eventFilter(watched, event);
+    return CardWindow::eventFilter(watched, event);
+}
+
+void TakeQcMembers(const WindowRequest& request, QcCard& card)
+{
+    card.setAttribute(Qt::WA_DeleteOnClose, true);
+    const QVariantMap& m = request.members;
+    card.sCardNum = m.value(QStringLiteral("sCardNum"), card.sCardNum).toString();
+    card.cVouchType = m.value(QStringLiteral("cVouchType")).toString();
+    card.LinkID = m.value(QStringLiteral("LinkID")).toString();
+    card.cVouchID = m.value(QStringLiteral("cVouchID")).toString();
+    card.iVoucherState = m.value(QStringLiteral("iVoucherState"), 0).toInt();
+    card.bDir = m.value(QStringLiteral("bDir"), true).toBool();
+}
+
+}  // namespace arap
