@@ -315,8 +315,8 @@ void frmYscys::layOutGrid(YscysList list)
     const QStringList& fields = fieldsOf(list);
     // Widths in twips; 0 hides (the advance's ID, the documents' keys and,
     // by document, the product).
-    const QList<int> widths = pre ? QList<int>{1300, 1100, 1100, 1100, 1100, 1400, 1300, 1300, 1300, 0}
-                                  : QList<int>{0, 0, 1100, 1300, 1100, 1100, level() == 3 ? 1400 : 0, 1100, 1100,
+    const QList<int> widths = pre ? QList<int>{1300, 1500, 1100, 1100, 1100, 1400, 1300, 1300, 1300, 0}
+                                  : QList<int>{0, 0, 1100, 1300, 1500, 1500, level() == 3 ? 1400 : 0, 1100, 1100,
                                                1400, 1300, 1300, 1300};
     QList<ColItem> cols;
     ColItem tick;

@@ -400,7 +400,10 @@ TEST_P(YscysWindowTest, AmountsSelectionSpreadAndSort)
     EXPECT_EQ(cell(w, kDocs, 3, 2), kYscysTotal);
     EXPECT_EQ(cell(w, kDocs, 3, 11), "260.00");
     EXPECT_EQ(numbers(w, kPre).size(), pre.size());
-    snap(w, ap() ? "yscys-ap.png" : "yscys-ar.png");
+    w.AllClick(kDocs);
+    snap(w, ap() ? "yscys-ap-listed.png" : "yscys-ar-listed.png");
+    w.SSTab1->setCurrentIndex(1);
+    snap(w, ap() ? "yscys-ap-documents.png" : "yscys-ar-documents.png");
 }
 
 // The command through the dispatcher: the window lists an advance and the
