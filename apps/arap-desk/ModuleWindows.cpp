@@ -21,6 +21,7 @@
 #include "transfers/windows/FrmRedTJ.h"
 #include "transfers/windows/frmBZ.h"
 #include "transfers/windows/frmYscyf.h"
+#include "transfers/windows/frmYscys.h"
 #include "verification/windows/frmExport.h"
 #include "vouchers/windows/FrmZDKJ.h"
 
@@ -48,6 +49,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterOpeningBalanceWindows(registry);
     RegisterTransferWindows(registry);
     RegisterYscyfWindow(registry);
+    RegisterYscysWindow(registry);
     RegisterRedOffsetWindows(registry);
     RegisterDocumentQueryWindows(registry);
 }

@@ -21,6 +21,7 @@
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
 #include "transfers/OpenVouchQuery.h"
+#include "transfers/windows/TransferWindowKit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -446,12 +447,7 @@ bool frmYscyf::showAnswer(const TransferAnswer& a)
     return refuse(focus, a.text, a.flags);
 }
 
-QString frmYscyf::codeOf(PubSvc::Archive archive, const QString& text) const
-{
-    const std::shared_ptr<PubSvc> pub = hasGlobals() ? globals().gPubSvc : nullptr;
-    if (!pub || text.trimmed().isEmpty()) return QString();
-    return pub->CodeName(archive, text.trimmed(), PubSvc::kToCode);
-}
+QString frmYscyf::codeOf(PubSvc::Archive archive, const QString& text) const { return ArchiveCodeOf(archive, text); }
 
 QString frmYscyf::ownCode() const
 {
@@ -463,12 +459,7 @@ QString frmYscyf::otherCode() const
     return codeOf(m_side == Side::AP ? PubSvc::Archive::Customer : PubSvc::Archive::Vendor, boxText(Edit3[0]));
 }
 
-std::optional<QDate> frmYscyf::dateOfField() const
-{
-    const QString text = CheckDateText(boxText(Edit1), false);
-    if (text.isEmpty()) return std::nullopt;
-    return QDate::fromString(text, QStringLiteral("yyyy/MM/dd"));
-}
+std::optional<QDate> frmYscyf::dateOfField() const { return DateOfBox(Edit1); }
 
 bool frmYscyf::dateOrRefuse(QDate& date)
 {
@@ -480,18 +471,7 @@ bool frmYscyf::dateOrRefuse(QDate& date)
 
 bool frmYscyf::lockFor(PartnerLock& lock, QString& lockedText, QLineEdit* box, const QString& code)
 {
-    const QString text = boxText(box);
-    if (text != lockedText || lockedText.isEmpty()) {
-        bool granted = false;
-        if (!Guarded(windowTitle(), [&] { granted = lock.take(CurrentSession(), code); })) return false;
-        if (!granted) {
-            SysMsgBox(text + QStringLiteral("被其他用户锁定"), mb::Information);
-            box->setText(lockedText);
-            return false;
-        }
-    }
-    lockedText = text;
-    return true;
+    return LockListedPartner(lock, lockedText, box, code, windowTitle(), mb::Information);
 }
 
 void frmYscyf::FindOwnClick()
@@ -830,32 +810,14 @@ void frmYscyf::SignClick()
 
 void frmYscyf::TotalEdited()
 {
-    const QString text = txtTotal->text().trimmed();
-    const std::optional<Money> m = readAmount(plainNumberText(text));
-    if (!text.isEmpty() && text != QLatin1String("-") && !m) {
-        SysMsgBox(QStringLiteral("转账总金额超出范围"), 0);
-        txtTotal->clear();
-    }
-    const std::optional<Money> now = readAmount(plainNumberText(txtTotal->text()));
-    cmdAuto->setEnabled(now && *now > Money());
+    CheckTypedTotal(txtTotal);
+    cmdAuto->setEnabled(TypedTotal(txtTotal) > Money());
 }
 
 bool frmYscyf::TotalLeft()
 {
-    const QString text = txtTotal->text().trimmed();
-    if (text.isEmpty()) return true;
-    const std::optional<Money> m = readAmount(plainNumberText(text));
-    if (!m) {
-        SysMsgBox(QStringLiteral("转账总金额超出范围"), 0);
-        txtTotal->clear();
-    } else if (*m < Money()) {
-        SysMsgBox(QStringLiteral("转账总金额不能小于0"), 0);
-        txtTotal->clear();
-    } else {
-        txtTotal->setText(m->toGroupedString(2));
-    }
-    const std::optional<Money> now = readAmount(plainNumberText(txtTotal->text()));
-    cmdAuto->setEnabled(now && *now > Money());
+    CheckLeftTotal(txtTotal);
+    cmdAuto->setEnabled(TypedTotal(txtTotal) > Money());
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "shell/clsTask.h"
 #include "support/DemoSession.h"
 #include "transfers/windows/frmYscyf.h"
+#include "TransferBills.h"
 #include "vouchers/windows/FrmZDKJ.h"
 
 #include <QApplication>
@@ -67,62 +68,14 @@ protected:
     QString ownType() const { return ap() ? QStringLiteral("91") : QStringLiteral("90"); }
     QString otherType() const { return ap() ? QStringLiteral("90") : QStringLiteral("91"); }
 
-    // An audited other document of a side's partner on the side's account
-    // in the local currency; its number.
     QString bill(Side of, const QString& who, const char* amount, const char* date = "2025-03-01")
     {
-        Session s = CurrentSession();
-        s.side = of;
-        const QString type = of == Side::AP ? QStringLiteral("P0") : QStringLiteral("R0");
-        const QString account = of == Side::AP ? QStringLiteral("220201") : QStringLiteral("112201");
-        GeneratedBill b;
-        QString err;
-        Transaction t(db());
-        EXPECT_TRUE(CreateBillByBO(s, kGeneratedOtherDocument,
-                                   GeneratedHead({{"cVouchType", type}, {"dVouchDate", QLatin1String(date)}, {"cDwCode", who},
-                                                  {"cexch_name", "人民币"}, {"iExchRate", "1"},
-                                                  {"bd_c", of == Side::AP ? "False" : "True"}, {"iAmount", QLatin1String(amount)},
-                                                  {"iAmount_f", QLatin1String(amount)}, {"cDigest", "货款"},
-                                                  {"cCode", account}}),
-                                   QDomDocument(), b, err, sideText(of)))
-            << err.toStdString();
-        ApVouchBO bo;
-        bo.init(s);
-        QString text;
-        EXPECT_TRUE(bo.audit(auditCondition(b.cLink, QString(), type, b.cVouchID), text)) << text.toStdString();
-        t.commit();
-        return b.cVouchID;
+        return AuditedOtherDoc(db(), of, who, amount, date);
     }
     // An audited advance receipt ("48") or payment ("49") of a side's partner.
     QString advance(Side of, const QString& who, const char* amount)
     {
-        Session s = CurrentSession();
-        s.side = of;
-        const QString type = of == Side::AP ? QStringLiteral("49") : QStringLiteral("48");
-        QDomDocument body;
-        QDomElement data = body.createElement(QStringLiteral("data"));
-        body.appendChild(data);
-        QDomElement e = body.createElement(QStringLiteral("row"));
-        e.setAttribute(QStringLiteral("iType"), QStringLiteral("1"));
-        e.setAttribute(QStringLiteral("cCusVen"), who);
-        e.setAttribute(QStringLiteral("iAmt"), QLatin1String(amount));
-        e.setAttribute(QStringLiteral("iAmt_f"), QLatin1String(amount));
-        data.appendChild(e);
-        GeneratedBill b;
-        QString err;
-        Transaction t(db());
-        EXPECT_TRUE(CreateBillByBO(s, kGeneratedCloseBill,
-                                   GeneratedHead({{"cVouchType", type}, {"dVouchDate", "2025-03-05"}, {"cDwCode", who},
-                                                  {"cexch_name", "人民币"}, {"iExchRate", "1"}, {"iAmount", QLatin1String(amount)},
-                                                  {"iAmount_f", QLatin1String(amount)}, {"cSSCode", "2"}}),
-                                   body, b, err, sideText(of)))
-            << err.toStdString();
-        CloseBillBO bo;
-        bo.init(s);
-        QString text;
-        EXPECT_TRUE(bo.audit(billAuditCondition(b.cLink, QString(), type, b.cVouchID), text)) << text.toStdString();
-        t.commit();
-        return b.cVouchID;
+        return AuditedAdvance(db(), of, of == Side::AP ? QStringLiteral("49") : QStringLiteral("48"), who, amount);
     }
 
     frmYscyf& open()

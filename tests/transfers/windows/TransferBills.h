@@ -1,0 +1,78 @@
+#pragma once
+// Audited documents the transfer windows' tests list: an other document of
+// a side and a receipt or payment, each of one partner in the local
+// currency on the demo company.
+#include "platform/db/Db.h"
+#include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/close/CloseBillBO.h"
+#include "platform/docsvc/other/ApVouchBO.h"
+#include "posting/GeneratedBills.h"
+#include "shell/CurrentSession.h"
+
+#include <gtest/gtest.h>
+
+namespace arap::test {
+
+// An other document of a side ("R0"/"P0") on the side's account; debit
+// false writes it on the other hand (a red document). Its number.
+inline QString AuditedOtherDoc(Db& db, Side of, const QString& who, const char* amount, const char* date = "2025-03-01",
+                               bool normal = true, const char* orderNo = nullptr)
+{
+    Session s = CurrentSession();
+    s.side = of;
+    const QString type = of == Side::AP ? QStringLiteral("P0") : QStringLiteral("R0");
+    const QString account = of == Side::AP ? QStringLiteral("220201") : QStringLiteral("112201");
+    const bool debit = (of == Side::AR) == normal;
+    QList<QPair<QString, QString>> head{
+        {"cVouchType", type},    {"dVouchDate", QLatin1String(date)}, {"cDwCode", who},
+        {"cexch_name", "人民币"}, {"iExchRate", "1"},                  {"bd_c", debit ? "True" : "False"},
+        {"iAmount", QLatin1String(amount)}, {"iAmount_f", QLatin1String(amount)}, {"cDigest", "货款"},
+        {"cCode", account}};
+    if (orderNo) head.append({QStringLiteral("cOrderNo"), QString::fromUtf8(orderNo)});
+    GeneratedBill b;
+    QString err;
+    Transaction t(db);
+    EXPECT_TRUE(CreateBillByBO(s, kGeneratedOtherDocument, GeneratedHead(head), QDomDocument(), b, err, sideText(of)))
+        << err.toStdString();
+    ApVouchBO bo;
+    bo.init(s);
+    QString text;
+    EXPECT_TRUE(bo.audit(auditCondition(b.cLink, QString(), type, b.cVouchID), text)) << text.toStdString();
+    t.commit();
+    return b.cVouchID;
+}
+
+// A receipt ("48") or payment ("49") of a side's partner, one advance line
+// (iType 1); its number.
+inline QString AuditedAdvance(Db& db, Side of, const QString& type, const QString& who, const char* amount,
+                              const char* date = "2025-03-05")
+{
+    Session s = CurrentSession();
+    s.side = of;
+    QDomDocument body;
+    QDomElement data = body.createElement(QStringLiteral("data"));
+    body.appendChild(data);
+    QDomElement e = body.createElement(QStringLiteral("row"));
+    e.setAttribute(QStringLiteral("iType"), QStringLiteral("1"));
+    e.setAttribute(QStringLiteral("cCusVen"), who);
+    e.setAttribute(QStringLiteral("iAmt"), QLatin1String(amount));
+    e.setAttribute(QStringLiteral("iAmt_f"), QLatin1String(amount));
+    data.appendChild(e);
+    GeneratedBill b;
+    QString err;
+    Transaction t(db);
+    EXPECT_TRUE(CreateBillByBO(s, kGeneratedCloseBill,
+                               GeneratedHead({{"cVouchType", type}, {"dVouchDate", QLatin1String(date)}, {"cDwCode", who},
+                                              {"cexch_name", "人民币"}, {"iExchRate", "1"}, {"iAmount", QLatin1String(amount)},
+                                              {"iAmount_f", QLatin1String(amount)}, {"cSSCode", "2"}}),
+                               body, b, err, sideText(of)))
+        << err.toStdString();
+    CloseBillBO bo;
+    bo.init(s);
+    QString text;
+    EXPECT_TRUE(bo.audit(billAuditCondition(b.cLink, QString(), type, b.cVouchID), text)) << text.toStdString();
+    t.commit();
+    return b.cVouchID;
+}
+
+}  // namespace arap::test
