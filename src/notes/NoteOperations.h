@@ -1,0 +1,85 @@
+#pragma once
+// The rules of the note operation windows (settle "9A", accrue interest
+// "9B"): the date chain and the account checks of OK, the proposals the
+// windows make (suggested interest) and the new balances, the posting
+// with the reason of a failure, and the reads the register refresh needs.
+// The windows keep the fields; every check answers the refusal to show
+// and the field to return to.
+#include "platform/db/Money.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace arap {
+
+struct Session;
+struct clsNoteCL;
+
+inline const QString kNoteSettleCode = QStringLiteral("9A");
+inline const QString kNoteInterestCode = QStringLiteral("9B");
+inline const QString kNoteSettleWord = QStringLiteral("结算");
+inline const QString kNoteInterestWord = QStringLiteral("计息");
+
+// The field a refusal returns to.
+enum class NoteField { None, Date, Amount, Interest, Fee, Account };
+
+// An accepted check has an empty text.
+struct NoteRefusal {
+    QString text;
+    int flags = 48;
+    NoteField focus = NoteField::None;
+    bool refused() const { return !text.isEmpty(); }
+};
+
+// The operation date against the login year, the module's start month,
+// the last closed month and the login date; word is the window's ("结算").
+NoteRefusal CheckNoteOperationDate(const Session& s, const QString& word, const QDate& date);
+
+// How an account of the window must be kept.
+struct NoteAccountRule {
+    bool ownSideControlled = false;  // transfer out: the side's own controlled account
+    QString notEnd;                  // not an end-level account
+    QString arControlled;            // neutral accounts: controlled by receivables
+    QString apControlled;            // neutral accounts: controlled by payables
+    QString notOwn;                  // own-side accounts: not controlled by the side
+    QString foreign;                 // an account with a currency
+};
+// The rule of the settlement window.
+NoteAccountRule SettleAccountRule();
+
+// A blank code passes; an unknown one gives "科目" + code + "不存在".
+NoteRefusal CheckNoteAccount(const Session& s, const QString& code, const NoteAccountRule& rule);
+
+// An amount field's value: blank is 0, a text that is no amount none
+// (thousands separators allowed).
+std::optional<Money> NoteAmountText(const QString& text);
+
+// The settlement's new balance: stored - amount + interest - fee.
+Money SettledBalance(Money stored, Money amount, Money interest, Money fee);
+// Accepted down to the tolerance of 0.001 below zero.
+bool SettledBalanceAccepted(Money balance);
+// The note's stored balance (iRAmount); none when the note is gone.
+std::optional<Money> NoteStoredBalance(const Session& s, qint64 autoId);
+
+// Interest on the face for the days from..to on a 360-day year, rounded
+// to the cent; negative when to lies before from.
+Money NoteInterest(Money face, double ratePercent, const QDate& from, const QDate& to);
+// The proposal of the interest window: from the latest accrual ("9B") of
+// the note, or from the sign date when there is none or the date lies
+// before it; never below 0.
+Money SuggestedNoteInterest(const Session& s, qint64 autoId, Money face, double ratePercent, const QDate& signDate,
+                            const QDate& date);
+
+// The note's row version as the register keeps it; "" when the note is gone.
+QString NoteVersionText(const Session& s, qint64 autoId);
+
+struct NotePostAnswer {
+    QString number;  // the processing number; "" when not posted
+    QString reason;  // why not, unless the posting showed it itself
+    bool posted() const { return !number.isEmpty(); }
+};
+// Posts the request silently under the code.
+NotePostAnswer PostNoteOperation(const Session& s, const QString& code, clsNoteCL& request);
+
+}  // namespace arap
