@@ -126,6 +126,41 @@ Money SuggestedNoteInterest(const Session& s, qint64 autoId, Money face, double 
     return i < Money() ? Money() : i;
 }
 
+NoteDiscount DiscountOf(Money balance, double noteRatePercent, const QDate& start, const QDate& expire,
+                        double discountRatePercent, const QDate& loginDate)
+{
+    NoteDiscount d;
+    d.maturity = balance;
+    if (noteRatePercent != 0 && start.isValid() && expire.isValid())
+        d.maturity = balance + balance.multipliedBy(noteRatePercent * double(start.daysTo(expire)) / 360.0 / 100.0, 4);
+    if (expire.isValid() && loginDate.isValid())
+        d.interest = d.maturity.multipliedBy(discountRatePercent * double(loginDate.daysTo(expire)) / 360.0 / 100.0, 4);
+    d.net = (d.maturity - d.interest).rounded(2);
+    return d;
+}
+
+std::optional<NoteDiscount> NoteDiscountOf(const Session& s, const QString& cVouchType, const QString& cVouchID,
+                                           double discountRatePercent)
+{
+    const RecordSet n = s.db->query(QStringLiteral("SELECT cLink, iRate, iRAmount, dSignDate, dExpireDate FROM Ap_Note "
+                                                   "WHERE cFlag = ? AND cVouchType = ? AND cVouchID = ?"),
+                                    {s.sysId(), cVouchType, cVouchID});
+    if (n.isEmpty()) return std::nullopt;
+    QDate start = n["dSignDate"].toDate();
+    const RecordSet d = s.db->query(QStringLiteral("SELECT dDate FROM Ap_Note_Sub WHERE cLink = ? AND cProcStyle = '9D' ORDER BY ID"),
+                                    {n["cLink"].toString()});
+    if (!d.isEmpty() && d["dDate"].toDate().isValid()) start = d["dDate"].toDate();
+    return DiscountOf(n["iRAmount"].toMoney(), n["iRate"].toDouble(), start, n["dExpireDate"].toDate(), discountRatePercent,
+                      s.loginDate);
+}
+
+NoteSplit SplitAgainstBalance(Money balance, Money amount)
+{
+    const Money d = balance - amount;
+    if (d > Money()) return {Money(), d};
+    return {-d, Money()};
+}
+
 QString NoteVersionText(const Session& s, qint64 autoId)
 {
     const RecordSet rs = s.db->query(QStringLiteral("SELECT Zorvts FROM Ap_Note WHERE Auto_ID = ?"), {autoId});

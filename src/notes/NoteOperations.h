@@ -71,6 +71,31 @@ Money NoteInterest(Money face, double ratePercent, const QDate& from, const QDat
 Money SuggestedNoteInterest(const Session& s, qint64 autoId, Money face, double ratePercent, const QDate& signDate,
                             const QDate& date);
 
+// The discount's proposal: the maturity value M (the balance with the
+// note's own interest from start to expiry), the discount interest on M
+// for the days from the login date to expiry at the discount rate, and
+// the net M - interest; all on a 360-day year.
+struct NoteDiscount {
+    Money maturity;
+    Money interest;
+    Money net;
+};
+NoteDiscount DiscountOf(Money balance, double noteRatePercent, const QDate& start, const QDate& expire,
+                        double discountRatePercent, const QDate& loginDate);
+// The same for the stored note of the side (type "50"/"51" and number): its
+// interest starts at its discount date, else its sign date; none when the
+// note is not there.
+std::optional<NoteDiscount> NoteDiscountOf(const Session& s, const QString& cVouchType, const QString& cVouchID,
+                                           double discountRatePercent);
+
+// An amount set against the balance: what the balance lacks is interest,
+// what is left over a fee, so balance + interest - fee = amount.
+struct NoteSplit {
+    Money interest;
+    Money fee;
+};
+NoteSplit SplitAgainstBalance(Money balance, Money amount);
+
 // The note's row version as the register keeps it; "" when the note is gone.
 QString NoteVersionText(const Session& s, qint64 autoId);
 

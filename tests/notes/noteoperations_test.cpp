@@ -146,6 +146,62 @@ TEST_F(NoteOperationsTest, SettlementAccount)
     }
 }
 
+// The discount's proposal: without a note rate the balance is the
+// maturity value; with one, the note's own interest from the start to
+// expiry is added; the discount runs from the login date.
+TEST_F(NoteOperationsTest, DiscountNet)
+{
+    const QDate login = day(6, 30);
+    const QDate expire = login.addDays(50);
+    struct Case {
+        const char* label;
+        double noteRate;
+        QDate start;
+        double rate;
+        const char *maturity, *interest, *net;
+    };
+    const Case cases[] = {
+        {"no note rate", 0, expire.addDays(-180), 7.2, "100000", "1000", "99000"},
+        {"3.6 % over 180 days", 3.6, expire.addDays(-180), 7.2, "101800", "1018", "100782"},
+        {"no discount rate", 3.6, expire.addDays(-180), 0, "101800", "0", "101800"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const NoteDiscount d = DiscountOf(money("100000"), c.noteRate, c.start, expire, c.rate, login);
+        EXPECT_EQ(d.maturity, money(c.maturity));
+        EXPECT_EQ(d.interest, money(c.interest));
+        EXPECT_EQ(d.net, money(c.net));
+    }
+    // The stored note: its sign date starts the interest.
+    conn->insertRow("Ap_Note", {{"cLink", "AR50D1"}, {"cVouchType", "50"}, {"cVouchID", "D1"}, {"cFlag", "AR"},
+                                {"cDwCode", "C001"}, {"iAmount", money("100000")}, {"iRAmount", money("100000")},
+                                {"iRate", 3.6}, {"dSignDate", expire.addDays(-180)}, {"dExpireDate", expire}});
+    const std::optional<NoteDiscount> stored = NoteDiscountOf(session(), "50", "D1", 7.2);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->net, money("100782"));
+    EXPECT_FALSE(NoteDiscountOf(session(Side::AP), "50", "D1", 7.2)) << "the other side's note";
+    const NoteSplit split = SplitAgainstBalance(money("100000"), stored->net);
+    EXPECT_EQ(split.interest, money("782"));
+    EXPECT_EQ(split.fee, Money());
+}
+
+// An amount against the balance: more is interest, less a fee, equal
+// neither.
+TEST_F(NoteOperationsTest, Splits)
+{
+    struct Case {
+        const char *amount, *interest, *fee;
+    };
+    const Case cases[] = {{"5200", "200", "0"}, {"4800", "0", "200"}, {"5000", "0", "0"}, {"4999.99", "0", "0.01"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        const NoteSplit s = SplitAgainstBalance(money("5000"), money(c.amount));
+        EXPECT_EQ(s.interest, money(c.interest));
+        EXPECT_EQ(s.fee, money(c.fee));
+        EXPECT_EQ(money("5000") + s.interest - s.fee, money(c.amount));
+    }
+}
+
 // A posting refused without a box of its own gives its reason; a posted
 // one its number.
 TEST_F(NoteOperationsTest, PostingReason)

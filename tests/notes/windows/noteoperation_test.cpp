@@ -23,6 +23,7 @@
 #include "support/ScriptedModal.h"
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -167,7 +168,7 @@ TEST_F(NoteOperationTest, SettleTwiceWritesTheRegister)
     EXPECT_EQ(g.text(3, NoteCol::Interest), QStringLiteral("5.00"));
     EXPECT_EQ(g.text(2, NoteCol::Balance), QStringLiteral("500.00")) << "another note keeps its row";
     EXPECT_EQ(r->lblTotal2->text(), QStringLiteral("1,095.00"));
-    EXPECT_EQ(db().scalar("SELECT iRAmount FROM Ap_Note WHERE Auto_ID = ?", {id}).toMoney(), money("595"));
+    EXPECT_EQ(Money::fromVariant(db().scalar("SELECT iRAmount FROM Ap_Note WHERE Auto_ID = ?", {id})), money("595"));
 }
 
 // OK's refusals in their order, each with its flags, its field and the
@@ -217,7 +218,9 @@ TEST_F(NoteOperationTest, SettlementRefusals)
             w.OkClick();
             ASSERT_EQ(sink().prompts(), QStringList{QString::fromUtf8(c.prompt)});
             EXPECT_EQ(sink().shown().back().flags, c.flags);
-            if (c.focus) EXPECT_EQ(w.focusWidget(), c.focus);
+            if (c.focus) {
+                EXPECT_EQ(w.focusWidget(), c.focus);
+            }
             EXPECT_TRUE(w.cmdOK->isEnabled());
             EXPECT_EQ(w.result(), 0);
         }
@@ -259,7 +262,7 @@ TEST_F(NoteOperationTest, SettleTheWholeBalanceAndFieldLeaving)
         sink().clear();
         w.cmdOK->click();
     });
-    EXPECT_EQ(db().scalar("SELECT iRAmount FROM Ap_Note WHERE Auto_ID = ?", {id}).toMoney(), Money());
+    EXPECT_EQ(Money::fromVariant(db().scalar("SELECT iRAmount FROM Ap_Note WHERE Auto_ID = ?", {id})), Money());
     EXPECT_EQ(r->Register().text(1, NoteCol::Balance), QStringLiteral("0.00"));
     EXPECT_EQ(r->Register().text(1, NoteCol::ProcDate), QStringLiteral("2025-03-02"));
     EXPECT_EQ(r->lblTotal2->text(), QStringLiteral("0.00"));
