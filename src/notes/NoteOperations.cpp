@@ -63,6 +63,17 @@ NoteAccountRule SettleAccountRule()
     return r;
 }
 
+NoteAccountRule TransferAccountRule(const Session& s)
+{
+    const QString word = s.isAp() ? QStringLiteral("应付单科目") : QStringLiteral("应收单科目");
+    NoteAccountRule r;
+    r.ownSideControlled = true;
+    r.notEnd = word + QStringLiteral("应为末级科目");
+    r.notOwn = word + (s.isAp() ? QStringLiteral("应为应付受控科目") : QStringLiteral("应为应收受控科目"));
+    r.foreign = word + QStringLiteral("应为本币科目");
+    return r;
+}
+
 NoteRefusal CheckNoteAccount(const Session& s, const QString& text, const NoteAccountRule& rule)
 {
     const QString code = text.trimmed();
@@ -159,6 +170,22 @@ NoteSplit SplitAgainstBalance(Money balance, Money amount)
     const Money d = balance - amount;
     if (d > Money()) return {Money(), d};
     return {-d, Money()};
+}
+
+QList<QPair<QString, QString>> NoteTransferTypes(const Session& s)
+{
+    QList<QPair<QString, QString>> out;
+    const RecordSet rs = s.db->query(QStringLiteral("SELECT cTypeCode, cTypeName FROM Ap_VouchType WHERE cTypeClass = '2' "
+                                                    "AND cFlag = ? ORDER BY cTypeCode"),
+                                     {s.letter()});
+    for (int r = 0; r < rs.recordCount(); ++r) out.append({rs.at(r, 0).toString(), rs.at(r, 1).toString()});
+    return out;
+}
+
+QDate NoteExpiryDate(const Session& s, qint64 autoId)
+{
+    const RecordSet rs = s.db->query(QStringLiteral("SELECT dExpireDate FROM Ap_Note WHERE Auto_ID = ?"), {autoId});
+    return rs.isEmpty() ? QDate() : rs["dExpireDate"].toDate();
 }
 
 QString NoteVersionText(const Session& s, qint64 autoId)

@@ -8,6 +8,8 @@
 #include "platform/db/Money.h"
 
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 
@@ -20,6 +22,8 @@ inline const QString kNoteSettleCode = QStringLiteral("9A");
 inline const QString kNoteInterestCode = QStringLiteral("9B");
 inline const QString kNoteSettleWord = QStringLiteral("结算");
 inline const QString kNoteInterestWord = QStringLiteral("计息");
+inline const QString kNoteTransferCode = QStringLiteral("9C");
+inline const QString kNoteTransferWord = QStringLiteral("转出");
 
 // The field a refusal returns to.
 enum class NoteField { None, Date, Amount, Interest, Fee, Account };
@@ -47,6 +51,9 @@ struct NoteAccountRule {
 };
 // The rule of the settlement window.
 NoteAccountRule SettleAccountRule();
+
+// The rule of the transfer out: the side's own controlled account.
+NoteAccountRule TransferAccountRule(const Session& s);
 
 // A blank code passes; an unknown one gives "科目" + code + "不存在".
 NoteRefusal CheckNoteAccount(const Session& s, const QString& code, const NoteAccountRule& rule);
@@ -95,6 +102,12 @@ struct NoteSplit {
     Money fee;
 };
 NoteSplit SplitAgainstBalance(Money balance, Money amount);
+
+// The document types a note is transferred out to (other receivables or
+// payables of the side): code and name, in code order.
+QList<QPair<QString, QString>> NoteTransferTypes(const Session& s);
+// The note's expiry date; invalid when the note is gone.
+QDate NoteExpiryDate(const Session& s, qint64 autoId);
 
 // The note's row version as the register keeps it; "" when the note is gone.
 QString NoteVersionText(const Session& s, qint64 autoId);

@@ -14,6 +14,8 @@
 #include <QList>
 #include <QPair>
 
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -64,6 +66,9 @@ protected:
     virtual void writeCells(NoteRegister& g, int row) = 0;
     // The change of the total-balance label.
     virtual Money totalChange() const = 0;
+    // After OK was disabled, before the posting: false closes the window
+    // without posting.
+    virtual bool confirmPosting() { return true; }
     // Settlement and interest re-read the note's version.
     virtual bool readsVersion() const { return true; }
     // A field being left for next; false keeps the focus there.
@@ -173,6 +178,41 @@ protected:
 private:
     Money interest() const;
     bool m_skipOk = false;
+};
+
+// The transfer-out window "票据转出": what remains of the note becomes a
+// receivable (payable) document of the chosen type.
+class frmPJchange : public NoteOperationFrame {
+    Q_OBJECT
+public:
+    explicit frmPJchange(QWidget* parent = nullptr);
+
+    QLineEdit* txtAmount = nullptr;
+    QLineEdit* txtInterest = nullptr;
+    QLineEdit* txtFee = nullptr;
+    QLineEdit* txtDate = nullptr;
+    QToolButton* cmdDate = nullptr;
+    QLineEdit* txtAccount = nullptr;
+    QToolButton* cmdAccount = nullptr;
+    QComboBox* cboType = nullptr;
+    QLabel* lblAccount = nullptr;
+    QLabel* lblType = nullptr;
+
+protected:
+    void defaults() override;
+    bool checkFields() override;
+    bool confirmPosting() override;
+    void fillRequest(clsNoteCL& request) override;
+    Money newBalance() const override { return Money(); }
+    void writeCells(NoteRegister& g, int row) override;
+    Money totalChange() const override;
+    bool readsVersion() const override { return false; }
+    bool leaveField(QLineEdit* box, QWidget* next) override;
+    QWidget* fieldWidget(NoteField field) const override;
+
+private:
+    bool refuseAccount(const NoteRefusal& r);
+    QList<QPair<QString, QString>> m_types;
 };
 
 // The operation windows the register opens by name: members NoteRegister,

@@ -22,6 +22,7 @@
 #include "support/DemoSession.h"
 #include "support/ScriptedModal.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QLabel>
@@ -426,6 +427,138 @@ TEST_F(NoteOperationTest, PayablesSide)
         w.cmdCancel->click();
     });
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_Note_Sub").toInt(), 0);
+}
+
+// Transfer out: its defaults and type list, the split on leaving the
+// amount, OK's refusals in order; the not-yet-due question's Cancel closes
+// unposted; then the document of the first type is made and audited and
+// the register shows the note at 0.
+TEST_F(NoteOperationTest, TransferOut)
+{
+    loginSupervisor();
+    const qint64 id = note("N1", "1000");
+    note("N2", "500");
+    frmPJsign* r = query();
+    ASSERT_TRUE(r);
+    NoteRegister& g = r->Register();
+    const auto fill = [](frmPJchange& w) {
+        w.txtAmount->setText(QStringLiteral("1,200"));
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(w.txtAmount, &out);
+        w.txtAccount->setText(QStringLiteral("112201"));
+    };
+    sink().expect(QStringLiteral("此票据未到期,要转出吗"), mb::IdCancel);
+    operate<frmPJchange>(*r, "ZC", "frmPJchange", [&](frmPJchange& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("票据转出"));
+        EXPECT_EQ(w.lblAccount->text(), QStringLiteral("应收单科目"));
+        EXPECT_EQ(w.txtAmount->text(), QStringLiteral("1,000.00"));
+        EXPECT_EQ(w.txtInterest->text(), QStringLiteral("0.00"));
+        EXPECT_EQ(w.txtFee->text(), QStringLiteral("0.00"));
+        EXPECT_EQ(w.txtDate->text(), QStringLiteral("2025-03-15"));
+        ASSERT_EQ(w.cboType->count(), 2);
+        EXPECT_EQ(w.cboType->itemText(0), QString());
+        EXPECT_EQ(w.cboType->itemText(1), QStringLiteral("应收单"));
+        EXPECT_EQ(w.cboType->currentIndex(), -1);
+        // The split: more than the balance is interest, less a fee.
+        QFocusEvent out(QEvent::FocusOut);
+        w.txtAmount->setText(QStringLiteral("800"));
+        QCoreApplication::sendEvent(w.txtAmount, &out);
+        EXPECT_EQ(w.txtAmount->text() + u'/' + w.txtInterest->text() + u'/' + w.txtFee->text(), QStringLiteral("800.00/0.00/200.00"));
+        struct Case {
+            const char *amount, *interest, *date, *account, *prompt;
+            QWidget* focus;
+        };
+        const Case cases[] = {
+            {"0", "0", "2025-03-15", "", "请您输入转出金额", w.txtAmount},
+            {"-5", "0", "2025-03-15", "", "请您输入转出金额", w.txtAmount},
+            {"5", "-1", "2025-03-15", "", "利息输入不合法", w.txtInterest},
+            {"5", "0", "2025-03-16", "", "转出日期大于本会计日", w.txtDate},
+            {"5", "0", "2025-03-04", "", "转出日期应大于等于收到日期", w.txtDate},
+            {"5", "0", "2025-03-15", "1122", "应收单科目应为末级科目", w.txtAccount},
+            {"5", "0", "2025-03-15", "220201", "应收单科目应为应收受控科目", w.txtAccount},
+            {"5", "0", "2025-03-15", "100201", "应收单科目应为应收受控科目", w.txtAccount},
+            {"5", "0", "2025-03-15", "112202", "应收单科目应为本币科目", w.txtAccount},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.prompt);
+            w.txtAmount->setText(QString::fromUtf8(c.amount));
+            w.txtInterest->setText(QString::fromUtf8(c.interest));
+            w.txtFee->setText(QStringLiteral("0"));
+            w.txtDate->setText(QString::fromUtf8(c.date));
+            w.txtAccount->setText(QString::fromUtf8(c.account));
+            sink().clear();
+            w.OkClick();
+            EXPECT_EQ(sink().prompts(), QStringList{QString::fromUtf8(c.prompt)});
+            EXPECT_EQ(w.focusWidget(), c.focus);
+        }
+        w.txtDate->setText(QStringLiteral("2025-03-15"));
+        fill(w);
+        sink().clear();
+        w.OkClick();
+        EXPECT_EQ(sink().prompts(), QStringList{QStringLiteral("此票据未到期,要转出吗")});
+        EXPECT_EQ(sink().shown().back().flags, 33);
+        EXPECT_EQ(w.result(), QDialog::Rejected);
+    });
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_Note_Sub").toInt(), 0);
+    EXPECT_EQ(g.text(1, NoteCol::ProcName), QString());
+    EXPECT_TRUE(lockFree(id));
+
+    sink().clear();
+    sink().expect(QStringLiteral("此票据未到期,要转出吗"), mb::IdOk);
+    sink().expect(QStringLiteral("是否立即制单"), mb::IdNo);
+    operate<frmPJchange>(*r, "ZC", "frmPJchange", [&](frmPJchange& w) {
+        fill(w);
+        EXPECT_EQ(w.txtInterest->text(), QStringLiteral("200.00"));
+        w.cmdOK->click();
+        EXPECT_EQ(w.cboType->currentIndex(), 1) << "no type chosen: the first";
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+    });
+    const RecordSet doc = db().query("SELECT cVouchType, cVouchID, iAmount, cCheckMan FROM Ap_Vouch WHERE cFlag = 'AR'");
+    ASSERT_EQ(doc.recordCount(), 1);
+    EXPECT_EQ(doc["cVouchType"].toString(), QStringLiteral("R0"));
+    EXPECT_EQ(doc["iAmount"].toMoney(), money("1200"));
+    EXPECT_FALSE(doc["cCheckMan"].toString().isEmpty()) << "made audited";
+    EXPECT_EQ(db().scalar("SELECT cCoVouchID FROM Ap_Note_Sub WHERE cProcStyle = '9C'").toString(), doc["cVouchID"].toString());
+    EXPECT_EQ(g.text(1, NoteCol::ProcName), QStringLiteral("转出"));
+    EXPECT_EQ(g.text(1, NoteCol::Balance), QStringLiteral("0.00"));
+    EXPECT_EQ(g.text(1, NoteCol::ProcDate), QStringLiteral("2025/03/15"));
+    EXPECT_EQ(g.text(1, NoteCol::Interest), QStringLiteral("200.00"));
+    EXPECT_EQ(g.text(1, NoteCol::Expense), QStringLiteral("0.00"));
+    EXPECT_EQ(g.text(1, NoteCol::ProcAmount), QStringLiteral("1,200.00"));
+    EXPECT_EQ(r->lblTotal2->text(), QStringLiteral("500.00")) << "the note's whole balance leaves the total";
+}
+
+// The payables side's transfer out: its labels, a receivables-controlled
+// account refused, the sign date as the note's own date; a note already
+// due posts without asking.
+TEST_F(NoteOperationTest, TransferOutPayables)
+{
+    loginSupervisor(QStringLiteral("AP"));
+    const qint64 id = note("P1", "1000", 8);
+    db().exec("UPDATE Ap_Note SET dExpireDate = ? WHERE Auto_ID = ?", {QDate(kYear, 3, 15), id});
+    frmPJsign* r = query();
+    ASSERT_TRUE(r);
+    sink().expect(QStringLiteral("是否立即制单"), mb::IdNo);
+    operate<frmPJchange>(*r, "ZC", "frmPJchange", [&](frmPJchange& w) {
+        EXPECT_EQ(w.lblAccount->text(), QStringLiteral("应付单科目"));
+        EXPECT_EQ(w.lblType->text(), QStringLiteral("应付单类型"));
+        EXPECT_EQ(w.cboType->itemText(1), QStringLiteral("应付单"));
+        w.txtAccount->setText(QStringLiteral("112201"));
+        w.OkClick();
+        EXPECT_EQ(sink().prompts(), QStringList{QStringLiteral("应付单科目应为应付受控科目")});
+        w.txtAccount->setText(QStringLiteral("220201"));
+        w.txtDate->setText(QStringLiteral("2025-03-07"));
+        sink().clear();
+        w.OkClick();
+        EXPECT_EQ(sink().prompts(), QStringList{QStringLiteral("转出日期应大于等于签发日期")});
+        w.txtDate->setText(QStringLiteral("2025-03-08"));
+        sink().clear();
+        w.cmdOK->click();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+    });
+    EXPECT_EQ(sink().prompts(), QStringList{QStringLiteral("是否立即制单")});
+    EXPECT_EQ(Money::fromVariant(db().scalar("SELECT iAmount FROM Ap_Vouch WHERE cFlag = 'AP'")), money("1000"));
+    EXPECT_EQ(r->Register().text(1, NoteCol::Balance), QStringLiteral("0.00"));
 }
 
 }  // namespace
