@@ -63,6 +63,16 @@ NoteAccountRule SettleAccountRule()
     return r;
 }
 
+NoteAccountRule DiscountAccountRule()
+{
+    NoteAccountRule r;
+    r.notEnd = QStringLiteral("本科目应为末级科目");
+    r.arControlled = QStringLiteral("本科目不应是应收受控类型");
+    r.apControlled = QStringLiteral("本科目不应是应付受控类型");
+    r.foreign = QStringLiteral("本科目应为本币科目");
+    return r;
+}
+
 NoteAccountRule TransferAccountRule(const Session& s)
 {
     const QString word = s.isAp() ? QStringLiteral("应付单科目") : QStringLiteral("应收单科目");
@@ -179,6 +189,14 @@ QList<QPair<QString, QString>> NoteTransferTypes(const Session& s)
                                                     "AND cFlag = ? ORDER BY cTypeCode"),
                                      {s.letter()});
     for (int r = 0; r < rs.recordCount(); ++r) out.append({rs.at(r, 0).toString(), rs.at(r, 1).toString()});
+    return out;
+}
+
+QStringList NoteBanks(const Session& s)
+{
+    QStringList out;
+    const RecordSet rs = s.db->query(QStringLiteral("SELECT cBName FROM Bank"));
+    for (int r = 0; r < rs.recordCount(); ++r) out << rs.at(r, 0).toString();
     return out;
 }
 

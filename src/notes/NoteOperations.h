@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace arap {
@@ -24,9 +25,11 @@ inline const QString kNoteSettleWord = QStringLiteral("结算");
 inline const QString kNoteInterestWord = QStringLiteral("计息");
 inline const QString kNoteTransferCode = QStringLiteral("9C");
 inline const QString kNoteTransferWord = QStringLiteral("转出");
+inline const QString kNoteDiscountCode = QStringLiteral("9D");
+inline const QString kNoteDiscountWord = QStringLiteral("贴现");
 
 // The field a refusal returns to.
-enum class NoteField { None, Date, Amount, Interest, Fee, Account };
+enum class NoteField { None, Date, Amount, Interest, Fee, Account, Bank };
 
 // An accepted check has an empty text.
 struct NoteRefusal {
@@ -52,6 +55,8 @@ struct NoteAccountRule {
 // The rule of the settlement window.
 NoteAccountRule SettleAccountRule();
 
+// The rule of the discount.
+NoteAccountRule DiscountAccountRule();
 // The rule of the transfer out: the side's own controlled account.
 NoteAccountRule TransferAccountRule(const Session& s);
 
@@ -106,6 +111,8 @@ NoteSplit SplitAgainstBalance(Money balance, Money amount);
 // The document types a note is transferred out to (other receivables or
 // payables of the side): code and name, in code order.
 QList<QPair<QString, QString>> NoteTransferTypes(const Session& s);
+// The bank names (table order) the discount offers.
+QStringList NoteBanks(const Session& s);
 // The note's expiry date; invalid when the note is gone.
 QDate NoteExpiryDate(const Session& s, qint64 autoId);
 

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -559,6 +560,122 @@ TEST_F(NoteOperationTest, TransferOutPayables)
     EXPECT_EQ(sink().prompts(), QStringList{QStringLiteral("是否立即制单")});
     EXPECT_EQ(Money::fromVariant(db().scalar("SELECT iAmount FROM Ap_Vouch WHERE cFlag = 'AP'")), money("1000"));
     EXPECT_EQ(r->Register().text(1, NoteCol::Balance), QStringLiteral("0.00"));
+}
+
+// Discount: the bank list and its key filter, the net from the rate
+// (maturity value with the note's own interest, discount days from the
+// login date), clearing the rate, a net typed by hand split against the
+// balance, OK's refusals; then "9D" with bank, rate and account, and
+// every cell of the register's row.
+TEST_F(NoteOperationTest, Discount)
+{
+    loginSupervisor();
+    const QDate login(kYear, 3, 15);
+    const qint64 id = note("D1", "100000");
+    db().exec("UPDATE Ap_Note SET dSignDate = ?, dReceiptDate = ?, dExpireDate = ? WHERE Auto_ID = ?",
+              {login.addDays(50 - 180), login.addDays(50 - 180), login.addDays(50), id});
+    const QStringList banks = [&] {
+        QStringList out;
+        const RecordSet rs = db().query("SELECT cBName FROM Bank");
+        for (int r = 0; r < rs.recordCount(); ++r) out << rs.at(r, 0).toString();
+        return out;
+    }();
+    ASSERT_FALSE(banks.isEmpty());
+    frmPJsign* r = query();
+    ASSERT_TRUE(r);
+    NoteRegister& g = r->Register();
+    sink().expect(QStringLiteral("是否立即制单"), mb::IdNo);
+    operate<frmPJtx>(*r, "TX", "frmPJtx", [&](frmPJtx& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("票据贴现"));
+        EXPECT_EQ(w.cboBank->count(), banks.size());
+        EXPECT_EQ(w.cboBank->currentText(), banks.first());
+        EXPECT_EQ(w.txtNet->text(), QStringLiteral("100,000.00"));
+        EXPECT_EQ(w.txtInterest->text() + u'/' + w.txtFee->text(), QStringLiteral("0.00/0.00"));
+        QFocusEvent out(QEvent::FocusOut);
+        const auto leave = [&](QLineEdit* e, const char* text) {
+            e->setText(QString::fromUtf8(text));
+            QCoreApplication::sendEvent(e, &out);
+        };
+        const auto fields = [&] { return w.txtNet->text() + u'/' + w.txtInterest->text() + u'/' + w.txtFee->text(); };
+        leave(w.txtRate, "7.20");
+        EXPECT_EQ(w.txtRate->text(), QStringLiteral("7.2"));
+        EXPECT_EQ(fields(), QStringLiteral("100,782.00/782.00/0.00"));
+        leave(w.txtRate, "0");
+        EXPECT_EQ(w.txtRate->text(), QString());
+        EXPECT_EQ(fields(), QStringLiteral("100,000.00/782.00/0.00")) << "interest and fee stay";
+        leave(w.txtNet, "99000");
+        EXPECT_EQ(fields(), QStringLiteral("99,000.00/0.00/1,000.00"));
+        leave(w.txtNet, "100000");
+        EXPECT_EQ(fields(), QStringLiteral("100,000.00/0.00/0.00"));
+
+        // The bank's keys: 30 bytes take nothing more but Backspace;
+        // punctuation is refused below that.
+        QLineEdit* bank = w.cboBank->lineEdit();
+        const auto type = [&](Qt::Key key, const QString& text) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(bank, &press);
+        };
+        w.cboBank->setEditText(QString(29, u'A'));
+        type(Qt::Key_NumberSign, QStringLiteral("#"));
+        EXPECT_EQ(w.cboBank->currentText().size(), 29);
+        type(Qt::Key_B, QStringLiteral("B"));
+        EXPECT_EQ(w.cboBank->currentText().size(), 30);
+        type(Qt::Key_C, QStringLiteral("C"));
+        EXPECT_EQ(w.cboBank->currentText().size(), 30);
+        type(Qt::Key_Backspace, QString());
+        EXPECT_EQ(w.cboBank->currentText().size(), 29);
+
+        struct Case {
+            const char *bank, *date, *net, *fee, *account, *prompt;
+            QWidget* focus;
+        };
+        const Case cases[] = {
+            {" ", "", "100", "0", "", "请您输入贴现银行", w.cboBank},
+            {"招商银行", "2025-03-16", "100", "0", "", "贴现日期大于本会计日", w.txtDate},
+            {"招商银行", "", "", "0", "", "请您输入贴现净额", w.txtNet},
+            {"招商银行", "", "0", "0", "", "贴现净额应大于0", w.txtNet},
+            {"招商银行", "", "100", "x", "", "费用输入不合法", w.txtFee},
+            {"招商银行", "", "100", "0", "1002", "本科目应为末级科目", w.txtAccount},
+            {"招商银行", "", "100", "0", "112201", "本科目不应是应收受控类型", w.txtAccount},
+            {"招商银行", "", "100", "0", "220201", "本科目不应是应付受控类型", w.txtAccount},
+            {"招商银行", "", "100", "0", "100202", "本科目应为本币科目", w.txtAccount},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.prompt);
+            w.cboBank->setEditText(QString::fromUtf8(c.bank));
+            w.txtDate->setText(QString::fromUtf8(c.date));
+            w.txtNet->setText(QString::fromUtf8(c.net));
+            w.txtFee->setText(QString::fromUtf8(c.fee));
+            w.txtAccount->setText(QString::fromUtf8(c.account));
+            sink().clear();
+            w.OkClick();
+            EXPECT_EQ(sink().prompts(), QStringList{QString::fromUtf8(c.prompt)});
+            EXPECT_EQ(sink().shown().back().flags, 48);
+            EXPECT_EQ(w.focusWidget(), c.focus);
+        }
+        w.txtAccount->setText(QStringLiteral("100201"));
+        leave(w.txtRate, "7.2");
+        sink().clear();
+        w.cmdOK->click();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+    });
+    const RecordSet h = db().query("SELECT cProcStyle, cBank, iDisctIntrest, cCoVouchType, cCoVouchID, iIntrest, cCode FROM Ap_Note_Sub");
+    ASSERT_EQ(h.recordCount(), 1);
+    EXPECT_EQ(h["cProcStyle"].toString(), QStringLiteral("9D"));
+    EXPECT_EQ(h["cBank"].toString(), QStringLiteral("招商银行"));
+    EXPECT_DOUBLE_EQ(h["iDisctIntrest"].toDouble(), 7.2);
+    EXPECT_EQ(h["cCoVouchID"].toString(), QStringLiteral("100201"));
+    EXPECT_EQ(h["iIntrest"].toMoney(), money("782"));
+    EXPECT_EQ(Money::fromVariant(db().scalar("SELECT iRAmount FROM Ap_Note WHERE Auto_ID = ?", {id})), Money());
+    EXPECT_EQ(g.text(1, NoteCol::ProcName), QStringLiteral("贴现"));
+    EXPECT_EQ(g.text(1, NoteCol::ProcDate), QStringLiteral("2025-03-15"));
+    EXPECT_EQ(g.text(1, NoteCol::DiscountBank), QStringLiteral("招商银行"));
+    EXPECT_EQ(g.text(1, NoteCol::DiscountRate), QStringLiteral("7.2%"));
+    EXPECT_EQ(g.text(1, NoteCol::Interest), QStringLiteral("782.00"));
+    EXPECT_EQ(g.text(1, NoteCol::Expense), QStringLiteral("0.00"));
+    EXPECT_EQ(g.text(1, NoteCol::ProcAmount), QStringLiteral("100,782.00"));
+    EXPECT_EQ(g.text(1, NoteCol::Balance), QStringLiteral("0.00"));
+    EXPECT_EQ(r->lblTotal2->text(), QStringLiteral("0.00"));
 }
 
 }  // namespace
