@@ -16,10 +16,12 @@
 #include "platform/suite/DocLockSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "posting/SystemLock.h"
+#include "posting/UndoEngine.h"
 #include "shell/CurrentSession.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"
+#include "support/LedgerInvariants.h"
 #include "support/ScriptedModal.h"
 
 #include <QComboBox>
@@ -676,6 +678,57 @@ TEST_F(NoteOperationTest, Discount)
     EXPECT_EQ(g.text(1, NoteCol::ProcAmount), QStringLiteral("100,782.00"));
     EXPECT_EQ(g.text(1, NoteCol::Balance), QStringLiteral("0.00"));
     EXPECT_EQ(r->lblTotal2->text(), QStringLiteral("0.00"));
+}
+
+// End to end: a settlement and a transfer out through the register keep
+// the ledger's rules; undone newest first through the undo engine they
+// give back the note, and the register refreshed shows it as before.
+TEST_F(NoteOperationTest, UndoneProcessingsRestoreTheRegister)
+{
+    loginSupervisor();
+    const qint64 id = note("N1", "1000");
+    note("N2", "500");
+    const QString baseline = brokenInvariants(db(), InvariantScope::Processings);
+    const int documents = db().scalar("SELECT COUNT(*) FROM Ap_Vouch").toInt();
+    frmPJsign* r = query();
+    ASSERT_TRUE(r);
+    NoteRegister& g = r->Register();
+    // Every cell but the version, which the undo raises.
+    const auto rowsText = [&] {
+        QStringList out;
+        for (int row = 1; row <= g.dataRows(); ++row)
+            for (int c = 0; c < NoteCol::Version; ++c) out << g.text(row, c);
+        return out.join(u'|') + u'|' + r->lblTotal2->text();
+    };
+    const QString before = rowsText();
+    sink().expect(QStringLiteral("是否立即制单"), mb::IdNo);
+    operate<frmPJsettle>(*r, "JS", "frmPJsettle", [&](frmPJsettle& w) {
+        w.txtAmount->setText(QStringLiteral("300"));
+        w.txtFee->setText(QStringLiteral("5"));
+        w.cmdOK->click();
+    });
+    sink().expect(QStringLiteral("此票据未到期,要转出吗"), mb::IdOk);
+    sink().expect(QStringLiteral("是否立即制单"), mb::IdNo);
+    operate<frmPJchange>(*r, "ZC", "frmPJchange", [&](frmPJchange& w) {
+        w.txtAccount->setText(QStringLiteral("112201"));
+        w.cmdOK->click();
+    });
+    ASSERT_EQ(g.dataRows(), 3);
+    EXPECT_EQ(brokenInvariants(db(), InvariantScope::Processings), baseline);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_Vouch").toInt(), documents + 1);
+    const Session s = CurrentSession();
+    for (const char* code : {"9C", "9A"}) {
+        SCOPED_TRACE(code);
+        const QString no = db().scalar("SELECT cCancelNo FROM Ap_Note_Sub WHERE cProcStyle = ?", {QString::fromLatin1(code)}).toString();
+        const UndoAnswer a = CancelProc(s, QString::fromLatin1(code), no);
+        EXPECT_TRUE(a.ok) << a.text.toStdString();
+    }
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_Note_Sub").toInt(), 0);
+    EXPECT_EQ(Money::fromVariant(db().scalar("SELECT iRAmount FROM Ap_Note WHERE Auto_ID = ?", {id})), money("1000"));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_Vouch").toInt(), documents);
+    EXPECT_EQ(brokenInvariants(db(), InvariantScope::Processings), baseline);
+    r->ButtonClick("refresh");
+    EXPECT_EQ(rowsText(), before);
 }
 
 }  // namespace
