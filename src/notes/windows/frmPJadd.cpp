@@ -1,6 +1,7 @@
 #include "notes/windows/frmPJadd.h"
 
 #include "notes/NoteStore.h"
+#include "notes/windows/NoteOperationFrame.h"
 #include "notes/windows/NoteRegister.h"
 #include "notes/windows/frmPJsign.h"
 #include "platform/db/Db.h"
@@ -659,6 +660,7 @@ void frmPJadd::release()
 void RegisterNoteWindows(WindowRegistry& registry)
 {
     RegisterNoteRegisterWindows(registry);
+    RegisterNoteOperationWindows(registry);
     registry.add(QStringLiteral("frmPJadd"), [](const WindowRequest& r) {
         ReleaseWindowClaim(r.claim);
         frmPJadd card;

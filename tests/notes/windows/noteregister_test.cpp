@@ -210,10 +210,11 @@ TEST_F(NoteWindowTest, StaleRowsAndLocksRefuseTheOperation)
     EXPECT_EQ(sink().prompts(), QStringList{QStringLiteral("网络上其他人正在处理此票据,请稍候再试！")});
     ASSERT_TRUE(locks.unlock("50", {QString::number(id)}));
 
-    // Free: the settlement window (not there yet) is asked for by name.
+    // Free: the settlement window opens, and is cancelled.
     sink().clear();
+    m_modals->expect(QStringLiteral("frmPJsettle"), 0);
     r->ButtonClick("JS");
-    EXPECT_EQ(sink().prompts(), QStringList{QStringLiteral("此功能暂未提供。")});
+    EXPECT_EQ(sink().prompts(), QStringList());
     EXPECT_TRUE(locks.lock("50", "结算", "李", "PC-OTHER", {QString::number(id)})) << "the note's lock was given back";
     EXPECT_EQ(claimsHeld(), QStringList{"AR2401"}) << "the operation's claim was given back";
 }
