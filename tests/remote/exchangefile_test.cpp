@@ -244,6 +244,8 @@ TEST_F(ExchangeFileTest, AGoodFileOpensOnItsOwnConnection)
         f.insertRow(QStringLiteral("fitemstructure"),
                     {{"citem_class", "01"}, {"citem_sqr", 6}, {"cfield_name", "cNote"}, {"imode", 6}, {"itype", 3},
                      {"ilength", 5}, {"iSubItem", 0}});
+        // The engine's own statistics are no object of the sender's.
+        f.exec(QStringLiteral("ANALYZE"));
     });
     auto receiver = session(*s_receiver, Side::AR);
     std::unique_ptr<Db> db;
