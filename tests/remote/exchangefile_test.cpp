@@ -253,6 +253,7 @@ TEST_F(ExchangeFileTest, AGoodFileOpensOnItsOwnConnection)
     ASSERT_TRUE(db);
     EXPECT_NE(db.get(), receiver.db.get());
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM Ap_CloseBill")).toInt(), 3);
+    EXPECT_EQ(db->scalar(QStringLiteral("PRAGMA trusted_schema")).toInt(), 0);
     // Nothing attached to it.
     RecordSet dbs = db->query(QStringLiteral("PRAGMA database_list"));
     int attached = 0;
