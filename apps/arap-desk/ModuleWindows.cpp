@@ -16,6 +16,7 @@
 #include "settlements/windows/frmVoucherList.h"
 #include "settlements/windows/frmCloseTJ.h"
 #include "settlements/windows/frmVouchTJ.h"
+#include "remote/windows/frmRmtLst.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WindowRegistry.h"
 #include "transfers/windows/FrmRedTJ.h"
@@ -52,6 +53,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterYscysWindow(registry);
     RegisterRedOffsetWindows(registry);
     RegisterDocumentQueryWindows(registry);
+    RegisterRemoteWindows(registry);
 }
 
 }  // namespace arap
