@@ -10,6 +10,7 @@
 //
 //   bench_detailledger [--size N] [--db URL]     (default 1000000, a SQLite file)
 #include "support/BenchArgs.h"
+#include "support/BenchStatements.h"
 #include "support/BenchTiming.h"
 #include "support/LedgerBookData.h"
 
