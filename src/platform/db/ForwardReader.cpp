@@ -47,9 +47,18 @@ ForwardReader::ForwardReader(Db& db, const QString& sql, const SqlParams& params
         throw e;
     }
     m_declare->finish();
+    m_fetch = std::make_unique<PgStatement>(PgHandle(db.connection()));
+    const QString fetch = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_blockRows).arg(m_cursor);
+    if (!m_fetch->prepare(fetch)) {
+        const DbError e = failure(fetch, *m_fetch, db);
+        m_fetch.reset();
+        m_declare.reset();
+        m_scope.reset();
+        throw e;
+    }
     m_open = true;
     fetchBlock();
-    m_fields = m_block.fields();
+    m_fields = m_fetch->fields();
 }
 
 ForwardReader::~ForwardReader()
@@ -62,9 +71,15 @@ ForwardReader::~ForwardReader()
 
 void ForwardReader::fetchBlock()
 {
-    m_block = m_db.query(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_blockRows).arg(m_cursor));
-    m_row = -1;
-    m_lastBlock = m_block.recordCount() < m_blockRows;
+    if (!m_fetch->run({}, nullptr)) {
+        const DbError e = failure(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_blockRows).arg(m_cursor), *m_fetch, m_db);
+        try {
+            close();
+        } catch (const std::exception&) {
+        }
+        throw e;
+    }
+    m_inBlock = 0;
 }
 
 bool ForwardReader::next()
@@ -80,25 +95,27 @@ bool ForwardReader::next()
         close();
         return false;
     }
-    if (m_row + 1 >= m_block.recordCount()) {
-        if (m_lastBlock) {
-            close();
-            return false;
-        }
-        fetchBlock();
-        if (m_block.isEmpty()) {
-            close();
-            return false;
-        }
+    if (m_fetch->next()) {
+        ++m_inBlock;
+        return true;
     }
-    ++m_row;
+    // A short block was the last one.
+    if (m_inBlock < m_blockRows) {
+        close();
+        return false;
+    }
+    fetchBlock();
+    if (!m_fetch->next()) {
+        close();
+        return false;
+    }
+    ++m_inBlock;
     return true;
 }
 
 Field ForwardReader::value(int index) const
 {
-    if (m_lite) return Field(m_lite->value(index));
-    return m_block.at(m_row, index);
+    return Field(m_lite ? m_lite->value(index) : m_fetch->value(index));
 }
 
 int ForwardReader::fieldIndex(const QString& name) const
@@ -116,7 +133,7 @@ void ForwardReader::close()
         m_lite->finish();
         return;
     }
-    m_block = RecordSet();
+    m_fetch.reset();
     m_declare.reset();
     std::unique_ptr<Transaction> scope = std::move(m_scope);
     try {

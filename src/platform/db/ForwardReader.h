@@ -43,11 +43,10 @@ private:
     bool m_open = false;
     std::unique_ptr<LiteStatement> m_lite;
     std::unique_ptr<PgStatement> m_declare;
+    std::unique_ptr<PgStatement> m_fetch;  // one block of the cursor at a time
+    int m_inBlock = 0;
     std::unique_ptr<Transaction> m_scope;
     QString m_cursor;
-    RecordSet m_block;
-    int m_row = -1;
-    bool m_lastBlock = false;
     std::shared_ptr<const RecordSet::Fields> m_fields;
 };
 
