@@ -535,5 +535,38 @@ TEST_F(DetailLedgerTest, AmountRecordsAndCells)
     }
 }
 
+TEST_F(DetailLedgerTest, LongBlockTurnsTheLoopButStopsOnlyAtItsEnd)
+{
+    // One pair: 4,500 lines in period 1, ten in period 2.
+    DetailStatement st;
+    st.opening.sql = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4500) SELECT 1 AS iperiod, "
+        "'C01' AS NaCo1, 'A' AS Name1, '1' AS NaCo2, 'B' AS Name2, 'x' AS Dgst, '记' AS csign, 'X' AS PZID, i AS ino_id, "
+        "'2026-01-05' AS dbill_date, 1 AS ibook, '' AS Exch, CAST(10000 AS BIGINT) AS md, CAST(0 AS BIGINT) AS mc, "
+        "CAST(0 AS BIGINT) AS md_f, CAST(0 AS BIGINT) AS mc_f, 1.0 AS nfrat, 0.0 AS Price, 0.0 AS nd_s, 0.0 AS nc_s, "
+        "CAST(0 AS BIGINT) AS Qc, CAST(0 AS BIGINT) AS Qc_f, 0.0 AS Qc_s, '' AS coutsign, 0 AS bQc FROM n");
+    st.lines.sql = QStringLiteral("SELECT 2, 'C01', 'A', '1', 'B', 'y', '记', 'X', i, '2026-02-05', 1, '', 10000, 0, 0, 0, 1.0, "
+                                  "0.0, 0.0, 0.0, 0, 0, 0.0, '', 0 FROM n WHERE i <= 10 ORDER BY 2, 4, 1, 10, 7, 9");
+    const QString organising = QStringLiteral("正在组织数据，请稍侯...");
+    for (bool stopping : {false, true}) {
+        SCOPED_TRACE(stopping ? "stop asked inside the block" : "no stop");
+        grid = LedgerRows();
+        grid.reset(2, 2, 4);
+        captions.clear();
+        stop = false;
+        const LedgerRun run{s, grid, [&](const QString& t) {
+                                captions << t;
+                                if (stopping) stop = true;
+                            },
+                            book};
+        FillDetailLedger(run, st, 1, QString(), false, stop);
+        EXPECT_EQ(captions, (QStringList{organising, organising, organising, QStringLiteral("正在处理A及B的数据!")}));
+        const QStringList rows = brief();
+        EXPECT_EQ(rows.value(4501), QStringLiteral("01|||C01|1|本年累计|4,500.00||借|4,500.00"));
+        EXPECT_EQ(rows.size(), stopping ? 4502 : 4500 + 2 + 10 + 2 + 4);
+        EXPECT_TRUE(grid.redraw());
+    }
+}
+
 }  // namespace
 }  // namespace arap::test
