@@ -74,13 +74,13 @@ void fillLedgerBook(Db& db, const LedgerBookSize& size)
             {size.vendors});
     // The lines: period 0 to 12, six accounts in turn, a partner of the
     // account's side, two in three debits, one in a hundred and one not
-    // booked (iflag 1).
+    // booked (iflag 1); dated in the period's month.
     const QString amount = QStringLiteral("((10000 + (i % 97) * 13) * 100)");
     const QString debit = QStringLiteral("(i % 3 <> 0)");
     const QString ar = QStringLiteral("(i % 6 < 4)");
     db.exec(counter()
                 + QStringLiteral("INSERT INTO GL_accvouch (iPeriod, csign, ino_id, inid, ccode, cexch_name, ccus_id, csup_id, "
-                                 "md, mc, md_f, mc_f, nd_s, nc_s, cdept_id, cperson_id, cname, citem_id, citem_class, iflag, ibook) "
+                                 "md, mc, md_f, mc_f, nd_s, nc_s, cdept_id, cperson_id, cname, citem_id, citem_class, iflag, ibook, dbill_date) "
                                  "SELECT i % 13, '记', i / 4, i % 4 + 1, CASE i % 6 WHEN 1 THEN '112299' "
                                  "WHEN 0 THEN '11220' || CAST(1 + (i / 6) % 9 AS TEXT) WHEN 2 THEN '11220' || CAST(1 + (i / 6 + 4) % 9 AS TEXT) WHEN 3 THEN '2203' WHEN 4 THEN '2202' ELSE '1123' END, "
                                  "CASE WHEN i % 6 = 1 THEN 'USD' END, "
@@ -90,7 +90,9 @@ void fillLedgerBook(Db& db, const LedgerBookSize& size)
                                  "CASE WHEN i % 6 = 1 AND %2 THEN %1 / 7 ELSE 0 END, CASE WHEN i % 6 = 1 AND NOT %2 THEN %1 / 7 ELSE 0 END, "
                                  "CASE WHEN i % 6 = 1 AND %2 THEN 1.0 + i % 5 ELSE 0 END, CASE WHEN i % 6 = 1 AND NOT %2 THEN 1.0 + i % 5 ELSE 0 END, "
                                  "'0' || CAST(10 + i % 20 AS TEXT), 'P' || CAST(100 + i % 50 AS TEXT), '业务员' || CAST(100 + i % 50 AS TEXT), "
-                                 "'I' || CAST(i % 100 AS TEXT), '01', CASE WHEN i % 101 = 0 THEN 1 END, 1 FROM n")
+                                 "'I' || CAST(i % 100 AS TEXT), '01', CASE WHEN i % 101 = 0 THEN 1 END, 1, "
+                                 "'2026-' || CASE WHEN i % 13 < 10 THEN '0' ELSE '' END || CAST(CASE WHEN i % 13 = 0 THEN 1 ELSE i % 13 END AS TEXT) "
+                                 "|| '-' || CASE WHEN i % 28 < 9 THEN '0' ELSE '' END || CAST(1 + i % 28 AS TEXT) FROM n")
                       .arg(amount, debit, ar)
                       .arg(size.customers)
                       .arg(size.vendors),

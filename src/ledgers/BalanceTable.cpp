@@ -1,4 +1,5 @@
 #include "ledgers/BalanceTable.h"
+#include "ledgers/LedgerSql.h"
 
 #include "ledgers/LedgerKinds.h"
 #include "platform/db/Db.h"
@@ -13,7 +14,7 @@
 
 namespace arap {
 
-namespace {
+namespace ledgersql {
 
 constexpr int kBalanceError = 50800;
 constexpr int kPage = 500;
@@ -84,12 +85,16 @@ bool isPartnerByAbbreviation(const DimensionMaster& m)
 {
     return (same(m.table, "Customer") && same(m.name, "cCusAbbName")) || (same(m.table, "Vendor") && same(m.name, "cVenAbbName"));
 }
-QString displayName(const DimensionMaster& m, const QString& alias)
+QString partnerName(const DimensionMaster& m, const QString& alias)
 {
     const bool ap = same(m.table, "Vendor");
     const QString full = alias + (ap ? QStringLiteral(".cVenName") : QStringLiteral(".cCusName"));
     const QString abbr = alias + (ap ? QStringLiteral(".cVenAbbName") : QStringLiteral(".cCusAbbName"));
-    return QStringLiteral("MAX(CASE WHEN %1 <> '' THEN %1 ELSE %2 END)").arg(full, abbr);
+    return QStringLiteral("CASE WHEN %1 <> '' THEN %1 ELSE %2 END").arg(full, abbr);
+}
+QString displayName(const DimensionMaster& m, const QString& alias)
+{
+    return QStringLiteral("MAX(%1)").arg(partnerName(m, alias));
 }
 
 QString prefixPattern(const QString& code)
@@ -167,9 +172,10 @@ void buildTmpQc(const LedgerRun& run, int E, bool partnerLinesOnly, bool classCo
                      classColumns ? QStringLiteral(", CAST(NULL AS TEXT) AS cDwCCode, CAST(NULL AS TEXT) AS cDwDCode") : QString()));
     db.exec(QStringLiteral("INSERT INTO %1 (%2%4) SELECT 0, NULL, d.cCode, "
                            "CASE WHEN d.cExch_Name = ? THEN NULL ELSE d.cExch_Name END, d.iDAmount, d.iCAmount, "
-                           "d.iDAmount_f, d.iCAmount_f, d.iDAmount_s, d.iCAmount_s, d.cDeptCode, d.cPerson, %3, "
+                           "d.iDAmount_f, d.iCAmount_f, CASE WHEN k.cmeasure IS NULL THEN 0 ELSE d.iDAmount_s END, "
+                           "CASE WHEN k.cmeasure IS NULL THEN 0 ELSE d.iCAmount_s END, d.cDeptCode, d.cPerson, %3, "
                            "d.cItemCode, d.cItem_Class, p.cPersonName%5 FROM Ap_Detail d "
-                           "LEFT JOIN Person p ON p.cPersonCode = d.cPerson %6 "
+                           "LEFT JOIN code k ON k.ccode = d.cCode LEFT JOIN Person p ON p.cPersonCode = d.cPerson %6 "
                            "WHERE d.cFlag = ? AND d.iPeriod = 0 AND d.cCode IS NOT NULL")
                 .arg(kTmpQc, kLineColumns, ap ? QStringLiteral("NULL, d.cDwCode") : QStringLiteral("d.cDwCode, NULL"),
                      classCols, classValues, classColumns ? partner.arg(QStringLiteral("d.cDwCode")) : QString()),
@@ -183,16 +189,7 @@ void buildTmpQc(const LedgerRun& run, int E, bool partnerLinesOnly, bool classCo
     db.exec(lines, {run.book.firstPeriod, E});
 }
 
-// The filter shared by both statements: the side's accounts and the
-// kind's account condition, the rights, the query item, the account and
-// the selection. Sets the account's flags.
-struct Filter {
-    QString sql;
-    SqlParams params;
-    bool leaf = false;
-    int directionFlag = 0;
-};
-
+// The filter shared by every statement (LedgerSql.h).
 Filter composeFilter(const LedgerRun& run, const LedgerRequest& r, QString& itemValue, const QString& account,
                      const QString& cx, bool withSelection)
 {
@@ -254,20 +251,32 @@ QString aliasOf(const DimensionMaster& m, const char* alias)
     return isAccountTable(m) ? QStringLiteral("code") : QString::fromLatin1(alias);
 }
 
-// Runs the body; on any error drops the tables, turns the drawing on and
-// passes the error on.
-template <typename F>
-void guarded(const LedgerRun& run, const QStringList& tables, F&& body)
+// The lines `g` of the source with the account table and both level
+// tables joined (aliases aliasOf gives).
+QString levelFrom(const QString& src, const DimensionMaster& fl, const DimensionMaster& mx, const QString& flxm,
+                  const QString& mxxm)
 {
-    try {
-        body();
-    } catch (...) {
-        for (const QString& t : tables) dropQuietly(*run.s.db, t);
-        run.grid.setRedraw(true);
-        throw;
-    }
+    const QString fa = aliasOf(fl, "fl");
+    const QString ma = aliasOf(mx, "mx");
+    // The person class is keyed by name: the lines carry the person's name.
+    const QString flKey = same(fl.table, "Person") ? fl.name : fl.code;
+    QString from = src + QStringLiteral(" g");
+    if (!isAccountTable(fl) && !isAccountTable(mx)) from += QStringLiteral(" INNER JOIN code ON code.ccode = g.ccode");
+    from += QStringLiteral(" INNER JOIN %1 %2 ON %2.%3 = g.%4").arg(fl.table, fa, flKey, flxm);
+    from += QStringLiteral(" INNER JOIN %1 %2 ON %2.%3 = g.%4").arg(mx.table, ma, mx.code, mxxm);
+    return from;
 }
 
+std::pair<QString, QString> levelNames(const DimensionMaster& fl, const DimensionMaster& mx, bool grouped)
+{
+    const QString fa = aliasOf(fl, "fl");
+    const QString ma = aliasOf(mx, "mx");
+    QString name1 = fa + QLatin1Char('.') + fl.name;
+    QString name2 = ma + QLatin1Char('.') + mx.name;
+    if (isPartnerByAbbreviation(fl)) name1 = grouped ? displayName(fl, fa) : partnerName(fl, fa);
+    else if (isPartnerByAbbreviation(mx)) name2 = grouped ? displayName(mx, ma) : partnerName(mx, ma);
+    return {name1, name2};
+}
 
 QString quantityCell(double v, const QString& pattern) { return v == 0 ? QString() : FormatNumber(v, pattern); }
 
@@ -291,13 +300,19 @@ Money boundOf(const QString& text)
     return Money::fromUnits(qint64(std::llround(d * double(Money::kScale))));
 }
 
-}  // namespace
+}  // namespace ledgersql
+
+using namespace ledgersql;
 
 LedgerBook LedgerBookOf(const Session& s)
 {
     LedgerBook b;
     if (s.sysInfo) {
         b.firstPeriod = s.sysInfo->FirstPeriod();
+        b.loginYear = s.sysInfo->Year();
+        const QDate start = s.sysInfo->StartDate();
+        b.startYear = start.isValid() ? start.year() : 0;
+        b.priceDecimals = s.sysInfo->PriceDecimals();
         const QString flag = s.sysInfo->AccountOption(s.isAp() ? QStringLiteral("bGLHoldsAPOpening")
                                                                 : QStringLiteral("bGLHoldsAROpening"));
         if (!flag.trimmed().isEmpty())
@@ -336,18 +351,8 @@ LedgerStatement ComposeBalanceStatement(const LedgerRun& run, LedgerRequest& r, 
     const Filter f = composeFilter(run, r, itemValue, account, cxxm, true);
     const QString fa = aliasOf(fl, "fl");
     const QString ma = aliasOf(mx, "mx");
-    // The person class is keyed by name: the lines carry the person's name.
-    const QString flKey = same(fl.table, "Person") ? fl.name : fl.code;
-
-    QString from = src + QStringLiteral(" g");
-    if (!isAccountTable(fl) && !isAccountTable(mx)) from += QStringLiteral(" INNER JOIN code ON code.ccode = g.ccode");
-    from += QStringLiteral(" INNER JOIN %1 %2 ON %2.%3 = g.%4").arg(fl.table, fa, flKey, flxm);
-    from += QStringLiteral(" INNER JOIN %1 %2 ON %2.%3 = g.%4").arg(mx.table, ma, mx.code, mxxm);
-
-    QString name1 = fa + QLatin1Char('.') + fl.name;
-    QString name2 = ma + QLatin1Char('.') + mx.name;
-    if (isPartnerByAbbreviation(fl)) name1 = displayName(fl, fa);
-    else if (isPartnerByAbbreviation(mx)) name2 = displayName(mx, ma);
+    const QString from = levelFrom(src, fl, mx, flxm, mxxm);
+    const auto [name1, name2] = levelNames(fl, mx, true);
 
     LedgerStatement st;
     st.sql = QStringLiteral("SELECT %1.%2 AS NaCo1, %3 AS Name1, %4.%5 AS NaCo2, %6 AS Name2, ")

@@ -28,6 +28,11 @@ using LedgerCaption = std::function<void(const QString&)>;
 struct LedgerBook {
     bool glHoldsOpenings = true;
     int firstPeriod = 1;
+    // The login year and the side's start year (0: not known), and the
+    // ledgers' price decimals.
+    int loginYear = 0;
+    int startYear = 0;
+    int priceDecimals = 2;
 };
 // From the session's system information; defaults without one.
 LedgerBook LedgerBookOf(const Session& s);

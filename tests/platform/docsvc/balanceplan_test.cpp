@@ -3,6 +3,7 @@
 // account reads the voucher lines through an index, never whole; one
 // over every partner reads them once.
 #include "ledgers/BalanceTable.h"
+#include "ledgers/DetailLedger.h"
 #include "ledgers/LedgerKinds.h"
 #include "platform/db/Db.h"
 #include "support/LedgerBookData.h"
@@ -148,6 +149,34 @@ TEST_F(BalancePlanTest, UnnarrowedStatementsReadTheLinesOnce)
                                            : ComposeBalanceStatement(run, r, item, QString());
         const Reads reads = readsOf(st);
         EXPECT_EQ(reads.all.size(), 1) << reads.all.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_F(BalancePlanTest, NarrowedDetailStatementsSeekTheLines)
+{
+    struct Case {
+        const char* name;
+        int icx;
+        QString item, account;
+    };
+    const QString partner = bench::bookCustomer(17);
+    const Case cases[] = {
+        {"customer detail ledger of one customer", 1, partner, QString()},
+        {"customer detail ledger of one account", 1, QString(), QStringLiteral("112203")},
+        {"account detail ledger under a parent account", 0, QString(), QStringLiteral("1122")},
+        {"three-column detail ledger of one customer", 2, partner, QStringLiteral("1122")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LedgerRequest r = request(c.icx);
+        QString item = c.item;
+        const LedgerRun run{s, grid, {}, LedgerBook{}};
+        const DetailStatement d = ComposeDetailStatement(run, r, item, c.account, c.icx == 2);
+        LedgerStatement st{d.opening.sql + QStringLiteral(" UNION ALL ") + d.lines.sql, d.opening.params};
+        for (const SqlValue& v : d.lines.params) st.params.push_back(v);
+        const Reads reads = readsOf(st);
+        EXPECT_EQ(reads.all.size(), 2) << reads.all.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(reads.whole.isEmpty()) << reads.whole.join(QLatin1Char('\n')).toStdString();
     }
 }
 
