@@ -121,6 +121,7 @@ void checkName(const QString& name, const char* source)
 QString DocTypeNameRefusal(const QString& name)
 {
     const QString t = name.trimmed();
+    if (t.isEmpty()) return QStringLiteral("类别名称不能为空。");
     for (const QChar c : t)
         if (c.category() == QChar::Other_Control) return QStringLiteral("类别名称不能含有控制字符。");
     if (LenByte(t) > kDocTypeNameBytes)

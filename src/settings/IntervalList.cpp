@@ -611,7 +611,10 @@ void SaveIntervalGrid(const Session& s, const QString& kind, const IntervalLines
     for (int i = 0; days && i < lines.size(); ++i) {
         const IntervalLine& l = lines.at(i);
         const QString end = l.end.trimmed();
-        if (!end.isEmpty() && !(lines.size() == 1 && end == QLatin1String("0")) &&
+        // Only the last line is open; a bounded one without its end would
+        // be stored as 0 days.
+        const bool open = i + 1 == lines.size();
+        if ((!open || !end.isEmpty()) && !(lines.size() == 1 && end == QLatin1String("0")) &&
             (!IsWholeDayCount(end) || IntervalValue(end) < 1))
             throw Error(kIntervalRuleError, QStringLiteral("SaveIntervalGrid"), kDayCountRule);
         const double rate = IntervalValue(l.extra);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace arap {
 
@@ -66,18 +68,22 @@ void SaveMidExch(const Session& s, const QString& middle, const std::vector<MidE
             if (const QString why = RateRefusal(rate); !why.isEmpty())
                 throw Error(kRateRuleError, QStringLiteral("SaveMidExch"), why);
     const auto kept = [&](double rate, const QString& currency) {
-        return readNumber(FormatNum(rate, MidRateDecimals(s, currency, middle), false)).value_or(0.0);
+        const double held = readNumber(FormatNum(rate, MidRateDecimals(s, currency, middle), false)).value_or(0.0);
+        // A positive rate below the currency's last decimal would be kept as 0.
+        if (held <= 0) throw Error(kRateRuleError, QStringLiteral("SaveMidExch"), kRateRangeRule);
+        return held;
     };
+    std::vector<std::pair<double, double>> held;
+    for (const MidExchRow& r : rows) held.emplace_back(kept(r.toMiddle, r.currency), kept(r.toLocal, r.currency));
     Transaction t(*s.db);
     const QString del = QStringLiteral("DELETE FROM ap_MidExch WHERE cMidExch = ?");
     if (s.beforeWrite) s.beforeWrite(del);
     s.db->exec(del, {middle});
     const QString ins = QStringLiteral("INSERT INTO ap_MidExch (cMidExch, cExchName, iMidExchRate, iExchRate, iError) "
                                        "VALUES (?, ?, ?, ?, ?)");
-    for (const MidExchRow& r : rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         if (s.beforeWrite) s.beforeWrite(ins);
-        s.db->exec(ins, {middle, r.currency, kept(r.toMiddle, r.currency), kept(r.toLocal, r.currency),
-                         tolerance});
+        s.db->exec(ins, {middle, rows[i].currency, held[i].first, held[i].second, tolerance});
     }
     t.commit();
 }

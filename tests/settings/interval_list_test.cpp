@@ -8,6 +8,7 @@
 #include "platform/session/Session.h"
 #include "settings/IntervalList.h"
 #include "shell/LoginSession.h"
+#include "support/HostileInputs.h"
 #include "support/LoginFixture.h"
 
 #include <gtest/gtest.h>
@@ -349,6 +350,40 @@ TEST_F(IntervalWriterTest, EndsAndRatesOutsideTheirRulesReachNoColumn)
             ADD_FAILURE() << "stored";
         } catch (const Error& e) {
             EXPECT_EQ(e.description(), QString::fromUtf8(c.refusal));
+        }
+        EXPECT_EQ(aging(QStringLiteral("AR")), (QStringList{"01|30|1-30", "02|60|31-60", "03|0|61以上"}));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM Ar_BadAge")).toInt(), 0);
+    }
+}
+
+// Every value of the hostile list is neither a day count nor a rate: it
+// is refused by the rule of its column and no row of either table moves.
+TEST_F(IntervalWriterTest, EveryHostileValueIsRefusedAsAnEndAndAsARate)
+{
+    Session s = SessionOf(g);
+    SaveIntervalGrid(s, QStringLiteral("ZL"), kThree);
+    QList<HostileValue> values = HostileTexts();
+    values += HostileNumbers();
+    for (const HostileValue& v : values) {
+        SCOPED_TRACE(v.label);
+        const IntervalLines asEnd{{QStringLiteral("01"), QStringLiteral("1-9"), v.text, QString()},
+                                  {QStringLiteral("02"), QStringLiteral("10以上"), QString(), QString()}};
+        const IntervalLines asRate{{QStringLiteral("01"), QStringLiteral("0-30"), QStringLiteral("30"), v.text},
+                                   {QStringLiteral("02"), QStringLiteral("31以上"), QString(), QStringLiteral("10")}};
+        const struct {
+            const char* kind;
+            const IntervalLines& lines;
+            const QString& rule;
+        } tries[] = {{"ZL", asEnd, kDayCountRule}, {"Bad", asEnd, kDayCountRule}, {"Bad", asRate, kRateRule}};
+        for (const auto& t : tries) {
+            // A blank rate is none (kept as 0); a blank end is refused.
+            if (&t.lines == &asRate && v.text.trimmed().isEmpty()) continue;
+            try {
+                SaveIntervalGrid(s, QLatin1String(t.kind), t.lines);
+                ADD_FAILURE() << t.kind << " stored";
+            } catch (const Error& e) {
+                EXPECT_EQ(e.description(), t.rule) << t.kind;
+            }
         }
         EXPECT_EQ(aging(QStringLiteral("AR")), (QStringList{"01|30|1-30", "02|60|31-60", "03|0|61以上"}));
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM Ar_BadAge")).toInt(), 0);

@@ -10,6 +10,8 @@
 #include "platform/suite/PubSvc.h"
 #include "platform/workflow/ApprovalFlow.h"
 #include "verification/PaySelection.h"
+#include "support/HostileInputs.h"
+#include "support/LedgerInvariants.h"
 
 using namespace arap;
 using namespace arap::test;
@@ -311,6 +313,34 @@ TEST_F(PaySelection, TwoVendorsTwoPaymentsWrittenOff)
               money("10"));
     EXPECT_EQ(broken(), QString());
     expectViewsMatchLedger(Side::AP);
+}
+
+// The hostile list as the account of a generated payment: refused before
+// any payment of the run is saved, the refusal showing at most 50
+// characters of it; the ledger keeps its invariants.
+TEST_F(PaySelection, EveryHostileAccountIsRefusedBeforeAnyPayment)
+{
+    const auto [inv, lines] = purchaseInvoice({300});
+    conn->exec("UPDATE Ap_Detail SET cDwCode = 'V001' WHERE cCoVouchID = ?", {inv});
+    const QString before = snapshot();
+    std::vector<PayItem> items = itemsOf(SelectPayRows(session(Side::AP), condition()));
+    choose(items, inv, "300");
+    for (const HostileValue& v : HostileTexts()) {
+        SCOPED_TRACE(v.label);
+        // A blank account is none: the payment takes the side's settings.
+        if (v.text.trimmed().isEmpty()) continue;
+        std::vector<PayBillRow> bills = billsOf(items);
+        ASSERT_FALSE(bills.empty());
+        bills[0].cCode = v.text;
+        int made = 0;
+        bool approval = false;
+        QString err;
+        EXPECT_FALSE(GeneratePayments(session(Side::AP), condition(), bills, items, made, approval, err));
+        EXPECT_EQ(err, QStringLiteral("科目[%1]不存在或不是末级科目。").arg(v.text.left(50)));
+        EXPECT_EQ(made, 0);
+        EXPECT_EQ(snapshot(), before);
+    }
+    EXPECT_EQ(test::brokenInvariants(*conn, test::InvariantScope::Processings), QString());
 }
 
 // Any failure (a refused write-off, a failing audit at the second vendor)

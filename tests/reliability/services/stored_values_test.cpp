@@ -18,6 +18,7 @@
 #include "platform/refer/ReferFilter.h"
 #include "platform/refer/ReferSource.h"
 #include "platform/workflow/ApprovalFlow.h"
+#include "support/HostileInputs.h"
 #include "support/LedgerInvariants.h"
 
 #include <QDomDocument>
@@ -359,6 +360,47 @@ TEST_F(StoredValuesTest, HostileSettlementValuesAreRefusedWhenRecordedAndWhenAud
     EXPECT_EQ(ledgerRows(QStringLiteral("RAW1")) + ledgerRows(QStringLiteral("RAW2")), 0);
     EXPECT_TRUE(run([&] { return bo.audit({QStringLiteral("OK1"), false, std::nullopt}, reply); }).ok);
     EXPECT_EQ(ledgerRows(QStringLiteral("OK1")), 1);
+    EXPECT_EQ(brokenInvariants(*conn), QString());
+}
+
+// The hostile list in a settlement's texts: as the customer, the contract
+// and the department never found, so refused with nothing stored; as the
+// digest stored exactly (a blank one as none) or refused by its caption. What is stored audits
+// and posts one row; the invariants hold.
+TEST_F(StoredValuesTest, TheHostileListInASettlementIsRefusedOrStoredAsTyped)
+{
+    int n = 0;
+    for (const HostileValue& v : HostileTexts()) {
+        SCOPED_TRACE(v.label);
+        const struct {
+            const char* caption;
+            std::function<void(SettlementSpec&)> put;
+        } unknown[] = {{"客户", [&](SettlementSpec& s) { s.partner = v.text; }},
+                       {"合同编号", [&](SettlementSpec& s) { s.contract = v.text; }},
+                       {"部门", [&](SettlementSpec& s) { s.department = v.text; }}};
+        for (const auto& u : unknown) {
+            // A blank contract or department is none; a blank customer is refused.
+            if (v.text.trimmed().isEmpty() && &u != &unknown[0]) continue;
+            SettlementSpec s = settlement(QStringLiteral("HX%1").arg(++n));
+            u.put(s);
+            const QString refusal = addSettlement(s);
+            EXPECT_TRUE(refusal.startsWith(QString::fromUtf8(u.caption))) << refusal.left(80).toStdString();
+            EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM CM_Balance WHERE cBalanceID = ?"), {s.number}).toInt(), 0);
+        }
+        SettlementSpec s = settlement(QStringLiteral("HD%1").arg(++n));
+        s.digest = v.text;
+        const QString refusal = addSettlement(s);
+        if (!refusal.isEmpty()) {
+            EXPECT_TRUE(refusal.startsWith(QStringLiteral("摘要"))) << refusal.left(80).toStdString();
+            EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM CM_Balance WHERE cBalanceID = ?"), {s.number}).toInt(), 0);
+            continue;
+        }
+        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT cDigest FROM CM_Balance WHERE cBalanceID = ?"), {s.number}).toString(), v.text.trimmed());
+        ContractBalanceBO bo(session("AR"));
+        QString reply;
+        EXPECT_TRUE(run([&] { return bo.audit({s.number, false, std::nullopt}, reply); }).ok);
+        EXPECT_EQ(ledgerRows(s.number), 1);
+    }
     EXPECT_EQ(brokenInvariants(*conn), QString());
 }
 

@@ -11,6 +11,7 @@
 #include "shell/windows/SuperGrid.h"
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/frmMain.h"
+#include "support/HostileInputs.h"
 #include "support/LoginFixture.h"
 #include "support/ScriptedModal.h"
 
@@ -241,6 +242,37 @@ TEST_F(DocTypesTest, NamesBeyondTheColumnOrWithControlCharactersAreNeverStored)
     const QString code = stored(QStringLiteral("R")).last().section(QLatin1Char('|'), 0, 0);
     EXPECT_THROW(RenameOwnDocType(s, code, QString(21, QLatin1Char('y'))), Error);
     EXPECT_EQ(stored(QStringLiteral("R")).last().section(QLatin1Char('|'), 1, 1), QStringLiteral("O'Brien\"x\" --"));
+}
+
+// The hostile list as names: each is stored as typed (without its outer
+// blanks), or refused with nothing stored; blank names, NUL, control
+// characters and what passes the column's bytes never reach it.
+TEST_F(DocTypesTest, HostileNamesAreStoredAsTypedOrRefused)
+{
+    open(QStringLiteral("AR"));
+    const Session s = SessionOf(g);
+    const QStringList refused{QStringLiteral("statement injection"), QStringLiteral("NUL inside"),
+                              QStringLiteral("tab and newline"), QStringLiteral("ten thousand characters"),
+                              QStringLiteral("only spaces")};
+    for (const HostileValue& v : HostileTexts()) {
+        SCOPED_TRACE(v.label);
+        const QStringList before = stored(QStringLiteral("R"));
+        QString code;
+        try {
+            code = AddOwnDocType(s, v.text);
+        } catch (const Error& e) {
+            EXPECT_TRUE(refused.contains(QLatin1String(v.label))) << e.description().toStdString();
+            EXPECT_EQ(stored(QStringLiteral("R")), before);
+            continue;
+        }
+        EXPECT_FALSE(refused.contains(QLatin1String(v.label)));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT cTypeName FROM Ap_VouchType WHERE cTypeCode = ?"), {code}).toString(),
+                  v.text.trimmed());
+        DeleteOwnDocType(s, code, v.text);
+        EXPECT_EQ(stored(QStringLiteral("R")), before);
+    }
+    // The injections were data: the table they name is still there.
+    EXPECT_NO_THROW(db().scalar(QStringLiteral("SELECT count(*) FROM code")));
 }
 
 TEST_F(DocTypesTest, NamesTakenTenTypesAndTypesInUseAreRefused)

@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <cmath>
+#include <limits>
 
 namespace arap::test {
 namespace {
@@ -488,6 +489,11 @@ TEST_F(HxWindowTest, AFailedRateRewriteLeavesTheOldRows)
     const Case cases[] = {{1e20, "汇率必须是大于0且不超过1000000的数。"},
                           {-7.2, "汇率必须是大于0且不超过1000000的数。"},
                           {std::nan(""), "汇率必须是大于0且不超过1000000的数。"},
+                          {std::numeric_limits<double>::infinity(), "汇率必须是大于0且不超过1000000的数。"},
+                          {-std::numeric_limits<double>::infinity(), "汇率必须是大于0且不超过1000000的数。"},
+                          // Positive, but 0 at the currency's decimals.
+                          {1e-9, "汇率必须是大于0且不超过1000000的数。"},
+                          {std::numeric_limits<double>::denorm_min(), "汇率必须是大于0且不超过1000000的数。"},
                           {0, "汇率不能为0!"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
