@@ -327,6 +327,30 @@ TEST_F(LedgerWindowsTest, TheCustomerTableEqualsTheEnginesRowsAndItsClaimEndsWit
     EXPECT_FALSE(claimsHeld().contains(claim("060402")));
 }
 
+TEST_F(LedgerWindowsTest, KindOneTakesTheTickedAccountsOnlyWhileThePanelIsOpen)
+{
+    start(QStringLiteral("AR"));
+    QString ticked;
+    auto tick = [&](FrmYETJKH& d, bool open) {
+        d.List1->setCurrentRow(1);
+        d.Combyf1->setCurrentIndex(0);
+        ASSERT_GT(d.SelList->count(), 0);
+        const QList<QListWidgetItem*> found = d.SelList->findItems(account, Qt::MatchStartsWith);
+        ASSERT_FALSE(found.isEmpty());
+        found.front()->setCheckState(Qt::Checked);
+        ticked = GetItemCode(found.front()->text());
+        if (open) d.Comdkm->click();
+    };
+    conditions([&](FrmYETJKH& d) { tick(d, true); });
+    ASSERT_TRUE(window());
+    EXPECT_EQ(window()->request.StrIn.kind, LedgerSelection::Kind::Accounts);
+    EXPECT_EQ(window()->request.StrIn.codes, QStringList{ticked});
+    EXPECT_EQ(body(window()->zorvGrid1->sheet()), engineRows(false));
+    // The panel closed: every account, whatever was ticked.
+    conditions([&](FrmYETJKH& d) { tick(d, false); });
+    EXPECT_TRUE(window()->request.StrIn.isEmpty());
+}
+
 TEST_F(LedgerWindowsTest, ThreeColumnKindRunsOverTheYearAndAllPartners)
 {
     start(QStringLiteral("AP"));
