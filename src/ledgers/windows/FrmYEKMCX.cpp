@@ -585,7 +585,9 @@ void FrmYEKMCX::RefreshThreeColumn()
         if (text != kAll) account = GetItemCode(text);
     }
     QString dimension = request.StrYyy;
-    if (!CombItem1->isHidden() && !CombItem1->currentText().isEmpty()) dimension = GetItemCode(CombItem1->currentText());
+    // "全部" is the empty code here: every value of the dimension.
+    if (!CombItem1->isHidden() && !CombItem1->currentText().isEmpty())
+        dimension = CombItem1->currentText() == kAll ? QString() : GetItemCode(CombItem1->currentText());
     if (!HasCurrentSession()) return;
     setBusy(true);
     LedgerSheet& sheet = ZorvGrid2->sheet();

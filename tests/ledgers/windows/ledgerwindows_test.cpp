@@ -123,8 +123,9 @@ protected:
             account = GetItemCode(w->CombItem->currentText());
         QString dimension = r.StrYyy;
         const QString object = w->CombItem1->currentText();
-        if (!w->CombItem1->isHidden() && !object.isEmpty() && (three || object != QStringLiteral("全部")))
-            dimension = GetItemCode(object);
+        // "全部": StrYyy for the balance table, every value for the three columns.
+        if (!w->CombItem1->isHidden() && !object.isEmpty())
+            dimension = object != QStringLiteral("全部") ? GetItemCode(object) : three ? QString() : dimension;
         LedgerRows rows;
         const Session s = CurrentSession();
         const LedgerRun run{s, rows, {}, LedgerBookOf(s)};
@@ -375,8 +376,9 @@ TEST_F(LedgerWindowsTest, ThreeColumnKindRunsOverTheYearAndAllPartners)
     EXPECT_EQ(w->LabItem1->text(), QStringLiteral("供应商"));
     EXPECT_EQ(w->ZorvGrid2->sheet().text(0, 0), QStringLiteral("2025年"));
     EXPECT_EQ(w->CombItem1->currentText(), QStringLiteral("全部"));
+    // The opening row and the lines of the periods.
     const QStringList rows = body(w->ZorvGrid2->sheet());
-    EXPECT_FALSE(rows.isEmpty());
+    EXPECT_GT(rows.size(), 1);
     EXPECT_EQ(rows, engineRows(true));
     // The format answers of the three-column grid.
     struct Answer {
