@@ -352,6 +352,56 @@ TEST_F(LedgerWindowsTest, KindOneTakesTheTickedAccountsOnlyWhileThePanelIsOpen)
     EXPECT_TRUE(window()->request.StrIn.isEmpty());
 }
 
+TEST_F(LedgerWindowsTest, TheItemTableTakesTheItemsBetweenTheBounds)
+{
+    start(QStringLiteral("AR"));
+    db().insertRow(QStringLiteral("fitem"), {{QStringLiteral("citem_class"), QStringLiteral("97")},
+                                             {QStringLiteral("citem_name"), QStringLiteral("测试项目")}});
+    db().exec(QStringLiteral("CREATE TABLE fitemss97 (citemcode VARCHAR(20), citemname VARCHAR(60))"));
+    for (const char* code : {"I01", "I02", "I03"})
+        db().insertRow(QStringLiteral("fitemss97"), {{QStringLiteral("citemcode"), QLatin1String(code)},
+                                                     {QStringLiteral("citemname"), QStringLiteral("项目") + QLatin1String(code)}});
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* to;
+        QStringList codes;  // empty: no selection
+    };
+    const Case cases[] = {
+        {"both bounds", "I02", "I03", {"I02", "I03"}},
+        {"open bounds: every item", "", "", {"I01", "I02", "I03"}},
+        {"bounds that find no item", "I03", "I01", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conditions([&](FrmYETJKH& d) {
+            d.List1->setCurrentRow(4);
+            const int at = d.CombXM->findText(QStringLiteral("97"), Qt::MatchStartsWith);
+            ASSERT_GE(at, 0);
+            ClickEntry(d.CombXM, at);
+            EXPECT_EQ(d.XmCombos1->From->count(), 4);
+            d.ComdXM->click();
+            EXPECT_EQ(d.heightTwips(), 6500);
+            for (auto [box, code] : {std::pair{d.XmCombos1->From, c.from}, std::pair{d.XmCombos1->To, c.to}})
+                box->setCurrentIndex(*code ? box->findText(QLatin1String(code), Qt::MatchStartsWith) : 0);
+        });
+        ASSERT_TRUE(window());
+        const LedgerRequest& r = window()->request;
+        EXPECT_EQ(r.icx, 4);
+        EXPECT_EQ(r.MXTable, QStringLiteral("fitemss97"));
+        EXPECT_EQ(r.strcode, AccountCondition::ItemAccounts);
+        EXPECT_EQ(r.StrIn.codes, c.codes);
+        EXPECT_EQ(r.StrIn.isEmpty(), c.codes.isEmpty());
+        if (!c.codes.isEmpty()) {
+            EXPECT_EQ(r.StrIn.itemClass, QStringLiteral("97"));
+        }
+        EXPECT_EQ(window()->LabSum->text(), QStringLiteral("项目余额表"));
+        EXPECT_EQ(window()->zorvGrid1->sheet().text(0, 2), QStringLiteral("项目"));
+        EXPECT_TRUE(window()->CombItem1->isHidden());
+        EXPECT_EQ(body(window()->zorvGrid1->sheet()), engineRows(false));
+    }
+}
+
 TEST_F(LedgerWindowsTest, ThreeColumnKindRunsOverTheYearAndAllPartners)
 {
     start(QStringLiteral("AP"));
