@@ -2,6 +2,7 @@
 
 #include "documents/windows/frmVouchLr.h"
 #include "exchange_baddebt/windows/frmBpre.h"
+#include "ledgers/windows/FrmYEKMCX.h"
 #include "notes/windows/frmPJadd.h"
 #include "opening/windows/frmEnd.h"
 #include "opening/windows/frmQXJZ.h"
@@ -54,6 +55,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterRedOffsetWindows(registry);
     RegisterDocumentQueryWindows(registry);
     RegisterRemoteWindows(registry);
+    RegisterLedgerWindows(registry);
 }
 
 }  // namespace arap
