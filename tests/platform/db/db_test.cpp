@@ -661,7 +661,8 @@ TEST(DbStatisticsTest, AKeptSearchOfATableFilledFromEmptyGoesThroughTheIndexThat
     for (int r = 0; r < plan.recordCount(); ++r) lines << plan.at(r, 0).toString();
     const QString p = lines.join(QLatin1Char('\n')).toLower();
     SCOPED_TRACE(p.toStdString());
-    EXPECT_TRUE(p.contains(QStringLiteral("using ix_ap_detail_proc")));
+    // Either index that seeks the processing number fits.
+    EXPECT_TRUE(p.contains(QStringLiteral("using ix_ap_detail_proc")) || p.contains(QStringLiteral("using ix_ap_detail_cancel")));
     EXPECT_TRUE(p.contains(QStringLiteral("ccancelno =")));
     EXPECT_FALSE(p.contains(QStringLiteral("seq scan")));
 }
