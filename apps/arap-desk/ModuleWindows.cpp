@@ -8,6 +8,7 @@
 #include "opening/windows/frmbFilter.h"
 #include "posting/windows/frmCancel.h"
 #include "queries/windows/FrmFindList.h"
+#include "reports/windows/StdReportWindows.h"
 #include "settings/windows/frmAccParaSet.h"
 #include "settings/windows/frmArchive.h"
 #include "settings/windows/frmKmset.h"
@@ -50,6 +51,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterYscyfWindow(registry);
     RegisterRedOffsetWindows(registry);
     RegisterDocumentQueryWindows(registry);
+    RegisterStandardReportWindows(registry);
 }
 
 }  // namespace arap
