@@ -354,13 +354,13 @@ void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, cons
 {
     const Base b = baseOf(s, f, g, span);
     const bool total = kind == StdReportKind::Total;
+    const bool ap = s.isAp();
     const QString period = total ? QStringLiteral("CASE WHEN bo = 1 THEN 0 ELSE iPeriod END")
                                  : QStringLiteral("bo");
     const QString sql = QStringLiteral(
                             "WITH %1 SELECT g, MAX(gn), MAX(ga), %2 AS p, "
                             "CAST(SUM(d) AS BIGINT), CAST(SUM(d_f) AS BIGINT), SUM(d_s), "
-                            "CAST(SUM(c) AS BIGINT), CAST(SUM(c_f) AS BIGINT), SUM(c_s), "
-                            "CAST(SUM(a) AS BIGINT), CAST(SUM(a_f) AS BIGINT), SUM(a_s) "
+                            "CAST(SUM(c) AS BIGINT), CAST(SUM(c_f) AS BIGINT), SUM(c_s) "
                             "FROM b GROUP BY g, %2 ORDER BY g, %2")
                             .arg(b.sql, period);
     const RecordSet rs = s.db->query(sql, b.params);
@@ -380,11 +380,14 @@ void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, cons
             if (abb.isEmpty()) abb = rs.at(r, 2).toString();
             const int p = rs.at(r, 3).toInt();
             const bool opening = total ? p == 0 : p == 1;
+            const Fig d = figOf(rs, r, 4);
+            const Fig c = figOf(rs, r, 7);
+            // The balance's sign is the side's.
+            const Fig a = ap ? c - d : d - c;
             if (opening) {
-                open += figOf(rs, r, 10);
+                open += a;
             } else {
-                Sums m{figOf(rs, r, 4), figOf(rs, r, 7), figOf(rs, r, 10)};
-                months[total ? p : 1] += m;
+                months[total ? p : 1] += Sums{d, c, a};
             }
         }
         Sums all;
