@@ -213,7 +213,7 @@ Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& 
     };
     Base b;
     QString open;
-    QStringList where{QStringLiteral("COALESCE(v.iFlag, 0) < 3")};
+    QStringList where{QStringLiteral("v.iFlag < 3")};
     if (span.byDate) {
         open = QStringLiteral("CASE WHEN v.iPeriod = 0 OR v.dRegDate < ? THEN 1 ELSE 0 END");
         b.params.push_back(dateText(span.d1));
@@ -231,7 +231,11 @@ Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& 
         const QString a = endText(item->varValue);
         const QString z = item->range ? endText(item->varValue2) : QString();
         const QString col = QLatin1String(ic.column);
-        if (!a.isEmpty() && !z.isEmpty()) {
+        if (!a.isEmpty() && a == z && !ic.below) {
+            // One code: an equality the planner estimates as such.
+            where << col + QStringLiteral(" = ?");
+            b.params.push_back(a);
+        } else if (!a.isEmpty() && !z.isEmpty()) {
             where << col + QStringLiteral(" >= ?");
             b.params.push_back(a);
             where << (ic.below ? QStringLiteral("SUBSTR(%1, 1, LENGTH(?)) <= ?").arg(col) : col + QStringLiteral(" <= ?"));
@@ -255,15 +259,20 @@ Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& 
                                                     QStringLiteral("v.cAuthID"), QStringLiteral("v.cDeptCode"));
         if (!rights.isEmpty()) where << QLatin1Char('(') + rights + QLatin1Char(')');
     }
+    // Every partner row has its partner: the plain column keeps the
+    // planner's estimate of the groups; other groups may be empty.
+    const QString code = g.codeCol == QLatin1String("cDwCode")
+                             ? QLatin1String(g.codeExpr)
+                             : QStringLiteral("COALESCE(%1, '')").arg(QLatin1String(g.codeExpr));
     const QString abb = g.abbExpr ? QLatin1String(g.abbExpr) : QStringLiteral("CAST(NULL AS TEXT)");
     b.sql = QStringLiteral(
-                "b AS (SELECT COALESCE(%1, '') AS g, %2 AS gn, %3 AS ga, %4 AS bo, v.Auto_ID, v.iPeriod, v.dRegDate, "
+                "b AS (SELECT %1 AS g, %2 AS gn, %3 AS ga, %4 AS bo, v.Auto_ID, v.iPeriod, v.dRegDate, "
                 "v.cVouchType, v.cVouchID, v.cTypeName, v.cDigest, v.cFlag, v.cPZID, v.cContractID, v.iExchRate, "
                 "v.cCoVouchType, v.cCoVouchID, "
                 "COALESCE(v.iDAmount, 0) AS d, COALESCE(v.iDAmount_f, 0) AS d_f, COALESCE(v.iDAmount_s, 0) AS d_s, "
                 "COALESCE(v.iCAmount, 0) AS c, COALESCE(v.iCAmount_f, 0) AS c_f, COALESCE(v.iCAmount_s, 0) AS c_s, "
                 "%5 AS a, %6 AS a_f, %7 AS a_s FROM %8 v WHERE %9)")
-                .arg(QLatin1String(g.codeExpr), QLatin1String(g.nameExpr), abb, open, signedOf(""), signedOf("_f"),
+                .arg(code, QLatin1String(g.nameExpr), abb, open, signedOf(""), signedOf("_f"),
                      signedOf("_s"), view, where.join(QStringLiteral(" AND ")));
     return b;
 }
@@ -355,14 +364,25 @@ void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, cons
     const Base b = baseOf(s, f, g, span);
     const bool total = kind == StdReportKind::Total;
     const bool ap = s.isAp();
-    const QString period = total ? QStringLiteral("CASE WHEN bo = 1 THEN 0 ELSE iPeriod END")
-                                 : QStringLiteral("bo");
-    const QString sql = QStringLiteral(
-                            "WITH %1 SELECT g, MAX(gn), MAX(ga), %2 AS p, "
-                            "CAST(SUM(d) AS BIGINT), CAST(SUM(d_f) AS BIGINT), SUM(d_s), "
-                            "CAST(SUM(c) AS BIGINT), CAST(SUM(c_f) AS BIGINT), SUM(c_s) "
-                            "FROM b GROUP BY g, %2 ORDER BY g, %2")
-                            .arg(b.sql, period);
+    // The total table by group and month (month 0 the opening); the
+    // balance table by group alone, the opening and the movement side by side.
+    const QString sql =
+        total ? QStringLiteral("WITH %1 SELECT g, MAX(gn), MAX(ga), CASE WHEN bo = 1 THEN 0 ELSE iPeriod END AS p, "
+                               "CAST(SUM(d) AS BIGINT), CAST(SUM(d_f) AS BIGINT), SUM(d_s), "
+                               "CAST(SUM(c) AS BIGINT), CAST(SUM(c_f) AS BIGINT), SUM(c_s) "
+                               "FROM b GROUP BY g, CASE WHEN bo = 1 THEN 0 ELSE iPeriod END ORDER BY 1, 4")
+                    .arg(b.sql)
+              : QStringLiteral("WITH %1 SELECT g, MAX(gn), MAX(ga), 0 AS p, "
+                               "CAST(SUM(CASE WHEN bo = 0 THEN d END) AS BIGINT), "
+                               "CAST(SUM(CASE WHEN bo = 0 THEN d_f END) AS BIGINT), SUM(CASE WHEN bo = 0 THEN d_s END), "
+                               "CAST(SUM(CASE WHEN bo = 0 THEN c END) AS BIGINT), "
+                               "CAST(SUM(CASE WHEN bo = 0 THEN c_f END) AS BIGINT), SUM(CASE WHEN bo = 0 THEN c_s END), "
+                               "CAST(SUM(CASE WHEN bo = 1 THEN d END) AS BIGINT), "
+                               "CAST(SUM(CASE WHEN bo = 1 THEN d_f END) AS BIGINT), SUM(CASE WHEN bo = 1 THEN d_s END), "
+                               "CAST(SUM(CASE WHEN bo = 1 THEN c END) AS BIGINT), "
+                               "CAST(SUM(CASE WHEN bo = 1 THEN c_f END) AS BIGINT), SUM(CASE WHEN bo = 1 THEN c_s END) "
+                               "FROM b GROUP BY g ORDER BY g")
+                    .arg(b.sql);
     const RecordSet rs = s.db->query(sql, b.params);
     const bool dropZero = optionOf(f, "includezero") == QStringLiteral("否");
     Fig grandOpen;
@@ -379,15 +399,19 @@ void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, cons
             if (name.isEmpty()) name = rs.at(r, 1).toString();
             if (abb.isEmpty()) abb = rs.at(r, 2).toString();
             const int p = rs.at(r, 3).toInt();
-            const bool opening = total ? p == 0 : p == 1;
             const Fig d = figOf(rs, r, 4);
             const Fig c = figOf(rs, r, 7);
             // The balance's sign is the side's.
             const Fig a = ap ? c - d : d - c;
-            if (opening) {
+            if (!total) {
+                const Fig od = figOf(rs, r, 10);
+                const Fig oc = figOf(rs, r, 13);
+                open += ap ? oc - od : od - oc;
+                months[1] += Sums{d, c, a};
+            } else if (p == 0) {
                 open += a;
             } else {
-                months[total ? p : 1] += Sums{d, c, a};
+                months[p] += Sums{d, c, a};
             }
         }
         Sums all;
