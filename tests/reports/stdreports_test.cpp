@@ -6,6 +6,9 @@
 #include "platform/reportmgr/RptManager.h"
 #include "reports/ReportCallBack.h"
 #include "reports/StandardReports.h"
+#include "platform/suite/PubSvc.h"
+#include "platform/suite/SysInfo.h"
+#include "support/LoginEnv.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +286,32 @@ TEST_F(StdReportsTest, PayablesBalancesAreCreditLessDebit)
               (QStringList{"V01|一号供应商|400.00|250.00|600.00|750.00", "合计||400.00|250.00|600.00|750.00"}));
     EXPECT_EQ(run(Side::AP, StdReportKind::Detail, kQ1).lines({"vid", "ye"}),
               (QStringList{"|400.00", "P1|1,000.00", "F1|750.00", "|750.00"}));
+}
+
+// With the customer rights in force an operator sees the customers he may
+// see; without them every one.
+TEST_F(StdReportsTest, DataRightsLimitThePartners)
+{
+    LoginEnv env(2026);
+    std::shared_ptr<Db> conn = env.account();
+    fillBook(*conn);
+    env.addUser(QStringLiteral("u1"), QStringLiteral("张三"));
+    const std::shared_ptr<Login> login = env.login(QStringLiteral("u1"), QStringLiteral("AR"), QDate(2026, 3, 15));
+    ASSERT_TRUE(login) << env.lastError().toStdString();
+    auto pub = std::make_shared<PubSvc>();
+    std::shared_ptr<SysInfo> info;
+    ASSERT_TRUE(pub->Init(*login, conn, info)) << pub->LastError().toStdString();
+    s.db = conn;
+    s.pub = pub;
+    EXPECT_EQ(run(Side::AR, StdReportKind::Balance, kQ1).lines({"cDwCode"}),
+              (QStringList{"C01", "C02", "C03", "合计"}));
+    login->SetDataRightSwitches(QStringLiteral("customer=True"));
+    conn->exec("INSERT INTO arap_SessRight (cArchive, cAuthID, bWrite) VALUES ('Customer', '2', 0)");
+    EXPECT_EQ(run(Side::AR, StdReportKind::Balance, kQ1).lines({"cDwCode", "ye"}),
+              (QStringList{"C02|", "合计|"}));
+    QStringList partners = run(Side::AR, StdReportKind::Detail, kQ1).lines({"cDwCode"});
+    partners.removeDuplicates();
+    EXPECT_EQ(partners, QStringList{QStringLiteral("C02")});
 }
 
 // The filter defaults: each end by itself, value and list value together,
