@@ -9,6 +9,7 @@
 #include "opening/windows/frmbFilter.h"
 #include "posting/windows/frmCancel.h"
 #include "queries/windows/FrmFindList.h"
+#include "reports/windows/StdReportWindows.h"
 #include "settings/windows/frmAccParaSet.h"
 #include "settings/windows/frmArchive.h"
 #include "settings/windows/frmKmset.h"
@@ -56,6 +57,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterDocumentQueryWindows(registry);
     RegisterRemoteWindows(registry);
     RegisterLedgerWindows(registry);
+    RegisterStandardReportWindows(registry);
 }
 
 }  // namespace arap

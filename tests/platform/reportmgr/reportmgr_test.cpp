@@ -39,6 +39,8 @@ protected:
     {
         account = std::make_unique<TestDatabase>(SchemaKind::Account);
         db = std::shared_ptr<Db>(account->connect());
+        // The tests' own reports stand in for the module's shipped ones.
+        for (const char* t : {"RPT_FltDEF", "RPT_FldDEF", "RPT_GlbDEF"}) db->exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         sink = std::make_shared<ScriptedSink>();
         session.db = db;
         session.operatorId = QStringLiteral("demo");

@@ -67,6 +67,8 @@ protected:
         desk->setPrinter(PrintReportTable);
         db().exec(QStringLiteral("INSERT INTO Customer (cCusCode, cCusName, cCusAbbName, iid) VALUES "
                                  "('A01', '甲公司', '甲', 1), ('A02', '乙公司', '乙', 2), ('A03', '丙公司', '丙', 3)"));
+        // The tests' own reports stand in for the module's shipped ones.
+        for (const char* t : {"RPT_FltDEF", "RPT_FldDEF", "RPT_GlbDEF"}) db().exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         rptdefs::Save(db(), PartnerReport(kBalance), m.sources());
     }
     void TearDown() override

@@ -1,0 +1,70 @@
+#pragma once
+// The module's answers to the report manager for its reports: the filter
+// defaults and the column flags of a report's filter (clsReportCallBack),
+// the data objects of the standard reports (clsDataLibrary), the routines
+// that open the standard reports, and the stored format action of each
+// report kind.
+#include "platform/reportmgr/RptTypes.h"
+#include "reports/StandardReports.h"
+
+#include <QString>
+#include <functional>
+
+namespace arap {
+
+class RptManager;
+
+// Fills the empty ends of the filter items of the module's twelve reports
+// with their defaults and, on the eight standard reports, flags the code
+// and name columns of the format. Any other report: nothing.
+void InitReportFilter(const Session& session, const QString& reportName, RptFilter& filter, RptFormat* format);
+
+class clsReportCallBack : public IRptCallBack {
+public:
+    explicit clsReportCallBack(std::function<Session()> session) : m_session(std::move(session)) {}
+    void On_InitFilter(const QString& reportName, RptFilter& filter, RptFormat* format) override;
+    // The checks of a confirmed filter are not the module's yet: accepted.
+    void On_FilterOk(const QString& reportName, RptFilter& filter, bool& Cancel) override;
+
+private:
+    std::function<Session()> m_session;
+};
+
+// Hands the report manager the data object of a standard report; returns
+// true for every name and sets nothing for any other.
+class clsDataLibrary : public IRptDataLibrary {
+public:
+    bool GetCallBackPoint(const QString& strReportName, std::shared_ptr<IRptDataObject>& objDataAccess,
+                          std::shared_ptr<IRptGetSub>& objGetSub, std::shared_ptr<RptRefInterface>& objRefinterface,
+                          std::shared_ptr<RptFilter>& objFilter, QVariant& objUserFunc, bool& blnShieldListForm,
+                          std::shared_ptr<RptActionList>& objAction, bool& blnShowHightFilter) override;
+};
+
+// The last action the user picked in each kind's report ("金额式", ...; empty:
+// none), shared by the two sides' variants; empty when a login starts.
+struct StdReportActions {
+    QString gTotalAction;
+    QString gBalanceAction;
+    QString gDetailAction;
+    QString gStatementAction;
+    QString& of(StdReportKind kind);
+    // Empties the four when the login is another than the one last seen.
+    void watchLogin(const void* loginMark);
+
+private:
+    const void* m_login = nullptr;
+};
+
+// Installs the module's callbacks, data library and data objects in the
+// manager (once; again is harmless).
+void InstallStandardReports(RptManager& manager);
+
+// Hands the host the module's context and opens the report.
+void OpenSysReport(RptManager& manager, const Session& session, const QString& reportName, const QString& authId,
+                   const QString& helpPath);
+// ShowTotalReport ... ShowStatementReport: clears the kind's stored action
+// and opens the current side's report of the kind.
+void ShowStandardReport(RptManager& manager, const Session& session, StdReportKind kind, StdReportActions& actions,
+                        const QString& helpPath);
+
+}  // namespace arap

@@ -1,0 +1,613 @@
+#include "reports/StandardReports.h"
+
+#include "platform/db/Db.h"
+#include "platform/db/Error.h"
+#include "platform/session/Session.h"
+#include "platform/suite/PubSvc.h"
+
+#include <QHash>
+#include <cmath>
+#include <map>
+
+namespace arap {
+
+namespace {
+
+const QString kSource = QStringLiteral("StandardReports");
+
+QString kindWord(StdReportKind kind)
+{
+    switch (kind) {
+    case StdReportKind::Total: return QStringLiteral("总账表");
+    case StdReportKind::Balance: return QStringLiteral("余额表");
+    case StdReportKind::Detail: return QStringLiteral("明细账");
+    case StdReportKind::Statement: return QStringLiteral("对账单");
+    }
+    return {};
+}
+
+QString authDigits(StdReportKind kind)
+{
+    switch (kind) {
+    case StdReportKind::Total: return QStringLiteral("060201");
+    case StdReportKind::Balance: return QStringLiteral("060204");
+    case StdReportKind::Detail: return QStringLiteral("060202");
+    case StdReportKind::Statement: return QStringLiteral("060203");
+    }
+    return {};
+}
+
+// The code and name columns, the detail columns and the three amount
+// blocks with their second block.
+const QStringList& dataColumns()
+{
+    static const QStringList cols = [] {
+        QStringList c{QStringLiteral("cDwCode"), QStringLiteral("cDwName"), QStringLiteral("cDwAbbName"),
+                      QStringLiteral("cDeptCode"), QStringLiteral("cDepName"), QStringLiteral("cPerson"),
+                      QStringLiteral("cPersonName"), QStringLiteral("cInvCode"), QStringLiteral("cInvName"),
+                      QStringLiteral("cDwCCode"), QStringLiteral("cDwCName"), QStringLiteral("cDwDCode"),
+                      QStringLiteral("cDCName"), QStringLiteral("cHDwCode"), QStringLiteral("cHDwName"),
+                      QStringLiteral("cHDptCode"), QStringLiteral("cHDepName"), QStringLiteral("cHPsnCode"),
+                      QStringLiteral("cHPersonName"), QStringLiteral("cInvCCode"), QStringLiteral("cInvCName"),
+                      QStringLiteral("cCode"), QStringLiteral("cCode_Name"), QStringLiteral("cCancelNo"),
+                      QStringLiteral("cItem_Class"), QStringLiteral("cItem_Name"), QStringLiteral("cItemCode"),
+                      QStringLiteral("cItemName"), QStringLiteral("cContractType"), QStringLiteral("cContractTypeName"),
+                      QStringLiteral("iMonth"), QStringLiteral("dDate"), QStringLiteral("vType"), QStringLiteral("vid"),
+                      QStringLiteral("dgst"), QStringLiteral("cSysId"), QStringLiteral("cPzid"),
+                      QStringLiteral("cContractID"), QStringLiteral("rate"), QStringLiteral("price")};
+        for (const char* b : {"qc", "jf", "df", "ye"})
+            for (const char* p : {"", "_f", "_s"}) c << QLatin1String(b) + QLatin1String(p);
+        for (const char* b : {"jf", "df", "ye"})
+            for (const char* p : {"", "_f", "_s"}) c << QLatin1String(b) + QLatin1String(p) + u'2';
+        return c;
+    }();
+    return cols;
+}
+
+int colIndex(const QString& name)
+{
+    static const QHash<QString, int> at = [] {
+        QHash<QString, int> h;
+        const QStringList& c = dataColumns();
+        for (int i = 0; i < c.size(); ++i) h.insert(c.at(i).toLower(), i);
+        return h;
+    }();
+    return at.value(name.toLower(), -1);
+}
+
+// What a grouping column groups by: the view's code, name and short-name
+// expressions and the columns they are shown in. A fixed list: the
+// definition's group column never reaches the statement as text.
+struct GroupBy {
+    const char* key;
+    const char* codeExpr;
+    const char* nameExpr;
+    const char* abbExpr;
+    const char* codeCol;
+    const char* nameCol;
+    const char* abbCol;
+};
+
+constexpr GroupBy kGroups[] = {
+    {"cdwcode", "v.cDwCode", "v.cDwName", "v.cDwAbbName", "cDwCode", "cDwName", "cDwAbbName"},
+    {"cdeptcode", "v.cDeptCode", "v.cDepName", nullptr, "cDeptCode", "cDepName", nullptr},
+    {"cperson", "v.cPerson", "v.cPersonName", nullptr, "cPerson", "cPersonName", nullptr},
+    {"cinvcode", "v.cInvCode", "v.cInvName", nullptr, "cInvCode", "cInvName", nullptr},
+    {"cdwccode", "v.cDwCCode", "v.cDwCName", nullptr, "cDwCCode", "cDwCName", nullptr},
+    {"cdwdcode", "v.cDwDCode", "v.cDCName", nullptr, "cDwDCode", "cDCName", nullptr},
+    {"chdwcode", "v.cHDwCode", "v.cHDwName", nullptr, "cHDwCode", "cHDwName", nullptr},
+    {"chdptcode", "v.cHDptCode", "v.cHDepName", nullptr, "cHDptCode", "cHDepName", nullptr},
+    {"chpsncode", "v.cHPsnCode", "v.cHPersonName", nullptr, "cHPsnCode", "cHPersonName", nullptr},
+    {"cinvccode", "v.cInvCCode", "v.cInvCName", nullptr, "cInvCCode", "cInvCName", nullptr},
+    {"ccode", "v.cCode", "(SELECT MAX(k.ccode_name) FROM code k WHERE k.ccode = v.cCode)", nullptr, "cCode",
+     "cCode_Name", nullptr},
+};
+
+const GroupBy& groupOf(const RptFormat& format)
+{
+    for (const RptColumn& c : format.cols) {
+        if (c.TpyGroup != 2) continue;
+        for (const GroupBy& g : kGroups)
+            if (c.Name.compare(QLatin1String(g.key), Qt::CaseInsensitive) == 0) return g;
+    }
+    return kGroups[0];
+}
+
+// The filter items that narrow the rows, and the view column each reads;
+// classes and accounts take the codes below them too.
+struct ItemColumn {
+    const char* item;
+    const char* column;
+    bool below;
+};
+
+constexpr ItemColumn kItems[] = {
+    {"cdwcode", "v.cDwCode", false},     {"chdwcode", "v.cHDwCode", false},   {"cdwccode", "v.cDwCCode", true},
+    {"cdwdcode", "v.cDwDCode", true},    {"cdeptcode", "v.cDeptCode", false}, {"chdptcode", "v.cHDptCode", false},
+    {"cperson", "v.cPerson", false},     {"chpsncode", "v.cHPsnCode", false}, {"cinvcode", "v.cInvCode", false},
+    {"cinvccode", "v.cInvCCode", true},  {"ccode", "v.cCode", true},          {"cexch_name", "v.cExch_Name", false},
+    {"citem_class", "v.cItem_Class", false}, {"citemcode", "v.cItemCode", false},
+    {"ccontracttype", "v.cContractType", false},
+};
+
+QString endText(const QVariant& v)
+{
+    if (RptFilterItem::isEmpty(v)) return {};
+    if (v.metaType().id() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
+    return v.toString().trimmed();
+}
+
+QString optionOf(const RptFilter& f, const char* name)
+{
+    const RptFilterItem* i = f.itemByName(QLatin1String(name));
+    return i ? endText(i->varValue) : QString();
+}
+
+// The months or dates the report covers.
+struct Span {
+    bool byDate = false;
+    int m1 = 1;
+    int m2 = 12;
+    QDate d1;
+    QDate d2;
+};
+
+int monthOf(const QVariant& v, int fallback)
+{
+    if (RptFilterItem::isEmpty(v)) return fallback;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? int(d) : fallback;
+}
+
+QDate dateOf(const QVariant& v)
+{
+    if (RptFilterItem::isEmpty(v)) return {};
+    if (v.metaType().id() == QMetaType::QDate) return v.toDate();
+    return QDate::fromString(v.toString().trimmed(), Qt::ISODate);
+}
+
+Span spanOf(const Session& s, const RptFilter& f, StdReportKind kind)
+{
+    Span span;
+    const int login = s.calendar.periodOf(s.loginDate);
+    span.m1 = span.m2 = login > 0 ? login : 1;
+    if (const RptFilterItem* m = f.itemByName(QStringLiteral("iMonth"))) {
+        span.m1 = monthOf(m->varValue, span.m1);
+        span.m2 = monthOf(m->varValue2, span.m1);
+    }
+    const int lowest = kind == StdReportKind::Statement ? 0 : 1;
+    span.m1 = qBound(lowest, span.m1, 12);
+    span.m2 = qBound(span.m1, span.m2, 12);
+    if (kind == StdReportKind::Detail || kind == StdReportKind::Statement) {
+        if (const RptFilterItem* d = f.itemByName(QStringLiteral("dDate"))) {
+            const QDate a = dateOf(d->varValue);
+            const QDate b = dateOf(d->varValue2);
+            if (a.isValid() && b.isValid()) {
+                span.byDate = true;
+                span.d1 = a;
+                span.d2 = b;
+            }
+        }
+    }
+    return span;
+}
+
+QString dateText(const QDate& d) { return d.toString(Qt::ISODate); }
+
+// The rows of the report under the filter: a common table "b" of the
+// rows with their group, the opening flag and the signed amounts.
+struct Base {
+    QString sql;
+    SqlParams params;
+};
+
+Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& span)
+{
+    const bool ap = s.isAp();
+    const QString view = ap ? QStringLiteral("Ap_DetailVend") : QStringLiteral("Ap_DetailCust");
+    const auto signedOf = [ap](const char* suffix) {
+        const QString d = QStringLiteral("COALESCE(v.iDAmount%1, 0)").arg(QLatin1String(suffix));
+        const QString c = QStringLiteral("COALESCE(v.iCAmount%1, 0)").arg(QLatin1String(suffix));
+        return ap ? c + QStringLiteral(" - ") + d : d + QStringLiteral(" - ") + c;
+    };
+    Base b;
+    QString open;
+    QStringList where{QStringLiteral("v.iFlag < 3")};
+    if (span.byDate) {
+        open = QStringLiteral("CASE WHEN v.iPeriod = 0 OR v.dRegDate < ? THEN 1 ELSE 0 END");
+        b.params.push_back(dateText(span.d1));
+        where << QStringLiteral("(v.iPeriod = 0 OR v.dRegDate <= ?)");
+        b.params.push_back(dateText(span.d2));
+    } else {
+        open = QStringLiteral("CASE WHEN v.iPeriod < ? THEN 1 ELSE 0 END");
+        b.params.push_back(span.m1);
+        where << QStringLiteral("v.iPeriod <= ?");
+        b.params.push_back(span.m2);
+    }
+    for (const ItemColumn& ic : kItems) {
+        const RptFilterItem* item = f.itemByName(QLatin1String(ic.item));
+        if (!item) continue;
+        const QString a = endText(item->varValue);
+        const QString z = item->range ? endText(item->varValue2) : QString();
+        const QString col = QLatin1String(ic.column);
+        if (!a.isEmpty() && a == z && !ic.below) {
+            // One code: an equality the planner estimates as such.
+            where << col + QStringLiteral(" = ?");
+            b.params.push_back(a);
+        } else if (!a.isEmpty() && !z.isEmpty()) {
+            where << col + QStringLiteral(" >= ?");
+            b.params.push_back(a);
+            where << (ic.below ? QStringLiteral("SUBSTR(%1, 1, LENGTH(?)) <= ?").arg(col) : col + QStringLiteral(" <= ?"));
+            if (ic.below) b.params.push_back(z);
+            b.params.push_back(z);
+        } else if (!a.isEmpty()) {
+            where << (ic.below ? QStringLiteral("SUBSTR(%1, 1, LENGTH(?)) = ?").arg(col) : col + QStringLiteral(" = ?"));
+            if (ic.below) b.params.push_back(a);
+            b.params.push_back(a);
+        } else if (!z.isEmpty()) {
+            where << (ic.below ? QStringLiteral("SUBSTR(%1, 1, LENGTH(?)) <= ?").arg(col) : col + QStringLiteral(" <= ?"));
+            if (ic.below) b.params.push_back(z);
+            b.params.push_back(z);
+        }
+    }
+    // Red-letter offsets left out on request.
+    if (optionOf(f, "cIncHPDC") == QStringLiteral("不包含"))
+        where << QStringLiteral("COALESCE(v.cProcStyle, '') <> '9N'");
+    if (s.pub) {
+        const QString rights = s.pub->AuthCondition(ap ? QStringLiteral("Vendor") : QStringLiteral("Customer"),
+                                                    QStringLiteral("v.cAuthID"), QStringLiteral("v.cDeptCode"));
+        if (!rights.isEmpty()) where << QLatin1Char('(') + rights + QLatin1Char(')');
+    }
+    // Every partner row has its partner: the plain column keeps the
+    // planner's estimate of the groups; other groups may be empty.
+    const QString code = g.codeCol == QLatin1String("cDwCode")
+                             ? QLatin1String(g.codeExpr)
+                             : QStringLiteral("COALESCE(%1, '')").arg(QLatin1String(g.codeExpr));
+    const QString abb = g.abbExpr ? QLatin1String(g.abbExpr) : QStringLiteral("CAST(NULL AS TEXT)");
+    b.sql = QStringLiteral(
+                "b AS (SELECT %1 AS g, %2 AS gn, %3 AS ga, %4 AS bo, v.Auto_ID, v.iPeriod, v.dRegDate, "
+                "v.cVouchType, v.cVouchID, v.cTypeName, v.cDigest, v.cFlag, v.cPZID, v.cContractID, v.iExchRate, "
+                "v.cCoVouchType, v.cCoVouchID, "
+                "COALESCE(v.iDAmount, 0) AS d, COALESCE(v.iDAmount_f, 0) AS d_f, COALESCE(v.iDAmount_s, 0) AS d_s, "
+                "COALESCE(v.iCAmount, 0) AS c, COALESCE(v.iCAmount_f, 0) AS c_f, COALESCE(v.iCAmount_s, 0) AS c_s, "
+                "%5 AS a, %6 AS a_f, %7 AS a_s FROM %8 v WHERE %9)")
+                .arg(code, QLatin1String(g.nameExpr), abb, open, signedOf(""), signedOf("_f"),
+                     signedOf("_s"), view, where.join(QStringLiteral(" AND ")));
+    return b;
+}
+
+// Amount figures of a block: local, foreign, quantity.
+struct Fig {
+    Money m;
+    Money f;
+    double q = 0;
+    Fig& operator+=(const Fig& o)
+    {
+        m += o.m;
+        f += o.f;
+        q += o.q;
+        return *this;
+    }
+    Fig operator-(const Fig& o) const { return {m - o.m, f - o.f, q - o.q}; }
+    bool isZero() const { return m.isZero() && f.isZero() && std::fabs(q) < 1e-9; }
+};
+
+Fig figOf(const RecordSet& rs, int r, int local)
+{
+    return {rs.at(r, local).toMoney(), rs.at(r, local + 1).toMoney(), rs.at(r, local + 2).toDouble()};
+}
+
+// Debit, credit and the signed movement of a set of rows.
+struct Sums {
+    Fig d;
+    Fig c;
+    Fig a;
+    Sums& operator+=(const Sums& o)
+    {
+        d += o.d;
+        c += o.c;
+        a += o.a;
+        return *this;
+    }
+    bool isZero() const { return d.isZero() && c.isZero() && a.isZero(); }
+};
+
+class RowMaker {
+public:
+    RowMaker(const GroupBy& g, const std::function<void(RptRow&&)>& sink) : m_group(g), m_sink(sink) {}
+
+    RptRow start(RptRowKind kind, const QString& code, const QString& name, const QString& abb) const
+    {
+        RptRow r;
+        r.kind = kind;
+        r.values.resize(size_t(dataColumns().size()));
+        set(r, QLatin1String(m_group.codeCol), code);
+        set(r, QLatin1String(m_group.nameCol), name);
+        if (m_group.abbCol) set(r, QLatin1String(m_group.abbCol), abb);
+        return r;
+    }
+    static void set(RptRow& r, const QString& col, RptValue v)
+    {
+        const int i = colIndex(col);
+        if (i >= 0) r.values[size_t(i)] = std::move(v);
+    }
+    static void text(RptRow& r, const QString& col, const QString& t)
+    {
+        if (!t.isEmpty()) set(r, col, t);
+    }
+    // A block: "jf", "jf_f", "jf_s" (the second block: suffix "2").
+    static void block(RptRow& r, const char* prefix, const Fig& v, const char* suffix = "")
+    {
+        const QString p = QLatin1String(prefix);
+        const QString s = QLatin1String(suffix);
+        set(r, p + s, v.m);
+        set(r, p + QStringLiteral("_f") + s, v.f);
+        if (std::fabs(v.q) > 1e-9) set(r, p + QStringLiteral("_s") + s, v.q);
+    }
+    static void price(RptRow& r, Money amount, double quantity)
+    {
+        if (std::fabs(quantity) > 1e-9) set(r, QStringLiteral("price"), double(amount.units()) / Money::kScale / quantity);
+    }
+    void put(RptRow&& r) const { m_sink(std::move(r)); }
+
+private:
+    const GroupBy& m_group;
+    const std::function<void(RptRow&&)>& m_sink;
+};
+
+// The balance table and the total table: one grouped statement, by group
+// and month (month 0 holds the opening rows).
+void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, const Span& span, StdReportKind kind,
+                    const RowMaker& out)
+{
+    const Base b = baseOf(s, f, g, span);
+    const bool total = kind == StdReportKind::Total;
+    const bool ap = s.isAp();
+    // The total table by group and month (month 0 the opening); the
+    // balance table by group alone, the opening and the movement side by side.
+    const QString sql =
+        total ? QStringLiteral("WITH %1 SELECT g, MAX(gn), MAX(ga), CASE WHEN bo = 1 THEN 0 ELSE iPeriod END AS p, "
+                               "CAST(SUM(d) AS BIGINT), CAST(SUM(d_f) AS BIGINT), SUM(d_s), "
+                               "CAST(SUM(c) AS BIGINT), CAST(SUM(c_f) AS BIGINT), SUM(c_s) "
+                               "FROM b GROUP BY g, CASE WHEN bo = 1 THEN 0 ELSE iPeriod END ORDER BY 1, 4")
+                    .arg(b.sql)
+              : QStringLiteral("WITH %1 SELECT g, MAX(gn), MAX(ga), 0 AS p, "
+                               "CAST(SUM(CASE WHEN bo = 0 THEN d END) AS BIGINT), "
+                               "CAST(SUM(CASE WHEN bo = 0 THEN d_f END) AS BIGINT), SUM(CASE WHEN bo = 0 THEN d_s END), "
+                               "CAST(SUM(CASE WHEN bo = 0 THEN c END) AS BIGINT), "
+                               "CAST(SUM(CASE WHEN bo = 0 THEN c_f END) AS BIGINT), SUM(CASE WHEN bo = 0 THEN c_s END), "
+                               "CAST(SUM(CASE WHEN bo = 1 THEN d END) AS BIGINT), "
+                               "CAST(SUM(CASE WHEN bo = 1 THEN d_f END) AS BIGINT), SUM(CASE WHEN bo = 1 THEN d_s END), "
+                               "CAST(SUM(CASE WHEN bo = 1 THEN c END) AS BIGINT), "
+                               "CAST(SUM(CASE WHEN bo = 1 THEN c_f END) AS BIGINT), SUM(CASE WHEN bo = 1 THEN c_s END) "
+                               "FROM b GROUP BY g ORDER BY g")
+                    .arg(b.sql);
+    const RecordSet rs = s.db->query(sql, b.params);
+    const bool dropZero = optionOf(f, "includezero") == QStringLiteral("否");
+    Fig grandOpen;
+    Sums grand;
+    bool any = false;
+    int r = 0;
+    while (r < rs.recordCount()) {
+        const QString code = rs.at(r, 0).toString();
+        QString name;
+        QString abb;
+        Fig open;
+        std::map<int, Sums> months;  // movement by month (the balance table: 1)
+        for (; r < rs.recordCount() && rs.at(r, 0).toString() == code; ++r) {
+            if (name.isEmpty()) name = rs.at(r, 1).toString();
+            if (abb.isEmpty()) abb = rs.at(r, 2).toString();
+            const int p = rs.at(r, 3).toInt();
+            const Fig d = figOf(rs, r, 4);
+            const Fig c = figOf(rs, r, 7);
+            // The balance's sign is the side's.
+            const Fig a = ap ? c - d : d - c;
+            if (!total) {
+                const Fig od = figOf(rs, r, 10);
+                const Fig oc = figOf(rs, r, 13);
+                open += ap ? oc - od : od - oc;
+                months[1] += Sums{d, c, a};
+            } else if (p == 0) {
+                open += a;
+            } else {
+                months[p] += Sums{d, c, a};
+            }
+        }
+        Sums all;
+        for (const auto& [m, sums] : months) all += sums;
+        if (dropZero && open.isZero() && all.isZero()) continue;
+        any = true;
+        Fig ye = open;
+        ye += all.a;
+        if (total) {
+            Fig running = open;
+            for (int m = span.m1; m <= span.m2; ++m) {
+                const Sums mv = months.count(m) ? months.at(m) : Sums{};
+                RptRow row = out.start(RptRowKind::Data, code, name, abb);
+                RowMaker::set(row, QStringLiteral("iMonth"), double(m));
+                RowMaker::block(row, "qc", running);
+                running += mv.a;
+                RowMaker::block(row, "jf", mv.d);
+                RowMaker::block(row, "df", mv.c);
+                RowMaker::block(row, "ye", running);
+                RowMaker::price(row, running.m, running.q);
+                out.put(std::move(row));
+            }
+            RptRow sub = out.start(RptRowKind::Subtotal, code, QStringLiteral("小计"), QString());
+            RowMaker::block(sub, "qc", open);
+            RowMaker::block(sub, "jf", all.d);
+            RowMaker::block(sub, "df", all.c);
+            RowMaker::block(sub, "ye", ye);
+            out.put(std::move(sub));
+        } else {
+            RptRow row = out.start(RptRowKind::Data, code, name, abb);
+            RowMaker::block(row, "qc", open);
+            RowMaker::block(row, "jf", all.d);
+            RowMaker::block(row, "df", all.c);
+            RowMaker::block(row, "ye", ye);
+            RowMaker::price(row, ye.m, ye.q);
+            out.put(std::move(row));
+        }
+        grandOpen += open;
+        grand += all;
+    }
+    if (kind == StdReportKind::Balance && any) {
+        Fig ye = grandOpen;
+        ye += grand.a;
+        RptRow row = out.start(RptRowKind::Total, QStringLiteral("合计"), QString(), QString());
+        RowMaker::block(row, "qc", grandOpen);
+        RowMaker::block(row, "jf", grand.d);
+        RowMaker::block(row, "df", grand.c);
+        RowMaker::block(row, "ye", ye);
+        out.put(std::move(row));
+    }
+}
+
+// The detail ledger and the statement: per group the opening row, then the
+// rows with their running balance (a window sum over the group), then the
+// group's total. The statement's settlement view lists each document with
+// its open balance followed by the rows that settled it.
+void computeDetail(const Session& s, const RptFilter& f, const GroupBy& g, const Span& span, StdReportKind kind,
+                   const RowMaker& out)
+{
+    const Base b = baseOf(s, f, g, span);
+    const bool statement = kind == StdReportKind::Statement;
+    const QString mode = optionOf(f, "dzmode");
+    const bool settle = statement && (mode == QStringLiteral("回款") || mode == QStringLiteral("付款"));
+    const bool dropZero = optionOf(f, "includezero") == QStringLiteral("否");
+    // Opening rows first (k 0), then the period's rows; a settlement lists
+    // by the document each row settles, the document's own row first.
+    const QString docKey = QStringLiteral("COALESCE(cCoVouchType, cVouchType)");
+    const QString docId = QStringLiteral("COALESCE(cCoVouchID, cVouchID)");
+    const QString order =
+        settle ? QStringLiteral("g, k, dk, ck, ci, own DESC, dRegDate, Auto_ID") : QStringLiteral("g, k, dRegDate, Auto_ID");
+    const QString sql =
+        QStringLiteral(
+            "WITH %1, u AS ("
+            "SELECT g, MAX(gn) AS gn, MAX(ga) AS ga, 0 AS k, CAST(NULL AS TEXT) AS dRegDate, 0 AS Auto_ID, "
+            "CAST(NULL AS TEXT) AS cTypeName, CAST(NULL AS TEXT) AS cVouchID, CAST(NULL AS TEXT) AS cDigest, "
+            "CAST(NULL AS TEXT) AS cFlag, CAST(NULL AS TEXT) AS cPZID, CAST(NULL AS TEXT) AS cContractID, "
+            "CAST(NULL AS DOUBLE PRECISION) AS iExchRate, '' AS ck, '' AS ci, 0 AS own, "
+            "CAST(0 AS BIGINT) AS d, CAST(0 AS BIGINT) AS d_f, CAST(0 AS DOUBLE PRECISION) AS d_s, "
+            "CAST(0 AS BIGINT) AS c, CAST(0 AS BIGINT) AS c_f, CAST(0 AS DOUBLE PRECISION) AS c_s, "
+            "CAST(SUM(a) AS BIGINT) AS a, CAST(SUM(a_f) AS BIGINT) AS a_f, CAST(SUM(a_s) AS DOUBLE PRECISION) AS a_s "
+            "FROM b WHERE bo = 1 GROUP BY g "
+            "UNION ALL "
+            "SELECT g, gn, ga, 1, dRegDate, Auto_ID, cTypeName, cVouchID, cDigest, cFlag, cPZID, cContractID, "
+            "iExchRate, COALESCE(%2, ''), COALESCE(%3, ''), "
+            "CASE WHEN cVouchType = cCoVouchType AND cVouchID = cCoVouchID THEN 1 ELSE 0 END, "
+            "d, d_f, CAST(d_s AS DOUBLE PRECISION), c, c_f, CAST(c_s AS DOUBLE PRECISION), a, a_f, "
+            "CAST(a_s AS DOUBLE PRECISION) FROM b WHERE bo = 0), "
+            "u2 AS (SELECT u.*, MIN(dRegDate) OVER (PARTITION BY g, k, ck, ci) AS dk FROM u), "
+            "w AS (SELECT u2.*, "
+            "SUM(a) OVER (PARTITION BY g ORDER BY %4 ROWS UNBOUNDED PRECEDING) AS r, "
+            "SUM(a_f) OVER (PARTITION BY g ORDER BY %4 ROWS UNBOUNDED PRECEDING) AS r_f, "
+            "SUM(a_s) OVER (PARTITION BY g ORDER BY %4 ROWS UNBOUNDED PRECEDING) AS r_s, "
+            "SUM(a) OVER (PARTITION BY g, k, ck, ci) AS o, SUM(a_f) OVER (PARTITION BY g, k, ck, ci) AS o_f, "
+            "SUM(a_s) OVER (PARTITION BY g, k, ck, ci) AS o_s, "
+            "SUM(ABS(a) + ABS(a_f) + ABS(d) + ABS(c)) OVER (PARTITION BY g) AS nz FROM u2) "
+            "SELECT g, gn, ga, k, dRegDate, cTypeName, cVouchID, cDigest, cFlag, cPZID, cContractID, iExchRate, own, "
+            "d, d_f, d_s, c, c_f, c_s, a, a_f, a_s, CAST(r AS BIGINT), CAST(r_f AS BIGINT), r_s, "
+            "CAST(o AS BIGINT), CAST(o_f AS BIGINT), o_s FROM w %5 ORDER BY %4")
+            .arg(b.sql, docKey, docId, order, dropZero ? QStringLiteral("WHERE nz <> 0") : QString());
+    const RecordSet rs = s.db->query(sql, b.params);
+    // The running balance of the detail ledger stands in the first block,
+    // the statement's in the second.
+    const char* yeSuffix = statement ? "2" : "";
+    int r = 0;
+    while (r < rs.recordCount()) {
+        const QString code = rs.at(r, 0).toString();
+        const QString name = rs.at(r, 1).toString();
+        const QString abb = rs.at(r, 2).toString();
+        Fig open;
+        if (rs.at(r, 3).toInt() == 0) {
+            open = figOf(rs, r, 19);
+            ++r;
+        }
+        RptRow first = out.start(RptRowKind::Data, code, name, abb);
+        RowMaker::text(first, QStringLiteral("dgst"), QStringLiteral("期初余额"));
+        RowMaker::block(first, "ye", open, yeSuffix);
+        out.put(std::move(first));
+        Sums all;
+        Fig ye = open;
+        for (; r < rs.recordCount() && rs.at(r, 0).toString() == code; ++r) {
+            const Sums m{figOf(rs, r, 13), figOf(rs, r, 16), figOf(rs, r, 19)};
+            all += m;
+            ye = figOf(rs, r, 22);
+            RptRow row = out.start(RptRowKind::Data, code, name, abb);
+            RowMaker::set(row, QStringLiteral("dDate"), QDate::fromString(rs.at(r, 4).toString().left(10), Qt::ISODate));
+            RowMaker::text(row, QStringLiteral("vType"), rs.at(r, 5).toString());
+            RowMaker::text(row, QStringLiteral("vid"), rs.at(r, 6).toString());
+            RowMaker::text(row, QStringLiteral("dgst"), rs.at(r, 7).toString());
+            RowMaker::text(row, QStringLiteral("cSysId"), rs.at(r, 8).toString());
+            RowMaker::text(row, QStringLiteral("cPzid"), rs.at(r, 9).toString());
+            RowMaker::text(row, QStringLiteral("cContractID"), rs.at(r, 10).toString());
+            if (!rs.at(r, 11).isNull()) RowMaker::set(row, QStringLiteral("rate"), rs.at(r, 11).toDouble());
+            RowMaker::block(row, "jf", m.d);
+            RowMaker::block(row, "df", m.c);
+            RowMaker::price(row, m.d.m + m.c.m, m.d.q + m.c.q);
+            if (!settle) {
+                RowMaker::block(row, "ye", ye, yeSuffix);
+            } else if (rs.at(r, 12).toInt() == 1) {
+                // The document's own row: its open balance.
+                RowMaker::block(row, "ye", figOf(rs, r, 25), yeSuffix);
+            }
+            out.put(std::move(row));
+        }
+        Fig closing = open;
+        closing += all.a;
+        RptRow sub = out.start(RptRowKind::Subtotal, code, name, abb);
+        RowMaker::text(sub, QStringLiteral("dgst"), QStringLiteral("小计"));
+        RowMaker::block(sub, "jf", all.d);
+        RowMaker::block(sub, "df", all.c);
+        RowMaker::block(sub, "ye", closing, yeSuffix);
+        out.put(std::move(sub));
+    }
+}
+
+}  // namespace
+
+QString StdReportName(Side side, StdReportKind kind)
+{
+    return QStringLiteral("应") + (side == Side::AP ? QStringLiteral("付") : QStringLiteral("收")) + kindWord(kind);
+}
+
+QString StdReportAuthId(Side side, StdReportKind kind) { return sideText(side) + authDigits(kind); }
+
+std::optional<StdReport> StdReportOf(const QString& name)
+{
+    for (Side side : {Side::AR, Side::AP})
+        for (StdReportKind kind :
+             {StdReportKind::Total, StdReportKind::Balance, StdReportKind::Detail, StdReportKind::Statement})
+            if (name.trimmed().compare(StdReportName(side, kind), Qt::CaseInsensitive) == 0) return StdReport{side, kind};
+    return std::nullopt;
+}
+
+QStringList StdLedgerData::columns() const { return dataColumns(); }
+
+void StdLedgerData::compute(const Session& session, const RptFilter& filter, const RptFormat& format,
+                            const std::function<void(RptRow&&)>& sink)
+{
+    if (!session.db) throw Error(5, kSource, QStringLiteral("没有打开的账套。"));
+    // The side is the report's, whatever side the login runs.
+    Session s = session;
+    s.side = m_report.side;
+    const GroupBy& g = groupOf(format);
+    const Span span = spanOf(s, filter, m_report.kind);
+    const RowMaker out(g, sink);
+    if (m_report.kind == StdReportKind::Total || m_report.kind == StdReportKind::Balance)
+        computeSummary(s, filter, g, span, m_report.kind, out);
+    else
+        computeDetail(s, filter, g, span, m_report.kind, out);
+}
+
+void RegisterStandardReportSources(RptSources& sources)
+{
+    for (Side side : {Side::AR, Side::AP})
+        for (StdReportKind kind :
+             {StdReportKind::Total, StdReportKind::Balance, StdReportKind::Detail, StdReportKind::Statement})
+            sources.add(StdReportName(side, kind), [side, kind] { return std::make_shared<StdLedgerData>(side, kind); });
+}
+
+}  // namespace arap

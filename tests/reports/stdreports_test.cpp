@@ -1,0 +1,475 @@
+// The standard reports over a small book: each report's figures against
+// hand sums, the options one by one, the payables side's signs, the
+// filter defaults of the module's reports and the routines that open them.
+#include "platform/db/Db.h"
+#include "platform/reportmgr/RptDefinitions.h"
+#include "platform/reportmgr/RptManager.h"
+#include "reports/ReportCallBack.h"
+#include "reports/StandardReports.h"
+#include "platform/suite/PubSvc.h"
+#include "platform/suite/SysInfo.h"
+#include "support/LoginEnv.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+// Texts shown as texts in the failures.
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+using namespace arap;
+using namespace arap::test;
+
+namespace {
+
+SqlValue yuan(double v) { return Money::fromCents(qRound64(v * 100)); }
+
+struct Line {
+    const char* flag;
+    const char* partner;
+    int period;
+    const char* date;
+    const char* type;
+    const char* id;
+    double debit;
+    double credit;
+    const char* coType = nullptr;
+    const char* coId = nullptr;
+    const char* proc = nullptr;
+    int iFlag = 0;
+    double foreign = 0;  // on the debit or credit, whichever is not 0
+    double quantity = 0;
+    const char* currency = "人民币";
+    const char* dept = nullptr;
+};
+
+// C01: an opening balance, an invoice in dollars with a quantity, a receipt
+// that settles part of it, another document, a red-letter offset against
+// that document, and a voucher copy that no report reads. C02: an invoice
+// settled in full. C03: an opening debit and credit that cancel. V01 on
+// the payables side: an opening credit, an invoice and a payment.
+void fillBook(Db& db)
+{
+    db.insertRow("Customer", {{"cCusCode", "C01"}, {"cCusName", "一号客户"}, {"cCusAbbName", "一号"}, {"iid", 1}});
+    db.insertRow("Customer", {{"cCusCode", "C02"}, {"cCusName", "二号客户"}, {"cCusAbbName", "二号"}, {"iid", 2}});
+    db.insertRow("Customer", {{"cCusCode", "C03"}, {"cCusName", "三号客户"}, {"cCusAbbName", "三号"}, {"iid", 3}});
+    db.insertRow("Vendor", {{"cVenCode", "V01"}, {"cVenName", "一号供应商"}, {"cVenAbbName", "供一"}, {"iid", 1}});
+    const Line lines[] = {
+        {"AR", "C01", 0, "2026-01-01", "R0", "Q1", 1000, 0, "R0", "Q1"},
+        {"AR", "C01", 1, "2026-01-10", "26", "I1", 500, 0, "26", "I1", "26", 0, 70, 10, "美元", "01"},
+        {"AR", "C01", 2, "2026-02-05", "48", "R1", 0, 300, "26", "I1", "48", 0, 0, 0, "人民币", "01"},
+        {"AR", "C01", 3, "2026-03-03", "R0", "O1", 200, 0, "R0", "O1", "R0", 0, 0, 0, "人民币", "01"},
+        {"AR", "C01", 3, "2026-03-04", "9N", "H1", 0, 50, "R0", "O1", "9N", 0, 0, 0, "人民币", "01"},
+        {"AR", "C01", 3, "2026-03-05", "26", "I1", 999, 0, "26", "I1", "26", 3},
+        {"AR", "C02", 2, "2026-02-10", "26", "I2", 800, 0, "26", "I2", "26", 0, 0, 0, "人民币", "02"},
+        {"AR", "C02", 2, "2026-02-20", "48", "R2", 0, 800, "26", "I2", "48", 0, 0, 0, "人民币", "02"},
+        {"AR", "C03", 0, "2026-01-01", "R0", "Q3", 100, 0, "R0", "Q3"},
+        {"AR", "C03", 0, "2026-01-01", "R0", "Q4", 0, 100, "R0", "Q4"},
+        {"AR", "C01", 5, "2026-05-05", "R0", "O5", 123, 0, "R0", "O5"},
+        {"AP", "V01", 0, "2026-01-01", "P0", "Q9", 0, 400, "P0", "Q9"},
+        {"AP", "V01", 2, "2026-02-11", "27", "P1", 0, 600, "27", "P1", "27"},
+        {"AP", "V01", 3, "2026-03-12", "49", "F1", 250, 0, "27", "P1", "49"},
+    };
+    for (const Line& l : lines) {
+        ColumnValues v{{"cFlag", l.flag},          {"cDwCode", l.partner},   {"iPeriod", l.period},
+                       {"dRegDate", l.date},       {"dVouchDate", l.date},   {"cVouchType", l.type},
+                       {"cVouchID", l.id},         {"cDigest", QStringLiteral("摘要") + QLatin1String(l.id)},
+                       {"iDAmount", yuan(l.debit)}, {"iCAmount", yuan(l.credit)}, {"iFlag", l.iFlag},
+                       {"cExch_Name", QString::fromUtf8(l.currency)},
+                       {"iExchRate", l.foreign != 0 ? 7.0 : 1.0},
+                       {"iDAmount_f", yuan(l.debit != 0 ? (l.foreign != 0 ? l.foreign : l.debit) : 0)},
+                       {"iCAmount_f", yuan(l.credit != 0 ? l.credit : 0)},
+                       {"iDAmount_s", l.debit != 0 ? l.quantity : 0.0},
+                       {"iCAmount_s", l.credit != 0 ? l.quantity : 0.0},
+                       {"cPZID", QStringLiteral("PZ-") + QLatin1String(l.id)}};
+        if (l.coType) v.push_back({"cCoVouchType", l.coType});
+        if (l.coId) v.push_back({"cCoVouchID", l.coId});
+        v.push_back({"cProcStyle", l.proc ? SqlValue(l.proc) : SqlValue(l.type)});
+        if (l.dept) v.push_back({"cDeptCode", l.dept});
+        db.insertRow("Ap_Detail", v);
+    }
+}
+
+// A computed report: its rows as texts by column name.
+struct Sheet {
+    QStringList columns;
+    QList<QList<RptValue>> rows;
+    QList<RptRowKind> kinds;
+
+    QString at(int row, const char* col) const
+    {
+        const int c = int(columns.indexOf(QLatin1String(col)));
+        return c < 0 ? QStringLiteral("?") : RptCellText(rows.at(row).at(c));
+    }
+    // The rows' texts of a few columns, joined by "|".
+    QStringList lines(std::initializer_list<const char*> cols) const
+    {
+        QStringList out;
+        for (int r = 0; r < rows.size(); ++r) {
+            QStringList cells;
+            for (const char* c : cols) cells << at(r, c);
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+};
+
+class StdReportsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_db = TestDatabase::copyOf(SchemaKind::Account, QStringLiteral("std-reports-book-1"), fillBook); }
+    static void TearDownTestSuite() { s_db.reset(); }
+
+    void SetUp() override
+    {
+        s.db = std::shared_ptr<Db>(s_db->connect());
+        s.side = Side::AR;
+        s.operatorId = QStringLiteral("demo");
+        s.loginDate = QDate(2026, 3, 15);
+        s.calendar = AccountCalendar(2026);
+    }
+
+    // The report's stored definition, its defaults, then the given values.
+    Sheet run(Side side, StdReportKind kind, const QList<QPair<QString, QStringList>>& values = {},
+              const QString& groupColumn = QString())
+    {
+        s.side = side;
+        const QString name = StdReportName(side, kind);
+        const std::optional<RptDefinition> def = rptdefs::Find(*s.db, sideText(side), name);
+        EXPECT_TRUE(def.has_value()) << name.toStdString();
+        if (!def) return {};
+        RptFormat format = def->format();
+        if (!groupColumn.isEmpty())
+            for (RptColumn& c : format.cols) c.TpyGroup = c.Name.compare(groupColumn, Qt::CaseInsensitive) == 0 ? 2 : 0;
+        RptFilter filter = def->filter();
+        InitReportFilter(s, name, filter, &format);
+        for (const auto& [item, ends] : values) {
+            RptFilterItem* i = filter.itemByName(item);
+            EXPECT_NE(i, nullptr) << item.toStdString();
+            if (!i) continue;
+            i->setValue1(ends.value(0));
+            i->setValue2(ends.value(1));
+        }
+        filter.prepare(true);
+        StdLedgerData data(side, kind);
+        Sheet sheet;
+        sheet.columns = data.columns();
+        data.compute(s, filter, format, [&](RptRow&& r) {
+            sheet.rows.append(QList<RptValue>(r.values.begin(), r.values.end()));
+            sheet.kinds.append(r.kind);
+        });
+        return sheet;
+    }
+
+    static inline std::unique_ptr<TestDatabase> s_db;
+    Session s;
+};
+
+const QList<QPair<QString, QStringList>> kQ1{{"iMonth", {"1", "3"}}};
+
+TEST_F(StdReportsTest, BalanceTableAgainstHandSums)
+{
+    const Sheet b = run(Side::AR, StdReportKind::Balance, kQ1);
+    EXPECT_EQ(b.lines({"cDwCode", "cDwName", "qc", "jf", "df", "ye", "jf_f", "jf_s"}),
+              (QStringList{"C01|一号客户|1,000.00|700.00|350.00|1,350.00|270.00|10",
+                           "C02|二号客户||800.00|800.00||800.00|", "C03|三号客户||||||",
+                           "合计||1,000.00|1,500.00|1,150.00|1,350.00|1,070.00|10"}));
+    EXPECT_EQ(b.kinds.last(), RptRowKind::Total);
+
+    // Later months: the first months' movement becomes the opening.
+    EXPECT_EQ(run(Side::AR, StdReportKind::Balance, {{"iMonth", {"2", "3"}}}).lines({"cDwCode", "qc", "jf", "df", "ye"}).first(),
+              QStringLiteral("C01|1,500.00|200.00|350.00|1,350.00"));
+}
+
+// The total table's months and subtotal, the detail ledger's running
+// balance and the balance table's closing all agree.
+TEST_F(StdReportsTest, TotalTableAndDetailLedgerAgreeWithTheBalanceTable)
+{
+    const Sheet t = run(Side::AR, StdReportKind::Total, kQ1);
+    EXPECT_EQ(t.lines({"cDwCode", "cDwName", "iMonth", "qc", "jf", "df", "ye"}).mid(0, 4),
+              (QStringList{"C01|一号客户|1|1,000.00|500.00||1,500.00", "C01|一号客户|2|1,500.00||300.00|1,200.00",
+                           "C01|一号客户|3|1,200.00|200.00|50.00|1,350.00", "C01|小计||1,000.00|700.00|350.00|1,350.00"}));
+    EXPECT_EQ(t.kinds.at(3), RptRowKind::Subtotal);
+
+    const Sheet d = run(Side::AR, StdReportKind::Detail, kQ1 + QList<QPair<QString, QStringList>>{{"cDwCode", {"C01", "C01"}}});
+    EXPECT_EQ(d.lines({"cDwCode", "dDate", "vid", "dgst", "cPzid", "jf", "df", "ye"}),
+              (QStringList{"C01|||期初余额||||1,000.00", "C01|2026-01-10|I1|摘要I1|PZ-I1|500.00||1,500.00",
+                           "C01|2026-02-05|R1|摘要R1|PZ-R1||300.00|1,200.00",
+                           "C01|2026-03-03|O1|摘要O1|PZ-O1|200.00||1,400.00",
+                           "C01|2026-03-04|H1|摘要H1|PZ-H1||50.00|1,350.00", "C01|||小计||700.00|350.00|1,350.00"}));
+    EXPECT_EQ(d.at(1, "rate"), QStringLiteral("7"));
+    EXPECT_EQ(d.at(1, "cSysId"), QStringLiteral("AR"));
+    EXPECT_EQ(d.at(1, "price"), QStringLiteral("50"));
+
+    // Every partner's closing is the same in the three reports.
+    const Sheet b = run(Side::AR, StdReportKind::Balance, kQ1);
+    const Sheet all = run(Side::AR, StdReportKind::Detail, kQ1);
+    for (int r = 0; r + 1 < b.rows.size(); ++r) {
+        const QString code = b.at(r, "cDwCode");
+        QString detailLast;
+        QString totalLast;
+        for (int i = 0; i < all.rows.size(); ++i)
+            if (all.at(i, "cDwCode") == code && all.kinds.at(i) == RptRowKind::Subtotal) detailLast = all.at(i, "ye");
+        for (int i = 0; i < t.rows.size(); ++i)
+            if (t.at(i, "cDwCode") == code && t.at(i, "iMonth") == QStringLiteral("3")) totalLast = t.at(i, "ye");
+        EXPECT_EQ(detailLast, b.at(r, "ye")) << code.toStdString();
+        EXPECT_EQ(totalLast, b.at(r, "ye")) << code.toStdString();
+    }
+}
+
+TEST_F(StdReportsTest, DatesReplaceTheMonthsOnTheDetailLedger)
+{
+    const Sheet d = run(Side::AR, StdReportKind::Detail,
+                        {{"dDate", {"2026-02-01", "2026-03-03"}}, {"cDwCode", {"C01", "C01"}}, {"iMonth", {"3", "3"}}});
+    EXPECT_EQ(d.lines({"vid", "dgst", "jf", "df", "ye"}),
+              (QStringList{"|期初余额|||1,500.00", "R1|摘要R1||300.00|1,200.00", "O1|摘要O1|200.00||1,400.00",
+                           "|小计|200.00|300.00|1,400.00"}));
+}
+
+// The statement: by default every row with its running balance in the
+// second block; settled, each document with its open balance followed by
+// the rows that settled it.
+TEST_F(StdReportsTest, StatementInBothModes)
+{
+    const QList<QPair<QString, QStringList>> c01{{"iMonth", {"1", "3"}}, {"cDwCode", {"C01", "C01"}}};
+    const Sheet all = run(Side::AR, StdReportKind::Statement, c01);
+    EXPECT_EQ(all.lines({"vid", "jf", "df", "ye", "ye2"}),
+              (QStringList{"||||1,000.00", "I1|500.00|||1,500.00", "R1||300.00||1,200.00", "O1|200.00|||1,400.00",
+                           "H1||50.00||1,350.00", "|700.00|350.00||1,350.00"}));
+    const Sheet settled = run(Side::AR, StdReportKind::Statement, c01 + QList<QPair<QString, QStringList>>{{"dzmode", {"回款"}}});
+    EXPECT_EQ(settled.lines({"vid", "jf", "df", "ye2"}),
+              (QStringList{"|||1,000.00", "I1|500.00||200.00", "R1||300.00|", "O1|200.00||150.00", "H1||50.00|",
+                           "|700.00|350.00|1,350.00"}));
+    // Month 0 on the statement: the opening rows become movement.
+    const Sheet fromZero = run(Side::AR, StdReportKind::Statement, {{"iMonth", {"0", "3"}}, {"cDwCode", {"C01", "C01"}}});
+    EXPECT_EQ(fromZero.lines({"vid", "jf", "ye2"}).first(), QStringLiteral("||"));
+    EXPECT_EQ(fromZero.lines({"vid", "jf", "ye2"}).last(), QStringLiteral("|1,700.00|1,350.00"));
+}
+
+// Each option alone, against the default run's figures of C01 (jf 700,
+// df 350, ye 1,350) and the three partners.
+TEST_F(StdReportsTest, OptionsOneByOne)
+{
+    struct Case {
+        const char* what;
+        QList<QPair<QString, QStringList>> values;
+        QString groupColumn;
+        QStringList expected;  // code|qc|jf|df|ye
+    };
+    const QList<Case> cases{
+        {"red-letter offsets left out", {{"cIncHPDC", {"不包含"}}}, {},
+         {"C01|1,000.00|700.00|300.00|1,400.00", "C02||800.00|800.00|", "C03||||", "合计|1,000.00|1,500.00|1,100.00|1,400.00"}},
+        {"all-zero partners dropped", {{"includezero", {"否"}}}, {},
+         {"C01|1,000.00|700.00|350.00|1,350.00", "C02||800.00|800.00|", "合计|1,000.00|1,500.00|1,150.00|1,350.00"}},
+        {"one currency", {{"cExch_Name", {"美元"}}}, {}, {"C01||500.00||500.00", "合计||500.00||500.00"}},
+        {"a partner range", {{"cDwCode", {"C02", "C03"}}}, {}, {"C02||800.00|800.00|", "C03||||", "合计||800.00|800.00|"}},
+        {"grouped by department", {}, QStringLiteral("cDeptCode"),
+         {"|1,000.00|||1,000.00", "01||700.00|350.00|350.00", "02||800.00|800.00|", "合计|1,000.00|1,500.00|1,150.00|1,350.00"}},
+    };
+    for (const Case& c : cases) {
+        const Sheet b = run(Side::AR, StdReportKind::Balance, kQ1 + c.values, c.groupColumn);
+        const char* code = c.groupColumn.isEmpty() ? "cDwCode" : "cDeptCode";
+        QStringList got;
+        for (int r = 0; r < b.rows.size(); ++r)
+            got << QStringList{b.at(r, code), b.at(r, "qc"),
+                               b.at(r, "jf"), b.at(r, "df"), b.at(r, "ye")}
+                       .join(u'|');
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+    // The detail ledger drops a partner whose figures are all 0 as well.
+    const Sheet d = run(Side::AR, StdReportKind::Detail, kQ1 + QList<QPair<QString, QStringList>>{{"includezero", {"否"}}});
+    EXPECT_FALSE(d.lines({"cDwCode"}).contains(QStringLiteral("C03")));
+    EXPECT_TRUE(run(Side::AR, StdReportKind::Detail, kQ1).lines({"cDwCode"}).contains(QStringLiteral("C03")));
+}
+
+TEST_F(StdReportsTest, PayablesBalancesAreCreditLessDebit)
+{
+    EXPECT_EQ(run(Side::AP, StdReportKind::Balance, kQ1).lines({"cDwCode", "cDwName", "qc", "jf", "df", "ye"}),
+              (QStringList{"V01|一号供应商|400.00|250.00|600.00|750.00", "合计||400.00|250.00|600.00|750.00"}));
+    EXPECT_EQ(run(Side::AP, StdReportKind::Detail, kQ1).lines({"vid", "ye"}),
+              (QStringList{"|400.00", "P1|1,000.00", "F1|750.00", "|750.00"}));
+}
+
+// With the customer rights in force an operator sees the customers he may
+// see; without them every one.
+TEST_F(StdReportsTest, DataRightsLimitThePartners)
+{
+    LoginEnv env(2026);
+    std::shared_ptr<Db> conn = env.account();
+    fillBook(*conn);
+    env.addUser(QStringLiteral("u1"), QStringLiteral("张三"));
+    const std::shared_ptr<Login> login = env.login(QStringLiteral("u1"), QStringLiteral("AR"), QDate(2026, 3, 15));
+    ASSERT_TRUE(login) << env.lastError().toStdString();
+    auto pub = std::make_shared<PubSvc>();
+    std::shared_ptr<SysInfo> info;
+    ASSERT_TRUE(pub->Init(*login, conn, info)) << pub->LastError().toStdString();
+    s.db = conn;
+    s.pub = pub;
+    EXPECT_EQ(run(Side::AR, StdReportKind::Balance, kQ1).lines({"cDwCode"}),
+              (QStringList{"C01", "C02", "C03", "合计"}));
+    login->SetDataRightSwitches(QStringLiteral("customer=True"));
+    conn->exec("INSERT INTO arap_SessRight (cArchive, cAuthID, bWrite) VALUES ('Customer', '2', 0)");
+    EXPECT_EQ(run(Side::AR, StdReportKind::Balance, kQ1).lines({"cDwCode", "ye"}),
+              (QStringList{"C02|", "合计|"}));
+    QStringList partners = run(Side::AR, StdReportKind::Detail, kQ1).lines({"cDwCode"});
+    partners.removeDuplicates();
+    EXPECT_EQ(partners, QStringList{QStringLiteral("C02")});
+}
+
+// The filter defaults: each end by itself, value and list value together,
+// the value types, the aging end date, and nothing for other reports.
+TEST_F(StdReportsTest, FilterDefaults)
+{
+    const auto item = [](const char* name, const QVariant& a = QString(), const QVariant& b = QString()) {
+        RptFilterItem i;
+        i.Name = QLatin1String(name);
+        i.range = true;
+        i.setValue1(a);
+        i.setValue2(b);
+        return i;
+    };
+    struct Case {
+        const char* report;
+        int closed;
+        QDate login;
+        RptFilterItem given;
+        QVariant first;
+        QVariant second;
+    };
+    const QVariant none = QString();
+    const QList<Case> cases{
+        {"应收余额表", 0, {2026, 3, 15}, item("IMONTH"), 3, 3},
+        {"应收余额表", 0, {2026, 3, 15}, item("iMonth", 5), 5, 3},
+        {"应收余额表", 0, {2026, 3, 15}, item("iMonth", 5, 7), 5, 7},
+        {"应付对账单", 0, {2026, 3, 15}, item("dzmode"), QStringLiteral("明细"), none},
+        {"应付对账单", 0, {2026, 3, 15}, item("dzmode", QStringLiteral("付款")), QStringLiteral("付款"), none},
+        {"应收明细账", 0, {2026, 3, 15}, item("cIncHPDC"), QStringLiteral("包含"), none},
+        {"应收明细账", 0, {2026, 3, 15}, item("ShowMode"), QStringLiteral("应收应付同列"), none},
+        {"应收账龄分析", 3, {2026, 5, 20}, item("Enddate"), QDate(2026, 4, 30), none},
+        {"应收账龄分析", 3, {2026, 4, 10}, item("Enddate"), QDate(2026, 4, 10), none},
+        {"应收账龄分析", 12, {2026, 4, 10}, item("Enddate"), QDate(2026, 4, 10), none},
+        {"应付账龄分析", 0, {2026, 4, 10}, item("cxtype"), QStringLiteral("供应商"), QStringLiteral("供应商")},
+        {"应付账龄分析", 0, {2026, 4, 10}, item("fxMonth"), 6, none},
+        {"应收核销明细表", 0, {2026, 4, 10}, item("dDate"), QDate(2026, 4, 1), QDate(2026, 4, 10)},
+        {"应付核销明细表", 0, {2026, 4, 10}, item("spreadstyle"), QStringLiteral("根据应付展开其付款"), none},
+        {"自定义报表", 0, {2026, 4, 10}, item("iMonth"), none, none},
+        {"应收账龄分析", 0, {2026, 4, 10}, item("iMonth"), none, none},
+    };
+    for (const Case& c : cases) {
+        s.lastClosedPeriod = c.closed;
+        s.loginDate = c.login;
+        RptFilter f;
+        f.add(c.given);
+        InitReportFilter(s, QString::fromUtf8(c.report), f, nullptr);
+        const RptFilterItem& got = f.item(1);
+        const std::string what = std::string(c.report) + " " + got.Name.toStdString();
+        EXPECT_EQ(got.varValue, c.first) << what;
+        EXPECT_EQ(got.varValue.typeId(), c.first.typeId()) << what;
+        EXPECT_EQ(got.ListValue1, got.varValue) << what;
+        EXPECT_EQ(got.varValue2, c.second) << what;
+        EXPECT_EQ(got.ListValue2, got.varValue2) << what;
+    }
+
+    // Column flags on the standard reports only.
+    RptFormat format;
+    for (const char* n : {"cDwCode", "CCODE_NAME", "ccontractname", "jf", "dgst"}) format.cols.append(RptColumn{QLatin1String(n)});
+    RptFormat other = format;
+    RptFilter empty;
+    InitReportFilter(s, QStringLiteral("应付总账表"), empty, &format);
+    InitReportFilter(s, QStringLiteral("自定义报表"), empty, &other);
+    QList<bool> flags;
+    for (const RptColumn& c : format.cols) flags << c.CodeName;
+    EXPECT_EQ(flags, (QList<bool>{true, true, true, false, false}));
+    for (const RptColumn& c : other.cols) EXPECT_FALSE(c.CodeName);
+}
+
+// The routines: the report of the side and kind with its authority id,
+// the kind's stored action emptied, the host given the module's context.
+TEST_F(StdReportsTest, RoutinesOpenTheSidesReports)
+{
+    class Views : public IRptViews {
+    public:
+        bool runFilter(const QString& name, RptFilter& filter, const std::shared_ptr<RptRefInterface>&) override
+        {
+            shown << name;
+            const RptFilterItem* m = filter.itemByName(QStringLiteral("iMonth"));
+            month = m ? m->varValue : QVariant();
+            return true;
+        }
+        void showReport(RptOpenReport& report) override { opened << report.def.name + u'|' + QString::number(report.rowKinds.size()); }
+        void closeReport(RptOpenReport&) override {}
+        QStringList shown;
+        QStringList opened;
+        QVariant month;
+    };
+    struct Case {
+        Side side;
+        StdReportKind kind;
+        const char* name;
+        const char* auth;
+    };
+    const QList<Case> cases{{Side::AP, StdReportKind::Detail, "应付明细账", "AP060202"},
+                            {Side::AR, StdReportKind::Statement, "应收对账单", "AR060203"},
+                            {Side::AR, StdReportKind::Balance, "应收余额表", "AR060204"},
+                            {Side::AP, StdReportKind::Total, "应付总账表", "AP060201"}};
+    for (const Case& c : cases) {
+        s.side = c.side;
+        Views views;
+        QStringList asked;
+        RptManager mgr([this] { return s; });
+        mgr.setViews(&views);
+        mgr.setRightCheck([&asked](const QString& id) {
+            asked << id;
+            return true;
+        });
+        InstallStandardReports(mgr);
+        StdReportActions actions;
+        actions.of(c.kind) = QStringLiteral("外币金额式");
+        actions.of(StdReportKind::Balance == c.kind ? StdReportKind::Total : StdReportKind::Balance) = QStringLiteral("数量金额式");
+        ShowStandardReport(mgr, s, c.kind, actions, QStringLiteral("help.qch"));
+        EXPECT_EQ(views.shown, QStringList{QString::fromUtf8(c.name)});
+        EXPECT_EQ(views.month, QVariant(3));
+        ASSERT_EQ(views.opened.size(), 1);
+        EXPECT_TRUE(views.opened.first().startsWith(QString::fromUtf8(c.name) + u'|'));
+        EXPECT_NE(views.opened.first(), QString::fromUtf8(c.name) + QStringLiteral("|0"));
+        EXPECT_TRUE(asked.contains(QLatin1String(c.auth))) << c.name;
+        EXPECT_TRUE(actions.of(c.kind).isEmpty());
+        EXPECT_FALSE((StdReportKind::Balance == c.kind ? actions.gTotalAction : actions.gBalanceAction).isEmpty());
+        EXPECT_EQ(mgr.hostSys().sysId(), sideText(c.side));
+        EXPECT_EQ(mgr.hostSys().connection(), s.db);
+        EXPECT_EQ(mgr.hostSys().helpPath(), QStringLiteral("help.qch"));
+    }
+    // A new login empties every stored action.
+    StdReportActions a;
+    int one = 0;
+    int two = 0;
+    a.watchLogin(&one);
+    a.gDetailAction = QStringLiteral("金额式");
+    a.watchLogin(&one);
+    EXPECT_EQ(a.gDetailAction, QStringLiteral("金额式"));
+    a.watchLogin(&two);
+    EXPECT_TRUE(a.gDetailAction.isEmpty());
+}
+
+TEST_F(StdReportsTest, DataLibraryHandsOverTheStandardReportsOnly)
+{
+    clsDataLibrary lib;
+    const auto ask = [&](const QString& name) {
+        std::shared_ptr<IRptDataObject> data;
+        std::shared_ptr<IRptGetSub> sub;
+        std::shared_ptr<RptRefInterface> ref;
+        std::shared_ptr<RptFilter> filter;
+        QVariant user;
+        bool shield = false;
+        bool high = false;
+        std::shared_ptr<RptActionList> actions;
+        EXPECT_TRUE(lib.GetCallBackPoint(name, data, sub, ref, filter, user, shield, actions, high));
+        EXPECT_FALSE(sub);
+        EXPECT_FALSE(actions);
+        return data != nullptr;
+    };
+    EXPECT_TRUE(ask(QStringLiteral("应付对账单")));
+    EXPECT_TRUE(ask(QStringLiteral("应收总账表")));
+    EXPECT_FALSE(ask(QStringLiteral("应收账龄分析")));
+    EXPECT_FALSE(ask(QStringLiteral("自定义报表")));
+}
+
+}  // namespace
