@@ -57,7 +57,11 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets()) w->deleteLater();
+        // Windows without a parent only: a drop-down menu is a top-level
+        // widget too, and deleted before its window it leaves the window's
+        // tool button pointing at it.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!w->parentWidget()) w->deleteLater();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DemoSessionFixture::TearDown();
     }
