@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
+
 using namespace arap;
 using bench::die;
 
@@ -129,10 +131,20 @@ int main(int argc, char** argv)
     cleanUp(db);
     seed(db, args.size);
     QTextStream out(stdout);
-    runBaseline(db, args.size);  // warms the cache for both
-    const double baseline = runBaseline(db, args.size);
+    // Both warmed alike (pages read, the allocator grown), then the best of
+    // three turns each, taken in turn.
     double query = 0;
-    const double ours = runOurs(db, args.size, query);
+    runBaseline(db, args.size);
+    runOurs(db, args.size, query);
+    double baseline = 1e9;
+    double ours = 1e9;
+    double bestQuery = 1e9;
+    for (int turn = 0; turn < 3; ++turn) {
+        baseline = std::min(baseline, runBaseline(db, args.size));
+        ours = std::min(ours, runOurs(db, args.size, query));
+        bestQuery = std::min(bestQuery, query);
+    }
+    query = bestQuery;
     cleanUp(db);
     out << "documents: " << args.size << ", database: " << conn->displayUrl() << ", of ours the query "
         << QString::number(query, 'f', 3) << " s\n";
