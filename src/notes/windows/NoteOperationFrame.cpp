@@ -86,6 +86,16 @@ void NoteOperationFrame::addDateBox(QLineEdit* box, QToolButton* button, const Q
     connect(button, &QToolButton::clicked, this, [this, box] { referOf(box); });
 }
 
+void NoteOperationFrame::addFieldLine(QGridLayout* grid, int row, QWidget* caption, QWidget* field, QWidget* beside)
+{
+    grid->addWidget(caption, row, 0);
+    auto* h = new QHBoxLayout;
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(field, 1);
+    if (beside) h->addWidget(beside);
+    grid->addLayout(h, row, 1);
+}
+
 void NoteOperationFrame::addAccountBox(QLineEdit* box, QToolButton* button)
 {
     m_pairs.append({box, button});
@@ -300,12 +310,7 @@ frmPJsettle::frmPJsettle(QWidget* parent) : NoteOperationFrame(kNoteSettleWord, 
     auto* g = new QGridLayout;
     g->setColumnStretch(1, 1);
     const auto line = [&](int r, const char* caption, QLineEdit* e, QToolButton* b) {
-        g->addWidget(new QLabel(QString::fromUtf8(caption), this), r, 0);
-        auto* h = new QHBoxLayout;
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(e, 1);
-        if (b) h->addWidget(b);
-        g->addLayout(h, r, 1);
+        addFieldLine(g, r, new QLabel(QString::fromUtf8(caption), this), e, b);
     };
     line(0, "结算日期", txtDate, cmdDate);
     line(1, "结算金额", txtAmount, nullptr);
@@ -563,14 +568,7 @@ frmPJchange::frmPJchange(QWidget* parent) : NoteOperationFrame(kNoteTransferWord
 
     auto* g = new QGridLayout;
     g->setColumnStretch(1, 1);
-    const auto line = [&](int r, QLabel* caption, QWidget* e, QToolButton* b) {
-        g->addWidget(caption, r, 0);
-        auto* h = new QHBoxLayout;
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(e, 1);
-        if (b) h->addWidget(b);
-        g->addLayout(h, r, 1);
-    };
+    const auto line = [&](int r, QLabel* caption, QWidget* e, QToolButton* b) { addFieldLine(g, r, caption, e, b); };
     line(0, new QLabel(QStringLiteral("转出金额"), this), txtAmount, nullptr);
     line(1, new QLabel(QStringLiteral("利    息"), this), txtInterest, nullptr);
     line(2, new QLabel(QStringLiteral("费    用"), this), txtFee, nullptr);
@@ -735,12 +733,7 @@ frmPJtx::frmPJtx(QWidget* parent) : NoteOperationFrame(kNoteDiscountWord, kNoteD
     auto* g = new QGridLayout;
     g->setColumnStretch(1, 1);
     const auto line = [&](int r, const char* caption, QWidget* e, QWidget* b) {
-        g->addWidget(new QLabel(QString::fromUtf8(caption), this), r, 0);
-        auto* h = new QHBoxLayout;
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(e, 1);
-        if (b) h->addWidget(b);
-        g->addLayout(h, r, 1);
+        addFieldLine(g, r, new QLabel(QString::fromUtf8(caption), this), e, b);
     };
     line(0, "贴现银行", cboBank, nullptr);
     line(1, "贴现日期", txtDate, cmdDate);

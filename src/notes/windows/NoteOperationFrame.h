@@ -15,6 +15,7 @@
 #include <QPair>
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -82,6 +83,9 @@ protected:
     // A date box with its calendar, or an account box with its reference.
     void addDateBox(QLineEdit* box, QToolButton* button, const QString& calendarCaption);
     void addAccountBox(QLineEdit* box, QToolButton* button);
+    // One line of a window's fields: its caption, the field and, when there
+    // is one, the button or sign beside it.
+    static void addFieldLine(QGridLayout* grid, int row, QWidget* caption, QWidget* field, QWidget* beside);
     // The date chain of the frame on a date box (blank: the login date).
     bool checkDateChain(QLineEdit* box);
     // The date of a box, blank: the login date.
