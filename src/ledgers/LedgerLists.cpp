@@ -1,5 +1,6 @@
 #include "ledgers/LedgerLists.h"
 
+#include "ledgers/LedgerKinds.h"
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/gl/GlLedger.h"
@@ -97,6 +98,23 @@ SqlCondition CodeRangeClause(const QString& column, const QString& firstCode, co
     }
     c.where = terms.join(QStringLiteral(" AND "));
     return c;
+}
+
+QList<ListEntry> ReadClassItems(const Session& s, const QString& itemClass, const QString& firstCode,
+                                const QString& secondCode)
+{
+    QList<ListEntry> out;
+    if (itemClass.isEmpty() || !s.db) return out;
+    const std::optional<DimensionMaster> items = ItemMaster(*s.db, itemClass);
+    if (!items) return out;
+    const SqlCondition range = CodeRangeClause(items->code, firstCode, secondCode);
+    QString sql = QStringLiteral("SELECT %1, %2 FROM %3").arg(items->code, items->name, items->table);
+    if (!range.where.isEmpty()) sql += QStringLiteral(" WHERE ") + range.where;
+    sql += QStringLiteral(" ORDER BY ") + items->code;
+    const RecordSet rs = s.db->query(sql, range.params);
+    for (int r = 0; r < rs.recordCount(); ++r)
+        out.append({rs.at(r, 0).toString().trimmed(), rs.at(r, 1).toString().trimmed()});
+    return out;
 }
 
 ItemEntries ReadItemEntries(const Session& s, const QString& column, const QString& firstCode,

@@ -37,6 +37,13 @@ struct ItemEntries {
 ItemEntries ReadItemEntries(const Session& s, const QString& column, const QString& firstCode,
                             const QString& secondCode = QString(), bool range = false);
 
+// The items of an item class from its own table (ItemMaster), in code
+// order, codes and names trimmed; with either code given, only the codes
+// from the first to the second. None for a class without a table. Throws
+// the database's error.
+QList<ListEntry> ReadClassItems(const Session& s, const QString& itemClass, const QString& firstCode = QString(),
+                                const QString& secondCode = QString());
+
 // "<column> >= ?" and/or "<column> <= ?" joined by AND, with the codes
 // bound; empty when both codes are empty. Throws Error for a column that
 // is no plain name.

@@ -1,8 +1,6 @@
 #include "ledgers/windows/XmCombos.h"
 
-#include "ledgers/LedgerKinds.h"
 #include "ledgers/LedgerLists.h"
-#include "platform/db/Db.h"
 #include "platform/text/ByteText.h"
 
 #include <QComboBox>
@@ -39,14 +37,9 @@ void XmCombos::fill(const Session& s, bool keep)
     To->clear();
     From->addItem(QString());
     To->addItem(QString());
-    if (m_class.isEmpty() || !s.db) return;
-    const std::optional<DimensionMaster> items = ItemMaster(*s.db, m_class);
-    if (!items) return;
-    const RecordSet rs = s.db->query(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1").arg(items->code, items->name, items->table));
-    for (int r = 0; r < rs.recordCount(); ++r) {
-        const QString entry = rs.at(r, 0).toString().trimmed() + QStringLiteral("  ") + rs.at(r, 1).toString().trimmed();
-        From->addItem(entry);
-        To->addItem(entry);
+    for (const ListEntry& e : ReadClassItems(s, m_class)) {
+        From->addItem(e.text(2));
+        To->addItem(e.text(2));
     }
     auto reselect = [](QComboBox* c, const QString& code) {
         c->setCurrentIndex(0);
@@ -61,15 +54,8 @@ void XmCombos::fill(const Session& s, bool keep)
 QStringList XmCombos::chosenCodes(const Session& s) const
 {
     QStringList out;
-    if (m_class.isEmpty() || !s.db) return out;
-    const std::optional<DimensionMaster> items = ItemMaster(*s.db, m_class);
-    if (!items) return out;
-    const SqlCondition range = CodeRangeClause(items->code, GetItemCode(From->currentText()), GetItemCode(To->currentText()));
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(items->code, items->table);
-    if (!range.where.isEmpty()) sql += QStringLiteral(" WHERE ") + range.where;
-    sql += QStringLiteral(" ORDER BY ") + items->code;
-    const RecordSet rs = s.db->query(sql, range.params);
-    for (int r = 0; r < rs.recordCount(); ++r) out << rs.at(r, 0).toString().trimmed();
+    for (const ListEntry& e : ReadClassItems(s, m_class, GetItemCode(From->currentText()), GetItemCode(To->currentText())))
+        out << e.code;
     return out;
 }
 
