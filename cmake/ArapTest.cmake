@@ -18,8 +18,11 @@ function(arap_add_test)
   if(T_ENGINE)
     add_executable(${T_NAME} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/EngineMain.cpp)
     target_link_libraries(${T_NAME} PRIVATE arap_test_database ${T_LIBS})
-    target_link_options(${T_NAME} PRIVATE
-      "SHELL:-Wl,--whole-archive $<TARGET_FILE:arap_engine> -Wl,--no-whole-archive")
+    # A shared engine was linked whole, without window libraries, already.
+    if(NOT ARAP_SHARED_LIBS)
+      target_link_options(${T_NAME} PRIVATE
+        "SHELL:-Wl,--whole-archive $<TARGET_FILE:arap_engine> -Wl,--no-whole-archive")
+    endif()
   else()
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE arap_test_support ${T_LIBS})
