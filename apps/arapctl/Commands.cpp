@@ -86,6 +86,10 @@ void usage(QTextStream& to)
              "  remote-key FILE       writes a new key of the company's remote mail (32 random bytes, 0600);\n"
              "                        every site of the company gets a copy, named by Options/RemoteKey or\n"
              "                        kept as remote-mail.key in the data folder; an existing file is kept\n"
+             "  smtp-password FILE    writes the password of the mail server the remote mail goes through\n"
+             "                        (Options/RemoteSmtp) into a new file (0600), read like set-password;\n"
+             "                        named by Options/RemoteSmtpPassword or kept as remote-smtp.secret in\n"
+             "                        the data folder; an existing file is kept\n"
              "URL: a SQLite file path (or sqlite:PATH) or postgresql://user@host:port/db;\n"
              "a PostgreSQL password comes from PGPASSWORD or ~/.pgpass, never the command line.\n"
              "Every verb but create-system, create-account, create-account-set and demo refuses a\n"
@@ -510,6 +514,35 @@ int remoteKey(const QStringList& rest)
     return 0;
 }
 
+// The mail server's password, kept in a file of its own like the key.
+int smtpPassword(const QStringList& rest)
+{
+    const Args a(rest, {}, {});
+    if (a.positional.size() != 1) throw UsageError{};
+    const QString path = a.positional[0];
+    if (QFileInfo::exists(path)) {
+        err() << "arapctl: " << path << " exists; an existing file is never overwritten\n";
+        return 1;
+    }
+    SecretReader reader;
+    QString password = reader.read(QStringLiteral("password of the mail server"));
+    QByteArray bytes = password.toUtf8() + '\n';
+    wipe(password);
+    QFile f(path);
+    const bool written = bytes.size() > 1
+                         && f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)
+                         && f.write(bytes) == bytes.size() && f.flush();
+    bytes.fill('\0');
+    f.close();
+    if (!written) {
+        QFile::remove(path);
+        err() << "arapctl: cannot write " << path << "\n";
+        return 1;
+    }
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return 0;
+}
+
 }  // namespace
 
 int run(const QStringList& args)
@@ -556,6 +589,7 @@ int run(const QStringList& args)
             {QStringLiteral("gl-book"), glBook},
             {QStringLiteral("ticket"), ticket},
             {QStringLiteral("remote-key"), remoteKey},
+            {QStringLiteral("smtp-password"), smtpPassword},
         };
         if (const auto it = verbs.find(verb); it != verbs.end()) return it->second(rest);
         static const QStringList fixedVerbs{QStringLiteral("create-system"), QStringLiteral("create-account"),

@@ -92,7 +92,9 @@ bool MailComponent::CloseMailList()
 std::optional<Mailbox> MailComponent::mailbox() const
 {
     if (!IsSiteId(m_site) || m_root.isEmpty()) return std::nullopt;
-    return Mailbox(m_root, m_site, m_sysId, m_key);
+    Mailbox box(m_root, m_site, m_sysId, m_key);
+    box.setRelay(m_relay);
+    return box;
 }
 
 QList<MailEntry> MailComponent::rows() const

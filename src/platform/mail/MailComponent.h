@@ -53,6 +53,8 @@ public:
     void SetSite(const QString& site) { m_site = site; }
     void SetRoot(const QString& root) { m_root = root; }
     void SetKey(const QByteArray& key) { m_key = key; }
+    // The mail server deliveries go through (none: the shared folder).
+    void SetRelay(std::optional<SmtpRelay> relay) { m_relay = std::move(relay); }
     void SetTempDir(const QString& dir) { m_tempDir = dir; }
     void SetMessages(std::shared_ptr<MessageSink> sink) { m_messages = std::move(sink); }
     // The list window went before the component.
@@ -118,6 +120,7 @@ private:
     QString m_site;
     QString m_root;
     QByteArray m_key;
+    std::optional<SmtpRelay> m_relay;
     QString m_tempDir;
     std::unique_ptr<QTemporaryDir> m_ownTemp;
     std::shared_ptr<MessageSink> m_messages;

@@ -141,7 +141,11 @@ bool Mailbox::deliver(const QString& toSite, const QString& subject, const QStri
         if (error) *error = QStringLiteral("对方站点不合法");
         return false;
     }
-    if (!ensure(error) || !ensureSite(toSite, error)) return false;
+    if (!ensure(error) || (!m_relay && !ensureSite(toSite, error))) return false;
+    if (m_relay && !m_relay->sites.contains(toSite)) {
+        if (error) *error = QStringLiteral("对方站点没有邮件地址");
+        return false;
+    }
     QFile in(attachmentFile);
     if (!in.open(QIODevice::ReadOnly) || in.size() > kMaxAttachment) {
         if (error) *error = QStringLiteral("无法读取传输文件 ") + QFileInfo(attachmentFile).fileName();
@@ -157,9 +161,13 @@ bool Mailbox::deliver(const QString& toSite, const QString& subject, const QStri
     m.attachment = in.readAll();
     const QByteArray bytes = ComposeMail(m, m_key);
     const QString name = uniqueName();
-    const QDir to(siteDir(toSite));
-    if (!writeMaildir(to.filePath(QStringLiteral("inbox/tmp")), to.filePath(QStringLiteral("inbox/new")), name, bytes, error))
-        return false;
+    if (m_relay) {
+        if (!SubmitMail(*m_relay, m_relay->sites.value(m_site), m_relay->sites.value(toSite), bytes, error)) return false;
+    } else {
+        const QDir to(siteDir(toSite));
+        if (!writeMaildir(to.filePath(QStringLiteral("inbox/tmp")), to.filePath(QStringLiteral("inbox/new")), name, bytes, error))
+            return false;
+    }
     const QDir self(siteDir(m_site));
     // The copy is the sender's record only: the mail is out even when it
     // cannot be kept.

@@ -5,8 +5,12 @@
 // under a unique name, flushes it and renames it into inbox/new, so no
 // reader sees half a mail; the sender keeps a copy in sent/cur. The root may
 // be a folder the offices share; a mail carried by hand into inbox/new is
-// received the same way. Folders are made 0700, files 0600.
+// received the same way. Folders are made 0700, files 0600. Offices that
+// share no folder give a mail server (setRelay): a delivery is then
+// submitted to the receiving site's address, and that site's server puts
+// it into the site's inbox.
 #include "platform/mail/MailMessage.h"
+#include "platform/mail/SmtpSubmit.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -50,6 +54,9 @@ public:
     // Both folders, newest first; a mail still in tmp/ is not listed.
     QList<MailEntry> list() const;
 
+    // Deliveries go to the mail server from now on.
+    void setRelay(std::optional<SmtpRelay> relay) { m_relay = std::move(relay); }
+
     // Delivers the file's bytes to the site as one mail with the subject.
     // False with the reason when the file cannot be read or the mail cannot
     // be written (nothing half written stays).
@@ -72,6 +79,7 @@ private:
     QString m_site;
     QString m_side;
     QByteArray m_key;
+    std::optional<SmtpRelay> m_relay;
 };
 
 }  // namespace arap

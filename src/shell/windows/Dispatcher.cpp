@@ -256,6 +256,19 @@ void frmMain::openRemoteTransfer()
     farMail->SetSite(info->RemoteID().trimmed());
     farMail->SetRoot(root.isEmpty() ? Mailbox::defaultRoot(dataDir) : root);
     farMail->SetKey(ReadMailKey(key.isEmpty() ? DefaultMailKeyFile(dataDir) : key));
+    // A mail server for offices that share no folder; its password is read
+    // from a private file the setting names, never from the settings.
+    QString smtpError;
+    if (auto relay = ParseSmtpSetting(settings->value(QStringLiteral("Options/RemoteSmtp")).toString(), &smtpError)) {
+        relay->sites = ParseSiteAddresses(settings->value(QStringLiteral("Options/RemoteSites")).toString());
+        relay->caFile = settings->value(QStringLiteral("Options/RemoteSmtpCa")).toString().trimmed();
+        const QString passwordFile = settings->value(QStringLiteral("Options/RemoteSmtpPassword")).toString().trimmed();
+        if (!relay->user.isEmpty())
+            relay->password = ReadSmtpPassword(passwordFile.isEmpty() ? DefaultSmtpPasswordFile(dataDir) : passwordFile);
+        farMail->SetRelay(std::move(relay));
+    } else if (!smtpError.isEmpty()) {
+        PlainMsgBox(smtpError, QString(), mb::Exclamation);
+    }
     if (g.gTmpLocal) farMail->SetTempDir(g.gTmpLocal->folder());
     farMail->SetMessages(g.messageSink);
     farMail->Start();

@@ -1,6 +1,7 @@
 // arapctl as administrators run it: account sets, users, passwords from
 // standard input only, rights, and the demo company.
 #include "platform/db/Db.h"
+#include "platform/mail/SmtpSubmit.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
@@ -418,4 +419,24 @@ TEST(Arapctl, RemoteKeyWritesAPrivateKeyAndNeverOverwritesOne)
     QFile o(other);
     ASSERT_TRUE(o.open(QIODevice::ReadOnly));
     EXPECT_NE(o.readAll(), first);
+}
+
+TEST(Arapctl, SmtpPasswordIsReadFromStandardInputIntoAPrivateFileNeverOverwritten)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("remote-smtp.secret"));
+    // Nothing on standard input writes nothing.
+    EXPECT_EQ(arapctl({QStringLiteral("smtp-password"), file}).code, 1);
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    const Outcome r = arapctl({QStringLiteral("smtp-password"), file}, "s3cret pass\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_FALSE(r.out.contains("s3cret"));
+    EXPECT_EQ(arap::ReadSmtpPassword(file), QStringLiteral("s3cret pass"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    EXPECT_EQ(arapctl({QStringLiteral("smtp-password"), file}, "other\n").code, 1);
+    EXPECT_EQ(arap::ReadSmtpPassword(file), QStringLiteral("s3cret pass"));
 }
