@@ -40,9 +40,9 @@ ReferFilter OccurrenceCondition(const OccurrenceTerms& t)
     f.andEqual(QStringLiteral("cExch_Name"), t.currency.trimmed());
     f.andEqual(QStringLiteral("cSign"), QStringLiteral("Z"));
     const QString type = QStringLiteral("cVouchType");
-    if (t.kind == QLatin1String("销售发票")) f.andLike({type}, QStringLiteral("2%"));
-    else if (t.kind == QLatin1String("应收单")) f.andLike({type}, QStringLiteral("R%"));
-    else if (t.kind == QLatin1String("合同结算单")) f.andEqual(type, QStringLiteral("60"));
+    if (t.kind == QStringLiteral("销售发票")) f.andLike({type}, QStringLiteral("2%"));
+    else if (t.kind == QStringLiteral("应收单")) f.andLike({type}, QStringLiteral("R%"));
+    else if (t.kind == QStringLiteral("合同结算单")) f.andEqual(type, QStringLiteral("60"));
     if (!t.typeCode.isEmpty()) f.andEqual(type, t.typeCode);
     if (!t.numberFrom.isEmpty()) f.andAtLeast(QStringLiteral("cVouchID"), t.numberFrom);
     if (!t.numberTo.isEmpty()) f.andAtMost(QStringLiteral("cVouchID"), t.numberTo);

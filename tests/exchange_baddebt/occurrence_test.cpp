@@ -5,6 +5,7 @@
 
 #include "exchange_baddebt/BadDebtOccurrence.h"
 #include "platform/db/Error.h"
+#include "platform/suite/SysInfo.h"
 #include "posting/UndoEngine.h"
 
 using namespace arap;
@@ -43,12 +44,24 @@ protected:
         h.date = day(6, 20);
         return h;
     }
+    // The operator's session under the method in use.
+    Session occ() const
+    {
+        Session s = session(Side::AR);
+        auto info = std::make_shared<SysInfo>();
+        info->setSysID(QStringLiteral("AR"));
+        info->setOption(QStringLiteral("BadAccStyle"), QString::number(m_method));
+        s.sysInfo = info;
+        return s;
+    }
     void setMethod(int method)
     {
+        m_method = method;
         conn->exec("DELETE FROM AccInformation WHERE cSysID = 'AR' AND cName = 'BadAccStyle'");
         conn->insertRow("AccInformation", {{"cSysID", "AR"}, {"cID", "BadAccStyle"}, {"cName", "BadAccStyle"},
                                            {"cValue", QString::number(method)}});
     }
+    int m_method = 1;
 };
 
 // Two dollar documents written off in part and in whole at the dialog's
@@ -76,7 +89,7 @@ TEST_F(OccurrenceTest, ForeignBookingLowersOpenAmountsAndReserveAndUndoesExactly
     ASSERT_EQ(request.CDJs->count(), 2);
     EXPECT_EQ(request.iExchRate, 6.85);
 
-    const OccurrenceBooking booked = BookOccurrence(session(Side::AR), request);
+    const OccurrenceBooking booked = BookOccurrence(occ(), request);
     ASSERT_FALSE(booked.number.isEmpty()) << booked.error;
     EXPECT_EQ(booked.localTotal, money("205.92"));
     EXPECT_TRUE(booked.reserveLowered);
@@ -99,7 +112,7 @@ TEST_F(OccurrenceTest, ForeignBookingLowersOpenAmountsAndReserveAndUndoesExactly
     EXPECT_EQ(again.rows()[0].balance, money("89.97"));
     EXPECT_EQ(broken(), "");
 
-    ASSERT_TRUE(UndoProc(session(Side::AR), "9G", booked.number));
+    ASSERT_TRUE(UndoProc(occ(), "9G", booked.number));
     EXPECT_EQ(state(), before);
     EXPECT_EQ(reserve(), money("1000"));
 }
@@ -136,7 +149,7 @@ TEST_F(OccurrenceTest, WhenTheReserveStaysAndFailuresLeaveEverything)
         clsHzfs request = sheet.request(session(Side::AR), head(QStringLiteral("人民币"), 0));
         EXPECT_EQ(request.iExchRate, 1) << "the local currency books at 1";
         if (c.missingDocument) request.CDJs->item(1)->cVouchID = QStringLiteral("NONE'1");
-        Session s = session(Side::AR);
+        Session s = occ();
         if (c.failReserve)
             s.beforeWrite = [](const QString& sql) {
                 if (sql.contains(QLatin1String("Ar_BadPara"))) throw Error(1, QStringLiteral("test"), QStringLiteral("准备写失败"));
@@ -146,13 +159,18 @@ TEST_F(OccurrenceTest, WhenTheReserveStaysAndFailuresLeaveEverything)
         if (c.posted) {
             EXPECT_FALSE(b.reserveLowered);
             EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cProcStyle = '9G' AND cCancelNo = ?", {b.number}), 1);
-            ASSERT_TRUE(UndoProc(session(Side::AR), "9G", b.number));
+            ASSERT_TRUE(UndoProc(occ(), "9G", b.number));
         } else {
             EXPECT_FALSE(b.error.isEmpty());
-            if (c.failReserve) EXPECT_EQ(b.error, "准备写失败");
+            if (c.failReserve) {
+                EXPECT_EQ(b.error, "准备写失败");
+            }
         }
-        if (c.noRow) EXPECT_EQ(count("SELECT COUNT(*) FROM Ar_BadPara"), 0);
-        else EXPECT_EQ(reserve(), money(c.reserveAfter));
+        if (c.noRow) {
+            EXPECT_EQ(count("SELECT COUNT(*) FROM Ar_BadPara"), 0);
+        } else {
+            EXPECT_EQ(reserve(), money(c.reserveAfter));
+        }
         EXPECT_EQ(state(), before);
     }
 }

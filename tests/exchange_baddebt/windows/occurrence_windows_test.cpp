@@ -6,6 +6,7 @@
 #include "platform/db/Db.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/other/ApVouchBO.h"
+#include "platform/suite/DemoSystem.h"
 #include "platform/suite/DocLockSvc.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -392,6 +394,7 @@ TEST_F(OccurrenceWindowsTest, Booking)
     // Entries: refused above the balance or not above 0, totals follow.
     sink().clear();
     EXPECT_FALSE(type(*l, ra, "1000.01"));
+    l->grid().CancelEdit();
     EXPECT_FALSE(type(*l, ra, "0"));
     EXPECT_EQ(sink().prompts(), (QStringList{"本次发生坏账金额应小于等于余额", "本次发生坏账金额应大于0"}));
     EXPECT_EQ(sink().shown().back().flags, 48);
