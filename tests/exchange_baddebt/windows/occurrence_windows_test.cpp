@@ -140,11 +140,11 @@ protected:
     {
         return Money::fromVariant(db().scalar("SELECT iRAmount_f FROM AR_cancel1 WHERE cVouchID = ? AND cVouchType = 'R0'", {number}));
     }
-    void snap(QWidget& w, const char* name)
+    void snap(QWidget& w, const char* name, bool resize = true)
     {
         const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
         if (dir.isEmpty()) return;
-        w.resize(1100, 480);
+        if (resize) w.resize(1100, 480);
         w.show();
         QApplication::processEvents();
         EXPECT_TRUE(w.grab().save(QDir(dir).filePath(QLatin1String(name))));
@@ -174,6 +174,10 @@ TEST_F(OccurrenceWindowsTest, OpeningCurrencyKindsAndHeight)
     w.cmdSuper_Click();
     EXPECT_EQ(w.heightTwips(), 4335);
     EXPECT_TRUE(w.Frame2->isVisibleTo(&w));
+    w.Edit1[0]->setText("C009");
+    snap(w, "bad-debt-occurrence-dialog.png", false);
+    w.hide();
+    w.Edit1[0]->clear();
     w.cmdSuper_Click();
     EXPECT_EQ(w.heightTwips(), 2295);
 
@@ -205,6 +209,7 @@ TEST_F(OccurrenceWindowsTest, ChecksOfTheFieldsAndOfConfirm)
 {
     db().exec("UPDATE GL_mend SET bFlag_AR = 1 WHERE iPeriod = 1");
     g.gSysInfo->Refresh();
+    g.gSysInfo->setLastClosedPeriod("AR", 1);
     frmBoccur& w = open();
     struct Leave {
         QLineEdit* box;
@@ -235,8 +240,12 @@ TEST_F(OccurrenceWindowsTest, ChecksOfTheFieldsAndOfConfirm)
         const bool ok = w.LeaveField(l.box, nullptr);
         EXPECT_EQ(ok, l.refusal == nullptr);
         EXPECT_EQ(sink().prompts(), l.refusal ? QStringList{QString::fromUtf8(l.refusal)} : QStringList{});
-        if (l.refusal) EXPECT_EQ(sink().shown().back().flags, 64);
-        if (l.shown) EXPECT_EQ(l.box->text(), QString::fromUtf8(l.shown));
+        if (l.refusal) {
+            EXPECT_EQ(sink().shown().back().flags, 64);
+        }
+        if (l.shown) {
+            EXPECT_EQ(l.box->text(), QString::fromUtf8(l.shown));
+        }
     }
     // Leaving toward 取消 checks nothing.
     sink().clear();
@@ -382,10 +391,12 @@ TEST_F(OccurrenceWindowsTest, Booking)
     frmBoccur& w = open();
     frmBlost* l = find(w, "C009");
     ASSERT_NE(l, nullptr);
-    snap(*l, "bad-debt-occurrence-list.png");
     const int ra = rowOf(*l, a);
     const int rb = rowOf(*l, b);
     ASSERT_TRUE(ra && rb);
+    l->Grid_DblClick(rb, 3);
+    snap(*l, "bad-debt-occurrence-list.png");
+    l->Toolbar1_ButtonClick("none");
 
     l->Toolbar1_ButtonClick("ok");
     EXPECT_EQ(sink().prompts(), QStringList{"请您先选择坏账发生的单据"});
@@ -437,6 +448,7 @@ TEST_F(OccurrenceWindowsTest, Booking)
     sink().expect("是否立即制单", mb::IdNo);
     l->Toolbar1_ButtonClick("ok");
     EXPECT_EQ(l->grid().Rows(), 1) << "no document left, no total row";
+    snap(*l, "bad-debt-occurrence-list-after.png");
     EXPECT_EQ(reserve(), Money::parse("3750").value());
     EXPECT_TRUE(open(a).isZero());
     EXPECT_TRUE(lockedByUs("C009"));
