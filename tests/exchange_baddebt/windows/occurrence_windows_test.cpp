@@ -380,6 +380,46 @@ TEST_F(OccurrenceWindowsTest, LockCommandAgainAndClosing)
     EXPECT_FALSE(claimsHeld().contains(kClaim));
 }
 
+// The command: the guard claims "AR050602" and shows the dialog modally;
+// its 确定 hides it and opens the list; the dialog stays loaded and is
+// found again by the next run of the command, which opens nothing new.
+// 取消 without a list unloads the dialog and gives the claim back.
+TEST_F(OccurrenceWindowsTest, TheCommandOpensTheDialogAndTheList)
+{
+    bill("C009", "500");
+    m_modals->expect(QStringLiteral("frmBoccur"), [&](QWidget& d) {
+        auto& w = static_cast<frmBoccur&>(d);
+        EXPECT_TRUE(claimsHeld().contains(kClaim));
+        w.cmdCancel_Click();
+        return 0;
+    });
+    OpenBadDebtOccurrence();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FindForm("frmBoccur"), nullptr);
+    EXPECT_FALSE(claimsHeld().contains(kClaim));
+
+    m_modals->expect(QStringLiteral("frmBoccur"), [&](QWidget& d) {
+        auto& w = static_cast<frmBoccur&>(d);
+        w.Edit1[0]->setText("C009");
+        w.cmdOk_Click();
+        return 0;
+    });
+    OpenBadDebtOccurrence();
+    auto* w = qobject_cast<frmBoccur*>(FindForm("frmBoccur"));
+    ASSERT_NE(w, nullptr);
+    m_list = w->list();
+    ASSERT_NE(m_list, nullptr);
+    EXPECT_EQ(m_list->grid().Rows(), 3);
+    EXPECT_TRUE(claimsHeld().contains(kClaim));
+    OpenBadDebtOccurrence();  // no modal planned: nothing opens
+    EXPECT_EQ(m_modals->shown().size(), 2u);
+    m_list->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FindForm("frmBoccur"), nullptr);
+    EXPECT_FALSE(claimsHeld().contains(kClaim));
+    EXPECT_FALSE(lockedByUs("C009"));
+}
+
 // Booking: nothing chosen is refused; a failed posting leaves grid and
 // reserve; a partial write-off keeps the row lower, a whole one removes it
 // and the last one takes the total row with it; 全选 over a row someone
