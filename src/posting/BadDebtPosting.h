@@ -5,7 +5,8 @@
 // credits each of its lines and reinstates the customer's receivable lines
 // by a debit, settling them at once. Both draw a processing number of kind
 // "HZ" and run in one transaction that begins before anything is read;
-// neither touches the bad-debt reserve. Any failure rolls everything back
+// neither touches the bad-debt reserve itself (the occurrence's caller
+// writes it inside the transaction). Any failure rolls everything back
 // (the number drawn stays used) and answers "".
 #include "platform/ledger/PostingRecords.h"
 

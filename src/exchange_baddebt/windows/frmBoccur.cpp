@@ -508,10 +508,10 @@ void frmBoccur::cmdOk_Click()
     const bool fresh = !m_list;
     if (fresh) m_list = new frmBlost(this);
     // Payment terms repeat within a customer: each is read once.
-    QHash<QString, int> days;
+    QHash<QString, qint64> days;
     const auto dueOf = [&days](const QDate& date, const QString& pay) {
         auto it = days.find(pay);
-        if (it == days.end()) it = days.insert(pay, int(GetDueDate(QDate(2000, 1, 1), pay).toJulianDay() - QDate(2000, 1, 1).toJulianDay()));
+        if (it == days.end()) it = days.insert(pay, date.daysTo(GetDueDate(date, pay)));
         return date.addDays(*it);
     };
     m_list->sheet().load(rs, dueOf, dueFrom, dueTo);
