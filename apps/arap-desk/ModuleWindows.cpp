@@ -1,6 +1,7 @@
 #include "arap-desk/ModuleWindows.h"
 
 #include "documents/windows/frmVouchLr.h"
+#include "exchange_baddebt/windows/frmBoccur.h"
 #include "exchange_baddebt/windows/frmBpre.h"
 #include "ledgers/windows/FrmYEKMCX.h"
 #include "notes/windows/frmPJadd.h"
@@ -47,6 +48,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterVoucherWindows(registry);
     RegisterNoteWindows(registry);
     RegisterProvisionWindows(registry);
+    RegisterOccurrenceWindows(registry);
     RegisterMonthEndWindows(registry);
     RegisterCancelClosingWindow(registry);
     RegisterOpeningBalanceWindows(registry);

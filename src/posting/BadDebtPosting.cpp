@@ -209,6 +209,11 @@ QString posted(const char* what, QString& errText, const std::function<QString()
 
 QString JZ_HZFS(const Session& s, clsHzfs& request, bool, QString& errText)
 {
+    return JZ_HZFS(s, request, errText, {});
+}
+
+QString JZ_HZFS(const Session& s, clsHzfs& request, QString& errText, const std::function<void(const QString&)>& alsoWrite)
+{
     if (!request.CDJs || request.CDJs->count() == 0) return QString();
     return posted("bad-debt occurrence", errText, [&] {
         SystemLock lock(s);
@@ -216,6 +221,7 @@ QString JZ_HZFS(const Session& s, clsHzfs& request, bool, QString& errText)
         const QString number = GetCancelNo(s, kBadDebtKind);
         Transaction tx(*s.db);
         postOccurrence(s, request, number);
+        if (alsoWrite) alsoWrite(number);
         tx.commit();
         return number;
     });

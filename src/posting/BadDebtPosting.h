@@ -5,11 +5,13 @@
 // credits each of its lines and reinstates the customer's receivable lines
 // by a debit, settling them at once. Both draw a processing number of kind
 // "HZ" and run in one transaction that begins before anything is read;
-// neither touches the bad-debt reserve. Any failure rolls everything back
+// neither touches the bad-debt reserve itself (the occurrence's caller
+// writes it inside the transaction). Any failure rolls everything back
 // (the number drawn stays used) and answers "".
 #include "platform/ledger/PostingRecords.h"
 
 #include <QString>
+#include <functional>
 
 namespace arap {
 
@@ -26,6 +28,11 @@ inline QString JZ_HZFS(const Session& s, clsHzfs& request, QString& errText)
 {
     return JZ_HZFS(s, request, false, errText);
 }
+// The same, with a write of the caller's (the bad-debt reserve) made in
+// the posting's transaction just before it commits, given the number: a
+// throw there rolls the posting back like any other failure.
+QString JZ_HZFS(const Session& s, clsHzfs& request, QString& errText,
+                const std::function<void(const QString& number)>& alsoWrite);
 
 // The recovery, guarded by the receipt's version (request.Zorvts) rather
 // than by the system lock: a receipt gone, audited or changed since it was
