@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -128,6 +130,19 @@ protected:
         return out;
     }
 
+    // The window as the operator sees it, saved for the documentation
+    // (ARAP_SCREENSHOT_DIR, else a folder under the temporary one).
+    static void picture(QWidget& w, const QString& name, QSize size)
+    {
+        QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
+        if (dir.isEmpty()) dir = QDir::temp().filePath(QStringLiteral("arap-screenshots"));
+        QDir().mkpath(dir);
+        w.resize(size);
+        const QImage img = w.grab().toImage();
+        ASSERT_FALSE(img.isNull());
+        EXPECT_TRUE(img.save(QDir(dir).filePath(name), "PNG"));
+    }
+
     std::shared_ptr<ScriptedModal> modals;
 };
 
@@ -212,9 +227,13 @@ TEST_F(ReconciliationWindowsTest, ConfirmationRefusesEachBadField)
 TEST_F(ReconciliationWindowsTest, ByPartnerRowsSubtotalsTotalAndTheClaim)
 {
     frmDZTJ* d = dialog();
+    d->chkWzd->setChecked(true);
+    picture(*d, QStringLiteral("recon_condition.png"), d->sizeHint());
+    d->chkWzd->setChecked(false);
     ASSERT_TRUE(d->cmdOKClick());
     frmDZ* w = frmDZ::openInstance();
     ASSERT_TRUE(w);
+    picture(*w, QStringLiteral("recon_result.png"), QSize(1280, 420));
     EXPECT_TRUE(d->isHidden());
     EXPECT_TRUE(claimsHeld().contains(QStringLiteral("AR060205")));
     // "全部" is not the local currency: all four formats.
@@ -259,8 +278,8 @@ TEST_F(ReconciliationWindowsTest, ByPartnerRowsSubtotalsTotalAndTheClaim)
     EXPECT_EQ(rows().size(), 4);
     EXPECT_EQ(w->CombOut->count(), 2);
     // No records: the header only, the window still there.
-    d->txtDwCode1->setText(QStringLiteral("C009"));
-    d->txtDwCode2->setText(QStringLiteral("C009"));
+    d->txtDwCode1->setText(QStringLiteral("C005"));
+    d->txtDwCode2->setText(QStringLiteral("C005"));
     ASSERT_TRUE(d->cmdOKClick());
     EXPECT_EQ(s.rows(), 2);
     EXPECT_TRUE(w->isVisible());
@@ -329,10 +348,13 @@ TEST_F(ReconciliationWindowsTest, TheDetailRunsAndTheDrill)
                             .join(QLatin1Char('|'))
                         + (s.rowBackColour(r) == kDzRunBreak ? QStringLiteral(" #") : QString());
         }
-        EXPECT_EQ(DzAttribute(detail.drillText(5), QStringLiteral("k4")), QStringLiteral("7"));
+        // Another system's voucher by its own number; the ledger's by its own.
+        EXPECT_EQ(DzAttribute(detail.drillText(5), QStringLiteral("k4")), QStringLiteral("PZ3"));
+        EXPECT_EQ(DzAttribute(detail.drillText(6), QStringLiteral("k4")), QStringLiteral("8"));
         EXPECT_EQ(DzAttribute(detail.drillText(5), QStringLiteral("csysid")), QStringLiteral("AR"));
         EXPECT_EQ(DzAttribute(detail.drillText(6), QStringLiteral("csysid")), QStringLiteral("GL"));
         EXPECT_EQ(detail.lblWL->text(), QStringLiteral("客户：上海浦江自动化工程有限公司"));
+        picture(detail, QStringLiteral("recon_detail.png"), QSize(1280, 400));
         return 0;
     });
     w->Drill(4);
