@@ -10,6 +10,7 @@
 #include "opening/windows/frmbFilter.h"
 #include "posting/windows/frmCancel.h"
 #include "queries/windows/FrmFindList.h"
+#include "reports/windows/ReconciliationWindows.h"
 #include "reports/windows/StdReportWindows.h"
 #include "settings/windows/frmAccParaSet.h"
 #include "settings/windows/frmArchive.h"
@@ -60,6 +61,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterRemoteWindows(registry);
     RegisterLedgerWindows(registry);
     RegisterStandardReportWindows(registry);
+    RegisterReconciliationWindows(registry);
 }
 
 }  // namespace arap
