@@ -101,7 +101,9 @@ protected:
         ASSERT_EQ(sink().shown().size(), 1u) << sink().prompts().join("; ").toStdString();
         EXPECT_EQ(sink().shown()[0].prompt, text);
         EXPECT_EQ(sink().shown()[0].flags, flags);
-        if (!caption.isEmpty()) EXPECT_EQ(sink().shown()[0].caption, caption);
+        if (!caption.isEmpty()) {
+            EXPECT_EQ(sink().shown()[0].caption, caption);
+        }
         EXPECT_FALSE(list());
     }
 
@@ -233,9 +235,9 @@ TEST_F(ConditionWindowsTest, TheReceiptQueryTickRulesCountTheirChangesAsClicks)
         d.ChkShH->click();
         EXPECT_TRUE(d.ChkWshh->isChecked());
         EXPECT_FALSE(d.ChkYSH->isChecked());
-        // Only the advance kind: clear the other two, the rule keeps it.
+        // Only the advance kind ("费用" is clear): clear the first kind.
         d.ChkYSH->click();
-        d.chkFei->click();
+        ASSERT_FALSE(d.chkFei->isChecked());
         d.chkYing->click();
         ReceiptConditions c = d.conditions();
         EXPECT_FALSE(c.ownKind);
