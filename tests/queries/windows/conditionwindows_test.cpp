@@ -237,7 +237,7 @@ TEST_F(ConditionWindowsTest, TheReceiptQueryTickRulesCountTheirChangesAsClicks)
         EXPECT_FALSE(d.ChkYSH->isChecked());
         // Only the advance kind ("费用" is clear): clear the first kind.
         d.ChkYSH->click();
-        ASSERT_FALSE(d.chkFei->isChecked());
+        EXPECT_FALSE(d.chkFei->isChecked());
         d.chkYing->click();
         ReceiptConditions c = d.conditions();
         EXPECT_FALSE(c.ownKind);
