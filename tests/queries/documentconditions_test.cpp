@@ -95,9 +95,17 @@ protected:
             for (const QString& n : columns.split(QStringLiteral(", "))) cells << rs.at(r, n).toString();
             out << cells.join(QLatin1Char('|'));
         }
+        // Receipts and payments are numbered apart: compared as sets.
+        out.sort();
         return out;
     }
 };
+
+QStringList sorted(QStringList l)
+{
+    l.sort();
+    return l;
+}
 
 QStringList sqlOf(const QList<QueryTerm>& terms)
 {
@@ -127,10 +135,10 @@ TEST_F(DocumentConditionsTest, EachDocumentConditionAloneKeepsItsDocuments)
     const QString d1 = document("AR", "100.00", {{"cDeptCode", "01"}, {"cDefine1", "O'Neil 50%_"}, {"cCheckMan", "张三"},
                                                  {"cPayCode", "01"}, {"cPerson", "P01"}, {"cPZID", "ZD1"},
                                                  {"cDefine5", 12}, {"cDefine4", "2024-03-09"}, {"cDefine7", 1.5}});
-    const QString d2 = document("AR", "200.00", {{"cDeptCode", "0101"}, {"iRAmount_f", 500000}, {"iRAmount", 500000},
+    const QString d2 = document("AR", "200.00", {{"cDeptCode", "0101"}, {"iRAmount_f", 500000}, {"iRAmount", 500000}, {"cPerson", "P02"}, {"cPayCode", "02"},
                                                  {"cDefine1", "O'Neil 50X_"}, {"cDwCode", "C'03"}});
-    const QString d3 = document("AR", "300.00", {{"cDeptCode", "0102"}, {"iRAmount_f", 0}, {"iRAmount", 0}, {"cCheckMan", "李四"}});
-    const QString d4 = document("AR", "400.00", {{"cDeptCode", "02"}, {"cCheckMan", ""}, {"dVouchDate", "2024-03-20"}});
+    const QString d3 = document("AR", "300.00", {{"cDeptCode", "0102"}, {"iRAmount_f", 0}, {"iRAmount", 0}, {"cCheckMan", "李四"}, {"cPerson", "P02"}, {"cPayCode", "02"}});
+    const QString d4 = document("AR", "400.00", {{"cDeptCode", "02"}, {"cCheckMan", ""}, {"dVouchDate", "2024-03-20"}, {"cPerson", "P02"}, {"cPayCode", "02"}});
     voucher("ZD1", "收", 12);
     const auto m = [](const char* t) { return Money::parse(QString::fromLatin1(t)); };
     struct Case {
@@ -169,7 +177,7 @@ TEST_F(DocumentConditionsTest, EachDocumentConditionAloneKeepsItsDocuments)
         SCOPED_TRACE(c.name);
         DocumentConditions conditions;
         c.set(conditions);
-        EXPECT_EQ(rows(QueryKind::Documents, Side::AR, documentQueryCondition(conditions, Side::AR)), c.expected);
+        EXPECT_EQ(rows(QueryKind::Documents, Side::AR, documentQueryCondition(conditions, Side::AR)), sorted(c.expected));
     }
 }
 
@@ -220,7 +228,7 @@ TEST_F(DocumentConditionsTest, EachReceiptConditionAloneKeepsItsReceipts)
         SCOPED_TRACE(c.name);
         ReceiptConditions conditions;
         c.set(conditions);
-        EXPECT_EQ(rows(QueryKind::Receipts, Side::AR, receiptQueryCondition(conditions, Side::AR)), c.expected);
+        EXPECT_EQ(rows(QueryKind::Receipts, Side::AR, receiptQueryCondition(conditions, Side::AR)), sorted(c.expected));
     }
 }
 
@@ -258,7 +266,7 @@ TEST_F(DocumentConditionsTest, PayablesRangesTestTheSignedSumsInEveryCombination
     ReceiptConditions example;
     example.amountTo = Money::fromCents(10000);
     example.openTo = Money::fromCents(5000);
-    EXPECT_EQ(rows(QueryKind::Receipts, Side::AP, receiptQueryCondition(example, Side::AP)), (QStringList{p3, p4}));
+    EXPECT_EQ(rows(QueryKind::Receipts, Side::AP, receiptQueryCondition(example, Side::AP)), sorted({p3, p4}));
     // Every combination of filled range fields: from 30 / to 100 on the
     // amount, from 30 / to 59 on the balance.
     for (int mask = 0; mask < 16; ++mask) {
@@ -275,7 +283,7 @@ TEST_F(DocumentConditionsTest, PayablesRangesTestTheSignedSumsInEveryCombination
             if ((!(mask & 1) || s.amount >= 3000) && (!(mask & 2) || s.amount <= 10000) && (!(mask & 4) || s.open >= 3000) &&
                 (!(mask & 8) || s.open <= 5900))
                 expected << s.number;
-        EXPECT_EQ(rows(QueryKind::Receipts, Side::AP, q), expected);
+        EXPECT_EQ(rows(QueryKind::Receipts, Side::AP, q), sorted(expected));
     }
 }
 
