@@ -166,10 +166,13 @@ TEST_F(ConditionWindowsTest, PaymentsOkAtOnceOnPayables)
 TEST_F(ConditionWindowsTest, TheDocumentQueryTickRules)
 {
     start("AP");
+    db().insertRow("userdef", {{"cClass", "单据头"}, {"cItem", "自定义项2"}, {"CitemName", "合同号"}});
     modals->expect(QStringLiteral("FrmFindDJ"), [&](QWidget& w) {
         auto& d = static_cast<FrmFindDJ&>(w);
         EXPECT_EQ(d.windowTitle(), QStringLiteral("应付单查询"));
+        // An item's caption from the item settings, else the design caption.
         EXPECT_EQ(d.labHead[1]->text(), QStringLiteral("表头自定义项1"));
+        EXPECT_EQ(d.labHead[2]->text(), QStringLiteral("合同号"));
         EXPECT_EQ(d.Combtype->itemText(0), QStringLiteral("所有类型"));
         EXPECT_EQ(d.Combtype->itemText(1), QStringLiteral("应付单"));
         // "未 核 销" cleared: "已 核 销" ticked; ticked again: "已 核 销" cleared.
