@@ -112,6 +112,7 @@ void FrmFindJSD::Start()
                EdtBM,    EdtFK,    EdtYWY, EdtCZY, EdtSHR};
     for (int n = 1; n <= 16; ++n) m_chain << EdtHead[n];
     m_chain << ChkShH;
+    m_enterHome = {ChkYSH};
     adjustSize();
     setFixedSize(sizeHint());
 }

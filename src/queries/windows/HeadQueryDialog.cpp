@@ -500,6 +500,10 @@ bool HeadQueryDialog::eventFilter(QObject* watched, QEvent* event)
             }
         }
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && widget) {
+            if (m_enterHome.contains(widget) && !m_chain.isEmpty()) {
+                m_chain.first()->setFocus();
+                return true;
+            }
             const qsizetype at = m_chain.indexOf(widget);
             if (at >= 0) {
                 for (qsizetype step = 1; step <= m_chain.size(); ++step) {

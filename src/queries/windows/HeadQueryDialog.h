@@ -65,8 +65,10 @@ protected:
     // payment-term or settle-style field looks up settle styles.
     bool m_checkCodesOnLeave = true;
     bool m_settleStyles = false;
-    // The Enter chain.
+    // The Enter chain, and the controls from which Enter goes back to its
+    // first field.
     QList<QWidget*> m_chain;
+    QList<QWidget*> m_enterHome;
     // Checks a code field through its PubSvc lookup (refusal shown, focus
     // back in the field); true when empty or found.
     bool checkCode(QLineEdit* box);
