@@ -68,7 +68,7 @@ protected:
             change(bodyCell(row, "cType", kind));
             change(bodyCell(row, "iAmt_f", amount));
         }
-        Transaction t(*conn);
+        Transaction t(*bo.session().db);
         EXPECT_TRUE(bo.check(head, body, err, true)) << err;
         EXPECT_TRUE(bo.save(head, body, err, true)) << err;
         t.commit();
