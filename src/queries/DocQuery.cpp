@@ -71,6 +71,22 @@ QString paddedNumberSql(const QString& column)
         .arg(column);
 }
 
+void addCodePrefix(QueryCondition& q, const QString& column, const QString& prefix)
+{
+    q.add(QStringLiteral("substr(%1, 1, ?) = ?").arg(column), {int(prefix.length()), prefix});
+}
+
+void addAuditTerms(QueryCondition& q, const QString& column, bool audited, bool unaudited, const QString& auditor)
+{
+    if (unaudited && !audited) q.add(QStringLiteral("%1 IS NULL OR %1 = ''").arg(column));
+    if (audited && !unaudited) {
+        if (!auditor.isEmpty()) q.add(QStringLiteral("%1 = ?").arg(column), {auditor});
+        else q.add(QStringLiteral("%1 <> ''").arg(column));
+    }
+    if (audited && unaudited && !auditor.isEmpty())
+        q.add(QStringLiteral("%1 IS NULL OR %1 = '' OR %1 = ?").arg(column), {auditor});
+}
+
 QString voucherNumberText(const QString& sign, int number)
 {
     return sign + QLatin1Char('-') + QString::number(number).rightJustified(4, QLatin1Char('0'));

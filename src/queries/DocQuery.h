@@ -93,6 +93,14 @@ QString receiptQueryGroupBy(Side side);
 DocQueryStatement composeDocQuery(QueryKind kind, Side side, const QString& selectList, const QString& orderText,
                                   const QueryCondition& condition);
 
+// Terms the condition windows share. A code prefix found as typed ('%'
+// and '_' are no wildcards): the code and every code that begins with it.
+void addCodePrefix(QueryCondition& q, const QString& column, const QString& prefix);
+// The audit boxes and the auditor list: only unaudited, only audited (by
+// the auditor when one is chosen), or both with an auditor (unaudited or
+// audited by them). An empty auditor counts as unaudited.
+void addAuditTerms(QueryCondition& q, const QString& column, bool audited, bool unaudited, const QString& auditor);
+
 // "记-0007": a voucher sign and number as the views write them.
 QString voucherNumberText(const QString& sign, int number);
 // SQL of a number column left-padded with zeros to four digits.

@@ -2,16 +2,6 @@
 
 namespace arap {
 
-namespace {
-
-// A code prefix found as typed: '%' and '_' are no wildcards here.
-void addPrefix(QueryCondition& q, const QString& column, const QString& prefix)
-{
-    q.add(QStringLiteral("substr(%1, 1, ?) = ?").arg(column), {int(prefix.length()), prefix});
-}
-
-}  // namespace
-
 QString voucherNumberOfTyped(const QString& sign, const QString& number)
 {
     const QString n = number.trimmed();
@@ -31,7 +21,7 @@ QueryCondition invoiceQueryCondition(const InvoiceConditions& c, Side side)
     if (c.dateFrom.isValid()) q.add(QStringLiteral("dVouchDate >= ?"), {c.dateFrom});
     if (c.dateTo.isValid()) q.add(QStringLiteral("dVouchDate <= ?"), {c.dateTo});
     if (!c.partner.isEmpty()) q.add(QStringLiteral("cDwCode = ?"), {c.partner});
-    if (!c.department.isEmpty()) addPrefix(q, QStringLiteral("cDeptCode"), c.department);
+    if (!c.department.isEmpty()) addCodePrefix(q, QStringLiteral("cDeptCode"), c.department);
     if (!c.person.isEmpty()) q.add(QStringLiteral("cPerson = ?"), {c.person});
     if (!c.maker.isEmpty()) q.add(QStringLiteral("cOperator = ?"), {c.maker});
     if (!c.purchaseType.isEmpty()) q.add(QStringLiteral("cSPTCode = ?"), {c.purchaseType.left(2)});
@@ -54,7 +44,7 @@ QueryCondition invoiceQueryCondition(const InvoiceConditions& c, Side side)
         else
             q.add(QStringLiteral("cBusType = ?"), {c.busType});
     }
-    if (!c.account.isEmpty()) addPrefix(q, QStringLiteral("cCode"), c.account);
+    if (!c.account.isEmpty()) addCodePrefix(q, QStringLiteral("cCode"), c.account);
     if (c.negative) q.add(QStringLiteral("bd_c = ?"), {ap ? (*c.negative ? 1 : 0) : (*c.negative ? 0 : 1)});
     if (c.amountFrom) q.add(QStringLiteral("iAmount >= ?"), {*c.amountFrom});
     if (c.amountTo) q.add(QStringLiteral("iAmount <= ?"), {*c.amountTo});
@@ -65,14 +55,7 @@ QueryCondition invoiceQueryCondition(const InvoiceConditions& c, Side side)
     if (c.unverified && !c.verified) q.add(QStringLiteral("(iAmount_f - iRAmount_f) = 0 OR (iAmount - iRAmount) = 0"));
     if (ap && c.wholeReimbursed && !c.partReimbursed) q.add(QStringLiteral("dSDate IS NOT NULL"));
     if (ap && c.partReimbursed && !c.wholeReimbursed) q.add(QStringLiteral("dSDate IS NULL"));
-    // An invoice nobody audited may keep an empty auditor as well as none.
-    if (c.unaudited && !c.audited) q.add(QStringLiteral("cCheckMan IS NULL OR cCheckMan = ''"));
-    if (c.audited && !c.unaudited) {
-        if (!c.auditor.isEmpty()) q.add(QStringLiteral("cCheckMan = ?"), {c.auditor});
-        else q.add(QStringLiteral("cCheckMan <> ''"));
-    }
-    if (c.audited && c.unaudited && !c.auditor.isEmpty())
-        q.add(QStringLiteral("cCheckMan IS NULL OR cCheckMan = '' OR cCheckMan = ?"), {c.auditor});
+    addAuditTerms(q, QStringLiteral("cCheckMan"), c.audited, c.unaudited, c.auditor);
     if (!c.rights.isEmpty()) q.add(c.rights);
     if (!ap && !c.reviewer.isEmpty()) q.add(QStringLiteral("cChecker = ?"), {c.reviewer});
     return q;

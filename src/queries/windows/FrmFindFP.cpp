@@ -5,6 +5,7 @@
 #include "platform/text/ByteText.h"
 #include "queries/windows/FrmFindDjJS.h"
 #include "queries/windows/FrmFindList.h"
+#include "queries/windows/HeadQueryDialog.h"
 #include "shell/CurrentSession.h"
 #include "shell/DateText.h"
 #include "shell/Globals.h"
@@ -555,6 +556,7 @@ void RegisterDocumentQueryWindows(WindowRegistry& registry)
         list->ShowList();
         return 1;
     });
+    RegisterConditionWindows(registry);
     RegisterSettlementHistoryWindow(registry);
 }
 
