@@ -158,8 +158,6 @@ void fill(Db& db)
     }
 }
 
-std::string str(const QString& s) { return s.toStdString(); }
-
 class SendBillsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { s_db = TestDatabase::copyOf(SchemaKind::Account, QStringLiteral("send-bills-1"), fill); }

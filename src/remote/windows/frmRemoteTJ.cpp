@@ -4,6 +4,7 @@
 #include "platform/mail/MailComponent.h"
 #include "platform/suite/PubSvc.h"
 #include "platform/text/AmountText.h"
+#include "platform/text/DateText.h"
 #include "remote/windows/frmRmtLst.h"
 #include "shell/CurrentSession.h"
 #include "shell/Globals.h"
@@ -174,6 +175,8 @@ frmRemoteTJ::frmRemoteTJ(QWidget* parent)
 
 frmRemoteTJ::~frmRemoteTJ() = default;
 
+frmRmtLst* frmRemoteTJ::listWindow() const { return m_list.data(); }
+
 bool frmRemoteTJ::ap() const { return sideOf(m_sysId) == Side::AP; }
 
 void frmRemoteTJ::Form_Load()
@@ -254,7 +257,7 @@ SendCondition frmRemoteTJ::BuildCondition() const
         if (e->text().trimmed().isEmpty()) return std::nullopt;
         return readAmount(e->text().trimmed());
     };
-    const auto date = [](const QLineEdit* e) { return QDate::fromString(e->text().trimmed(), Qt::ISODate); };
+    const auto date = [](const QLineEdit* e) { return readDate(e->text().trimmed()); };
     SendCondition c;
     if (!cboVouchType->currentText().isEmpty())
         c.vouchType = cboVouchType->currentText() == kReceipt ? QStringLiteral("48") : QStringLiteral("49");

@@ -46,7 +46,7 @@ public:
     // "确 认": checks, hands over, closes and fills the list window.
     void cmdOK_Click();
     // The list window filled by the last "确 认" (tests read it).
-    frmRmtLst* listWindow() const { return m_list; }
+    frmRmtLst* listWindow() const;
 
     QLabel* lblDw = nullptr;
     QLineEdit* txtDwCode = nullptr;

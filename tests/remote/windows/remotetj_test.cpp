@@ -184,7 +184,8 @@ TEST_F(RemoteTJTest, EachCheckTellsItsTextAndPutsTheFocusOnItsField)
     ASSERT_TRUE(w->CheckInput());
     // Codes are written back.
     EXPECT_EQ(w->txtDwCode->text(), QStringLiteral("C001"));
-    EXPECT_EQ(w->txtVouchDate1->text(), QStringLiteral("2025-03-01"));
+    EXPECT_EQ(w->txtVouchDate1->text(), QStringLiteral("2025/03/01"));
+    EXPECT_EQ(w->BuildCondition().date1, QDate(2025, 3, 1));
     EXPECT_EQ(w->txtDep->text(), QStringLiteral("0301"));
     EXPECT_EQ(w->txtSSCode->text(), QStringLiteral("201"));
     EXPECT_EQ(w->txtPsn->text(), QStringLiteral("004"));
