@@ -378,5 +378,28 @@ TEST_F(RemoteTJTest, AFailedExportIsToldAndKeepsTheListAndNothingSent)
     EXPECT_EQ(receiver.rows().size(), 1);
 }
 
+TEST_F(RemoteTJTest, AFailingLineShowsOnlyThePlainBoxAndNothingIsSent)
+{
+    start(QStringLiteral("AR"));
+    const QVariant s1 = db().scalar("SELECT iID FROM Ap_CloseBill WHERE cVouchID = 'S1'");
+    db().insertRow("Ap_CloseBills", {{"iID", s1.toLongLong()}, {"cCusVen", "CX"}, {"iType", 0}, {"bPrePay", 0},
+                                     {"iAmt", Money::fromCents(100)}, {"iAmt_f", Money::fromCents(100)}});
+    QPointer<frmRemoteTJ> w = newMail();
+    w->List1->item(0)->setCheckState(Qt::Checked);
+    w->cmdOK->click();
+    QApplication::processEvents();
+    QPointer<frmRmtLst> list = w ? w->listWindow() : nullptr;
+    ASSERT_TRUE(list);
+    sink().clear();
+    list->ButtonClick(QStringLiteral("TB_InOut"));
+    QApplication::processEvents();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(sink().shown().size(), 1u);
+    EXPECT_EQ(sink().shown()[0].prompt, QStringLiteral("Customer[CX]不存在---导出子表时出错!"));
+    EXPECT_TRUE(sink().shown()[0].plain);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM Ap_CloseBill WHERE bSend = 1").toInt(), 0);
+    EXPECT_TRUE(sender.busy());
+}
+
 }  // namespace
 }  // namespace arap::test
