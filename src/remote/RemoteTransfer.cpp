@@ -17,10 +17,4 @@ bool ImportBills(const Session& s, Db&, const QList<MarkedBill>&)
     return false;
 }
 
-bool ExportBills(const Session& s, Db&, const QList<MarkedBill>&)
-{
-    PlainMsgBox(s, kNotProvided);
-    return false;
-}
-
 }  // namespace arap

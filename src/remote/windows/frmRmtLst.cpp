@@ -8,6 +8,7 @@
 #include "platform/ui/ToolBarButtons.h"
 #include "remote/ExchangeFile.h"
 #include "remote/RemoteTransfer.h"
+#include "remote/windows/frmRemoteTJ.h"
 #include "shell/CurrentSession.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
@@ -28,6 +29,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -118,8 +120,12 @@ frmRmtLst::frmRmtLst(QWidget* parent) : QWidget(parent, Qt::Window)
     lblTitle->setFont(big);
     LblCaption = new QLabel(Picture1);
     LblCaption->setObjectName(QStringLiteral("LblCaption"));
+    ProgressBar1 = new QProgressBar(Picture1);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setVisible(false);
     head->addWidget(lblTitle);
     head->addWidget(LblCaption);
+    head->addWidget(ProgressBar1);
 
     m_grid = new RmtGrid(this);
     m_view = new QTableView(this);
@@ -282,6 +288,89 @@ void frmRmtLst::ClickCell(int row, int col)
     setInOut();
 }
 
+void frmRmtLst::FillSend(const SendList& list)
+{
+    if (!m_loaded) Form_Load();
+    m_grid->setRows(1);
+    const auto amount = [](Money m) { return m.toGroupedString(2); };
+    for (const SendBill& b : list.bills) {
+        const QStringList cells = {kMark,
+                                   b.typeName,
+                                   b.vouchId,
+                                   b.date,
+                                   b.partnerName,
+                                   b.settleName,
+                                   b.code,
+                                   b.currency,
+                                   b.rate ? QString::number(*b.rate, 'f', 8) : QString(),
+                                   amount(b.amountF),
+                                   amount(b.amount),
+                                   b.bankAccount,
+                                   b.noteNo,
+                                   b.itemName,
+                                   b.depName,
+                                   b.personName,
+                                   b.operatorName,
+                                   b.digest};
+        m_grid->addItem(cells.join(QLatin1Char('\t')));
+    }
+    if (!list.bills.empty()) {
+        QStringList totals(kColumnCount);
+        totals[0] = kTotal;
+        totals[kForeignCol] = amount(list.sumF);
+        totals[kLocalCol] = amount(list.sum);
+        m_grid->addItem(totals.join(QLatin1Char('\t')));
+    }
+    iNum = m_grid->rows() - 2;
+    setInOut();
+}
+
+bool frmRmtLst::ExportBills()
+{
+    if (m_grid->rows() <= 1) return false;
+    QList<SendRow> rows;
+    for (int r = 1; r < m_grid->rows() - 1; ++r) rows.push_back({!m_grid->text(r, 0).isEmpty(), m_grid->text(r, 1), m_grid->text(r, 2)});
+    SendChoice choice;
+    choice.bCustomer = bCustomer;
+    choice.bVendor = bVendor;
+    choice.bCustomerClass = bCustomerClass;
+    choice.bVendorClass = bVendorClass;
+    choice.bDepartment = bDepartment;
+    choice.bPerson = bPerson;
+    choice.bCode = bCode;
+    choice.bSettleStyle = bSettleStyle;
+    choice.bItem = bItem;
+    choice.bForeigncurrency = bForeigncurrency;
+    choice.bDistrictClass = bDistrictClass;
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    LblCaption->setText(QStringLiteral("正在导出数据，请稍侯..."));
+    ProgressBar1->setRange(0, qMax(0, int(rows.size())));
+    ProgressBar1->setValue(0);
+    ProgressBar1->setVisible(true);
+    QCoreApplication::processEvents();
+    const auto finish = [&] {
+        ProgressBar1->setVisible(false);
+        LblCaption->clear();
+        QApplication::restoreOverrideCursor();
+    };
+    try {
+        if (!m_exchange) throw Error(51203, QStringLiteral("ExportBills"), m_openError.isEmpty() ? ExchangeDamagedText() : m_openError);
+        const bool done = arap::ExportBills(CurrentSession(), *m_exchange, rows, choice, [this](int n) { ProgressBar1->setValue(n); });
+        finish();
+        return done;
+    } catch (const Error& e) {
+        finish();
+        // A bill's lines: the plain box of the lines step only.
+        if (e.number() == kExportLinesError) PlainMsgBox(e.description() + QStringLiteral("---导出子表时出错!"));
+        else SysMsgBox(QStringLiteral("数据导出未成功,原因是[") + e.description() + QLatin1Char(']'), mb::Information);
+    } catch (const std::exception& e) {
+        finish();
+        SysMsgBox(QStringLiteral("数据导出未成功,原因是[") + errorText(e) + QLatin1Char(']'), mb::Information);
+    }
+    return false;
+}
+
 void frmRmtLst::ButtonClick(const QString& key)
 {
     const QString k = key.toLower();
@@ -390,7 +479,7 @@ bool frmRmtLst::QueryUnload()
         step([&] {
             if (!m_exchange) return;
             const QList<MarkedBill> marked = markedBills(*m_grid);
-            done = bImport ? ImportBills(CurrentSession(), *m_exchange, marked) : ExportBills(CurrentSession(), *m_exchange, marked);
+            done = bImport ? ImportBills(CurrentSession(), *m_exchange, marked) : ExportBills();
         });
         step([&] { task.TaskEnd(claim); });
         if (!done) return false;
@@ -447,15 +536,43 @@ void frmRmtLst::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+static frmRmtLst* theListWindow()
+{
+    auto* w = qobject_cast<frmRmtLst*>(FindForm(QStringLiteral("frmRmtLst")));
+    if (!w) {
+        QWidget* owner = MainForm();
+        w = new frmRmtLst(owner);
+        w->setAttribute(Qt::WA_DeleteOnClose, true);
+    }
+    return w;
+}
+
+frmRmtLst* OpenRemoteSendList(const QString& file, const SendChoice& choice, MailComponent* mail)
+{
+    frmRmtLst* w = theListWindow();
+    w->cDBName = file;
+    w->bImport = false;
+    w->bCustomer = choice.bCustomer;
+    w->bVendor = choice.bVendor;
+    w->bCustomerClass = choice.bCustomerClass;
+    w->bVendorClass = choice.bVendorClass;
+    w->bDepartment = choice.bDepartment;
+    w->bPerson = choice.bPerson;
+    w->bCode = choice.bCode;
+    w->bSettleStyle = choice.bSettleStyle;
+    w->bItem = choice.bItem;
+    w->bForeigncurrency = choice.bForeigncurrency;
+    w->bDistrictClass = choice.bDistrictClass;
+    w->farMail = mail;
+    w->Form_Load();
+    return w;
+}
+
 void RegisterRemoteWindows(WindowRegistry& registry)
 {
+    RegisterRemoteSendWindow(registry);
     registry.add(QStringLiteral("frmRmtLst"), [](const WindowRequest& r) {
-        auto* w = qobject_cast<frmRmtLst*>(FindForm(QStringLiteral("frmRmtLst")));
-        if (!w) {
-            QWidget* owner = MainForm();
-            w = new frmRmtLst(owner);
-            w->setAttribute(Qt::WA_DeleteOnClose, true);
-        }
+        frmRmtLst* w = theListWindow();
         const QVariantMap& m = r.members;
         if (m.contains(QStringLiteral("cDBName"))) w->cDBName = m.value(QStringLiteral("cDBName")).toString();
         if (m.contains(QStringLiteral("bImport"))) w->bImport = m.value(QStringLiteral("bImport")).toBool();

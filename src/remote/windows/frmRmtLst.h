@@ -5,6 +5,7 @@
 // the send conditions chose; "导出" writes the marked ones into the mail's
 // file. Closing tells the mail component, once, whether the attachment was
 // done or given up, and shows its mail list again.
+#include "remote/RemoteTransfer.h"
 #include "shell/GridSheet.h"
 
 #include <QHash>
@@ -14,6 +15,7 @@
 
 class QAction;
 class QLabel;
+class QProgressBar;
 class QTableView;
 class QToolBar;
 
@@ -65,12 +67,19 @@ public:
     void ButtonClick(const QString& key);
     // A click on a cell: column 0 of a bill row toggles its mark.
     void ClickCell(int row, int col);
+    // The send list: one marked row per bill and, when any is listed, the
+    // totals row; iNum and "导出" follow.
+    void FillSend(const SendList& list);
+    // "导出": the marked bills with the chosen master data into the file.
+    // A failure is shown and answers false; the window then stays.
+    bool ExportBills();
 
     GridSheet& ZORVGrid1() { return *m_grid; }
     QTableView* gridView() const { return m_view; }
     QAction* button(const QString& key) const { return m_buttons.value(key.toLower()); }
     QLabel* titleLabel() const { return lblTitle; }
     QLabel* statusLabel() const { return LblCaption; }
+    QProgressBar* progressBar() const { return ProgressBar1; }
     print::ReportPrinter* printer() const { return RTPrn1; }
     // Whether the exchange file is open.
     bool fileOpen() const { return bool(m_exchange); }
@@ -98,6 +107,7 @@ private:
     QWidget* Picture1 = nullptr;
     QLabel* lblTitle = nullptr;
     QLabel* LblCaption = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
     print::ReportPrinter* RTPrn1 = nullptr;
     QHash<QString, QAction*> m_buttons;
     std::unique_ptr<Db> m_exchange;
@@ -106,8 +116,13 @@ private:
     bool m_unloaded = false;
 };
 
+// The list window (the open one, else a new one) loaded for sending into
+// the new mail's file with the master-data choice.
+frmRmtLst* OpenRemoteSendList(const QString& file, const SendChoice& choice, MailComponent* mail);
+
 // "frmRmtLst" (one instance; members cDBName, bImport, the flags and
-// "FillGrid" to fill from the file at once).
+// "FillGrid" to fill from the file at once) and "frmRemoteTJ", the send
+// conditions.
 void RegisterRemoteWindows(WindowRegistry& registry);
 
 }  // namespace arap
