@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 // Texts shown as texts in the failures.
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 using namespace arap;
 using namespace arap::test;
