@@ -103,9 +103,9 @@ const QList<FieldSql>& fieldList()
         {"cdwname", Level::Document, "d.cdwname"},
         {"cdwabbname", Level::Document, "d.cdwabbname"},
         {"cdeptcode", Level::Document, "d.cdeptcode"},
-        {"cdepname", Level::Document, "d.cdepname"},
+        {"cdepname", Level::Document, "(SELECT x.cDepName FROM Department x WHERE x.cDepCode = d.cdeptcode)"},
         {"cperson", Level::Document, "d.cperson"},
-        {"cpersonname", Level::Document, "d.cpersonname"},
+        {"cpersonname", Level::Document, "(SELECT x.cPersonName FROM Person x WHERE x.cPersonCode = d.cperson)"},
         {"ccode", Level::Document, "d.ccode"},
         {"ccode_name", Level::Document, "(SELECT k.ccode_name FROM code k WHERE k.ccode = d.ccode LIMIT 1)"},
         {"cdigest1", Level::Document, "d.cdigest1"},
@@ -122,7 +122,7 @@ const QList<FieldSql>& fieldList()
         {"ccheckman1", Level::Document, NOTHING},
         {"dregdate1", Level::Document, "d.dregdate1"},
         {"cinvcode", Level::Document, "d.cinvcode"},
-        {"cinvname", Level::Document, "d.cinvname"},
+        {"cinvname", Level::Document, "(SELECT x.cInvName FROM Inventory x WHERE x.cInvCode = d.cinvcode)"},
         {"cprocname", Level::Event, TYPENAME("e.ps")},
         {"cnoteno", Level::Event, "(SELECT b.cNoteNo FROM Ap_CloseBill b WHERE b.cFlag = '%2' AND b.cVouchType = %3 AND b.cVouchID = %4 LIMIT 1)"},
         {"cbankaccount", Level::Event, "(SELECT b.cBankAccount FROM Ap_CloseBill b WHERE b.cFlag = '%2' AND b.cVouchType = %3 AND b.cVouchID = %4 LIMIT 1)"},
@@ -159,41 +159,59 @@ const FieldSql* fieldOf(const QString& name)
     return it == index.constEnd() ? nullptr : &fieldList().at(*it);
 }
 
-// The document row's column of a term; classes and accounts take the codes
-// below them.
+// The document row's column of a term, over the ledger row (v) and its
+// partner (p); classes and accounts take the codes below them. Names are
+// looked up only when a term asks for them.
 struct TermColumn {
-    const char* field;
-    const char* column;
-    bool below;
+    QString column;
+    bool below = false;
 };
 
-const TermColumn* termColumn(const QString& field)
+std::optional<TermColumn> termColumn(const QString& field, bool ap)
 {
-    static const TermColumn cols[] = {
-        {"cdwcode", "v.cDwCode", false},        {"cdwname", "v.cDwName", false},
-        {"cdeptcode", "v.cDeptCode", false},    {"cdepname", "v.cDepName", false},
-        {"cperson", "v.cPerson", false},        {"cpersonname", "v.cPersonName", false},
-        {"cinvcode", "v.cInvCode", false},      {"cinvname", "v.cInvName", false},
-        {"cdwccode", "v.cDwCCode", true},       {"cdwcname", "v.cDwCName", false},
-        {"cdwdcode", "v.cDwDCode", true},       {"cdcname", "v.cDCName", false},
-        {"chdwcode", "v.cHDwCode", false},      {"chdwname", "v.cHDwName", false},
-        {"chdptcode", "v.cHDptCode", false},    {"chdepname", "v.cHDepName", false},
-        {"chpsncode", "v.cHPsnCode", false},    {"chpersonname", "v.cHPersonName", false},
-        {"cinvccode", "v.cInvCCode", true},     {"cinvcname", "v.cInvCName", false},
-        {"ccode", "v.cCode", true},
-        {"ccode_name", "(SELECT k.ccode_name FROM code k WHERE k.ccode = v.cCode LIMIT 1)", false},
-        {"ddate", "v.dVouchDate", false},       {"cexch_name", "v.cExch_Name", false},
+    const QString cls = ap ? QStringLiteral("p.cVCCode") : QStringLiteral("p.cCCCode");
+    const QString head = ap ? QStringLiteral("p.cVenHeadCode") : QStringLiteral("p.cCusHeadCode");
+    const QString dept = ap ? QStringLiteral("p.cVenDepart") : QStringLiteral("p.cCusDepart");
+    const QString psn = ap ? QStringLiteral("p.cVenPPerson") : QStringLiteral("p.cCusPPerson");
+    const QHash<QString, TermColumn> cols{
+        {QStringLiteral("cdwcode"), {QStringLiteral("v.cDwCode")}},
+        {QStringLiteral("cdwname"), {ap ? QStringLiteral("p.cVenName") : QStringLiteral("p.cCusName")}},
+        {QStringLiteral("cdeptcode"), {QStringLiteral("v.cDeptCode")}},
+        {QStringLiteral("cdepname"), {QStringLiteral("(SELECT x.cDepName FROM Department x WHERE x.cDepCode = v.cDeptCode)")}},
+        {QStringLiteral("cperson"), {QStringLiteral("v.cPerson")}},
+        {QStringLiteral("cpersonname"), {QStringLiteral("(SELECT x.cPersonName FROM Person x WHERE x.cPersonCode = v.cPerson)")}},
+        {QStringLiteral("cinvcode"), {QStringLiteral("v.cInvCode")}},
+        {QStringLiteral("cinvname"), {QStringLiteral("(SELECT x.cInvName FROM Inventory x WHERE x.cInvCode = v.cInvCode)")}},
+        {QStringLiteral("cdwccode"), {cls, true}},
+        {QStringLiteral("cdwcname"), {ap ? QStringLiteral("(SELECT x.cVCName FROM VendorClass x WHERE x.cVCCode = p.cVCCode)")
+                                         : QStringLiteral("(SELECT x.cCCName FROM CustomerClass x WHERE x.cCCCode = p.cCCCode)")}},
+        {QStringLiteral("cdwdcode"), {QStringLiteral("p.cDCCode"), true}},
+        {QStringLiteral("cdcname"), {QStringLiteral("(SELECT x.cDCName FROM DistrictClass x WHERE x.cDCCode = p.cDCCode)")}},
+        {QStringLiteral("chdwcode"), {head}},
+        {QStringLiteral("chdwname"), {ap ? QStringLiteral("(SELECT x.cVenName FROM Vendor x WHERE x.cVenCode = p.cVenHeadCode)")
+                                         : QStringLiteral("(SELECT x.cCusName FROM Customer x WHERE x.cCusCode = p.cCusHeadCode)")}},
+        {QStringLiteral("chdptcode"), {dept}},
+        {QStringLiteral("chdepname"), {QStringLiteral("(SELECT x.cDepName FROM Department x WHERE x.cDepCode = %1)").arg(dept)}},
+        {QStringLiteral("chpsncode"), {psn}},
+        {QStringLiteral("chpersonname"), {QStringLiteral("(SELECT x.cPersonName FROM Person x WHERE x.cPersonCode = %1)").arg(psn)}},
+        {QStringLiteral("cinvccode"), {QStringLiteral("(SELECT x.cInvCCode FROM Inventory x WHERE x.cInvCode = v.cInvCode)"), true}},
+        {QStringLiteral("cinvcname"), {QStringLiteral("(SELECT y.cInvCName FROM Inventory x JOIN InventoryClass y ON y.cInvCCode = "
+                                                      "x.cInvCCode WHERE x.cInvCode = v.cInvCode)")}},
+        {QStringLiteral("ccode"), {QStringLiteral("v.cCode"), true}},
+        {QStringLiteral("ccode_name"), {QStringLiteral("(SELECT k.ccode_name FROM code k WHERE k.ccode = v.cCode LIMIT 1)")}},
+        {QStringLiteral("ddate"), {QStringLiteral("v.dVouchDate")}},
+        {QStringLiteral("cexch_name"), {QStringLiteral("v.cExch_Name")}},
     };
-    for (const TermColumn& c : cols)
-        if (field == QLatin1String(c.field)) return &c;
-    return nullptr;
+    const auto it = cols.constFind(field);
+    if (it == cols.constEnd()) return std::nullopt;
+    return *it;
 }
 
-void addTerm(const FilterTerm& t, QStringList& where, SqlParams& params)
+void addTerm(const FilterTerm& t, bool ap, QStringList& where, SqlParams& params)
 {
-    const TermColumn* c = termColumn(t.field);
+    const std::optional<TermColumn> c = termColumn(t.field, ap);
     if (!c) throw Error(kDbErrorNumber, QStringLiteral("ArReportServer"), t.field);
-    const QString col = QLatin1String(c->column);
+    const QString col = c->column;
     const auto upTo = [&](const QString& v, const char* op) {
         if (c->below) {
             where << QStringLiteral("SUBSTR(%1, 1, LENGTH(?)) %2 ?").arg(col, QLatin1String(op));
@@ -435,38 +453,43 @@ std::optional<RecordSet> ArReportServer::Rows(const QString& rowRequest)
 
     SqlParams params;
     QStringList where;
-    where << QStringLiteral("v.cProcStyle = v.cVouchType") << QStringLiteral("COALESCE(v.iFlag, 0) < 3");
+    where << QStringLiteral("v.cFlag = '%1'").arg(flag) << QStringLiteral("v.cProcStyle = v.cVouchType")
+          << QStringLiteral("COALESCE(v.iFlag, 0) < 3");
     where << (spread ? QStringLiteral("vt.cTypeClass = '3'") : QStringLiteral("vt.cTypeClass IN ('1', '2')"));
-    for (const FilterTerm& t : c.where) addTerm(t, where, params);
-    if (c.date) addTerm(*c.date, where, params);
+    for (const FilterTerm& t : c.where) addTerm(t, ap, where, params);
+    if (c.date) addTerm(*c.date, ap, where, params);
     if (!c.currency.isEmpty()) {
         where << QStringLiteral("v.cExch_Name = ?");
         params.push_back(c.currency);
     }
     if (s.pub) {
         const QString rights = s.pub->AuthCondition(ap ? QStringLiteral("Vendor") : QStringLiteral("Customer"),
-                                                    QStringLiteral("v.cAuthID"), QStringLiteral("v.cDeptCode"));
+                                                    QStringLiteral("p.iid"), QStringLiteral("v.cDeptCode"));
         if (!rights.isEmpty()) where << QLatin1Char('(') + rights + QLatin1Char(')');
     }
     const QString sumOf = QStringLiteral(
         "CAST(CASE WHEN SUM(COALESCE(%1.iCAmount%2, 0)) <> 0 THEN SUM(COALESCE(%1.iCAmount%2, 0)) "
         "ELSE SUM(COALESCE(%1.iDAmount%2, 0)) END AS BIGINT)");
     const QString bv = byLine ? QStringLiteral("COALESCE(v.iBVid, 0)") : QStringLiteral("0");
+    // The documents from their own posting rows; names of codes are looked
+    // up per document in the select list, not per ledger row.
     const QString docSql =
         QStringLiteral(
             "doc AS (SELECT v.cVouchType AS t1, v.cVouchID AS n1, %1 AS bv, MAX(vt.cTypeClass) AS k, "
-            "MAX(v.dVouchDate) AS dvouchdate1, MAX(v.cTypeName) AS ctypename1, MAX(v.cDwCode) AS cdwcode, "
-            "MAX(v.cDwName) AS cdwname, MAX(v.cDwAbbName) AS cdwabbname, MAX(v.cDeptCode) AS cdeptcode, "
-            "MAX(v.cDepName) AS cdepname, MAX(v.cPerson) AS cperson, MAX(v.cPersonName) AS cpersonname, "
+            "MAX(v.dVouchDate) AS dvouchdate1, MAX(vt.cTypeName) AS ctypename1, MAX(v.cDwCode) AS cdwcode, "
+            "MAX(%8) AS cdwname, MAX(%9) AS cdwabbname, MAX(v.cDeptCode) AS cdeptcode, MAX(v.cPerson) AS cperson, "
             "MAX(v.cCode) AS ccode, MAX(v.cDigest) AS cdigest1, MAX(v.cExch_Name) AS exchname, "
             "MAX(v.iExchRate) AS rate, MAX(v.cItem_Class) AS citem_class, MAX(v.cItemName) AS citemname, "
-            "MAX(v.dRegDate) AS dregdate1, MAX(v.cPZID) AS cpzid1, MAX(v.cInvCode) AS cinvcode, "
-            "MAX(v.cInvName) AS cinvname, %2 AS a1, %3 AS a1f "
-            "FROM %4 v JOIN Ap_VouchType vt ON vt.cTypeCode = v.cVouchType AND vt.cFlag LIKE '%%5%' "
+            "MAX(v.dRegDate) AS dregdate1, MAX(v.cPZID) AS cpzid1, MAX(v.cInvCode) AS cinvcode, %2 AS a1, %3 AS a1f "
+            "FROM Ap_Detail v JOIN Ap_VouchType vt ON vt.cTypeCode = v.cVouchType AND vt.cFlag LIKE '%%5%' "
+            "LEFT JOIN %4 p ON p.%10 = v.cDwCode "
             "WHERE %6 GROUP BY v.cVouchType, v.cVouchID%7)")
             .arg(bv, sumOf.arg(QStringLiteral("v"), QString()), sumOf.arg(QStringLiteral("v"), QStringLiteral("_f")),
-                 ap ? QStringLiteral("Ap_DetailVend") : QStringLiteral("Ap_DetailCust"), letter,
-                 where.join(QStringLiteral(" AND ")), byLine ? QStringLiteral(", COALESCE(v.iBVid, 0)") : QString());
+                 ap ? QStringLiteral("Vendor") : QStringLiteral("Customer"), letter,
+                 where.join(QStringLiteral(" AND ")), byLine ? QStringLiteral(", COALESCE(v.iBVid, 0)") : QString(),
+                 ap ? QStringLiteral("p.cVenName") : QStringLiteral("p.cCusName"),
+                 ap ? QStringLiteral("p.cVenAbbName") : QStringLiteral("p.cCusAbbName"))
+            .arg(ap ? QStringLiteral("cVenCode") : QStringLiteral("cCusCode"));
     // The events: what the settlement history lists for an invoice (kind
     // 1, per date, partner, code and processing) or an other document
     // (kind 2, per row); in spread style the documents a receipt settled.
