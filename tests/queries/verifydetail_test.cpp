@@ -56,6 +56,8 @@ void fillLedger(Db& db)
                               {"cCCCode", "02"}, {"cDCCode", "12"}});
     db.insertRow("Customer", {{"cCusCode", "O'K%_1"}, {"cCusName", "撇号客户"}, {"cCusAbbName", "撇号"}, {"iid", 3},
                               {"cCCCode", "02"}, {"cDCCode", "12"}});
+    db.insertRow("Ap_CloseBill", {{"cFlag", "AR"}, {"cVouchType", "48"}, {"cVouchID", "K1"}, {"cNoteNo", "N'1"},
+                                  {"cBank", "工行"}, {"cBankAccount", "6222"}});
     db.insertRow("Vendor", {{"cVenCode", "V01"}, {"cVenName", "一号供应商"}, {"cVenAbbName", "供一"}, {"iid", 1}});
     const Row rows[] = {
         {"AR", "C01", "2026-03-01", "26", "I1", "26", "I1", "26", "JZ26I1", 1000, 0, "人民币", "D1", "P1", "A1", "1122"},
@@ -95,7 +97,7 @@ const char* kFields = "cdwcode, cvouchid1, ctypename1, iamount1, dregdate2, cpro
 
 class VerifyDetailTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_db = TestDatabase::copyOf(SchemaKind::Account, QStringLiteral("verify-detail-1"), fillLedger); }
+    static void SetUpTestSuite() { s_db = TestDatabase::copyOf(SchemaKind::Account, QStringLiteral("verify-detail-2"), fillLedger); }
     static void TearDownTestSuite() { s_db.reset(); }
 
     void SetUp() override
@@ -191,6 +193,10 @@ TEST_F(VerifyDetailTest, PayablesAndSpreadStyle)
                                     "C01|K1|收款单|600|2026-03-11|核销|专用发票|I2|300|0",
                                     "C01|K2|收款单|400|2026-03-12|核销|专用发票|I1|200|200",
                                     "C01|K2|收款单|400|2026-03-25|核销|专用发票|I3|90|110"}));
+    // The note and bank of the receipt: the settling one, or the listed one.
+    const QString note = QStringLiteral("cvouchid1, cvouchid2, cnoteno, cbank, cbankaccount");
+    EXPECT_EQ(rows(c, note), (QStringList{"K1|I1|N'1|工行|6222", "K1|I2|N'1|工行|6222", "K2|I1|~|~|~", "K2|I3|~|~|~"}));
+    EXPECT_EQ(rows(all(), note).mid(0, 2), (QStringList{"I1|K1|N'1|工行|6222", "I1|K2|~|~|~"}));
     c.side = Side::AP;
     EXPECT_EQ(rows(c), QStringList{"V01|F1|付款单|250|2026-03-15|核销|专用发票|P1|250|0"});
 }
