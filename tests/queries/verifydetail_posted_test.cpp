@@ -1,0 +1,55 @@
+// The verification detail report over what the write-off engine itself
+// leaves in the ledger: a document written off by two receipts, seen by
+// document and by receipt.
+#include "../verification/WriteOffPostingKit.h"
+
+#include "queries/VerifyDetailServer.h"
+
+namespace arap::test {
+namespace {
+
+class VerifiedByTheEngine : public WriteOffPostingFixture {
+protected:
+    QStringList report(bool spread)
+    {
+        VerifyDetailCondition c;
+        c.side = Side::AR;
+        c.includeUnverified = false;
+        c.includeZero = true;
+        c.spreadStyle = spread;
+        ArReportServer server;
+        QString prompt;
+        EXPECT_TRUE(server.prepare(session(Side::AR), c.toXml(), prompt, 4)) << prompt.toStdString();
+        const std::optional<RecordSet> rs = server.Rows(VerifyDetailRowRequest(
+            QStringLiteral("cvouchid1, ctypename2, cvouchid2, iamount2, iramount, cdwname"), QStringLiteral("cvouchid1")));
+        EXPECT_TRUE(rs.has_value()) << server.lastPrompt().toStdString();
+        QStringList out;
+        for (int r = 0; rs && r < rs->recordCount(); ++r)
+            out << QStringList{rs->at(r, 0).toString(), rs->at(r, 1).toString(), rs->at(r, 2).toString(),
+                               rs->at(r, 3).toMoney().toString(), rs->at(r, 4).toMoney().toString()}
+                       .join(QLatin1Char('|'));
+        return out;
+    }
+};
+
+TEST_F(VerifiedByTheEngine, TwoWriteOffsGiveTwoRowsWithTheReceipts)
+{
+    const QString a = otherDoc(Side::AR, "R0", "C001", "400", true);
+    const GeneratedBill k1 = closeBill(Side::AR, "48", "C001", {{0, "150"}});
+    const GeneratedBill k2 = closeBill(Side::AR, "48", "C001", {{0, "100"}});
+    for (const GeneratedBill* k : {&k1, &k2}) {
+        cLsCancel e = engine();
+        const char* amount = k == &k1 ? "150" : "100";
+        bill(*line(e, "48", *k, "C001", amount), "R0", a, amount);
+        QString err;
+        ASSERT_TRUE(e.AP_JZ_HX(session(), err, true)) << err;
+    }
+    // Both on the batch's day: by processing, the earlier first.
+    EXPECT_EQ(report(false), (QStringList{a + "|收款单|" + k1.cVouchID + "|150.00|250.00",
+                                          a + "|收款单|" + k2.cVouchID + "|100.00|150.00"}));
+    EXPECT_EQ(report(true), (QStringList{k1.cVouchID + "|应收单|" + a + "|150.00|0.00",
+                                         k2.cVouchID + "|应收单|" + a + "|100.00|0.00"}));
+}
+
+}  // namespace
+}  // namespace arap::test
