@@ -10,6 +10,7 @@
 #include "posting/windows/frmCancel.h"
 #include "queries/windows/FrmFindList.h"
 #include "reports/windows/StdReportWindows.h"
+#include "reports/windows/frmTableManager.h"
 #include "settings/windows/frmAccParaSet.h"
 #include "settings/windows/frmArchive.h"
 #include "settings/windows/frmKmset.h"
@@ -58,6 +59,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterRemoteWindows(registry);
     RegisterLedgerWindows(registry);
     RegisterStandardReportWindows(registry);
+    RegisterReportListWindow(registry);
 }
 
 }  // namespace arap
