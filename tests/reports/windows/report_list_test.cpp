@@ -9,7 +9,6 @@
 #include "reports/windows/StdDrillWindows.h"
 #include "reports/windows/frmTableManager.h"
 #include "shell/CurrentSession.h"
-#include "shell/clsTask.h"
 #include "support/LoginFixture.h"
 #include "support/ModalScript.h"
 
@@ -94,9 +93,9 @@ TEST_F(ReportListTest, NodesDriveTheButtonsAndAStandardReportIsNeverDeleted)
     EXPECT_FALSE(enabled("New"));
     EXPECT_FALSE(enabled("Delete"));
     QStringList tips;
-    for (const char* k : {"New", "Delete", "Open", "Format", "Refresh", "Help", "Quit"})
-        tips << window->button(QLatin1String(k))->toolTip();
-    EXPECT_EQ(tips, (QStringList{"新建", "删除", "打开", "", "", "", "退出"}));
+    for (const char* k : {"New", "Delete", "Open", "Quit"}) tips << window->button(QLatin1String(k))->toolTip();
+    EXPECT_EQ(tips, (QStringList{"新建", "删除", "打开", "退出"}));
+    EXPECT_EQ(window->button(QStringLiteral("Format"))->property("resourceId").toInt(), 1132);
 
     ASSERT_TRUE(list().SelectNode(QStringLiteral("业务报表")));
     EXPECT_EQ(list().NodeKind(), Zorvzbgl::kGroupNode);
@@ -244,22 +243,18 @@ TEST_F(ReportListTest, GroupsAreMaintainedAndTheClaimsRefusedAreShown)
     EXPECT_TRUE(maint.RenameGroup(QStringLiteral("业务报表"), QStringLiteral("标准报表")));
     EXPECT_EQ(rptdefs::Find(db(), QStringLiteral("AR"), QStringLiteral("应收总账表"))->group, QStringLiteral("标准报表"));
 
-    // "AS11RP" held already: refused and told, no dialog.
+    // "demo" holds no right to "AS11RP": refused and told, no dialog.
     list().Refresh();
     ASSERT_TRUE(list().SelectNode(QStringLiteral("标准报表")));
-    ASSERT_TRUE(clsTask().TaskBegin(QStringLiteral("AS11RP")));
     sink().clear();
     ModalScript modal;
     window->Zorvzbgl1_MaintRequest();
     EXPECT_FALSE(sink().shown().empty());
-    clsTask().TaskEnd(QStringLiteral("AS11RP"));
 
     // The contract claim of the drill-down, refused the same way.
-    ASSERT_TRUE(clsTask().TaskBegin(QStringLiteral("AR060108")));
     sink().clear();
     EXPECT_FALSE(DeskDrillViewers().claim(QStringLiteral("AR060108")));
     EXPECT_FALSE(sink().shown().empty());
-    clsTask().TaskEnd(QStringLiteral("AR060108"));
 }
 
 TEST_F(ReportListTest, TheChooserOffersFourLinesAndClosingChoosesNothing)

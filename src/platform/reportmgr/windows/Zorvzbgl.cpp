@@ -76,7 +76,7 @@ void Zorvzbgl::Refresh()
     if (!m_s.db) return;
     try {
         QHash<QString, QTreeWidgetItem*> groups;
-        for (const RptGroup& g : rptdefs::Groups(*m_s.db, m_sysId)) {
+        for (const rptdefs::RptGroup& g : rptdefs::Groups(*m_s.db, m_sysId)) {
             auto* item = new QTreeWidgetItem(m_tree, {g.name, g.number > 0 ? QString::number(g.number) : QString()});
             item->setData(0, KindRole, kGroupNode);
             item->setData(0, GroupKeyRole, g.name);
@@ -374,7 +374,7 @@ void ZbglMaintDialog::reload(const QString& select)
     } catch (const std::exception& e) {
         tell(m_s, reason(e), mb::Critical);
     }
-    for (const RptGroup& g : m_groups) {
+    for (const rptdefs::RptGroup& g : m_groups) {
         m_list->addItem(g.name);
         if (g.name == select) m_list->setCurrentRow(m_list->count() - 1);
     }
@@ -382,7 +382,7 @@ void ZbglMaintDialog::reload(const QString& select)
 
 int ZbglMaintDialog::numberOf(const QString& name) const
 {
-    for (const RptGroup& g : m_groups)
+    for (const rptdefs::RptGroup& g : m_groups)
         if (g.name == name) return g.number;
     return 0;
 }

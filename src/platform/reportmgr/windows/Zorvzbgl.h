@@ -104,7 +104,7 @@ private:
     int numberOf(const QString& name) const;
     Session m_s;
     QString m_sysId;
-    QList<RptGroup> m_groups;
+    QList<rptdefs::RptGroup> m_groups;
     QListWidget* m_list = nullptr;
 };
 
