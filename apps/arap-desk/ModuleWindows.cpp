@@ -12,6 +12,7 @@
 #include "queries/windows/FrmFindList.h"
 #include "reports/windows/ReconciliationWindows.h"
 #include "reports/windows/StdReportWindows.h"
+#include "reports/windows/frmTableManager.h"
 #include "settings/windows/frmAccParaSet.h"
 #include "settings/windows/frmArchive.h"
 #include "settings/windows/frmKmset.h"
@@ -62,6 +63,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterLedgerWindows(registry);
     RegisterStandardReportWindows(registry);
     RegisterReconciliationWindows(registry);
+    RegisterReportListWindow(registry);
 }
 
 }  // namespace arap

@@ -18,7 +18,7 @@
 #include "platform/suite/ProgramStart.h"
 #include "platform/suite/Secrets.h"
 #include "platform/suite/SysInfo.h"
-#include "reports/ReportCallBack.h"
+#include "reports/windows/StdDrillWindows.h"
 #include "shell/CommandTable.h"
 #include "shell/CurrentSession.h"
 #include "shell/MessageBox.h"
@@ -148,7 +148,7 @@ int main(int argc, char** argv)
     auto reports = std::make_shared<RptDesk>([] { return CurrentSession(); });
     reports->setPrinter(PrintReportTable);
     reports->setReferRunner(std::make_shared<ReferDlgRunner>());
-    InstallStandardReports(reports->manager());
+    InstallStandardReportWindows(reports->manager());
     reports->setHelp([&g](const QString& helpPath) {
         ShowHelp(QApplication::activeWindow(), helpPath.isEmpty() ? g.helpFile : helpPath, 0);
     });

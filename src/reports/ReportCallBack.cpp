@@ -3,6 +3,7 @@
 #include "platform/reportmgr/RptManager.h"
 #include "platform/session/Session.h"
 #include "platform/suite/PubSvc.h"
+#include "reports/ReportDrill.h"
 
 #include <QSet>
 
@@ -135,6 +136,15 @@ void clsReportCallBack::On_FilterOk(const QString& reportName, RptFilter& filter
     Q_UNUSED(Cancel);
 }
 
+clsDataLibrary::clsDataLibrary(std::shared_ptr<StdDrillContext> context) : m_context(std::move(context))
+{
+    if (!m_context) m_context = std::make_shared<StdDrillContext>();
+    if (!m_context->actions) {
+        m_ownActions = std::make_shared<StdReportActions>();
+        m_context->actions = [a = m_ownActions]() -> StdReportActions& { return *a; };
+    }
+}
+
 bool clsDataLibrary::GetCallBackPoint(const QString& strReportName, std::shared_ptr<IRptDataObject>& objDataAccess,
                                       std::shared_ptr<IRptGetSub>& objGetSub,
                                       std::shared_ptr<RptRefInterface>& objRefinterface,
@@ -142,15 +152,19 @@ bool clsDataLibrary::GetCallBackPoint(const QString& strReportName, std::shared_
                                       bool& blnShieldListForm, std::shared_ptr<RptActionList>& objAction,
                                       bool& blnShowHightFilter)
 {
-    Q_UNUSED(objGetSub);
     Q_UNUSED(objRefinterface);
     Q_UNUSED(objFilter);
     Q_UNUSED(objUserFunc);
     Q_UNUSED(blnShieldListForm);
-    Q_UNUSED(objAction);
     Q_UNUSED(blnShowHightFilter);
-    if (const std::optional<StdReport> r = StdReportOf(strReportName))
-        objDataAccess = std::make_shared<StdLedgerData>(r->side, r->kind);
+    const std::optional<StdReport> r = StdReportOf(strReportName);
+    if (!r) return true;
+    objDataAccess = std::make_shared<StdLedgerData>(r->side, r->kind);
+    objGetSub = std::make_shared<clsGetSub>(*m_context);
+    auto actions = std::make_shared<RptActionList>();
+    if (r->kind == StdReportKind::Detail) actions->AddAction(QStringLiteral("..."));
+    for (const char* a : {"金额式", "外币金额式", "数量外币式", "数量金额式"}) actions->AddAction(QString::fromUtf8(a));
+    objAction = actions;
     return true;
 }
 
@@ -175,11 +189,15 @@ void StdReportActions::watchLogin(const void* loginMark)
     gStatementAction.clear();
 }
 
-void InstallStandardReports(RptManager& manager)
+void InstallStandardReports(RptManager& manager) { InstallStandardReports(manager, StdDrillContext{}); }
+
+void InstallStandardReports(RptManager& manager, const StdDrillContext& context)
 {
     RptManager* m = &manager;
+    auto drill = std::make_shared<StdDrillContext>(context);
+    if (!drill->session) drill->session = [m] { return m->session(); };
     manager.setCallBack(std::make_shared<clsReportCallBack>([m] { return m->session(); }));
-    manager.setDataLibrary(std::make_shared<clsDataLibrary>());
+    manager.setDataLibrary(std::make_shared<clsDataLibrary>(drill));
     if (!manager.sources().has(StdReportName(Side::AR, StdReportKind::Total)))
         RegisterStandardReportSources(manager.sources());
 }

@@ -30,14 +30,24 @@ private:
     std::function<Session()> m_session;
 };
 
-// Hands the report manager the data object of a standard report; returns
-// true for every name and sets nothing for any other.
+struct StdDrillContext;
+struct StdReportActions;
+
+// Hands the report manager the data object, a new drill-down object and the
+// actions of a standard report; returns true for every name and sets
+// nothing for any other.
 class clsDataLibrary : public IRptDataLibrary {
 public:
+    // No stored actions given: the library keeps its own.
+    explicit clsDataLibrary(std::shared_ptr<StdDrillContext> context = {});
     bool GetCallBackPoint(const QString& strReportName, std::shared_ptr<IRptDataObject>& objDataAccess,
                           std::shared_ptr<IRptGetSub>& objGetSub, std::shared_ptr<RptRefInterface>& objRefinterface,
                           std::shared_ptr<RptFilter>& objFilter, QVariant& objUserFunc, bool& blnShieldListForm,
                           std::shared_ptr<RptActionList>& objAction, bool& blnShowHightFilter) override;
+
+private:
+    std::shared_ptr<StdDrillContext> m_context;
+    std::shared_ptr<StdReportActions> m_ownActions;
 };
 
 // The last action the user picked in each kind's report ("金额式", ...; empty:
@@ -56,7 +66,9 @@ private:
 };
 
 // Installs the module's callbacks, data library and data objects in the
-// manager (once; again is harmless).
+// manager (again is harmless). The context's session defaults to the
+// manager's.
+void InstallStandardReports(RptManager& manager, const StdDrillContext& context);
 void InstallStandardReports(RptManager& manager);
 
 // Hands the host the module's context and opens the report.

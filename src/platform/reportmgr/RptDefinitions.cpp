@@ -164,14 +164,30 @@ QList<RptDefinition> List(Db& db, const QString& sysId)
     return out;
 }
 
-int Save(Db& db, const RptDefinition& def, const RptSources& sources)
+namespace {
+
+// The group row of a name the system does not list yet.
+void ensureGroup(Db& db, const QString& sysId, const QString& group)
 {
-    check(def, sources);
-    Transaction tx(db);
-    const QVariant taken = db.scalar(QStringLiteral("SELECT ID FROM RPT_GlbDEF WHERE cSysID = ? AND cName = ?"),
-                                     {def.sysId, def.name});
-    if (taken.isValid() && !taken.isNull() && taken.toInt() != def.id)
-        refuse(QStringLiteral("报表[%1]已存在。").arg(def.name));
+    if (group.trimmed().isEmpty()) return;
+    const QVariant known =
+        db.scalar(QStringLiteral("SELECT iGroup FROM RPT_Group WHERE cSysID = ? AND cGroup = ?"), {sysId, group});
+    if (!known.isValid() || known.isNull())
+        db.insertRow(QStringLiteral("RPT_Group"), {{QStringLiteral("cSysID"), sysId}, {QStringLiteral("cGroup"), group}});
+}
+
+bool nameTaken(Db& db, const QString& sysId, const QString& name, int id)
+{
+    const QVariant taken =
+        db.scalar(QStringLiteral("SELECT ID FROM RPT_GlbDEF WHERE cSysID = ? AND cName = ?"), {sysId, name});
+    return taken.isValid() && !taken.isNull() && taken.toInt() != id;
+}
+
+// The head (new when the id is 0), columns and filter items of a report,
+// inside the caller's transaction; its id.
+int writeRows(Db& db, const RptDefinition& def)
+{
+    if (nameTaken(db, def.sysId, def.name, def.id)) refuse(QStringLiteral("报表[%1]已存在。").arg(def.name));
     const ColumnValues head{{QStringLiteral("cSysID"), def.sysId},   {QStringLiteral("cName"), def.name},
                             {QStringLiteral("cGroup"), def.group},   {QStringLiteral("cTitle"), def.title},
                             {QStringLiteral("cSource"), def.source}, {QStringLiteral("cAuthID"), def.authId},
@@ -188,6 +204,7 @@ int Save(Db& db, const RptDefinition& def, const RptSources& sources)
         db.exec(QStringLiteral("DELETE FROM RPT_FldDEF WHERE ID = ?"), {id});
         db.exec(QStringLiteral("DELETE FROM RPT_FltDEF WHERE ID = ?"), {id});
     }
+    if (!def.filterOnly) ensureGroup(db, def.sysId, def.group);
     int pos = 0;
     for (const RptFieldDef& f : def.fields)
         db.insertRow(QStringLiteral("RPT_FldDEF"),
@@ -213,16 +230,130 @@ int Save(Db& db, const RptDefinition& def, const RptSources& sources)
                                                     {QStringLiteral("bRange"), int(f.range)},
                                                     {QStringLiteral("ModeEx"), f.mode},
                                                     {QStringLiteral("expression"), f.expression}});
+    return id;
+}
+
+QString groupName(Db& db, const QString& sysId, int number)
+{
+    const QVariant name = db.scalar(QStringLiteral("SELECT cGroup FROM RPT_Group WHERE cSysID = ? AND iGroup = ?"),
+                                    {sysId, number});
+    if (!name.isValid() || name.isNull()) refuse(QStringLiteral("分组不存在。"));
+    return name.toString();
+}
+
+void checkGroupName(Db& db, const QString& sysId, const QString& name)
+{
+    if (name.trimmed().isEmpty()) refuse(QStringLiteral("分组名称不能为空。"));
+    const QVariant taken =
+        db.scalar(QStringLiteral("SELECT iGroup FROM RPT_Group WHERE cSysID = ? AND cGroup = ?"), {sysId, name});
+    if (taken.isValid() && !taken.isNull()) refuse(QStringLiteral("分组[%1]已存在。").arg(name));
+}
+
+}  // namespace
+
+int Save(Db& db, const RptDefinition& def, const RptSources& sources)
+{
+    check(def, sources);
+    Transaction tx(db);
+    const int id = writeRows(db, def);
     tx.commit();
     return id;
 }
 
-void Remove(Db& db, int id)
+void Remove(Db& db, int id, const std::function<void(const QString& sql)>& beforeWrite)
+{
+    const QVariant system = db.scalar(QStringLiteral("SELECT bSystem FROM RPT_GlbDEF WHERE ID = ?"), {id});
+    if (system.isValid() && !system.isNull() && system.toInt() != 0)
+        refuse(QStringLiteral("系统固定报表不能删除。"));
+    Transaction tx(db);
+    for (const char* table : {"RPT_GlbDEF", "RPT_FldDEF", "RPT_FltDEF"}) {
+        const QString sql = QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(QLatin1String(table));
+        if (beforeWrite) beforeWrite(sql);
+        db.exec(sql, {id});
+    }
+    tx.commit();
+}
+
+int Copy(Db& db, const QString& sysId, const QString& from, const QString& name, const QString& group)
+{
+    if (name.trimmed().isEmpty()) refuse(QStringLiteral("报表名称不能为空。"));
+    std::optional<RptDefinition> def = Find(db, sysId, from);
+    if (!def || def->filterOnly) refuse(QStringLiteral("报表[%1]不存在。").arg(from));
+    def->id = 0;
+    def->name = name.trimmed();
+    def->title = def->name;
+    def->group = group;
+    def->system = false;
+    Transaction tx(db);
+    const int id = writeRows(db, *def);
+    tx.commit();
+    return id;
+}
+
+void SaveFields(Db& db, int id, const QList<RptFieldDef>& fields)
 {
     Transaction tx(db);
-    db.exec(QStringLiteral("DELETE FROM RPT_FldDEF WHERE ID = ?"), {id});
-    db.exec(QStringLiteral("DELETE FROM RPT_FltDEF WHERE ID = ?"), {id});
-    db.exec(QStringLiteral("DELETE FROM RPT_GlbDEF WHERE ID = ?"), {id});
+    int pos = 0;
+    for (const RptFieldDef& f : fields) {
+        const int n = db.updateRows(QStringLiteral("RPT_FldDEF"),
+                                    {{QStringLiteral("cCaption"), f.caption},
+                                     {QStringLiteral("iPos"), ++pos},
+                                     {QStringLiteral("iWidth"), f.width},
+                                     {QStringLiteral("bVisible"), int(f.visible)},
+                                     {QStringLiteral("iTpyGroup"), f.tpyGroup}},
+                                    {{QStringLiteral("ID"), id}, {QStringLiteral("cFieldName"), f.name}});
+        if (n != 1) refuse(QStringLiteral("栏目[%1]不存在。").arg(f.name));
+    }
+    tx.commit();
+}
+
+QList<RptGroup> Groups(Db& db, const QString& sysId)
+{
+    const RecordSet rs = db.query(
+        QStringLiteral("SELECT iGroup, cGroup FROM RPT_Group WHERE cSysID = ? "
+                       "UNION SELECT DISTINCT 0, cGroup FROM RPT_GlbDEF r WHERE cSysID = ? AND bFilterOnly = 0 "
+                       "AND cGroup IS NOT NULL AND cGroup <> '' "
+                       "AND NOT EXISTS (SELECT 1 FROM RPT_Group g WHERE g.cSysID = r.cSysID AND g.cGroup = r.cGroup) "
+                       "ORDER BY 2"),
+        {sysId, sysId});
+    QList<RptGroup> out;
+    for (int r = 0; r < rs.recordCount(); ++r) out.append({rs.at(r, 0).toInt(), rs.at(r, 1).toString()});
+    return out;
+}
+
+int AddGroup(Db& db, const QString& sysId, const QString& name)
+{
+    Transaction tx(db);
+    checkGroupName(db, sysId, name.trimmed());
+    db.insertRow(QStringLiteral("RPT_Group"), {{QStringLiteral("cSysID"), sysId}, {QStringLiteral("cGroup"), name.trimmed()}});
+    const int number =
+        db.scalar(QStringLiteral("SELECT iGroup FROM RPT_Group WHERE cSysID = ? AND cGroup = ?"), {sysId, name.trimmed()})
+            .toInt();
+    tx.commit();
+    return number;
+}
+
+void RenameGroup(Db& db, const QString& sysId, int number, const QString& name)
+{
+    Transaction tx(db);
+    const QString old = groupName(db, sysId, number);
+    if (old == name.trimmed()) return;
+    checkGroupName(db, sysId, name.trimmed());
+    db.updateRows(QStringLiteral("RPT_Group"), {{QStringLiteral("cGroup"), name.trimmed()}},
+                  {{QStringLiteral("iGroup"), number}});
+    db.updateRows(QStringLiteral("RPT_GlbDEF"), {{QStringLiteral("cGroup"), name.trimmed()}},
+                  {{QStringLiteral("cSysID"), sysId}, {QStringLiteral("cGroup"), old}});
+    tx.commit();
+}
+
+void RemoveGroup(Db& db, const QString& sysId, int number)
+{
+    Transaction tx(db);
+    const QString name = groupName(db, sysId, number);
+    const QVariant held = db.scalar(QStringLiteral("SELECT COUNT(*) FROM RPT_GlbDEF WHERE cSysID = ? AND cGroup = ?"),
+                                    {sysId, name});
+    if (held.toInt() > 0) refuse(QStringLiteral("分组[%1]中还有报表，不能删除。").arg(name));
+    db.exec(QStringLiteral("DELETE FROM RPT_Group WHERE iGroup = ?"), {number});
     tx.commit();
 }
 

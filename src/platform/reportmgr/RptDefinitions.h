@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace arap {
@@ -66,8 +67,33 @@ QList<RptDefinition> List(Db& db, const QString& sysId);
 // the source is not registered, a column is not one of the source's, a
 // name is taken, or a code item's reference is not a known kind.
 int Save(Db& db, const RptDefinition& def, const RptSources& sources);
-// Deletes the report's rows in one transaction.
-void Remove(Db& db, int id);
+// Deletes the report's rows in one transaction; beforeWrite sees each
+// statement first (a test fails one there). Throws Error for a report of
+// the system's own (bSystem), which is never removed.
+void Remove(Db& db, int id, const std::function<void(const QString& sql)>& beforeWrite = {});
+// Copies the report of (system, from) under a new ID and name into a group;
+// the copy is the user's. Throws Error when the name is empty or taken or
+// there is no such report. Returns the new ID.
+int Copy(Db& db, const QString& sysId, const QString& from, const QString& name, const QString& group);
+// Writes caption, order (the list's order), width, visibility and the
+// group mark of the given columns of a report in one transaction. Throws
+// Error for a column the report does not have.
+void SaveFields(Db& db, int id, const QList<RptFieldDef>& fields);
+
+// A group of the report list: its number (0 when only a report names it)
+// and its name.
+struct RptGroup {
+    int number = 0;
+    QString name;
+};
+// The system's groups by name, those only reports name included.
+QList<RptGroup> Groups(Db& db, const QString& sysId);
+// Adds, renames (its reports follow) and removes a group; each throws
+// Error with the reason: an empty or taken name, no such group, a group
+// that still holds reports.
+int AddGroup(Db& db, const QString& sysId, const QString& name);
+void RenameGroup(Db& db, const QString& sysId, int number, const QString& name);
+void RemoveGroup(Db& db, const QString& sysId, int number);
 
 }  // namespace rptdefs
 

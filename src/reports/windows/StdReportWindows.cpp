@@ -2,6 +2,7 @@
 
 #include "platform/reportmgr/windows/RptDesk.h"
 #include "reports/ReportCallBack.h"
+#include "reports/windows/StdDrillWindows.h"
 #include "shell/CurrentSession.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
@@ -35,7 +36,7 @@ void RegisterStandardReportWindows(WindowRegistry& registry)
                 PlainMsgBox(QStringLiteral("此功能暂未提供。"));
                 return kWindowNotProvided;
             }
-            InstallStandardReports(desk->manager());
+            InstallStandardReportWindows(desk->manager());
             ShowStandardReport(desk->manager(), CurrentSession(), kind, CurrentStdReportActions(), g.helpFile);
             return 1;
         });

@@ -220,6 +220,10 @@ void RptReportForm::chooseAction(const QString& action)
     RptOpenReport* r = report();
     if (!r) return;
     m_desk.manager().runAction(*r, action, currentDataRow());
+    // A format action changed the columns shown.
+    if (const RptOpenReport* now = report())
+        for (int c = 0; c < now->format.cols.size() && c < m_grid->columnCount(); ++c)
+            m_grid->setColumnHidden(c, !now->format.cols.at(c).visible);
 }
 
 void RptReportForm::Toolbar1_ButtonClick(const QString& key)

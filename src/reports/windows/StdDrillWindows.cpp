@@ -1,0 +1,121 @@
+#include "reports/windows/StdDrillWindows.h"
+
+#include "platform/contract/windows/PVisit.h"
+#include "platform/modal/ExecModal.h"
+#include "platform/reportmgr/RptManager.h"
+#include "reports/ReportCallBack.h"
+#include "reports/windows/StdReportWindows.h"
+#include "settings/windows/frmAge.h"
+#include "shell/CurrentSession.h"
+#include "shell/Globals.h"
+#include "shell/clsTask.h"
+#include "shell/windows/Viewers.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPointer>
+#include <QScreen>
+
+namespace arap {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+class DeskContractView : public StdContractView {
+public:
+    explicit DeskContractView(PVisit* viewer) : m_viewer(viewer) {}
+    void ShutDown() override
+    {
+        if (m_viewer) m_viewer->ShutDown();
+    }
+
+private:
+    QPointer<PVisit> m_viewer;
+};
+
+}  // namespace
+
+FrmMsg::FrmMsg(QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("FrmMsg"));
+    setWindowTitle(QStringLiteral("联查对话框"));
+    setFixedSize(2955 / kTwipsPerPixel, 3060 / kTwipsPerPixel);
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setGeometry(60 / kTwipsPerPixel, 60 / kTwipsPerPixel, 2760 / kTwipsPerPixel, 2940 / kTwipsPerPixel - 24);
+    connect(List1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        m_chosen = item ? item->text() : QString();
+        accept();
+    });
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - rect().center());
+    }
+}
+
+QString DeskDrillViewers::choose(const QStringList& lines)
+{
+    FrmMsg dlg(QApplication::activeWindow());
+    dlg.List1->clear();
+    dlg.List1->addItems(lines);
+    ExecModal(dlg);
+    return dlg.chosen();
+}
+
+void DeskDrillViewers::showDocuments(const QString& sysId, const QString& typeCode, const QString& documentNo)
+{
+    DocumentListViewer(CurrentSession()).DjList2(sysId, typeCode, documentNo);
+}
+
+void DeskDrillViewers::showVoucher(const QString& sysId, const QString& outSysName, int period, const QString& outSign,
+                                   const QString& outId)
+{
+    GlVoucherViewer viewer;
+    viewer.zzLogin = CurrentSession();
+    if (hasGlobals()) viewer.zzSys = globals().gZzPub;
+    viewer.StartUpPz(sysId, QStringLiteral("*"), 3, QStringLiteral("CN"), outSysName, QString::number(period), outSign,
+                     outId);
+}
+
+bool DeskDrillViewers::claim(const QString& function) { return clsTask().TaskBegin(function); }
+
+void DeskDrillViewers::release(const QString& function) { clsTask().TaskEnd(function); }
+
+std::shared_ptr<StdContractView> DeskDrillViewers::showContract(const QString& contractId)
+{
+    auto* viewer = new PVisit(nullptr);
+    viewer->setAttribute(Qt::WA_DeleteOnClose, true);
+    viewer->Login(CurrentSession());
+    viewer->IsReadOnly(true);
+    viewer->LoadContract(contractId);
+    return std::make_shared<DeskContractView>(viewer);
+}
+
+void InstallStandardReportWindows(RptManager& manager)
+{
+    StdDrillContext context;
+    context.actions = []() -> StdReportActions& { return CurrentStdReportActions(); };
+    context.viewers = std::make_shared<DeskDrillViewers>();
+    InstallStandardReports(manager, context);
+}
+
+void clsRef::OpenRefresh(const QString& StrFilterName, int lngtxtWidth, int top, int left, int width, int height,
+                         const QString& strValue, RptRefInterface* objRefinterface)
+{
+    Q_UNUSED(lngtxtWidth);
+    Q_UNUSED(top);
+    Q_UNUSED(left);
+    Q_UNUSED(width);
+    Q_UNUSED(height);
+    Q_UNUSED(strValue);
+    frmAge editor(QApplication::activeWindow());
+    editor.mconn = CurrentSession().db;
+    editor.Run();
+    QString result = editor.strResult;
+    QString message;
+    if (objRefinterface) objRefinterface->RefInterface(StrFilterName, result, message);
+}
+
+}  // namespace arap
