@@ -211,7 +211,7 @@ void NoteOperationFrame::post()
     request.cNote = std::make_shared<clsDJ>(s);
     request.cNote->cFlag = s.sysId();
     request.cNote->cVouchID = cell(NoteCol::Number);
-    request.cNote->cVouchType = cell(NoteCol::TypeName) == QLatin1String("商业承兑汇票") ? QStringLiteral("51") : QStringLiteral("50");
+    request.cNote->cVouchType = cell(NoteCol::TypeName) == QStringLiteral("商业承兑汇票") ? QStringLiteral("51") : QStringLiteral("50");
     NotePostAnswer a;
     if (!Guarded(windowTitle(), [&] {
             fillRequest(request);
@@ -822,7 +822,7 @@ bool frmPJtx::leaveField(QLineEdit* box, QWidget*)
             return true;
         }
         std::optional<NoteDiscount> d;
-        const QString type = cell(NoteCol::TypeName) == QLatin1String("商业承兑汇票") ? QStringLiteral("51") : QStringLiteral("50");
+        const QString type = cell(NoteCol::TypeName) == QStringLiteral("商业承兑汇票") ? QStringLiteral("51") : QStringLiteral("50");
         Guarded(windowTitle(), [&] { d = NoteDiscountOf(CurrentSession(), type, cell(NoteCol::Number), rate); });
         if (!d) return true;
         txtNet->setText(d->net.toGroupedString(2));

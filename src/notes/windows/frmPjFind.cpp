@@ -383,7 +383,7 @@ bool frmPjFind::BuildCondition(NoteQueryCondition& c)
     };
     c.status = Combo3->currentText().trimmed();
     const QString kind = Combo1->currentText().trimmed();
-    c.typeCode = kind == QLatin1String("商业承兑汇票") ? QStringLiteral("51") : kind == QLatin1String("银行承兑汇票") ? QStringLiteral("50") : QString();
+    c.typeCode = kind == QStringLiteral("商业承兑汇票") ? QStringLiteral("51") : kind == QStringLiteral("银行承兑汇票") ? QStringLiteral("50") : QString();
     c.unit = code(PubSvc::Archive::Unit, Edit1);
     const bool ap = m_sysId == QLatin1String("AP");
     if (!ap) c.endorser = code(PubSvc::Archive::Customer, Edit2);

@@ -152,8 +152,8 @@ FrmFindFP::FrmFindFP(QWidget* parent) : QDialog(parent)
     AddFilterRow(g, QStringLiteral("凭证类别"), combPzType, nullptr, EdtPZ1, nullptr, QStringLiteral("凭证编号"));
     AddFilterRow(g, QStringLiteral("复 核 人"), cboChecker, nullptr);
     for (QLabel* l : main->findChildren<QLabel*>()) {
-        if (l->text() == QLatin1String("客    户")) lblDw = l;
-        if (l->text() == QLatin1String("复 核 人")) lblChecker = l;
+        if (l->text() == QStringLiteral("客    户")) lblDw = l;
+        if (l->text() == QStringLiteral("复 核 人")) lblChecker = l;
     }
     auto* checks = new QGridLayout;
     checks->addWidget(chkChecked, 0, 0);
@@ -170,7 +170,7 @@ FrmFindFP::FrmFindFP(QWidget* parent) : QDialog(parent)
     AddFilterRow(f, QStringLiteral("付款条件"), Edit3, ComdRef[7], Combo3, nullptr, QStringLiteral("业务类型"));
     AddFilterRow(f, QStringLiteral("科目编码"), Edit5, ComdRef[8], Combo1, nullptr, QStringLiteral("负 发 票"));
     for (QLabel* l : Frame2->findChildren<QLabel*>())
-        if (l->text() == QLatin1String("销售类型")) lblType = l;
+        if (l->text() == QStringLiteral("销售类型")) lblType = l;
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ComdDef);
     buttons->addStretch();

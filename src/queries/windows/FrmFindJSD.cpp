@@ -68,13 +68,13 @@ FrmFindJSD::FrmFindJSD(QWidget* parent) : HeadQueryDialog(QStringLiteral("CmdQR"
     AddFilterRow(m_grid, QStringLiteral("合同类型"), txtContractType, cmdContractType, CboCheckMan, nullptr, QStringLiteral("审 核 人"));
     AddFilterRow(m_grid, QStringLiteral("合 同 号"), txtContractID1, cmdContractID1, txtContractID2, cmdContractID2);
     for (QLabel* l : main->findChildren<QLabel*>())
-        if (l->text() == QLatin1String("付款条件")) l->setText(QStringLiteral("结算方式"));
+        if (l->text() == QStringLiteral("付款条件")) l->setText(QStringLiteral("结算方式"));
     // The verifier sits where the document query has its auditor.
     for (int i = 0; i < m_grid->count(); ++i) {
         auto* l = qobject_cast<QLabel*>(m_grid->itemAt(i)->widget());
         int row = 0, col = 0, rs = 0, cs = 0;
         m_grid->getItemPosition(i, &row, &col, &rs, &cs);
-        if (l && l->text() == QLatin1String("审 核 人") && m_grid->itemAtPosition(row, col + 1) &&
+        if (l && l->text() == QStringLiteral("审 核 人") && m_grid->itemAtPosition(row, col + 1) &&
             m_grid->itemAtPosition(row, col + 1)->widget() == EdtSHR)
             l->setText(QStringLiteral("核 销 人"));
     }

@@ -132,7 +132,7 @@ HeadQueryDialog::HeadQueryDialog(const QString& okName, const QString& cancelNam
     AddFilterRow(m_grid, QStringLiteral("部    门"), EdtBM, CmdBM, EdtYWY, CmdYWY, QStringLiteral("业 务 员"));
     AddFilterRow(m_grid, QStringLiteral("制 单 人"), EdtCZY, nullptr, EdtSHR, nullptr, QStringLiteral("审 核 人"));
     for (QLabel* l : main->findChildren<QLabel*>())
-        if (l->text() == QLatin1String("客   户")) lblDw = l;
+        if (l->text() == QStringLiteral("客   户")) lblDw = l;
 
     // The user-defined head items, two to a row.
     auto* items = new QFrame(this);

@@ -391,7 +391,7 @@ void frmRmtLst::ButtonClick(const QString& key)
         const QModelIndex current = m_view->currentIndex();
         const int row = current.isValid() ? current.row() : -1;
         if (row < 1 || row >= m_grid->rows() - 1) return;
-        const QString type = m_grid->text(row, 1) == QLatin1String("收款单") ? QStringLiteral("48") : QStringLiteral("49");
+        const QString type = m_grid->text(row, 1) == QStringLiteral("收款单") ? QStringLiteral("48") : QStringLiteral("49");
         Guarded(QStringLiteral("单据"), [&] { DocumentListViewer(CurrentSession()).DjList2(sysId(), type, m_grid->text(row, 2)); });
     } else if (k == QLatin1String("tb_help")) {
         ShowHelp(this, helpContextId());
@@ -462,7 +462,7 @@ static QList<MarkedBill> markedBills(const GridSheet& grid)
     QList<MarkedBill> out;
     for (int r = 1; r < grid.rows() - 1; ++r)
         if (!grid.text(r, 0).isEmpty())
-            out.push_back({grid.text(r, 1) == QLatin1String("收款单") ? QStringLiteral("48") : QStringLiteral("49"), grid.text(r, 2)});
+            out.push_back({grid.text(r, 1) == QStringLiteral("收款单") ? QStringLiteral("48") : QStringLiteral("49"), grid.text(r, 2)});
     return out;
 }
 

@@ -119,7 +119,7 @@ frmPZ::frmPZ(QWidget* parent) : QDialog(parent)
     AddFilterRow(g, onAp(m_sysId) ? QStringLiteral("供 应 商") : QStringLiteral("客    户"), edtDw, cmdDw);
     AddFilterRow(g, QStringLiteral("制 单 人"), cmbPz, nullptr);
     for (QLabel* l : frame->findChildren<QLabel*>())
-        if (l->text() == QLatin1String("供 应 商") || l->text() == QLatin1String("客    户")) lblDw = l;
+        if (l->text() == QStringLiteral("供 应 商") || l->text() == QStringLiteral("客    户")) lblDw = l;
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdOk);

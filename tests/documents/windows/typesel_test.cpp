@@ -369,7 +369,7 @@ TEST_F(TypeSelTest, AnOwnTypeAddedOnTheSettingsPageIsChosenAndNamedOnItsNewCard)
             // The card says which type it is.
             EXPECT_EQ(card->card()->headText(QStringLiteral("cTypeName")), name);
             const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
-            if (!dir.isEmpty() && name == QLatin1String("运输单")) {
+            if (!dir.isEmpty() && name == QStringLiteral("运输单")) {
                 QDir().mkpath(dir);
                 card->resize(1000, 640);
                 card->show();

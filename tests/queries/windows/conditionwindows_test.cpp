@@ -123,8 +123,19 @@ void ConditionWindowsTest::okAtOnce(const OkCase& c)
     FrmFindList* before = FrmFindList::instance();
     before->indxfrm = 0;
     before->setClaim(TaskClaim::adopt(sysId + "060101"));
-    if (QLatin1String(c.window) == QLatin1String("FrmFindDJ")) query<FrmFindDJ>(c.window, [](FrmFindDJ&) {});
-    else query<FrmFindJSD>(c.window, [](FrmFindJSD&) {});
+    // The partner's label by side; the receipts ask the settle style where
+    // the documents ask the payment condition.
+    const bool receipts = QLatin1String(c.window) == QLatin1String("FrmFindJSD");
+    auto labels = [&](QWidget& w) {
+        QStringList texts;
+        for (const QLabel* l : w.findChildren<QLabel*>()) texts << l->text();
+        EXPECT_TRUE(texts.contains(QLatin1String(c.side) == QLatin1String("AP") ? QStringLiteral("供 应 商") : QStringLiteral("客   户")))
+            << texts.join('|').toStdString();
+        EXPECT_EQ(texts.contains(QStringLiteral("结算方式")), receipts);
+        EXPECT_EQ(texts.contains(QStringLiteral("付款条件")), !receipts);
+    };
+    if (!receipts) query<FrmFindDJ>(c.window, [&](FrmFindDJ& w) { labels(w); });
+    else query<FrmFindJSD>(c.window, [&](FrmFindJSD& w) { labels(w); });
     ASSERT_TRUE(list());
     EXPECT_EQ(list(), before);
     EXPECT_EQ(list()->DisplayType, QLatin1String(c.display));
