@@ -10,6 +10,7 @@
 #include "platform/suite/SysInfo.h"
 #include "platform/text/AmountText.h"
 #include "posting/PostingQueries.h"
+#include "posting/TransferPosting.h"
 
 namespace arap {
 
@@ -85,6 +86,36 @@ void PartnerLock::release(const Session& s)
     if (m_held.isEmpty()) return;
     if (s.locks) s.locks->unlock(m_type, m_held);
     m_held.clear();
+}
+
+QString ProductOfLine(const Session& s, Side side, const QString& type, const QString& key, const QString& name)
+{
+    QString sql;
+    if (side == Side::AR) sql = QStringLiteral("SELECT cInvCode FROM SaleBillVouchs WHERE AutoID = ?");
+    else if (type == QLatin1String("11") || type == QLatin1String("12") || type == QLatin1String("13"))
+        sql = QStringLiteral("SELECT cInvCode FROM OM_PurBillVouchs WHERE ID = ?");
+    else sql = QStringLiteral("SELECT cInvCode FROM PurBillVouchs WHERE ID = ?");
+    bool number = false;
+    const qint64 id = key.trimmed().toLongLong(&number);
+    if (number) {
+        const RecordSet rs = s.db->query(sql, {id});
+        if (rs.recordCount() > 0) return rs.at(0, QStringLiteral("cInvCode")).toString();
+    }
+    return s.db->scalar(QStringLiteral("SELECT cInvCode FROM Inventory WHERE cInvName = ?"), {name}).toString();
+}
+
+QString PostTransfer(const Session& s, const QString& code, clsZZ& request, QString& reason)
+{
+    reason.clear();
+    QString number;
+    try {
+        number = JZ_ZZ(s, code, request, false, reason);
+    } catch (const Error& e) {
+        number.clear();
+        reason = e.description();
+    }
+    if (number.isEmpty() && reason.trimmed().isEmpty()) reason = QStringLiteral("记账失败！");
+    return number;
 }
 
 void RoundFirstLocal(const Session& s, clsDJList& list, Money foreignTotal, const QString& currency, double rate)

@@ -98,6 +98,15 @@ private:
 // difference. Nothing for an empty list or the local currency.
 void RoundFirstLocal(const Session& s, clsDJList& list, Money foreignTotal, const QString& currency, double rate);
 
+// The product of a document line listed by line, from the line's own
+// table (sales lines on AR; purchase lines on AP, outsourcing lines for
+// "11"-"13"); the product of that name when the line is gone.
+QString ProductOfLine(const Session& s, Side side, const QString& type, const QString& key, const QString& name);
+
+// Posts a transfer through JZ_ZZ without its own message: the processing
+// number, or "" with the reason ("记账失败！" when the posting gave none).
+QString PostTransfer(const Session& s, const QString& code, clsZZ& request, QString& reason);
+
 // The contract reference's filters of the transfer windows: the own side's
 // contracts (its own kind and its trade kind) and the counterpart's.
 ReferFilter OwnContractFilter(Side side);

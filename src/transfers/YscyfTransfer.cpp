@@ -16,24 +16,6 @@ Side otherSide(Side s) { return s == Side::AP ? Side::AR : Side::AP; }
 
 QString text(const RecordSet& rs, int r, const char* column) { return rs.at(r, QLatin1String(column)).toString(); }
 
-// The product of an invoice line named by its key; the product named in
-// the row when the line is gone.
-QString productOfLine(const Session& s, Side side, const QString& type, const QString& key, const QString& name)
-{
-    QString sql;
-    if (side == Side::AR) sql = QStringLiteral("SELECT cInvCode FROM SaleBillVouchs WHERE AutoID = ?");
-    else if (type == QLatin1String("11") || type == QLatin1String("12") || type == QLatin1String("13"))
-        sql = QStringLiteral("SELECT cInvCode FROM OM_PurBillVouchs WHERE ID = ?");
-    else sql = QStringLiteral("SELECT cInvCode FROM PurBillVouchs WHERE ID = ?");
-    bool number = false;
-    const qint64 id = key.trimmed().toLongLong(&number);
-    if (number) {
-        const RecordSet rs = s.db->query(sql, {id});
-        if (rs.recordCount() > 0) return rs.at(0, QStringLiteral("cInvCode")).toString();
-    }
-    return s.db->scalar(QStringLiteral("SELECT cInvCode FROM Inventory WHERE cInvName = ?"), {name}).toString();
-}
-
 // The request entries of one grid.
 void fillList(const Session& s, const YscyfHead& h, const YscyfGrid& g, bool own, clsDJList& list)
 {
@@ -48,7 +30,7 @@ void fillList(const Session& s, const YscyfHead& h, const YscyfGrid& g, bool own
         } else if (r.typeCode == QLatin1String("60")) {
             if (!r.subKey.isEmpty()) d->GUID = r.subKey;
         } else if (!r.column7.isEmpty()) {
-            d->cInvCode = productOfLine(s, g.side, r.typeCode, r.subKey, r.column7);
+            d->cInvCode = ProductOfLine(s, g.side, r.typeCode, r.subKey, r.column7);
             d->iInvID = r.subKey.toLongLong();
         }
         d->iAmount_f = *r.amount;
@@ -228,16 +210,7 @@ QString YscyfCode(Side side) { return side == Side::AP ? QStringLiteral("9J") : 
 
 QString PostYscyf(const Session& s, clsZZ& request, QString& reason)
 {
-    reason.clear();
-    QString number;
-    try {
-        number = JZ_ZZ(s, YscyfCode(s.side), request, false, reason);
-    } catch (const Error& e) {
-        number.clear();
-        reason = e.description();
-    }
-    if (number.isEmpty() && reason.trimmed().isEmpty()) reason = QStringLiteral("记账失败！");
-    return number;
+    return PostTransfer(s, YscyfCode(s.side), request, reason);
 }
 
 }  // namespace arap
