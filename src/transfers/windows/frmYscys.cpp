@@ -2,6 +2,7 @@
 
 #include "platform/contract/CRef.h"
 #include "platform/suite/PubSvc.h"
+#include "platform/suite/SysInfo.h"
 #include "platform/text/AmountText.h"
 #include "platform/ui/VouchList.h"
 #include "shell/CurrentSession.h"
@@ -10,14 +11,18 @@
 #include "shell/Lookups.h"
 #include "shell/MessageBox.h"
 #include "shell/Refer.h"
+#include "shell/Vouchers.h"
 #include "shell/windows/FieldGuards.h"
 #include "shell/windows/FilterBoxes.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
+#include "shell/windows/frmNoImport.h"
+#include "shell/windows/frmRmtMsg.h"
 #include "transfers/OpenVouchQuery.h"
 #include "transfers/windows/TransferWindowKit.h"
+#include "vouchers/VoucherKinds.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -469,9 +474,145 @@ void frmYscys::AssignClick()
     showAmounts(YscysList::Documents);
 }
 
-void frmYscys::OkClick() { SysMsgBox(QStringLiteral("此功能暂未提供。"), mb::Information); }
+bool frmYscys::checkRate(double& rate)
+{
+    rate = 1;
+    const QString currency = Combo1->currentText().trimmed();
+    if (Combo1->currentIndex() == 0 || currency.isEmpty() || currency == CurrentSession().localCurrency) return true;
+    if (boxText(edtRate).isEmpty()) return refuse(edtRate, QStringLiteral("请您输入汇率"));
+    rate = plainNumberText(edtRate->text()).toDouble();
+    if (rate <= 0) return refuse(edtRate, QStringLiteral("汇率应大于0"));
+    return true;
+}
 
-void frmYscys::AutoClick() { SysMsgBox(QStringLiteral("此功能暂未提供。"), mb::Information); }
+void frmYscys::OkClick()
+{
+    const bool ap = m_side == Side::AP;
+    // Pending entries end first; a refused one stops here (it said why).
+    Label13->setText(kSuccess);
+    if (!SuperGrid1->endEdit() || Label13->text() == kFailure) return;
+    Label13->setText(kSuccess);
+    if (!SuperGrid2->endEdit() || Label13->text() == kFailure) return;
+    if (!m_pre.hasRows()) return void(refuse(nullptr, ap ? QStringLiteral("请您先选择预付单") : QStringLiteral("请您先选择预收单")));
+    if (!m_docs.hasRows()) return void(refuse(nullptr, ap ? QStringLiteral("请您先选择应付单") : QStringLiteral("请您先选择应收单")));
+    const QString preWord = ap ? QStringLiteral("预付款(") : QStringLiteral("预收款(");
+    const QString docWord = ap ? QStringLiteral(")与应付款(") : QStringLiteral(")与应收款(");
+    if (lblCust1->text() != lblCust2->text())
+        return void(refuse(Edit2[0], preWord + lblCust1->text() + docWord + lblCust2->text() + QStringLiteral(")的客户不同")));
+    // The transfer goes to what the lists were filled with.
+    Edit2[0]->setText(lblCust1->text());
+    edtCust2->setText(lblCust2->text());
+    if (Combo1->currentText() != lblMoney1->text()) Combo1->setCurrentText(lblMoney1->text());
+    if (cmbMoney2->currentText() != lblMoney2->text()) cmbMoney2->setCurrentText(lblMoney2->text());
+    cmbType->setCurrentIndex(bNormalDir ? 0 : 1);
+    if (lblMoney1->text() != lblMoney2->text())
+        return void(refuse(nullptr, preWord + lblMoney1->text() + docWord + lblMoney2->text() + QStringLiteral(")的币种不同")));
+    if (!bNormalDir != m_docsRed) return void(refuse(nullptr, QStringLiteral("方向不同")));
+    double rate = 1;
+    if (!checkRate(rate)) return;
+    const std::optional<QDate> date = DateOfBox(Edit1);
+    if (!date || !date->isValid()) return void(refuse(Edit1, QStringLiteral("日期非法")));
+    if (!showAnswer(CheckYscysAmounts(m_side, m_pre, m_docs, *date))) return;
+
+    const Session s = CurrentSession();
+    YscysHead head;
+    head.side = m_side;
+    head.normal = bNormalDir;
+    head.partner = partnerCode(boxText(Edit2[0]));
+    head.currency = Combo1->currentText().trimmed();
+    head.rate = rate;
+    head.date = *date;
+    clsZZ request;
+    if (!Guarded(windowTitle(), [&] { request = YscysRequest(s, head, m_pre, m_docs); })) return;
+    if (request.CJSDList->count() > 0 && request.CDJlist1->count() > 0) {
+        const QString code = YscysCode(m_side);
+        QString reason;
+        const QString number = PostTransfer(s, code, request, reason);
+        if (!number.isEmpty()) {
+            bool voucher = false;
+            if (s.sysInfo && s.sysInfo->YscysNeedZd()) Guarded(windowTitle(), [&] { voucher = IsPZNeeded(s, code, number); });
+            if (voucher && SysMsgBox(QStringLiteral("是否立即制单"), mb::YesNo | mb::Question) == mb::IdYes)
+                Guarded(windowTitle(), [&] { MakeProcPZ(code, number, QString()); });
+        } else {
+            SysMsgBox(reason, mb::Critical);
+        }
+    }
+    // Whatever the posting gave: the lists go, the fields and the lock stay.
+    emptyGrid(YscysList::Advances);
+    emptyGrid(YscysList::Documents);
+}
+
+void frmYscys::AutoClick()
+{
+    QDate date;
+    if (!checkListDate(date)) return;
+    if (Combo1->currentText().trimmed().isEmpty() && Combo1->count() > 0) {
+        Combo1->setCurrentIndex(0);
+        CurrencyClick(true);
+    }
+    double rate = 1;
+    if (!checkRate(rate)) return;
+    const Session s = CurrentSession();
+    YscysAutoConditions c;
+    c.pre.side = m_side;
+    c.pre.normal = bNormalDir;
+    c.pre.deptFrom = ArchiveCodeOf(PubSvc::Archive::Department, boxText(Edit2[1]));
+    c.pre.deptTo = ArchiveCodeOf(PubSvc::Archive::Department, boxText(EdtDeptPre));
+    c.pre.personFrom = ArchiveCodeOf(PubSvc::Archive::Person, boxText(Edit2[2]));
+    c.pre.personTo = ArchiveCodeOf(PubSvc::Archive::Person, boxText(EdtPsnPre));
+    c.pre.currency = Combo1->currentText().trimmed();
+    c.pre.date = date;
+    c.pre.orderNo = boxText(txtOrderNo1);
+    c.pre.contract = boxText(txtContractID1);
+    c.docs = c.pre;
+    c.docs.deptFrom = ArchiveCodeOf(PubSvc::Archive::Department, boxText(Edit3[1]));
+    c.docs.deptTo = ArchiveCodeOf(PubSvc::Archive::Department, boxText(EdtDeptAr));
+    c.docs.personFrom = ArchiveCodeOf(PubSvc::Archive::Person, boxText(Edit3[2]));
+    c.docs.personTo = ArchiveCodeOf(PubSvc::Archive::Person, boxText(EdtPsnAr));
+    c.docs.currency = cmbMoney2->currentText().trimmed();
+    if (c.docs.currency.isEmpty() && cmbMoney2->count() > 0) c.docs.currency = cmbMoney2->itemText(0).trimmed();
+    c.docs.orderNo = boxText(txtOrderNo2);
+    c.docs.contract = boxText(txtContractID2);
+    c.partnerFrom = partnerCode(boxText(Edit2[0]));
+    c.partnerTo = partnerCode(boxText(EdtCusPre));
+    c.rate = rate;
+    if (!boxText(txtTotal).isEmpty()) c.total = TypedTotal(txtTotal);
+
+    YscysAutoResult result;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore {
+            ~Restore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        RecordSet balances;
+        if (!Guarded(windowTitle(), [&] { balances = YscysPartnerBalances(s, c); })) return;
+        if (balances.recordCount() == 0) {
+            QApplication::restoreOverrideCursor();
+            SysMsgBox(QStringLiteral("没有匹配的记录"), 48);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            return;
+        }
+        // The run locks each partner itself; the window holds none after it.
+        Guarded(windowTitle(), [&] { m_lock.release(s); });
+        sLockDw.clear();
+        result = AutoYscys(s, c, balances);
+    }
+    if (!result.error.isEmpty()) SysMsgBox(result.error, mb::Critical);
+    if (s.sysInfo && s.sysInfo->YscysNeedZd() && result.vouchers->count() > 0 &&
+        SysMsgBox(QStringLiteral("是否立即制单"), mb::YesNo | mb::Question) == mb::IdYes)
+        Guarded(windowTitle(), [&] { MakePZ(*result.vouchers); });
+    if (result.tried) {
+        frmNoImport report(this);
+        report.iType = 3;
+        GridSheet& grid = report.ZORVGrid1();
+        for (const YscysAutoRow& r : result.rows) grid.addItem(r.code + u'\t' + r.name + u'\t' + r.text);
+        ShowModal(&report);
+    } else {
+        SysMsgBox(QStringLiteral("没有匹配的记录"), 48);
+    }
+    emptyGrid(YscysList::Advances);
+    emptyGrid(YscysList::Documents);
+}
 
 void frmYscys::HeaderClick(YscysList list, const QString& field)
 {

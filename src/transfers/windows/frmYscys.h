@@ -122,6 +122,9 @@ private:
     bool refuse(QWidget* focus, const QString& text, int flags = 48);
     bool showAnswer(const TransferAnswer& a);
     bool checkListDate(QDate& date);
+    // The advances' rate: 1 for the local currency, else the typed one
+    // above 0 (refused with the focus on the rate).
+    bool checkRate(double& rate);
     QToolButton* buttonOf(const QObject* box) const;
     void showButtonOf(const QObject* box);
     QString partnerCode(const QString& text) const;

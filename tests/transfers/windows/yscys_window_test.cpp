@@ -3,20 +3,28 @@
 // partner with its lock, the direction, the amount entry of both lists
 // with its selection, spread and sort, and the command through the
 // dispatcher.
+#include "platform/gl/windows/frmPz.h"
+#include "platform/modal/ExecModal.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/suite/DocLockSvc.h"
 #include "platform/suite/Login.h"
+#include "platform/suite/SysInfo.h"
 #include "platform/ui/VouchList.h"
 #include "shell/CurrentSession.h"
 #include "shell/DateText.h"
+#include "shell/Vouchers.h"
 #include "shell/clsTask.h"
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/frmMain.h"
+#include "shell/windows/frmNoImport.h"
+#include "shell/windows/frmRmtMsg.h"
 #include "support/DemoSession.h"
 #include "support/ScriptedModal.h"
 #include "transfers/windows/frmYscys.h"
 #include "TransferBills.h"
+#include "vouchers/windows/FrmZDKJ.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -24,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -114,6 +123,7 @@ protected:
         return out;
     }
     bool lockedByUs(const QString& code) { return g.gDocLockSvc->holder(lockType(), code).has_value(); }
+    int posted() { return db().scalar("SELECT COUNT(*) FROM Ap_Detail WHERE cProcStyle IN ('9K', '9L')").toInt(); }
     void snap(QWidget& w, const char* name)
     {
         const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
@@ -440,6 +450,138 @@ TEST_P(YscysWindowTest, CommandEndToEnd)
     clsTask task;
     EXPECT_TRUE(task.TaskBegin(sideText(side()) + kYscysClaim));
     task.TaskEnd(sideText(side()) + kYscysClaim);
+}
+
+// "确定" refuses in order, the lists kept: nothing listed on either side,
+// the lists of two partners (focus to the partner), no advance amount after
+// the partner field was changed (set back to the listed partner), sums a
+// cent apart. A posting the ledger refuses shows its reason (16) and
+// empties both lists; the partner stays locked.
+TEST_P(YscysWindowTest, ManualRefusalsInOrder)
+{
+    const QString mine = doc("60");
+    doc("40");
+    advance("100");
+    AuditedOtherDoc(db(), side(), second(), "50");
+    frmYscys& w = open();
+    w.OkClick();
+    listPre(w, who());
+    w.OkClick();
+    listDocs(w, second());
+    w.OkClick();
+    listDocs(w, who());
+    EXPECT_TRUE(lockedByUs(who()));
+    w.Edit2[0]->setText(second());
+    w.OkClick();
+    EXPECT_EQ(w.Edit2[0]->text(), who()) << "set back to the listed partner";
+    ASSERT_TRUE(enter(w, kPre, 1, "100"));
+    ASSERT_TRUE(enter(w, kDocs, 1, "60"));
+    ASSERT_TRUE(enter(w, kDocs, 2, "39.99"));
+    w.OkClick();
+    const QString pre = ap() ? "预付" : "预收";
+    const QString docs = ap() ? "应付" : "应收";
+    EXPECT_EQ(sink().prompts(),
+              (QStringList{"请您先选择" + pre + "单", "请您先选择" + docs + "单",
+                           pre + "款(" + who() + ")与" + docs + "款(" + second() + ")的客户不同",
+                           "请您选择输入" + pre + "转账金额", pre + "转账金额不等于" + docs + "转账金额"}));
+    for (const auto& m : sink().shown()) EXPECT_EQ(m.flags, 48) << m.prompt.toStdString();
+    EXPECT_EQ(cell(w, kDocs, 2, amountCol(kDocs)), "39.99") << "the lists stay after a refusal";
+    EXPECT_EQ(posted(), 0);
+
+    // The ledger no longer holds what the list shows: the posting refuses.
+    sink().clear();
+    ASSERT_TRUE(enter(w, kDocs, 2, "40"));
+    db().exec("UPDATE Ap_Detail SET iDAmount = iDAmount / 4, iDAmount_f = iDAmount_f / 4, iCAmount = iCAmount / 4, "
+              "iCAmount_f = iCAmount_f / 4 WHERE cVouchID = ? AND cFlag = ?",
+              {mine, sideText(side())});
+    db().exec("UPDATE Ap_Vouch SET iRAmount = 15, iRAmount_f = 15 WHERE cVouchID = ? AND cFlag = ?", {mine, sideText(side())});
+    w.OkClick();
+    ASSERT_EQ(sink().prompts().size(), 1) << sink().prompts().join('|').toStdString();
+    EXPECT_EQ(sink().shown().back().flags, 16);
+    EXPECT_FALSE(sink().shown().back().prompt.trimmed().isEmpty());
+    EXPECT_EQ(posted(), 0);
+    EXPECT_EQ(w.Grid(kPre).model().Rows(), 2);
+    EXPECT_EQ(w.Grid(kDocs).model().Rows(), 2);
+    EXPECT_TRUE(lockedByUs(who()));
+    EXPECT_EQ(w.lblCust1->text(), who());
+}
+
+// A transfer posted from the window: the advance of 100 against 60 and 40,
+// the voucher question (YscysNeedZd on) answered Yes opens the general
+// ledger's editor on the processing's entries; the lists go, the lock stays.
+TEST_P(YscysWindowTest, PostedAndTheVoucherOffered)
+{
+    const auto previous = InstallVoucherMakingHost([] { return MakeDesktopVoucherHost(); });
+    const bool was = g.gSysInfo->YscysNeedZd();
+    g.gSysInfo->setOption(QStringLiteral("YscysNeedZd"), QStringLiteral("True"));
+    advance("100");
+    doc("60");
+    doc("40");
+    frmYscys& w = open();
+    listPre(w, who());
+    listDocs(w, who());
+    w.AllClick(kPre);
+    w.AllClick(kDocs);
+    snap(w, ap() ? "yscys-ap-transfer.png" : "yscys-ar-transfer.png");
+    sink().expect("是否立即制单", mb::IdYes);
+    QStringList modals;
+    int lines = 0;
+    const ModalHandlerScope editor([&](QDialog& window) {
+        modals << window.objectName();
+        if (auto* pz = qobject_cast<frmPz*>(&window)) lines = int(pz->current().lines.size());
+        return int(QDialog::Rejected);
+    });
+    w.OkClick();
+    InstallVoucherMakingHost(previous);
+    g.gSysInfo->setOption(QStringLiteral("YscysNeedZd"), was ? QStringLiteral("True") : QStringLiteral("False"));
+    EXPECT_GT(posted(), 0) << sink().prompts().join('|').toStdString();
+    EXPECT_EQ(sink().prompts().value(0), "是否立即制单");
+    EXPECT_EQ(modals, QStringList{"frmPz"}) << sink().prompts().join('|').toStdString();
+    EXPECT_GE(lines, 2);
+    EXPECT_EQ(w.Grid(kPre).model().Rows(), 2);
+    EXPECT_TRUE(lockedByUs(who()));
+}
+
+// "自动转账" over the window's partner and a second one: the window's lock
+// is let go, each partner posted with its row in "转账信息"; the option off
+// asks no voucher question; a second run finds nothing.
+TEST_P(YscysWindowTest, AutomaticRunWithItsReport)
+{
+    advance("100");
+    doc("70");
+    AuditedAdvance(db(), side(), billType(true), second(), "30");
+    AuditedOtherDoc(db(), side(), second(), "50");
+    const bool was = g.gSysInfo->YscysNeedZd();
+    g.gSysInfo->setOption(QStringLiteral("YscysNeedZd"), QStringLiteral("False"));
+    m_modals = std::make_shared<ScriptedModal>();
+    g.modalRunner = m_modals;
+    frmYscys& w = open();
+    listPre(w, who());
+    EXPECT_TRUE(lockedByUs(who()));
+    w.Edit2[0]->setText(second());
+    w.EdtCusPre->setText(who());
+    QStringList report;
+    QString caption;
+    m_modals->expect(QStringLiteral("frmNoImport"), [&](QWidget& d) {
+        auto& r = static_cast<frmNoImport&>(d);
+        caption = r.windowTitle();
+        GridSheet& grid = r.ZORVGrid1();
+        for (int i = 1; i < grid.rows(); ++i) report << grid.text(i, 0) + "|" + grid.text(i, 2);
+        snap(r, ap() ? "yscys-ap-report.png" : "yscys-ar-report.png");
+        return 0;
+    });
+    w.AutoClick();
+    EXPECT_EQ(caption, "转账信息");
+    QStringList expected{who() + "|70.00", second() + "|30.00"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(report, expected);
+    EXPECT_TRUE(sink().shown().empty()) << sink().prompts().join('|').toStdString();
+    EXPECT_FALSE(lockedByUs(who()));
+    EXPECT_TRUE(w.locked().isEmpty());
+    EXPECT_EQ(w.Grid(kPre).model().Rows(), 2);
+    w.AutoClick();
+    g.gSysInfo->setOption(QStringLiteral("YscysNeedZd"), was ? QStringLiteral("True") : QStringLiteral("False"));
+    EXPECT_EQ(sink().prompts(), QStringList{"没有匹配的记录"});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSides, YscysWindowTest, ::testing::Values(Side::AR, Side::AP),
