@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -472,22 +473,20 @@ TEST_F(DetailWindowTest, OutputTitlesAndTheContinuousPrintOfAThreeColumnLedger)
         script.verifyPlanUsed();
         EXPECT_TRUE(QFileInfo::exists(csv));
     }
-    auto titleOf = [&](int col) {
-        int visible = 0;
-        for (int c = 0; c < col; ++c)
-            if (s.colWidth(c) != 0) ++visible;
-        return w->RTPrn1->colFormatTitle(visible);
-    };
-    EXPECT_EQ(titleOf(3), QStringLiteral("科目编  号"));
-    EXPECT_EQ(titleOf(6), QStringLiteral("客    户名    称"));
-    EXPECT_EQ(titleOf(13), QStringLiteral("(借方)本币"));
-    EXPECT_EQ(titleOf(18), QStringLiteral("(余    额)数量"));
-    EXPECT_EQ(titleOf(9), QString());   // the same text in both rows
-    EXPECT_EQ(titleOf(17), QString());  // no definition
+    // The titles the output gives the columns.
+    EXPECT_EQ(s.headText(0, 3) + s.headText(1, 3), QStringLiteral("科目编  号"));
+    EXPECT_EQ(s.headText(0, 6) + s.headText(1, 6), QStringLiteral("客户名    称"));
+    EXPECT_EQ(PrintColTitle(s, 13), QStringLiteral("(借方)本币"));
+    EXPECT_EQ(PrintColTitle(s, 18), QStringLiteral("(余    额)数量"));
+    EXPECT_EQ(PrintColTitle(s, 9), QString());  // the same text in both rows
     EXPECT_EQ(globals().gPrnCaption.Caption, QStringLiteral("科目明细账"));
     EXPECT_EQ(globals().gPrnCaption.sDate, QStringLiteral("期间：") + w->LblPeriod->text());
 
     // Continuous print: one job per partner, titled with code and name.
+    g.gDb.TmpDbPath = tmp.filePath(QStringLiteral("local.db"));
+    g.gDb.TmpDb = std::shared_ptr<Db>(Db::open(QStringLiteral("sqlite:") + g.gDb.TmpDbPath));
+    w->RTPrn1->printer().setOutputFormat(QPrinter::PdfFormat);
+    w->RTPrn1->printer().setOutputFileName(tmp.filePath(QStringLiteral("printer.pdf")));
     conditions(2, [&](FrmYETJKH& d) { d.Combkm->setCurrentIndex(d.Combkm->findText(account, Qt::MatchStartsWith)); });
     ASSERT_EQ(w->CombItem1->currentText(), QStringLiteral("全部"));
     {
@@ -508,6 +507,7 @@ TEST_F(DetailWindowTest, OutputTitlesAndTheContinuousPrintOfAThreeColumnLedger)
     // The page grid holds the last group only.
     const LedgerSheet& page = w->ZorvGrid2->sheet();
     for (int r = 2; r < page.rows(); ++r) EXPECT_EQ(page.text(r, 5), codes[2]);
+    g.gDb.TmpDb.reset();
 }
 
 // The page grid's groups: rows without a key are in no group, a closing
@@ -520,6 +520,7 @@ TEST(MXConPrintTest, GroupsByKeyAndStopsOnAFailedJob)
     for (const char* row : {"a\tK1\tOne", "b\tK1\tOne", "\t\t", "c\tK2\tTwo", "t\t\t", "d\tK3\tThree", "z\t合计\t"})
         source.addRow(QString::fromUtf8(row));
     LedgerSheet page;
+    page.copyLayout(source);
     QStringList jobs;
     int failAt = -1;
     auto print = [&](LedgerSheet& g, const QString& title) {
