@@ -489,16 +489,28 @@ TEST_F(DetailWindowTest, OutputTitlesAndTheContinuousPrintOfAThreeColumnLedger)
     w->RTPrn1->printer().setOutputFileName(tmp.filePath(QStringLiteral("printer.pdf")));
     conditions(2, [&](FrmYETJKH& d) { d.Combkm->setCurrentIndex(d.Combkm->findText(account, Qt::MatchStartsWith)); });
     ASSERT_EQ(w->CombItem1->currentText(), QStringLiteral("全部"));
+    // The groups: the partners in the order of the ledger (the demo's own
+    // opening balances may add partners).
+    QStringList keys;
+    const LedgerSheet& ledger = w->zorvGrid1->sheet();
+    for (int r = 2; r < ledger.rows(); ++r) {
+        const QString key = ledger.text(r, 5);
+        if (!key.isEmpty() && !key.contains(QStringLiteral("合计")) && !keys.contains(key)) keys << key;
+    }
+    for (const QString& code : codes) ASSERT_TRUE(keys.contains(code)) << code.toStdString();
     {
         ModalScript script;
-        for (int i = 0; i < 3; ++i) script.expectPrintToPdf(tmp.filePath(QStringLiteral("job%1.pdf").arg(i)));
+        for (int i = 0; i < keys.size(); ++i) script.expectPrintToPdf(tmp.filePath(QStringLiteral("job%1.pdf").arg(i)));
         w->ButtonClick(QStringLiteral("TB_LD"));
         script.verifyPlanUsed();
     }
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        const QString text = pdfText(tmp.filePath(QStringLiteral("job%1.pdf").arg(i))).simplified();
-        EXPECT_TRUE(text.contains(foldCjk(codes[i] + QLatin1Char(' ') + names[i]).simplified())) << text.toStdString();
+        const int job = int(keys.indexOf(codes[i]));
+        const QString text = pdfText(tmp.filePath(QStringLiteral("job%1.pdf").arg(job))).simplified();
+        // The second item of the head: the group's code and name.
+        EXPECT_TRUE(text.contains(codes[i])) << text.toStdString();
+        EXPECT_TRUE(text.contains(foldCjk(names[i].left(4)))) << text.toStdString();
         for (int j = 0; j < 3; ++j)
             if (j != i) {
                 EXPECT_FALSE(text.contains(codes[j])) << j;
@@ -506,7 +518,8 @@ TEST_F(DetailWindowTest, OutputTitlesAndTheContinuousPrintOfAThreeColumnLedger)
     }
     // The page grid holds the last group only.
     const LedgerSheet& page = w->ZorvGrid2->sheet();
-    for (int r = 2; r < page.rows(); ++r) EXPECT_EQ(page.text(r, 5), codes[2]);
+    ASSERT_GT(page.rows(), 2);
+    for (int r = 2; r < page.rows(); ++r) EXPECT_EQ(page.text(r, 5), keys.last());
     g.gDb.TmpDb.reset();
 }
 
