@@ -415,6 +415,9 @@ void FrmYEKMMXZ::ApplyOutFormat()
 void FrmYEKMMXZ::DetailColumnQuery(int col, bool& shown) const
 {
     if (const std::optional<QList<int>> hidden = hiddenColumns(CombOut->currentText())) shown = !hidden->contains(col);
+    // The grid shows a column answered True even at width 0: the
+    // three-column ledger's account columns stay hidden.
+    if (request.icx == 2 && (col == 3 || col == 4)) shown = false;
 }
 
 void FrmYEKMMXZ::CombItemClick()

@@ -216,7 +216,8 @@ TEST_F(DetailWindowTest, EachKindShowsTheEnginesLedgerForItsSelection)
         conditions(2, [&](FrmYETJKH& d) { d.Combkm->setCurrentIndex(d.Combkm->findText(account, Qt::MatchStartsWith)); });
         EXPECT_EQ(w->LabSum->text(), QStringLiteral("三栏明细账"));
         const LedgerSheet& s = w->zorvGrid1->sheet();
-        EXPECT_EQ(QList<int>({s.colWidth(3), s.colWidth(4), s.colWidth(5), s.colWidth(6)}), QList<int>({0, 0, 1500, 2000}));
+        EXPECT_EQ(QList<int>({s.setWidth(3), s.setWidth(4), s.setWidth(5), s.setWidth(6)}), QList<int>({0, 0, 1500, 2000}));
+        EXPECT_EQ(s.colWidth(3) + s.colWidth(4), 0);
         EXPECT_EQ(body(s), windowEngineRows());
         EXPECT_EQ(body(s), engineRows(w->request, QString(), account));
 
