@@ -1,6 +1,7 @@
 #include "ledgers/windows/FrmYEKMCX.h"
 
 #include "ledgers/BalanceTable.h"
+#include "ledgers/windows/FrmYEKMMXZ.h"
 #include "ledgers/windows/FrmYETJKH.h"
 #include "ledgers/windows/LedgerCombos.h"
 #include "platform/db/Error.h"
@@ -632,19 +633,26 @@ void FrmYEKMCX::ThreeColumnQuery(int col, bool& shown) const
 
 void FrmYEKMCX::openDetail(bool fromThreeColumn)
 {
-    Q_UNUSED(fromThreeColumn);
-    const QString claim = m_sysId + QStringLiteral("060401");
-    // The detail window takes a copy of the request and the selectors.
-    WindowRequest r;
-    r.name = QStringLiteral("FrmYEKMMXZ");
-    r.claim = claim;
-    r.members = {{QStringLiteral("icx"), int(request.icx)},
-                 {QStringLiteral("LblPeriod"), LblPeriod->text()},
-                 {QStringLiteral("CombItem"), CombItem->isHidden() ? QString() : CombItem->currentText()},
-                 {QStringLiteral("CombItem1"), CombItem1->isHidden() ? QString() : CombItem1->currentText()},
-                 {QStringLiteral("CombOut"), CombOut->currentIndex()}};
-    if (OpenWindow(r) == kWindowNotProvided) return;  // the registry gave the claim back
-    if (QWidget* detail = FindForm(r.name)) BringFormToFront(detail);
+    FrmYEKMMXZ* detail = FrmYEKMMXZ::instance();
+    // 4. – 5. the request and the selectors' state.
+    CopyForDrill(request, detail->request);
+    detail->LblPeriod->setText(LblPeriod->text());
+    detail->LabItem->setVisible(!LabItem->isHidden());
+    detail->CombItem->setVisible(!CombItem->isHidden());
+    detail->LabItem1->setVisible(!LabItem1->isHidden());
+    detail->CombItem1->setVisible(!CombItem1->isHidden());
+    // 6. (the three-column drill shows the window last.)
+    if (!fromThreeColumn) detail->ShowWindow();
+    // 7. the selectors: selecting the entries runs the detail query.
+    detail->CombItem->clear();
+    detail->CombItem1->clear();
+    if (!CombItem1->isHidden()) CopySelector(CombItem1, detail->CombItem1);
+    if (!CombItem->isHidden()) CopySelector(CombItem, detail->CombItem);
+    // 8. – 9.
+    const int position = CombOut->currentIndex();
+    if (position >= 0 && position < detail->CombOut->count()) ClickEntry(detail->CombOut, position);
+    if (fromThreeColumn) detail->ShowWindow();
+    BringFormToFront(detail);
 }
 
 void FrmYEKMCX::DrillBalance()
@@ -804,6 +812,15 @@ void RegisterLedgerWindows(WindowRegistry& registry)
         return 1;
     });
     registry.add(QStringLiteral("FrmYETJKH"), [](const WindowRequest& r) { return OpenLedgerConditions(r); });
+    // The detail window is written and shown by the conditions or a drill;
+    // opened by name it comes forward when open.
+    registry.add(QStringLiteral("FrmYEKMMXZ"), [](const WindowRequest& r) {
+        ReleaseWindowClaim(r.claim);
+        FrmYEKMMXZ* open = FrmYEKMMXZ::openInstance();
+        if (!open) return 0;
+        open->ShowWindow();
+        return 1;
+    });
 }
 
 }  // namespace arap

@@ -90,9 +90,8 @@ private:
     void setBusy(bool on);
     void setHeadPair(int col, const QString& text);
     void setTextsByColumn(int firstCol, const QString& column);
-    // The drill: the detail window for the current selection, or the plain
-    // answer while it is not provided; the claim goes back when nothing
-    // opens.
+    // The drill: the detail window takes the request and the selectors,
+    // whose selection runs its query.
     void openDetail(bool fromThreeColumn);
     QString partnerWord() const;
     QString sysId() const { return m_sysId; }
@@ -103,7 +102,8 @@ private:
     bool m_closing = false;
 };
 
-// "FrmYEKMCX" (the open window brought to the front) and "FrmYETJKH".
+// "FrmYEKMCX" and "FrmYEKMMXZ" (the open window brought to the front) and
+// "FrmYETJKH".
 void RegisterLedgerWindows(WindowRegistry& registry);
 
 }  // namespace arap

@@ -3,6 +3,7 @@
 #include "ledgers/BalanceTable.h"
 #include "ledgers/LedgerKinds.h"
 #include "ledgers/windows/FrmYEKMCX.h"
+#include "ledgers/windows/FrmYEKMMXZ.h"
 #include "ledgers/windows/LedgerCombos.h"
 #include "ledgers/windows/XmCombos.h"
 #include "platform/db/Db.h"
@@ -702,25 +703,15 @@ void FrmYETJKH::OkClick()
         stopAfterClaim();
         return;
     }
-    if (!balanceTarget()) {
-        // The detail ledger's window: opened by name with the claim, which
-        // goes back when it is not there.
-        hide();
-        WindowRequest w;
-        w.name = SCXform;
-        w.claim = claimName();
-        OpenWindow(w);
-        accept();
-        return;
-    }
-    writeBalanceRequest(r, kind, period);
+    if (balanceTarget()) writeRequest(FrmYEKMCX::instance(), r, kind, period);
+    else writeRequest(FrmYEKMMXZ::instance(), r, kind, period);
     // 14.
     accept();
 }
 
-void FrmYETJKH::writeBalanceRequest(const LedgerRequest& request, int kind, const QString& period)
+template <class Target>
+void FrmYETJKH::writeRequest(Target* target, const LedgerRequest& request, int kind, const QString& period)
 {
-    FrmYEKMCX* target = FrmYEKMCX::instance();
     // 8. – 10.
     const std::uint8_t oldDir = target->request.IntDir;
     const QString oldYe1 = target->request.StrYE1;

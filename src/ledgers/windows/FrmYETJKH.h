@@ -89,7 +89,10 @@ private:
     void setDetailEntries(const QStringList& entries);
     // The code of the object text for the kind ("" none).
     QString objectCode(int kind, const QString& text) const;
-    void writeBalanceRequest(const LedgerRequest& request, int kind, const QString& period);
+    // Writes the request into the target window (balance or detail), shows
+    // it and fills its selectors, which runs its first query.
+    template <class Target>
+    void writeRequest(Target* target, const LedgerRequest& request, int kind, const QString& period);
 
     QString m_sysId;
     int m_heightTwips = 4080;

@@ -6,6 +6,7 @@
 #include "ledgers/BalanceTable.h"
 #include "ledgers/LedgerKinds.h"
 #include "ledgers/windows/FrmYEKMCX.h"
+#include "ledgers/windows/FrmYEKMMXZ.h"
 #include "ledgers/windows/FrmYETJKH.h"
 #include "ledgers/windows/XmCombos.h"
 #include "platform/db/Db.h"
@@ -86,6 +87,7 @@ protected:
     }
     void TearDown() override
     {
+        if (FrmYEKMMXZ* w = FrmYEKMMXZ::openInstance()) w->close();
         if (FrmYEKMCX* w = FrmYEKMCX::openInstance()) w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (modals) modals->verifyPlanUsed();
@@ -490,18 +492,6 @@ TEST_F(LedgerWindowsTest, StopsAndTheirClaims)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window());
     EXPECT_FALSE(claimsHeld().contains(claim("060402")));
-
-    // The detail ledger answers before its conditions open.
-    sink().clear();
-    const qsizetype opened = modals->shown().size();
-    WindowRequest detail;
-    detail.name = QStringLiteral("FrmYETJKH");
-    detail.modal = true;
-    detail.members = {{QStringLiteral("SCXform"), QStringLiteral("FrmYEKMMXZ")}};
-    EXPECT_EQ(OpenWindow(detail), kWindowNotProvided);
-    ASSERT_EQ(sink().shown().size(), 1u);
-    EXPECT_EQ(sink().shown().front().prompt, QStringLiteral("此功能暂未提供。"));
-    EXPECT_EQ(modals->shown().size(), opened);
 }
 
 TEST_F(LedgerWindowsTest, TheCommandAgainReclaimsAndRefreshes)
@@ -611,7 +601,7 @@ TEST_F(LedgerWindowsTest, FormatsColumnGroupsAndOutputTitles)
     EXPECT_EQ(body(s), before);
 }
 
-TEST_F(LedgerWindowsTest, DrillsAnswerNotProvidedAndGiveTheClaimBack)
+TEST_F(LedgerWindowsTest, DrillsOpenTheDetailWindowOrGiveTheClaimBack)
 {
     start(QStringLiteral("AR"));
     conditions([&](FrmYETJKH& d) { d.List1->setCurrentRow(0); });
@@ -620,14 +610,22 @@ TEST_F(LedgerWindowsTest, DrillsAnswerNotProvidedAndGiveTheClaimBack)
     ASSERT_GT(w->zorvGrid1->sheet().rows(), 2);
     sink().clear();
     w->ButtonClick(QStringLiteral("TB_Detail"));
-    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("此功能暂未提供。")));
-    EXPECT_FALSE(claimsHeld().contains(claim("060401")));
+    FrmYEKMMXZ* detail = FrmYEKMMXZ::openInstance();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->request.icx, 0);
+    EXPECT_EQ(detail->CombItem->currentText(), w->CombItem->currentText());
+    EXPECT_GT(detail->zorvGrid1->sheet().rows(), 2);
+    EXPECT_TRUE(claimsHeld().contains(claim("060401")));
     EXPECT_TRUE(w->button(QStringLiteral("TB_Detail"))->isEnabled());
+    detail->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(claimsHeld().contains(claim("060401")));
     // A grid with only its header opens nothing and keeps no claim.
     sink().clear();
     w->zorvGrid1->sheet().setRows(2);
     w->DrillBalance();
     EXPECT_TRUE(sink().prompts().isEmpty());
+    EXPECT_FALSE(FrmYEKMMXZ::openInstance());
     EXPECT_FALSE(claimsHeld().contains(claim("060401")));
     // The three-column drill claims too, and gives it back the same way.
     w->DrillThreeColumn();
