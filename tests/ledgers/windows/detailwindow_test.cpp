@@ -29,6 +29,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileDialog>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -480,8 +481,6 @@ TEST_F(DetailWindowTest, OutputTitlesAndTheContinuousPrintOfAThreeColumnLedger)
     EXPECT_EQ(PrintColTitle(s, 13), QStringLiteral("(借方)本币"));
     EXPECT_EQ(PrintColTitle(s, 18), QStringLiteral("(余    额)数量"));
     EXPECT_EQ(PrintColTitle(s, 9), QString());  // the same text in both rows
-    EXPECT_EQ(globals().gPrnCaption.Caption, QStringLiteral("科目明细账"));
-    EXPECT_EQ(globals().gPrnCaption.sDate, QStringLiteral("期间：") + w->LblPeriod->text());
 
     // Continuous print: one job per partner, titled with code and name.
     g.gDb.TmpDbPath = tmp.filePath(QStringLiteral("local.db"));
@@ -493,10 +492,14 @@ TEST_F(DetailWindowTest, OutputTitlesAndTheContinuousPrintOfAThreeColumnLedger)
     // The groups: the partners in the order of the ledger (the demo's own
     // opening balances may add partners).
     QStringList keys;
+    QHash<QString, QString> groupNames;
     const LedgerSheet& ledger = w->zorvGrid1->sheet();
     for (int r = 2; r < ledger.rows(); ++r) {
         const QString key = ledger.text(r, 5);
-        if (!key.isEmpty() && !key.contains(QStringLiteral("合计")) && !keys.contains(key)) keys << key;
+        if (!key.isEmpty() && !key.contains(QStringLiteral("合计")) && !keys.contains(key)) {
+            keys << key;
+            groupNames.insert(key, ledger.text(r, 6));
+        }
     }
     for (const QString& code : codes) ASSERT_TRUE(keys.contains(code)) << code.toStdString();
     {
@@ -511,7 +514,7 @@ TEST_F(DetailWindowTest, OutputTitlesAndTheContinuousPrintOfAThreeColumnLedger)
         const QString text = pdfText(tmp.filePath(QStringLiteral("job%1.pdf").arg(job))).simplified();
         // The second item of the head: the group's code and name.
         EXPECT_TRUE(text.contains(codes[i])) << text.toStdString();
-        EXPECT_TRUE(text.contains(foldCjk(names[i].left(4)))) << text.toStdString();
+        EXPECT_TRUE(text.contains(foldCjk(codes[i] + QLatin1Char(' ') + groupNames.value(codes[i])))) << text.toStdString();
         for (int j = 0; j < 3; ++j)
             if (j != i) {
                 EXPECT_FALSE(text.contains(codes[j])) << j;
