@@ -5,6 +5,7 @@
 #include "ledgers/windows/FrmYEKMCX.h"
 #include "ledgers/windows/FrmYETJKH.h"
 #include "ledgers/windows/LedgerCombos.h"
+#include "ledgers/windows/LedgerHeadStrip.h"
 #include "platform/db/Error.h"
 #include "platform/gl/ZzPub.h"
 #include "platform/print/ReportPrinter.h"
@@ -176,52 +177,17 @@ FrmYEKMMXZ::FrmYEKMMXZ(QWidget* parent) : QWidget(parent)
     TBReDraw();
 
     // The header strip.
-    Picture1 = new QWidget(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setAutoFillBackground(true);
-    QPalette strip = Picture1->palette();
-    strip.setColor(QPalette::Window, QColor(0xE5, 0xE5, 0xE5));
-    Picture1->setPalette(strip);
-    auto label = [this](const char* name, const QString& text) {
-        auto* l = new QLabel(text, Picture1);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    LblCaption = label("LblCaption", QString());
-    QPalette blue = LblCaption->palette();
-    blue.setColor(QPalette::WindowText, Qt::blue);
-    LblCaption->setPalette(blue);
-    LblCaption->setVisible(false);
-    LabSum = label("LabSum", QString());
-    LabSum->setFont(QFont(QStringLiteral("宋体"), 14));
-    LabSum->setAlignment(Qt::AlignCenter);
-    LabPeriod = label("LabPeriod", QStringLiteral("期    间:"));
-    LblPeriod = label("LblPeriod", QString());
-    LabItem = label("LabItem", QStringLiteral("科目"));
-    LabItem1 = label("LabItem1", QString());
-    auto combo = [this](const char* name) {
-        auto* c = new QComboBox(Picture1);
-        c->setObjectName(QLatin1String(name));
-        c->setMinimumContentsLength(16);
-        return c;
-    };
-    CombItem = combo("CombItem");
-    CombItem1 = combo("CombItem1");
-    CombOut = combo("CombOut");
-    CombOut->setMinimumContentsLength(8);
-    auto* top = new QHBoxLayout;
-    top->addWidget(LblCaption);
-    top->addStretch(1);
-    top->addWidget(LabSum);
-    top->addStretch(1);
-    auto* selectors = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{LabItem, CombItem, LabItem1, CombItem1}) selectors->addWidget(w);
-    selectors->addStretch(1);
-    for (QWidget* w : std::initializer_list<QWidget*>{LabPeriod, LblPeriod, CombOut}) selectors->addWidget(w);
-    auto* stripLayout = new QVBoxLayout(Picture1);
-    stripLayout->setContentsMargins(6, 4, 6, 4);
-    stripLayout->addLayout(top);
-    stripLayout->addLayout(selectors);
+    const LedgerHeadStrip strip = BuildLedgerHeadStrip(this, true);
+    Picture1 = strip.Picture1;
+    LblCaption = strip.LblCaption;
+    LabSum = strip.LabSum;
+    LabPeriod = strip.LabPeriod;
+    LblPeriod = strip.LblPeriod;
+    LabItem = strip.LabItem;
+    LabItem1 = strip.LabItem1;
+    CombItem = strip.CombItem;
+    CombItem1 = strip.CombItem1;
+    CombOut = strip.CombOut;
 
     // 5. the grids.
     zorvGrid1 = new ZorvGridSP(this);
@@ -266,12 +232,7 @@ FrmYEKMMXZ::FrmYEKMMXZ(QWidget* parent) : QWidget(parent)
     connect(CombItem1, &QComboBox::activated, this, [this](int) { CombItem1Click(); });
     connect(CombOut, &QComboBox::activated, this, [this](int) { ApplyOutFormat(); });
     connect(cmdStop, &QPushButton::clicked, this, &FrmYEKMMXZ::StopClick);
-    connect(Toolbar1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        raise();
-        frmMain* main = MainForm();
-        if (!main || !main->MnuTB) return;
-        main->MnuTB->popup(Toolbar1->mapToGlobal(at));
-    });
+    ConnectToolbarMenu(this, Toolbar1);
 
     // 7. from here on errors are ignored.
     Guarded(QStringLiteral("装入"), [this, ap] {
