@@ -247,11 +247,13 @@ TEST_F(DocQueryTest, TheDefaultsMakeTheirTermsInOrder)
     c.partReimbursed = false;  // the payables side without the purchase system
     c.rights = QStringLiteral("cAuthID IN (1)");
     QStringList ap;
-    for (const QueryTerm& t : invoiceQueryCondition(c, Side::AP).terms()) ap << t.sql;
+    const auto apCondition = invoiceQueryCondition(c, Side::AP);  // terms() refers into it
+    for (const QueryTerm& t : apCondition.terms()) ap << t.sql;
     EXPECT_EQ(ap, (QStringList{"iRAmount_f <> 0", "dSDate IS NOT NULL", "cAuthID IN (1)"}));
     // The receivables side has no reimbursement.
     QStringList ar;
-    for (const QueryTerm& t : invoiceQueryCondition(c, Side::AR).terms()) ar << t.sql;
+    const auto arCondition = invoiceQueryCondition(c, Side::AR);
+    for (const QueryTerm& t : arCondition.terms()) ar << t.sql;
     EXPECT_EQ(ar, (QStringList{"iRAmount_f <> 0", "cAuthID IN (1)"}));
     // A voucher number is padded as the views write it.
     EXPECT_EQ(voucherNumberOfTyped(" 记", "7 "), QStringLiteral("记-0007"));
