@@ -2,10 +2,16 @@
 // cells of both grids, the row toggles, select and clear all, allocation,
 // each refusal with its text and flags, and the totals every rule leaves.
 #include "HxSheetKit.h"
+#include "support/HostileInputs.h"
 
 #include "platform/db/Error.h"
 #include "platform/session/Messages.h"
+#include "platform/text/AmountText.h"
 #include "verification/MidExch.h"
+
+#include <QSet>
+
+#include <cmath>
 
 using namespace arap;
 using namespace arap::test;
@@ -313,6 +319,32 @@ TEST(HxSheetRules, EachRefusalWithItsTextAndFlags)
         // A refused edit leaves every cell as it was.
         const HxGrid& after = c.grid == HxGridKind::Settle ? s.settle : s.bills;
         EXPECT_EQ(after.rows[0].cell(c.column), before.rows[0].cell(c.column));
+    }
+}
+
+// Whatever is typed as a rate, the line keeps either its rate or a number
+// every rate column holds: nothing else can price a write-off.
+TEST(HxSheetRules, EveryHostileRateIsRefusedOrARateWithinRange)
+{
+    const QSet<QString> mustRefuse{"1e20", "beyond 64 bits", "NaN", "infinity", "negative", "hexadecimal",
+                                   "a date that does not exist", "quote injection"};
+    QList<test::HostileValue> values = test::HostileTexts();
+    values += test::HostileNumbers();
+    for (const test::HostileValue& v : values) {
+        SCOPED_TRACE(v.label);
+        HxSheet s = withTotal("500", {billRow(1, "100")});
+        const QString before = s.settle.rows[0].cell("iExchRate");
+        const HxAnswer a = s.editSettle(0, "iExchRate", v.text);
+        if (a.accepted) {
+            EXPECT_FALSE(mustRefuse.contains(QString::fromLatin1(v.label)));
+            const auto rate = readNumber(plainNumberText(s.settle.rows[0].cell("iExchRate")));
+            ASSERT_TRUE(rate.has_value());
+            EXPECT_TRUE(std::isfinite(*rate) && *rate > 0 && *rate <= 1000000) << *rate;
+        } else {
+            EXPECT_TRUE(a.text == hx::kBadRate || a.text == kRateRangeRule) << a.text.toStdString();
+            EXPECT_TRUE(a.changed.empty());
+            EXPECT_EQ(s.settle.rows[0].cell("iExchRate"), before);
+        }
     }
 }
 
