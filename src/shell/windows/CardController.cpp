@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace arap {
 
 namespace {
@@ -261,8 +263,18 @@ void CardController::modify()
 
 bool CardController::cardChecked() const
 {
+    // A line the user left blank (the grid adds one when the keyboard enters
+    // it) is no line of the document: it goes before the checks refuse it.
+    ctlVoucher& card = *m_window.card();
+    const QList<VoucherField> shown = card.model().bodyFields();
+    for (int line = card.rowCount(); line >= 1; --line) {
+        const bool blank = std::all_of(shown.begin(), shown.end(), [&](const VoucherField& f) {
+            return card.bodyText(line, f.key).trimmed().isEmpty();
+        });
+        if (blank) card.deleteLine(line);
+    }
     QString message;
-    if (m_window.card()->headCheck(message) && m_window.card()->bodyCheck(message)) return true;
+    if (card.headCheck(message) && card.bodyCheck(message)) return true;
     SysMsgBox(message, mb::Information);
     return false;
 }

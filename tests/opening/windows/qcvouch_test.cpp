@@ -565,6 +565,8 @@ TEST_F(QcVouchTest, FromTheOpeningListAddRefreshOpenRenumberAndDelete)
     put("dVouchDate", kOpeningDay);
     put("cDwCode", partner());
     put("iAmount_f", QStringLiteral("2468.10"));
+    // Tabbing through the body leaves a blank line: it is no line of the document.
+    card->card()->addLine();
     const QString number = card->card()->headText(QStringLiteral("cVouchID"));
     card->ButtonClick(QStringLiteral("Save"));
     ASSERT_EQ(card->iVoucherState, 0) << said().toStdString();
