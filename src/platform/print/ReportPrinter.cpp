@@ -22,6 +22,19 @@ constexpr int kNoData = 67;
 constexpr int kNoPrinter = -1;
 constexpr int kCancelled = 1002;
 constexpr int kBadTemplate = -2;
+// The column-format kind of a figure.
+constexpr int kNumberColumn = 7;
+
+// A figure as a spreadsheet reads it: without group separators. Texts
+// that are no figure stay as they are.
+QString plainFigure(const QString& text)
+{
+    QString plain = text.trimmed();
+    plain.remove(QLatin1Char(','));
+    bool ok = false;
+    plain.toDouble(&ok);
+    return ok ? plain : text;
+}
 
 // Header cells of a grid's header rows over its visible columns: joined
 // cells span columns, a text repeated below in a lone cell spans rows.
@@ -82,7 +95,8 @@ void ReportPrinter::InitPrnEnv(const QString& sysId, const QString& tableNum)
     lngrtpBodyRepeatEnd = -1;
     brtpDelRowHeightIs0 = false;
     brtpUseSetupDialog = true;
-    m_colFormats.clear();
+    // The output's column formats stay: a window defines them before the
+    // job starts (clearColFormats ends them).
 }
 
 QString ReportPrinter::printerName() const
@@ -200,11 +214,17 @@ QByteArray ReportPrinter::csv() const
         out += quoted.join(QLatin1Char(',')) + QLatin1String("\r\n");
     };
     QStringList header;
+    QList<bool> number;  // per visible column: defined as a figure
     for (int c = 0; c < body.cols(); ++c) {
         if (!body.isColVisible(c)) continue;
-        // A column under a joined top cell reads top + its own caption.
+        const ColFormat format = m_colFormats.value(int(header.size()));
+        number.append(format.kind == kNumberColumn);
+        // A title defined for the output wins; else a column under a joined
+        // top cell reads top + its own caption.
         QString caption = headRows > 0 ? head.text(headRows - 1, c) : QString();
-        if (headRows > 1) {
+        if (!format.text.isEmpty()) {
+            caption = format.text;
+        } else if (headRows > 1) {
             const auto [first, last] = head.joinedRange(0, c);
             const QString top = head.text(0, first);
             if (last > first && !caption.startsWith(top)) caption = top + caption;
@@ -215,8 +235,11 @@ QByteArray ReportPrinter::csv() const
     for (int r = qMax(0, body.fixedRows); r < body.rows(); ++r) {
         if (brtpDelRowHeightIs0 && body.rowHeight(r) == 0) continue;
         QStringList row;
-        for (int c = 0; c < body.cols(); ++c)
-            if (body.isColVisible(c)) row.append(body.text(r, c));
+        for (int c = 0; c < body.cols(); ++c) {
+            if (!body.isColVisible(c)) continue;
+            const QString text = body.text(r, c);
+            row.append(number.value(row.size()) ? plainFigure(text) : text);
+        }
         line(row);
     }
     return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
@@ -285,8 +308,12 @@ void ReportPrinter::rtpSetMargins(int left, int top, int right, int bottom)
 int ReportPrinter::rtpSetColFormat(int visibleCol, const QString& text, int kind, int size)
 {
     if (visibleCol < -1 || visibleCol >= objrtpBodyGrid.visibleCols()) return -1;
+    // Position -1 starts a new definition of every column.
+    if (visibleCol == -1) m_colFormats.clear();
     m_colFormats.insert(visibleCol, {text, kind, size});
     return 0;
 }
+
+void ReportPrinter::clearColFormats() { m_colFormats.clear(); }
 
 }  // namespace arap::print

@@ -29,7 +29,8 @@ public:
     ~ReportPrinter() override;
 
     // Starts a print job for the side and template number: every property
-    // returns to its default, page settings and margins stay.
+    // returns to its default; page settings, margins and the output's
+    // column formats (defined before the job) stay.
     void InitPrnEnv(const QString& sysId, const QString& tableNum);
 
     QString strrtpTempBase;           // SQLite file of the title table
@@ -67,8 +68,13 @@ public:
     // Margins in tenths of a millimetre.
     void rtpGetMargins(int& left, int& top, int& right, int& bottom) const;
     void rtpSetMargins(int left, int top, int right, int bottom);
-    // The output format of a visible column (-1: all of them); 0 when taken.
+    // The output format of a visible column (-1: all of them, forgetting
+    // those set before); 0 when taken. A file output heads a column with
+    // its title when it has one and writes a column of kind 7 as plain
+    // figures.
     int rtpSetColFormat(int visibleCol, const QString& text, int kind, int size);
+    // Ends the column formats of a job.
+    void clearColFormats();
     // The title given to a visible column's output format.
     QString colFormatTitle(int visibleCol) const { return m_colFormats.value(visibleCol).text; }
 

@@ -11,6 +11,7 @@
 #include "shell/PrnFormat.h"
 
 #include <QAbstractItemView>
+#include <QScopeGuard>
 #include <QWidget>
 
 namespace arap {
@@ -118,6 +119,8 @@ int PrintGridRt(QWidget* window, const GridSheet& grid, int tableNum, int printT
     PrintCaption& caption = g.gPrnCaption;
     print::ReportPrinter& rtp = reportPrinterOf(window);
     rtp.InitPrnEnv(g.sysId, QString::number(tableNum));
+    // The column formats the window defined count for this job only.
+    const auto endFormats = qScopeGuard([&rtp] { rtp.clearColFormats(); });
 
     const std::optional<PrintExRow> row = ReadPrintEx(tableNum);
     if (!row) {

@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QHash>
 #include <QLabel>
@@ -46,6 +47,16 @@ QStringList entries(const QComboBox* c)
     QStringList out;
     for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
     return out;
+}
+
+// The lines of an output file, its byte-order mark dropped.
+QStringList csvLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QString text = QString::fromUtf8(f.readAll());
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    return text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
 QStringList body(const LedgerSheet& s)
@@ -473,7 +484,16 @@ TEST_F(DetailWindowTest, OutputTitlesAndTheContinuousPrintOfAThreeColumnLedger)
         });
         w->ButtonClick(QStringLiteral("TB_Out"));
         script.verifyPlanUsed();
-        EXPECT_TRUE(QFileInfo::exists(csv));
+        // The file's columns carry the titles the window defined, the
+        // figures plain.
+        const QStringList lines = csvLines(csv);
+        ASSERT_GE(lines.size(), 2);
+        const QStringList head = lines.first().split(QLatin1Char(','));
+        EXPECT_TRUE(head.contains(QStringLiteral("科目编  号"))) << qPrintable(lines.first());
+        EXPECT_TRUE(head.contains(QStringLiteral("(借方)本币"))) << qPrintable(lines.first());
+        EXPECT_TRUE(head.contains(QStringLiteral("(余    额)本币"))) << qPrintable(lines.first());
+        EXPECT_FALSE(head.contains(QStringLiteral("借方本币")));
+        EXPECT_EQ(head.size(), lines.at(1).split(QLatin1Char(',')).size());
     }
     // The titles the output gives the columns.
     EXPECT_EQ(s.headText(0, 3) + s.headText(1, 3), QStringLiteral("科目编  号"));

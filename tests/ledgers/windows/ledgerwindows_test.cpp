@@ -20,6 +20,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/ZorvGridSP.h"
 #include "support/DemoSession.h"
+#include "support/ModalScript.h"
 #include "support/ScriptedModal.h"
 
 #include <QAction>
@@ -27,11 +28,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 namespace arap::test {
 namespace {
@@ -594,6 +598,29 @@ TEST_F(LedgerWindowsTest, FormatsColumnGroupsAndOutputTitles)
     EXPECT_EQ(s.headText(0, 0) + s.headText(1, 0), QStringLiteral("科目编  号"));
     EXPECT_EQ(PrintColTitle(s, 5), QStringLiteral("(期初余额)数量"));
     EXPECT_EQ(PrintColTitle(s, 24), QString());
+    {
+        // The output file heads its columns with those titles.
+        QTemporaryDir tmp;
+        const QString csv = tmp.filePath(QStringLiteral("out.csv"));
+        ModalScript script;
+        script.expect(QStringLiteral("QFileDialog"), [csv](QDialog& d) {
+            static_cast<QFileDialog&>(d).selectFile(csv);
+            return int(QDialog::Accepted);
+        });
+        w->ButtonClick(QStringLiteral("TB_Out"));
+        script.verifyPlanUsed();
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(f.readAll());
+        if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+        const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 2);
+        const QStringList head = lines.first().split(QLatin1Char(','));
+        EXPECT_TRUE(head.contains(QStringLiteral("科目编  号"))) << qPrintable(lines.first());
+        EXPECT_TRUE(head.contains(QStringLiteral("(期初余额)数量"))) << qPrintable(lines.first());
+        EXPECT_FALSE(head.contains(QStringLiteral("期初余额数量")));
+        EXPECT_EQ(head.size(), lines.at(1).split(QLatin1Char(',')).size());
+    }
     // An empty account text asks for one and runs nothing.
     w->CombItem->setCurrentIndex(-1);
     w->RefreshBalance();
