@@ -382,6 +382,7 @@ void frmBback::cmdJsd_Click()
             edtRate->setText(pick.rate == 0 ? QString() : QString::number(pick.rate, 'g', 12));
             m_version = pick.version;
         }
+        m_pickedNumber = list.number();
     } else if (list.cancelled()) {
         Edit1[5]->clear();
         Edit1[2]->clear();
@@ -445,7 +446,9 @@ void frmBback::cmdOk_Click()
         head.date = dateOf(boxText(date));
         head.amount = moneyOf(Edit1[2]->text());
         head.receipt = receipt;
-        head.version = m_version;
+        // Only the receipt picked carries its version: another number typed
+        // over it is one the posting must refuse.
+        head.version = receipt == m_pickedNumber.trimmed() ? m_version : QString();
         request = RecoveryRequest(s, head);
     });
     if (!built) return;

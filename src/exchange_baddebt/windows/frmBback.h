@@ -114,6 +114,7 @@ private:
     bool m_leaving = false;
     bool m_closed = false;
     QString m_version;
+    QString m_pickedNumber;
     TaskClaim m_claim;
 };
 
