@@ -253,7 +253,7 @@ TEST_F(RecoveryTest, QueriesSumAndListTheRowsTheyShould)
     conn->exec("DELETE FROM Ar_BadPara");
     EXPECT_FALSE(ReadBadDebtReserve(session()).has_value());
 
-    // A user limited to C001 and department 01 sees only those rows.
+    // A user limited to C001 sees only its rows.
     logIn();
     conn->exec("UPDATE Customer SET iid = CASE WHEN cCusCode = 'C001' THEN 1 ELSE 2 END");
     login->SetDataRightSwitches(QStringLiteral("customer=True"));

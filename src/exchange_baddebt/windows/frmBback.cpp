@@ -333,18 +333,18 @@ bool frmBback::LeaveField(QWidget* field, QWidget* next)
     const QString text = boxText(box);
     bool ok = true;
     if (box == Edit1[0]) {
-        Guarded(windowTitle(), [&] { ok = checkCustomer(box, false); });
+        if (!Guarded(windowTitle(), [&] { ok = checkCustomer(box, false); })) return false;
     } else if (box == Edit1[1]) {
         if (text.isEmpty()) return true;
         const QString d = CheckDateText(text, false);
         if (d.isEmpty()) return refuse(box, QStringLiteral("日期非法"));
         box->setText(d);
     } else if (box == Edit1[3]) {
-        Guarded(windowTitle(), [&] { ok = checkDepartment(box, false); });
+        if (!Guarded(windowTitle(), [&] { ok = checkDepartment(box, false); })) return false;
     } else if (box == Edit1[4]) {
         if (text.isEmpty()) return true;
         QString code;
-        Guarded(windowTitle(), [&] { code = personOf(text); });
+        if (!Guarded(windowTitle(), [&] { code = personOf(text); })) return false;
         if (code.isEmpty()) return refuse(box, QStringLiteral("业务员") + text + QStringLiteral("不存在"));
         box->setText(code);
     }
@@ -370,7 +370,7 @@ void frmBback::cmdJsd_Click()
     frmKmRef list(this);
     list.setWindowTitle(QStringLiteral("收款单参照"));
     list.SetReceipts(receipts);
-    list.move(mapToGlobal(QPoint(3180 / kTwipsPerPixel, 2880 / kTwipsPerPixel)) - QPoint(x() - frameGeometry().x(), 0));
+    list.move(frameGeometry().topLeft() + QPoint(3180 / kTwipsPerPixel, 2880 / kTwipsPerPixel));
     ShowModal(&list);
     if (list.picked()) {
         Edit1[5]->setText(list.number());
