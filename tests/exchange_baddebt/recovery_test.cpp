@@ -247,7 +247,7 @@ TEST_F(RecoveryTest, QueriesSumAndListTheRowsTheyShould)
     const std::optional<BadDebtReserve> para = ReadBadDebtReserve(session());
     ASSERT_TRUE(para.has_value());
     EXPECT_EQ(para->balance, money("1000"));
-    conn->exec("UPDATE Ar_BadPara SET iJtAmount = NULL, nQcYe = 250");
+    conn->exec("UPDATE Ar_BadPara SET iJtAmount = NULL, nQcYe = ?", {money("250")});
     EXPECT_FALSE(ReadBadDebtReserve(session())->provided.has_value()) << "before the provision the cell is empty";
     EXPECT_EQ(ReadBadDebtReserve(session())->opening, money("250"));
     conn->exec("DELETE FROM Ar_BadPara");
