@@ -244,7 +244,6 @@ frmBback::frmBback(QWidget* parent) : QDialog(parent)
     }
     edtRate->installEventFilter(this);
     Combo1->installEventFilter(this);
-    setMinimumWidth(560);
 }
 
 frmBback::~frmBback() = default;
@@ -262,7 +261,7 @@ void frmBback::Start(TaskClaim claim)
     updateJsd();
     layout()->activate();
     adjustSize();
-    setFixedSize(sizeHint());
+    setFixedSize(qMax(sizeHint().width(), 640), sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
