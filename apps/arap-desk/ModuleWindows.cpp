@@ -1,6 +1,8 @@
 #include "arap-desk/ModuleWindows.h"
 
 #include "documents/windows/frmVouchLr.h"
+#include "exchange_baddebt/windows/frmBback.h"
+#include "exchange_baddebt/windows/frmBfind.h"
 #include "exchange_baddebt/windows/frmBoccur.h"
 #include "exchange_baddebt/windows/frmBpre.h"
 #include "ledgers/windows/FrmYEKMCX.h"
@@ -51,6 +53,8 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterNoteWindows(registry);
     RegisterProvisionWindows(registry);
     RegisterOccurrenceWindows(registry);
+    RegisterRecoveryWindows(registry);
+    RegisterBadQueryWindows(registry);
     RegisterMonthEndWindows(registry);
     RegisterCancelClosingWindow(registry);
     RegisterOpeningBalanceWindows(registry);

@@ -229,11 +229,17 @@ QString JZ_HZFS(const Session& s, clsHzfs& request, QString& errText, const std:
 
 QString JZ_HZSH(const Session& s, clsHzsh& request, QString& errText)
 {
+    return JZ_HZSH(s, request, errText, {});
+}
+
+QString JZ_HZSH(const Session& s, clsHzsh& request, QString& errText, const std::function<void(const QString&)>& alsoWrite)
+{
     return posted("bad-debt recovery", errText, [&] {
         if (!request.CJsd) throw Refusal{kRecoveryReceiptGone};
         const QString number = GetCancelNo(s, kBadDebtKind);
         Transaction tx(*s.db);
         postRecovery(s, request, number);
+        if (alsoWrite) alsoWrite(number);
         tx.commit();
         return number;
     });

@@ -38,5 +38,9 @@ QString JZ_HZFS(const Session& s, clsHzfs& request, QString& errText,
 // than by the system lock: a receipt gone, audited or changed since it was
 // read answers "" with kRecoveryReceiptGone.
 QString JZ_HZSH(const Session& s, clsHzsh& request, QString& errText);
+// The same, with the caller's write (the reserve) made in the posting's
+// transaction before it commits; a throw there rolls the posting back.
+QString JZ_HZSH(const Session& s, clsHzsh& request, QString& errText,
+                const std::function<void(const QString& number)>& alsoWrite);
 
 }  // namespace arap

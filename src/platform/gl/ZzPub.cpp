@@ -123,6 +123,18 @@ QVariant ZzPub::kmCodeToProperty(const QString& code, int property) const
 
 QString ZzPub::kmCodeToName(const QString& code) const { return m_db ? GlAccounts(*m_db).name(code) : QString(); }
 
+QString ZzPub::ZyCheck(const QString& text) const
+{
+    const QString t = text.trimmed();
+    if (!m_db || t.isEmpty()) return QString();
+    for (const char* column : {"cPersonCode", "cPersonName"}) {
+        const QVariant code = m_db->scalar(
+            QStringLiteral("SELECT cPersonCode FROM Person WHERE %1 = ? ORDER BY cPersonCode LIMIT 1").arg(QLatin1String(column)), {t});
+        if (code.isValid() && !code.isNull()) return code.toString();
+    }
+    return QString();
+}
+
 bool ZzPub::wbNameToProperties(const QString& currency, WbProperties& props) const
 {
     props = m_db ? GlAccounts(*m_db).currency(currency) : WbProperties{};

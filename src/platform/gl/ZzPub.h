@@ -87,6 +87,9 @@ public:
     QVariant kmCodeToProperty(const QString& code, int property) const;
     // The account's name; empty for an unknown code.
     QString kmCodeToName(const QString& code) const;
+    // The person's code of the trimmed text, a code first, else a name;
+    // empty when no person has it (or without a connection).
+    QString ZyCheck(const QString& text) const;
     // Fills the properties of the currency; false (and a not-found record)
     // for an unknown name.
     bool wbNameToProperties(const QString& currency, WbProperties& props) const;
