@@ -19,7 +19,24 @@
 using namespace arap;
 using namespace arap::test;
 
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace {
+
+// The values with the extra ones replacing those of the same name.
+ColumnValues merged(ColumnValues values, const ColumnValues& extra)
+{
+    for (const auto& [k, val] : extra) {
+        bool replaced = false;
+        for (auto& [k2, v2] : values)
+            if (k2 == k) {
+                v2 = val;
+                replaced = true;
+            }
+        if (!replaced) values.emplace_back(k, val);
+    }
+    return values;
+}
 
 void setSite(Db& db, const char* site)
 {
@@ -90,15 +107,7 @@ protected:
                        {"cDwCode", "C01"},    {"cDwName", "一号客户"},   {"cFlag", "AR"},              {"iid", iid},
                        {"cexch_name", "人民币"}, {"iExchRate", 1.0},     {"iAmount", Money::fromCents(cents)},
                        {"iAmount_f", Money::fromCents(cents)}, {"cOperator", "王芳"}, {"cDigest", "货款"}};
-        for (const auto& [k, val] : extra) {
-            bool replaced = false;
-            for (auto& [k2, v2] : v)
-                if (k2 == k) {
-                    v2 = val;
-                    replaced = true;
-                }
-            if (!replaced) v.emplace_back(k, val);
-        }
+        v = merged(v, extra);
         file.insertRow(QStringLiteral("Ap_CloseBill"), v);
         if (lines) line(file, iid, 1, QStringLiteral("C01"), cents);
     }
@@ -106,8 +115,7 @@ protected:
     {
         ColumnValues v{{"iID", iid}, {"ID", id}, {"iType", 0}, {"bPrePay", 0}, {"cCusVen", partner},
                        {"iAmt_f", Money::fromCents(cents)}, {"iAmt", Money::fromCents(cents)}};
-        for (const auto& e : extra) v.push_back(e);
-        file.insertRow(QStringLiteral("Ap_CloseBills"), v);
+        file.insertRow(QStringLiteral("Ap_CloseBills"), merged(v, extra));
     }
     // The master data every bill file carries: customer C01 under a new
     // leaf class, department 0102 under the local leaf 01, person P1,
@@ -448,7 +456,7 @@ TEST_F(BillImportTest, EachCheckRefusesItsBillWithItsText)
         const QString no = QString::fromUtf8(cases[i].no);
         const QString mark = *std::find_if(got.begin(), got.end(), [&](const QString& m) { return m.startsWith(no + u':'); });
         const QString text = QString::fromUtf8(cases[i].text);
-        const bool in = text == QLatin1String("追加");
+        const bool in = text == QStringLiteral("追加");
         added += in;
         EXPECT_EQ(mark, QStringLiteral("%1:%2:%3").arg(no, in ? "1" : "0", text)) << cases[i].no;
     }
@@ -497,15 +505,15 @@ TEST_F(BillImportTest, FirstArrivalThenReplacedCopyAndAFailedRunUndoesEverything
     EXPECT_NE(vt, 0);
     EXPECT_EQ(head[QStringLiteral("VT_ID")].toInt(), vt);
     const auto lineRows = [&] {
-        QStringList out;
+        QStringList rowsOut;
         for (RecordSet rs = s.db->query(QStringLiteral("SELECT ID, cCusVen, iAmt, iAmt_f, iRAmt, iRAmt_f, cItemName FROM Ap_CloseBills "
                                                        "WHERE iID = ? ORDER BY ID"),
                                         {id});
              !rs.eof(); rs.moveNext())
-            out << QStringLiteral("%1 %2/%3/%4/%5/%6/%7").arg(rs.field(0).toString(), rs.field(1).toString(), rs.field(2).toString(),
+            rowsOut << QStringLiteral("%1 %2/%3/%4/%5/%6/%7").arg(rs.field(0).toString(), rs.field(1).toString(), rs.field(2).toString(),
                                                             rs.field(3).toString(), rs.field(4).toString(), rs.field(5).toString(),
                                                             rs.field(6).toString());
-        return out;
+        return rowsOut;
     };
     const QStringList first = lineRows();
     ASSERT_EQ(first.size(), 2);
@@ -615,14 +623,15 @@ void fillFullSender(Db& db)
     const auto lineOf = [&](qint64 id, qint64 cents, qint64 centsF, const ColumnValues& extra) {
         ColumnValues v{{"iID", id}, {"cCusVen", "C01"}, {"iType", 0}, {"bPrePay", 0}, {"iAmt", Money::fromCents(cents)},
                        {"iAmt_f", Money::fromCents(centsF)}, {"iRAmt", Money::fromCents(cents)}, {"iRAmt_f", Money::fromCents(centsF)}};
-        for (const auto& e : extra) v.push_back(e);
-        db.insertRow("Ap_CloseBills", v);
+        db.insertRow("Ap_CloseBills", merged(v, extra));
     };
     const qint64 r1 = head("48", "R1", 70000, 10000,
                            {{"cDeptCode", "0102"}, {"cPerson", "P1"}, {"cSSCode", "12"}, {"cCode", "112201"}, {"cItem_Class", "00"},
                             {"cItemCode", "I1"}, {"csItemCode", "I1"}, {"cexch_name", "美元"}, {"iExchRate", 7.0},
-                            {"cNoteNo", "NO-1"}, {"cBankAccount", "6222"}, {"cDefine1", "自定义"}, {"cDefine5", 5}});
-    lineOf(r1, 40000, 6000, {{"cKm", "112201"}, {"cXmClass", "00"}, {"cXm", "I1"}, {"cDepCode", "0102"}, {"cPersonCode", "P1"}});
+                            {"cNoteNo", "NO-1"}, {"cBankAccount", "6222"}, {"cDefine1", "自定义"}, {"cDefine5", 5},
+                            {"cItemName", "一号工程"}});
+    lineOf(r1, 40000, 6000,
+           {{"cKm", "112201"}, {"cXmClass", "00"}, {"cXm", "I1"}, {"cDepCode", "0102"}, {"cPersonCode", "P1"}, {"cItemName", "一号工程"}});
     lineOf(r1, 30000, 4000, {{"bPrePay", 1}, {"iType", 1}});
     const qint64 f1 = head("49", "F1", 5000, 5000, {});
     lineOf(f1, 5000, 5000, {});
@@ -671,7 +680,8 @@ TEST_F(BillImportTest, ARoundTripCarriesBillsAndMasterDataColumnByColumn)
     compare(QStringLiteral("fitemstructure"), QStringLiteral("citem_class = ? ORDER BY citem_sqr"), {QStringLiteral("00")}, {});
     compare(QStringLiteral("fitemss00"), QStringLiteral("citemcode = ?"), {QStringLiteral("I1")}, {QStringLiteral("I_id")});
     compare(QStringLiteral("fitemss00class"), QStringLiteral("cItemCcode = ?"), {QStringLiteral("01")}, {QStringLiteral("i_id")});
-    const QStringList headSkip = {"iID", "Auto_ID", "bReceived", "bSend", "cSrcFlag", "VT_ID", "Zorvts"};
+    // The export leaves csItemCode out of the file.
+    const QStringList headSkip = {"iID", "Auto_ID", "bReceived", "bSend", "cSrcFlag", "VT_ID", "Zorvts", "csItemCode"};
     compare(QStringLiteral("Ap_CloseBill"), QStringLiteral("cVouchID IN ('R1', 'F1') ORDER BY cVouchID"), {}, headSkip);
     compare(QStringLiteral("Ap_CloseBills"),
             QStringLiteral("iID IN (SELECT iID FROM Ap_CloseBill WHERE cVouchID = 'R1') ORDER BY iAmt DESC"), {},
