@@ -285,7 +285,7 @@ TEST_F(RemoteListTest, OkTakesTheClaimAndAFailedImportKeepsTheWindowAndTheFile)
     EXPECT_TRUE(receiver.mailListHidden());
     EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR010302")));
 
-    // A second OK runs again: both bills name no customer and are refused;
+    // A second OK runs again: both bills carry no period and are refused;
     // the result window counts them and ">>" lists them with the reason.
     db().exec(QStringLiteral("UPDATE AccInformation SET cValue = ? WHERE cSysID = 'AA' AND cName = 'cDepLevel'"), {depLevel});
     ModalScript dialogs;
@@ -312,7 +312,7 @@ TEST_F(RemoteListTest, OkTakesTheClaimAndAFailedImportKeepsTheWindowAndTheFile)
     EXPECT_EQ(counts[0], 2);
     EXPECT_EQ(counts[1], 0);
     EXPECT_EQ(counts[2], 2);
-    EXPECT_EQ(refused, QStringList({"客户不合法:R1", "客户不合法:R2"}));
+    EXPECT_EQ(refused, QStringList({"会计月份不合法:R1", "会计月份不合法:R2"}));
     EXPECT_FALSE(w);
     EXPECT_FALSE(receiver.busy());
     EXPECT_EQ(waitingMails(), 0);  // received
