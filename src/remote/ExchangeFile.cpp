@@ -319,6 +319,22 @@ const QStringList& ExchangeTableNames()
 
 QString ExchangeTableSql(const QString& table) { return tableStatements().value(table.toLower()); }
 
+QChar ExchangeColumnType(const QString& table, const QString& column)
+{
+    static const QHash<QString, QChar> types = [] {
+        QHash<QString, QChar> h;
+        for (const TableDef& t : kTables)
+            for (const QString& spec : QString::fromLatin1(t.columns).split(QLatin1Char(','))) {
+                const QString trimmed = spec.trimmed();
+                const int space = trimmed.indexOf(QLatin1Char(' '));
+                h.insert(QString::fromLatin1(t.name).toLower() + QLatin1Char('.') + trimmed.left(space).toLower(),
+                         trimmed.at(space + 1));
+            }
+        return h;
+    }();
+    return types.value(table.toLower() + QLatin1Char('.') + column.toLower());
+}
+
 const QStringList& ExchangeSettingNames()
 {
     static const QStringList names = {QStringLiteral("cCustClass"),   QStringLiteral("cProvClass"),

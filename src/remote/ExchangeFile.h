@@ -25,6 +25,11 @@ const QStringList& ExchangeTableNames();
 // The creation statement of one of them; empty for any other name.
 QString ExchangeTableSql(const QString& table);
 
+// The type letter of a column of the fifteen tables: 't' text, 'd' date,
+// 'b' byte, 'i' 32-bit integer, 'f' flag, 'm' amount, 'r' double; a null
+// QChar for a column (or table) the file does not define.
+QChar ExchangeColumnType(const QString& table, const QString& column);
+
 // The settings rows the file carries: the 'AA' coding rows the receiver
 // compares, besides the base currency and the sender's site.
 const QStringList& ExchangeSettingNames();

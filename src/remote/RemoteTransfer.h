@@ -18,16 +18,6 @@ namespace arap {
 class Db;
 struct Session;
 
-// The marked bills as the list shows them: type code and number.
-struct MarkedBill {
-    QString type;
-    QString number;
-};
-
-// Not built yet: says "此功能暂未提供。" and answers false, so the list
-// window stays open with its file.
-bool ImportBills(const Session& s, Db& file, const QList<MarkedBill>& marked);
-
 // ---- Sending ---------------------------------------------------------
 
 // What the send conditions ask for. Empty texts and unset values add no
@@ -108,8 +98,9 @@ struct SendChoice {
     bool bDistrictClass = false;
 };
 
-// A bill row of the send list: marked for sending or not, its type name
-// ("收款单" is a receipt "48", anything else a payment "49") and number.
+// A bill row of the list window, sending or receiving: marked or not, its
+// type name ("收款单" is a receipt "48", anything else a payment "49") and
+// number.
 struct SendRow {
     bool marked = false;
     QString typeName;
@@ -129,5 +120,33 @@ constexpr int kExportLinesError = 52601;
 // lines).
 bool ExportBills(const Session& s, Db& file, const QList<SendRow>& rows, const SendChoice& choice,
                  const std::function<void(int)>& progress = {});
+
+// ---- Receiving -------------------------------------------------------
+
+// What the list window shows while an import runs: the status text ("" to
+// clear), the progress bar shown with its maximum, its value, hidden.
+struct ImportFeedback {
+    std::function<void(const QString&)> status;
+    std::function<void(int)> begin;
+    std::function<void(int)> progress;
+    std::function<void()> end;
+};
+
+// A run's answer: committed or not, and the message to show with its
+// flags (empty after a commit).
+struct ImportOutcome {
+    bool ok = false;
+    QString message;
+    int flags = 0;
+};
+
+// Imports the marked bills of a received exchange file (opened with
+// OpenExchangeFile), after its settings were found equal to this account
+// set's and its missing master data were added; refused bills are marked
+// with their reason. One transaction on the account database; the file's
+// marks (iImported, cMsg) are written in one transaction on the file,
+// committed right after it. A settings difference or a failure answers
+// false with its message, the account database and the file as they were.
+ImportOutcome ImportBills(const Session& s, Db& file, const QList<SendRow>& rows, const ImportFeedback& feedback = {});
 
 }  // namespace arap

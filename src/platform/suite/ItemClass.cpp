@@ -90,6 +90,17 @@ void AddItemClass(Db& account, const QString& itemClass, const QString& name, co
                            {QStringLiteral("bPrimaryKey"), order == 1},
                            {QStringLiteral("iSubItem"), 0}});
     }
+    CreateItemClassTables(account, itemClass);
+    t.commit();
+}
+
+void CreateItemClassTables(Db& account, const QString& itemClass)
+{
+    if (!isValidItemClass(itemClass))
+        throw Error(kItemClassError, QStringLiteral("CreateItemClassTables"),
+                    QStringLiteral("项目大类编码[%1]不合法").arg(itemClass));
+    const QString items = itemTableName(itemClass);
+    const QString categories = itemCategoryTable(itemClass);
     const QString id = account.dialect().identityKey();
     account.exec(QStringLiteral("CREATE TABLE %1 (I_id %2, citemcode TEXT NOT NULL UNIQUE, citemname TEXT, "
                                 "bclose INTEGER DEFAULT 0, citemccode TEXT, iotherused INTEGER DEFAULT 0)")
@@ -99,7 +110,6 @@ void AddItemClass(Db& account, const QString& itemClass, const QString& name, co
     account.exec(QStringLiteral("CREATE TABLE %1 (i_id %2, cItemCcode TEXT NOT NULL UNIQUE, cItemCname TEXT, "
                                 "iItemCgrade INTEGER, bItemCend INTEGER DEFAULT 0)")
                      .arg(categories, id));
-    t.commit();
 }
 
 }  // namespace arap

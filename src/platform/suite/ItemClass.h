@@ -26,5 +26,8 @@ std::optional<QString> ItemNameIn(Db& account, const QString& itemClass, const Q
 // there is one). categoryRule is the coding scheme of its categories, one
 // digit per level ("22"). Throws Error for an invalid or existing class.
 void AddItemClass(Db& account, const QString& itemClass, const QString& name, const QString& categoryRule);
+// Creates only the class's two tables, empty (in the caller's transaction
+// when there is one). Throws Error for an invalid class.
+void CreateItemClassTables(Db& account, const QString& itemClass);
 
 }  // namespace arap

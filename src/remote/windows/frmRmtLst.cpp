@@ -457,13 +457,35 @@ void frmRmtLst::closeFile()
     step([&] { m_exchange.reset(); });
 }
 
-static QList<MarkedBill> markedBills(const GridSheet& grid)
+bool frmRmtLst::ImportBills()
 {
-    QList<MarkedBill> out;
-    for (int r = 1; r < grid.rows() - 1; ++r)
-        if (!grid.text(r, 0).isEmpty())
-            out.push_back({grid.text(r, 1) == QStringLiteral("收款单") ? QStringLiteral("48") : QStringLiteral("49"), grid.text(r, 2)});
-    return out;
+    if (!m_exchange || m_grid->rows() <= 1) return false;
+    QList<SendRow> rows;
+    for (int r = 1; r < m_grid->rows() - 1; ++r) rows.push_back({!m_grid->text(r, 0).isEmpty(), m_grid->text(r, 1), m_grid->text(r, 2)});
+    bool waiting = false;
+    ImportFeedback feedback;
+    feedback.status = [&](const QString& text) {
+        LblCaption->setText(text);
+        if (text.isEmpty() && waiting) {
+            QApplication::restoreOverrideCursor();
+            waiting = false;
+        }
+        QCoreApplication::processEvents();
+    };
+    feedback.begin = [&](int count) {
+        if (!waiting) QApplication::setOverrideCursor(Qt::WaitCursor);
+        waiting = true;
+        ProgressBar1->setRange(0, qMax(0, count));
+        ProgressBar1->setValue(0);
+        ProgressBar1->setVisible(true);
+        QCoreApplication::processEvents();
+    };
+    feedback.progress = [&](int n) { ProgressBar1->setValue(n); };
+    feedback.end = [&] { ProgressBar1->setVisible(false); };
+    const ImportOutcome outcome = arap::ImportBills(CurrentSession(), *m_exchange, rows, feedback);
+    if (waiting) QApplication::restoreOverrideCursor();
+    if (!outcome.ok && !outcome.message.isEmpty()) SysMsgBox(outcome.message, outcome.flags);
+    return outcome.ok;
 }
 
 bool frmRmtLst::QueryUnload()
@@ -478,11 +500,13 @@ bool frmRmtLst::QueryUnload()
         bool done = false;
         step([&] {
             if (!m_exchange) return;
-            const QList<MarkedBill> marked = markedBills(*m_grid);
-            done = bImport ? ImportBills(CurrentSession(), *m_exchange, marked) : ExportBills();
+            done = bImport ? ImportBills() : ExportBills();
         });
         step([&] { task.TaskEnd(claim); });
         if (!done) return false;
+        // The result window reads the marks through the connection that
+        // was checked when the file was opened.
+        std::unique_ptr<Db> received = bImport ? std::move(m_exchange) : nullptr;
         closeFile();
         if (bImport) {
             step([&] {
@@ -493,6 +517,7 @@ bool frmRmtLst::QueryUnload()
                 frmRmtMsg result(failures, this);
                 result.iType = 0;
                 result.cDBName = cDBName;
+                result.setExchange(std::move(received));
                 result.Show();
             });
         } else {

@@ -73,6 +73,10 @@ public:
     // "导出": the marked bills with the chosen master data into the file.
     // A failure is shown and answers false; the window then stays.
     bool ExportBills();
+    // "导入": the marked bills of the received file, with the status text
+    // and progress; a settings difference or failure is shown and answers
+    // false, and the window then stays.
+    bool ImportBills();
 
     GridSheet& ZORVGrid1() { return *m_grid; }
     QTableView* gridView() const { return m_view; }

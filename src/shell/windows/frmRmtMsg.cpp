@@ -128,6 +128,8 @@ frmRmtMsg::frmRmtMsg(frmNoImport& failures, QWidget* parent) : QDialog(parent), 
 
 frmRmtMsg::~frmRmtMsg() = default;
 
+void frmRmtMsg::setExchange(std::unique_ptr<Db> file) { m_exchange = std::move(file); }
+
 void frmRmtMsg::setLabels()
 {
     const Texts t = textsOf(iType);
@@ -146,9 +148,11 @@ void frmRmtMsg::Form_Load()
         m_succeeded = g_iSelectedCount - m_failed;
     } else if (iType == 0) {
         Guarded(QStringLiteral("读取导入结果"), [this] {
-            if (!QFileInfo(cDBName).isFile())
-                throw Error(50230, QStringLiteral("frmRmtMsg"), QStringLiteral("找不到导入文件[%1]").arg(cDBName));
-            m_exchange = Db::open(QStringLiteral("sqlite:") + cDBName);
+            if (!m_exchange) {
+                if (!QFileInfo(cDBName).isFile())
+                    throw Error(50230, QStringLiteral("frmRmtMsg"), QStringLiteral("找不到导入文件[%1]").arg(cDBName));
+                m_exchange = Db::open(QStringLiteral("sqlite:") + cDBName);
+            }
             auto count = [this](const QString& where) {
                 const QVariant v = m_exchange->scalar(QStringLiteral("SELECT count(*) FROM Ap_CloseBill WHERE ") + where);
                 return v.isNull() || !v.isValid() ? 0 : v.toInt();

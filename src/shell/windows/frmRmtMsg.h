@@ -27,6 +27,9 @@ public:
     int g_iSelectedCount = 0;
     // The exchange file of a remote import (kind 0).
     QString cDBName;
+    // Kind 0 reads the file through the connection the remote list opened
+    // (and checked) when it hands one over; otherwise it opens cDBName.
+    void setExchange(std::unique_ptr<Db> file);
 
     // Loads the counts and shows the window modally.
     int Show();

@@ -9,13 +9,17 @@
 #include "remote/ExchangeFile.h"
 #include "remote/windows/frmRmtLst.h"
 #include "shell/CurrentSession.h"
+#include "shell/windows/frmNoImport.h"
+#include "shell/windows/frmRmtMsg.h"
 #include "support/DemoSession.h"
+#include "support/ModalScript.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <functional>
@@ -26,6 +30,7 @@ namespace {
 
 const QByteArray kKey = QByteArray(32, '\x5a');
 const QString kNotProvided = QStringLiteral("此功能暂未提供。");
+const QString kGone = QStringLiteral("可能其他人已经将当前单据删除，请执行刷新功能后再试。");
 
 // The output's set-up refuses its second call.
 class RefusingList : public frmRmtLst {
@@ -258,17 +263,21 @@ TEST_F(RemoteListTest, OkTakesTheClaimAndAFailedImportKeepsTheWindowAndTheFile)
     QApplication::processEvents();
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_FALSE(sink().sawPrompt(kNotProvided));
+    EXPECT_FALSE(sink().sawPrompt(QStringLiteral("不能导入")));
     EXPECT_FALSE(w->bOk);
     ASSERT_TRUE(other->FunctionClaim(QStringLiteral("AR010302"), kClaimRelease));
 
-    // The import answers False: the window, its file and the hidden mail
-    // list stay, the claim is given back.
+    // The settings differ: the import answers False with its message; the
+    // window, its file and the hidden mail list stay, the claim is given back.
+    const QVariant depLevel = db().scalar(QStringLiteral("SELECT cValue FROM AccInformation WHERE cSysID = 'AA' AND cName = 'cDepLevel'"));
+    db().exec(QStringLiteral("UPDATE AccInformation SET cValue = '9' WHERE cSysID = 'AA' AND cName = 'cDepLevel'"));
     sink().clear();
     w->ButtonClick(QStringLiteral("TB_InOut"));
     QApplication::processEvents();
     ASSERT_TRUE(w);
-    EXPECT_TRUE(sink().sawPrompt(kNotProvided));
+    ASSERT_EQ(sink().shown().size(), 1u);
+    EXPECT_TRUE(sink().shown().front().prompt.endsWith(QStringLiteral("不一致，不能导入！")));
+    EXPECT_EQ(sink().shown().front().flags, mb::Information);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->fileOpen());
     EXPECT_FALSE(w->cDBName.isEmpty());
@@ -276,11 +285,110 @@ TEST_F(RemoteListTest, OkTakesTheClaimAndAFailedImportKeepsTheWindowAndTheFile)
     EXPECT_TRUE(receiver.mailListHidden());
     EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR010302")));
 
-    // "退出" gives the mail up.
-    w->ButtonClick(QStringLiteral("TB_Exit"));
+    // A second OK runs again: both bills carry no period and are refused;
+    // the result window counts them and ">>" lists them with the reason.
+    db().exec(QStringLiteral("UPDATE AccInformation SET cValue = ? WHERE cSysID = 'AA' AND cName = 'cDepLevel'"), {depLevel});
+    ModalScript dialogs;
+    QStringList refused;
+    int counts[3] = {-1, -1, -1};
+    dialogs.expect(QStringLiteral("frmRmtMsg"), [&](QDialog& d) {
+        auto& msg = static_cast<frmRmtMsg&>(d);
+        counts[0] = msg.selectedCount();
+        counts[1] = msg.succeededCount();
+        counts[2] = msg.failedCount();
+        msg.findChild<QPushButton*>(QStringLiteral("cmdFailed"))->click();
+        return 1;
+    });
+    dialogs.expect(QStringLiteral("frmNoImport"), [&](QDialog& d) {
+        GridSheet& grid = static_cast<frmNoImport&>(d).ZORVGrid1();
+        for (int r = 1; r < grid.rows(); ++r) refused << grid.text(r, 0) + u':' + grid.text(r, 2);
+        return 1;
+    });
+    sink().clear();
+    w->ButtonClick(QStringLiteral("TB_InOut"));
     QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dialogs.verifyPlanUsed();
+    EXPECT_EQ(counts[0], 2);
+    EXPECT_EQ(counts[1], 0);
+    EXPECT_EQ(counts[2], 2);
+    EXPECT_EQ(refused, QStringList({"会计月份不合法:R1", "会计月份不合法:R2"}));
+    EXPECT_FALSE(w);
     EXPECT_FALSE(receiver.busy());
-    EXPECT_EQ(waitingMails(), 1);
+    EXPECT_EQ(waitingMails(), 0);  // received
+    EXPECT_FALSE(receiver.mailListHidden());
+    EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR010302")));
+}
+
+// A received bill of a local customer is imported, an unmarked one is left
+// alone: the result window counts the marks of this run only.
+TEST_F(RemoteListTest, AnImportWritesTheReceivedBillAndCountsTheMarks)
+{
+    start(QStringLiteral("AR"));
+    const Session s = CurrentSession();
+    const QString customer = db().scalar(QStringLiteral("SELECT min(cCusCode) FROM Customer")).toString();
+    const QDate date = s.loginDate;
+    const int period = s.calendar.periodOf(date);
+    ASSERT_GT(period, s.lastClosedPeriod);
+    QPointer<frmRmtLst> w = receive([&](const QString& p) {
+        writeFile(p, {12345, 500, 700});
+        auto file = Db::open(QStringLiteral("sqlite:") + p);
+        file->exec(QStringLiteral("UPDATE Ap_CloseBill SET cDwCode = ?, dVouchDate = ?, iPeriod = ?, cCode = NULL WHERE cVouchID = 'R1'"),
+                   {customer, date.toString(Qt::ISODate), period});
+        file->insertRow(QStringLiteral("Ap_CloseBills"), {{"iID", 1}, {"ID", 1}, {"iType", 0}, {"bPrePay", 0}, {"cCusVen", customer},
+                                                          {"iAmt_f", Money::fromCents(12345)}, {"iAmt", Money::fromCents(12345)}});
+    });
+    ASSERT_TRUE(w);
+    w->ClickCell(3, 0);  // R3 not marked
+    EXPECT_EQ(w->iNum, 2);
+
+    ModalScript dialogs;
+    int counts[3] = {-1, -1, -1};
+    dialogs.expect(QStringLiteral("frmRmtMsg"), [&](QDialog& d) {
+        auto& msg = static_cast<frmRmtMsg&>(d);
+        counts[0] = msg.selectedCount();
+        counts[1] = msg.succeededCount();
+        counts[2] = msg.failedCount();
+        return 1;
+    });
+    w->ButtonClick(QStringLiteral("TB_InOut"));
+    QApplication::processEvents();
+    dialogs.verifyPlanUsed();
+    EXPECT_EQ(counts[0], 2);
+    EXPECT_EQ(counts[1], 1);
+    EXPECT_EQ(counts[2], 1);
+    RecordSet bill = db().query(QStringLiteral("SELECT * FROM Ap_CloseBill WHERE cFlag = 'AR' AND cVouchID = 'R1'"));
+    ASSERT_FALSE(bill.eof());
+    EXPECT_EQ(bill[QStringLiteral("bReceived")].toInt(), 1);
+    EXPECT_EQ(bill[QStringLiteral("cSrcFlag")].toString(), QStringLiteral("A"));
+    EXPECT_EQ(bill[QStringLiteral("iRAmount")].toMoney(), Money::fromCents(12345));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM Ap_CloseBill WHERE cVouchID IN ('R2', 'R3') AND cFlag = 'AR' "
+                                         "AND bReceived = 1"))
+                  .toInt(),
+              0);
+}
+
+// "单据" of the send list opens the bill of the current row (a receipt that
+// is not there says so); the header and totals rows open nothing.
+TEST_F(RemoteListTest, TheBillButtonOfTheSendListOpensTheCurrentRowsBill)
+{
+    start(QStringLiteral("AR"));
+    auto* w = new frmRmtLst;
+    w->setAttribute(Qt::WA_DeleteOnClose, true);
+    w->cDBName = root.filePath(QStringLiteral("out.db"));
+    w->bImport = false;
+    w->Form_Load();
+    EXPECT_TRUE(w->button(QStringLiteral("TB_Vouch"))->isVisible());
+    w->ZORVGrid1().addItem(QStringLiteral("Y\t收款单\tNOSUCH"));
+    w->ZORVGrid1().addItem(QStringLiteral("合计"));
+    sink().clear();
+    w->gridView()->setCurrentIndex(w->gridView()->model()->index(2, 1));
+    w->ButtonClick(QStringLiteral("TB_Vouch"));
+    EXPECT_TRUE(sink().shown().empty());
+    w->gridView()->setCurrentIndex(w->gridView()->model()->index(1, 1));
+    w->ButtonClick(QStringLiteral("TB_Vouch"));
+    EXPECT_TRUE(sink().sawPrompt(kGone));
+    w->close();
 }
 
 TEST_F(RemoteListTest, ADamagedFileIsToldAndGivenUp)
