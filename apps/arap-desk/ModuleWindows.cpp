@@ -1,6 +1,7 @@
 #include "arap-desk/ModuleWindows.h"
 
 #include "documents/windows/frmVouchLr.h"
+#include "exchange_baddebt/windows/FrmHdsy.h"
 #include "exchange_baddebt/windows/frmBoccur.h"
 #include "exchange_baddebt/windows/frmBpre.h"
 #include "ledgers/windows/FrmYEKMCX.h"
@@ -51,6 +52,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterNoteWindows(registry);
     RegisterProvisionWindows(registry);
     RegisterOccurrenceWindows(registry);
+    RegisterExchangeWindows(registry);
     RegisterMonthEndWindows(registry);
     RegisterCancelClosingWindow(registry);
     RegisterOpeningBalanceWindows(registry);
