@@ -166,7 +166,7 @@ void oneLine(Bo& bo, QDomDocument& head, QDomDocument& body, const QString& amou
 // An other document (receivable or payable) of a whole amount; its line on
 // `lineAccount` when given, so that its voucher is complete.
 QString otherDocument(const Session& s, const QString& partner, const QDate& date, const QString& amount, const QString& digest,
-                      QString& number, const QString& lineAccount = QString())
+                      QString& number, const QString& lineAccount = QString(), const QString& currency = QString())
 {
     ApVouchBO bo;
     bo.init(s);
@@ -177,6 +177,7 @@ QString otherDocument(const Session& s, const QString& partner, const QDate& dat
           partner, why);
     change(bo, head, body, headCell(QStringLiteral("cDwCode"), partner), partner);
     change(bo, head, body, headCell(QStringLiteral("dVouchDate"), date.toString(Qt::ISODate)), partner);
+    if (!currency.isEmpty()) change(bo, head, body, headCell(QStringLiteral("cexch_name"), currency), partner);
     change(bo, head, body, headCell(QStringLiteral("iAmount_f"), amount), partner);
     change(bo, head, body, headCell(QStringLiteral("cDigest"), digest), partner);
     oneLine(bo, head, body, QStringLiteral("iAmount_f"), amount, partner);
@@ -192,7 +193,8 @@ QString otherDocument(const Session& s, const QString& partner, const QDate& dat
 
 // A receipt (type 48) or payment (49) of a whole amount, by telegraphic
 // transfer: the style gives the bank account its voucher needs.
-QString receipt(const Session& s, const QString& partner, const QDate& date, const QString& amount, QString& number)
+QString receipt(const Session& s, const QString& partner, const QDate& date, const QString& amount, QString& number,
+                const QString& currency = QString())
 {
     CloseBillBO bo;
     bo.init(s);
@@ -204,6 +206,7 @@ QString receipt(const Session& s, const QString& partner, const QDate& date, con
     change(bo, head, body, headCell(QStringLiteral("cDwCode"), partner), partner);
     change(bo, head, body, headCell(QStringLiteral("dVouchDate"), date.toString(Qt::ISODate)), partner);
     change(bo, head, body, headCell(QStringLiteral("cSSCode"), QStringLiteral("3")), partner);
+    if (!currency.isEmpty()) change(bo, head, body, headCell(QStringLiteral("cexch_name"), currency), partner);
     change(bo, head, body, headCell(QStringLiteral("iAmount_f"), amount), partner);
     oneLine(bo, head, body, QStringLiteral("iAmt_f"), amount, partner);
     inTransaction(*s.db, [&] {
@@ -339,6 +342,14 @@ void enterSide(const Session& s, const QDate& first)
     const QString paid = receipt(s, p1, d2, QStringLiteral("10000"), number);
     audit(s, s.isAp() ? QStringLiteral("49") : QStringLiteral("48"), paid, number);
     receipt(s, p2, d3, QStringLiteral("20000"), number);
+    // A dollar document and a dollar receipt of the first partner, open,
+    // for the exchange difference at the month-end rate.
+    const QString dollars = QStringLiteral("美元");
+    const QString foreign = otherDocument(s, p1, d1, QStringLiteral("800"), QStringLiteral("外币货款"), number,
+                                          s.isAp() ? QStringLiteral("6601") : QStringLiteral("100202"), dollars);
+    audit(s, s.isAp() ? QStringLiteral("P0") : QStringLiteral("R0"), foreign, number);
+    const QString foreignPaid = receipt(s, p1, d2, QStringLiteral("300"), number, dollars);
+    audit(s, s.isAp() ? QStringLiteral("49") : QStringLiteral("48"), foreignPaid, number);
 }
 
 }  // namespace
