@@ -52,7 +52,7 @@ protected:
     {
         loginSupervisor(QLatin1String(side));
         db().exec(QStringLiteral("UPDATE AccInformation SET cValue = ? WHERE cSysID = ? AND cName = 'ExchStyle'"),
-                  {QString::number(style), QLatin1String(side)});
+                  {QString::number(style), QString::fromLatin1(side)});
         g.gSysInfo->Refresh();
     }
 

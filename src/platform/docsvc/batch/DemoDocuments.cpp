@@ -343,12 +343,14 @@ void enterSide(const Session& s, const QDate& first)
     audit(s, s.isAp() ? QStringLiteral("49") : QStringLiteral("48"), paid, number);
     receipt(s, p2, d3, QStringLiteral("20000"), number);
     // A dollar document and a dollar receipt of the first partner, open,
-    // for the exchange difference at the month-end rate.
+    // in the first month of the year: its month-end rate revalues them
+    // while no month is closed yet.
     const QString dollars = QStringLiteral("美元");
-    const QString foreign = otherDocument(s, p1, d1, QStringLiteral("800"), QStringLiteral("外币货款"), number,
+    const QDate january = s.calendar.yearBegin();
+    const QString foreign = otherDocument(s, p1, january.addDays(9), QStringLiteral("800"), QStringLiteral("外币货款"), number,
                                           s.isAp() ? QStringLiteral("6601") : QStringLiteral("100202"), dollars);
     audit(s, s.isAp() ? QStringLiteral("P0") : QStringLiteral("R0"), foreign, number);
-    const QString foreignPaid = receipt(s, p1, d2, QStringLiteral("300"), number, dollars);
+    const QString foreignPaid = receipt(s, p1, january.addDays(14), QStringLiteral("300"), number, dollars);
     audit(s, s.isAp() ? QStringLiteral("49") : QStringLiteral("48"), foreignPaid, number);
 }
 
