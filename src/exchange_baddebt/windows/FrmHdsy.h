@@ -21,11 +21,11 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 
+namespace arap {
+
 namespace print {
 class PrintControl;
 }
-
-namespace arap {
 
 class SuperGrid;
 class SuperGridView;

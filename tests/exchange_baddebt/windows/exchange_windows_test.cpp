@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -229,7 +230,7 @@ TEST_F(ExchangeWindowsTest, TypeListsByClass)
     EXPECT_FALSE(w.CboVouchType->isEnabled());
     const QStringList invoices = types(1);
     ASSERT_EQ(invoices.size(), 5);
-    EXPECT_TRUE(invoices.at(1).startsWith("26 ")) << invoices.at(1);
+    EXPECT_TRUE(invoices.at(1).startsWith("26 ")) << invoices.at(1).toStdString();
     EXPECT_GT(invoices.at(1).size(), 3);
     EXPECT_TRUE(w.CboVouchType->isEnabled());
     EXPECT_GE(types(2).size(), 2);
@@ -324,9 +325,9 @@ TEST_F(ExchangeWindowsTest, ChecksOfNextInOrder)
     EXPECT_EQ(w.page(), 1);
     EXPECT_EQ(w.txtDwCode1->text(), "C001");
     EXPECT_EQ(w.txtVouchDate1->text(), "2025/01/01");
-    EXPECT_TRUE(w.lastCondition().contains("<dRegDate>2025/01/31</dRegDate>")) << w.lastCondition();
-    EXPECT_FALSE(w.lastCondition().contains("cContractType")) << w.lastCondition();
-    EXPECT_TRUE(w.lastCondition().contains("iexchrate=\"7.2\"")) << w.lastCondition();
+    EXPECT_TRUE(w.lastCondition().contains("<dRegDate>2025/01/31</dRegDate>")) << w.lastCondition().toStdString();
+    EXPECT_FALSE(w.lastCondition().contains("cContractType")) << w.lastCondition().toStdString();
+    EXPECT_TRUE(w.lastCondition().contains("iexchrate=\"7.2\"")) << w.lastCondition().toStdString();
     EXPECT_FALSE(w.Edit1->isEnabled());
     EXPECT_FALSE(w.cmdNext->isEnabled());
     EXPECT_TRUE(w.cmdOk->isEnabled());
@@ -379,7 +380,9 @@ TEST_F(ExchangeWindowsTest, LeavingTheCodeBoxes)
         l.box->setText(QString::fromUtf8(l.text));
         EXPECT_EQ(w.LeaveField(l.box, nullptr), l.refusal == nullptr);
         EXPECT_EQ(sink().prompts(), l.refusal ? QStringList{QString::fromUtf8(l.refusal)} : QStringList{});
-        if (l.refusal) EXPECT_EQ(sink().shown().back().flags, 64);
+        if (l.refusal) {
+            EXPECT_EQ(sink().shown().back().flags, 64);
+        }
         EXPECT_EQ(l.box->text(), QString::fromUtf8(l.shown));
     }
     // Toward 取消 or the box's own button nothing is checked.
