@@ -320,7 +320,7 @@ void FrmHdsy::applyHeight()
     Frame1->setVisible(m_tall && m_page == 0);
     layout()->activate();
     const int h = qMax(heightTwips() / kTwipsPerPixel, minimumSizeHint().height());
-    resize(qMax(width(), 900), h);
+    resize(qMax(width(), 1200), h);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center().x() - width() / 2, qMax(area.top(), area.center().y() - h / 2 - 500 / kTwipsPerPixel));
@@ -365,6 +365,11 @@ void FrmHdsy::loadRates()
     const bool account = byAccount();
     g.setColwidth(0, account ? 1000 : 0);
     g.setColwidth(1, account ? 1000 : 0);
+    // The style takes hidden columns' captions away: they come back with
+    // their columns.
+    g.sheet().setText(0, 0, QStringLiteral("科目编码"));
+    g.sheet().setText(0, 1, QStringLiteral("科  目"));
+    SetGridStyle(GridExch);
     QList<HdsyRateRow> rows;
     // A date box without a date proposes no rate.
     if (!trapped(mb::Critical, [&] { rows = HdsyRateRows(CurrentSession(), account, dateOf(boxText(Edit1))); })) rows.clear();
