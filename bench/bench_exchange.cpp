@@ -228,6 +228,42 @@ double runBaseline(Db& db)
     return timer.elapsed() / 1000.0;
 }
 
+// The wizard's rate grid after a run: by currency and by account, each
+// with the last "9M" day; the baseline reads the same with plain
+// statements (the rows, the month-end rate of each currency, the grouped
+// last days).
+double gridOurs(const Session& s, int& rows)
+{
+    QElapsedTimer timer;
+    timer.start();
+    rows = int(HdsyRateRows(s, false, kCalc).size() + HdsyRateRows(s, true, kCalc).size());
+    return timer.elapsed() / 1000.0;
+}
+
+double gridBaseline(Db& db)
+{
+    QSqlDatabase& conn = db.connection();
+    const auto plain = [&](const QString& sql) {
+        QSqlQuery q(conn);
+        q.setForwardOnly(true);
+        if (!q.exec(sql)) die(q.lastError().text() + QStringLiteral(": ") + sql);
+        QStringList first;
+        while (q.next()) first << q.value(0).toString();
+        return first;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& c : plain(QStringLiteral("SELECT cexch_name, bcal FROM foreigncurrency WHERE iotherused <> -1")))
+        plain(QStringLiteral("SELECT nflat FROM exch WHERE cexch_name = '%1' AND iType = 3 AND cdate = '6'").arg(c));
+    plain(QStringLiteral("SELECT cExch_Name, MAX(dRegDate) FROM Ap_Detail WHERE cProcStyle = '9M' AND cFlag = 'AR' "
+                         "GROUP BY cExch_Name"));
+    plain(QStringLiteral("SELECT c.ccode, c.ccode_name, c.cexch_name, f.bcal FROM code c LEFT JOIN foreigncurrency f ON "
+                         "f.cexch_name = c.cexch_name WHERE c.cOther = 'AR' AND c.cexch_name IS NOT NULL"));
+    plain(QStringLiteral("SELECT cCode, cExch_Name, MAX(dRegDate) FROM Ap_Detail WHERE cProcStyle = '9M' AND cFlag = 'AR' "
+                         "GROUP BY cCode, cExch_Name"));
+    return timer.elapsed() / 1000.0;
+}
+
 // Rows, amounts and open amounts a run left.
 QString state(Db& db)
 {
@@ -268,11 +304,16 @@ int main(int argc, char** argv)
     info->setOption(QStringLiteral("ExchStyle"), QStringLiteral("2"));
     info->setSysID(QStringLiteral("AR"));
     s.sysInfo = info;
-    double ours = 0, baseline = 0;
+    double ours = 0, baseline = 0, grid = 0, gridPlain = 0;
+    int gridRows = 0;
     QString written;
     for (int round = 0; round < 2; ++round) {
         const double o = runOurs(s);
         written = state(db);
+        const double go = gridOurs(s, gridRows);
+        const double gb = gridBaseline(db);
+        grid = round == 0 ? go : std::min(grid, go);
+        gridPlain = round == 0 ? gb : std::min(gridPlain, gb);
         reset(db);
         const double b = runBaseline(db);
         const QString plain = state(db);
@@ -288,5 +329,7 @@ int main(int argc, char** argv)
         << written << ", statements per line: ours " << double(g_statements) / (partners * 2 * kLines)
         << ", database: " << conn->displayUrl() << "\n";
     out << summaryLine(QStringLiteral("exchange"), ours, baseline) << "\n";
+    out << "rate grid rows: " << gridRows << "\n";
+    out << summaryLine(QStringLiteral("exchange rate grid"), grid, gridPlain) << "\n";
     return 0;
 }

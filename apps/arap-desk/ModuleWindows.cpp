@@ -3,6 +3,7 @@
 #include "documents/windows/frmVouchLr.h"
 #include "exchange_baddebt/windows/frmBback.h"
 #include "exchange_baddebt/windows/frmBfind.h"
+#include "exchange_baddebt/windows/FrmHdsy.h"
 #include "exchange_baddebt/windows/frmBoccur.h"
 #include "exchange_baddebt/windows/frmBpre.h"
 #include "ledgers/windows/FrmYEKMCX.h"
@@ -55,6 +56,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterOccurrenceWindows(registry);
     RegisterRecoveryWindows(registry);
     RegisterBadQueryWindows(registry);
+    RegisterExchangeWindows(registry);
     RegisterMonthEndWindows(registry);
     RegisterCancelClosingWindow(registry);
     RegisterOpeningBalanceWindows(registry);

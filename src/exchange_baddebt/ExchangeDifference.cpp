@@ -7,6 +7,7 @@
 #include "platform/ledger/LedgerWriter.h"
 #include "platform/ledger/PostingLookups.h"
 #include "platform/openitems/OpenItems.h"
+#include "platform/suite/AccountYear.h"
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/text/DateText.h"
@@ -398,6 +399,12 @@ void clsHdsy::UpdateSelection(const QString& selectionXml)
     }
 }
 
+void clsHdsy::ClearSelection()
+{
+    if (m_table.isEmpty()) return;
+    m_s.db->exec(QStringLiteral("UPDATE %1 SET SelectFlag = 0").arg(m_table));
+}
+
 HdsySaveResult clsHdsy::Save(const QDate& date)
 {
     HdsySaveResult result;
@@ -592,6 +599,90 @@ void clsHdsy::post(const QDate& date, HdsySaveResult& result)
     }
     tx.commit();
     result.posted = true;
+}
+
+namespace {
+
+int lastClosedOf(const Session& s)
+{
+    return s.sysInfo ? qMax(0, s.sysInfo->LastClosedPeriod()) : s.lastClosedPeriod;
+}
+
+}  // namespace
+
+std::optional<double> HdsyProposedRate(const Session& s, const QString& currency, const QDate& date)
+{
+    const int period = date.isValid() ? s.calendar.periodOf(date) : 0;
+    if (period == 0) return std::nullopt;
+    const RecordSet rs = s.db->query(
+        QStringLiteral("SELECT nflat FROM exch WHERE cexch_name = ? AND iType = 3 AND cdate = ?"),
+        {currency, QString::number(period)});
+    if (rs.isEmpty()) return std::nullopt;
+    return rs.at(0, 0).toDouble();
+}
+
+QList<HdsyRateRow> HdsyRateRows(const Session& s, bool byAccount, const QDate& date)
+{
+    QList<HdsyRateRow> rows;
+    const RecordSet rs =
+        byAccount ? s.db->query(QStringLiteral("SELECT c.ccode, c.ccode_name, c.cexch_name, f.bcal FROM code c "
+                                               "LEFT JOIN foreigncurrency f ON f.cexch_name = c.cexch_name "
+                                               "WHERE c.cOther = ? AND c.cexch_name IS NOT NULL AND c.cexch_name <> '' "
+                                               "ORDER BY c.ccode"),
+                                {s.sysId()})
+                  : s.db->query(QStringLiteral("SELECT NULL AS ccode, NULL AS ccode_name, cexch_name, bcal FROM "
+                                               "foreigncurrency WHERE COALESCE(iotherused, 0) <> -1 ORDER BY cexch_name"));
+    // The last runs, one grouped read for the whole grid.
+    std::map<std::pair<QString, QString>, QDate> last;
+    const RecordSet runs = s.db->query(
+        QStringLiteral("SELECT %1 AS ccode, cExch_Name, MAX(dRegDate) AS dLast FROM Ap_Detail WHERE cProcStyle = '9M' "
+                       "AND cFlag = ? GROUP BY %2cExch_Name")
+            .arg(byAccount ? QStringLiteral("cCode") : QStringLiteral("NULL"),
+                 byAccount ? QStringLiteral("cCode, ") : QString()),
+        {s.sysId()});
+    for (int r = 0; r < runs.recordCount(); ++r)
+        last[{runs.at(r, 0).toString(), runs.at(r, 1).toString()}] = readDate(runs.at(r, 2).toString());
+    std::map<QString, std::optional<double>> proposed;
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        HdsyRateRow row;
+        row.account = rs.at(r, 0).toString();
+        row.accountName = rs.at(r, 1).toString();
+        row.currency = rs.at(r, 2).toString();
+        row.bcal = rs.at(r, 3).toBool();
+        auto p = proposed.find(row.currency);
+        if (p == proposed.end()) p = proposed.emplace(row.currency, HdsyProposedRate(s, row.currency, date)).first;
+        row.rate = p->second.value_or(0);
+        if (const auto it = last.find({row.account, row.currency}); it != last.end()) row.lastDate = it->second;
+        rows << row;
+    }
+    return rows;
+}
+
+QDate HdsyDefaultDate(const Session& s)
+{
+    const QDate end = s.calendar.lastDay(lastClosedOf(s) + 1);
+    return !end.isValid() || end > s.loginDate ? s.loginDate : end;
+}
+
+HdsyDateAnswer CheckHdsyDate(const Session& s, const QDate& date)
+{
+    const auto refuse = [](const QString& text, bool select = true) { return HdsyDateAnswer{false, text, select}; };
+    if (!date.isValid()) return refuse(QStringLiteral("计算日期非法！"));
+    const int period = s.calendar.periodOf(date);
+    if (period == 0) return refuse(QStringLiteral("计算日期应在本会计年度内！"));
+    const QDate start = SystemStartDate(*s.db, s.sysId());
+    if (start.isValid() && start.year() == s.calendar.year()) {
+        const QDate first = s.calendar.firstDay(start.month());
+        if (first.isValid() && first > date)
+            return refuse(QStringLiteral("计算日期应大于等于系统启用日期") + first.toString(QStringLiteral("yyyy-MM-dd")) +
+                              QStringLiteral("！"),
+                          false);
+    }
+    const int closed = lastClosedOf(s);
+    if (period <= closed) return refuse(QStringLiteral("计算日期所在月已结账，请重新输入日期！"));
+    if (period != closed + 1) return refuse(QString::number(closed + 1) + QStringLiteral("月未结账,计算日期非法！"));
+    if (date > s.loginDate) return refuse(QStringLiteral("计算日期应小于等于当前业务日期！"));
+    return {};
 }
 
 }  // namespace arap

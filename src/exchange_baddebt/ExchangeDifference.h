@@ -24,6 +24,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace arap {
 
@@ -109,6 +110,9 @@ public:
     // Marks the rows the selection document names; marks are only added.
     // Raises Error on a document that does not parse.
     void UpdateSelection(const QString& selectionXml);
+    // Clears every mark of the current run (a selection made again after
+    // a refused posting starts afresh); nothing without a run.
+    void ClearSelection();
 
     // Posts the marked rows on the date under "SYSLOCK2", in one
     // transaction; the table is dropped after the commit. Any failure is
@@ -130,5 +134,37 @@ private:
     QString m_table;
     QString m_rates;  // the run's rates, beside the work table
 };
+
+// One row of the wizard's rate grid: a currency (account empty) or one of
+// the side's accounts kept in a currency.
+struct HdsyRateRow {
+    QString account, accountName;
+    QString currency;
+    double rate = 0;    // the month-end rate proposed; 0 when none
+    bool bcal = false;  // the currency's bCal
+    QDate lastDate;     // the side's latest "9M" row of the currency (and account)
+};
+
+// The rate grid's rows: by currency the currencies in use (iotherused not
+// -1), by account the side's accounts with a currency. The rate proposed
+// is the month-end rate (exch iType 3) of the date's period; an invalid
+// date proposes none.
+QList<HdsyRateRow> HdsyRateRows(const Session& s, bool byAccount, const QDate& date);
+// The month-end rate of the currency for the date's period, when kept.
+std::optional<double> HdsyProposedRate(const Session& s, const QString& currency, const QDate& date);
+
+// The calculation date the wizard opens with: the last day of the first
+// open month, or the login date when that is later or not to be had.
+QDate HdsyDefaultDate(const Session& s);
+
+// The calculation date's checks, in order; the first refusal's text. On
+// a refusal the date box gets the focus, with its text selected unless
+// selectText is false.
+struct HdsyDateAnswer {
+    bool ok = true;
+    QString text;
+    bool selectText = true;
+};
+HdsyDateAnswer CheckHdsyDate(const Session& s, const QDate& date);
 
 }  // namespace arap

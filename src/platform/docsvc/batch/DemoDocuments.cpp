@@ -52,7 +52,8 @@ void audit(const Session& s, const QString& type, const QString& key, const QStr
 
 // A sales invoice of lines (inventory, quantity, price) at 13 %.
 QString salesInvoice(const Session& s, const QString& customer, const QDate& date,
-                     const QList<std::tuple<const char*, const char*, const char*>>& lines, int kind = 0, bool opening = false)
+                     const QList<std::tuple<const char*, const char*, const char*>>& lines, int kind = 0, bool opening = false,
+                     const QString& currency = QString())
 {
     SaleBillBO bo;
     check(bo.init(kind, s), customer, QStringLiteral("销售发票服务未能启动"));
@@ -66,6 +67,7 @@ QString salesInvoice(const Session& s, const QString& customer, const QDate& dat
     };
     field(QStringLiteral("cCusCode"), customer);
     field(QStringLiteral("dDate"), date.toString(Qt::ISODate));
+    if (!currency.isEmpty()) field(QStringLiteral("cexch_name"), currency);
     QList<RowValues> rows;
     int row = 0;
     for (const auto& [inv, qty, price] : lines) {
@@ -97,7 +99,8 @@ QString salesInvoice(const Session& s, const QString& customer, const QDate& dat
 // A purchase invoice (ordinary) of lines (inventory, quantity, cost).
 QString purchaseInvoice(const Session& s, const QString& vendor, const QDate& date,
                         const QList<std::tuple<const char*, const char*, const char*>>& lines,
-                        const QString& word = QStringLiteral("appurp"), bool opening = false)
+                        const QString& word = QStringLiteral("appurp"), bool opening = false,
+                        const QString& currency = QString())
 {
     PurBillBO bo;
     check(bo.init(4, s, true, word), vendor, QStringLiteral("采购发票服务未能启动"));
@@ -116,6 +119,7 @@ QString purchaseInvoice(const Session& s, const QString& vendor, const QDate& da
     };
     field(QStringLiteral("cVenCode"), vendor);
     field(QStringLiteral("dPBVDate"), date.toString(Qt::ISODate));
+    if (!currency.isEmpty()) field(QStringLiteral("cExch_Name"), currency);
     QList<RowValues> rows;
     int row = 0;
     for (const auto& [inv, qty, cost] : lines) {
@@ -166,7 +170,7 @@ void oneLine(Bo& bo, QDomDocument& head, QDomDocument& body, const QString& amou
 // An other document (receivable or payable) of a whole amount; its line on
 // `lineAccount` when given, so that its voucher is complete.
 QString otherDocument(const Session& s, const QString& partner, const QDate& date, const QString& amount, const QString& digest,
-                      QString& number, const QString& lineAccount = QString())
+                      QString& number, const QString& lineAccount = QString(), const QString& currency = QString())
 {
     ApVouchBO bo;
     bo.init(s);
@@ -177,6 +181,7 @@ QString otherDocument(const Session& s, const QString& partner, const QDate& dat
           partner, why);
     change(bo, head, body, headCell(QStringLiteral("cDwCode"), partner), partner);
     change(bo, head, body, headCell(QStringLiteral("dVouchDate"), date.toString(Qt::ISODate)), partner);
+    if (!currency.isEmpty()) change(bo, head, body, headCell(QStringLiteral("cexch_name"), currency), partner);
     change(bo, head, body, headCell(QStringLiteral("iAmount_f"), amount), partner);
     change(bo, head, body, headCell(QStringLiteral("cDigest"), digest), partner);
     oneLine(bo, head, body, QStringLiteral("iAmount_f"), amount, partner);
@@ -192,7 +197,8 @@ QString otherDocument(const Session& s, const QString& partner, const QDate& dat
 
 // A receipt (type 48) or payment (49) of a whole amount, by telegraphic
 // transfer: the style gives the bank account its voucher needs.
-QString receipt(const Session& s, const QString& partner, const QDate& date, const QString& amount, QString& number)
+QString receipt(const Session& s, const QString& partner, const QDate& date, const QString& amount, QString& number,
+                const QString& currency = QString())
 {
     CloseBillBO bo;
     bo.init(s);
@@ -204,6 +210,7 @@ QString receipt(const Session& s, const QString& partner, const QDate& date, con
     change(bo, head, body, headCell(QStringLiteral("cDwCode"), partner), partner);
     change(bo, head, body, headCell(QStringLiteral("dVouchDate"), date.toString(Qt::ISODate)), partner);
     change(bo, head, body, headCell(QStringLiteral("cSSCode"), QStringLiteral("3")), partner);
+    if (!currency.isEmpty()) change(bo, head, body, headCell(QStringLiteral("cexch_name"), currency), partner);
     change(bo, head, body, headCell(QStringLiteral("iAmount_f"), amount), partner);
     oneLine(bo, head, body, QStringLiteral("iAmt_f"), amount, partner);
     inTransaction(*s.db, [&] {
@@ -339,6 +346,23 @@ void enterSide(const Session& s, const QDate& first)
     const QString paid = receipt(s, p1, d2, QStringLiteral("10000"), number);
     audit(s, s.isAp() ? QStringLiteral("49") : QStringLiteral("48"), paid, number);
     receipt(s, p2, d3, QStringLiteral("20000"), number);
+    // A dollar invoice and a dollar receipt of the first partner, open, in
+    // the first month of the year: its month-end rate revalues them while
+    // no month is closed yet.
+    const QString dollars = QStringLiteral("美元");
+    const QDate january = s.calendar.yearBegin();
+    if (!s.isAp()) {
+        const QString link = salesInvoice(s, p1, january.addDays(9), {{"R001", "10", "100"}}, 0, false, dollars);
+        audit(s, stored(db, "SELECT cVouchType FROM SaleBillVouch WHERE SBVID = ?", link), link,
+              stored(db, "SELECT cSBVCode FROM SaleBillVouch WHERE SBVID = ?", link));
+    } else {
+        const QString key = purchaseInvoice(s, p1, january.addDays(9), {{"R001", "20", "50"}}, QStringLiteral("appurp"), false,
+                                            dollars);
+        audit(s, stored(db, "SELECT cPBVBillType FROM PurBillVouch WHERE PBVID = ?", key), key,
+              stored(db, "SELECT cPBVCode FROM PurBillVouch WHERE PBVID = ?", key));
+    }
+    const QString foreignPaid = receipt(s, p1, january.addDays(14), QStringLiteral("300"), number, dollars);
+    audit(s, s.isAp() ? QStringLiteral("49") : QStringLiteral("48"), foreignPaid, number);
 }
 
 }  // namespace
