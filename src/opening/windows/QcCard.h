@@ -12,10 +12,13 @@
 #include "shell/windows/CardWindow.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
+#include <span>
 
 namespace arap {
 
+class WindowRegistry;
 struct WindowRequest;
 
 class QcCard : public CardWindow, protected CardKind {
@@ -53,6 +56,8 @@ public:
 
 protected:
     QcCard(QWidget* parent, const QString& objectName);
+    // A card whose tool bar has further buttons (lines, verification).
+    QcCard(QWidget* parent, const QString& objectName, std::span<const CardButton> buttons);
 
     // --- the card's own steps
     // The service made, in opening mode, and its operations given to the
@@ -79,6 +84,14 @@ protected:
     virtual void cardTools() {}
     // The side's help context.
     virtual qint64 helpContext() const = 0;
+    // Whether the title shows red: a red document by default.
+    virtual bool titleRed() const { return !bDir; }
+    // After the template lists were filled (another print template
+    // selected, say).
+    virtual void templatesLoaded() {}
+    // Further keys (lower case, as CardKeyOf names them: "addline") the
+    // card answers beside the opening cards' own.
+    virtual bool cardKey(const QString& key) const { (void)key; return false; }
 
     // The title taken from the template: kept, shown in the title strip,
     // with "(红字)" and red for a red document.
@@ -113,6 +126,10 @@ protected:
     // them before its service goes).
     CardController m_ctl;
 };
+
+// Enters an opening card kind into the registry under its name: made
+// for the opener's members, started, shown maximised.
+void RegisterQcCard(WindowRegistry& registry, const QString& name, const std::function<QcCard*(QWidget* owner)>& make);
 
 // The members an opener hands an opening card (sCardNum, cVouchType,
 // LinkID, cVouchID, iVoucherState, bDir); the card closes for good.
