@@ -24,6 +24,7 @@
 #include "support/ModalScript.h"
 #include "support/PdfTools.h"
 
+#include <QTableView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>

@@ -20,6 +20,7 @@
 #include "support/ScriptedModal.h"
 #include "support/ScriptedRefer.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>

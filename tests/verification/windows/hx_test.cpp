@@ -6,6 +6,7 @@
 // loading them, and their rewrite).
 #include "HxWindowKit.h"
 
+#include <QTableView>
 #include <QHeaderView>
 #include <cmath>
 #include <limits>

@@ -9,6 +9,7 @@
 #include "shell/windows/frmNoImport.h"
 #include "shell/windows/frmRmtMsg.h"
 
+#include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
