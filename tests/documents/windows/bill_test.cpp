@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QTableView>
 #include <QKeyEvent>
 #include <QPrintDialog>
 #include <QPrinter>

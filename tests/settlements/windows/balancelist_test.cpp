@@ -23,6 +23,8 @@
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>

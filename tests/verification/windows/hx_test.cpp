@@ -8,6 +8,7 @@
 
 #include <QTableView>
 #include <QHeaderView>
+#include <QTableView>
 #include <cmath>
 #include <limits>
 
