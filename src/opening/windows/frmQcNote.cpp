@@ -21,6 +21,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QTableView>
 
 namespace arap {
 
@@ -88,6 +89,8 @@ void frmQcNote::applyTemplate(int vtId)
     lblTitle->setFont(m_card->titleFont());
     showTitle(m_card->title());
     m_card->setTitle(QString());
+    // A note has no lines to show.
+    m_card->grid()->setVisible(!m_card->model().bodyFields().isEmpty());
     // A bank acceptance note of the payables side names its bank.
     if (cVouchType == kBankNote && !ar()) m_card->enableField(QStringLiteral("cBank"), true);
 }

@@ -36,6 +36,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace arap::test {
@@ -467,7 +468,11 @@ TEST_F(QcCloseTest, FromTheOpeningListAReceiptVerifiedAndANoteAddedAndDeleted)
     const QString number = w->cVouchID;
 
     m_modals->expect(QStringLiteral("FrmHxTJ"), [](QWidget& tj) {
-        static_cast<FrmHxTJ&>(tj).CmdOK();
+        auto& conditions = static_cast<FrmHxTJ&>(tj);
+        EXPECT_EQ(conditions.txtDwCode1->text(), QStringLiteral("C001"));
+        if (qEnvironmentVariableIsSet("ARAP_SCREENSHOTS"))
+            tj.grab().save(QDir(qEnvironmentVariable("ARAP_SCREENSHOTS")).filePath("opening-receipt-verification-conditions-ar.png"));
+        conditions.CmdOK();
         return 1;
     });
     w->DropClick(QStringLiteral("SameHx"));
@@ -477,6 +482,11 @@ TEST_F(QcCloseTest, FromTheOpeningListAReceiptVerifiedAndANoteAddedAndDeleted)
     ASSERT_TRUE(hx) << said().toStdString();
     ASSERT_EQ(hx->GridJsd().model().Rows(), 2) << "this receipt alone";
     ASSERT_GE(hx->GridVouch().model().Rows(), 2) << "the customer's documents";
+    if (qEnvironmentVariableIsSet("ARAP_SCREENSHOTS")) {
+        hx->resize(1320, 720);
+        QApplication::processEvents();
+        hx->grab().save(QDir(qEnvironmentVariable("ARAP_SCREENSHOTS")).filePath("opening-receipt-verification-ar.png"));
+    }
     hx->ButtonClick(QStringLiteral("all"));
     hx->ButtonClick(QStringLiteral("fentan"));
     sink().clear();
