@@ -219,6 +219,18 @@ TEST_F(QcCloseTest, ABillOfTwoLinesIsSavedSignedAndFoundByItsNumber)
         EXPECT_EQ(w->LinkID, id) << "the key found by type and number";
         EXPECT_EQ(w->card()->rowCount(), 2);
         EXPECT_TRUE(enabled("Modify") && enabled("Delete") && enabled("Copy"));
+
+        // A copy is a new bill: no key, number, signature or note number.
+        click("Copy");
+        ASSERT_EQ(w->iVoucherState, 2);
+        for (const char* key : {"iID", "cCheckMan", "cNoteNo"}) EXPECT_TRUE(head(key).isEmpty()) << key;
+        EXPECT_FALSE(head("cVouchID").isEmpty());
+        EXPECT_NE(head("cVouchID"), number);
+        click("Save");
+        ASSERT_EQ(w->iVoucherState, 0) << said().toStdString();
+        EXPECT_NE(w->LinkID, id);
+        EXPECT_EQ(lines(w->LinkID), 2);
+        EXPECT_EQ(lines(id), 2) << "the original as it was";
     }
 }
 

@@ -156,6 +156,16 @@ TEST_F(QcNoteTest, AddModifyUnderTheSameNumberAndDeleteTheOnlyNote)
         EXPECT_FALSE(w->titleLabel()->text().contains(QStringLiteral("红字")));
         picture("opening-note-viewing-" + side.toLower() + ".png");
 
+        // A copy takes a number of its own, typed.
+        click("Copy");
+        ASSERT_EQ(w->iVoucherState, 2);
+        EXPECT_TRUE(head("cVouchID").isEmpty());
+        EXPECT_TRUE(editable("cVouchID"));
+        EXPECT_EQ(head("iAmount").toDouble(), 3000.0);
+        sink().expect(QStringLiteral("是否放弃该单据的录入？"), mb::IdYes);
+        click("Cancel");
+        ASSERT_EQ(w->LinkID, link);
+
         click("Modify");
         ASSERT_EQ(w->iVoucherState, 1);
         EXPECT_FALSE(editable("cVouchID")) << "the number stays as saved";
