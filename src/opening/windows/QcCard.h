@@ -14,7 +14,6 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <span>
 
 namespace arap {
 
@@ -55,9 +54,9 @@ public:
     QString titleText() const { return m_title; }
 
 protected:
-    QcCard(QWidget* parent, const QString& objectName);
-    // A card whose tool bar has further buttons (lines, verification).
-    QcCard(QWidget* parent, const QString& objectName, std::span<const CardButton> buttons);
+    // buttons: the card's tool bar (empty: the opening tool bar without
+    // line buttons).
+    QcCard(QWidget* parent, const QString& objectName, std::span<const CardButton> buttons = {});
 
     // --- the card's own steps
     // The service made, in opening mode, and its operations given to the
@@ -82,16 +81,17 @@ protected:
     // After B12: the card's own fields (the rate editable while entering a
     // foreign currency, say).
     virtual void cardTools() {}
-    // The side's help context.
-    virtual qint64 helpContext() const = 0;
     // Whether the title shows red: a red document by default.
     virtual bool titleRed() const { return !bDir; }
     // After the template lists were filled (another print template
     // selected, say).
     virtual void templatesLoaded() {}
-    // Further keys (lower case, as CardKeyOf names them: "addline") the
-    // card answers beside the opening cards' own.
-    virtual bool cardKey(const QString& key) const { (void)key; return false; }
+
+    // The side's help context.
+    virtual qint64 helpContext() const = 0;
+    // Tool-bar keys (lower case) the card answers besides the opening ones
+    // (a card with lines: "addline", "delline").
+    virtual QStringList ownKeys() const { return {}; }
 
     // The title taken from the template: kept, shown in the title strip,
     // with "(红字)" and red for a red document.
@@ -118,6 +118,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     bool untouchedOrSaid();
+    bool answersKey(const QKeyEvent* event) const;
     QString sysId() const;
 
     int m_vtId = 0;

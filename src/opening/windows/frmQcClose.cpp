@@ -83,7 +83,7 @@ qint64 frmQcClose::helpContext() const { return side() == Side::AR ? kHelpAr : k
 // are the side's reverse bills.
 bool frmQcClose::titleRed() const { return writeOffReverses(cVouchType, side()); }
 
-bool frmQcClose::cardKey(const QString& key) const { return key == QLatin1String("addline") || key == QLatin1String("delline"); }
+QStringList frmQcClose::ownKeys() const { return {QStringLiteral("addline"), QStringLiteral("delline")}; }
 
 bool frmQcClose::initService(QString& err)
 {

@@ -49,7 +49,7 @@ private:
     void cardTools() override;
     qint64 helpContext() const override;
     bool titleRed() const override;
-    bool cardKey(const QString& key) const override;
+    QStringList ownKeys() const override;
     void copyShown() override;
     void showTemplateChoice(int index) override;
 

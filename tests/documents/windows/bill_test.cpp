@@ -24,7 +24,6 @@
 #include "support/ModalScript.h"
 #include "support/PdfTools.h"
 
-#include <QTableView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>

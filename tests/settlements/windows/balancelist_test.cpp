@@ -20,7 +20,6 @@
 #include "support/ScriptedModal.h"
 #include "support/ScriptedRefer.h"
 
-#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>

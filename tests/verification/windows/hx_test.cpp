@@ -6,7 +6,6 @@
 // loading them, and their rewrite).
 #include "HxWindowKit.h"
 
-#include <QTableView>
 #include <QHeaderView>
 #include <QTableView>
 #include <cmath>

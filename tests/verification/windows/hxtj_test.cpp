@@ -9,7 +9,6 @@
 #include "shell/windows/frmNoImport.h"
 #include "shell/windows/frmRmtMsg.h"
 
-#include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
