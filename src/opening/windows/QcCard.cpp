@@ -8,6 +8,7 @@
 #include "shell/MessageBox.h"
 #include "shell/clsTask.h"
 #include "shell/windows/ShellWindows.h"
+#include "shell/windows/WindowPlacement.h"
 #include "shell/windows/WindowRegistry.h"
 
 #include <QAction>
@@ -40,8 +41,9 @@ bool openingCardKey(const QKeyEvent* event)
 
 }  // namespace
 
-QcCard::QcCard(QWidget* parent, const QString& objectName)
-    : CardWindow(parent, kButtons, QStringLiteral("Voucher1")), m_ctl(*this, *this, iVoucherState, LinkID)
+QcCard::QcCard(QWidget* parent, const QString& objectName, std::span<const CardButton> buttons)
+    : CardWindow(parent, buttons.empty() ? std::span<const CardButton>(kButtons) : buttons, QStringLiteral("Voucher1")),
+      m_ctl(*this, *this, iVoucherState, LinkID)
 {
     setObjectName(objectName);
     setWindowTitle(QStringLiteral("单据录入"));
@@ -73,6 +75,7 @@ bool QcCard::Start()
         if (!g.gLogin) err = QStringLiteral("尚未登录。");
         else if (initService(err)) {
             FillTemplateLists(sCardNum, cboShowTemplate, cboPrintTemplate, m_vtId);
+            templatesLoaded();
             m_ctl.open([this](const char* key, bool on) {
                 if (QAction* b = button(QString::fromLatin1(key))) b->setEnabled(on);
             });
@@ -98,7 +101,7 @@ void QcCard::showTitle(const QString& title)
 void QcCard::applyTitleColour()
 {
     QPalette pal = lblTitle->palette();
-    pal.setColor(QPalette::WindowText, bDir ? m_card->titleColor() : QColor(255, 0, 0));
+    pal.setColor(QPalette::WindowText, titleRed() ? QColor(255, 0, 0) : m_card->titleColor());
     lblTitle->setPalette(pal);
 }
 
@@ -166,17 +169,36 @@ void QcCard::ButtonClick(const QString& key)
     });
 }
 
+bool QcCard::answersKey(const QKeyEvent* event) const
+{
+    return openingCardKey(event) || ownKeys().contains(CardKeyOf(event).toLower());
+}
+
 void QcCard::keyPressEvent(QKeyEvent* event)
 {
-    if (openingCardKey(event)) CardWindow::keyPressEvent(event);
+    if (answersKey(event)) CardWindow::keyPressEvent(event);
     else QWidget::keyPressEvent(event);
 }
 
 bool QcCard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && !openingCardKey(static_cast<QKeyEvent*>(event)))
+    if (event->type() == QEvent::KeyPress && !answersKey(static_cast<QKeyEvent*>(event)))
         return QWidget::eventFilter(watched, event);
     return CardWindow::eventFilter(watched, event);
+}
+
+void RegisterQcCard(WindowRegistry& registry, const QString& name, const std::function<QcCard*(QWidget* owner)>& make)
+{
+    registry.add(name, [make](const WindowRequest& r) {
+        QWidget* owner = nullptr;
+        if (!CardOwner(r, owner)) return 0;
+        std::unique_ptr<QcCard> w(make(owner));
+        TakeQcMembers(r, *w);
+        if (!w->Start()) return 0;
+        w->setWindowState(Qt::WindowMaximized);
+        ShowPlaced(w.release());
+        return 1;
+    });
 }
 
 void TakeQcMembers(const WindowRequest& request, QcCard& card)

@@ -12,10 +12,12 @@
 #include "shell/windows/CardWindow.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace arap {
 
+class WindowRegistry;
 struct WindowRequest;
 
 class QcCard : public CardWindow, protected CardKind {
@@ -52,7 +54,9 @@ public:
     QString titleText() const { return m_title; }
 
 protected:
-    QcCard(QWidget* parent, const QString& objectName);
+    // buttons: the card's tool bar (empty: the opening tool bar without
+    // line buttons).
+    QcCard(QWidget* parent, const QString& objectName, std::span<const CardButton> buttons = {});
 
     // --- the card's own steps
     // The service made, in opening mode, and its operations given to the
@@ -77,8 +81,17 @@ protected:
     // After B12: the card's own fields (the rate editable while entering a
     // foreign currency, say).
     virtual void cardTools() {}
+    // Whether the title shows red: a red document by default.
+    virtual bool titleRed() const { return !bDir; }
+    // After the template lists were filled (another print template
+    // selected, say).
+    virtual void templatesLoaded() {}
+
     // The side's help context.
     virtual qint64 helpContext() const = 0;
+    // Tool-bar keys (lower case) the card answers besides the opening ones
+    // (a card with lines: "addline", "delline").
+    virtual QStringList ownKeys() const { return {}; }
 
     // The title taken from the template: kept, shown in the title strip,
     // with "(红字)" and red for a red document.
@@ -105,6 +118,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     bool untouchedOrSaid();
+    bool answersKey(const QKeyEvent* event) const;
     QString sysId() const;
 
     int m_vtId = 0;
@@ -113,6 +127,10 @@ protected:
     // them before its service goes).
     CardController m_ctl;
 };
+
+// Enters an opening card kind into the registry under its name: made
+// for the opener's members, started, shown maximised.
+void RegisterQcCard(WindowRegistry& registry, const QString& name, const std::function<QcCard*(QWidget* owner)>& make);
 
 // The members an opener hands an opening card (sCardNum, cVouchType,
 // LinkID, cVouchID, iVoucherState, bDir); the card closes for good.

@@ -2,6 +2,8 @@
 
 #include "documents/windows/CardWindowParts.h"
 #include "documents/windows/VouchCardParts.h"
+#include "opening/windows/frmQcClose.h"
+#include "opening/windows/frmQcNote.h"
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/db/Money.h"
@@ -23,7 +25,6 @@
 #include "shell/Refer.h"
 #include "shell/windows/VoucherHelpers.h"
 #include "shell/windows/WaitWindow.h"
-#include "shell/windows/WindowPlacement.h"
 #include "shell/windows/WindowRegistry.h"
 
 #include <QComboBox>
@@ -318,16 +319,9 @@ void frmQcVouch::titleXml(QDomDocument& doc)
 
 void RegisterOpeningCardWindows(WindowRegistry& registry)
 {
-    registry.add(QStringLiteral("frmQcVouch"), [](const WindowRequest& r) {
-        QWidget* owner = nullptr;
-        if (!CardOwner(r, owner)) return 0;
-        auto w = std::make_unique<frmQcVouch>(owner);
-        TakeQcMembers(r, *w);
-        if (!w->Start()) return 0;
-        w->setWindowState(Qt::WindowMaximized);
-        ShowPlaced(w.release());
-        return 1;
-    });
+    RegisterQcCard(registry, QStringLiteral("frmQcVouch"), [](QWidget* owner) { return new frmQcVouch(owner); });
+    RegisterQcCard(registry, QStringLiteral("frmQcNote"), [](QWidget* owner) { return new frmQcNote(owner); });
+    RegisterQcCard(registry, QStringLiteral("frmQcClose"), [](QWidget* owner) { return new frmQcClose(owner); });
 }
 
 }  // namespace arap

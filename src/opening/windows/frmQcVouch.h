@@ -56,7 +56,9 @@ private:
     QString m_lastProvisional;
 };
 
-// Enters the opening document card ("frmQcVouch") into the registry.
+// Enters the opening cards into the registry: the document card
+// ("frmQcVouch"), the note card ("frmQcNote") and the receipt and payment
+// card ("frmQcClose").
 void RegisterOpeningCardWindows(WindowRegistry& registry);
 
 }  // namespace arap

@@ -78,6 +78,13 @@ bool archiveHas(Db& db, Archive archive, const QString& code)
         .isValid();
 }
 
+QString personDepartment(Db& db, const QString& text_)
+{
+    const QString person = findArchiveCode(db, Archive::Person, text_);
+    if (person.isEmpty()) return QString();
+    return text(db.scalar(QStringLiteral("SELECT cDepCode FROM Person WHERE cPersonCode = ?"), {person})).trimmed();
+}
+
 QString archiveName(Db& db, Archive archive, const QString& code)
 {
     const ArchiveDef& d = def(archive);

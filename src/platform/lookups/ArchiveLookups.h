@@ -43,6 +43,10 @@ bool archiveHas(Db& db, Archive archive, const QString& code);
 // The name of the code; "" when there is none.
 QString archiveName(Db& db, Archive archive, const QString& code);
 
+// The department of the person whose code, else name, is the text; ""
+// when none.
+QString personDepartment(Db& db, const QString& text);
+
 // What a document takes over from its partner.
 struct PartnerRecord {
     QString name;

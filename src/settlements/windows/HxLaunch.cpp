@@ -4,7 +4,11 @@
 #include "platform/docsvc/close/CloseRules.h"
 #include "platform/session/Direction.h"
 #include "platform/suite/SysInfo.h"
+#include "shell/Globals.h"
+#include "shell/MessageBox.h"
+#include "shell/clsTask.h"
 #include "shell/windows/UserSettings.h"
+#include "shell/windows/WindowRegistry.h"
 
 namespace arap {
 
@@ -91,6 +95,30 @@ QString HxRefusal(const SysInfo& info, const QList<RowValues>& lines)
     for (const RowValues& l : lines)
         if (l.value(QStringLiteral("iType")).toInt() < closebill::kExpenseKind) return QString();
     return QStringLiteral("款项类型只有其他费用的单据不能核销");
+}
+
+bool LaunchHx(Side side, const RowValues& head, const QList<RowValues>& lines, bool sameCurrency)
+{
+    const Globals& g = globals();
+    if (!g.gSysInfo) return false;
+    if (const QString refusal = HxRefusal(*g.gSysInfo, lines); !refusal.isEmpty()) {
+        SysMsgBox(refusal, mb::Information);
+        return false;
+    }
+    // Taken afresh: a verification window left open gives its claim up.
+    const QString claim = sideText(side) + QStringLiteral("050201");
+    clsTask task;
+    task.TaskEnd(claim);
+    if (!task.TaskBegin(claim)) return false;
+    const HxRequest request = BuildHxRequest(side, head, lines, g.gSysInfo->LoginDate(), sameCurrency);
+    KeepHxSameCurrency(sameCurrency);
+    WindowRequest r;
+    r.name = QStringLiteral("FrmHxTJ");
+    r.modal = true;
+    r.members = request.members();
+    r.claim = claim;
+    OpenWindow(r);
+    return true;
 }
 
 bool LastHxSameCurrency() { return OpenUserSettings()->value(kSameHxKey, 1).toInt() == 1; }

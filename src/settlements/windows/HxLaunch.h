@@ -48,6 +48,13 @@ HxRequest BuildHxRequest(Side side, const RowValues& head, const QList<RowValues
 // "其他费用" lines.
 QString HxRefusal(const SysInfo& info, const QList<RowValues>& lines);
 
+// Starts the verification of the bill (its head and lines as the card
+// shows them; audited or signed already) at the login date: a refusal of
+// HxRefusal is said; else the verification claim (side + "050201") is
+// taken afresh, the mode kept and the condition window opened modally
+// with the request, holding the claim. False when nothing opened.
+bool LaunchHx(Side side, const RowValues& head, const QList<RowValues>& lines, bool sameCurrency);
+
 // The verification mode last chosen ("SameHx" of the user settings,
 // section "Options": true same currency, the default).
 bool LastHxSameCurrency();

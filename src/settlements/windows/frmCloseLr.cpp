@@ -623,26 +623,7 @@ void frmCloseLr::Verify(bool sameCurrency)
         if (!SignVoucher(false)) return;
         SetToolbarState();
     }
-    const Globals& g = globals();
-    if (!g.gSysInfo) return;
-    const QList<RowValues> lines = rowsetValues(m_body);
-    if (const QString refusal = HxRefusal(*g.gSysInfo, lines); !refusal.isEmpty()) {
-        SysMsgBox(refusal, mb::Information);
-        return;
-    }
-    // Taken afresh: a verification window left open gives its claim up.
-    const QString claim = sysId() + QStringLiteral("050201");
-    clsTask task;
-    task.TaskEnd(claim);
-    if (!task.TaskBegin(claim)) return;
-    const HxRequest request = BuildHxRequest(side(), rowsetValues(m_head).value(0), lines, g.gSysInfo->LoginDate(), sameCurrency);
-    KeepHxSameCurrency(sameCurrency);
-    WindowRequest r;
-    r.name = QStringLiteral("FrmHxTJ");
-    r.modal = true;
-    r.members = request.members();
-    r.claim = claim;
-    OpenWindow(r);
+    LaunchHx(side(), rowsetValues(m_head).value(0), rowsetValues(m_body), sameCurrency);
 }
 
 void frmCloseLr::ViewApproval()

@@ -24,6 +24,7 @@
 #include "platform/text/AmountText.h"
 #include "platform/text/DateText.h"
 #include "platform/ui/ctlVoucher.h"
+#include "settlements/windows/CloseCardParts.h"
 #include "settlements/windows/HxLaunch.h"
 #include "settlements/windows/frmApproval.h"
 #include "settlements/windows/frmCMPayResult.h"
@@ -62,28 +63,9 @@ QString errorDescription(const std::exception& e)
 
 }  // namespace
 
-// The question of a note number another bill of the side holds under the
-// settlement style; false when the user keeps out of it.
 bool frmCloseLr::noteNumberAccepted(const QString& key, const QString& text)
 {
-    const Globals& g = globals();
-    if (!g.gPubSvc) return true;
-    QString style;
-    QString number;
-    if (key.compare(QLatin1String("cNoteNo"), Qt::CaseInsensitive) == 0) {
-        style = m_card->headText(QStringLiteral("cSSName"));
-        number = text;
-    } else {
-        // The style typed by code or by name.
-        const QString code = g.gPubSvc->CodeName(PubSvc::Archive::SettleStyle, text, PubSvc::kToCode);
-        style = g.gPubSvc->CodeName(PubSvc::Archive::SettleStyle, code, PubSvc::kCodeToName);
-        number = m_card->headText(QStringLiteral("cNoteNo"));
-    }
-    if (style.trimmed().isEmpty() || number.trimmed().isEmpty()) return true;
-    const QString own = iVoucherState == 2 ? QString() : headValue(QStringLiteral("iID"));
-    if (!g.gPubSvc->NoteNoUsed(style, number, own)) return true;
-    const QString question = QStringLiteral("结算方式为[") + style + QStringLiteral("]的票据号[") + number + QStringLiteral("]重复，是否继续？");
-    return SysMsgBox(question, mb::YesNo | mb::Question) == mb::IdYes;
+    return NoteNumberAccepted(*m_card, key, text, iVoucherState == 2 ? QString() : headValue(QStringLiteral("iID")));
 }
 
 void frmCloseLr::headCellCheck(const QString& key, QString& value, int& cancel)
@@ -131,18 +113,11 @@ void frmCloseLr::checkHeadCell(const QString& key, QString& value, int& cancel)
         return;
     }
     const RowValues row = rowsetValues(head).value(0);
-    for (const auto& [name, v] : row.items())
-        if (name.compare(key, Qt::CaseInsensitive) != 0) m_card->setHeadText(name, v);
-    // The rowset leaves an emptied value out: a name the service cleared
-    // with its code is cleared on the card too.
-    for (const QString& name : m_bo->headFields())
-        if (!row.has(name) && name.compare(key, Qt::CaseInsensitive) != 0 && !m_card->headText(name).isEmpty())
-            m_card->setHeadText(name, QString());
+    ShowBillChange(*m_card, key, head, body, m_bo->headFields());
     const QString rate = row.value(QStringLiteral("iExchRate"));
     const QList<RowValues> lines = rowsetValues(body);
     bool otherPartner = false;
     for (int i = 0; i < lines.size() && i < m_card->rowCount(); ++i) {
-        for (const auto& [name, v] : lines[i].items()) m_card->setBodyText(i + 1, name, v);
         // A line's partner other than the head's, by code or as typed.
         const QString partner = lines[i].value(QStringLiteral("cCusVen"));
         otherPartner = otherPartner || (partner != value && partner != row.value(QStringLiteral("cDwCode")));
@@ -279,17 +254,10 @@ void frmCloseLr::referBody(int line, int column, QString& text)
 
 void frmCloseLr::referContract(const QString& type, const QString& partner, QString& text)
 {
-    ContractFilterArgs args;
-    args.kinds = ContractKinds(side(), true);
-    args.type = type;
-    args.partner = partner;
-    CRef(CurrentReferContext()).RefRet(kRefContracts, ContractFilter(args), text);
+    ReferBillContract(side(), type, partner, text);
 }
 
-void frmCloseLr::referContractType(QString& text)
-{
-    CRef(CurrentReferContext()).RefRet(kRefContractTypes, ContractTypeFilter(ContractKinds(side(), true)), text);
-}
+void frmCloseLr::referContractType(QString& text) { ReferBillContractType(side(), text); }
 
 bool frmCloseLr::referOrder(QString& text)
 {
@@ -332,16 +300,6 @@ void frmCloseLr::bodyList(int, int column, QStringList& items)
     for (int kind = closebill::kOwnKind; kind <= closebill::kExpenseKind; ++kind) items << closebill::kindName(side(), kind);
 }
 
-void frmCloseLr::newBodyLine(int line)
-{
-    // A line the card already typed keeps what it has.
-    if (!m_card->bodyText(line, QStringLiteral("cType")).isEmpty()) return;
-    QDomDocument head, body;
-    m_card->getVoucherData(head, body);
-    int l = line;
-    m_bo->newBodyLine(head, body, l);
-    const QList<RowValues> lines = rowsetValues(body);
-    if (l >= 1 && l <= lines.size()) m_card->replaceLine(l, makeRowset(m_bo->bodyFields(), {lines[l - 1]}));
-}
+void frmCloseLr::newBodyLine(int line) { FillNewBillLine(*m_card, *m_bo, line); }
 
 }  // namespace arap

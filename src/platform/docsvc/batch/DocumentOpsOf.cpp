@@ -4,6 +4,7 @@
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/batch/BatchSign.h"
 #include "platform/docsvc/close/CloseBillBO.h"
+#include "platform/docsvc/note/ApNoteBO.h"
 #include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/docsvc/pur/PurBillBO.h"
 #include "platform/docsvc/sale/SaleBillBO.h"
@@ -238,6 +239,49 @@ protected:
     QString keyOf(const RowValues& head) const override { return head.value(QStringLiteral("iID")); }
 };
 
+// Opening notes: a head alone, keyed by cLink; the body stays empty.
+class NoteOps : public OpsBase {
+public:
+    NoteOps(const QString& type, const Session& s, ApNoteBO* borrowed = nullptr)
+        : OpsBase(type, s), m_held(borrowed), m_bo(m_held.bo)
+    {
+        if (!borrowed) m_bo.init(s);
+    }
+
+    DocAnswer load(const QString& key, QDomDocument& head, QDomDocument&) override
+    {
+        return show(loadCondition(1, key, std::nullopt, m_type, 0), key, head);
+    }
+    DocAnswer remove(const QString& key) override
+    {
+        QString err;
+        return answerOf(m_bo.deleteOpening(key, QString(), err), err);
+    }
+    DocAnswer navigate(DocLocation where, QDomDocument& head, QDomDocument&) override
+    {
+        return show(loadCondition(1, m_current, std::nullopt, m_type, int(where)), QString(), head);
+    }
+    bool atFirst() const override { return m_bo.atFirst(); }
+    bool atLast() const override { return m_bo.atLast(); }
+    void restoreAtFirst(bool flag) override { m_bo.restoreAtFirst(flag); }
+    void restoreAtLast(bool flag) override { m_bo.restoreAtLast(flag); }
+
+private:
+    DocAnswer show(const QString& condition, const QString& key, QDomDocument& head)
+    {
+        int vtId = 0;
+        QString err;
+        if (!m_bo.load(condition, head, vtId, err)) return DocAnswer::refused(err);
+        if (!loaded(head)) return DocAnswer::refused(kGone);
+        m_current = key.isEmpty() ? rowsetValues(head).value(0).value(QStringLiteral("cLink")) : key;
+        return DocAnswer::done();
+    }
+
+    Held<ApNoteBO> m_held;
+    ApNoteBO& m_bo;
+    QString m_current;
+};
+
 }  // namespace
 
 std::unique_ptr<DocumentOps> documentOps(const QString& typeCode, const Session& s)
@@ -278,6 +322,11 @@ std::unique_ptr<DocumentOps> documentOpsOver(CloseBillBO& bo, const QString& typ
     auto ops = std::make_unique<ReceiptPaymentOps>(type, bo.session(), &bo);
     ops->opening = opening;
     return ops;
+}
+
+std::unique_ptr<DocumentOps> documentOpsOver(ApNoteBO& bo, const QString& type)
+{
+    return std::make_unique<NoteOps>(type, bo.session(), &bo);
 }
 
 }  // namespace arap

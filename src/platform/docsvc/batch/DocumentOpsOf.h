@@ -10,6 +10,7 @@
 
 namespace arap {
 
+class ApNoteBO;
 class ApVouchBO;
 class CloseBillBO;
 class PurBillBO;
@@ -27,5 +28,8 @@ std::unique_ptr<DocumentOps> documentOpsOver(ApVouchBO& bo, const QString& type,
 std::unique_ptr<DocumentOps> documentOpsOver(SaleBillBO& bo, const QString& type);
 std::unique_ptr<DocumentOps> documentOpsOver(PurBillBO& bo, const QString& type, bool opening);
 std::unique_ptr<DocumentOps> documentOpsOver(CloseBillBO& bo, const QString& type, bool opening);
+// The opening notes of the type (keyed by cLink) over the note card's
+// service; head only.
+std::unique_ptr<DocumentOps> documentOpsOver(ApNoteBO& bo, const QString& type);
 
 }  // namespace arap

@@ -672,6 +672,14 @@ bool CloseBillBO::cancelAudit(const QString& condition, QString& text)
 
 // ---------------------------------------------------------------- opening
 
+QString CloseBillBO::keyOf(const QString& type, const QString& number) const
+{
+    const QVariant id = m_s.db->scalar(QStringLiteral("SELECT iID FROM Ap_CloseBill WHERE cFlag = ? AND cVouchType = ? "
+                                                      "AND cVouchID = ? AND COALESCE(bStartFlag, 0) = ?"),
+                                       {m_s.sysId(), type.trimmed(), number.trimmed(), m_opening ? 1 : 0});
+    return id.isValid() && !id.isNull() ? id.toString() : QString();
+}
+
 RecordSet CloseBillBO::openingHead(const QString& type, const QString& number, const QString& iID) const
 {
     if (!type.isEmpty() && !number.isEmpty())

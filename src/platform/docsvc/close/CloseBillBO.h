@@ -92,6 +92,10 @@ public:
     // back, the bill found by type and number as loaded; the cancel also
     // takes back the rows of a bill already deleted.
 
+    // The key (iID) of the bill of the type and number among this
+    // service's (daily or opening) bills; "" when none.
+    QString keyOf(const QString& type, const QString& number) const;
+
     // The opening card's writes, each one write (any refusal leaves
     // nothing): saveOpening checks a copy of the body, when modifying takes
     // back the sign under the number as loaded, saves marked checked (with
