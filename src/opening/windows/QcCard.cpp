@@ -40,8 +40,9 @@ bool openingCardKey(const QKeyEvent* event)
 
 }  // namespace
 
-QcCard::QcCard(QWidget* parent, const QString& objectName)
-    : CardWindow(parent, kButtons, QStringLiteral("Voucher1")), m_ctl(*this, *this, iVoucherState, LinkID)
+QcCard::QcCard(QWidget* parent, const QString& objectName, std::span<const CardButton> buttons)
+    : CardWindow(parent, buttons.empty() ? std::span<const CardButton>(kButtons) : buttons, QStringLiteral("Voucher1")),
+      m_ctl(*this, *this, iVoucherState, LinkID)
 {
     setObjectName(objectName);
     setWindowTitle(QStringLiteral("单据录入"));
@@ -166,15 +167,20 @@ void QcCard::ButtonClick(const QString& key)
     });
 }
 
+bool QcCard::answersKey(const QKeyEvent* event) const
+{
+    return openingCardKey(event) || ownKeys().contains(CardKeyOf(event).toLower());
+}
+
 void QcCard::keyPressEvent(QKeyEvent* event)
 {
-    if (openingCardKey(event)) CardWindow::keyPressEvent(event);
+    if (answersKey(event)) CardWindow::keyPressEvent(event);
     else QWidget::keyPressEvent(event);
 }
 
 bool QcCard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && !openingCardKey(static_cast<QKeyEvent*>(event)))
+    if (event->type() == QEvent::KeyPress && !answersKey(static_cast<QKeyEvent*>(event)))
         return QWidget::eventFilter(watched, event);
     return CardWindow::eventFilter(watched, event);
 }

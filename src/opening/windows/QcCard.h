@@ -52,7 +52,9 @@ public:
     QString titleText() const { return m_title; }
 
 protected:
-    QcCard(QWidget* parent, const QString& objectName);
+    // buttons: the card's tool bar (empty: the opening tool bar without
+    // line buttons).
+    QcCard(QWidget* parent, const QString& objectName, std::span<const CardButton> buttons = {});
 
     // --- the card's own steps
     // The service made, in opening mode, and its operations given to the
@@ -79,6 +81,9 @@ protected:
     virtual void cardTools() {}
     // The side's help context.
     virtual qint64 helpContext() const = 0;
+    // Tool-bar keys (lower case) the card answers besides the opening ones
+    // (a card with lines: "addline", "delline").
+    virtual QStringList ownKeys() const { return {}; }
 
     // The title taken from the template: kept, shown in the title strip,
     // with "(红字)" and red for a red document.
@@ -105,6 +110,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     bool untouchedOrSaid();
+    bool answersKey(const QKeyEvent* event) const;
     QString sysId() const;
 
     int m_vtId = 0;
