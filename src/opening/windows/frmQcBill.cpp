@@ -170,14 +170,13 @@ bool frmQcBill::LoadQcVouch(int location)
             m_card->enableField(f.key, startsWithCi(f.key, "cfree") || startsWithCi(f.key, "cdefine"));
     }
     if (adding) {
-        m_card->newVoucher(VoucherModel::kNewCard, head, body);
-        m_card->getVoucherData(head, body);
         // The invoice keeps the daily card's template of its kind.
         vouchcard::setFirstRowValue(head, salebill::headFields(), QStringLiteral("ivtid"),
                                     QString::number(defaultOf(cVouchType == QLatin1String("26") ? QStringLiteral("07")
                                                                                                  : QStringLiteral("13"))));
         m_bo->prepareCard(head, false, nullptr);
         body = makeRowset(salebill::bodyFields(), {});
+        m_card->newVoucher(VoucherModel::kNewCard, head, body);
     } else if (!LinkID.isEmpty()) {
         m_card->setFieldDecimals(0, QStringLiteral("iexchrate"),
                                  vouchcard::rateDecimalsOf(headValue(head, QStringLiteral("cexch_name"))));
@@ -346,6 +345,10 @@ void frmQcBill::cardTools()
         b->setVisible(editable);
         if (!editable) b->setEnabled(false);
     }
+    // The display template follows the invoice; printing takes the one chosen.
+    for (QWidget* templates : {static_cast<QWidget*>(lblShow), static_cast<QWidget*>(cboShowTemplate),
+                               static_cast<QWidget*>(lblPrint), static_cast<QWidget*>(cboPrintTemplate)})
+        templates->setVisible(false);
     m_card->enableField(QStringLiteral("iexchrate"),
                         iVoucherState != 0 && !vouchcard::isLoginCurrency(m_card->headText(QStringLiteral("cexch_name"))));
 }
