@@ -27,6 +27,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>

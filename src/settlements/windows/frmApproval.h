@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QTreeWidget;
 
@@ -27,7 +28,7 @@ public:
 private:
     QLineEdit* txtOpinion = nullptr;
     QTreeWidget* lsvSteps = nullptr;
-    class QLabel* lblBill = nullptr;
+    QLabel* lblBill = nullptr;
     QWidget* m_decision = nullptr;
 };
 

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QTableView>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>

@@ -3,11 +3,11 @@
 // it lives in globals().gWait, and SysMsgBox closes it before any message.
 #include "shell/Globals.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 
-class QDialog;
 class QLabel;
 class QProgressBar;
 class QWidget;

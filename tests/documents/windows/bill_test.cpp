@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QTableView>
 #include <QKeyEvent>
 #include <QPrintDialog>
 #include <QPrinter>

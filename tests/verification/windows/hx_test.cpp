@@ -7,6 +7,7 @@
 #include "HxWindowKit.h"
 
 #include <QHeaderView>
+#include <QTableView>
 #include <cmath>
 #include <limits>
 

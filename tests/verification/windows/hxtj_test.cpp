@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTabWidget>
