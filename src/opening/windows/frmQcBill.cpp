@@ -500,7 +500,9 @@ void frmQcBill::serviceHeadCheck(const QString& key, QString& value, int& cancel
     if ((is(key, "ccuscode") || is(key, "ccusabbname") || is(key, "ccusname")) && g.gPubSvc) {
         // The customer's receivable account in the invoice's currency.
         const QString customer = is(key, "ccuscode") ? value : m_card->headText(QStringLiteral("ccuscode"));
-        QString account = g.gPubSvc->UnitAccount(customer, currency, QStringLiteral("AR"));
+        // The local currency asked for by no name: the basic row of the local account.
+        QString account = g.gPubSvc->UnitAccount(customer, vouchcard::isLoginCurrency(currency) ? QString() : currency,
+                                                 QStringLiteral("AR"));
         if (account.isEmpty()) return;
         int refused = 0;
         headCellCheck(QStringLiteral("cheadcode"), account, refused);
