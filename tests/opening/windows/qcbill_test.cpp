@@ -479,8 +479,13 @@ TEST_F(QcBillTest, RowOnesTaxRateFillsAnEmptyHeadRate)
     open(2);
     edit("cCusCode", QStringLiteral("C001"));
     w->card()->setHeadText(QStringLiteral("itaxrate"), QString());
-    click("AddLine");
-    click("AddLine");
+    // The line keys: Ctrl+I adds, Ctrl+D deletes.
+    for (const auto& [key, rows] : {std::pair{Qt::Key_I, 1}, std::pair{Qt::Key_I, 2}, std::pair{Qt::Key_D, 1},
+                                    std::pair{Qt::Key_I, 2}}) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::ControlModifier);
+        QApplication::sendEvent(w.get(), &e);
+        EXPECT_EQ(w->card()->rowCount(), rows);
+    }
     editLine(1, "cInvCode", QStringLiteral("P001"));
     editLine(2, "cInvCode", QStringLiteral("P005"));
     w->card()->setHeadText(QStringLiteral("itaxrate"), QString());
