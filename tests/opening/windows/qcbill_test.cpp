@@ -373,6 +373,29 @@ TEST_F(QcBillTest, ASettledInvoiceIsNeitherModifiedNorDeleted)
     EXPECT_EQ(invoices(), before);
 }
 
+// Without a display template of the card number nothing is added or
+// copied: the template-rights text, browse state, no claim.
+TEST_F(QcBillTest, WithoutADisplayTemplateNothingIsAddedOrCopied)
+{
+    open(2);
+    const QString link = enterAndSave();
+    close();
+    db().exec("DELETE FROM arap_CardTemplate WHERE cardnum = 'BS02' AND iKind = 0");
+    sink().clear();
+    open(2, "26", link);
+    EXPECT_EQ(w->iVoucherState, 0);
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("对不起,您没有使用该单据模版的权限!"))) << said().toStdString();
+    EXPECT_FALSE(claimsHeld().contains("AR0306"));
+    for (const char* key : {"Add", "Copy"}) {
+        SCOPED_TRACE(key);
+        sink().clear();
+        click(key);
+        EXPECT_EQ(w->iVoucherState, 0);
+        EXPECT_EQ(said(), QStringLiteral("对不起,您没有使用该单据模版的权限!"));
+        EXPECT_FALSE(claimsHeld().contains("AR0306"));
+    }
+}
+
 // The head's account, item and date rules, each text.
 TEST_F(QcBillTest, TheHeadRulesAndTheirTexts)
 {
