@@ -182,8 +182,10 @@ bool frmQcBill::LoadQcVouch(int location)
                                  vouchcard::rateDecimalsOf(headValue(head, QStringLiteral("cexch_name"))));
     }
     m_card->setVoucherData(head, body);
-    if (adding) {
+    // The invoice keeps no unit name: it is the company's, shown as on the daily card.
+    if (adding || m_card->headText(QStringLiteral("cunitname")).isEmpty())
         m_card->setHeadText(QStringLiteral("cunitname"), g.gSysInfo ? g.gSysInfo->CompanyName() : QString());
+    if (adding) {
         m_card->setHeadText(QStringLiteral("ddate"), newInvoiceDate().toString(QStringLiteral("yyyy-MM-dd")));
         m_card->setHeadText(QStringLiteral("bfirst"), QStringLiteral("1"));
     }
