@@ -80,6 +80,12 @@ frmQcBill::frmQcBill(QWidget* parent) : QcCard(parent, QStringLiteral("frmQcBill
 // The controller's operations borrow the service: they go first.
 frmQcBill::~frmQcBill() { m_ctl.setOps(nullptr); }
 
+void frmQcBill::showEvent(QShowEvent* event)
+{
+    QcCard::showEvent(event);
+    applyTitleColour();
+}
+
 qint64 frmQcBill::helpContext() const { return sysId() == QLatin1String("AR") ? kHelpAr : kHelpAp; }
 
 bool frmQcBill::kindEditable() const

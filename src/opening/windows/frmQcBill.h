@@ -55,6 +55,10 @@ public:
     void newBodyLine(int line) override;
     void numberWanted() override { SetVoucherNo(); }
 
+protected:
+    // The title's colour again once shown: the window's polish resets it.
+    void showEvent(QShowEvent* event) override;
+
 private:
     bool initService(QString& err) override;
     void enableNumberField() override;
