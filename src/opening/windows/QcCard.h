@@ -78,6 +78,9 @@ protected:
     // The service's delete of the shown document with its cancel sign, in
     // one write; text its refusal.
     virtual bool deleteOpening(QString& text) = 0;
+    // Tool-bar keys (lower case) the card answers besides the opening ones
+    // (a card with lines: "addline", "delline").
+    virtual QStringList ownKeys() const { return {}; }
     // After B12: the card's own fields (the rate editable while entering a
     // foreign currency, say).
     virtual void cardTools() {}

@@ -1,4 +1,5 @@
 #include "opening/windows/frmbFilter.h"
+#include "opening/windows/frmQcBill.h"
 #include "opening/windows/frmQcVouch.h"
 
 #include "opening/windows/frmBegin.h"
@@ -563,6 +564,7 @@ void RegisterOpeningBalanceWindows(WindowRegistry& registry)
     });
     RegisterOpeningListWindow(registry);
     RegisterOpeningCardWindows(registry);
+    RegisterOpeningInvoiceCard(registry);
 }
 
 }  // namespace arap
