@@ -2,6 +2,7 @@
 // What a ledger engine writes its rows to: the ledger grid implements it,
 // and engines include no window header. Rows are TAB-joined cell texts,
 // as the grid adds them.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,8 @@ public:
     // The layout an engine gives the grid it fills (a sink that keeps rows
     // only ignores it).
     virtual void setColumnCount(int /*cols*/) {}
+    // The columns laid out; 0 for a sink that keeps no layout.
+    virtual int columnCount() const { return 0; }
     // Writes one cell (a header text, or a cell of a row already added).
     virtual void setCellText(int /*row*/, int /*col*/, const QString& /*text*/) {}
     // Joins (join true) or splits the cells from row1, col1 to row2, col2.
@@ -62,6 +65,26 @@ public:
     int fixedCols() const { return m_fixedCols; }
     bool redraw() const { return m_redraw; }
     const Row& row(int r) const { return m_rows.at(r); }
+
+    // The layout, kept for the engines that give one.
+    struct Layout {
+        int width = 0;
+        int alignment = 0;
+    };
+    void setColumnCount(int cols) override { m_cols = cols; }
+    int columnCount() const override { return m_cols; }
+    void setCellText(int row, int col, const QString& text) override;
+    void joinHeaderCells(int row1, int col1, int row2, int col2, bool join) override;
+    void setColumnLayout(int col, int widthTwips, int alignment) override { m_layout[col] = Layout{widthTwips, alignment}; }
+    void setGridFonts(const QString& headName, double headSize, const QString& rowName, double rowSize,
+                      int rowHeightTwips) override;
+    void setCurrentRow(int row) override { m_currentRow = row; }
+    Layout layout(int col) const { return m_layout.value(col); }
+    int currentRow() const { return m_currentRow; }
+    // The joined header blocks left, as "row1,col1,row2,col2".
+    QStringList joins() const { return m_joins; }
+    QString headFont() const { return m_headFont; }
+    QString rowFont() const { return m_rowFont; }
     // The rows below the fixed ones, each TAB-joined again.
     QStringList bodyTexts() const;
 
@@ -70,6 +93,12 @@ private:
     int m_fixedRows = 0;
     int m_fixedCols = 0;
     bool m_redraw = true;
+    int m_cols = 0;
+    int m_currentRow = -1;
+    QHash<int, Layout> m_layout;
+    QStringList m_joins;
+    QString m_headFont;
+    QString m_rowFont;
 };
 
 }  // namespace arap

@@ -15,6 +15,8 @@
 namespace arap::ledgersql {
 
 bool same(const QString& a, const char* b);
+// The LIKE pattern (ESCAPE '!') of the codes that begin with the prefix.
+QString prefixPattern(const QString& code);
 
 // A request's column in voucher-line terms ("cDwCode" the side's partner
 // column, "cPerson" the name, …); other names stay.

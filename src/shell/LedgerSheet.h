@@ -92,6 +92,7 @@ public:
     QString cellText(int row, int col) const override { return text(row, col); }
     void setRedraw(bool on) override;
     void setColumnCount(int cols) override { setCols(cols); }
+    int columnCount() const override { return cols(); }
     void setCellText(int row, int col, const QString& t) override { setText(row, col, t); }
     void joinHeaderCells(int row1, int col1, int row2, int col2, bool join) override
     {

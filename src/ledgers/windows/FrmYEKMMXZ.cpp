@@ -226,6 +226,7 @@ FrmYEKMMXZ::FrmYEKMMXZ(QWidget* parent) : QWidget(parent)
     CTBCtrl1->followBigButtonItem(BigButtonTicked());
 
     connect(zorvGrid1, &ZorvGridSP::refresh, this, &FrmYEKMMXZ::RefreshDetail);
+    connect(ZorvGrid2, &ZorvGridSP::refresh, this, &FrmYEKMMXZ::RefreshMulti);
     connect(zorvGrid1, &ZorvGridSP::columnQuery, this, &FrmYEKMMXZ::DetailColumnQuery, Qt::DirectConnection);
     connect(zorvGrid1, &ZorvGridSP::dblClick, this, [this](int) { DrillBalance(); });
     connect(CombItem, &QComboBox::activated, this, [this](int) { CombItemClick(); });
@@ -396,9 +397,8 @@ void FrmYEKMMXZ::CombItemClick()
         fillFixedFormats();
     }
     if (request.icx == 8) {
-        // The multi-column ledger is not built yet.
         showMultiColumn(true);
-        PlainMsgBox(QStringLiteral("此功能暂未提供。"));
+        multiColumnQuery(text == kAll ? QString() : GetItemCode(text));
     } else {
         showMultiColumn(false);
         RefreshDetail();
@@ -416,7 +416,8 @@ void FrmYEKMMXZ::CombItem1Click()
     }
     if (request.icx == 8) {
         showMultiColumn(true);
-        PlainMsgBox(QStringLiteral("此功能暂未提供。"));
+        const QString text = CombItem->currentText();
+        multiColumnQuery(text == kAll ? QString() : GetItemCode(text));
         return;
     }
     showMultiColumn(false);
@@ -503,6 +504,71 @@ void FrmYEKMMXZ::RefreshDetail()
     // 5.
     setBusy(false);
     zorvGrid1->layoutColumns();
+}
+
+void FrmYEKMMXZ::multiColumnQuery(const QString& account)
+{
+    if (!HasCurrentSession()) return;
+    bool found = false;
+    try {
+        found = GetSubKms(CurrentSession(), m_subKms, account, request.bJeYe);
+    } catch (const std::exception& e) {
+        SysMsgBox(QStringLiteral("查询账表出现异常，原因为[") + errorText(e) + QStringLiteral("]"), mb::Critical);
+        return;
+    }
+    if (!found) {
+        // The grid keeps what it showed.
+        SysMsgBox(QStringLiteral("该科目不能进行多栏账查询！"), mb::Information);
+        return;
+    }
+    const std::shared_ptr<ZzPub> zz = hasGlobals() ? globals().gZzPub : nullptr;
+    SetLedgerGrid(m_subKms, ZorvGrid2->sheet(), zz ? zz->GridDef() : GlGridDef());
+    ZorvGrid2->layoutColumns();
+    RefreshMulti();
+}
+
+void FrmYEKMMXZ::RefreshMulti()
+{
+    // 1. – 2.
+    if (!CombItem->isHidden() && CombItem->currentText().isEmpty()) {
+        SysMsgBox(QStringLiteral("请选择输入合适的查询项目"), mb::Exclamation);
+        return;
+    }
+    QString partner = request.StrYyy;
+    if (!CombItem1->isHidden() && !CombItem1->currentText().isEmpty()) partner = GetItemCode(CombItem1->currentText());
+    if (!HasCurrentSession()) return;
+    // 3.
+    LblCaption->setVisible(true);
+    CombOut->setVisible(false);
+    CombItem1->setEnabled(false);
+    CombItem->setEnabled(false);
+    m_refreshing = true;
+    bStop = false;
+    Picture2->setVisible(true);
+    // 4. The build does not read the stop flag: the button only hides its strip.
+    LedgerSheet& sheet = ZorvGrid2->sheet();
+    const Session s = CurrentSession();
+    try {
+        BuildMultiLedger(s, m_subKms, sheet, true, request.IntMonth1, request.IntMonth2,
+                         [this](const QString& t) {
+                             LblCaption->setText(t);
+                             QCoreApplication::processEvents();
+                         },
+                         partner);
+    } catch (const std::exception& e) {
+        sheet.setRedraw(true);
+        sheet.setRows(2);
+        SysMsgBox(QStringLiteral("查询账表出现异常，原因为[") + errorText(e) + QStringLiteral("]"), mb::Critical);
+    }
+    // 5. The account and the format stay out: only the partner changes here.
+    bStop = true;
+    Picture2->setVisible(false);
+    m_refreshing = false;
+    CombItem1->setEnabled(true);
+    LblCaption->clear();
+    LblCaption->setVisible(false);
+    button(QStringLiteral("TB_Sum"))->setEnabled(false);
+    ZorvGrid2->layoutColumns();
 }
 
 void FrmYEKMMXZ::DrillBalance()

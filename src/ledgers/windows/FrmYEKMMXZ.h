@@ -7,6 +7,7 @@
 // of a line, goes to the balance table of the same selection, prints the
 // ledger or prints it partner by partner.
 #include "ledgers/LedgerRequest.h"
+#include "ledgers/MultiLedger.h"
 
 #include <QHash>
 #include <QString>
@@ -61,6 +62,10 @@ public:
     void StopClick();
     // The refresh event of the detail grid.
     void RefreshDetail();
+    // The refresh event of the multi-column grid.
+    void RefreshMulti();
+    // The subordinate accounts of the multi-column ledger shown.
+    const SubKmList& subKms() const { return m_subKms; }
     // The column query of the detail grid.
     void DetailColumnQuery(int col, bool& shown) const;
     // The double click and "总账": the balance table of the same selection.
@@ -94,12 +99,15 @@ protected:
 private:
     void setBusy(bool on);
     void showMultiColumn(bool on);
+    // The multi-column ledger of the account: its columns, then its build.
+    void multiColumnQuery(const QString& account);
     void fillFixedFormats();
     void setHeadPair(int col, const QString& text);
     void setSecondLevelTexts();
     QString partnerWord() const;
 
     QHash<QString, QAction*> m_buttons;
+    SubKmList m_subKms;
     QString m_sysId;
     bool m_refreshing = false;
     bool m_closing = false;

@@ -4,6 +4,7 @@
 // engine failure, the voucher of a line, the drills between the balance
 // table and the detail ledger, the output titles and the continuous print.
 #include "ledgers/DetailLedger.h"
+#include "ledgers/MultiLedger.h"
 #include "ledgers/windows/FrmYEKMCX.h"
 #include "ledgers/windows/FrmYEKMMXZ.h"
 #include "ledgers/windows/FrmYETJKH.h"
@@ -579,6 +580,126 @@ TEST(MXConPrintTest, GroupsByKeyAndStopsOnAFailedJob)
     MXConPrint(source, page, 1, QString(), print);
     EXPECT_EQ(jobs.size(), 3);
     EXPECT_EQ(jobs.last(), QStringLiteral("K3 Three:d"));
+}
+
+// Kind 8 on both sides: the conditions refuse an empty partner; the
+// ledger of the parent account equals the engine's, the selectors after a
+// build, another partner, the voucher keys of its rows, the output of the
+// three amount columns; an account without subordinate accounts.
+TEST_F(DetailWindowTest, TheMultiColumnLedgerOfAPartner)
+{
+    for (const char* side : {"AR", "AP"}) {
+        SCOPED_TRACE(side);
+        start(QLatin1String(side));
+        const bool ap = sysId == QLatin1String("AP");
+        const QString parent = ap ? QStringLiteral("2202") : QStringLiteral("1122");
+        const QString partnerWord = ap ? QStringLiteral("供应商") : QStringLiteral("客户");
+        // The fixture's lines are on a leaf of its own (no subordinate
+        // account); these go on the first subordinate account.
+        const QString sub = parent + QStringLiteral("01");
+        const int base = ap ? 960 : 910;
+        auto line = [&](int no, int period, int day, int partner, qint64 md, qint64 mc, bool posted) {
+            db().insertRow(QStringLiteral("GL_accvouch"),
+                           {{QStringLiteral("iperiod"), period}, {QStringLiteral("csign"), QStringLiteral("记")},
+                            {QStringLiteral("ino_id"), no}, {QStringLiteral("inid"), 1},
+                            {QStringLiteral("dbill_date"), QDate(kYear, period, day).toString(Qt::ISODate)},
+                            {QStringLiteral("ibook"), posted ? 1 : 0},
+                            {QStringLiteral("cdigest"), QStringLiteral("摘要%1").arg(no)}, {QStringLiteral("ccode"), sub},
+                            {ap ? QStringLiteral("csup_id") : QStringLiteral("ccus_id"), codes.at(partner)},
+                            {QStringLiteral("md"), md * 10000}, {QStringLiteral("mc"), mc * 10000}});
+        };
+        line(base + 1, 1, 10, 0, 1000, 0, true);
+        line(base + 2, 2, 12, 0, 0, 300, false);
+        line(base + 3, 3, 5, 1, 500, 0, true);
+        auto choose = [&](const QString& partner) {
+            return [&, partner](FrmYETJKH& d) {
+                d.Combkm->setCurrentIndex(d.Combkm->findText(parent, Qt::MatchStartsWith));
+                d.TxtItem->setText(partner);
+            };
+        };
+        conditions(8, choose(QString()));
+        EXPECT_TRUE(sink().sawPrompt(QStringLiteral("必须输入") + partnerWord + QStringLiteral("条件才能查询！")));
+
+        conditions(8, choose(codes[0]));
+        FrmYEKMMXZ* w = window();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->request.icx, 8);
+        EXPECT_FALSE(w->ZorvGrid2->isHidden());
+        EXPECT_TRUE(w->zorvGrid1->isHidden());
+        const LedgerSheet& g = w->ZorvGrid2->sheet();
+        ASSERT_EQ(g.cols(), 11);
+        EXPECT_EQ(g.text(0, 8), QStringLiteral("人民币(") + sub + QLatin1Char(')'));
+        auto engine = [&](const QString& partner) {
+            const Session s = CurrentSession();
+            SubKmList list;
+            LedgerRows rows;
+            EXPECT_TRUE(GetSubKms(s, list, parent, false));
+            SetLedgerGrid(list, rows);
+            BuildMultiLedger(s, list, rows, true, 1, 3, {}, partner);
+            return rows.bodyTexts();
+        };
+        const QStringList rows = body(g);
+        EXPECT_EQ(rows, engine(codes[0]));
+        EXPECT_TRUE(rows.join(u'\n').contains(QStringLiteral("*摘要%1").arg(base + 2)));
+        // After a build only the partner changes.
+        EXPECT_FALSE(w->CombItem->isEnabled());
+        EXPECT_TRUE(w->CombItem1->isEnabled());
+        EXPECT_TRUE(w->CombOut->isHidden());
+        EXPECT_FALSE(w->button(QStringLiteral("TB_Sum"))->isEnabled());
+        EXPECT_TRUE(w->LblCaption->isHidden());
+        EXPECT_FALSE(w->refreshing());
+
+        // The voucher keys: an unposted line passes "0"; total rows none.
+        int unposted = -1, total = -1;
+        for (int r = 2; r < g.rows(); ++r) {
+            if (g.text(r, 2).endsWith(QString::number(base + 2))) unposted = r;
+            if (g.text(r, 3).contains(QStringLiteral("合计")) && total < 0) total = r;
+        }
+        ASSERT_GE(unposted, 2);
+        ASSERT_GE(total, 2);
+        EXPECT_EQ(g.rowBackColour(unposted), std::optional<std::uint32_t>(0xC0FFC0));
+        w->ZorvGrid2->sheet().setRow(unposted);
+        EXPECT_EQ(w->VoucherKeys(), std::optional<QStringList>(QStringList{"0", "2", "记", QStringLiteral("0%1").arg(base + 2)}));
+        w->ZorvGrid2->sheet().setRow(total);
+        EXPECT_FALSE(w->VoucherKeys());
+
+        // The output defines the debit, credit and balance columns: those
+        // figures plain, the others as the grid shows them.
+        {
+            QTemporaryDir tmp;
+            ModalScript script;
+            const QString csv = tmp.filePath(QStringLiteral("multi.csv"));
+            script.expect(QStringLiteral("QFileDialog"), [csv](QDialog& d) {
+                static_cast<QFileDialog&>(d).selectFile(csv);
+                return int(QDialog::Accepted);
+            });
+            w->ButtonClick(QStringLiteral("TB_Out"));
+            script.verifyPlanUsed();
+            const QStringList lines = csvLines(csv);
+            const QString first = lines.filter(QStringLiteral("摘要%1").arg(base + 1)).value(0);
+            EXPECT_TRUE(first.contains(QStringLiteral("1000.00"))) << qPrintable(first);
+        }
+
+        // Another partner builds again.
+        ClickEntry(w->CombItem1, w->CombItem1->findText(codes[1], Qt::MatchStartsWith));
+        EXPECT_EQ(body(g), engine(codes[1]));
+        EXPECT_TRUE(body(g).join(u'\n').contains(QStringLiteral("摘要%1").arg(base + 3)));
+
+        // A leaf account has no subordinate account: the message, the grid kept.
+        const QStringList before = body(g);
+        // (the conditions offer only accounts with partner accounting)
+        w->CombItem->addItem(sub + QStringLiteral(" 人民币"));
+        ClickEntry(w->CombItem, w->CombItem->count() - 1);
+        ASSERT_FALSE(sink().shown().empty());
+        EXPECT_EQ(sink().shown().back().prompt, QStringLiteral("该科目不能进行多栏账查询！"));
+        EXPECT_EQ(sink().shown().back().flags, 64);
+        EXPECT_EQ(body(g), before);
+
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        codes.clear();
+        names.clear();
+    }
 }
 
 }  // namespace
