@@ -256,6 +256,9 @@ int main(int argc, char** argv)
     mix.allAudited = true;
     bench::fillScaleSet(*conn, mix);
     makeAdvances(*conn);
+    // A company's books have their statistics (taken on closing, or by the
+    // server); both runs read them (the copy is made after).
+    conn->exec(QStringLiteral("ANALYZE"));
     std::shared_ptr<Db> copy = copyOf(conn, args.url);
     if (!copy) {
         std::fprintf(stderr, "cannot copy the data\n");

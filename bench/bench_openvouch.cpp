@@ -54,6 +54,9 @@ int main(int argc, char** argv)
     bench::clearScaleSet(db);
     const bench::ScaleSet set = bench::fillScaleSet(db, args.size);
     db.exec(QStringLiteral("UPDATE AccInformation SET cValue = '2' WHERE cSysID = 'AR' AND cID = '01'"));
+    // A company's books have their statistics (taken on closing, or by the
+    // server): without them SQLite guesses the side flag selective.
+    db.exec(QStringLiteral("ANALYZE"));
     const Session s = bench::benchSession(conn, Side::AR, QDate(set.year, 12, 31));
     const int partners = qMin(set.customers, 200);
     QTextStream out(stdout);

@@ -180,6 +180,8 @@ ScaleSet fillScaleSet(Db& db, const ScaleMix& mix, bool payables)
                                            "'基准', %4, 0, %5, %5 FROM n")
                                 .arg(number("B"), date(y), partnerOf(kPayables), checker(all), amount()),
                 {invoices, set.customers});
+        // The unit paid is the vendor, as the invoice service fills it.
+        db.exec(QStringLiteral("UPDATE PurBillVouch SET cUnitCode = cVenCode WHERE cPBVCode LIKE 'ZB%'"));
         db.exec(QStringLiteral("INSERT INTO PurBillVouchs (PBVID, cInvCode, iPBVQuantity, iOriSum, iSum) "
                                "SELECT PBVID, 'I1', 1, iLinesAmount_f, iLinesAmount FROM PurBillVouch WHERE cPBVCode LIKE 'ZB%'"));
         fillOthersAndBills(db, kPayables, others, receipts, set.customers, y, all);

@@ -1,6 +1,6 @@
 // The plans of the statements that must not grow with the books: the
-// partner figures, location by partner, the lists' first windows and the
-// posting loads of one document, read
+// partner figures, location by partner, the lists' first windows, the
+// posting loads of one document and the open documents of one partner, read
 // with EXPLAIN QUERY PLAN (SQLite) or EXPLAIN (PostgreSQL) on an account
 // set of 20,000 documents a side with its statistics, fail on a full scan of a
 // document or ledger table. A list's first window may walk an index in the
@@ -12,9 +12,12 @@
 #include "platform/suite/ListCondition.h"
 #include "posting/LoadInvoice.h"
 #include "posting/LoadOthers.h"
+#include "platform/session/Session.h"
 #include "queries/DocQuery.h"
 #include "support/ScaleData.h"
 #include "support/TestDatabase.h"
+#include "transfers/OpenVouchQuery.h"
+#include "transfers/YscysTransfer.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -83,10 +86,10 @@ protected:
         return found;
     }
 
-    QStringList postgresScans(const Probe& p)
+    // A prepared statement's plan with the values given, one line a row;
+    // the probe's values are its own constants, written as quoted literals.
+    QStringList postgresPlan(const Probe& p)
     {
-        // A prepared statement's plan with the values given; the probe's
-        // values are its own constants, written as quoted literals.
         QString sql = p.sql;
         int n = 0;
         for (qsizetype i = sql.indexOf(QLatin1Char('?')); i >= 0; i = sql.indexOf(QLatin1Char('?'), i)) sql.replace(i, 1, QStringLiteral("$%1").arg(++n));
@@ -96,11 +99,30 @@ protected:
         const RecordSet plan = db->query(QStringLiteral("EXPLAIN EXECUTE arap_plan_probe") +
                                          (literals.isEmpty() ? QString() : QLatin1Char('(') + literals.join(QStringLiteral(", ")) + QLatin1Char(')')));
         db->exec(QStringLiteral("DEALLOCATE arap_plan_probe"));
+        // A node under "One-Time Filter: false" never runs (a union's
+        // branch the condition rules out): its reads are left out.
+        QStringList lines;
+        qsizetype lastNode = 0, gate = -1;
+        for (int r = 0; r < plan.recordCount(); ++r) {
+            const QString line = plan.at(r, 0).toString();
+            const qsizetype arrow = line.trimmed().startsWith(QLatin1String("->")) ? line.indexOf(QLatin1String("->")) : -1;
+            if (gate >= 0) {
+                if (arrow < 0 || arrow > gate) continue;
+                gate = -1;
+            }
+            if (arrow >= 0) lastNode = arrow;
+            if (line.trimmed() == QLatin1String("One-Time Filter: false")) gate = lastNode;
+            lines << line;
+        }
+        return lines;
+    }
+
+    QStringList postgresScans(const Probe& p)
+    {
         static const QRegularExpression seq(QStringLiteral("Seq Scan on (\\w+)"));
         static const QRegularExpression sort(QStringLiteral("^\\s*(->\\s+)?Sort\\s+\\(cost"));
         QStringList found;
-        for (int r = 0; r < plan.recordCount(); ++r) {
-            const QString line = plan.at(r, 0).toString();
+        for (const QString& line : postgresPlan(p)) {
             if (p.ordered && sort.match(line).hasMatch()) found << line.trimmed();
             const QRegularExpressionMatch m = seq.match(line);
             const QString table = m.captured(1).toLower();
@@ -109,15 +131,74 @@ protected:
         return found;
     }
 
+    // The reads of a book table through an index whose condition names
+    // none of the given columns: an index walked for another column (the
+    // side flag, a type list, a date range) reads every row it finds.
+    QStringList unboundReads(const Probe& p, const QStringList& columns)
+    {
+        const auto bound = [&](const QString& condition) {
+            for (const QString& c : columns)
+                if (condition.contains(QRegularExpression(QStringLiteral("\\b%1\\s*=").arg(c), QRegularExpression::CaseInsensitiveOption)))
+                    return true;
+            return false;
+        };
+        QStringList found;
+        if (db->isSqlite()) {
+            const QHash<QString, QString> tables = aliases(p.sql);
+            const RecordSet plan = db->query(QStringLiteral("EXPLAIN QUERY PLAN ") + p.sql, p.params);
+            static const QRegularExpression search(QStringLiteral("^SEARCH (\\w+) USING (?:COVERING )?(?:INDEX (\\w+) )?.*\\((.*)\\)"));
+            for (int r = 0; r < plan.recordCount(); ++r) {
+                const QString detail = plan.at(r, QStringLiteral("detail")).toString();
+                const QRegularExpressionMatch m = search.match(detail);
+                if (!m.hasMatch()) continue;
+                // The index names its table; the views reuse their aliases.
+                const QString byIndex = m.captured(2).isEmpty()
+                                            ? QString()
+                                            : db->scalar(QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                                                         {m.captured(2)})
+                                                  .toString()
+                                                  .toLower();
+                const QString table = !byIndex.isEmpty() ? byIndex : tables.value(m.captured(1).toLower(), m.captured(1).toLower());
+                if (kBookTables.contains(table) && !empty.contains(table) && !bound(m.captured(3))) found << detail;
+            }
+            return found;
+        }
+        // A node's conditions are the lines under it up to its first child.
+        static const QRegularExpression read(QStringLiteral("(Index Scan|Index Only Scan|Bitmap Heap Scan)( using \\w+)? on (\\w+)"));
+        static const QRegularExpression condition(QStringLiteral("^\\s*(Index Cond|Recheck Cond): (.*)$"));
+        const QStringList plan = postgresPlan(p);
+        for (int r = 0; r < plan.size(); ++r) {
+            const QRegularExpressionMatch m = read.match(plan[r]);
+            const QString table = m.captured(3).toLower();
+            if (!m.hasMatch() || !kBookTables.contains(table) || empty.contains(table)) continue;
+            bool ok = false;
+            for (int k = r + 1; k < plan.size() && !plan[k].contains(QLatin1String("->")); ++k) {
+                const QRegularExpressionMatch c = condition.match(plan[k]);
+                if (c.hasMatch() && bound(c.captured(2))) ok = true;
+            }
+            if (!ok) found << plan[r].trimmed();
+        }
+        return found;
+    }
+
     // Alias -> table of the statement and the views it reads.
     QHash<QString, QString> aliases(const QString& sql)
     {
-        // The statement and the views it reads.
+        // The statement and the views it reads, and the views those read.
         QString text = sql;
         const RecordSet views = db->query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'view'"));
-        for (int r = 0; r < views.recordCount(); ++r)
-            if (sql.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(views.at(r, 0).toString()))))
-                text += QLatin1Char('\n') + views.at(r, 1).toString();
+        QSet<int> taken;
+        for (bool more = true; more;) {
+            more = false;
+            for (int r = 0; r < views.recordCount(); ++r)
+                if (!taken.contains(r) &&
+                    text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(views.at(r, 0).toString()),
+                                                     QRegularExpression::CaseInsensitiveOption))) {
+                    taken.insert(r);
+                    text += QLatin1Char('\n') + views.at(r, 1).toString();
+                    more = true;
+                }
+        }
         static const QRegularExpression from(QStringLiteral("(?:FROM|JOIN)\\s+(\\w+)(?:\\s+AS)?\\s+(\\w+)"),
                                              QRegularExpression::CaseInsensitiveOption);
         QHash<QString, QString> out;
@@ -246,6 +327,59 @@ TEST_F(QueryPlanTest, PostingLoadsSeekTheirDocument)
             probes << Probe{QStringLiteral("settlement rows, %1 by %2").arg(ar ? "AR" : "AP", byGuid ? "GUID" : "number"),
                             contractRowsLoadStatement(ar, byGuid), {SqlValue(QStringLiteral("HT0001"))}, false};
     for (const Probe& p : probes) EXPECT_EQ(fullScans(p), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
+}
+
+// The open documents of one partner, as the transfer windows list them
+// and the automatic advance transfer reads them partner after partner:
+// by document and by line, each kind, through the query's own statement.
+// Every kind's table is sought by the partner, none is summed whole.
+TEST_F(QueryPlanTest, OpenDocumentsOfOnePartnerSeekItsRows)
+{
+    Session s;
+    s.db = std::shared_ptr<Db>(s_db->connect());
+    QList<Probe> probes;
+    for (const Side side : {Side::AR, Side::AP}) {
+        s.side = side;
+        const QString sys = sideText(side);
+        const QString partner = side == Side::AR ? bench::ScaleSet::customer(17) : bench::ScaleSet::vendor(17);
+        YscysFilter f;
+        f.side = side;
+        f.partner = partner;
+        f.currency = s.localCurrency;
+        f.date = QDate(2024, 12, 31);
+        const struct {
+            QString name;
+            ReferFilter condition;
+            int mask;
+        } reads[] = {{QStringLiteral("the partner's documents"), ReferFilter::equal(QStringLiteral("cDwCode"), partner),
+                      kOpenInvoices | kOpenOtherDocs | kOpenContracts},
+                     {QStringLiteral("the automatic transfer's documents"), YscysDocumentCondition(f), kYscysDocumentMask},
+                     {QStringLiteral("the automatic transfer's advances"), YscysAdvanceCondition(f), kYscysAdvanceMask},
+                     {QStringLiteral("the partner's receipts"), ReferFilter::equal(QStringLiteral("cDwCode"), partner), 0}};
+        for (const QString& level : {QStringLiteral("2"), QStringLiteral("3")}) {
+            s.db->exec(QStringLiteral("DELETE FROM AccInformation WHERE cSysID = ? AND cID = '01'"), {sys});
+            s.db->insertRow(QStringLiteral("AccInformation"), {{QStringLiteral("cSysID"), sys},
+                                                              {QStringLiteral("cID"), QStringLiteral("01")},
+                                                              {QStringLiteral("cName"), QStringLiteral("ApHXStyle")},
+                                                              {QStringLiteral("cValue"), level}});
+            for (const auto& r : reads) {
+                const OpenVouchStatement st = GetOpenVouchSql(s, r.condition, sys, r.mask);
+                ASSERT_EQ(st.view, sys + (level == QLatin1String("3") ? QStringLiteral("_cancel3") : QStringLiteral("_cancel1")));
+                probes << Probe{st.view + QStringLiteral(": ") + r.name, QStringLiteral("SELECT v.*") + st.from, st.params, false};
+            }
+        }
+    }
+    for (const QString sys : {QStringLiteral("AR"), QStringLiteral("AP")})
+        s.db->exec(QStringLiteral("DELETE FROM AccInformation WHERE cSysID = ? AND cID = '01'"), {sys});
+    ASSERT_EQ(probes.size(), 16);
+    // Each table found by the partner, or by the key of a row found so.
+    const QStringList seeks{QStringLiteral("cCusCode"), QStringLiteral("cUnitCode"), QStringLiteral("cDwCode"),
+                            QStringLiteral("cCusVen"),  QStringLiteral("rowid"),     QStringLiteral("SBVID"),
+                            QStringLiteral("PBVID"),    QStringLiteral("iID"),       QStringLiteral("cBalanceID")};
+    for (const Probe& p : probes) {
+        EXPECT_EQ(fullScans(p), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
+        EXPECT_EQ(unboundReads(p, seeks), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
+    }
 }
 
 }  // namespace
