@@ -8,6 +8,7 @@
 #include "platform/ledger/PostingLookups.h"
 #include "platform/openitems/OpenItems.h"
 #include "platform/session/Session.h"
+#include "platform/session/Writes.h"
 #include "posting/LoadBill.h"
 #include "posting/OpenAmounts.h"
 #include "posting/SystemLock.h"
@@ -180,6 +181,10 @@ void postRecovery(const Session& s, const clsHzsh& r, const QString& number)
     for (long i = 1; i <= copies.count(); ++i) WriteBillDetail(s, *copies.item(i));
     if (!reinstated.isEmpty())
         if (const DocAnswer a = applyOpenChanges(s, reinstated); !a.ok) throw Refusal{a.reason};
+    // The amount booked, not the receipt's rows, is what the reserve moves
+    // by; the undo reads it back from here.
+    docWrite(s, QStringLiteral("INSERT INTO Ar_BadRecovery (cCancelNo, iAmount, iAmount_f) VALUES (?, ?, ?)"),
+             {number, r.iAmount, r.iAmount_f});
 }
 
 }  // namespace

@@ -36,7 +36,9 @@ QString JZ_HZFS(const Session& s, clsHzfs& request, QString& errText,
 
 // The recovery, guarded by the receipt's version (request.Zorvts) rather
 // than by the system lock: a receipt gone, audited or changed since it was
-// read answers "" with kRecoveryReceiptGone.
+// read answers "" with kRecoveryReceiptGone. The amount booked
+// (request.iAmount, iAmount_f) is recorded under the number in
+// Ar_BadRecovery, which the undo reads to give the reserve back.
 QString JZ_HZSH(const Session& s, clsHzsh& request, QString& errText);
 // The same, with the caller's write (the reserve) made in the posting's
 // transaction before it commits; a throw there rolls the posting back.

@@ -203,9 +203,17 @@ void undoRecovery(const Session& s, const QString& code, const QString& number, 
         QStringLiteral("SELECT iID FROM Ap_CloseBill WHERE cVouchType = '48' AND cVouchID = ? AND cFlag = 'AR'"),
         {rows.first().number});
     if (!id.isValid() || id.isNull()) fail("UndoProc", QStringLiteral("结算单不存在或已被其他人操作。"));
-    Money debits;
-    for (const Row& r : rows) debits += r.debit;
-    changeReserve(s, -debits);
+    // The reserve rose by the amount booked; a recovery booked before that
+    // was recorded gives back its ledger debits.
+    const RecordSet booked = s.db->query(QStringLiteral("SELECT iAmount FROM Ar_BadRecovery WHERE cCancelNo = ?"), {number});
+    Money raised;
+    if (!booked.isEmpty()) {
+        raised = booked.field(0).toMoney();
+    } else {
+        for (const Row& r : rows) raised += r.debit;
+    }
+    changeReserve(s, -raised);
+    docWrite(s, QStringLiteral("DELETE FROM Ar_BadRecovery WHERE cCancelNo = ?"), {number});
     docWrite(s, QStringLiteral("UPDATE Ap_CloseBills SET iRAmt = iAmt, iRAmt_f = iAmt_f WHERE iID = ?"), {id});
     // The head follows its lines of kind 0 and 1.
     docWrite(s,

@@ -1,8 +1,10 @@
 #include "reports/ReportCallBack.h"
 
 #include "platform/reportmgr/RptManager.h"
+#include "platform/session/Messages.h"
 #include "platform/session/Session.h"
 #include "platform/suite/PubSvc.h"
+#include "reports/FilterChecks.h"
 #include "reports/ReportDrill.h"
 
 #include <QSet>
@@ -131,9 +133,12 @@ void clsReportCallBack::On_InitFilter(const QString& reportName, RptFilter& filt
 
 void clsReportCallBack::On_FilterOk(const QString& reportName, RptFilter& filter, bool& Cancel)
 {
-    Q_UNUSED(reportName);
-    Q_UNUSED(filter);
-    Q_UNUSED(Cancel);
+    if (!nameIs(reportName, "应收核销明细表", "应付核销明细表")) return;
+    const Session s = m_session();
+    const QString refusal = CancelFilterRefusal(s, filter);
+    if (refusal.isEmpty()) return;
+    PlainMsgBox(s, refusal);
+    Cancel = true;
 }
 
 clsDataLibrary::clsDataLibrary(std::shared_ptr<StdDrillContext> context) : m_context(std::move(context))

@@ -23,7 +23,8 @@ class clsReportCallBack : public IRptCallBack {
 public:
     explicit clsReportCallBack(std::function<Session()> session) : m_session(std::move(session)) {}
     void On_InitFilter(const QString& reportName, RptFilter& filter, RptFormat* format) override;
-    // The checks of a confirmed filter are not the module's yet: accepted.
+    // The verification detail report's filter is checked: a refusal is
+    // shown in the plain box and sets Cancel. Other reports: accepted.
     void On_FilterOk(const QString& reportName, RptFilter& filter, bool& Cancel) override;
 
 private:

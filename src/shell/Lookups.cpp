@@ -4,6 +4,7 @@
 #include "platform/db/Db.h"
 #include "platform/docsvc/DocKinds.h"
 #include "platform/lookups/ArchiveLookups.h"
+#include "platform/lookups/ClassLookups.h"
 #include "platform/lookups/CurrencyLookups.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
@@ -156,19 +157,9 @@ QString GetInvCCode(const QString& code)
                 QStringLiteral("cInvCCode"));
 }
 
-QString GetInvCodeName(const QString& value, int flag)
-{
-    const QString column = flag == 0 ? QStringLiteral("cInvName") : QStringLiteral("cInvCode");
-    return text(QStringLiteral("SELECT %1 FROM Inventory WHERE cInvCode = ? OR cInvName = ? OR cInvAddCode = ? LIMIT 1")
-                    .arg(column),
-                {value, value, value}, column);
-}
+QString GetInvCodeName(const QString& value, int flag) { return GetInvCodeName(OpenDb(), value, flag); }
 
-QString GetInvClass(const QString& value, int flag)
-{
-    return nameOrCode(QStringLiteral("InventoryClass"), QStringLiteral("cInvCCode"), QStringLiteral("cInvCName"),
-                      value, flag);
-}
+QString GetInvClass(const QString& value, int flag) { return GetInvClass(OpenDb(), value, flag); }
 
 QDate GetInvEndDate(const QString& code)
 {
@@ -186,28 +177,13 @@ double GetInvRefCost(const QString& code)
     return f ? f->toDouble() : 0.0;
 }
 
-QString GetCusClass(const QString& value, int flag)
-{
-    return nameOrCode(QStringLiteral("CustomerClass"), QStringLiteral("cCCCode"), QStringLiteral("cCCName"), value,
-                      flag);
-}
+QString GetCusClass(const QString& value, int flag) { return GetCusClass(OpenDb(), value, flag); }
 
-QString GetVenClass(const QString& value, int flag)
-{
-    return nameOrCode(QStringLiteral("VendorClass"), QStringLiteral("cVCCode"), QStringLiteral("cVCName"), value,
-                      flag);
-}
+QString GetVenClass(const QString& value, int flag) { return GetVenClass(OpenDb(), value, flag); }
 
-QString GetDwClass(const QString& value, int flag)
-{
-    return CurrentSession().side == Side::AP ? GetVenClass(value, flag) : GetCusClass(value, flag);
-}
+QString GetDwClass(const QString& value, int flag) { return GetDwClass(CurrentSession(), value, flag); }
 
-QString GetDistrictClass(const QString& value, int flag)
-{
-    return nameOrCode(QStringLiteral("DistrictClass"), QStringLiteral("cDCCode"), QStringLiteral("cDCName"), value,
-                      flag);
-}
+QString GetDistrictClass(const QString& value, int flag) { return GetDistrictClass(OpenDb(), value, flag); }
 
 QString GetItemClassName(const QString& value, int flag)
 {

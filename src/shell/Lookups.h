@@ -68,7 +68,8 @@ QDate GetInvEndDate(const QString& code);
 // The reference cost (receivables) or price (payables); 0 when unknown.
 double GetInvRefCost(const QString& code);
 
-// Classes, districts and item classes.
+// Classes, districts and item classes (the class look-ups are those of
+// platform/lookups/ClassLookups.h on the login's connection).
 QString GetCusClass(const QString& text, int flag);
 QString GetVenClass(const QString& text, int flag);
 QString GetDwClass(const QString& text, int flag);

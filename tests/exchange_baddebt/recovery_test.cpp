@@ -11,6 +11,7 @@
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "posting/BadDebtPosting.h"
+#include "posting/UndoEngine.h"
 
 using namespace arap;
 using namespace arap::test;
@@ -181,6 +182,52 @@ TEST_F(RecoveryTest, WhenTheReserveStaysAndWhatRefusesTheRecovery)
         } else {
             EXPECT_EQ(reserve(), money(c.reserveAfter));
         }
+    }
+}
+
+// The undo of a recovery takes back what the booking added: the amount
+// typed, not the receipt's ledger debits; a recovery booked before its
+// amount was recorded still gives back its debits.
+TEST_F(RecoveryTest, UndoOfARecoveryGivesTheReserveBackToTheCent)
+{
+    struct Case {
+        const char* name;
+        const QString currency;
+        const char* rate;
+        std::vector<Line> lines;
+        const char* typed;
+        int method;
+        bool unrecorded;
+        const char* raisedTo;
+    };
+    const Case cases[] = {
+        {"part of a local receipt", kRmb, "1", {{0, "20000", "20000"}}, "5424", 1, false, "6424"},
+        {"cents, with an advance line", kRmb, "1", {{0, "300.10", "300.10"}, {1, "50", "50"}}, "123.45", 2, false, "1123.45"},
+        {"dollars beyond the balance", kUsd, "6.85", {{0, "100", "685"}}, "150", 1, false, "2027.50"},
+        {"method 4 leaves the reserve", kRmb, "1", {{0, "80", "80"}}, "30", 4, false, "1000"},
+        {"booked before the amount was recorded", kRmb, "1", {{0, "80", "80"}}, "80", 1, true, "1080"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn->exec("UPDATE Ar_BadPara SET iRemainAmount = ?", {money("1000")});
+        const GeneratedBill bill = receipt("C001", c.currency, c.rate, c.lines);
+        const bool local = c.currency == kRmb;
+        const RecoveryPick pick = PickedReceipt(session(), bill.cVouchID);
+        clsHzsh request = RecoveryRequest(session(), head(bill, local ? QString() : c.currency, local ? 0 : pick.rate, c.typed));
+        const Session s = withMethod(c.method);
+        const RecoveryBooking b = BookRecovery(s, request);
+        ASSERT_FALSE(b.number.isEmpty()) << b.error;
+        EXPECT_EQ(reserve(), money(c.raisedTo));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Ar_BadRecovery WHERE cCancelNo = ? AND iAmount = ?", {b.number, request.iAmount}), 1);
+        if (c.unrecorded) conn->exec("DELETE FROM Ar_BadRecovery WHERE cCancelNo = ?", {b.number});
+
+        const UndoAnswer a = CancelProc(s, QStringLiteral("9H"), b.number);
+        ASSERT_TRUE(a.ok) << a.text.toStdString();
+        EXPECT_EQ(reserve(), money("1000"));
+        EXPECT_EQ(checker(bill), "") << "the receipt is unaudited";
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_Detail WHERE cProcStyle = '9H' AND cCancelNo = ?", {b.number}), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Ar_BadRecovery WHERE cCancelNo = ?", {b.number}), 0);
+        EXPECT_EQ(broken(), "");
     }
 }
 

@@ -234,12 +234,13 @@ QString UndoFixture::recovery(const GeneratedBill& bill)
     r.cExch_Name = QStringLiteral("人民币");
     r.iExchRate = 1;
     r.dDate = day(6, 20);
+    // Booked for the receipt's receivable lines, the reserve raised by it
+    // as the window does.
+    r.iAmount = r.iAmount_f = Money::fromVariant(
+        conn->scalar("SELECT COALESCE(SUM(iAmt), 0) FROM Ap_CloseBills WHERE iID = ? AND iType = 0", {bill.iID}));
     const QString no = JZ_HZSH(session(Side::AR), r, err);
     if (no.isEmpty()) throw std::runtime_error(("recovery: " + err).toStdString());
-    // The window gives the reserve back what was recovered.
-    conn->exec("UPDATE Ar_BadPara SET iRemainAmount = iRemainAmount + (SELECT CAST(SUM(iDAmount) AS BIGINT) FROM Ap_Detail "
-               "WHERE cProcStyle = '9H' AND cCancelNo = ?)",
-               {no});
+    conn->exec("UPDATE Ar_BadPara SET iRemainAmount = iRemainAmount + ?", {r.iAmount});
     return no;
 }
 

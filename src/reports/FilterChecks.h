@@ -1,0 +1,19 @@
+#pragma once
+// The checks of a confirmed report filter. Items are visited in the
+// filter's order, names lower-cased; the first failing item ends the
+// checks and its text is the answer ("" when every item passes). An end
+// is filled when its value, trimmed, is not empty.
+#include "platform/reportmgr/RptTypes.h"
+
+#include <QString>
+
+namespace arap {
+
+struct Session;
+
+// The verification detail report: the partner, class, district,
+// department, person, inventory, inventory class and account look-ups on
+// both ends, the currency on the first; options trimmed.
+QString CancelFilterRefusal(const Session& s, const RptFilter& filter);
+
+}  // namespace arap
