@@ -92,9 +92,6 @@ protected:
 
     // The side's help context.
     virtual qint64 helpContext() const = 0;
-    // Tool-bar keys (lower case) the card answers besides the opening ones
-    // (a card with lines: "addline", "delline").
-    virtual QStringList ownKeys() const { return {}; }
 
     // The title taken from the template: kept, shown in the title strip,
     // with "(红字)" and red for a red document.
