@@ -94,7 +94,6 @@ void QcCard::showTitle(const QString& title)
 {
     m_title = title;
     lblTitle->setText(bDir ? title : title + QStringLiteral("(红字)"));
-    lblTitle->adjustSize();
     applyTitleColour();
 }
 

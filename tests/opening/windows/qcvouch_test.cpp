@@ -225,6 +225,8 @@ TEST_F(QcVouchTest, ARedDocumentShowsARedTitleAndPagesAmongRedOnes)
         EXPECT_FALSE(w->bDir);
         click("Last");
         EXPECT_EQ(w->LinkID, red2);
+        // A loaded title keeps the strip's share, not its own text's width.
+        EXPECT_GT(w->titleLabel()->width(), w->titleLabel()->sizeHint().width() + 20);
 
         // The blue one opened from the list: black title, blue neighbours.
         open(0, blue);
