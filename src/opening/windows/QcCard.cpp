@@ -2,6 +2,9 @@
 
 #include "opening/OpeningList.h"
 #include "platform/db/Error.h"
+#include "platform/docsvc/DocXml.h"
+#include "platform/suite/Login.h"
+#include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/ui/ctlVoucher.h"
 #include "shell/Globals.h"
@@ -116,6 +119,32 @@ bool QcCard::untouchedOrSaid()
     if (CheckQcUntouched(text)) return true;
     SysMsgBox(text, mb::Information);
     return false;
+}
+
+void QcCard::copyAsNew(bool withLines, std::initializer_list<const char*> cleared)
+{
+    const Globals& g = globals();
+    QDomDocument head, body;
+    m_card->getVoucherData(head, body);
+    m_card->newVoucher(VoucherModel::kCopyCard, head, withLines ? body : QDomDocument());
+    for (const char* key : cleared) m_card->setHeadText(QString::fromLatin1(key), QString());
+    m_card->setHeadText(QStringLiteral("cOperator"), g.gLogin ? g.gLogin->UserName() : g.userName);
+    iVoucherState = 2;
+    const int vtId = g.gPubSvc ? g.gPubSvc->GetCopyTemplate(sCardNum) : 0;
+    if (vtId != 0 && vtId != m_vtId) {
+        if (const int i = cboShowTemplate->findData(vtId); i >= 0) {
+            cboShowTemplate->setCurrentIndex(i);
+            showTemplateChoice(i);
+        }
+    }
+}
+
+bool QcCard::switchAddingTemplate(int index, const std::function<void(int)>& apply)
+{
+    if (iVoucherState != 2 || index < 0) return false;
+    return m_ctl.switchTemplate(cboShowTemplate->itemData(index).toInt(), m_vtId, apply, [](QDomDocument& head, int id) {
+        if (!rowsetValues(head).isEmpty()) setFirstRowValue(head, QStringLiteral("VT_ID"), QString::number(id));
+    });
 }
 
 bool QcCard::saveShown()

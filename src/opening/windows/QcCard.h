@@ -119,6 +119,13 @@ protected:
 
     bool untouchedOrSaid();
     bool answersKey(const QKeyEvent* event) const;
+    // Copy: the shown document as a new one (its lines only when asked),
+    // the keys named emptied, the login as its maker and the copy template
+    // when it differs.
+    void copyAsNew(bool withLines, std::initializer_list<const char*> cleared);
+    // A display template chosen while adding, applied by `apply` with the
+    // entries kept and VT_ID written; true when it switched.
+    bool switchAddingTemplate(int index, const std::function<void(int)>& apply);
     QString sysId() const;
 
     int m_vtId = 0;

@@ -170,22 +170,9 @@ void frmQcNote::enableNumberField() { m_card->enableField(QStringLiteral("cVouch
 
 void frmQcNote::copyShown()
 {
-    const Globals& g = globals();
     m_card->enableField(QStringLiteral("cVouchID"), true);
-    QDomDocument head, body;
-    m_card->getVoucherData(head, body);
-    m_card->newVoucher(VoucherModel::kCopyCard, head, QDomDocument());
     // A new note: no number and no key of the original.
-    for (const char* key : {"cVouchID", "cLink"}) m_card->setHeadText(QString::fromLatin1(key), QString());
-    m_card->setHeadText(QStringLiteral("cOperator"), g.gLogin ? g.gLogin->UserName() : g.userName);
-    iVoucherState = 2;
-    const int vtId = g.gPubSvc ? g.gPubSvc->GetCopyTemplate(sCardNum) : 0;
-    if (vtId != 0 && vtId != m_vtId) {
-        if (const int i = cboShowTemplate->findData(vtId); i >= 0) {
-            cboShowTemplate->setCurrentIndex(i);
-            showTemplateChoice(i);
-        }
-    }
+    copyAsNew(false, {"cVouchID", "cLink"});
     m_card->enableField(QStringLiteral("cVouchID"), true);
     m_card->focusFirstField();
 }
@@ -202,16 +189,10 @@ void frmQcNote::showTemplateChoice(int index)
         }
         return;
     }
-    if (index < 0) return;
-    const bool switched = m_ctl.switchTemplate(
-        cboShowTemplate->itemData(index).toInt(), m_vtId,
-        [this](int id) {
-            applyTemplate(id);
-            m_card->enableField(QStringLiteral("cVouchID"), true);
-        },
-        [](QDomDocument& head, int id) {
-            if (!rowsetValues(head).isEmpty()) setFirstRowValue(head, QStringLiteral("VT_ID"), QString::number(id));
-        });
+    const bool switched = switchAddingTemplate(index, [this](int id) {
+        applyTemplate(id);
+        m_card->enableField(QStringLiteral("cVouchID"), true);
+    });
     if (switched) {
         QDomDocument body;
         m_card->getVoucherData(m_head, body);

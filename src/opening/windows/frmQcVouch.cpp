@@ -173,38 +173,19 @@ void frmQcVouch::SetVoucherNo()
 
 void frmQcVouch::copyShown()
 {
-    const Globals& g = globals();
     enableNumberField();
-    QDomDocument head, body;
-    m_card->getVoucherData(head, body);
-    m_card->newVoucher(VoucherModel::kCopyCard, head, body);
-    // The copy is a new document: no key, number or signature of the original.
-    for (const char* key : {"cVouchID", "cLink", "cCheckMan"}) m_card->setHeadText(QString::fromLatin1(key), QString());
-    m_card->setHeadText(QStringLiteral("cOperator"), g.gLogin ? g.gLogin->UserName() : g.userName);
-    iVoucherState = 2;
-    const int vtId = g.gPubSvc ? g.gPubSvc->GetCopyTemplate(sCardNum) : 0;
-    if (vtId != 0 && vtId != m_vtId) {
-        if (const int i = cboShowTemplate->findData(vtId); i >= 0) {
-            cboShowTemplate->setCurrentIndex(i);
-            showTemplateChoice(i);
-        }
-    }
+    // A new document: no key, number, signature (or note) of the original.
+    copyAsNew(true, {"cVouchID", "cLink", "cCheckMan"});
     SetVoucherNo();
     m_card->focusFirstField();
 }
 
 void frmQcVouch::showTemplateChoice(int index)
 {
-    if (iVoucherState != 2 || index < 0) return;
-    const bool switched = m_ctl.switchTemplate(
-        cboShowTemplate->itemData(index).toInt(), m_vtId,
-        [this](int id) {
-            applyTemplate(id);
-            enableNumberField();
-        },
-        [](QDomDocument& head, int id) {
-            if (!rowsetValues(head).isEmpty()) setFirstRowValue(head, QStringLiteral("VT_ID"), QString::number(id));
-        });
+    const bool switched = switchAddingTemplate(index, [this](int id) {
+        applyTemplate(id);
+        enableNumberField();
+    });
     if (switched) m_card->getVoucherData(m_head, m_body);
 }
 
