@@ -61,7 +61,12 @@ std::optional<QString> itemValue(const QString& id, const clsFL& e, DigestReads&
     if (is("coutbillsign")) {
         // An unknown type still takes its place in the summary.
         if (e.coutbillsign.isEmpty()) return std::nullopt;
-        return reads.vouchTypeName(e.coutbillsign);
+        // A document of the other ledger (a transfer across ledgers) is
+        // named by its own partner's letter when this side has no such type.
+        const QString letter = !e.csup_id.isEmpty() && e.ccus_id.isEmpty()   ? QStringLiteral("P")
+                               : !e.ccus_id.isEmpty() && e.csup_id.isEmpty() ? QStringLiteral("R")
+                                                                             : QString();
+        return reads.vouchTypeName(e.coutbillsign, letter);
     }
     if (is("coutid")) return nonEmpty(e.coutid);
     if (is("doutdate")) return dotted(e.doutdate);
@@ -222,18 +227,24 @@ QString DigestReads::itemCategory(const QString& itemClass, const QString& itemC
                  QStringLiteral("citemccode"));
 }
 
-QString DigestReads::vouchTypeName(const QString& code)
+QString DigestReads::vouchTypeName(const QString& code, const QString& otherLetter)
 {
     const QString t = code.trimmed();
-    const auto it = m_typeNames.constFind(t);
-    if (it != m_typeNames.constEnd()) return *it;
     const QString letter = t == QLatin1String("9E") ? QStringLiteral("R") : session().letter();
-    QString name;
-    if (firstRead(QStringLiteral("SELECT cTypeName FROM Ap_VouchType WHERE (cTypeCode = ? OR cTypeName = ?) "
-                                 "AND cFlag LIKE ? ORDER BY cTypeCode"),
-                  {t, t, QStringLiteral("%") + letter + QStringLiteral("%")}, QStringLiteral("cTypeName"), name))
-        m_typeNames.insert(t, name);
-    return name;
+    const auto named = [&](const QString& l) {
+        const QString key = t + QChar(0x1f) + l;
+        const auto it = m_typeNames.constFind(key);
+        if (it != m_typeNames.constEnd()) return *it;
+        QString name;
+        if (firstRead(QStringLiteral("SELECT cTypeName FROM Ap_VouchType WHERE (cTypeCode = ? OR cTypeName = ?) "
+                                     "AND cFlag LIKE ? ORDER BY cTypeCode"),
+                      {t, t, QStringLiteral("%") + l + QStringLiteral("%")}, QStringLiteral("cTypeName"), name))
+            m_typeNames.insert(key, name);
+        return name;
+    };
+    const QString name = named(letter);
+    if (!name.isEmpty() || otherLetter.isEmpty() || otherLetter == letter) return name;
+    return named(otherLetter);
 }
 
 QString DigestReads::inventoryClass(const QString& invCode)

@@ -49,7 +49,8 @@ public:
     QString customerProperty(const QString& code, const QString& field);
     QString vendorProperty(const QString& code, const QString& field);
     // The name of a document type on this side ("9E" on receivables).
-    QString vouchTypeName(const QString& code);
+    // By this side's letter, else by `otherLetter` (R or P) when given.
+    QString vouchTypeName(const QString& code, const QString& otherLetter = QString());
     // The inventory's class; the category of a project item of a class.
     QString inventoryClass(const QString& invCode);
     QString itemCategory(const QString& itemClass, const QString& itemCode);

@@ -125,6 +125,22 @@ TEST_F(DigestTest, ItemValuesAndFallback)
          "01_销售部_P01_李销售_ZP-7"},
         {"unknown document type: empty then _", with([](clsFL& e) { e.coutbillsign = "ZX"; }), {"coutbillsign", "coutid"},
          "_0000000001"},
+        // A receivables-against-payables voucher on AR carries the vendor's
+        // purchase invoice, a type receivables do not have.
+        {"the other ledger's type by the entry's vendor", with([](clsFL& e) {
+             e.ccus_id.clear();
+             e.csup_id = QStringLiteral("V001");
+             e.coutbillsign = QStringLiteral("01");
+         }),
+         {"coutbillsign", "coutid"}, "专用发票_0000000001"},
+        {"a type both sides have keeps this side's name", with([](clsFL& e) {
+             e.ccus_id.clear();
+             e.csup_id = QStringLiteral("V001");
+             e.coutbillsign = QStringLiteral("48");
+         }),
+         {"coutbillsign"}, "收款单"},
+        {"the other ledger's type needs the partner", with([](clsFL& e) { e.coutbillsign = QStringLiteral("01"); }),
+         {"coutbillsign", "coutid"}, "_0000000001"},
         {"define 5 zero", define(5, "0"), {"cDefine5"}, "专用发票"},
         {"define 5 number", define(5, "12.5"), {"cDefine5"}, "12.5"},
         {"define 7 not a number", define(7, "abc"), {"cDefine7"}, "专用发票"},
