@@ -5,6 +5,8 @@
 #include "platform/lookups/ArchiveLookups.h"
 #include "platform/lookups/ClassLookups.h"
 #include "platform/session/Session.h"
+#include "platform/suite/PubSvc.h"
+#include "platform/suite/SysInfo.h"
 #include "platform/suite/ItemClass.h"
 #include "reports/StandardReports.h"
 
@@ -34,7 +36,7 @@ struct Lookup {
     std::function<bool(const QString&)> found;
 };
 
-enum class CheckKind { Standard, Cancel };
+enum class CheckKind { Standard, Aging, Cancel };
 
 // The code of the item class whose code, else name, is the text; "".
 QString itemClassCode(Db& db, const QString& text)
@@ -50,6 +52,17 @@ QString itemClassCode(Db& db, const QString& text)
 bool itemCodeFound(Db& db, const QString& itemClass, const QString& text)
 {
     return ItemNameIn(db, itemClass, text).has_value() && !ItemNameIn(db, itemClass, text)->isEmpty();
+}
+
+// Looks the item up by its code, else its name.
+bool itemOfText(Db& db, const QString& itemClass, const QString& text)
+{
+    const QString items = ItemRowsSql(db, itemClass);
+    if (items.isEmpty()) return false;
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1) i WHERE citemcode = ? OR citemname = ?").arg(items),
+                     {text, text})
+               .toInt()
+           > 0;
 }
 
 // itemClass: the class a filled citem_class found, kept for a later citemcode.
@@ -88,9 +101,15 @@ Lookup lookupOf(const Session& s, const QString& name, CheckKind kind, QString* 
                     *itemClass = itemClassCode(db, t);
                     return !itemClass->isEmpty();
                 }};
+    const bool byCode = kind == CheckKind::Standard;
     if (name == QLatin1String("citemcode"))
         return {itemClass->isEmpty() ? QStringLiteral("项目大类未填") : QStringLiteral("项目不合法"), false,
-                [&db, itemClass](const QString& t) { return !itemClass->isEmpty() && itemCodeFound(db, *itemClass, t); }};
+                [&db, itemClass, byCode](const QString& t) {
+                    if (itemClass->isEmpty()) return false;
+                    return byCode ? itemCodeFound(db, *itemClass, t) : itemOfText(db, *itemClass, t);
+                }};
+    if (name == QLatin1String("ccontracttype") && !byCode)
+        return {QStringLiteral("合同类型不合法"), false, archive(Archive::ContractType)};
     // A contract type by its code.
     if (name == QLatin1String("ccontracttype"))
         return {QStringLiteral("合同类型不合法"), false,
@@ -237,6 +256,102 @@ QString StandardFilterRefusal(const Session& s, const QString& reportName, const
             if (!inOut(v)) return QStringLiteral("未复核单据选项不合法");
             if (v == include && !unauditedIncluded) return QStringLiteral("包含未复核单据,未审核单据必须包含");
         }
+    }
+    return QString();
+}
+
+namespace {
+
+QDate firstDayOfPeriod(const Session& s, int period)
+{
+    return s.pub ? s.pub->PeriodFirstDate(period) : s.calendar.firstDay(period);
+}
+
+QString endDateRefusal(const Session& s, RptFilterItem& item)
+{
+    if (!filled(item.varValue)) {
+        const QDate start = s.sysInfo ? s.sysInfo->StartDate(s.sysId()) : QDate();
+        item.setValue1(start.isValid() && s.loginDate < start ? start : s.loginDate);
+    }
+    const std::optional<QDate> end = dateOf(item.varValue);
+    if (!end) return QStringLiteral("截止日期不合法");
+    if (s.calendar.periodOf(*end) <= 0) return QStringLiteral("分析的截止日期必须在本年度范围内！");
+    const QDate start = s.sysInfo ? s.sysInfo->StartDate(s.sysId()) : QDate();
+    if (start.isValid() && start.year() == s.loginDate.year()) {
+        const QDate first = firstDayOfPeriod(s, start.month());
+        if (first.isValid() && first > *end) return QStringLiteral("分析的截止日期必须大于等于本账套的启动日期！");
+    }
+    return QString();
+}
+
+}  // namespace
+
+QString AgeFilterRefusal(const Session& s, RptFilter& filter)
+{
+    const QString partner = partnerWord(s);
+    const bool ap = s.isAp();
+    const auto sideText = [ap](const char* ar, const char* apText) { return QString::fromUtf8(ap ? apText : ar); };
+    QString itemClass, fxtype, showtype, cxtype, mxtype;
+    for (int i = 1; i <= filter.count(); ++i) {
+        RptFilterItem& item = filter.item(i);
+        const QString name = item.Name.toLower();
+        if (const QString r = lookupRefusal(s, name, item, CheckKind::Aging, &itemClass); !r.isEmpty()) return r;
+        if (name == QLatin1String("enddate")) {
+            if (QString r = endDateRefusal(s, item); !r.isEmpty()) return r;
+            continue;
+        }
+        if (name == QLatin1String("fxmonth")) {
+            if (!filled(item.varValue)) item.setValue1(s.loginDate.month());
+            bool ok = false;
+            const double d = trimmedText(item.varValue).toDouble(&ok);
+            if (!ok || d != double(int(d))) return QStringLiteral("月份必须输入数字");
+            if (d < 1 || d > 36) return QStringLiteral("月份必须在1-36之间");
+            continue;
+        }
+        const QString v = trimmedText(item.varValue);
+        if (v.isEmpty()) continue;
+        const auto oneOf = [&v](const QStringList& values) { return values.contains(v); };
+        if (name == QLatin1String("cxtype")) {
+            cxtype = v;
+            if (!oneOf({partner, sideText("客户分类", "供应商分类"), QStringLiteral("地区分类"),
+                        sideText("客户总公司", "供应商总公司"), QStringLiteral("主管部门"), QStringLiteral("主管业务员"),
+                        QStringLiteral("部门"), QStringLiteral("业务员"), QStringLiteral("存货"),
+                        QStringLiteral("存货分类"), QStringLiteral("科目"), QStringLiteral("项目大类"),
+                        QStringLiteral("项目"), QStringLiteral("合同类型"), QStringLiteral("合同")}))
+                return QStringLiteral("查询对象选项不合法");
+        } else if (name == QLatin1String("mxtype")) {
+            mxtype = v;
+            if (!oneOf({partner, QStringLiteral("部门"), QStringLiteral("业务员"), QStringLiteral("存货"),
+                        QStringLiteral("科目"), QStringLiteral("项目大类"), QStringLiteral("项目"),
+                        QStringLiteral("合同类型"), QStringLiteral("合同")}))
+                return QStringLiteral("明细对象选项不合法");
+        } else if (name == QLatin1String("fxtype")) {
+            fxtype = v;
+            if (!oneOf({QStringLiteral("余额"), sideText("应收款", "应付款"), sideText("预收款", "预付款")}))
+                return QStringLiteral("分析类型选项不合法");
+        } else if (name == QLatin1String("showtype")) {
+            showtype = v;
+            if (!oneOf({QStringLiteral("账龄"), QStringLiteral("月份"), QStringLiteral("单据")}))
+                return QStringLiteral("显示类型选项不合法");
+            if (fxtype == QStringLiteral("余额") && v != QStringLiteral("账龄"))
+                return QStringLiteral("当分析类型为余额时，显示类型不能为月份和单据");
+        } else if (name == QLatin1String("showcredit")) {
+            if (!oneOf({QStringLiteral("是"), QStringLiteral("否")})) return QStringLiteral("显示信用额度选项不合法");
+        } else if (name == QLatin1String("fxstyle")) {
+            if (!oneOf({QStringLiteral("点余额"), QStringLiteral("最终余额")})) return QStringLiteral("分析方式选项不合法");
+            if (fxtype == QStringLiteral("余额") && v == QStringLiteral("最终余额"))
+                return QStringLiteral("当分析类型为余额时，分析方式不能为最终余额");
+        } else if (name == QLatin1String("fxdate")) {
+            if (!oneOf({QStringLiteral("到期日"), QStringLiteral("单据日期")})) return QStringLiteral("分析日期选项不合法");
+        } else if (name == QLatin1String("paycondition")) {
+            if (!oneOf({partner, QStringLiteral("单据")})) return QStringLiteral("付款条件选项不合法");
+        } else if (name == QLatin1String("unverify")) {
+            if (!oneOf({QStringLiteral("是"), QStringLiteral("否")})) return QStringLiteral("包含未审核单据选项不合法");
+        }
+    }
+    if (showtype == QStringLiteral("单据")) {
+        if (!cxtype.isEmpty() && cxtype != partner) return QStringLiteral("当显示类型为单据时，查询对象必须为") + partner;
+        if (!mxtype.isEmpty() && mxtype != partner) return QStringLiteral("当显示类型为单据时，明细对象必须为") + partner;
     }
     return QString();
 }

@@ -23,4 +23,11 @@ QString CancelFilterRefusal(const Session& s, const RptFilter& filter);
 // date is refused with "日期不合法".
 QString StandardFilterRefusal(const Session& s, const QString& reportName, const RptFilter& filter);
 
+// The aging analysis: the look-ups (items and contract types by code or
+// name), the options trimmed, the months analysed and the end date. An
+// empty month count gets the login's calendar month, an empty end date the
+// login date (the system's start date when that is later); both stay in
+// the filter whatever the answer.
+QString AgeFilterRefusal(const Session& s, RptFilter& filter);
+
 }  // namespace arap

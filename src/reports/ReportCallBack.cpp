@@ -135,10 +135,12 @@ void clsReportCallBack::On_FilterOk(const QString& reportName, RptFilter& filter
 {
     const std::optional<StdReport> standard = StdReportOf(reportName);
     const bool cancelReport = nameIs(reportName, "应收核销明细表", "应付核销明细表");
-    if (!standard && !cancelReport) return;
+    const bool aging = nameIs(reportName, "应收账龄分析", "应付账龄分析");
+    if (!standard && !cancelReport && !aging) return;
     const Session s = m_session();
-    const QString refusal =
-        cancelReport ? CancelFilterRefusal(s, filter) : StandardFilterRefusal(s, reportName, filter);
+    const QString refusal = aging          ? AgeFilterRefusal(s, filter)
+                            : cancelReport ? CancelFilterRefusal(s, filter)
+                                           : StandardFilterRefusal(s, reportName, filter);
     if (!refusal.isEmpty()) {
         PlainMsgBox(s, refusal);
         Cancel = true;

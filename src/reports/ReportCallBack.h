@@ -32,8 +32,8 @@ public:
     {
     }
     void On_InitFilter(const QString& reportName, RptFilter& filter, RptFormat* format) override;
-    // The verification detail report's and the standard reports' filters
-    // are checked: a refusal is shown in the plain box and sets Cancel. A
+    // The aging analysis', the verification detail report's and the
+    // standard reports' filters are checked: a refusal is shown in the plain box and sets Cancel. A
     // standard report's format then takes its kind's stored action again.
     // Other reports: accepted.
     void On_FilterOk(const QString& reportName, RptFilter& filter, bool& Cancel) override;

@@ -10,6 +10,7 @@
 #include "reports/ReportCallBack.h"
 #include "platform/session/MessageSink.h"
 #include "platform/suite/ItemClass.h"
+#include "platform/suite/SysInfo.h"
 #include "reports/ReportDrill.h"
 #include "support/TestDatabase.h"
 
@@ -350,6 +351,110 @@ TEST_F(FilterChecksTest, ConfirmedStandardFilterAppliesTheStoredAction)
         EXPECT_EQ(visible("qc"), c.foreignShown);
         EXPECT_FALSE(visible("qc_s"));
         if (c.foreignShown) EXPECT_EQ(asked, QStringLiteral("应收余额表"));
+    }
+}
+
+// The aging analysis: each refusal with the item and value that raise it,
+// the checks that depend on an earlier item, and the two cross-checks
+// after the last item.
+TEST_F(FilterChecksTest, AgingRefusals)
+{
+    s.loginDate = QDate(2026, 3, 15);
+    s.calendar = AccountCalendar(2026);
+    struct Case {
+        Side side;
+        std::vector<Item> items;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {Side::AR, {{"cxtype", " 客户 "}, {"mxtype", "部门"}, {"fxtype", "应收款"}, {"showtype", "月份"},
+                    {"showcredit", "否"}, {"fxstyle", "最终余额"}, {"fxdate", "单据日期"}, {"paycondition", "客户"},
+                    {"fxMonth", "36"}, {"UnVerify", "是"}, {"Enddate", "2026-03-31"},
+                    {"citem_class", "工程"}, {"citemcode", "一号工程"}, {"ccontracttype", "销售合同"}, {"cCode", "1122"}},
+         ""},
+        // Look-ups by code or name here; the account by its code.
+        {Side::AR, {{"citem_class", "00"}, {"citemcode", "X9"}}, "项目不合法"},
+        {Side::AR, {{"citemcode", "X1"}}, "项目大类未填"},
+        {Side::AR, {{"ccontracttype", "框架合同"}}, "合同类型不合法"},
+        {Side::AR, {{"cCode", "应收账款"}}, "科目不合法"},
+        {Side::AP, {{"cDwCode", "C01"}}, "供应商不合法"},
+        // Options.
+        {Side::AR, {{"cxtype", "供应商分类"}}, "查询对象选项不合法"},
+        {Side::AP, {{"cxtype", "供应商总公司"}}, ""},
+        {Side::AR, {{"mxtype", "地区分类"}}, "明细对象选项不合法"},
+        {Side::AR, {{"fxtype", "应付款"}}, "分析类型选项不合法"},
+        {Side::AP, {{"fxtype", "预付款"}}, ""},
+        {Side::AR, {{"showtype", "年份"}}, "显示类型选项不合法"},
+        {Side::AR, {{"fxtype", "余额"}, {"showtype", "单据"}}, "当分析类型为余额时，显示类型不能为月份和单据"},
+        {Side::AR, {{"showtype", "月份"}, {"fxtype", "余额"}}, ""},  // the order counts
+        {Side::AR, {{"showcredit", "包含"}}, "显示信用额度选项不合法"},
+        {Side::AR, {{"fxstyle", "余额"}}, "分析方式选项不合法"},
+        {Side::AR, {{"fxtype", "余额"}, {"fxstyle", "最终余额"}}, "当分析类型为余额时，分析方式不能为最终余额"},
+        {Side::AR, {{"fxdate", "今天"}}, "分析日期选项不合法"},
+        {Side::AP, {{"paycondition", "客户"}}, "付款条件选项不合法"},
+        {Side::AR, {{"fxMonth", "六"}}, "月份必须输入数字"},
+        {Side::AR, {{"fxMonth", "37"}}, "月份必须在1-36之间"},
+        {Side::AR, {{"fxMonth", "0"}}, "月份必须在1-36之间"},
+        {Side::AR, {{"UnVerify", "包含"}}, "包含未审核单据选项不合法"},
+        // The end date.
+        {Side::AR, {{"Enddate", "月底"}}, "截止日期不合法"},
+        {Side::AR, {{"Enddate", "2025-12-31"}}, "分析的截止日期必须在本年度范围内！"},
+        {Side::AR, {{"Enddate", "2026-01-31"}}, "分析的截止日期必须大于等于本账套的启动日期！"},  // started in February
+        {Side::AR, {{"Enddate", "2026-02-01"}}, ""},
+        // After the last item.
+        {Side::AR, {{"showtype", "单据"}, {"cxtype", "部门"}}, "当显示类型为单据时，查询对象必须为客户"},
+        {Side::AP, {{"cxtype", "部门"}, {"showtype", "单据"}}, "当显示类型为单据时，查询对象必须为供应商"},
+        {Side::AR, {{"showtype", "单据"}, {"cxtype", "客户"}, {"mxtype", "存货"}}, "当显示类型为单据时，明细对象必须为客户"},
+        {Side::AR, {{"showtype", "单据"}, {"cxtype", ""}, {"mxtype", ""}}, ""},
+    };
+    auto info = std::make_shared<SysInfo>();
+    info->setStartDate(QStringLiteral("AR"), QDate(2026, 2, 10));
+    info->setStartDate(QStringLiteral("AP"), QDate(2026, 2, 10));
+    s.sysInfo = info;
+    for (const Case& c : cases) {
+        s.side = c.side;
+        RptFilter f = filter(c.items);
+        QString trace;
+        for (const Item& i : c.items) trace += QString::fromLatin1(i.name) + u'=' + i.first.toString() + u'/' + i.second.toString() + u' ';
+        SCOPED_TRACE(trace.toStdString());
+        EXPECT_EQ(AgeFilterRefusal(s, f), QString::fromUtf8(c.refusal));
+    }
+}
+
+// Empty month counts and end dates are written in, and stay in the filter
+// even when a later item refuses it; the callback refuses through the box.
+TEST_F(FilterChecksTest, AgingDefaultsWrittenIn)
+{
+    s.calendar = AccountCalendar(2026);
+    auto info = std::make_shared<SysInfo>();
+    s.sysInfo = info;
+    s.side = Side::AR;
+    auto sink = std::make_shared<RecordingSink>();
+    s.messages = sink;
+    clsReportCallBack callback([this] { return s; });
+    struct Case {
+        QDate login;
+        QDate start;
+        QDate written;
+    };
+    const Case cases[] = {
+        {QDate(2026, 3, 15), QDate(2026, 1, 1), QDate(2026, 3, 15)},
+        {QDate(2026, 3, 15), QDate(2026, 5, 20), QDate(2026, 5, 20)},  // the login date comes before the start
+        {QDate(2026, 3, 15), QDate(), QDate(2026, 3, 15)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start.toString(Qt::ISODate).toStdString());
+        s.loginDate = c.login;
+        info->setStartDate(QStringLiteral("AR"), c.start);
+        RptFilter f = filter({{"fxMonth", " "}, {"Enddate", ""}, {"fxdate", "今天"}});
+        bool cancel = false;
+        sink->shown.clear();
+        callback.On_FilterOk(QStringLiteral("应收账龄分析"), f, cancel);
+        EXPECT_TRUE(cancel);
+        ASSERT_EQ(sink->shown.size(), 1u);
+        EXPECT_EQ(sink->shown[0].prompt, QStringLiteral("分析日期选项不合法"));
+        EXPECT_EQ(f.itemByName(QStringLiteral("fxmonth"))->varValue.toInt(), c.login.month());
+        EXPECT_EQ(f.itemByName(QStringLiteral("enddate"))->varValue.toDate(), c.written);
     }
 }
 
