@@ -57,6 +57,13 @@ TEST_F(VerifyDetailFilterTest, ItemsDefaultsAndTermsBySide)
           "展开方式"},
          {"根据应付展开其付款", "根据付款展开其应付"}},
     };
+    // The typed partners and department exist: the confirmed filter is checked.
+    Db& db = *g.gDb.Conn;
+    for (const char* code : {"A'1", "Z%_"}) {
+        db.insertRow(QStringLiteral("Customer"), {{"cCusCode", code}, {"cCusName", code}});
+        db.insertRow(QStringLiteral("Vendor"), {{"cVenCode", code}, {"cVenName", code}});
+    }
+    db.insertRow(QStringLiteral("Department"), {{"cDepCode", "01"}, {"cDepName", "销售部"}});
     for (const Case& c : cases) {
         open(c.side);
         const QString name = VerifyDetailReportName(c.side);
