@@ -133,12 +133,24 @@ void clsReportCallBack::On_InitFilter(const QString& reportName, RptFilter& filt
 
 void clsReportCallBack::On_FilterOk(const QString& reportName, RptFilter& filter, bool& Cancel)
 {
-    if (!nameIs(reportName, "应收核销明细表", "应付核销明细表")) return;
+    const std::optional<StdReport> standard = StdReportOf(reportName);
+    const bool cancelReport = nameIs(reportName, "应收核销明细表", "应付核销明细表");
+    const bool aging = nameIs(reportName, "应收账龄分析", "应付账龄分析");
+    if (!standard && !cancelReport && !aging) return;
     const Session s = m_session();
-    const QString refusal = CancelFilterRefusal(s, filter);
-    if (refusal.isEmpty()) return;
-    PlainMsgBox(s, refusal);
-    Cancel = true;
+    const QString refusal = aging          ? AgeFilterRefusal(s, filter)
+                            : cancelReport ? CancelFilterRefusal(s, filter)
+                                           : StandardFilterRefusal(s, reportName, filter);
+    if (!refusal.isEmpty()) {
+        PlainMsgBox(s, refusal);
+        Cancel = true;
+        return;
+    }
+    if (!standard || !m_formatOf || !m_actions) return;
+    RptFormat* format = m_formatOf(reportName);
+    if (!format) return;
+    const StdLayoutFlags flags = StdReportLayoutFlags(filter);
+    ApplyRepFormat(m_actions().of(standard->kind), reportName, flags.split, flags.detail, *format);
 }
 
 clsDataLibrary::clsDataLibrary(std::shared_ptr<StdDrillContext> context) : m_context(std::move(context))
@@ -201,8 +213,11 @@ void InstallStandardReports(RptManager& manager, const StdDrillContext& context)
     RptManager* m = &manager;
     auto drill = std::make_shared<StdDrillContext>(context);
     if (!drill->session) drill->session = [m] { return m->session(); };
-    manager.setCallBack(std::make_shared<clsReportCallBack>([m] { return m->session(); }));
-    manager.setDataLibrary(std::make_shared<clsDataLibrary>(drill));
+    auto library = std::make_shared<clsDataLibrary>(drill);
+    manager.setCallBack(std::make_shared<clsReportCallBack>(
+        [m] { return m->session(); }, [m](const QString& name) { return m->ReportFormatByName(name); },
+        drill->actions));
+    manager.setDataLibrary(library);
     if (!manager.sources().has(StdReportName(Side::AR, StdReportKind::Total)))
         RegisterStandardReportSources(manager.sources());
 }

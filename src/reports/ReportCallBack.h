@@ -19,20 +19,32 @@ class RptManager;
 // and name columns of the format. Any other report: nothing.
 void InitReportFilter(const Session& session, const QString& reportName, RptFilter& filter, RptFormat* format);
 
+struct StdReportActions;
+
 class clsReportCallBack : public IRptCallBack {
 public:
-    explicit clsReportCallBack(std::function<Session()> session) : m_session(std::move(session)) {}
+    // formatOf: the format of an open report by name (null: none);
+    // actions: the stored format actions of the kinds.
+    explicit clsReportCallBack(std::function<Session()> session,
+                               std::function<RptFormat*(const QString&)> formatOf = {},
+                               std::function<StdReportActions&()> actions = {})
+        : m_session(std::move(session)), m_formatOf(std::move(formatOf)), m_actions(std::move(actions))
+    {
+    }
     void On_InitFilter(const QString& reportName, RptFilter& filter, RptFormat* format) override;
-    // The verification detail report's filter is checked: a refusal is
-    // shown in the plain box and sets Cancel. Other reports: accepted.
+    // The aging analysis', the verification detail report's and the
+    // standard reports' filters are checked: a refusal is shown in the plain box and sets Cancel. A
+    // standard report's format then takes its kind's stored action again.
+    // Other reports: accepted.
     void On_FilterOk(const QString& reportName, RptFilter& filter, bool& Cancel) override;
 
 private:
     std::function<Session()> m_session;
+    std::function<RptFormat*(const QString&)> m_formatOf;
+    std::function<StdReportActions&()> m_actions;
 };
 
 struct StdDrillContext;
-struct StdReportActions;
 
 // Hands the report manager the data object, a new drill-down object and the
 // actions of a standard report; returns true for every name and sets

@@ -57,23 +57,15 @@ TEST_F(VerifyDetailFilterTest, ItemsDefaultsAndTermsBySide)
           "展开方式"},
          {"根据应付展开其付款", "根据付款展开其应付"}},
     };
-    // The confirmed filter looks its codes up: the typed ones exist, with
-    // their apostrophe and wildcards.
-    const auto ensure = [&](const QString& table, const QString& code, const QString& insert) {
-        if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, code), {insert}).toInt() == 0)
-            db().exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4, iid) VALUES (?, ?, ?, ?)")
-                          .arg(table, code, table == "Customer" ? "cCusName" : "cVenName",
-                               table == "Customer" ? "cCusAbbName" : "cVenAbbName"),
-                      {insert, insert, insert, 900 + db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt()});
-    };
+    // The typed partners and department exist: the confirmed filter is checked.
+    Db& db = *g.gDb.Conn;
+    for (const char* code : {"A'1", "Z%_"}) {
+        db.insertRow(QStringLiteral("Customer"), {{"cCusCode", code}, {"cCusName", code}});
+        db.insertRow(QStringLiteral("Vendor"), {{"cVenCode", code}, {"cVenName", code}});
+    }
+    db.insertRow(QStringLiteral("Department"), {{"cDepCode", "01"}, {"cDepName", "销售部"}});
     for (const Case& c : cases) {
         open(c.side);
-        for (const QString& code : {QStringLiteral("A'1"), QStringLiteral("Z%_")}) {
-            ensure(QStringLiteral("Customer"), QStringLiteral("cCusCode"), code);
-            ensure(QStringLiteral("Vendor"), QStringLiteral("cVenCode"), code);
-        }
-        if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM Department WHERE cDepCode = '01'")).toInt() == 0)
-            db().exec(QStringLiteral("INSERT INTO Department (cDepCode, cDepName) VALUES ('01', '总部')"));
         const QString name = VerifyDetailReportName(c.side);
         RptListFilter lf(*desk);
         EXPECT_EQ(lf.Init(0), 0);
