@@ -37,6 +37,8 @@ TEST_F(StdFilterWindowTest, ADetailLedgerWithAStartDateAloneIsRefusedThenOpens)
     ModalScript modal;
     modal.expect(QStringLiteral("ListFilter"), [&](QDialog& dialog) {
         auto& d = static_cast<RptListFilter&>(dialog);
+        int beeps = 0;
+        d.beep = [&beeps] { ++beeps; };
         d.show();
         QLineEdit* from = d.endEdit(QStringLiteral("dDate"), 1);
         QLineEdit* to = d.endEdit(QStringLiteral("dDate"), 2);
@@ -52,6 +54,7 @@ TEST_F(StdFilterWindowTest, ADetailLedgerWithAStartDateAloneIsRefusedThenOpens)
         EXPECT_EQ(d.result(), int(QDialog::Rejected));
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(sink().prompts(), QStringList{QStringLiteral("起始日期和终止日期都要输入")});
+        EXPECT_EQ(beeps, 1);
         if (!sink().shown().empty()) {
             EXPECT_TRUE(sink().shown().front().plain);
             EXPECT_EQ(sink().shown().front().flags, 0);
@@ -59,6 +62,7 @@ TEST_F(StdFilterWindowTest, ADetailLedgerWithAStartDateAloneIsRefusedThenOpens)
         EXPECT_EQ(from->text(), QStringLiteral("2026-03-01"));
         to->setText(QStringLiteral("2026-03-20"));
         ok->click();
+        EXPECT_EQ(beeps, 1) << "a confirmed filter sounds nothing";
         return d.result();
     });
     QString op = QStringLiteral("demo");

@@ -10,6 +10,7 @@
 #include "platform/session/MessageSink.h"
 #include "platform/ui/DateRef.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -40,6 +41,7 @@ RptListFilter::RptListFilter(RptDesk& desk, QWidget* parent) : QDialog(parent), 
 {
     setObjectName(QStringLiteral("ListFilter"));
     setWindowTitle(QStringLiteral("过滤条件"));
+    beep = [] { QApplication::beep(); };
     auto* outer = new QVBoxLayout(this);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -258,7 +260,10 @@ void RptListFilter::accept()
     // The module checks a copy: a refusal keeps the dialog and its values.
     RptFilter checked = *m_filter;
     readBack(checked);
-    if (!m_desk.manager().filterOk(m_reportName, checked)) return;
+    if (!m_desk.manager().filterOk(m_reportName, checked)) {
+        if (beep) beep();
+        return;
+    }
     *m_filter = checked;
     QDialog::accept();
 }

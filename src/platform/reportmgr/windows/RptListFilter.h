@@ -10,6 +10,8 @@
 
 #include <QDialog>
 #include <QHash>
+
+#include <functional>
 #include <memory>
 
 class QGridLayout;
@@ -47,6 +49,9 @@ public:
     void refer(const QString& itemName, int end);
 
     void accept() override;
+
+    // Sounded when the module refuses the confirmed filter.
+    std::function<void()> beep;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
