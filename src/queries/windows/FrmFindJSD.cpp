@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QToolButton>
 
 namespace arap {
@@ -115,6 +116,7 @@ void FrmFindJSD::Start()
     m_enterHome = {ChkYSH};
     adjustSize();
     setFixedSize(sizeHint());
+    if (screen()) fitHeight(screen()->availableGeometry().height());
 }
 
 void FrmFindJSD::HideRefButtons()

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -251,6 +252,43 @@ void HeadQueryDialog::startCommon(qint64 helpId, const QString& typeClass, const
     HideRefButtons();
     adjustSize();
     setFixedSize(sizeHint());
+    if (screen()) fitHeight(screen()->availableGeometry().height());
+}
+
+void HeadQueryDialog::fitHeight(int available)
+{
+    if (available <= 0 || sizeHint().height() <= available) return;
+    // The user-defined items four to a row instead of two, the rows closer.
+    for (int n = 1; n <= 16; ++n) {
+        const int row = (n - 1) / 4;
+        const int col = (n - 1) % 4 * 3;
+        QToolButton* b = RefButtons.value(QStringLiteral("Head%1").arg(n));
+        for (QWidget* w : {static_cast<QWidget*>(labHead[n]), static_cast<QWidget*>(EdtHead[n]), static_cast<QWidget*>(b)})
+            if (w) m_items->removeWidget(w);
+        m_items->addWidget(labHead[n], row, col);
+        m_items->addWidget(EdtHead[n], row, col + 1);
+        if (b) m_items->addWidget(b, row, col + 2);
+    }
+    for (int c = 0; c < 12; ++c) m_items->setColumnStretch(c, c % 3 == 1 ? 1 : 0);
+    for (QGridLayout* g : {m_grid, m_items}) {
+        g->setVerticalSpacing(1);
+        g->setContentsMargins(6, 3, 6, 3);
+    }
+    if (layout()) {
+        layout()->setSpacing(3);
+        layout()->setContentsMargins(6, 3, 6, 3);
+    }
+    m_items->invalidate();
+    if (QWidget* frame = m_items->parentWidget()) frame->updateGeometry();
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (layout()) {
+        layout()->invalidate();
+        layout()->activate();
+    }
+    adjustSize();
+    setFixedSize(sizeHint());
+    if (layout()) layout()->activate();
 }
 
 QString HeadQueryDialog::refKeyOf(const QWidget* field) const

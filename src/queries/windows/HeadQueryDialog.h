@@ -38,6 +38,9 @@ public:
     bool LeaveField(QLineEdit* box, QWidget* next);
     void CancelClick() { reject(); }
     virtual void OkClick() = 0;
+    // Closes up the rows when the window would be taller than `available`
+    // pixels (the receipt query on a 800-pixel screen lost its buttons).
+    void fitHeight(int available);
 
     QComboBox *Combtype, *CombExch, *combPzType, *EdtCZY, *EdtSHR;
     QLineEdit *EdtDj1, *EdtDj2, *EdtJe1, *EdtJe2, *EdtYe1, *EdtYe2, *edtDate1, *edtDate2, *EdtPZ1, *edtDw, *EdtBM, *EdtYWY,

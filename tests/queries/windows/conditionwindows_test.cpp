@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLayout>
 #include <functional>
 
 namespace arap::test {
@@ -172,6 +173,28 @@ TEST_F(ConditionWindowsTest, ReceiptsOkAtOnceOnReceivables)
 TEST_F(ConditionWindowsTest, PaymentsOkAtOnceOnPayables)
 {
     okAtOnce({"AP", "FrmFindJSD", "JSD", 2, "AP060103", {"(COALESCE(Ap_CloseBill.cSrcFlag, '') <> 'P') GROUP BY", "Vendor.iid"}});
+}
+
+// A screen lower than the window: the rows close up so that the whole
+// window, its buttons too, stays on the screen (the receipt query was 813
+// pixels high on a 1280x800 desktop); a screen high enough changes nothing.
+TEST_F(ConditionWindowsTest, TheConditionsFitAScreenLowerThanThem)
+{
+    start("AR");
+    auto fits = [](HeadQueryDialog& d) {
+        SCOPED_TRACE(d.objectName().toStdString());
+        const int natural = d.height();
+        d.fitHeight(natural + 100);
+        EXPECT_EQ(d.height(), natural);
+        const int lower = natural - 60;
+        d.fitHeight(lower);
+        EXPECT_LE(d.height(), lower);
+        d.layout()->setGeometry(d.rect());
+        for (QPushButton* b : {d.OkButton, d.CancelButton})
+            EXPECT_TRUE(d.rect().contains(QRect(b->mapTo(&d, QPoint(0, 0)), b->size())));
+    };
+    query<FrmFindJSD>("FrmFindJSD", [&](FrmFindJSD& d) { fits(d); }, false);
+    query<FrmFindDJ>("FrmFindDJ", [&](FrmFindDJ& d) { fits(d); }, false);
 }
 
 TEST_F(ConditionWindowsTest, TheDocumentQueryTickRules)
