@@ -17,6 +17,8 @@ constexpr int kCompactRows = 64;
 // The col-th TAB-separated cell of a row; empty past its last cell.
 QByteArrayView cellOf(QByteArrayView row, int col)
 {
+    // An empty row may have no storage at all: memchr must not see its null.
+    if (row.isEmpty()) return {};
     const char* p = row.data();
     const char* end = p + row.size();
     for (int c = 0; c < col; ++c) {
