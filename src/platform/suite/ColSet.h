@@ -65,6 +65,8 @@ public:
     // The ORDER BY text of the layout; empty unless it is a list of plain
     // column names each with an optional ASC or DESC.
     QString OrderText() const;
+    // Replaces the order text (the settings dialog's sorts); kept by SaveWidths.
+    void setOrderText(const QString& text) { m_orderText = text; }
     // The layout for the list control: an XML document of the columns.
     QString ListFormat() const;
     // Saves the current widths (and visibility) as the user's own layout.

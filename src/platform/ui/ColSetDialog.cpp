@@ -51,6 +51,19 @@ ColSetDialog::ColSetDialog(ColSet& colSet, QWidget* parent) : QDialog(parent), m
     layout->addWidget(m_grid);
     layout->addLayout(buttons);
     resize(520, 420);
+    // The list is read in the order text's order: show it as the columns'
+    // sorts, so that what the dialog shows is what the list does.
+    QHash<QString, QString> byOrder;
+    for (const QString& term : colSet.OrderText().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList words = term.simplified().split(QLatin1Char(' '));
+        byOrder.insert(words.value(0).toLower(),
+                       words.value(1).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0 ? QStringLiteral("desc")
+                                                                                                : QStringLiteral("asc"));
+    }
+    for (const ColItem& c : colSet.Cols().items()) {
+        const QString own = NormalSort(c.Sort);
+        m_shownSort.insert(c.FieldName, own.isEmpty() ? byOrder.value(c.FieldName.toLower()) : own);
+    }
     fill(colSet.Cols().items());
 }
 
@@ -69,7 +82,8 @@ void ColSetDialog::fill(const QList<ColItem>& items)
         m_grid->setItem(row, 2, new QTableWidgetItem(QString::number(c.Width)));
         auto* sort = new QComboBox(m_grid);
         sort->addItems(kSortNames);
-        sort->setCurrentIndex(std::max<qsizetype>(0, kSorts.indexOf(NormalSort(c.Sort))));
+        const QString sortShown = NormalSort(c.Sort).isEmpty() ? m_shownSort.value(c.FieldName) : NormalSort(c.Sort);
+        sort->setCurrentIndex(std::max<qsizetype>(0, kSorts.indexOf(sortShown)));
         m_grid->setCellWidget(row, 3, sort);
     }
 }
@@ -85,7 +99,9 @@ QList<ColItem> ColSetDialog::editedItems() const
         const int width = m_grid->item(row, 2)->text().trimmed().toInt(&ok);
         if (ok && width >= 0) c.Width = width;
         const auto* sort = qobject_cast<const QComboBox*>(m_grid->cellWidget(row, 3));
-        c.Sort = sort ? kSorts.value(sort->currentIndex()) : QString();
+        const QString chosen = sort ? kSorts.value(sort->currentIndex()) : QString();
+        // A sort left as shown keeps the column's own setting.
+        if (chosen != m_shownSort.value(c.FieldName)) c.Sort = chosen;
     }
     return out;
 }
@@ -107,6 +123,24 @@ void ColSetDialog::accept()
     for (int i = 0; i < items.size(); ++i) items[i].Pos = i;
     const QList<ColItem>& before = m_colSet.Cols().items();
     m_changed = false;
+    // Sorts changed: the order text follows them, column by column.
+    bool sortsChanged = false;
+    QStringList order;
+    for (int row = 0; row < items.size(); ++row) {
+        const auto* sort = qobject_cast<const QComboBox*>(m_grid->cellWidget(row, 3));
+        const QString chosen = sort ? kSorts.value(sort->currentIndex()) : QString();
+        if (chosen != m_shownSort.value(items[row].FieldName)) sortsChanged = true;
+        if (!chosen.isEmpty())
+            order << items[row].FieldName + (chosen == QLatin1String("desc") ? QStringLiteral(" DESC") : QString());
+    }
+    if (sortsChanged) {
+        for (int row = 0; row < items.size(); ++row) {
+            const auto* sort = qobject_cast<const QComboBox*>(m_grid->cellWidget(row, 3));
+            items[row].Sort = sort ? kSorts.value(sort->currentIndex()) : QString();
+        }
+        m_colSet.setOrderText(order.join(QStringLiteral(", ")));
+        m_changed = true;
+    }
     for (int i = 0; i < items.size(); ++i) {
         const ColItem& a = items[i];
         const ColItem& b = before.value(i);

@@ -5,6 +5,7 @@
 #include "platform/suite/ColSet.h"
 
 #include <QDialog>
+#include <QHash>
 
 class QTableWidget;
 class QPushButton;
@@ -40,6 +41,9 @@ private:
 
     ColSet& m_colSet;
     QList<ColItem> m_items;  // the unedited parts of each row's column
+    // The sort each column showed when the dialog opened, by field name: its
+    // own, else the one the layout's order text gives it.
+    QHash<QString, QString> m_shownSort;
     QTableWidget* m_grid;
     bool m_changed = false;
 };

@@ -9,6 +9,7 @@
 #include "platform/modal/ExecModal.h"
 #include "platform/session/Messages.h"
 #include "platform/suite/Login.h"
+#include "platform/ui/ColSetDialog.h"
 #include "platform/ui/VouchList.h"
 #include "platform/print/PrintControl.h"
 #include "queries/windows/FrmFindDjJS.h"
@@ -20,6 +21,7 @@
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"
+#include "support/ModalScript.h"
 #include "support/ScriptedModal.h"
 
 #include <QAction>
@@ -28,6 +30,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -276,6 +279,57 @@ TEST_F(DocumentQueryTest, TheListsKeysClosingAndClaims)
     EXPECT_FALSE(claimsHeld().contains("AR060103"));
     EXPECT_TRUE(claimsHeld().contains("AR060101"));
     clsTask().TaskEnd("AR060101");
+}
+
+// "设置": the dialog shows the layout's order as the columns' sorts, and a
+// sort chosen there is the order the list is read in, kept for the user.
+TEST_F(DocumentQueryTest, TheSortsChosenInTheColumnSettingsOrderTheList)
+{
+    start("AR");
+    salesInvoice("Q1", 1000000);
+    salesInvoice("Q2", 3000000);
+    salesInvoice("Q3", 2000000);
+    query([](FrmFindFP&) {});
+    FrmFindList* l = list();
+    ASSERT_TRUE(l);
+    EXPECT_EQ(rows(), (QStringList{"Q1", "Q2", "Q3"}));
+    auto sortOf = [](ColSetDialog& d, const QString& caption) {
+        for (int r = 0; r < d.grid()->rowCount(); ++r)
+            if (d.grid()->item(r, 1)->text() == caption) return qobject_cast<QComboBox*>(d.grid()->cellWidget(r, 3));
+        return static_cast<QComboBox*>(nullptr);
+    };
+    ModalScript settings;
+    settings.expect(QStringLiteral("ColSetDialog"), [&](QDialog& w) {
+        auto& d = static_cast<ColSetDialog&>(w);
+        EXPECT_EQ(sortOf(d, "单据日期")->currentText(), QStringLiteral("升序"));
+        EXPECT_EQ(sortOf(d, "单据编号")->currentText(), QStringLiteral("升序"));
+        EXPECT_EQ(sortOf(d, "原币金额")->currentText(), QStringLiteral("不排序"));
+        sortOf(d, "单据日期")->setCurrentIndex(0);
+        sortOf(d, "单据编号")->setCurrentIndex(0);
+        sortOf(d, "原币金额")->setCurrentIndex(2);
+        d.accept();
+        return int(QDialog::Accepted);
+    });
+    l->ButtonClick(QStringLiteral("TB_Set"));
+    settings.verifyPlanUsed();
+    EXPECT_TRUE(l->statement().text().contains(QStringLiteral("ORDER BY iAmount_f DESC"))) << qPrintable(l->statement().text());
+    EXPECT_EQ(rows(), (QStringList{"Q2", "Q3", "Q1"}));
+    // Kept: the next load reads the user's layout in the same order.
+    l->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    query([](FrmFindFP&) {});
+    ASSERT_TRUE(list());
+    EXPECT_EQ(rows(), (QStringList{"Q2", "Q3", "Q1"}));
+    // Left as shown, the sorts change nothing.
+    settings.expect(QStringLiteral("ColSetDialog"), [&](QDialog& w) {
+        auto& d = static_cast<ColSetDialog&>(w);
+        EXPECT_EQ(sortOf(d, "原币金额")->currentText(), QStringLiteral("降序"));
+        d.accept();
+        EXPECT_FALSE(d.changed());
+        return int(QDialog::Accepted);
+    });
+    list()->ButtonClick(QStringLiteral("TB_Set"));
+    settings.verifyPlanUsed();
 }
 
 TEST_F(DocumentQueryTest, AnEmptyOrderTextAndARefusedStatementKeepTheRows)
