@@ -3,6 +3,7 @@
 #include "platform/modal/ExecModal.h"
 
 #include <QComboBox>
+#include <QSet>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -123,16 +124,33 @@ void ColSetDialog::accept()
     for (int i = 0; i < items.size(); ++i) items[i].Pos = i;
     const QList<ColItem>& before = m_colSet.Cols().items();
     m_changed = false;
-    // Sorts changed: the order text follows them, column by column.
+    // Sorts changed: the order text follows them. Columns already in it keep
+    // their rank; newly sorted ones follow in the rows' order.
     bool sortsChanged = false;
-    QStringList order;
+    QHash<QString, QString> chosenOf;
+    QStringList sortedFields;
     for (int row = 0; row < items.size(); ++row) {
         const auto* sort = qobject_cast<const QComboBox*>(m_grid->cellWidget(row, 3));
         const QString chosen = sort ? kSorts.value(sort->currentIndex()) : QString();
         if (chosen != m_shownSort.value(items[row].FieldName)) sortsChanged = true;
-        if (!chosen.isEmpty())
-            order << items[row].FieldName + (chosen == QLatin1String("desc") ? QStringLiteral(" DESC") : QString());
+        if (chosen.isEmpty()) continue;
+        chosenOf.insert(items[row].FieldName.toLower(), chosen);
+        sortedFields << items[row].FieldName;
     }
+    QStringList order;
+    QSet<QString> ranked;
+    const auto addTerm = [&](const QString& field) {
+        const QString key = field.toLower();
+        if (!chosenOf.contains(key) || ranked.contains(key)) return;
+        ranked.insert(key);
+        order << field + (chosenOf.value(key) == QLatin1String("desc") ? QStringLiteral(" DESC") : QString());
+    };
+    for (const QString& term : m_colSet.OrderText().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString key = term.simplified().section(QLatin1Char(' '), 0, 0).toLower();
+        for (const QString& field : sortedFields)
+            if (field.toLower() == key) addTerm(field);
+    }
+    for (const QString& field : sortedFields) addTerm(field);
     if (sortsChanged) {
         for (int row = 0; row < items.size(); ++row) {
             const auto* sort = qobject_cast<const QComboBox*>(m_grid->cellWidget(row, 3));

@@ -330,6 +330,17 @@ TEST_F(DocumentQueryTest, TheSortsChosenInTheColumnSettingsOrderTheList)
     });
     list()->ButtonClick(QStringLiteral("TB_Set"));
     settings.verifyPlanUsed();
+    // A column sorted anew ranks after those already sorted, whatever its row.
+    settings.expect(QStringLiteral("ColSetDialog"), [&](QDialog& w) {
+        auto& d = static_cast<ColSetDialog&>(w);
+        sortOf(d, "单据编号")->setCurrentIndex(1);
+        d.accept();
+        return int(QDialog::Accepted);
+    });
+    list()->ButtonClick(QStringLiteral("TB_Set"));
+    settings.verifyPlanUsed();
+    EXPECT_TRUE(list()->statement().text().contains(QStringLiteral("ORDER BY iAmount_f DESC, cVouchID")))
+        << qPrintable(list()->statement().text());
 }
 
 TEST_F(DocumentQueryTest, AnEmptyOrderTextAndARefusedStatementKeepTheRows)
