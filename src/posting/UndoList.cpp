@@ -181,9 +181,10 @@ RecordSet UndoListRows(const Session& s, const UndoListCondition& c)
         QVariantList r{number, QString(), name.isEmpty() ? code : name, note ? rs.at(i, 6).toString() : QString(),
                        rs.at(i, 2).toString().left(10), partner, amount.toVariant(),
                        deptName.of(rs.at(i, at + 3).toString()), personName.of(rs.at(i, at + 4).toString()), code};
-        // One row per processing, note and partner.
-        if (note && !rows.isEmpty() && rows.last().at(0) == r.at(0) && rows.last().at(3) == r.at(3)
-            && rows.last().at(5) == r.at(5))
+        // One row per processing, note and partner. Each code numbers its
+        // processings apart, so the code belongs to the processing's key.
+        if (note && !rows.isEmpty() && rows.last().at(0) == r.at(0) && rows.last().at(9) == r.at(9)
+            && rows.last().at(3) == r.at(3) && rows.last().at(5) == r.at(5))
             rows.last() = r;
         else
             rows << r;

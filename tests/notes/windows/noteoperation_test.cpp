@@ -11,18 +11,25 @@
 #include "notes/windows/frmPJsign.h"
 #include "notes/windows/frmPjFind.h"
 #include "platform/db/Db.h"
+#include "platform/gl/windows/frmPz.h"
+#include "platform/modal/ExecModal.h"
 #include "platform/session/Session.h"
+#include "platform/suite/DemoCompany.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/suite/DocLockSvc.h"
 #include "platform/suite/SysInfo.h"
+#include "platform/ui/VouchList.h"
 #include "posting/SystemLock.h"
 #include "posting/UndoEngine.h"
+#include "posting/windows/frmCancel.h"
 #include "shell/CurrentSession.h"
+#include "shell/Vouchers.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"
 #include "support/LedgerInvariants.h"
 #include "support/ScriptedModal.h"
+#include "vouchers/windows/FrmZDKJ.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -46,6 +53,7 @@ protected:
         g.modalRunner = m_modals;
         g.gWindows = std::make_shared<WindowRegistry>();
         RegisterNoteWindows(*g.gWindows);
+        RegisterPostingWindows(*g.gWindows);
     }
     void TearDown() override
     {
@@ -680,14 +688,87 @@ TEST_F(NoteOperationTest, Discount)
     EXPECT_EQ(r->lblTotal2->text(), QStringLiteral("0.00"));
 }
 
-// End to end: a settlement and a transfer out through the register keep
-// the ledger's rules; undone newest first through the undo engine they
-// give back the note, and the register refreshed shows it as before.
+// Each of the four operations answered Yes to the voucher: the general
+// ledger's editor opens on the processing's entries, the clerk saves, and
+// the note's processing rows carry the voucher, the same one on every row
+// of a processing (the transfer out's document too).
+TEST_F(NoteOperationTest, VouchersMadeThroughTheEditor)
+{
+    loginSupervisor();
+    // The basic accounts a complete voucher needs (notes, fees, interest).
+    AddDemoAccountSettings(db());
+    const auto previous = InstallVoucherMakingHost([] { return MakeDesktopVoucherHost(); });
+    const qint64 settled = note("N1", "1000");
+    const qint64 accrued = note("N2", "800");
+    const qint64 discounted = note("N3", "600");
+    const qint64 moved = note("N4", "400");
+    const QString baseline = brokenInvariants(db(), InvariantScope::Processings);
+    frmPJsign* r = query();
+    ASSERT_TRUE(r);
+    NoteRegister& g = r->Register();
+    const auto pick = [&](qint64 id) {
+        for (int row = 1; row <= g.dataRows(); ++row)
+            if (g.text(row, NoteCol::AutoId) == QString::number(id)) return g.setCurrentRow(row);
+        ADD_FAILURE() << "no row of note " << id;
+    };
+    QStringList saved;
+    const ModalHandlerScope editor([&](QDialog& window) {
+        auto* pz = qobject_cast<frmPz*>(&window);
+        if (!pz) return int(QDialog::Rejected);
+        saved << (pz->save() ? QString::number(pz->current().lines.size()) : QStringLiteral("refused: ") + pz->statusText());
+        return int(QDialog::Accepted);
+    });
+    pick(settled);
+    sink().expect(QStringLiteral("是否立即制单"), mb::IdYes);
+    operate<frmPJsettle>(*r, "JS", "frmPJsettle", [&](frmPJsettle& w) {
+        w.txtAmount->setText(QStringLiteral("990"));
+        w.txtFee->setText(QStringLiteral("10"));
+        w.txtAccount->setText(QStringLiteral("100201"));
+        w.cmdOK->click();
+    });
+    pick(accrued);
+    sink().expect(QStringLiteral("是否立即制单"), mb::IdYes);
+    operate<frmPJJX>(*r, "JX", "frmPJJX", [&](frmPJJX& w) { w.cmdOK->click(); });
+    pick(discounted);
+    sink().expect(QStringLiteral("是否立即制单"), mb::IdYes);
+    operate<frmPJtx>(*r, "TX", "frmPJtx", [&](frmPJtx& w) {
+        w.txtAccount->setText(QStringLiteral("100201"));
+        w.cmdOK->click();
+    });
+    pick(moved);
+    sink().expect(QStringLiteral("此票据未到期,要转出吗"), mb::IdOk);
+    sink().expect(QStringLiteral("是否立即制单"), mb::IdYes);
+    operate<frmPJchange>(*r, "ZC", "frmPJchange", [&](frmPJchange& w) {
+        w.txtAccount->setText(QStringLiteral("112201"));
+        w.cmdOK->click();
+    });
+    InstallVoucherMakingHost(previous);
+
+    EXPECT_EQ(saved.size(), 4) << sink().prompts().join(u'|').toStdString();
+    EXPECT_FALSE(saved.join(u'|').contains(QStringLiteral("refused"))) << saved.join(u'|').toStdString();
+    const RecordSet rows = db().query("SELECT s.cProcStyle, s.cPZID, n.Auto_ID FROM Ap_Note_Sub s JOIN Ap_Note n ON "
+                                      "n.cLink = s.cLink ORDER BY s.ID");
+    QStringList codes, vouchers;
+    for (int i = 0; i < rows.recordCount(); ++i) {
+        codes << rows.at(i, 0).toString();
+        vouchers << rows.at(i, 1).toString();
+    }
+    EXPECT_EQ(codes, (QStringList{"9A", "9B", "9D", "9C"}));
+    EXPECT_FALSE(vouchers.contains(QString())) << vouchers.join(u'|').toStdString();
+    EXPECT_EQ(QSet<QString>(vouchers.begin(), vouchers.end()).size(), 4) << "one voucher a processing";
+    EXPECT_EQ(brokenInvariants(db(), InvariantScope::Processings), baseline);
+}
+
+// End to end: a settlement and a transfer out of one note, an accrual and
+// a discount of another, through the register, keep the ledger's rules;
+// undone in the window "取消操作" (all four marked, the newest first) they
+// give back both notes and the created document, and the register
+// refreshed shows them as before.
 TEST_F(NoteOperationTest, UndoneProcessingsRestoreTheRegister)
 {
     loginSupervisor();
     const qint64 id = note("N1", "1000");
-    note("N2", "500");
+    const qint64 other = note("N2", "500");
     const QString baseline = brokenInvariants(db(), InvariantScope::Processings);
     const int documents = db().scalar("SELECT COUNT(*) FROM Ap_Vouch").toInt();
     frmPJsign* r = query();
@@ -713,18 +794,48 @@ TEST_F(NoteOperationTest, UndoneProcessingsRestoreTheRegister)
         w.txtAccount->setText(QStringLiteral("112201"));
         w.cmdOK->click();
     });
-    ASSERT_EQ(g.dataRows(), 3);
+    int second = 0;
+    for (int row = 1; row <= g.dataRows(); ++row)
+        if (g.text(row, NoteCol::AutoId) == QString::number(other)) second = row;
+    ASSERT_GT(second, 0);
+    g.setCurrentRow(second);
+    sink().expect(QStringLiteral("是否立即制单"), mb::IdNo);
+    operate<frmPJJX>(*r, "JX", "frmPJJX", [&](frmPJJX& w) { w.cmdOK->click(); });
+    sink().expect(QStringLiteral("是否立即制单"), mb::IdNo);
+    operate<frmPJtx>(*r, "TX", "frmPJtx", [&](frmPJtx& w) {
+        w.txtAccount->setText(QStringLiteral("100201"));
+        w.cmdOK->click();
+    });
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_Note_Sub").toInt(), 4) << sink().prompts().join(u'|').toStdString();
     EXPECT_EQ(brokenInvariants(db(), InvariantScope::Processings), baseline);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_Vouch").toInt(), documents + 1);
-    const Session s = CurrentSession();
-    for (const char* code : {"9C", "9A"}) {
-        SCOPED_TRACE(code);
-        const QString no = db().scalar("SELECT cCancelNo FROM Ap_Note_Sub WHERE cProcStyle = ?", {QString::fromLatin1(code)}).toString();
-        const UndoAnswer a = CancelProc(s, QString::fromLatin1(code), no);
-        EXPECT_TRUE(a.ok) << a.text.toStdString();
-    }
+
+    m_modals->expect(QStringLiteral("frmCancelTJ"), [](QWidget& window) {
+        auto& d = static_cast<frmCancelTJ&>(window);
+        d.cmbType->setCurrentText(QStringLiteral("票据处理"));
+        d.cmdOk->click();
+        return 1;
+    });
+    WindowRequest undo;
+    undo.name = QStringLiteral("frmCancelTJ");
+    OpenWindow(undo);
+    QPointer<frmCancel> list = qobject_cast<frmCancel*>(FindForm(QStringLiteral("frmCancel")));
+    ASSERT_TRUE(list);
+    const VouchListModel& m = list->Grid().model();
+    QStringList listed;
+    for (int row = 1; row < m.Rows(); ++row) listed << m.text(row, QStringLiteral("cTypeName"));
+    // Every code numbers apart: four processings of number 1, each its row.
+    EXPECT_EQ(listed, (QStringList{"票据贴现", "票据计息", "票据转出", "票据结算"}));
+    sink().clear();
+    list->ButtonClick(QStringLiteral("All"));
+    list->ButtonClick(QStringLiteral("Ok"));
+    EXPECT_EQ(m.Rows(), 1) << "every row undone leaves the list: " << sink().prompts().join(u'|').toStdString();
+    list->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_Note_Sub").toInt(), 0);
     EXPECT_EQ(Money::fromVariant(db().scalar("SELECT iRAmount FROM Ap_Note WHERE Auto_ID = ?", {id})), money("1000"));
+    EXPECT_EQ(Money::fromVariant(db().scalar("SELECT iRAmount FROM Ap_Note WHERE Auto_ID = ?", {other})), money("500"));
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_Vouch").toInt(), documents);
     EXPECT_EQ(brokenInvariants(db(), InvariantScope::Processings), baseline);
     r->ButtonClick("refresh");

@@ -4,6 +4,7 @@
 // currency on the demo company.
 #include "platform/db/Db.h"
 #include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/batch/DocumentOpsOf.h"
 #include "platform/docsvc/close/CloseBillBO.h"
 #include "platform/docsvc/other/ApVouchBO.h"
 #include "posting/GeneratedBills.h"
@@ -73,6 +74,50 @@ inline QString AuditedAdvance(Db& db, Side of, const QString& type, const QStrin
     EXPECT_TRUE(bo.audit(billAuditCondition(b.cLink, QString(), type, b.cVouchID), text)) << text.toStdString();
     t.commit();
     return b.cVouchID;
+}
+
+// An audited invoice of a side's partner, one line per amount (a negative
+// amount is a negative line): a sales invoice "26" on receivables, a
+// purchase invoice "01" on payables. Its number.
+inline QString AuditedInvoice(Db& db, Side of, const QString& who, const std::vector<const char*>& amounts,
+                              const char* date = "2025-03-01")
+{
+    const bool ap = of == Side::AP;
+    const QString head = ap ? QStringLiteral("PurBillVouch") : QStringLiteral("SaleBillVouch");
+    const QString no = QStringLiteral("%1%2")
+                           .arg(ap ? QStringLiteral("CG") : QStringLiteral("XS"))
+                           .arg(db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(head)).toInt() + 1, 4, 10, QLatin1Char('0'));
+    const QDate day = QDate::fromString(QLatin1String(date), Qt::ISODate);
+    qint64 id = 0;
+    if (ap) {
+        db.insertRow(head, {{"cPBVCode", no}, {"cPBVBillType", "01"}, {"dPBVDate", day}, {"cVenCode", who}, {"cUnitCode", who}, {"cDepCode", "04"},
+                            {"cExch_Name", "人民币"}, {"cExchRate", 1.0}, {"bNegative", false}, {"cPBVMaker", "李秀英"},
+                            {"iNetLock", 0}, {"bFirst", 0}});
+        id = db.scalar(QStringLiteral("SELECT PBVID FROM PurBillVouch WHERE cPBVCode = ?"), {no}).toLongLong();
+    } else {
+        db.insertRow(head, {{"cSBVCode", no}, {"cVouchType", "26"}, {"dDate", day}, {"cCusCode", who}, {"cDepCode", "0301"},
+                            {"cexch_name", "人民币"}, {"iExchRate", 1.0}, {"bReturnFlag", false}, {"cChecker", "李秀英"},
+                            {"cMaker", "刘洋"}});
+        id = db.scalar(QStringLiteral("SELECT SBVID FROM SaleBillVouch WHERE cSBVCode = ?"), {no}).toLongLong();
+    }
+    for (const char* a : amounts) {
+        const Money m = *Money::parse(QLatin1String(a));
+        if (ap)
+            db.insertRow(QStringLiteral("PurBillVouchs"),
+                         {{"PBVID", id}, {"cInvCode", "R001"}, {"iPBVQuantity", 1.0}, {"iOriSum", m}, {"iSum", m}});
+        else
+            db.insertRow(QStringLiteral("SaleBillVouchs"), {{"SBVID", id}, {"cInvCode", "P001"}, {"iQuantity", 1.0},
+                                                            {"iTaxUnitPrice", m}, {"iSum", m}, {"iNatSum", m}});
+    }
+    Session s = CurrentSession();
+    s.side = of;
+    QString text;
+    Transaction t(db);
+    const DocAnswer a = documentOps(ap ? QStringLiteral("01") : QStringLiteral("26"), s)
+                            ->audit(DocRef{QString::number(id), no, QString(), QString()}, text);
+    EXPECT_TRUE(a.ok) << a.reason.toStdString() << " " << text.toStdString();
+    t.commit();
+    return no;
 }
 
 }  // namespace arap::test

@@ -416,6 +416,59 @@ TEST_P(YscysWindowTest, AmountsSelectionSpreadAndSort)
     snap(w, ap() ? "yscys-ap-documents.png" : "yscys-ar-documents.png");
 }
 
+// Listed by line (level 3), invoices of lines 60, -20, 200 and 100, -30:
+// the negative lines take no entry and follow their invoice's positive
+// lines (100 gives -30, 20 gives -20, a cleared line empties them);
+// "全选." copies every balance, the negative ones too, without the offset;
+// a double-click copying a negative balance says so and keeps it; "分摊"
+// of 150 gives 60, -20 and 110, the negative line raising the rest.
+TEST_P(YscysWindowTest, NegativeLinesListedByLine)
+{
+    const int was = g.gSysInfo->ApHXStyle();
+    g.gSysInfo->setOption(QStringLiteral("ApHXStyle"), QStringLiteral("3"));
+    const QString spread = AuditedInvoice(db(), side(), who(), {"60", "-20", "200"}, "2025-03-01");
+    const QString offset = AuditedInvoice(db(), side(), who(), {"100", "-30"}, "2025-03-02");
+    frmYscys& w = open();
+    listDocs(w, who());
+    g.gSysInfo->setOption(QStringLiteral("ApHXStyle"), QString::number(was));
+    ASSERT_EQ(numbers(w, kDocs), (QStringList{spread, spread, spread, offset, offset}))
+        << sink().prompts().join('|').toStdString();
+    QStringList balances;
+    for (int r = 1; r <= 5; ++r) balances << cell(w, kDocs, r, 11);
+    EXPECT_EQ(balances, (QStringList{"60.00", "-20.00", "200.00", "100.00", "-30.00"}));
+    EXPECT_FALSE(cell(w, kDocs, 4, 1).isEmpty()) << "the line key, hidden";
+    EXPECT_NE(cell(w, kDocs, 4, 1), cell(w, kDocs, 5, 1));
+
+    struct Entry {
+        const char* typed;
+        QStringList amounts;  // lines 4 and 5, then the total
+    } entries[] = {
+        {"100", {"100.00", "-30.00", "70.00"}},
+        {"20", {"20.00", "-20.00", "0.00"}},
+        {"", {"0.00", "", "0.00"}},
+    };
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.typed);
+        ASSERT_TRUE(enter(w, kDocs, 4, QString::fromLatin1(e.typed)));
+        EXPECT_EQ(amounts(w, kDocs).mid(3), e.amounts);
+        EXPECT_EQ(amounts(w, kDocs).mid(0, 3), (QStringList{"", "", ""})) << "the other invoice stays";
+    }
+    EXPECT_FALSE(enter(w, kDocs, 5, "-30")) << "a negative line takes no entry";
+    EXPECT_TRUE(sink().shown().empty()) << sink().prompts().join('|').toStdString();
+
+    w.AllClick(kDocs);
+    EXPECT_EQ(amounts(w, kDocs), (QStringList{"60.00", "-20.00", "200.00", "100.00", "-30.00", "310.00"}));
+    w.NoClick(kDocs);
+    w.RowDoubleClick(kDocs, 2, frmYscys::fieldOf(kDocs, 3));
+    EXPECT_EQ(sink().prompts(), QStringList{"转账金额应大于0"});
+    EXPECT_EQ(cell(w, kDocs, 2, 12), "-20.00") << "the copied balance stays";
+    w.NoClick(kDocs);
+
+    w.txtTotal->setText("150");
+    w.AssignClick();
+    EXPECT_EQ(amounts(w, kDocs), (QStringList{"60.00", "-20.00", "110.00", "", "", "150.00"}));
+}
+
 // The command through the dispatcher: the window lists an advance and the
 // documents of one partner; closing it frees the partner and the claim,
 // which another session then takes.
