@@ -352,5 +352,44 @@ TEST_F(SettledByTheEngine, AMergeIsNoSettlement)
     }
 }
 
+// A receipt in local currency written off against a document in dollars
+// at another rate: the receipt lists the rate difference (local only, by
+// its side's rule) and the document, whose foreign amount is in dollars;
+// the document's local balance goes below zero by the difference of the
+// rates, as nothing has revalued it yet.
+TEST_F(SettledByTheEngine, ACrossCurrencyWriteOff)
+{
+    for (const Party& p : {kAr, kAp}) {
+        SCOPED_TRACE(sideText(p.side).toStdString());
+        const QString docName = p.side == Side::AR ? QStringLiteral("应收单") : QStringLiteral("应付单");
+        const QString doc = otherDoc(p.side, p.doc, p.partner, "100", p.docDebit, day(3, 10), QStringLiteral("美元"), 7);
+        const GeneratedBill k = closeBill(p.side, p.bill, p.partner, {{0, "722"}});
+        cLsCancel e = engine(false);
+        bill(*line(e, p.bill, k, p.partner, "722"), p.doc, doc, "100", 0, QString(), QStringLiteral("美元"), 7.2, "720");
+        QString err;
+        ASSERT_TRUE(e.AP_JZ_HX(session(p.side), err, true)) << err;
+        const QString cy = conn->scalar("SELECT MIN(cCoVouchID) FROM Ap_Detail WHERE cCoVouchType = '9Q' AND cFlag = ?",
+                                        {sideText(p.side)})
+                               .toString();
+        ASSERT_FALSE(cy.isEmpty()) << ledger();
+        const Session s = session(p.side);
+        SettlementHistory h(s);
+        QStringList out;
+        for (const HistoryLine& l : h.lines({SettledKind::Receipt, p.bill, k.cVouchID, p.partner, money("722"), money("722")}).lines)
+            out << QStringList{l.typeName, l.number, l.currency, l.amountF.toString(), l.balanceF.toString(), l.amount.toString(),
+                               l.balance.toString()}
+                       .join(QLatin1Char('|'));
+        EXPECT_EQ(out, (QStringList{"汇率差异|" + cy + "|人民币|0.00|722.00|2.00|720.00",
+                                    docName + "|" + doc + "|美元|100.00|622.00|720.00|0.00"}))
+            << ledger();
+        out.clear();
+        for (const HistoryLine& l : h.lines({SettledKind::Document, p.doc, doc, p.partner, money("700"), money("100")}).lines)
+            out << QStringList{l.style, l.settleNumber, l.currency, l.amountF.toString(), l.balanceF.toString(), l.amount.toString(),
+                               l.balance.toString()}
+                       .join(QLatin1Char('|'));
+        EXPECT_EQ(out, QStringList{"核销|" + k.cVouchID + "|美元|100.00|0.00|720.00|-20.00"});
+    }
+}
+
 }  // namespace
 }  // namespace arap::test
