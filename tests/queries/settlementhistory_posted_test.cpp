@@ -4,6 +4,8 @@
 // documents and from the receipts and payments on both sides.
 #include "../verification/WriteOffPostingKit.h"
 
+#include "exchange_baddebt/ExchangeDifference.h"
+#include "platform/suite/SysInfo.h"
 #include "posting/MergePosting.h"
 #include "posting/TransferPosting.h"
 #include "queries/SettlementHistory.h"
@@ -388,6 +390,49 @@ TEST_F(SettledByTheEngine, ACrossCurrencyWriteOff)
                                l.balance.toString()}
                        .join(QLatin1Char('|'));
         EXPECT_EQ(out, QStringList{"核销|" + k.cVouchID + "|美元|100.00|0.00|720.00|-20.00"});
+    }
+}
+
+// An exchange difference revalues a dollar document and a dollar receipt
+// (each under a number of its own): the document's line is the local
+// difference negated, raising its local balance; the receipt lists its own
+// revaluation, negated as the side's own receipt type.
+TEST_F(SettledByTheEngine, AnExchangeDifference)
+{
+    for (const Party& p : {kAr, kAp}) {
+        SCOPED_TRACE(sideText(p.side).toStdString());
+        const QString partnerName = p.side == Side::AR ? QStringLiteral("华东") : QStringLiteral("宝钢");
+        const QString billName = p.side == Side::AR ? QStringLiteral("收款单") : QStringLiteral("付款单");
+        const QString doc = otherDoc(p.side, p.doc, p.partner, "100", p.docDebit, day(3, 10), QStringLiteral("美元"), 7);
+        const GeneratedBill k = closeBill(p.side, p.bill, p.partner, {{0, "100"}}, day(3, 10), QStringLiteral("美元"), 7);
+        Session s = session(p.side);
+        auto info = std::make_shared<SysInfo>();
+        info->setOption(QStringLiteral("ExchStyle"), QStringLiteral("2"));
+        info->setSysID(sideText(p.side));
+        s.sysInfo = info;
+        clsHdsy h(s);
+        HdsyCondition c;
+        c.rates << HdsyRate{QString(), QStringLiteral("美元"), 7.2, true};
+        ASSERT_TRUE(h.PrepareTmpData(hdsyConditionXml(c)));
+        QList<HdsySelected> rows;
+        for (bool debit : {true, false}) rows << HdsySelected{QString(), QString(), QString(), QString(), QStringLiteral("美元"), debit};
+        h.UpdateSelection(hdsySelectionXml(HdsyGrouping::Currency, rows));
+        const HdsySaveResult r = h.Save(day(6, 30));
+        ASSERT_TRUE(r.posted) << r.refusal;
+        ASSERT_EQ(r.numbers.size(), 2);
+        SettlementHistory history(s);
+        QStringList out;
+        for (const HistoryLine& l : history.lines({SettledKind::Document, p.doc, doc, p.partner, money("700"), money("100")}).lines)
+            out << QStringList{l.date, l.style, l.amountF.toString(), l.balanceF.toString(), l.amount.toString(), l.balance.toString()}
+                       .join(QLatin1Char('|'));
+        EXPECT_EQ(out, QStringList{"2025/06/30|汇兑损益|0.00|100.00|-20.00|720.00"}) << ledger();
+        out.clear();
+        for (const HistoryLine& l : history.lines({SettledKind::Receipt, p.bill, k.cVouchID, p.partner, money("700"), money("100")}).lines)
+            out << QStringList{l.partnerName, l.style, l.typeName, l.number, l.amountF.toString(), l.balanceF.toString(),
+                               l.amount.toString(), l.balance.toString()}
+                       .join(QLatin1Char('|'));
+        EXPECT_EQ(out, QStringList{partnerName + "|汇兑损益|" + billName + "|" + k.cVouchID + "|0.00|100.00|-20.00|720.00"})
+            << ledger();
     }
 }
 
