@@ -353,8 +353,8 @@ TEST_F(DocumentQueryTest, TheRowsDrillToDocumentSettlementAndVoucher)
 }
 
 // "详细" and the right button open the history of the current row: its
-// lines, layout, print title and format key; a row whose type has no name
-// opens nothing.
+// lines, layout, print title and format key; a row whose type has no name,
+// or that has no number, opens nothing.
 TEST_F(DocumentQueryTest, TheSettlementHistoryOfTheCurrentRow)
 {
     start("AR", true);
@@ -425,6 +425,18 @@ TEST_F(DocumentQueryTest, TheSettlementHistoryOfTheCurrentRow)
     // A row whose type has no name opens nothing.
     l->Grid().setCurrentRow(2);
     ASSERT_EQ(l->getColValue("cVouchID"), QStringLiteral("Q9"));
+    l->ButtonClick("TB_XX");
+    EXPECT_EQ(seen, 2);
+
+    // Nor does a row without a number.
+    db().exec("UPDATE SaleBillVouch SET cVouchType = '26', cSBVCode = '' WHERE cSBVCode = 'Q9'");
+    query([](FrmFindFP&) {});
+    l = list();
+    ASSERT_TRUE(l);
+    const int unnumbered = int(rows().indexOf(QString())) + 1;
+    ASSERT_GT(unnumbered, 0) << rows().join(u',').toStdString();
+    l->Grid().setCurrentRow(unnumbered);
+    ASSERT_EQ(l->getColValue("cTypeName"), QStringLiteral("专用发票"));
     l->ButtonClick("TB_XX");
     EXPECT_EQ(seen, 2);
 }
