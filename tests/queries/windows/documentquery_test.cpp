@@ -20,6 +20,7 @@
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"
+#include "support/ModalScript.h"
 #include "support/ScriptedModal.h"
 
 #include <QAction>
@@ -27,11 +28,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 
 namespace arap::test {
 namespace {
@@ -401,6 +405,22 @@ TEST_F(DocumentQueryTest, TheSettlementHistoryOfTheCurrentRow)
         EXPECT_EQ(line, (QStringList{"2025/03/05", "核销", "K1", "人民币", "300.00", "700.00", "300.00", "700.00"}));
         EXPECT_EQ(d.printTitle(), QStringLiteral("专用发票[Q1]详细结算情况"));
         EXPECT_EQ(d.printKey(), "AR_FindDetail_" + op);
+        // "Output" exports the lines through its own file dialog (the
+        // first time: the format stored below is not one a print takes).
+        if (seen == 1) {
+            QTemporaryDir dir;
+            const QString csv = dir.filePath(QStringLiteral("history.csv"));
+            ModalScript files;
+            files.expect(QStringLiteral("QFileDialog"), [csv](QDialog& f) {
+                static_cast<QFileDialog&>(f).selectFile(csv);
+                return int(QDialog::Accepted);
+            });
+            d.ButtonClick(QStringLiteral("Output"));
+            files.verifyPlanUsed();
+            QFile out(csv);
+            EXPECT_TRUE(out.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(QString::fromUtf8(out.readAll()).contains(QStringLiteral("2025/03/05,核销,K1,人民币,300.00,700.00,300.00,700.00")));
+        }
         // A format the print control reports changed is stored at once.
         emit d.RTPrn1().formatChanged(QStringLiteral("<标题 t='O''Neil'/>"), QStringLiteral("<表体/>"));
         EXPECT_EQ(LoadPrnFormat(d.printKey()), QStringLiteral("<标题 t='O''Neil'/><表体/>"));
@@ -460,6 +480,13 @@ TEST_F(DocumentQueryTest, TheSettlementHistoryWindowsReceiptLayoutAndClosing)
     EXPECT_EQ(w.sheet().colWidth(4), 600);
     EXPECT_EQ(w.sheet().colAlignment(4), 1);
     EXPECT_EQ(w.sheet().colAlignment(5), 7);
+    {
+        // Nothing to print: no print dialog comes.
+        ModalScript none;
+        w.ButtonClick(QStringLiteral("Print"));
+        w.ButtonClick(QStringLiteral("Output"));
+        EXPECT_EQ(none.seen(), QStringList());
+    }
 
     w.show();
     key(&w, Qt::Key_Escape);
