@@ -14,22 +14,24 @@
 namespace arap::test {
 namespace {
 
-// The parties of one side: its partner, its receipt (or payment) type and
-// the type of its other documents; the other side's for the transfers.
+// One side's party: its partner, its receipt (or payment) type and the
+// type of its other documents, with the names the history shows of them.
 struct Party {
     Side side;
-    QString partner, bill, doc;
+    QString partner, partnerName, bill, billName, doc, docName;
     bool docDebit;
 };
-const Party kAr{Side::AR, QStringLiteral("C001"), QStringLiteral("48"), QStringLiteral("R0"), true};
-const Party kAp{Side::AP, QStringLiteral("V001"), QStringLiteral("49"), QStringLiteral("P0"), false};
+const Party kAr{Side::AR, QStringLiteral("C001"), QStringLiteral("华东"), QStringLiteral("48"), QStringLiteral("收款单"),
+                QStringLiteral("R0"), QStringLiteral("应收单"), true};
+const Party kAp{Side::AP, QStringLiteral("V001"), QStringLiteral("宝钢"), QStringLiteral("49"), QStringLiteral("付款单"),
+                QStringLiteral("P0"), QStringLiteral("应付单"), false};
 
 class SettledByTheEngine : public WriteOffPostingFixture {
 protected:
-    QStringList history(SettledKind kind, const QString& type, const QString& number, const char* start,
-                        const QString& partner = QStringLiteral("C001"))
+    SettlementResult run(Side side, SettledKind kind, const QString& type, const QString& number, const char* start,
+                         const QString& partner)
     {
-        const Session s = session(Side::AR);
+        const Session s = session(side);
         SettlementHistory h(s);
         SettlementRequest r;
         r.kind = kind;
@@ -37,10 +39,16 @@ protected:
         r.number = number;
         r.partner = partner;
         r.amount = r.amountF = money(start);
-        const SettlementResult res = h.lines(r);
+        SettlementResult res = h.lines(r);
         EXPECT_FALSE(res.error.has_value()) << res.error.value_or(QString());
+        return res;
+    }
+
+    QStringList history(SettledKind kind, const QString& type, const QString& number, const char* start,
+                        const QString& partner = QStringLiteral("C001"))
+    {
         QStringList out;
-        for (const HistoryLine& l : res.lines)
+        for (const HistoryLine& l : run(Side::AR, kind, type, number, start, partner).lines)
             out << QStringList{l.date, l.style, l.settleNumber, l.typeName, l.number, l.amount.toString(), l.balance.toString()}
                        .join(QLatin1Char('|'));
         return out;
@@ -52,18 +60,8 @@ protected:
     // local currency, so the foreign figures must be the same).
     QStringList seen(const Party& p, SettledKind kind, const QString& type, const QString& number, const char* start)
     {
-        const Session s = session(p.side);
-        SettlementHistory h(s);
-        SettlementRequest r;
-        r.kind = kind;
-        r.typeCode = type;
-        r.number = number;
-        r.partner = p.partner;
-        r.amount = r.amountF = money(start);
-        const SettlementResult res = h.lines(r);
-        EXPECT_FALSE(res.error.has_value()) << res.error.value_or(QString());
         QStringList out;
-        for (const HistoryLine& l : res.lines) {
+        for (const HistoryLine& l : run(p.side, kind, type, number, start, p.partner).lines) {
             EXPECT_EQ(l.amountF, l.amount) << l.number;
             EXPECT_EQ(l.balanceF, l.balance) << l.number;
             if (kind == SettledKind::Receipt)
@@ -71,6 +69,23 @@ protected:
                            .join(QLatin1Char('|'));
             else
                 out << QStringList{l.date, l.style, l.settleNumber, l.amount.toString(), l.balance.toString()}.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+
+    // The lines with their currency and both currencies' figures: after
+    // the texts seen() gives, "currency|amount_f|balance_f|amount|balance".
+    QStringList both(const Party& p, SettledKind kind, const QString& type, const QString& number, const char* start,
+                     const char* startF)
+    {
+        const Session s = session(p.side);
+        SettlementHistory h(s);
+        QStringList out;
+        for (const HistoryLine& l : h.lines({kind, type, number, p.partner, money(start), money(startF)}).lines) {
+            QStringList cells = kind == SettledKind::Receipt ? QStringList{l.partnerName, l.style, l.typeName, l.number}
+                                                             : QStringList{l.date, l.style, l.settleNumber};
+            cells << l.currency << l.amountF.toString() << l.balanceF.toString() << l.amount.toString() << l.balance.toString();
+            out << cells.join(QLatin1Char('|'));
         }
         return out;
     }
@@ -124,6 +139,7 @@ protected:
         return no;
     }
 
+    // The ledger as text, for the failure messages.
     QString ledger()
     {
         QString out;
@@ -173,14 +189,12 @@ TEST_F(SettledByTheEngine, WriteOffsOfAdvancesAndSplitRests)
             if (vouchered) conn->exec("UPDATE Ap_Detail SET cPZID = 'PZ-7' WHERE cCancelNo = ?", {"JZ" + p.bill + k.cVouchID});
             writeOff(p, advance, {{a, "400"}});
             writeOff(p, k, {{b, "800"}}, "200");
-            const QString partnerName = p.side == Side::AR ? QStringLiteral("华东") : QStringLiteral("宝钢");
-            const QString docName = p.side == Side::AR ? QStringLiteral("应收单") : QStringLiteral("应付单");
             EXPECT_EQ(seen(p, SettledKind::Document, p.doc, a, "400"), QStringList{"2025/06/30|核销|" + advance.cVouchID + "|400.00|0.00"});
             EXPECT_EQ(seen(p, SettledKind::Document, p.doc, b, "800"), QStringList{"2025/06/30|核销|" + k.cVouchID + "|800.00|0.00"});
             EXPECT_EQ(seen(p, SettledKind::Receipt, p.bill, advance.cVouchID, "500"),
-                      QStringList{partnerName + "|核销|" + docName + "|" + a + "|400.00|100.00"});
+                      QStringList{p.partnerName + "|核销|" + p.docName + "|" + a + "|400.00|100.00"});
             EXPECT_EQ(seen(p, SettledKind::Receipt, p.bill, k.cVouchID, "1000"),
-                      QStringList{partnerName + "|核销|" + docName + "|" + b + "|800.00|200.00"})
+                      QStringList{p.partnerName + "|核销|" + p.docName + "|" + b + "|800.00|200.00"})
                 << ledger();
         }
     }
@@ -228,8 +242,6 @@ TEST_F(SettledByTheEngine, AdvancesAgainstDocumentsAreSharedOutInOrder)
         SCOPED_TRACE(sideText(p.side).toStdString());
         const QString code = p.side == Side::AR ? QStringLiteral("9K") : QStringLiteral("9L");
         const QString name = p.side == Side::AR ? QStringLiteral("预收冲应收") : QStringLiteral("预付冲应付");
-        const QString docName = p.side == Side::AR ? QStringLiteral("应收单") : QStringLiteral("应付单");
-        const QString partnerName = p.side == Side::AR ? QStringLiteral("华东") : QStringLiteral("宝钢");
         const GeneratedBill r1 = closeBill(p.side, p.bill, p.partner, {{1, "30"}});
         const GeneratedBill r2 = closeBill(p.side, p.bill, p.partner, {{1, "40"}});
         const QString a = otherDoc(p.side, p.doc, p.partner, "50", p.docDebit);
@@ -242,10 +254,10 @@ TEST_F(SettledByTheEngine, AdvancesAgainstDocumentsAreSharedOutInOrder)
         r.CDJlist1->Add(pick(p.side, p.doc, b, p.partner, "20"));
         ASSERT_FALSE(post(session(p.side), code, r).isEmpty());
         EXPECT_EQ(seen(p, SettledKind::Receipt, p.bill, r1.cVouchID, "30"),
-                  QStringList{partnerName + "|" + name + "|" + docName + "|" + a + "|30.00|0.00"})
+                  QStringList{p.partnerName + "|" + name + "|" + p.docName + "|" + a + "|30.00|0.00"})
             << ledger();
         EXPECT_EQ(seen(p, SettledKind::Receipt, p.bill, r2.cVouchID, "40"),
-                  QStringList{partnerName + "|" + name + "|" + docName + "|" + a + "|40.00|0.00"});
+                  QStringList{p.partnerName + "|" + name + "|" + p.docName + "|" + a + "|40.00|0.00"});
         EXPECT_EQ(seen(p, SettledKind::Document, p.doc, a, "50"), QStringList{"2025/06/20|" + name + "||50.00|0.00"});
         EXPECT_EQ(seen(p, SettledKind::Document, p.doc, b, "20"), QStringList{"2025/06/20|" + name + "||20.00|0.00"});
     }
@@ -287,15 +299,15 @@ TEST_F(SettledByTheEngine, RedDocumentsKeepTheirSign)
     for (const Party& p : {kAr, kAp}) {
         SCOPED_TRACE(sideText(p.side).toStdString());
         const QString refund = p.side == Side::AR ? QStringLiteral("49") : QStringLiteral("48");
-        const QString docName = p.side == Side::AR ? QStringLiteral("应收单") : QStringLiteral("应付单");
-        const QString partnerName = p.side == Side::AR ? QStringLiteral("华东") : QStringLiteral("宝钢");
         const QString red = otherDoc(p.side, p.doc, p.partner, "150", !p.docDebit);
         const GeneratedBill k = closeBill(p.side, refund, p.partner, {{0, "100"}});
-        writeOff(Party{p.side, p.partner, refund, p.doc, p.docDebit}, k, {{red, "100"}});
+        Party refunding = p;
+        refunding.bill = refund;
+        writeOff(refunding, k, {{red, "100"}});
         EXPECT_EQ(seen(p, SettledKind::Document, p.doc, red, "150"), QStringList{"2025/06/30|核销|" + k.cVouchID + "|-100.00|-50.00"})
             << ledger();
         EXPECT_EQ(seen(p, SettledKind::Receipt, refund, k.cVouchID, "100"),
-                  QStringList{partnerName + "|核销|" + docName + "|" + red + "|-100.00|0.00"});
+                  QStringList{p.partnerName + "|核销|" + p.docName + "|" + red + "|-100.00|0.00"});
         // A start already negative stays as it is.
         EXPECT_EQ(seen(p, SettledKind::Document, p.doc, red, "-150"), QStringList{"2025/06/30|核销|" + k.cVouchID + "|-100.00|-50.00"});
     }
@@ -304,16 +316,15 @@ TEST_F(SettledByTheEngine, RedDocumentsKeepTheirSign)
 // A merge moves balances to another partner and settles nothing: the
 // merged invoice (a sales one: the kit's purchase invoices post without a
 // partner, so a merge finds nothing of them), document and receipt show
-// no line; the document written
-// off afterwards by a receipt of the new partner shows that write-off, and
-// the receipt shows the new partner's name.
+// no line; the document written off afterwards by a receipt of the new
+// partner shows that write-off, and the receipt the new partner's name.
 TEST_F(SettledByTheEngine, AMergeIsNoSettlement)
 {
     for (const Party& p : {kAr, kAp}) {
         SCOPED_TRACE(sideText(p.side).toStdString());
-        const QString target = p.side == Side::AR ? QStringLiteral("C002") : QStringLiteral("V002");
-        const QString targetName = p.side == Side::AR ? QStringLiteral("北方") : QStringLiteral("江南");
-        const QString docName = p.side == Side::AR ? QStringLiteral("应收单") : QStringLiteral("应付单");
+        Party q = p;  // the partner merged into
+        q.partner = p.side == Side::AR ? QStringLiteral("C002") : QStringLiteral("V002");
+        q.partnerName = p.side == Side::AR ? QStringLiteral("北方") : QStringLiteral("江南");
         const QString inv = p.side == Side::AR ? salesInvoice({60, 40}).first : QString();
         const QString doc = otherDoc(p.side, p.doc, p.partner, "400", p.docDebit);
         const GeneratedBill k = closeBill(p.side, p.bill, p.partner, {{0, "500"}});
@@ -335,7 +346,7 @@ TEST_F(SettledByTheEngine, AMergeIsNoSettlement)
         add(p.doc, doc, "400");
         add(p.bill, k.cVouchID, "500", k.firstLineId);
         bool flag = false;
-        const QString no = JZ_BZ(session(p.side), rows, target, flag);
+        const QString no = JZ_BZ(session(p.side), rows, q.partner, flag);
         ASSERT_FALSE(no.isEmpty());
         EXPECT_EQ(count("SELECT COUNT(DISTINCT cVouchType) FROM Ap_Detail WHERE cProcStyle = 'BZ' AND cCancelNo = ? AND cFlag = ?",
                         {no, sideText(p.side)}),
@@ -345,12 +356,12 @@ TEST_F(SettledByTheEngine, AMergeIsNoSettlement)
         EXPECT_EQ(seen(p, SettledKind::Document, p.doc, doc, "400"), QStringList());
         EXPECT_EQ(seen(p, SettledKind::Receipt, p.bill, k.cVouchID, "500"), QStringList());
 
-        const GeneratedBill k2 = closeBill(p.side, p.bill, target, {{0, "300"}});
-        writeOff(Party{p.side, target, p.bill, p.doc, p.docDebit}, k2, {{doc, "300"}});
+        const GeneratedBill k2 = closeBill(p.side, p.bill, q.partner, {{0, "300"}});
+        writeOff(q, k2, {{doc, "300"}});
         EXPECT_EQ(seen(p, SettledKind::Document, p.doc, doc, "400"), QStringList{"2025/06/30|核销|" + k2.cVouchID + "|300.00|100.00"})
             << ledger();
-        EXPECT_EQ(seen(Party{p.side, target, p.bill, p.doc, p.docDebit}, SettledKind::Receipt, p.bill, k2.cVouchID, "300"),
-                  QStringList{targetName + "|核销|" + docName + "|" + doc + "|300.00|0.00"});
+        EXPECT_EQ(seen(q, SettledKind::Receipt, p.bill, k2.cVouchID, "300"),
+                  QStringList{q.partnerName + "|核销|" + p.docName + "|" + doc + "|300.00|0.00"});
     }
 }
 
@@ -363,7 +374,6 @@ TEST_F(SettledByTheEngine, ACrossCurrencyWriteOff)
 {
     for (const Party& p : {kAr, kAp}) {
         SCOPED_TRACE(sideText(p.side).toStdString());
-        const QString docName = p.side == Side::AR ? QStringLiteral("应收单") : QStringLiteral("应付单");
         const QString doc = otherDoc(p.side, p.doc, p.partner, "100", p.docDebit, day(3, 10), QStringLiteral("美元"), 7);
         const GeneratedBill k = closeBill(p.side, p.bill, p.partner, {{0, "722"}});
         cLsCancel e = engine(false);
@@ -374,22 +384,12 @@ TEST_F(SettledByTheEngine, ACrossCurrencyWriteOff)
                                         {sideText(p.side)})
                                .toString();
         ASSERT_FALSE(cy.isEmpty()) << ledger();
-        const Session s = session(p.side);
-        SettlementHistory h(s);
-        QStringList out;
-        for (const HistoryLine& l : h.lines({SettledKind::Receipt, p.bill, k.cVouchID, p.partner, money("722"), money("722")}).lines)
-            out << QStringList{l.typeName, l.number, l.currency, l.amountF.toString(), l.balanceF.toString(), l.amount.toString(),
-                               l.balance.toString()}
-                       .join(QLatin1Char('|'));
-        EXPECT_EQ(out, (QStringList{"汇率差异|" + cy + "|人民币|0.00|722.00|2.00|720.00",
-                                    docName + "|" + doc + "|美元|100.00|622.00|720.00|0.00"}))
+        EXPECT_EQ(both(p, SettledKind::Receipt, p.bill, k.cVouchID, "722", "722"),
+                  (QStringList{p.partnerName + "|核销|汇率差异|" + cy + "|人民币|0.00|722.00|2.00|720.00",
+                               p.partnerName + "|核销|" + p.docName + "|" + doc + "|美元|100.00|622.00|720.00|0.00"}))
             << ledger();
-        out.clear();
-        for (const HistoryLine& l : h.lines({SettledKind::Document, p.doc, doc, p.partner, money("700"), money("100")}).lines)
-            out << QStringList{l.style, l.settleNumber, l.currency, l.amountF.toString(), l.balanceF.toString(), l.amount.toString(),
-                               l.balance.toString()}
-                       .join(QLatin1Char('|'));
-        EXPECT_EQ(out, QStringList{"核销|" + k.cVouchID + "|美元|100.00|0.00|720.00|-20.00"});
+        EXPECT_EQ(both(p, SettledKind::Document, p.doc, doc, "700", "100"),
+                  QStringList{"2025/06/30|核销|" + k.cVouchID + "|美元|100.00|0.00|720.00|-20.00"});
     }
 }
 
@@ -401,8 +401,6 @@ TEST_F(SettledByTheEngine, AnExchangeDifference)
 {
     for (const Party& p : {kAr, kAp}) {
         SCOPED_TRACE(sideText(p.side).toStdString());
-        const QString partnerName = p.side == Side::AR ? QStringLiteral("华东") : QStringLiteral("宝钢");
-        const QString billName = p.side == Side::AR ? QStringLiteral("收款单") : QStringLiteral("付款单");
         const QString doc = otherDoc(p.side, p.doc, p.partner, "100", p.docDebit, day(3, 10), QStringLiteral("美元"), 7);
         const GeneratedBill k = closeBill(p.side, p.bill, p.partner, {{0, "100"}}, day(3, 10), QStringLiteral("美元"), 7);
         Session s = session(p.side);
@@ -420,19 +418,11 @@ TEST_F(SettledByTheEngine, AnExchangeDifference)
         const HdsySaveResult r = h.Save(day(6, 30));
         ASSERT_TRUE(r.posted) << r.refusal;
         ASSERT_EQ(r.numbers.size(), 2);
-        SettlementHistory history(s);
-        QStringList out;
-        for (const HistoryLine& l : history.lines({SettledKind::Document, p.doc, doc, p.partner, money("700"), money("100")}).lines)
-            out << QStringList{l.date, l.style, l.amountF.toString(), l.balanceF.toString(), l.amount.toString(), l.balance.toString()}
-                       .join(QLatin1Char('|'));
-        EXPECT_EQ(out, QStringList{"2025/06/30|汇兑损益|0.00|100.00|-20.00|720.00"}) << ledger();
-        out.clear();
-        for (const HistoryLine& l : history.lines({SettledKind::Receipt, p.bill, k.cVouchID, p.partner, money("700"), money("100")}).lines)
-            out << QStringList{l.partnerName, l.style, l.typeName, l.number, l.amountF.toString(), l.balanceF.toString(),
-                               l.amount.toString(), l.balance.toString()}
-                       .join(QLatin1Char('|'));
-        EXPECT_EQ(out, QStringList{partnerName + "|汇兑损益|" + billName + "|" + k.cVouchID + "|0.00|100.00|-20.00|720.00"})
+        EXPECT_EQ(both(p, SettledKind::Document, p.doc, doc, "700", "100"),
+                  QStringList{"2025/06/30|汇兑损益||美元|0.00|100.00|-20.00|720.00"})
             << ledger();
+        EXPECT_EQ(both(p, SettledKind::Receipt, p.bill, k.cVouchID, "700", "100"),
+                  QStringList{p.partnerName + "|汇兑损益|" + p.billName + "|" + k.cVouchID + "|美元|0.00|100.00|-20.00|720.00"});
     }
 }
 
