@@ -80,12 +80,30 @@ SettlementResult SettlementHistory::lines(const SettlementRequest& request)
     run.start = request.amount;
     run.startF = request.amountF;
     try {
+        signStart(request, run);
         if (request.kind == SettledKind::Receipt) receiptLines(request, run, result.lines);
         else documentLines(request, run, result.lines);
     } catch (const Error& e) {
         result.error = e.description();
     }
     return result;
+}
+
+void SettlementHistory::signStart(const SettlementRequest& r, Running& run)
+{
+    // The list gives a red document's amounts (a credit other document of
+    // receivables, a refund) as positive, while its own posting and every
+    // settlement of it are negative in the ledger: the start takes the
+    // posting's sign, or the balance would grow with each settlement.
+    const RecordSet rs = m_db.query(QStringLiteral("SELECT SUM(iDAmount + iCAmount) AS iAmount, SUM(iDAmount_f + iCAmount_f) AS iAmount_f "
+                                                   "FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ? "
+                                                   "AND cVouchType = ? AND cVouchID = ?"),
+                                    {m_flag, r.typeCode, QStringLiteral("JZ") + r.typeCode + r.number, r.typeCode, r.number});
+    if (rs.eof()) return;
+    const Money own = rs.at(0, QStringLiteral("iAmount")).toMoney();
+    const Money ownF = rs.at(0, QStringLiteral("iAmount_f")).toMoney();
+    if (own < Money() && run.start > Money()) run.start = -run.start;
+    if (ownF < Money() && run.startF > Money()) run.startF = -run.startF;
 }
 
 void SettlementHistory::documentLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out)

@@ -27,7 +27,8 @@ struct SettlementRequest {
     // read by.
     QString partner;
     // The document's amounts as the result list gives them (local, the
-    // document's currency).
+    // document's currency); a red document's, given positive, take the
+    // negative sign its own posting has in the ledger.
     Money amount;
     Money amountF;
 };
@@ -68,6 +69,7 @@ private:
     struct Group;
     struct Running;
 
+    void signStart(const SettlementRequest& r, Running& run);
     void documentLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out);
     void receiptLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out);
     void cashLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out);

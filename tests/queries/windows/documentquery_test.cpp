@@ -29,12 +29,15 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QTableWidget>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 
 namespace arap::test {
 namespace {
@@ -418,8 +421,8 @@ TEST_F(DocumentQueryTest, TheRowsDrillToDocumentSettlementAndVoucher)
 }
 
 // "详细" and the right button open the history of the current row: its
-// lines, layout, print title and format key; a row whose type has no name
-// opens nothing.
+// lines, layout, print title and format key; a row whose type has no name,
+// or that has no number, opens nothing.
 TEST_F(DocumentQueryTest, TheSettlementHistoryOfTheCurrentRow)
 {
     start("AR", true);
@@ -466,6 +469,22 @@ TEST_F(DocumentQueryTest, TheSettlementHistoryOfTheCurrentRow)
         EXPECT_EQ(line, (QStringList{"2025/03/05", "核销", "K1", "人民币", "300.00", "700.00", "300.00", "700.00"}));
         EXPECT_EQ(d.printTitle(), QStringLiteral("专用发票[Q1]详细结算情况"));
         EXPECT_EQ(d.printKey(), "AR_FindDetail_" + op);
+        // "Output" exports the lines through its own file dialog (the
+        // first time: the format stored below is not one a print takes).
+        if (seen == 1) {
+            QTemporaryDir dir;
+            const QString csv = dir.filePath(QStringLiteral("history.csv"));
+            ModalScript files;
+            files.expect(QStringLiteral("QFileDialog"), [csv](QDialog& f) {
+                static_cast<QFileDialog&>(f).selectFile(csv);
+                return int(QDialog::Accepted);
+            });
+            d.ButtonClick(QStringLiteral("Output"));
+            files.verifyPlanUsed();
+            QFile out(csv);
+            EXPECT_TRUE(out.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(QString::fromUtf8(out.readAll()).contains(QStringLiteral("2025/03/05,核销,K1,人民币,300.00,700.00,300.00,700.00")));
+        }
         // A format the print control reports changed is stored at once.
         emit d.RTPrn1().formatChanged(QStringLiteral("<标题 t='O''Neil'/>"), QStringLiteral("<表体/>"));
         EXPECT_EQ(LoadPrnFormat(d.printKey()), QStringLiteral("<标题 t='O''Neil'/><表体/>"));
@@ -492,6 +511,18 @@ TEST_F(DocumentQueryTest, TheSettlementHistoryOfTheCurrentRow)
     ASSERT_EQ(l->getColValue("cVouchID"), QStringLiteral("Q9"));
     l->ButtonClick("TB_XX");
     EXPECT_EQ(seen, 2);
+
+    // Nor does a row without a number.
+    db().exec("UPDATE SaleBillVouch SET cVouchType = '26', cSBVCode = '' WHERE cSBVCode = 'Q9'");
+    query([](FrmFindFP&) {});
+    l = list();
+    ASSERT_TRUE(l);
+    const int unnumbered = int(rows().indexOf(QString())) + 1;
+    ASSERT_GT(unnumbered, 0) << rows().join(u',').toStdString();
+    l->Grid().setCurrentRow(unnumbered);
+    ASSERT_EQ(l->getColValue("cTypeName"), QStringLiteral("专用发票"));
+    l->ButtonClick("TB_XX");
+    EXPECT_EQ(seen, 2);
 }
 
 // The receipt layout; Esc closes; losing the focus to another window
@@ -513,6 +544,13 @@ TEST_F(DocumentQueryTest, TheSettlementHistoryWindowsReceiptLayoutAndClosing)
     EXPECT_EQ(w.sheet().colWidth(4), 600);
     EXPECT_EQ(w.sheet().colAlignment(4), 1);
     EXPECT_EQ(w.sheet().colAlignment(5), 7);
+    {
+        // Nothing to print: no print dialog comes.
+        ModalScript none;
+        w.ButtonClick(QStringLiteral("Print"));
+        w.ButtonClick(QStringLiteral("Output"));
+        EXPECT_EQ(none.seen(), QStringList());
+    }
 
     w.show();
     key(&w, Qt::Key_Escape);
