@@ -315,12 +315,10 @@ void FrmDetailHx::loadbody(const RecordSet* rs)
     QHash<int, Money> totals;
     m_sheet.setRows(headRows);
     QString failure;
-    bool read = false;
     try {
         if (rs) {
             RecordSet r = *rs;
             r.moveFirst();
-            read = true;
             const bool byLine = invColumn && HasCurrentSession() && CurrentSession().sysInfo &&
                                 CurrentSession().sysInfo->ApHXStyle() == 3;
             QString lastUnit, lastType, lastNumber, lastInv;
@@ -416,7 +414,6 @@ void FrmDetailHx::loadbody(const RecordSet* rs)
     } catch (const std::exception& e) {
         failure = QString::fromLocal8Bit(e.what());
     }
-    Q_UNUSED(read);
     // 6. At least one line below the header rows.
     if (m_sheet.rows() < headRows + 1) m_sheet.setRows(headRows + 1);
     m_sheet.setFixedRows(headRows);

@@ -9,3 +9,8 @@ ALTER TABLE arap_ColLayout ADD COLUMN cLayoutXml TEXT NOT NULL DEFAULT '';
 -- 7 aligns right (1 would align left): its amounts and balances.
 UPDATE arap_ColLayoutItem SET iAlign = 7
  WHERE cListKey IN ('ar_DetailCancel', 'ap_DetailCancel', 'ar_DetailCancel1', 'ap_DetailCancel1') AND iAlign = 1;
+
+-- Its dates show whole in the desktop's font.
+UPDATE arap_ColLayoutItem SET iWidth = 1400
+ WHERE cListKey IN ('ar_DetailCancel', 'ap_DetailCancel', 'ar_DetailCancel1', 'ap_DetailCancel1')
+   AND cFieldName IN ('dVouchDate1', 'dRegDate2') AND iWidth < 1400;
