@@ -277,6 +277,19 @@ TEST_F(VerifyDetailWindowTest, DrillsAndColumnSettings)
     EXPECT_TRUE(sink().sawPrompt(QStringLiteral("核销明细表条件错误：")));
 }
 
+// The kept currency and spread style belong to the login that ran the
+// report: another login starts with none.
+TEST_F(VerifyDetailWindowTest, TheKeptConditionValuesBelongToTheLogin)
+{
+    start(Side::AR);
+    ModQuery().gRptExch = QStringLiteral("美元");
+    ModQuery().gSpreadStyle = true;
+    EXPECT_EQ(ModQuery().gRptExch, QStringLiteral("美元"));
+    start(Side::AR);
+    EXPECT_TRUE(ModQuery().gRptExch.isEmpty());
+    EXPECT_FALSE(ModQuery().gSpreadStyle);
+}
+
 // Closing asks about widths moved by more than 5 twips, and Yes keeps them
 // as the operator's own layout.
 TEST_F(VerifyDetailWindowTest, ClosingAsksOnlyAboutWidthsMovedBeyondFiveTwips)
