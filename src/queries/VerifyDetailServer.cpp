@@ -384,6 +384,8 @@ VerifyDetailCondition CancelConditionOf(Side side, const RptFilter& filter, QStr
 {
     VerifyDetailCondition c;
     c.side = side;
+    // A filter without a currency item never carries an earlier report's.
+    gRptExch.clear();
     for (int i = 1; i <= filter.count(); ++i) {
         const RptFilterItem& item = filter.item(i);
         const QString name = item.Name.trimmed().toLower();
@@ -413,6 +415,20 @@ QString VerifyDetailRowRequest(const QString& selectList, const QString& orderTe
     return QStringLiteral("<condition>") + kCrLf + QStringLiteral("<select>") + xmlText(selectList)
            + QStringLiteral("</select>") + kCrLf + QStringLiteral("<order>") + xmlText(orderText)
            + QStringLiteral("</order>") + kCrLf + QStringLiteral("</condition>");
+}
+
+std::optional<GlVoucherKeys> VerifyDetailVoucher(Db& db, const QString& voucherId)
+{
+    const RecordSet rs = db.query(QStringLiteral("SELECT coutsysname, iPeriod, coutsign, coutno_id FROM GL_accvouch "
+                                                 "WHERE coutno_id = ? ORDER BY inid LIMIT 1"),
+                                  {voucherId});
+    if (rs.isEmpty()) return std::nullopt;
+    GlVoucherKeys k;
+    k.coutsysname = rs[QStringLiteral("coutsysname")].toString();
+    k.period = rs[QStringLiteral("iPeriod")].toInt();
+    k.coutsign = rs[QStringLiteral("coutsign")].toString();
+    k.coutno_id = rs[QStringLiteral("coutno_id")].toString();
+    return k;
 }
 
 bool ArReportServer::prepare(const Session& session, const QString& condition, QString& prompt, int mode)

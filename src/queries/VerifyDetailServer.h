@@ -8,6 +8,7 @@
 #include "platform/db/RecordSet.h"
 #include "platform/session/Session.h"
 #include "platform/suite/PubSvcFilter.h"
+#include "queries/DocQuery.h"
 
 #include <QList>
 #include <QString>
@@ -49,8 +50,9 @@ QString VerifyDetailLayoutKey(Side side, bool spreadStyle);
 // Reads the confirmed filter's items in order (each by its lower-cased
 // name): code and name items and the currency become terms, the date its
 // term, the options their flags; other items are ignored. The currency
-// and the spread style are handed back in the module's kept values, which
-// keep an earlier value when the filter has no such item.
+// and the spread style are handed back in the module's kept values: the
+// currency is emptied first, the spread style keeps an earlier value when
+// the filter has no such item.
 VerifyDetailCondition CancelConditionOf(Side side, const RptFilter& filter, QString& gRptExch, bool& gSpreadStyle);
 
 // The row request: the layout's select list and ORDER BY text.
@@ -58,6 +60,10 @@ QString VerifyDetailRowRequest(const QString& selectList, const QString& orderTe
 
 // The fields a row request may name, lower-cased.
 const QStringList& VerifyDetailFields();
+
+// The voucher a report line names by its id (GL_accvouch.coutno_id, bound):
+// the source columns of its first line; nothing when the ledger has none.
+std::optional<GlVoucherKeys> VerifyDetailVoucher(Db& db, const QString& voucherId);
 
 class ArReportServer {
 public:

@@ -363,12 +363,12 @@ TEST(VerifyDetailCondition, FromTheFilterAndBack)
     EXPECT_TRUE(back->includeUnverified);
     EXPECT_FALSE(back->includeZero);
     EXPECT_TRUE(back->spreadStyle);
-    // A filter without a currency item keeps the module's value but asks
+    // A filter without a currency item empties the module's value and asks
     // for no currency; the other side's spread text is not by receipts.
     RptFilter g;
     g.add(item("spreadstyle", false, QStringLiteral("根据回款展开其应收")));
     const VerifyDetailCondition d = CancelConditionOf(Side::AP, g, exch, spread);
-    EXPECT_EQ(exch, QStringLiteral("美元"));
+    EXPECT_TRUE(exch.isEmpty());
     EXPECT_TRUE(d.currency.isEmpty());
     EXPECT_FALSE(spread);
     EXPECT_TRUE(d.toXml().contains(QStringLiteral("<bar>0</bar>")));

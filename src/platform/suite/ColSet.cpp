@@ -52,18 +52,23 @@ bool ColSet::Load(const QString& listKey, int mode)
     m_key = listKey;
     if (!m_db) return false;
     QString owner = m_userId;
-    RecordSet head = m_db->query(QStringLiteral("SELECT cOrderText, iPageSize FROM arap_ColLayout WHERE cUser_Id = ? "
-                                                "AND cListKey = ?"),
+    m_fixedCols = 0;
+    m_twoLevel = false;
+    m_layoutXml.clear();
+    const QString headSql = QStringLiteral("SELECT cOrderText, iPageSize, bTwoLevel, iFixedCols, cLayoutXml FROM arap_ColLayout "
+                                           "WHERE cUser_Id = ? AND cListKey = ?");
+    RecordSet head = m_db->query(headSql,
                                  {owner, listKey});
     if (head.isEmpty()) {
         owner = QString(QLatin1String(""));
-        head = m_db->query(QStringLiteral("SELECT cOrderText, iPageSize FROM arap_ColLayout WHERE cUser_Id = '' "
-                                          "AND cListKey = ?"),
-                           {listKey});
+        head = m_db->query(headSql, {owner, listKey});
         if (head.isEmpty()) return false;
     }
     m_orderText = head[QStringLiteral("cOrderText")].toString();
     m_pageSize = head[QStringLiteral("iPageSize")].toInt();
+    m_twoLevel = head[QStringLiteral("bTwoLevel")].toBool();
+    m_fixedCols = qMax(0, head[QStringLiteral("iFixedCols")].toInt());
+    m_layoutXml = head[QStringLiteral("cLayoutXml")].toString();
     RecordSet items = m_db->query(QStringLiteral("SELECT cFieldName, iPos, cCaption, bVisible, iWidth, iAlign, bSum, bSelect, cSort "
                                                  "FROM arap_ColLayoutItem WHERE cUser_Id = ? AND cListKey = ? "
                                                  "ORDER BY iPos, cFieldName"),
@@ -138,7 +143,10 @@ bool ColSet::SaveWidths()
         m_db->insertRow(QStringLiteral("arap_ColLayout"), {{QStringLiteral("cUser_Id"), m_userId},
                                                            {QStringLiteral("cListKey"), m_key},
                                                            {QStringLiteral("cOrderText"), m_orderText},
-                                                           {QStringLiteral("iPageSize"), m_pageSize}});
+                                                           {QStringLiteral("iPageSize"), m_pageSize},
+                                                           {QStringLiteral("bTwoLevel"), m_twoLevel ? 1 : 0},
+                                                           {QStringLiteral("iFixedCols"), m_fixedCols},
+                                                           {QStringLiteral("cLayoutXml"), m_layoutXml}});
     m_db->exec(QStringLiteral("DELETE FROM arap_ColLayoutItem WHERE cUser_Id = ? AND cListKey = ?"), {m_userId, m_key});
     for (const ColItem& c : m_cols.items())
         m_db->insertRow(QStringLiteral("arap_ColLayoutItem"), {{QStringLiteral("cUser_Id"), m_userId},

@@ -56,7 +56,13 @@ public:
     QString ListKey() const { return m_key; }
     ColList& Cols() { return m_cols; }
     int ColCount() const { return m_cols.Count(); }
-    int FixedCols() const { return 0; }
+    // Leading columns that stay in place when the grid scrolls.
+    int FixedCols() const { return m_fixedCols; }
+    // Captions over two header rows.
+    bool TwoLevel() const { return m_twoLevel; }
+    // The layout's own document; its root attribute "bLock" forbids
+    // resizing the columns by hand. Empty when the layout has none.
+    QString LayoutXml() const { return m_layoutXml; }
     int PageSize() const { return m_pageSize; }
 
     // The columns to select, "cVouchID, dVouchDate, ..." in grid order; only
@@ -78,6 +84,9 @@ private:
     QString m_key;
     QString m_orderText;
     int m_pageSize = 0;
+    int m_fixedCols = 0;
+    bool m_twoLevel = false;
+    QString m_layoutXml;
     bool m_loaded = false;
     ColList m_cols;
 };

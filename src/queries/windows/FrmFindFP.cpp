@@ -1,4 +1,5 @@
 #include "queries/windows/FrmFindFP.h"
+#include "queries/windows/ModQuery.h"
 
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
@@ -558,6 +559,7 @@ void RegisterDocumentQueryWindows(WindowRegistry& registry)
     });
     RegisterConditionWindows(registry);
     RegisterSettlementHistoryWindow(registry);
+    RegisterVerifyDetailWindow(registry);
 }
 
 }  // namespace arap
