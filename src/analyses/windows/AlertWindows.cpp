@@ -715,7 +715,11 @@ bool frmAlert::ShowMe(bool bShowNull)
     ZorvGrid1->layoutColumns();
     LblCaption->clear();
     Toolbar1->setEnabled(true);
-    ShowModeless(this);
+    if (!isVisible()) {
+        ShowModeless(this);
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    raise();
     QApplication::restoreOverrideCursor();
     return true;
 }
@@ -1064,7 +1068,11 @@ bool frmAlertXy::ShowMe(bool bShowNull)
     ZorvGrid1->layoutColumns();
     LblCaption->clear();
     Toolbar1->setEnabled(true);
-    ShowModeless(this);
+    if (!isVisible()) {
+        ShowModeless(this);
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    raise();
     QApplication::restoreOverrideCursor();
     return true;
 }
