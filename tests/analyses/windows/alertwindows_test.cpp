@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace arap::test {
@@ -228,9 +229,15 @@ TEST_F(AlertWindowsTest, RefusedFieldsAndTheItemBox)
         (d->*k.box)->clear();
     }
     EXPECT_TRUE(claimsHeld().isEmpty());
-    // An account without an item class empties and locks the item.
+    // An item only for an account with an item class; an account without
+    // one empties and locks it.
+    db().exec(QStringLiteral("UPDATE code SET cass_item = '00' WHERE ccode = '1123'"));
     frmAlertTJ* d = dialog();
-    d->txtItem->setEnabled(true);
+    EXPECT_FALSE(d->txtItem->isEnabled());
+    d->txtCode->setText("1123");
+    d->txtCodeLostFocus();
+    EXPECT_TRUE(d->txtItem->isEnabled());
+    EXPECT_TRUE(d->cmdXm->isEnabled());
     d->txtItem->setText("X1");
     d->txtCode->setText("1122");
     d->txtCodeLostFocus();
@@ -269,6 +276,12 @@ TEST_F(AlertWindowsTest, AlertListRowsTotalsFilterAndClosing)
     EXPECT_EQ(w->oAlert->cDwCode1, "''");
     EXPECT_EQ(w->oAlert->cDwCode2, "''");
     EXPECT_EQ(w->sheet().rows(), 4);
+    // The dialog shown again and closed only hides while the list lives.
+    d->show();
+    EXPECT_FALSE(d->close());
+    EXPECT_EQ(frmAlertTJ::openInstance(), d);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(claimsHeld(), QStringList{"AR060105"});
     // Closing is refused while loading; then it ends the dialog and the claim.
     w->Toolbar1->setEnabled(false);
     EXPECT_FALSE(w->close());
