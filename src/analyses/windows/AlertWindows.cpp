@@ -528,7 +528,8 @@ void frmAlertTJ::closeEvent(QCloseEvent* event)
 {
     const bool open = ActivateForm(QStringLiteral("frmAlert"));
     const frmAlert* list = frmAlert::openInstance();
-    if (open && list && list->oAlert) {
+    // A list that never showed (a failed load) keeps no condition alive.
+    if (open && list && list->isVisible() && list->oAlert) {
         event->ignore();
         hide();
         return;
