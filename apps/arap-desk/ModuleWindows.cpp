@@ -1,5 +1,6 @@
 #include "arap-desk/ModuleWindows.h"
 
+#include "analyses/windows/AlertWindows.h"
 #include "documents/windows/frmVouchLr.h"
 #include "exchange_baddebt/windows/frmBback.h"
 #include "exchange_baddebt/windows/frmBfind.h"
@@ -70,6 +71,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterStandardReportWindows(registry);
     RegisterReconciliationWindows(registry);
     RegisterReportListWindow(registry);
+    RegisterAlertWindows(registry);
 }
 
 }  // namespace arap

@@ -79,6 +79,13 @@ public:
     std::optional<RecordSet> Rows(const QString& rowRequest);
     const QString& lastPrompt() const { return m_prompt; }
 
+    // The credit alert: from the condition document of the credit alert
+    // list (analyses/CreditAlert.h), one row per partner whose balance has
+    // reached the asked share of its credit line (cDwCode, cDwName,
+    // cDwAbbName, iCreLine, iRAmount, iRCredit, iCreRate). Nothing for a
+    // malformed condition or a failing database.
+    std::optional<RecordSet> CreditAlert(const Session& session, const QString& condition);
+
 private:
     Session m_session;
     std::optional<VerifyDetailCondition> m_condition;
