@@ -913,7 +913,7 @@ TEST_F(DispatcherTest, AFunctionNotYetProvidedSaysSoAfterItsClaimAndGivesTheClai
     // The session's own openers: windows of later work are not there yet.
     g.gWindows = std::make_shared<WindowRegistry>();
     RegisterModuleWindows(*g.gWindows);
-    for (const char* id : {"AR10307"}) {
+    for (const char* id : {"AR1040304"}) {
         SCOPED_TRACE(id);
         reset();
         dispatch(QLatin1String(id));
