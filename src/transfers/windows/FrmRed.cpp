@@ -164,6 +164,10 @@ void FrmRed::Filter()
 
 void FrmRed::Filter(const ReferFilter& red, const ReferFilter& blue)
 {
+    m_red = red;
+    m_blue = blue;
+    // Another partner is locked first: refused, the grids stay as they are.
+    if (!m_lock.held().isEmpty() && !lockPartner()) return;
     const QString key = ap() ? QStringLiteral("Ap_Hpdc") : QStringLiteral("Ar_Hpdc");
     described([&] {
         m_colRed.Load(key);
@@ -172,8 +176,6 @@ void FrmRed::Filter(const ReferFilter& red, const ReferFilter& blue)
         ApplyLayout(m_colBlue, *m_gridBlue, m_shownBlue);
     });
     QCoreApplication::processEvents();
-    m_red = red;
-    m_blue = blue;
     DoRefresh();
 }
 
@@ -205,7 +207,7 @@ void FrmRed::ApplyLayout(ColSet& layout, VouchList& grid, QList<ColItem>& shown)
     SetGridStyle(&grid);
 }
 
-void FrmRed::DoRefresh()
+bool FrmRed::lockPartner()
 {
     const Session s = CurrentSession();
     bool granted = false;
@@ -216,14 +218,18 @@ void FrmRed::DoRefresh()
         if (s.pub) name = s.pub->CodeName(PubSvc::Archive::Unit, cDwCode, PubSvc::kCodeToShortName);
         SysMsgBox((name.isEmpty() ? cDwCode : name) + QStringLiteral("被其他用户锁定"), mb::Information);
     }
-    if (!granted) {
-        if (!m_shownDw.isEmpty()) {
-            cDwCode = m_shownDw;
-            m_red = m_shownRedFilter;
-            m_blue = m_shownBlueFilter;
-        }
-        return;
+    if (granted) return true;
+    if (!m_shownDw.isEmpty()) {
+        cDwCode = m_shownDw;
+        m_red = m_shownRedFilter;
+        m_blue = m_shownBlueFilter;
     }
+    return false;
+}
+
+void FrmRed::DoRefresh()
+{
+    if (!lockPartner()) return;
     m_shownDw = cDwCode;
     m_shownRedFilter = m_red;
     m_shownBlueFilter = m_blue;

@@ -85,6 +85,7 @@ protected:
 private:
     void ApplyLayout(ColSet& layout, VouchList& grid, QList<ColItem>& shown);
     void LoadGrid(VouchList& grid, const QList<ColItem>& shown, const RecordSet& rs);
+    bool lockPartner();
     void loadRed();
     void loadBlue();
     void columns(bool red);
