@@ -188,6 +188,7 @@ TEST_P(RedWindowTest, RedProposedAndTheTotalAllocated)
     w.ToolbarCommand("fentan");
     EXPECT_EQ(settles(w.GridBlue()), (QStringList{"100.00", "200.00", ""}));
     EXPECT_EQ(total(w.GridBlue()), "300.00");
+    snap(w, ap() ? "red-offset-ap.png" : "red-offset-ar.png");
     w.ToolbarCommand("none");
     EXPECT_EQ(settles(w.GridRed()), QStringList{""});
     EXPECT_EQ(total(w.GridRed()), "");
@@ -202,7 +203,6 @@ TEST_P(RedWindowTest, RedProposedAndTheTotalAllocated)
     w.ToolbarCommand("Refresh");
     EXPECT_EQ(settles(w.GridRed()), QStringList{"300.00"});
     EXPECT_EQ(settles(w.GridBlue()), (QStringList{"", "", ""}));
-    snap(w, ap() ? "red-offset-ap.png" : "red-offset-ar.png");
 }
 
 // Typing and double-clicks, in order: each step's message (flags 48) and
@@ -313,6 +313,7 @@ TEST_P(RedWindowTest, SavedAfterItsChecks)
     EXPECT_EQ(numbers(w.GridBlue()), QStringList{b2});
     EXPECT_EQ(w.GridBlue().model().displayText(1, "iRAmount_f"), "50.00");
     EXPECT_TRUE(lockedByUs(who()));
+    snap(w, ap() ? "red-offset-saved-ap.png" : "red-offset-saved-ar.png");
 }
 
 // The local amounts of the offset lines: in a foreign currency each line's
