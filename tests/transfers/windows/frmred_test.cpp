@@ -30,6 +30,7 @@
 #include "transfers/windows/FrmRed.h"
 #include "transfers/windows/FrmRedTJ.h"
 #include "TransferBills.h"
+#include "vouchers/VoucherMaking.h"
 #include "vouchers/windows/FrmZDKJ.h"
 
 #include <QComboBox>
@@ -56,8 +57,8 @@ protected:
     {
         DemoSessionFixture::SetUp();
         loginSupervisor(sideText(side()));
-        for (const char* sql : {"DELETE FROM Ap_Detail WHERE cDwCode IN ('C009', 'C008', 'V009', 'V008')",
-                                "DELETE FROM Ap_Vouch WHERE cDwCode IN ('C009', 'C008', 'V009', 'V008')"})
+        for (const char* sql : {"DELETE FROM Ap_Detail WHERE cDwCode IN ('C009', 'C008', 'C007', 'V009', 'V008', 'V007')",
+                                "DELETE FROM Ap_Vouch WHERE cDwCode IN ('C009', 'C008', 'C007', 'V009', 'V008', 'V007')"})
             db().exec(QString::fromLatin1(sql));
         m_modals = std::make_shared<ScriptedModal>();
         g.modalRunner = m_modals;
@@ -625,6 +626,54 @@ TEST_P(RedWindowTest, CommandsEndToEnd)
     list->close();
     EXPECT_EQ(offsets(), 0) << sink().prompts().join('|').toStdString();
     EXPECT_EQ(state(), before);
+}
+
+// The automatic road over three partners with RedStrikeNeedZd on: one
+// question after the last partner, and one voucher-making run on the three
+// requests of batch "1" (one voucher); the progress hidden after the run.
+TEST_P(RedWindowTest, AutomaticRunMakesOneVoucherBatch)
+{
+    zd(true);
+    const QString third = ap() ? QStringLiteral("V007") : QStringLiteral("C007");
+    for (const QString& p : {third, second(), who()}) {
+        redOnNotes("25", p);
+        doc("40", false, "2025-03-02", p);
+    }
+    class CountingHost : public VoucherMakingHost {
+    public:
+        explicit CountingHost(QList<int>* runs) : m_runs(runs) {}
+        void runEditorHost(const Session& s) override
+        {
+            *m_runs << s.db->scalar(QStringLiteral("SELECT COUNT(DISTINCT coutno_id) FROM arap_VouchWb")).toInt();
+            s.db->exec(QStringLiteral("DELETE FROM arap_VouchWb"));
+        }
+
+    private:
+        QList<int>* m_runs;
+    };
+    QList<int> runs;
+    const auto previous = InstallVoucherMakingHost([&runs] { return std::make_unique<CountingHost>(&runs); });
+    QStringList report;
+    m_modals->expect(QStringLiteral("frmNoImport"), [&](QWidget& d) {
+        GridSheet& grid = static_cast<frmNoImport&>(d).ZORVGrid1();
+        for (int i = 1; i < grid.rows(); ++i) report << grid.text(i, 0) + "|" + grid.text(i, 2);
+        EXPECT_EQ(runs, QList<int>{1}) << "the vouchers are made before the report";
+        return 0;
+    });
+    sink().expect("是否立即制单", mb::IdYes);
+    FrmRedTJ tj;
+    tj.IsAuto = true;
+    tj.Start();
+    tj.txtDwCode1->setText(third);
+    tj.txtDwCode2->setText(who());
+    tj.CmdOK();
+    InstallVoucherMakingHost(previous);
+    EXPECT_EQ(sink().prompts(), QStringList{"是否立即制单"});
+    EXPECT_EQ(runs, QList<int>{1});
+    EXPECT_EQ(report, (QStringList{third + "|25.00", second() + "|25.00", who() + "|25.00"}));
+    EXPECT_EQ(offsets(), 3);
+    EXPECT_TRUE(tj.ProgressBar1->isHidden());
+    for (const QString& p : {third, second(), who()}) EXPECT_FALSE(lockedByUs(p)) << p.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSides, RedWindowTest, ::testing::Values(Side::AR, Side::AP),
