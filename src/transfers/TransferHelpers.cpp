@@ -88,6 +88,14 @@ void PartnerLock::release(const Session& s)
     m_held.clear();
 }
 
+QString ReportAmountText(Money m)
+{
+    QString t = m.toGroupedString(2);
+    if (t.startsWith(QLatin1String("0."))) t.remove(0, 1);
+    else if (t.startsWith(QLatin1String("-0."))) t.remove(1, 1);
+    return t;
+}
+
 QString ProductOfLine(const Session& s, Side side, const QString& type, const QString& key, const QString& name)
 {
     QString sql;

@@ -103,6 +103,10 @@ void RoundFirstLocal(const Session& s, clsDJList& list, Money foreignTotal, cons
 // "11"-"13"); the product of that name when the line is gone.
 QString ProductOfLine(const Session& s, Side side, const QString& type, const QString& key, const QString& name);
 
+// An amount of a run's report, "#,###,###.00": no digit before the point
+// below 1.
+QString ReportAmountText(Money m);
+
 // Posts a transfer through JZ_ZZ without its own message: the processing
 // number, or "" with the reason ("记账失败！" when the posting gave none).
 QString PostTransfer(const Session& s, const QString& code, clsZZ& request, QString& reason);

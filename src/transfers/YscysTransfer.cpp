@@ -239,14 +239,7 @@ std::shared_ptr<clsDJ> entry(const Session& s, const QString& partner, const QSt
     return d;
 }
 
-// "#,###,###.00": no digit in front of the point below 1.
-QString reportAmount(Money m)
-{
-    QString t = m.toGroupedString(2);
-    if (t.startsWith(QLatin1String("0."))) t.remove(0, 1);
-    else if (t.startsWith(QLatin1String("-0."))) t.remove(1, 1);
-    return t;
-}
+QString reportAmount(Money m) { return ReportAmountText(m); }
 
 QString partnerName(const Session& s, const QString& code, const RecordSet& rows)
 {

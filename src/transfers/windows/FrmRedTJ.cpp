@@ -21,7 +21,12 @@
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
+#include "shell/Vouchers.h"
+#include "shell/windows/frmNoImport.h"
+#include "shell/windows/frmRmtMsg.h"
+#include "transfers/RedAutoOffset.h"
 #include "transfers/TransferHelpers.h"
+#include "transfers/windows/FrmRed.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -49,7 +54,6 @@ constexpr qint64 kHelpAp = 35005003;
 const QString kDay = QStringLiteral("yyyy-MM-dd");
 const QString kAllTypes = QStringLiteral("全部");
 const QString kContractSettlement = QStringLiteral("合同结算单");
-const QString kNotProvided = QStringLiteral("此功能暂未提供。");
 
 QString boxText(const QLineEdit* e) { return e->text().trimmed(); }
 bool blank(const QLineEdit* e) { return boxText(e).isEmpty(); }
@@ -561,7 +565,50 @@ void FrmRedTJ::AutoRedOffset()
         hook(*this);
         return;
     }
-    PlainMsgBox(kNotProvided);
+    const Session s = CurrentSession();
+    RedAutoConditions c;
+    c.red = m_red;
+    c.blue = m_blue;
+    c.currency = CboExchName->currentText().trimmed();
+    c.rate = plainNumberText(boxText(TxtRate)).toDouble();
+    c.date = dateOf(boxText(txtDate));
+    c.direction = qMax(CboDirection->currentIndex(), 0);
+    ProgressBar1->setRange(0, 1);
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    LblProgress->clear();
+    LblProgress->show();
+    QCoreApplication::processEvents();
+    RedAutoResult result;
+    try {
+        result = arap::AutoRedOffset(s, c, [this](int done, int total, const QString& label) {
+            ProgressBar1->setRange(0, qMax(total, 1));
+            ProgressBar1->setValue(done);
+            LblProgress->setText(label);
+            ProgressBar1->repaint();
+            LblProgress->repaint();
+        });
+    } catch (const std::exception& e) {
+        result.error = QString::fromUtf8(e.what());
+        if (const auto* err = dynamic_cast<const Error*>(&e)) result.error = err->description();
+    }
+    if (!result.error.isEmpty()) SysMsgBox(result.error, mb::Critical);
+    if (result.nothing) {
+        SysMsgBox(kRedAutoNothing, mb::Critical);
+    } else if (result.error.isEmpty() || !result.rows.empty()) {
+        if (s.sysInfo && s.sysInfo->RedStrikeNeedZd() && result.vouchers->count() > 0 &&
+            SysMsgBox(QStringLiteral("是否立即制单"), mb::YesNo | mb::Question) == mb::IdYes)
+            Guarded(windowTitle(), [&] { MakePZ(*result.vouchers); });
+        frmNoImport report(this);
+        report.iType = 3;
+        GridSheet& grid = report.ZORVGrid1();
+        report.setWindowTitle(kRedAutoCaption);
+        grid.setText(0, 2, kRedAutoHeading);
+        for (const RedAutoRow& r : result.rows) grid.addItem(r.code + u'\t' + r.name + u'\t' + r.text);
+        ShowModal(&report);
+    }
+    ProgressBar1->hide();
+    LblProgress->hide();
 }
 
 void FrmRedTJ::CmdOK()
@@ -594,7 +641,8 @@ void FrmRedTJ::handOver()
 {
     m_ok = true;
     hide();
-    QVariantMap members{{QStringLiteral("cDwCode"), lookup(PubSvc::Archive::Unit, boxText(txtDwCode1), PubSvc::kToCode)},
+    QVariantMap members{{QStringLiteral("FrmRedTJ"), QVariant::fromValue<QObject*>(this)},
+                        {QStringLiteral("cDwCode"), lookup(PubSvc::Archive::Unit, boxText(txtDwCode1), PubSvc::kToCode)},
                         {QStringLiteral("cExchName"), CboExchName->currentText().trimmed()},
                         {QStringLiteral("iExchRate"), plainNumberText(boxText(TxtRate)).toDouble()},
                         {QStringLiteral("dDate"), dateOf(boxText(txtDate))},
@@ -631,6 +679,7 @@ void FrmRedTJ::closeEvent(QCloseEvent* event)
 
 void RegisterRedOffsetWindows(WindowRegistry& registry)
 {
+    RegisterFrmRed(registry);
     registry.add(QStringLiteral("FrmRedTJ"), [](const WindowRequest& r) {
         ReleaseWindowClaim(r.claim);
         auto* w = new FrmRedTJ;

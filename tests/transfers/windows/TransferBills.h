@@ -15,20 +15,27 @@
 namespace arap::test {
 
 // An other document of a side ("R0"/"P0") on the side's account; debit
-// false writes it on the other hand (a red document). Its number.
+// false writes it on the other hand (a red document). In "美元" when a
+// local amount is given (amount x the document's rate); on another account
+// of the side when one is given. Its number.
 inline QString AuditedOtherDoc(Db& db, Side of, const QString& who, const char* amount, const char* date = "2025-03-01",
-                               bool normal = true, const char* orderNo = nullptr)
+                               bool normal = true, const char* orderNo = nullptr, const char* usdLocal = nullptr,
+                               const char* usdRate = "7", const char* onAccount = nullptr)
 {
     Session s = CurrentSession();
     s.side = of;
     const QString type = of == Side::AP ? QStringLiteral("P0") : QStringLiteral("R0");
-    const QString account = of == Side::AP ? QStringLiteral("220201") : QStringLiteral("112201");
+    const bool usd = usdLocal != nullptr;
+    const QString account = of == Side::AP ? (usd ? QStringLiteral("220202") : QStringLiteral("220201"))
+                                           : (usd ? QStringLiteral("112202") : QStringLiteral("112201"));
+    const QString code = onAccount ? QString::fromLatin1(onAccount) : account;
     const bool debit = (of == Side::AR) == normal;
     QList<QPair<QString, QString>> head{
         {"cVouchType", type},    {"dVouchDate", QLatin1String(date)}, {"cDwCode", who},
-        {"cexch_name", "人民币"}, {"iExchRate", "1"},                  {"bd_c", debit ? "True" : "False"},
-        {"iAmount", QLatin1String(amount)}, {"iAmount_f", QLatin1String(amount)}, {"cDigest", "货款"},
-        {"cCode", account}};
+        {"cexch_name", usd ? "美元" : "人民币"}, {"iExchRate", usd ? QLatin1String(usdRate) : QStringLiteral("1")},
+        {"bd_c", debit ? "True" : "False"},
+        {"iAmount", QLatin1String(usd ? usdLocal : amount)}, {"iAmount_f", QLatin1String(amount)}, {"cDigest", "货款"},
+        {"cCode", code}};
     if (orderNo) head.append({QStringLiteral("cOrderNo"), QString::fromUtf8(orderNo)});
     GeneratedBill b;
     QString err;

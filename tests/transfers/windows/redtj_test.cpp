@@ -12,6 +12,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"
 #include "support/ScriptedModal.h"
+#include "transfers/windows/FrmRed.h"
 #include "transfers/windows/FrmRedTJ.h"
 
 #include <QApplication>
@@ -212,7 +213,11 @@ TEST_F(RedConditionsWindowTest, ConditionsAreBuiltAsTerms)
                                         {"cVouchType", Op::Equal, type}}));
     EXPECT_TRUE(m.OK());
     EXPECT_TRUE(m.isHidden());
-    EXPECT_EQ(messages(), QStringList{"此功能暂未提供。/0"}) << "no manual window yet";
+    EXPECT_EQ(messages(), QStringList()) << "handed to the manual window";
+    const auto* red = qobject_cast<FrmRed*>(FindForm(kRedWindow));
+    ASSERT_TRUE(red);
+    EXPECT_EQ(red->cDwCode, "C001");
+    EXPECT_EQ(red->sLockDw(), "C001");
 }
 
 // Each refusal with its text, icon and focus; the first stops the rest.
