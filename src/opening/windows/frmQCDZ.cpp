@@ -51,6 +51,8 @@ void frmQCDZ::Start()
 {
     setWindowIcon(ModuleIcon(m_sysId));
     LedgerSheet& s = sheet();
+    // Alignment codes as the flex grid reads them: 1 left, 7 right.
+    s.setTypeName(GridSheet::kFlexGrid);
     s.setCols(kCols);
     s.reset(kHeadRows, kHeadRows, 2);
     const bool ap = m_sysId == QLatin1String("AP");
