@@ -12,10 +12,13 @@
 #include "opening/windows/frmbFilter.h"
 #include "platform/docsvc/OwnPosting.h"
 #include "platform/suite/PubSvc.h"
+#include "platform/text/ByteText.h"
+#include "reports/windows/ReconciliationWindows.h"
 #include "shell/LedgerSheet.h"
 #include "shell/LoginSession.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowRegistry.h"
+#include "shell/windows/ZorvGridSP.h"
 #include "support/ScriptedModal.h"
 
 #include <QAction>
@@ -24,6 +27,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 
 namespace arap::test {
 namespace {
@@ -398,6 +402,60 @@ TEST_F(OpeningOpsWindowTest, ReconciliationWindow)
         l.close();
         ReleaseLogin(g);
     }
+}
+
+// The clerk's road: 期初余额 from its command, a receipt deleted with the
+// Delete key, a document located with Ctrl+F3, 对账 and a double-click on
+// an account into the real result window.
+TEST_F(OpeningOpsWindowTest, ClerkDeletesLocatesAndReconciles)
+{
+    RegisterReconciliationWindows(*g.gWindows);
+    login("AR");
+    m_modals->expect("frmbFilter", [](QWidget& w) {
+        static_cast<frmbFilter&>(w).Confirm();
+        return 1;
+    });
+    WindowRequest byCommand;
+    byCommand.name = QStringLiteral("frmbFilter");
+    OpenWindow(byCommand);
+    frmBegin* l = OpeningList();
+    ASSERT_NE(l, nullptr);
+    const auto bill = first("48");
+    const int row = rowOf(*l, bill.first, bill.second);
+    ASSERT_GT(row, 0);
+    l->setCurrentRow(row);
+    l->SetToolbarState();
+    sink().expect(kQcDeleteAsk, mb::IdYes);
+    QTest::keyClick(l, Qt::Key_Delete);
+    EXPECT_FALSE(stored(bill.first, bill.second));
+    EXPECT_EQ(l->sheet().rowHeight(row), 0);
+
+    const auto note = first("51");
+    m_modals->expect("frmJDQuery", [&](QWidget& w) {
+        auto& q = static_cast<frmJDQuery&>(w);
+        q.txtVouchCode->setText(note.second);
+        q.Confirm();
+        return q.result();
+    });
+    QTest::keyClick(l, Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_EQ(l->currentRow(), rowOf(*l, note.first, note.second));
+
+    l->ButtonClick("compare");
+    auto* dz = qobject_cast<frmQCDZ*>(FindForm(QStringLiteral("frmQCDZ")));
+    ASSERT_NE(dz, nullptr);
+    // The first differing account, coloured, is drilled into.
+    int at = 0;
+    for (int i = 0; i < dz->accounts().size() && !at; ++i)
+        if (dz->accounts()[i].differs()) at = 2 + i;
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(dz->sheet().rowBackColour(at), kQcDiffers);
+    const QString account = dz->sheet().text(at, 0);
+    emit dz->ZorvGrid1->dblClick(at);
+    frmDZ* result = frmDZ::openInstance();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(GetCodePart(result->CombItem->currentText()), account);
+    EXPECT_TRUE(result->openingMode());
+    result->close();
 }
 
 }  // namespace
