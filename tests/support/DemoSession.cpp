@@ -1,6 +1,7 @@
 #include "support/DemoSession.h"
 
 #include "platform/db/Db.h"
+#include "platform/docsvc/batch/DemoDocuments.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/suite/Login.h"
 #include "shell/LoginSession.h"
@@ -15,10 +16,15 @@ QString passwordOf(const QString& userId) { return QStringLiteral("pw-") + userI
 
 void DemoSessionFixture::SetUp()
 {
+    const bool documents = withDocuments;
     AccountSetCopy set = TestDatabase::copyAccountSet(
-        QStringLiteral("demo-session-%1").arg(kYear), [](Db& sys, const QString& systemUrl, const QString& accountUrl) {
+        QString::fromLatin1(documents ? "demo-documents-%1" : "demo-session-%1").arg(kYear),
+        [documents](Db& sys, const QString& systemUrl, const QString& accountUrl) {
             demo::BuildDemoSystem(sys, systemUrl, kYear, passwordOf(demo::kSupervisor), passwordOf(demo::kUser),
                                   accountUrl);
+            if (documents)
+                AddDemoDocuments(systemUrl, demo::kAccId, kYear, demo::kSupervisor, passwordOf(demo::kSupervisor),
+                                 QDate(kYear, 3, 15));
         });
     system = std::move(set.system);
     account = std::move(set.account);

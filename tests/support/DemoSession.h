@@ -20,6 +20,9 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // Set before SetUp: the account set also holds the demo documents
+    // (the opening balances of every family and the trial month's).
+    bool withDocuments = false;
 
     // Logs the user in on the side and installs the login; fails the test
     // when either is refused.

@@ -1,6 +1,11 @@
 #include "opening/windows/frmBegin.h"
 
+#include "opening/OpeningOps.h"
+#include "opening/windows/frmJDQuery.h"
+#include "opening/windows/frmQCDZ.h"
 #include "opening/windows/frmbFilter.h"
+#include "platform/db/Error.h"
+#include "platform/docsvc/balance/ContractBalanceBO.h"
 #include "platform/db/Db.h"
 #include "platform/docsvc/OwnPosting.h"
 #include "platform/print/PrintControl.h"
@@ -14,6 +19,8 @@
 #include "platform/ui/ToolBarButtons.h"
 #include "platform/ui/ctlVoucher.h"
 #include "shell/CurrentSession.h"
+#include "shell/CardHelpers.h"
+#include "shell/ErrorLog.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/PrnFormat.h"
@@ -21,6 +28,7 @@
 #include "shell/windows/Forms.h"
 #include "shell/windows/GridPrinting.h"
 #include "shell/windows/ShellWindows.h"
+#include "shell/windows/WaitWindow.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/frmMain.h"
@@ -46,9 +54,8 @@ namespace {
 
 constexpr qint64 kHelpAr = 34001007;
 constexpr qint64 kHelpAp = 35001006;
-const QString kNotProvided = QStringLiteral("此功能暂未提供。");
 const QString kListClaim = QStringLiteral("36");
-const QString kCompareClaim = QStringLiteral("0307");
+constexpr int kImportLogNumber = 54350;
 
 const ToolBarButton kButtons[] = {
     {"Print", "打印"},   {"Preview", "预览"}, {"Output", "输出"}, {"", ""},          {"Add", "增加"},
@@ -59,14 +66,14 @@ const ToolBarButton kButtons[] = {
 
 // Caption (AR / AP), width in twips, alignment (flex grid: 1 left, 4
 // centre, 7 right).
-struct Column {
+struct ListColumn {
     const char* ar;
     const char* ap;
     int width;
     int align;
 };
 constexpr int L = 1, C = 4, R = 7;
-const Column kColumns[BeginCol::Count] = {
+const ListColumn kColumns[BeginCol::Count] = {
     {"单据类型", nullptr, 1600, L}, {"单据编号", nullptr, 1600, L}, {"单据日期", nullptr, 1200, L},
     {"客户编号", "供应商编号", 0, L}, {"客户", "供应商", 2000, L},   {"合同类型", nullptr, 1000, L},
     {"合同号", nullptr, 1000, L},   {"合同", nullptr, 1000, L},     {"订单号", nullptr, 1000, L},
@@ -210,7 +217,7 @@ void frmBegin::Start()
     m_sheet.setFixedCols(2);
     m_sheet.setFont(QStringLiteral("宋体"), 9);
     for (int c = 0; c < BeginCol::Count; ++c) {
-        const Column& col = kColumns[c];
+        const ListColumn& col = kColumns[c];
         m_sheet.setText(0, c, QString::fromUtf8(ap && col.ap ? col.ap : col.ar));
         m_sheet.setColWidth(c, col.width);
         m_sheet.setColAlignment(c, col.align);
@@ -400,7 +407,7 @@ void frmBegin::printRows(int mode)
 
 void frmBegin::compare()
 {
-    TaskClaim claim = TaskClaim::take(m_sysId + kCompareClaim);
+    TaskClaim claim = TaskClaim::take(m_sysId + kQcCompareClaim);
     if (!claim.held()) return;
     WindowRequest r;
     r.name = QStringLiteral("frmQCDZ");
@@ -415,10 +422,13 @@ void frmBegin::ButtonClick(const QString& key)
     else if (k == QLatin1String("preview")) printRows(1);
     else if (k == QLatin1String("output")) printRows(2);
     else if (k == QLatin1String("add")) ShowTypeSel();
-    else if (k == QLatin1String("delete") || k == QLatin1String("import") || k == QLatin1String("locate")) {
-        // Deletion, import and locate come with their own windows.
-        PlainMsgBox(kNotProvided);
-        if (k == QLatin1String("delete")) Grid->setFocus();
+    else if (k == QLatin1String("delete")) {
+        Guarded(QStringLiteral("期初余额"), [this] { DeleteOpeningVouch(); });
+        Grid->setFocus();
+    } else if (k == QLatin1String("import")) {
+        Guarded(QStringLiteral("期初余额"), [this] { ImportContractBalance(); });
+    } else if (k == QLatin1String("locate")) {
+        ShowLocate();
     } else if (k == QLatin1String("filter")) {
         ShowModal(OpeningFilter());
     } else if (k == QLatin1String("vouch")) {
@@ -479,6 +489,130 @@ void frmBegin::ShowTypeSel()
     r.members.insert(QStringLiteral("bFirst"), true);
     r.members.insert(QStringLiteral("names"), QStringList{InvoiceKind(ap), VouchKind(ap), AdvanceKind(ap), NoteKind(ap)});
     Guarded(QStringLiteral("期初余额"), [&] { OpenWindow(r); });
+}
+
+bool CheckQcEditable(bool bMsg)
+{
+    if (OpeningEditable(periodsNow())) return false;
+    if (bMsg) SysMsgBox(kOpeningClosed, mb::Exclamation);
+    return true;
+}
+
+bool frmBegin::DeleteOpeningVouch()
+{
+    const int row = currentRow();
+    if (row < 1) return false;
+    if (CheckQcEditable(true)) return false;
+    TaskClaim claim = TaskClaim::take(m_sysId + kQcDeleteClaim);
+    if (!claim.held()) return false;
+    // Every way out below gives the claim back before its message.
+    const auto refuse = [&claim](const QString& text, int flags) {
+        claim.release();
+        if (flags >= 0) SysMsgBox(text, flags);
+        return false;
+    };
+    const QString name = m_sheet.text(row, BeginCol::TypeName);
+    const QString number = m_sheet.text(row, BeginCol::Number);
+    const Session s = CurrentSession();
+    const QString code = s.pub ? s.pub->VouchType(name.trimmed(), 1) : QString();
+    QString refusal;
+    if (code == QLatin1String("50") || code == QLatin1String("51")) {
+        if (NoteLinkExists(s, m_sysId + code + number)) refusal = kQcNoteProcessed;
+    } else if (code == QLatin1String("60")) {
+        // Only where importing is offered: no settlement carried over.
+        const QAction* import = button(QStringLiteral("import"));
+        if (!import->isVisible() || !import->isEnabled()) return refuse(kBalanceCarriedOver, mb::Information);
+    } else {
+        CheckQcProcessed(s, code, number, refusal);
+    }
+    if (!refusal.isEmpty()) return refuse(refusal, mb::Information);
+    refusal = CheckInitInvoice(code, number);
+    if (!refusal.isEmpty()) return refuse(refusal, mb::Information);
+    if (SysMsgBox(kQcDeleteAsk, mb::YesNo | mb::Question) != mb::IdYes) return refuse(QString(), -1);
+    DocAnswer answer;
+    try {
+        answer = RemoveOpeningDocument(s, code, number);
+    } catch (const std::exception& e) {
+        WriteErrLog(QStringLiteral("DeleteOpeningVouch"), !s.dataDir.isEmpty(), e);
+        return refuse(kQcDeleteFailed, mb::Exclamation);
+    }
+    if (!answer.ok) return refuse(answer.reason, mb::Information);
+    claim.release();
+    // The list is not reloaded: the rows are hidden in place. A receipt or
+    // payment may stand on adjacent rows of its own.
+    const auto same = [&](int r) {
+        return m_sheet.text(r, BeginCol::TypeName) == name && m_sheet.text(r, BeginCol::Number) == number;
+    };
+    const auto hideRow = [this](int r) {
+        m_sheet.setRowHeight(r, 0);
+        Grid->setRowHidden(r, true);
+    };
+    if (code.startsWith(QLatin1Char('4'))) {
+        for (int r = row - 1; r >= 1 && same(r); --r) hideRow(r);
+        for (int r = row + 1; r <= dataRows() && same(r); ++r) hideRow(r);
+    }
+    hideRow(row);
+    int next = row + 1;
+    while (next <= dataRows() && m_sheet.rowHeight(next) == 0) ++next;
+    if (next > dataRows()) {
+        next = row - 1;
+        while (next > 1 && m_sheet.rowHeight(next) == 0) --next;
+        next = qMax(next, 1);
+    }
+    if (next <= dataRows()) {
+        Grid->setCurrentIndex(m_sheet.index(next, BeginCol::Number));
+        if (m_sheet.rowHeight(next) != 0) Grid->selectRow(next);
+        else Grid->clearSelection();
+    }
+    SetHJ();
+    return true;
+}
+
+void frmBegin::ImportContractBalance()
+{
+    const Session s = CurrentSession();
+    const SysInfo* info = hasGlobals() ? globals().gSysInfo.get() : nullptr;
+    const QDate enable = info ? info->StartDate() : QDate();
+    const QString subsystem = s.login ? s.login->SubSysName() : QString();
+    if (SysMsgBox(ImportSettlementsQuestion(s.isAp(), enable.month(), subsystem), mb::YesNo | mb::Question) != mb::IdYes)
+        return;
+    const int first = info ? info->FirstPeriod() : 1;
+    const QDate from = s.pub ? s.pub->PeriodFirstDate(first) : s.calendar.yearBegin();
+    const QStringList numbers = OpeningSettlementsToImport(s, from);
+    ShowWait(QStringLiteral("正在引入合同结算单，请稍侯..."), true);
+    IWaitWindow* wait = hasGlobals() ? globals().gWait.get() : nullptr;
+    if (wait) {
+        wait->setMax(int(numbers.size()));
+        wait->setPosition(0);
+    }
+    int done = 0;
+    SettlementImport result;
+    try {
+        result = ImportOpeningSettlements(s, numbers, [&](const QString& number) {
+            if (!wait) return;
+            if (done > 0) wait->setPosition(done);
+            ++done;
+            wait->ShowWait(QStringLiteral("正在引入合同结算单：") + number);
+        });
+    } catch (...) {
+        CloseWait();
+        throw;
+    }
+    CloseWait();
+    // A refusal is not shown; the log keeps it with the settlement.
+    for (const auto& [number, reason] : result.refused)
+        WriteErrLog(QStringLiteral("ImportContractBalance"), !s.dataDir.isEmpty(),
+                    Error(kImportLogNumber, QStringLiteral("合同结算单") + number, reason));
+    if (result.imported > 0) LoadVData();
+    SysMsgBox(QStringLiteral("共成功引入结算单") + QString::number(result.imported) + QStringLiteral("张!"), mb::Information);
+}
+
+void frmBegin::ShowLocate()
+{
+    // Each showing starts afresh: the blank kind, empty fields.
+    const std::unique_ptr<frmJDQuery> dialog = std::make_unique<frmJDQuery>(this);
+    dialog->Start();
+    ShowModal(dialog.get());
 }
 
 bool frmBegin::closeCards()
@@ -569,6 +703,14 @@ void ShowOpeningList(const SqlCondition& where, const SqlCondition& filter)
 
 void RegisterOpeningListWindow(WindowRegistry& registry)
 {
+    RegisterOpeningCompareWindow(registry);
+    // The locate dialog stands over the open list only.
+    registry.add(QStringLiteral("frmJDQuery"), [](const WindowRequest& r) {
+        ReleaseWindowClaim(r.claim);
+        if (!g_list) return 0;
+        g_list->ShowLocate();
+        return 1;
+    });
     registry.add(QStringLiteral("frmBegin"), [](const WindowRequest& r) {
         // The list holds its claim while it is open, as after the filter.
         ReleaseWindowClaim(r.claim);

@@ -86,6 +86,15 @@ public:
     void OpenVouch();
     // "增加": the type chooser in opening mode.
     void ShowTypeSel();
+    // "删除": the selected opening document after the period, processing
+    // and origin tests and the user's yes, in one write under the claim
+    // system id + "0306"; its rows then hidden in place. True when deleted.
+    bool DeleteOpeningVouch();
+    // "引入": the contract settlements from before this system's start
+    // month as opening documents, each in its own write.
+    void ImportContractBalance();
+    // "定位": the locate dialog, modal.
+    void ShowLocate();
 
     GridSheet& sheet() { return m_sheet; }
     int dataRows() const { return m_sheet.rows() - 1; }
@@ -123,6 +132,10 @@ private:
     QString m_sysId;
     bool m_started = false;
 };
+
+// Whether opening balances may no longer change (the first month of the
+// year is closed); with bMsg the refusal is shown.
+bool CheckQcEditable(bool bMsg);
 
 // The list open in the module, or none.
 frmBegin* OpeningList();

@@ -61,10 +61,12 @@ QPointer<frmbFilter> g_filter;
 
 }  // namespace
 
-frmbFilter::frmbFilter(QWidget* parent) : QDialog(parent)
+frmbFilter::frmbFilter(QWidget* parent) : frmbFilter(false, parent) {}
+
+frmbFilter::frmbFilter(bool locate, QWidget* parent) : QDialog(parent), m_locate(locate)
 {
-    setObjectName(QStringLiteral("frmbFilter"));
-    setWindowTitle(QStringLiteral("期初余额--查询"));
+    setObjectName(locate ? QStringLiteral("frmJDQuery") : QStringLiteral("frmbFilter"));
+    setWindowTitle(locate ? QStringLiteral("期初余额--定位") : QStringLiteral("期初余额--查询"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     m_sysId = hasGlobals() ? globals().sysId : QStringLiteral("AR");
 
@@ -116,7 +118,7 @@ frmbFilter::frmbFilter(QWidget* parent) : QDialog(parent)
     for (QLineEdit* e : {txtVouchCode, txtVouchCode1}) limit(e, 20, false);
     for (QLineEdit* e : {txtVouchDate, txtVouchDate1}) limit(e, 10, true);
     for (QLineEdit* e : {txtWbAmount, txtWbAmount1, txtBaseAmount, txtBaseAmount1}) {
-        limit(e, 14, true);
+        limit(e, locate ? 30 : 14, true);
         e->setAlignment(Qt::AlignRight);
     }
     limit(txtContractType, 100, true);
@@ -138,6 +140,13 @@ frmbFilter::frmbFilter(QWidget* parent) : QDialog(parent)
         grid->addWidget(text(t), row, 0);
         grid->addWidget(a, row, 1);
         if (aButton) grid->addWidget(aButton, row, 2);
+        if (locate) {
+            // Single values: the upper bounds stay hidden.
+            b->hide();
+            if (bButton) bButton->hide();
+            ++row;
+            return;
+        }
         grid->addWidget(text(dash), row, 3);
         grid->addWidget(b, row, 4);
         if (bButton) grid->addWidget(bButton, row, 5);
@@ -168,19 +177,30 @@ frmbFilter::frmbFilter(QWidget* parent) : QDialog(parent)
     layout->addWidget(Frame1);
     layout->addLayout(buttons);
 
-    m_pairs = {{txtKm, cmdKm},
-               {txtDwName, cmdDwName},
-               {txtDept, cmdDept},
-               {txtPsn, cmdPsn},
-               {txtItem, cmdItem},
-               {txtVouchDate, cmdVouchDate},
-               {txtVouchDate1, cmdVouchDate1},
-               {txtContractType, cmdContractType},
-               {txtContractID1, cmdContractID1},
-               {txtContractID2, cmdContractID2}};
-    m_order = {CboVouchName,  CboVouchType,  txtKm,         cboExchName,    txtDwName,      txtDept,         txtPsn,
-               txtItem,       CboDirection,  txtVouchCode,  txtVouchCode1,  txtVouchDate,   txtVouchDate1,   txtWbAmount,
-               txtWbAmount1,  txtBaseAmount, txtBaseAmount1, txtContractType, txtContractID1, txtContractID2, cmdSure};
+    if (locate) {
+        m_pairs = {{txtKm, cmdKm},           {txtDwName, cmdDwName}, {txtDept, cmdDept},
+                   {txtPsn, cmdPsn},         {txtItem, cmdItem},     {txtVouchDate, cmdVouchDate},
+                   {txtContractType, cmdContractType}, {txtContractID1, cmdContractID1}};
+        m_order = {CboVouchName, CboVouchType,  txtKm,         cboExchName,     txtDwName,      txtDept,
+                   txtPsn,       txtItem,       CboDirection,  txtVouchCode,    txtVouchDate,   txtWbAmount,
+                   txtBaseAmount, txtContractType, txtContractID1, cmdSure};
+        // Leaving one of these buttons for another field hides it.
+        for (QToolButton* b : {cmdDwName, cmdDept, cmdItem, cmdVouchDate}) b->installEventFilter(this);
+    } else {
+        m_pairs = {{txtKm, cmdKm},
+                   {txtDwName, cmdDwName},
+                   {txtDept, cmdDept},
+                   {txtPsn, cmdPsn},
+                   {txtItem, cmdItem},
+                   {txtVouchDate, cmdVouchDate},
+                   {txtVouchDate1, cmdVouchDate1},
+                   {txtContractType, cmdContractType},
+                   {txtContractID1, cmdContractID1},
+                   {txtContractID2, cmdContractID2}};
+        m_order = {CboVouchName,  CboVouchType,  txtKm,         cboExchName,    txtDwName,      txtDept,         txtPsn,
+                   txtItem,       CboDirection,  txtVouchCode,  txtVouchCode1,  txtVouchDate,   txtVouchDate1,   txtWbAmount,
+                   txtWbAmount1,  txtBaseAmount, txtBaseAmount1, txtContractType, txtContractID1, txtContractID2, cmdSure};
+    }
     for (int i = 0; i + 1 < m_order.size(); ++i) setTabOrder(m_order.at(i), m_order.at(i + 1));
     setTabOrder(cmdSure, cmdCancel);
     for (QWidget* w : m_order)
@@ -220,7 +240,8 @@ frmbFilter::frmbFilter(QWidget* parent) : QDialog(parent)
         if (!chosen.isEmpty()) {
             m_person = chosen;
             const std::shared_ptr<PubSvc> pub = hasGlobals() ? globals().gPubSvc : nullptr;
-            txtPsn->setText(pub ? pub->CodeName(PubSvc::Archive::Person, chosen, PubSvc::kToCode) : chosen);
+            // The locate dialog shows the code itself.
+            txtPsn->setText(pub && !m_locate ? pub->CodeName(PubSvc::Archive::Person, chosen, PubSvc::kToCode) : chosen);
         }
         txtPsn->setFocus();
     });
@@ -261,7 +282,9 @@ void frmbFilter::Start()
         if (globals().gPubSvc) currencies = globals().gPubSvc->CurrencyNames();
     });
     CboVouchName->clear();
-    CboVouchName->addItems(OpeningKinds(ap(), contracts));
+    QStringList kinds = OpeningKinds(ap(), contracts);
+    if (m_locate) kinds[0] = QString();
+    CboVouchName->addItems(kinds);
     FillWithBlank(cboExchName, currencies);
     CboDirection->clear();
     CboDirection->addItems({QString(), kPositive, kNegative});
@@ -284,7 +307,7 @@ void frmbFilter::KindChanged()
     CboTypeCode->clear();
     CboVouchType->clear();
     CboTypeCode->addItem(QString());
-    CboVouchType->addItem(kAllTypes);
+    CboVouchType->addItem(m_locate ? QString() : kAllTypes);
     CboVouchType->setCurrentIndex(0);
     CboVouchType->setEnabled(true);
     CboDirection->setCurrentIndex(0);
@@ -301,16 +324,20 @@ void frmbFilter::KindChanged()
             for (const QString& name : pub->OtherVouchTypeNames()) add(pub->VouchType(name, 1), name);
             return;
         }
-        for (const QString& code : OpeningKindTypeCodes(ap(), kind)) add(code, pub ? pub->VouchType(code, 0) : QString());
+        for (const QString& code : OpeningKindTypeCodes(ap(), kind)) {
+            // The locate dialog offers the purchase invoices alone.
+            if (m_locate && ap() && kind == InvoiceKind(true) && code > QLatin1String("06")) continue;
+            add(code, pub ? pub->VouchType(code, 0) : QString());
+        }
     });
-    if (kind == kAllKinds) {
+    if (m_locate ? kind.isEmpty() : kind == kAllKinds) {
         CboVouchType->setEnabled(false);
     } else if (kind == NoteKind(ap())) {
         CboDirection->setEnabled(false);
     } else if (kind == kContractKind) {
         CboVouchType->setCurrentIndex(1);
         CboTypeCode->setCurrentIndex(1);
-        CboVouchType->setEnabled(false);
+        CboVouchType->setEnabled(m_locate);
     }
     colourLists();
 }
@@ -366,7 +393,7 @@ bool frmbFilter::CheckFields()
         if (m_item.isEmpty()) return refuse(txtItem, QStringLiteral("项目非法。"));
     }
     for (QLineEdit* d : {txtVouchDate, txtVouchDate1}) {
-        if (typed(d).isEmpty()) continue;
+        if (typed(d).isEmpty() || (m_locate && d == txtVouchDate1)) continue;
         const QString date = CheckDateText(typed(d), false);
         d->setText(date);
         if (date.isEmpty()) return refuse(d, QStringLiteral("日期非法。"));
@@ -453,7 +480,7 @@ void frmbFilter::ReferItemBox()
         QString t = txtItem->text();
         if (ReferItem(itemClass, t) && !t.isEmpty()) txtItem->setText(t);
     });
-    txtItem->setFocus();
+    if (!m_locate) txtItem->setFocus();
 }
 
 QToolButton* frmbFilter::buttonOf(const QObject* box) const
@@ -496,8 +523,17 @@ bool frmbFilter::eventFilter(QObject* watched, QEvent* event)
 {
     auto* box = qobject_cast<QLineEdit*>(watched);
     const bool amount = box && (box == txtWbAmount || box == txtWbAmount1 || box == txtBaseAmount || box == txtBaseAmount1);
+    if (m_locate && event->type() == QEvent::FocusOut && !box) {
+        if (auto* own = qobject_cast<QToolButton*>(watched)) {
+            QWidget* next = QApplication::focusWidget();
+            bool ownField = false;
+            for (const auto& [b, button] : m_pairs) ownField = ownField || (button == own && b == next);
+            if (!ownField) own->setVisible(false);
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::FocusIn && box) {
-        box->setSelection(0, box->text().size());
+        if (!(m_locate && box == txtVouchCode)) box->setSelection(0, box->text().size());
         showButtonOf(box);
     } else if (event->type() == QEvent::FocusOut && box) {
         QWidget* next = QApplication::focusWidget();

@@ -38,8 +38,8 @@ public:
     OpeningFilterInput Input() const;
     SqlCondition BuildVouchWhere() const;
     SqlCondition BuildVouchFilter() const;
-    void Confirm();
-    void CancelClick();
+    virtual void Confirm();
+    virtual void CancelClick();
     // The item reference within the account's item class.
     void ReferItemBox();
     // Unloading forgets the held codes.
@@ -86,10 +86,14 @@ public:
     QPushButton* cmdCancel = nullptr;
 
 protected:
+    // The locate dialog's form of the same fields: single values, a blank
+    // first kind and type, its own field order.
+    frmbFilter(bool locate, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool ap() const;
+    const QString& sysId() const { return m_sysId; }
 
 private:
-    bool ap() const;
     bool refuse(QLineEdit* box, const QString& text, bool empty = false);
     QToolButton* buttonOf(const QObject* box) const;
     void showButtonOf(const QObject* box);
@@ -100,6 +104,7 @@ private:
     void colourLists();
 
     QString m_sysId;
+    bool m_locate = false;
     QString m_unit, m_dept, m_item, m_person;
     QList<QPair<QLineEdit*, QToolButton*>> m_pairs;
     QList<QWidget*> m_order;

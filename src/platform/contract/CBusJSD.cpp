@@ -342,4 +342,16 @@ bool CBusJSD::SetBalanceDetails(const QString& xml, bool add, QString& errText) 
     return true;
 }
 
+RecordSet CBusJSD::ImportBalance(const QDate& before, const QString& sysId) const
+{
+    const Session& s = session();
+    const QString view = sysId.trimmed().toUpper() == QLatin1String("AP") ? QStringLiteral("AP_V_Balance")
+                                                                          : QStringLiteral("AR_V_Balance");
+    return s.db->query(QStringLiteral("SELECT cVouchID FROM %1 WHERE dVouchDate < ? AND intPre <> 0 AND cCheckMan IS NULL "
+                                      "GROUP BY cVouchID HAVING SUM(CASE WHEN iRAmount <> 0 OR iRAmount_f <> 0 THEN 1 ELSE 0 END) > 0 "
+                                      "ORDER BY cVouchID")
+                           .arg(view),
+                       {before.toString(QStringLiteral("yyyy-MM-dd"))});
+}
+
 }  // namespace arap

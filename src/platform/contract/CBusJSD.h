@@ -5,6 +5,7 @@
 #include "platform/db/RecordSet.h"
 #include "platform/session/Session.h"
 
+#include <QDate>
 #include <QDomDocument>
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,11 @@ public:
     // amount would leave 0 .. the line's amount (kBillHxShort) or the
     // rows cannot be read (kContractRowsBad).
     bool SetBalanceDetails(const QString& xml, bool add, QString& errText) const;
+
+    // The opening settlements of the side (the system id) an import takes
+    // up: dated before `before`, not yet imported, with a line still open;
+    // one row each (cVouchID) by number.
+    RecordSet ImportBalance(const QDate& before, const QString& sysId) const;
 
 private:
     const Session& session() const;

@@ -314,6 +314,38 @@ void enterOpenings(const Session& s)
     }
 }
 
+// The general ledger's openings of the accounts the side controls, as the
+// side's opening documents left them, but for the first account: its
+// ledger opening is 100.00 higher, so the reconciliation has one to show.
+void ledgerOpenings(const Session& s, int period)
+{
+    Db& db = *s.db;
+    const RecordSet rs = db.query(
+        QStringLiteral("SELECT k.ccode, k.cexch_name, COALESCE(SUM(d.iDAmount - d.iCAmount), 0) AS l, "
+                       "COALESCE(SUM(d.iDAmount_f - d.iCAmount_f), 0) AS f FROM code k LEFT JOIN Ap_Detail d "
+                       "ON d.cCode = k.ccode AND d.iPeriod = 0 AND COALESCE(d.iFlag, 0) <> 3 "
+                       "WHERE k.cother = ? AND k.bend <> 0 GROUP BY k.ccode, k.cexch_name ORDER BY k.ccode"),
+        {s.sysId()});
+    inTransaction(db, [&] {
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            Money local = rs.at(r, 2).toMoney();
+            Money foreign = rs.at(r, 3).toMoney();
+            const QString currency = rs.at(r, 1).toString().trimmed();
+            if (r == 0) local += Money::fromWhole(s.isAp() ? -100 : 100);
+            if (currency.isEmpty()) foreign = local;
+            const bool debit = local >= Money();
+            db.exec(QStringLiteral("DELETE FROM GL_accsum WHERE ccode = ? AND iperiod = ?"), {rs.at(r, 0).toString(), period});
+            db.insertRow(QStringLiteral("GL_accsum"),
+                         {{QStringLiteral("ccode"), rs.at(r, 0).toString()},
+                          {QStringLiteral("iperiod"), period},
+                          {QStringLiteral("cexch_name"), currency.isEmpty() ? SqlValue(SqlNull{}) : SqlValue(currency)},
+                          {QStringLiteral("cbegind_c"), debit ? QStringLiteral("借") : QStringLiteral("贷")},
+                          {QStringLiteral("mb"), debit ? local : -local},
+                          {QStringLiteral("mb_f"), debit ? foreign : -foreign}});
+        }
+    });
+}
+
 QString stored(Db& db, const char* sql, const QString& key)
 {
     return db.scalar(QString::fromLatin1(sql), {key.toLongLong()}).toString();
@@ -382,6 +414,7 @@ void AddDemoDocuments(const QString& systemUrl, const QString& accId, int year, 
         std::optional<Session> s = SessionOfLogin(login, nullptr, info, why);
         check(bool(s), QLatin1String(side), why);
         enterOpenings(*s);
+        ledgerOpenings(*s, info.FirstPeriod());
         enterSide(*s, first);
         login.LogOut();
     }

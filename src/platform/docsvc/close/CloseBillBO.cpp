@@ -772,31 +772,32 @@ bool CloseBillBO::saveOpening(QDomDocument& head, QDomDocument& body, bool modif
     return ok;
 }
 
+DocAnswer CloseBillBO::removeOpening(const QString& iID, const QString& version)
+{
+    return runWrite(m_s, [&] {
+        if (const QString r = openingClosedRefusal(m_s); !r.isEmpty()) return DocAnswer::refused(r);
+        RecordSet stored = openingHead(QString(), QString(), iID.trimmed());
+        if (stored.isEmpty()) return DocAnswer::refused(kGone);
+        if (const QString r = rightRefusal(stored); !r.isEmpty()) return DocAnswer::refused(r);
+        const qint64 id = stored[QStringLiteral("iID")].toInt64();
+        if (isStale(version, stored[QStringLiteral("Zorvts")].toInt64())) return DocAnswer::refused(kStale);
+        if (openMoved(m_s, id)) return DocAnswer::refused(kOpeningProcessed);
+        // The sign goes first: a signed head is not deleted.
+        if (!stored[QStringLiteral("cCheckMan")].toString().trimmed().isEmpty()) {
+            const DocAnswer a = cancelAuditBill(m_s, stored);
+            if (!a.ok) return a;
+            stored = openingHead(QString(), QString(), QString::number(id));
+            if (stored.isEmpty()) return DocAnswer::refused(kGone);
+        }
+        if (!deleteAtVersion(m_s, kHead, id, stored[QStringLiteral("Zorvts")].toInt64())) return DocAnswer::refused(kStale);
+        deleteLines(m_s, lineTable(), QString::number(id));
+        return DocAnswer::done();
+    });
+}
+
 bool CloseBillBO::deleteOpening(const QString& iID, const QString& version, QString& errText)
 {
-    return answerText(
-        [&] {
-            return runWrite(m_s, [&] {
-                if (const QString r = openingClosedRefusal(m_s); !r.isEmpty()) return DocAnswer::refused(r);
-                RecordSet stored = openingHead(QString(), QString(), iID.trimmed());
-                if (stored.isEmpty()) return DocAnswer::refused(kGone);
-                if (const QString r = rightRefusal(stored); !r.isEmpty()) return DocAnswer::refused(r);
-                const qint64 id = stored[QStringLiteral("iID")].toInt64();
-                if (isStale(version, stored[QStringLiteral("Zorvts")].toInt64())) return DocAnswer::refused(kStale);
-                if (openMoved(m_s, id)) return DocAnswer::refused(kOpeningProcessed);
-                // The sign goes first: a signed head is not deleted.
-                if (!stored[QStringLiteral("cCheckMan")].toString().trimmed().isEmpty()) {
-                    const DocAnswer a = cancelAuditBill(m_s, stored);
-                    if (!a.ok) return a;
-                    stored = openingHead(QString(), QString(), QString::number(id));
-                    if (stored.isEmpty()) return DocAnswer::refused(kGone);
-                }
-                if (!deleteAtVersion(m_s, kHead, id, stored[QStringLiteral("Zorvts")].toInt64())) return DocAnswer::refused(kStale);
-                deleteLines(m_s, lineTable(), QString::number(id));
-                return DocAnswer::done();
-            });
-        },
-        errText);
+    return answerText([&] { return removeOpening(iID, version); }, errText);
 }
 
 }  // namespace arap

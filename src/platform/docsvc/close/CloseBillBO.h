@@ -106,6 +106,8 @@ public:
     // for a bill a line of which is no longer open in full.
     bool saveOpening(QDomDocument& head, QDomDocument& body, bool modify, const QString& loadedNumber, QString& errText);
     bool deleteOpening(const QString& iID, const QString& version, QString& errText);
+    // The same as an answer; a fault raises, after the rollback.
+    DocAnswer removeOpening(const QString& iID, const QString& version);
     // The batch audit's form: the bills of the references (key, number,
     // version when given) audited at once, as audit() without an opinion
     // would audit each, in one transaction (the caller's when open): heads

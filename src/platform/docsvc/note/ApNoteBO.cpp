@@ -548,30 +548,31 @@ bool ApNoteBO::saveOpening(QDomDocument& head, bool modify, QString& errText)
     return true;
 }
 
+DocAnswer ApNoteBO::removeOpening(const QString& cLink, const QString& version)
+{
+    return runWrite(m_s, [&] {
+        if (const QString r = openingClosedRefusal(m_s); !r.isEmpty()) return DocAnswer::refused(r);
+        RecordSet note = stored(cLink.trimmed());
+        if (note.isEmpty()) return DocAnswer::refused(kGone);
+        if (const QString r = storedWriteRefusal(m_s, text(note, "cDwCode"), text(note, "cDeptCode")); !r.isEmpty())
+            return DocAnswer::refused(r);
+        if (isStale(version, note[QStringLiteral("Zorvts")].toInt64())) return DocAnswer::refused(kStale);
+        if (processed(m_s, cLink.trimmed())) return DocAnswer::refused(kNoteProcessed);
+        // The sign goes first (a signed note is not deleted).
+        if (signedRowsExist(m_s, text(note, "cVouchType"), text(note, "cVouchID"))) {
+            const DocAnswer a = cancelSignNote(
+                SignCondition{text(note, "cLink"), text(note, "cVouchType"), text(note, "cVouchID"), QString(), false});
+            if (!a.ok) return a;
+            note = stored(cLink.trimmed());
+            if (note.isEmpty()) return DocAnswer::refused(kGone);
+        }
+        return removeNote(note);
+    });
+}
+
 bool ApNoteBO::deleteOpening(const QString& cLink, const QString& version, QString& errText)
 {
-    return answerText(
-        [&] {
-            return runWrite(m_s, [&] {
-                if (const QString r = openingClosedRefusal(m_s); !r.isEmpty()) return DocAnswer::refused(r);
-                RecordSet note = stored(cLink.trimmed());
-                if (note.isEmpty()) return DocAnswer::refused(kGone);
-                if (const QString r = storedWriteRefusal(m_s, text(note, "cDwCode"), text(note, "cDeptCode")); !r.isEmpty())
-                    return DocAnswer::refused(r);
-                if (isStale(version, note[QStringLiteral("Zorvts")].toInt64())) return DocAnswer::refused(kStale);
-                if (processed(m_s, cLink.trimmed())) return DocAnswer::refused(kNoteProcessed);
-                // The sign goes first (a signed note is not deleted).
-                if (signedRowsExist(m_s, text(note, "cVouchType"), text(note, "cVouchID"))) {
-                    const DocAnswer a = cancelSignNote(
-                        SignCondition{text(note, "cLink"), text(note, "cVouchType"), text(note, "cVouchID"), QString(), false});
-                    if (!a.ok) return a;
-                    note = stored(cLink.trimmed());
-                    if (note.isEmpty()) return DocAnswer::refused(kGone);
-                }
-                return removeNote(note);
-            });
-        },
-        errText);
+    return answerText([&] { return removeOpening(cLink, version); }, errText);
 }
 
 // ---------------------------------------------------------------- entries

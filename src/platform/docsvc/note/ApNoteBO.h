@@ -59,6 +59,8 @@ public:
     // it. Refused while a month is closed and for a processed note.
     bool saveOpening(QDomDocument& head, bool modify, QString& errText);
     bool deleteOpening(const QString& cLink, const QString& version, QString& errText);
+    // The same as an answer; a fault raises, after the rollback.
+    DocAnswer removeOpening(const QString& cLink, const QString& version);
 
     QStringList headFields() const;
     // The card number of the side's note card ("AR03" / "AP03").

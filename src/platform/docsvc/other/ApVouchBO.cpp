@@ -759,34 +759,35 @@ bool ApVouchBO::saveOpening(QDomDocument& head, QDomDocument& body, bool modify,
     return ok;
 }
 
-bool ApVouchBO::deleteOpening(const QString& cLink, const QString& version, QString& errText)
+DocAnswer ApVouchBO::removeOpening(const QString& cLink, const QString& version)
 {
     m_saved.reset();
-    return answerText(
-        [&] {
-            return runWrite(m_s, [&] {
-                if (const QString r = openingClosedRefusal(m_s); !r.isEmpty()) return DocAnswer::refused(r);
-                const auto loc = locateOpening(QString(), QString(), cLink.trimmed());
-                if (!loc) return DocAnswer::refused(kGone);
-                if (const QString r = storedWriteRefusal(m_s, loc->partner, loc->department); !r.isEmpty())
-                    return DocAnswer::refused(r);
-                if (isStale(version, loc->version)) return DocAnswer::refused(kStale);
-                if (openMoved(loc->row)) return DocAnswer::refused(kOpeningProcessed);
-                // The sign goes first: a signed head is not deleted.
-                qint64 at = loc->version;
-                if (!loc->checker.isEmpty()) {
-                    const DocAnswer a = otherdoc::cancelAuditDoc(m_s, *loc);
-                    if (!a.ok) return a;
-                    const auto now = locateOpening(QString(), QString(), loc->cLink);
-                    if (!now) return DocAnswer::refused(kGone);
-                    at = now->version;
-                }
-                if (!deleteAtVersion(m_s, otherdoc::kHead, loc->autoId, at)) return DocAnswer::refused(kStale);
-                deleteLines(m_s, otherdoc::lineTable(), loc->cLink);
-                return DocAnswer::done();
-            });
-        },
-        errText);
+    return runWrite(m_s, [&] {
+        if (const QString r = openingClosedRefusal(m_s); !r.isEmpty()) return DocAnswer::refused(r);
+        const auto loc = locateOpening(QString(), QString(), cLink.trimmed());
+        if (!loc) return DocAnswer::refused(kGone);
+        if (const QString r = storedWriteRefusal(m_s, loc->partner, loc->department); !r.isEmpty())
+            return DocAnswer::refused(r);
+        if (isStale(version, loc->version)) return DocAnswer::refused(kStale);
+        if (openMoved(loc->row)) return DocAnswer::refused(kOpeningProcessed);
+        // The sign goes first: a signed head is not deleted.
+        qint64 at = loc->version;
+        if (!loc->checker.isEmpty()) {
+            const DocAnswer a = otherdoc::cancelAuditDoc(m_s, *loc);
+            if (!a.ok) return a;
+            const auto now = locateOpening(QString(), QString(), loc->cLink);
+            if (!now) return DocAnswer::refused(kGone);
+            at = now->version;
+        }
+        if (!deleteAtVersion(m_s, otherdoc::kHead, loc->autoId, at)) return DocAnswer::refused(kStale);
+        deleteLines(m_s, otherdoc::lineTable(), loc->cLink);
+        return DocAnswer::done();
+    });
+}
+
+bool ApVouchBO::deleteOpening(const QString& cLink, const QString& version, QString& errText)
+{
+    return answerText([&] { return removeOpening(cLink, version); }, errText);
 }
 
 }  // namespace arap

@@ -116,6 +116,8 @@ public:
     // amount moved.
     bool saveOpening(QDomDocument& head, QDomDocument& body, bool modify, const QString& loadedNumber, QString& errText);
     bool deleteOpening(const QString& cLink, const QString& version, QString& errText);
+    // The same as an answer; a fault raises, after the rollback.
+    DocAnswer removeOpening(const QString& cLink, const QString& version);
 
     // Late-bound members used by the processing list and by documents that
     // postings create.

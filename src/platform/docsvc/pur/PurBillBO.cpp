@@ -739,24 +739,25 @@ bool PurBillBO::SaveOpening(QDomDocument& head, QDomDocument& body, bool modify,
     return ok;
 }
 
+DocAnswer PurBillBO::RemoveOpening(QDomDocument& head, QDomDocument& body, const QString& loadedNumber, bool& auditRefused)
+{
+    auditRefused = false;
+    return runWrite(m_s, [&] {
+        QString text;
+        if (!CancelSign_PurBill(m_s, PurAuditCondition(head, true, true, loadedNumber), text)) {
+            auditRefused = true;
+            return DocAnswer::refused(text);
+        }
+        setHeadText(head, QStringLiteral("Zorvts"), StoredVersion(headText(head, QStringLiteral("PBVID"))));
+        text = Delete(head, body);
+        return text.isEmpty() ? DocAnswer::done() : DocAnswer::refused(text);
+    });
+}
+
 bool PurBillBO::DeleteOpening(QDomDocument& head, QDomDocument& body, const QString& loadedNumber, QString& text,
                               bool& auditRefused)
 {
-    auditRefused = false;
-    const bool ok = answerText(
-        [&] {
-            return runWrite(m_s, [&] {
-                if (!CancelSign_PurBill(m_s, PurAuditCondition(head, true, true, loadedNumber), text)) {
-                    auditRefused = true;
-                    return DocAnswer::refused(text);
-                }
-                setHeadText(head, QStringLiteral("Zorvts"), StoredVersion(headText(head, QStringLiteral("PBVID"))));
-                text = Delete(head, body);
-                return text.isEmpty() ? DocAnswer::done() : DocAnswer::refused(text);
-            });
-        },
-        text);
-    return ok;
+    return answerText([&] { return RemoveOpening(head, body, loadedNumber, auditRefused); }, text);
 }
 
 }  // namespace arap

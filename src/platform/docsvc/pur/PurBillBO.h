@@ -105,6 +105,8 @@ public:
     // the audit refused it.
     bool DeleteOpening(QDomDocument& head, QDomDocument& body, const QString& loadedNumber, QString& text,
                        bool& auditRefused);
+    // The same as an answer; a fault raises, after the rollback.
+    DocAnswer RemoveOpening(QDomDocument& head, QDomDocument& body, const QString& loadedNumber, bool& auditRefused);
     // The stored row version of the invoice of the key ("" when gone).
     QString StoredVersion(const QString& key) const;
     // The refusal of an account a head or line names, "" when it is a leaf

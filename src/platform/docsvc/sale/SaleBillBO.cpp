@@ -608,32 +608,33 @@ bool SaleBillBO::saveOpening(QDomDocument& head, QDomDocument& body, bool modify
     return ok;
 }
 
-bool SaleBillBO::deleteOpening(const QString& key, const QString& version, QString& text)
+DocAnswer SaleBillBO::removeOpening(const QString& key, const QString& version)
 {
     m_saved.reset();
-    return answerText(
-        [&] {
-            return runWrite(m_s, [&] {
-                if (const QString r = openingClosedRefusal(m_s); !r.isEmpty()) return DocAnswer::refused(r);
-                auto loc = openingInvoice(m_s, QString(), QString(), key.trimmed());
-                if (!loc) return DocAnswer::refused(kGone);
-                if (const QString r = storedWriteRefusal(m_s, loc->customer, loc->department); !r.isEmpty())
-                    return DocAnswer::refused(r);
-                if (isStale(version, loc->version)) return DocAnswer::refused(kStale);
-                if (const QString r = openingRefusal(key); !r.isEmpty()) return DocAnswer::refused(r);
-                // The sign goes first: a signed head is not deleted.
-                if (!loc->verifier.trimmed().isEmpty()) {
-                    const DocAnswer a = salebill::cancelAuditInvoice(m_s, *loc);
-                    if (!a.ok) return a;
-                    loc = salebill::locateById(m_s, loc->id);
-                    if (!loc) return DocAnswer::refused(kGone);
-                }
-                if (!deleteAtVersion(m_s, salebill::kHead, loc->id, loc->version)) return DocAnswer::refused(kStale);
-                deleteLines(m_s, salebill::lineTable(), QString::number(loc->id));
-                return DocAnswer::done();
-            });
-        },
-        text);
+    return runWrite(m_s, [&] {
+        if (const QString r = openingClosedRefusal(m_s); !r.isEmpty()) return DocAnswer::refused(r);
+        auto loc = openingInvoice(m_s, QString(), QString(), key.trimmed());
+        if (!loc) return DocAnswer::refused(kGone);
+        if (const QString r = storedWriteRefusal(m_s, loc->customer, loc->department); !r.isEmpty())
+            return DocAnswer::refused(r);
+        if (isStale(version, loc->version)) return DocAnswer::refused(kStale);
+        if (const QString r = openingRefusal(key); !r.isEmpty()) return DocAnswer::refused(r);
+        // The sign goes first: a signed head is not deleted.
+        if (!loc->verifier.trimmed().isEmpty()) {
+            const DocAnswer a = salebill::cancelAuditInvoice(m_s, *loc);
+            if (!a.ok) return a;
+            loc = salebill::locateById(m_s, loc->id);
+            if (!loc) return DocAnswer::refused(kGone);
+        }
+        if (!deleteAtVersion(m_s, salebill::kHead, loc->id, loc->version)) return DocAnswer::refused(kStale);
+        deleteLines(m_s, salebill::lineTable(), QString::number(loc->id));
+        return DocAnswer::done();
+    });
+}
+
+bool SaleBillBO::deleteOpening(const QString& key, const QString& version, QString& text)
+{
+    return answerText([&] { return removeOpening(key, version); }, text);
 }
 
 }  // namespace arap

@@ -131,6 +131,8 @@ public:
     bool saveOpening(QDomDocument& head, QDomDocument& body, bool modify, const QString& loadedNumber, QString& key,
                      QString& text);
     bool deleteOpening(const QString& key, const QString& version, QString& text);
+    // The same as an answer; a fault raises, after the rollback.
+    DocAnswer removeOpening(const QString& key, const QString& version);
     // The batch audit's form, in one transaction: the invoices of the
     // references' keys (SBVID) read by one statement and audited as a set,
     // each keeping the refusals audit has (passed over untouched). The keys
