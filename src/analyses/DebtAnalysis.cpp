@@ -184,7 +184,7 @@ private:
         const QString ysk = part(o.other, other, ap ? cr : dr);
         const QString skd = part(o.advances, QStringLiteral("cCoVouchType LIKE '4%'"), ap ? dr : cr);
         const QString qk = QStringLiteral("%1+%2-%3").arg(hk, ysk, skd);
-        const QString v = r.FLTable;
+        const QString v = QStringLiteral("v");
         const Filters f = filters(v);
         SqlParams params{endText};
         params.insert(params.end(), f.params.begin(), f.params.end());
@@ -194,11 +194,73 @@ private:
                                "HK BIGINT, YSK BIGINT, SKD BIGINT, iCreLine BIGINT)")
                     .arg(W));
         db.exec(QStringLiteral("INSERT INTO %1 (FL, FL1, FL2, MX, MX1, MX2, QK, HK, YSK, SKD, iCreLine) SELECT %2, %3, %4, %5, %6, "
-                               "CAST(MAX(%7.iCreLine) AS BIGINT) FROM %7 WHERE dRegDate <= ? AND iFlag < 3%8 "
+                               "CAST(MAX(v.iCreLine) AS BIGINT) FROM %7 WHERE dRegDate <= ? AND iFlag < 3%8 "
                                "AND COALESCE(cProcStyle, '') <> '9H'%9%10")
-                    .arg(W, selectKeys(v), money(qk), money(hk), money(ysk), money(skd), v, notNullKeys(v), f.sql,
-                         groupKeys(v)),
+                    .arg(W, selectKeys(v), money(qk), money(hk), money(ysk), money(skd), detailSource(), notNullKeys(v),
+                         f.sql, groupKeys(v)),
                 params);
+    }
+
+    // The partner detail view's rows with only the attributes this run
+    // names: the view joins every archive, which costs most of a run over
+    // a large ledger when the database keeps the unused joins.
+    QString detailSource() const
+    {
+        const QString partner = ap ? QStringLiteral("Vendor") : QStringLiteral("Customer");
+        const QString key = ap ? QStringLiteral("cVenCode") : QStringLiteral("cCusCode");
+        const QString pre = ap ? QStringLiteral("Ven") : QStringLiteral("Cus");
+        const QString cls = ap ? QStringLiteral("cVCCode") : QStringLiteral("cCCCode");
+        struct Attr {
+            const char* column;
+            QString expr;
+            QString join;  // "" for the ledger's and the partner's own columns
+        };
+        const QList<Attr> attrs{
+            {"cDwName", QStringLiteral("p.c%1Name").arg(pre), {}},
+            {"cDwAbbName", QStringLiteral("p.c%1AbbName").arg(pre), {}},
+            {"cDwCCode", QStringLiteral("p.") + cls, {}},
+            {"cDWCName", ap ? QStringLiteral("pc.cVCName") : QStringLiteral("pc.cCCName"),
+             QStringLiteral(" LEFT JOIN %1Class pc ON pc.%2 = p.%2").arg(partner, cls)},
+            {"cHDwCode", QStringLiteral("p.c%1HeadCode").arg(pre), {}},
+            {"cHDwName", QStringLiteral("hp.c%1Name").arg(pre),
+             QStringLiteral(" LEFT JOIN %1 hp ON hp.%2 = p.c%3HeadCode").arg(partner, key, pre)},
+            {"cDwDCode", QStringLiteral("p.cDCCode"), {}},
+            {"cDCName", QStringLiteral("dc.cDCName"), QStringLiteral(" LEFT JOIN DistrictClass dc ON dc.cDCCode = p.cDCCode")},
+            {"cDepName", QStringLiteral("dp.cDepName"), QStringLiteral(" LEFT JOIN Department dp ON dp.cDepCode = d.cDeptCode")},
+            {"cHDptCode", QStringLiteral("p.c%1Depart").arg(pre), {}},
+            {"cHDepName", QStringLiteral("hdp.cDepName"),
+             QStringLiteral(" LEFT JOIN Department hdp ON hdp.cDepCode = p.c%1Depart").arg(pre)},
+            {"cPersonName", QStringLiteral("ps.cPersonName"), QStringLiteral(" LEFT JOIN Person ps ON ps.cPersonCode = d.cPerson")},
+            {"cHPsnCode", QStringLiteral("p.c%1PPerson").arg(pre), {}},
+            {"cHPersonName", QStringLiteral("hps.cPersonName"),
+             QStringLiteral(" LEFT JOIN Person hps ON hps.cPersonCode = p.c%1PPerson").arg(pre)},
+            {"cInvName", QStringLiteral("iv.cInvName"), QStringLiteral(" LEFT JOIN Inventory iv ON iv.cInvCode = d.cInvCode")},
+            {"cInvCCode", QStringLiteral("iv.cInvCCode"), QStringLiteral(" LEFT JOIN Inventory iv ON iv.cInvCode = d.cInvCode")},
+            {"cInvCName", QStringLiteral("ivc.cInvCName"),
+             QStringLiteral(" LEFT JOIN Inventory iv ON iv.cInvCode = d.cInvCode LEFT JOIN InventoryClass ivc ON ivc.cInvCCode = iv.cInvCCode")},
+        };
+        QStringList cols{QStringLiteral("d.cDwCode"), QStringLiteral("d.cDeptCode"), QStringLiteral("d.cPerson"),
+                         QStringLiteral("d.cInvCode"), QStringLiteral("d.dRegDate"), QStringLiteral("d.iFlag"),
+                         QStringLiteral("d.cProcStyle"), QStringLiteral("d.cExch_Name AS cexch_name"),
+                         QStringLiteral("d.cCoVouchType"), QStringLiteral("d.iDAmount"), QStringLiteral("d.iCAmount"),
+                         QStringLiteral("d.iDAmount_f"), QStringLiteral("d.iCAmount_f"),
+                         QStringLiteral("p.i%1CreLine AS iCreLine").arg(pre), QStringLiteral("p.iid AS cAuthID")};
+        QString joins;
+        for (const Attr& a : attrs) {
+            const QString name = QLatin1String(a.column);
+            bool used = false;
+            for (const QString& c : {r.FLCode, r.FLName, r.FLAbbName, d.code, d.name, d.abbreviation})
+                used = used || c.compare(name, Qt::CaseInsensitive) == 0;
+            if (!used) continue;
+            cols << a.expr + QStringLiteral(" AS ") + name;
+            // An inventory join named twice (name and class) is made once.
+            for (const QString& part : a.join.split(QStringLiteral(" LEFT JOIN "), Qt::SkipEmptyParts)) {
+                const QString j = QStringLiteral(" LEFT JOIN ") + part;
+                if (!joins.contains(j)) joins += j;
+            }
+        }
+        return QStringLiteral("(SELECT %1 FROM Ap_Detail d LEFT JOIN %2 p ON p.%3 = d.cDwCode%4 WHERE d.cFlag = '%5') v")
+            .arg(cols.join(QStringLiteral(", ")), partner, key, joins, s.sysId());
     }
 
     void insertUnaudited(const QString& t, const QString& amounts, const QString& status)
