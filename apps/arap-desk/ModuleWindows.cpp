@@ -1,5 +1,6 @@
 #include "arap-desk/ModuleWindows.h"
 
+#include "analyses/windows/DebtWindows.h"
 #include "documents/windows/frmVouchLr.h"
 #include "exchange_baddebt/windows/frmBback.h"
 #include "exchange_baddebt/windows/frmBfind.h"
@@ -69,6 +70,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterLedgerWindows(registry);
     RegisterStandardReportWindows(registry);
     RegisterReconciliationWindows(registry);
+    RegisterDebtWindows(registry);
     RegisterReportListWindow(registry);
 }
 
