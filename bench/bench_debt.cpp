@@ -155,18 +155,18 @@ open_by_day AS (
   GROUP BY cDwCode, dVouchDate
 ),
 early AS (SELECT cDwCode, MIN(dVouchDate) AS d FROM open_by_day WHERE dVouchDate <= :e GROUP BY cDwCode),
-last_sale AS (SELECT cCusCode, MAX(dDate) AS d FROM SaleBillVouch WHERE bReturnFlag = 0 AND COALESCE(cInvalider, '') = ''
-              AND dDate <= :e GROUP BY cCusCode),
-last_sk AS (SELECT cDwCode, MAX(dVouchDate) AS d FROM Ap_CloseBill WHERE cFlag = 'AR' AND cVouchType = '48'
-            AND dVouchDate <= :e GROUP BY cDwCode)
+sale_by_day AS (SELECT h.cCusCode, h.dDate, SUM(l.iNatSum) AS a FROM SaleBillVouch h JOIN SaleBillVouchs l ON l.SBVID = h.SBVID
+                WHERE h.bReturnFlag = 0 AND COALESCE(h.cInvalider, '') = '' AND h.dDate <= :e GROUP BY h.cCusCode, h.dDate),
+last_sale AS (SELECT cCusCode, MAX(dDate) AS d FROM sale_by_day GROUP BY cCusCode),
+sk_by_day AS (SELECT cDwCode, dVouchDate, SUM(iAmount) AS a FROM Ap_CloseBill WHERE cFlag = 'AR' AND cVouchType = '48'
+              AND dVouchDate <= :e GROUP BY cDwCode, dVouchDate),
+last_sk AS (SELECT cDwCode, MAX(dVouchDate) AS d FROM sk_by_day GROUP BY cDwCode)
 SELECT s.FL, CAST(s.QK AS BIGINT), CAST(s.HK AS BIGINT), CAST(s.YSK AS BIGINT), CAST(s.SKD AS BIGINT), c.iCusCreLine,
-       e.d, (SELECT CAST(o.a AS BIGINT) FROM open_by_day o WHERE o.cDwCode = s.FL AND o.dVouchDate = e.d),
-       ls.d, (SELECT CAST(SUM(l.iNatSum) AS BIGINT) FROM SaleBillVouch h JOIN SaleBillVouchs l ON l.SBVID = h.SBVID
-              WHERE h.cCusCode = s.FL AND h.dDate = ls.d AND h.bReturnFlag = 0 AND COALESCE(h.cInvalider, '') = ''),
-       k.d, (SELECT CAST(SUM(iAmount) AS BIGINT) FROM Ap_CloseBill b WHERE b.cFlag = 'AR' AND b.cDwCode = s.FL
-             AND b.cVouchType = '48' AND b.dVouchDate = k.d)
-FROM sums s LEFT JOIN Customer c ON c.cCusCode = s.FL LEFT JOIN early e ON e.cDwCode = s.FL
-LEFT JOIN last_sale ls ON ls.cCusCode = s.FL LEFT JOIN last_sk k ON k.cDwCode = s.FL
+       e.d, CAST(o.a AS BIGINT), ls.d, CAST(sd.a AS BIGINT), k.d, CAST(kd.a AS BIGINT)
+FROM sums s LEFT JOIN Customer c ON c.cCusCode = s.FL
+LEFT JOIN early e ON e.cDwCode = s.FL LEFT JOIN open_by_day o ON o.cDwCode = s.FL AND o.dVouchDate = e.d
+LEFT JOIN last_sale ls ON ls.cCusCode = s.FL LEFT JOIN sale_by_day sd ON sd.cCusCode = s.FL AND sd.dDate = ls.d
+LEFT JOIN last_sk k ON k.cDwCode = s.FL LEFT JOIN sk_by_day kd ON kd.cDwCode = s.FL AND kd.dVouchDate = k.d
 ORDER BY s.QK DESC, s.FL
 )SQL";
 
