@@ -131,10 +131,10 @@ private:
     }
 
     // XC, IC(T) and RC of a statement over the view T.
-    Filters filters(const QString& t) const
+    Filters filters(const QString& t, bool withCurrency = true) const
     {
         Filters f;
-        if (foreign) {
+        if (foreign && withCurrency) {
             f.sql += QStringLiteral(" AND %1.cexch_name = ?").arg(t);
             f.params.push_back(o.currency);
         }
@@ -183,28 +183,36 @@ private:
         const QString hk = part(o.goods, goods, ap ? cr : dr);
         const QString ysk = part(o.other, other, ap ? cr : dr);
         const QString skd = part(o.advances, QStringLiteral("cCoVouchType LIKE '4%'"), ap ? dr : cr);
-        const QString qk = QStringLiteral("%1+%2-%3").arg(hk, ysk, skd);
         const QString v = QStringLiteral("v");
-        const Filters f = filters(v);
-        SqlParams params{endText};
+        // The ledger is summed by partner (and the ledger's own columns the
+        // run names) before the archives are joined: the joins then touch a
+        // row per partner, not one per ledger row.
+        const Filters f = filters(v, false);
+        SqlParams params{s.sysId(), endText};
+        QString xc;
+        if (foreign) {
+            xc = QStringLiteral(" AND d.cExch_Name = ?");
+            params.push_back(o.currency);
+        }
         params.insert(params.end(), f.params.begin(), f.params.end());
+        const QString sums = QStringLiteral("%1 AS HK, %2 AS YSK, %3 AS SKD").arg(money(hk), money(ysk), money(skd));
         // Made first and filled by the main statement: a statement with values
         // cannot create a table on every database.
         db.exec(QStringLiteral("CREATE TEMP TABLE %1 (FL TEXT, FL1 TEXT, FL2 TEXT, MX TEXT, MX1 TEXT, MX2 TEXT, QK BIGINT, "
                                "HK BIGINT, YSK BIGINT, SKD BIGINT, iCreLine BIGINT)")
                     .arg(W));
-        db.exec(QStringLiteral("INSERT INTO %1 (FL, FL1, FL2, MX, MX1, MX2, QK, HK, YSK, SKD, iCreLine) SELECT %2, %3, %4, %5, %6, "
-                               "CAST(MAX(v.iCreLine) AS BIGINT) FROM %7 WHERE dRegDate <= ? AND iFlag < 3%8 "
-                               "AND COALESCE(cProcStyle, '') <> '9H'%9%10")
-                    .arg(W, selectKeys(v), money(qk), money(hk), money(ysk), money(skd), detailSource(), notNullKeys(v),
-                         f.sql, groupKeys(v)),
+        db.exec(QStringLiteral("INSERT INTO %1 (FL, FL1, FL2, MX, MX1, MX2, QK, HK, YSK, SKD, iCreLine) SELECT %2, "
+                               "CAST(SUM(v.HK) + SUM(v.YSK) - SUM(v.SKD) AS BIGINT), CAST(SUM(v.HK) AS BIGINT), "
+                               "CAST(SUM(v.YSK) AS BIGINT), CAST(SUM(v.SKD) AS BIGINT), CAST(MAX(v.iCreLine) AS BIGINT) "
+                               "FROM %3 WHERE 1 = 1%4%5%6")
+                    .arg(W, selectKeys(v), detailSource(sums, xc), notNullKeys(v), f.sql, groupKeys(v)),
                 params);
     }
 
     // The partner detail view's rows with only the attributes this run
     // names: the view joins every archive, which costs most of a run over
     // a large ledger when the database keeps the unused joins.
-    QString detailSource() const
+    QString detailSource(const QString& sums, const QString& currency) const
     {
         const QString partner = ap ? QStringLiteral("Vendor") : QStringLiteral("Customer");
         const QString key = ap ? QStringLiteral("cVenCode") : QStringLiteral("cCusCode");
@@ -239,12 +247,20 @@ private:
             {"cInvCName", QStringLiteral("ivc.cInvCName"),
              QStringLiteral(" LEFT JOIN Inventory iv ON iv.cInvCode = d.cInvCode LEFT JOIN InventoryClass ivc ON ivc.cInvCCode = iv.cInvCCode")},
         };
-        QStringList cols{QStringLiteral("d.cDwCode"), QStringLiteral("d.cDeptCode"), QStringLiteral("d.cPerson"),
-                         QStringLiteral("d.cInvCode"), QStringLiteral("d.dRegDate"), QStringLiteral("d.iFlag"),
-                         QStringLiteral("d.cProcStyle"), QStringLiteral("d.cExch_Name AS cexch_name"),
-                         QStringLiteral("d.cCoVouchType"), QStringLiteral("d.iDAmount"), QStringLiteral("d.iCAmount"),
-                         QStringLiteral("d.iDAmount_f"), QStringLiteral("d.iCAmount_f"),
-                         QStringLiteral("p.i%1CreLine AS iCreLine").arg(pre), QStringLiteral("p.iid AS cAuthID")};
+        // The ledger's own columns the sums are kept apart by: the partner,
+        // the department (the data rights read it) and those the run names.
+        QStringList keys{QStringLiteral("cDwCode"), QStringLiteral("cDeptCode")};
+        const std::pair<const char*, QStringList> own[] = {
+            {"cPerson", {QStringLiteral("cPerson"), QStringLiteral("cPersonName")}},
+            {"cInvCode", {QStringLiteral("cInvCode"), QStringLiteral("cInvName"), QStringLiteral("cInvCCode"),
+                          QStringLiteral("cInvCName")}}};
+        for (const auto& [column, named] : own)
+            for (const QString& c : {r.FLCode, r.FLName, r.FLAbbName, d.code, d.name, d.abbreviation})
+                if (named.contains(c, Qt::CaseInsensitive) && !keys.contains(QLatin1String(column))) keys << QLatin1String(column);
+        QStringList cols;
+        for (const QString& k : keys) cols << QStringLiteral("d.") + k;
+        cols << QStringLiteral("d.HK") << QStringLiteral("d.YSK") << QStringLiteral("d.SKD")
+             << QStringLiteral("p.i%1CreLine AS iCreLine").arg(pre) << QStringLiteral("p.iid AS cAuthID");
         QString joins;
         for (const Attr& a : attrs) {
             const QString name = QLatin1String(a.column);
@@ -259,8 +275,11 @@ private:
                 if (!joins.contains(j)) joins += j;
             }
         }
-        return QStringLiteral("(SELECT %1 FROM Ap_Detail d LEFT JOIN %2 p ON p.%3 = d.cDwCode%4 WHERE d.cFlag = '%5') v")
-            .arg(cols.join(QStringLiteral(", ")), partner, key, joins, s.sysId());
+        const QString grouped = QStringLiteral("(SELECT %1, %2 FROM Ap_Detail d WHERE d.cFlag = ? AND d.dRegDate <= ? "
+                                               "AND d.iFlag < 3 AND COALESCE(d.cProcStyle, '') <> '9H'%3 GROUP BY %1)")
+                                    .arg(keys.join(QStringLiteral(", ")), sums, currency);
+        return QStringLiteral("(SELECT %1 FROM %2 d LEFT JOIN %3 p ON p.%4 = d.cDwCode%5) v")
+            .arg(cols.join(QStringLiteral(", ")), grouped, partner, key, joins);
     }
 
     void insertUnaudited(const QString& t, const QString& amounts, const QString& status)
@@ -313,9 +332,6 @@ private:
         db.exec(QStringLiteral("CREATE TEMP TABLE tmp1 (cDwCode TEXT, dVouchDate TEXT, iRAmount BIGINT)"));
         db.exec(QStringLiteral("CREATE TEMP TABLE tmp2 (cDwCode TEXT, dVouchDate TEXT, iRAmount BIGINT)"));
         db.exec(QStringLiteral("CREATE TEMP TABLE tmp3 (cDwCode TEXT, dEarlyDate TEXT, iEarlyAmount BIGINT)"));
-        db.exec(QStringLiteral("CREATE INDEX ix_tmp1_dw ON tmp1 (cDwCode)"));
-        db.exec(QStringLiteral("CREATE INDEX ix_tmp2_dw ON tmp2 (cDwCode, dVouchDate)"));
-        db.exec(QStringLiteral("CREATE INDEX ix_tmp3_dw ON tmp3 (cDwCode)"));
         db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN dEarlyDate TEXT").arg(W));
         db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN iEarlyAmount BIGINT").arg(W));
 
@@ -372,9 +388,13 @@ private:
                                    "CAST(SUM(iRAmount) AS BIGINT) FROM tmp1 GROUP BY cDwCode, dVouchDate"));
         }
         db.exec(QStringLiteral("DROP TABLE tmp1"));
+        // Indexed once filled, before they are joined: an index kept up row
+        // by row costs more than the whole grouping.
+        db.exec(QStringLiteral("CREATE INDEX ix_tmp2_dw ON tmp2 (cDwCode, dVouchDate)"));
         db.exec(QStringLiteral("INSERT INTO tmp3 (cDwCode, dEarlyDate) SELECT cDwCode, MIN(dVouchDate) FROM tmp2 "
                                "WHERE dVouchDate <= ? GROUP BY cDwCode"),
                 {endText});
+        db.exec(QStringLiteral("CREATE INDEX ix_tmp3_dw ON tmp3 (cDwCode)"));
         db.exec(QStringLiteral("UPDATE tmp3 SET iEarlyAmount = tmp2.iRAmount FROM tmp2 "
                                "WHERE tmp2.cDwCode = tmp3.cDwCode AND tmp2.dVouchDate = tmp3.dEarlyDate"));
         db.exec(QStringLiteral("DROP TABLE tmp2"));
