@@ -36,6 +36,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -236,6 +237,22 @@ FrmYSQKFX1* FrmYSQKFX1::instance()
     return d;
 }
 
+int FrmYSQKFX1::ShowDialog()
+{
+    QPointer<FrmYSQKFX1> d = instance();
+    const int result = ShowModal(d);
+    // A modal window counts as unloaded once shown; this one lives on,
+    // hidden, for the result window's runs.
+    if (d && !d->m_unloading && Frmysqkfx2::openInstance()) RegisterForm(d);
+    return result;
+}
+
+void FrmYSQKFX1::unload()
+{
+    m_unloading = true;
+    UnloadForm(this);
+}
+
 bool FrmYSQKFX1::HasAlarmSet()
 {
     if (!HasCurrentSession()) return false;
@@ -370,7 +387,7 @@ bool FrmYSQKFX1::CommqrClick()
             txtYe1->setFocus();
         } else {
             if (!Frmysqkfx2::openInstance()) clsTask().TaskEnd(m_sysId + kClaim);
-            UnloadForm(this);
+            unload();
         }
         return false;
     }
@@ -464,7 +481,7 @@ void FrmYSQKFX1::ComdQXClick()
         return;
     }
     clsTask().TaskEnd(m_sysId + kClaim);
-    UnloadForm(this);
+    unload();
 }
 
 bool FrmYSQKFX1::eventFilter(QObject* watched, QEvent* event)
@@ -799,7 +816,7 @@ void Frmysqkfx2::ButtonClick(const QString& key)
     } else if (k == QLatin1String("tb_out")) {
         if (dataRows() > 0) Guarded(QStringLiteral("输出"), [this] { PrnSet(3); });
     } else if (k == QLatin1String("tb_find")) {
-        ShowModal(dialog);
+        FrmYSQKFX1::ShowDialog();
     } else if (k == QLatin1String("tb_kehu")) {
         mx = !mx;
         CombItemClick();
@@ -878,7 +895,7 @@ void Frmysqkfx2::closeEvent(QCloseEvent* event)
 
 void RegisterDebtWindows(WindowRegistry& registry)
 {
-    registry.add(QStringLiteral("FrmYSQKFX1"), [](const WindowRequest&) { return ShowModal(FrmYSQKFX1::instance()); });
+    registry.add(QStringLiteral("FrmYSQKFX1"), [](const WindowRequest&) { return FrmYSQKFX1::ShowDialog(); });
     registry.add(QStringLiteral("Frmysqkfx2"), [](const WindowRequest& r) {
         ReleaseWindowClaim(r.claim);
         Frmysqkfx2* open = Frmysqkfx2::openInstance();

@@ -66,14 +66,19 @@ public:
 
     // True when the side has alarm bands.
     static bool HasAlarmSet();
+    // Shows the dialog modally; afterwards it stays loaded, hidden, while
+    // the result window is open (unless it unloaded itself).
+    static int ShowDialog();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void unload();
     QString m_sysId;
     bool m_syncing = false;
+    bool m_unloading = false;
 };
 
 class Frmysqkfx2 : public QWidget {

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -234,6 +235,16 @@ TEST_F(DebtWindowsTest, RowsTotalsLabelsAndTheClaim)
     EXPECT_EQ(sink().shown()[0].flags, 0);
     EXPECT_EQ(sink().prompts(), QStringList{QStringLiteral("未找到名称为'无此客户'的'客户'，请输入其它条件查询！")});
     EXPECT_TRUE(claimed());
+    // F3 in the window shows the dialog again.
+    modals->expect(QStringLiteral("FrmYSQKFX1"), 0);
+    QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &f3);
+    EXPECT_EQ(modals->shown(), QStringList{QStringLiteral("FrmYSQKFX1")});
+    modals->verifyPlanUsed();
+    // Shown modally, it stays loaded for the window's runs with its settings.
+    ASSERT_EQ(FrmYSQKFX1::openInstance(), d);
+    w->CombItemClick();
+    EXPECT_EQ(rows(), (QStringList{"C02||1,350.00", "总计||1,350.00"}));
     // Cancel with the window open only hides the dialog.
     d->ComdQXClick();
     EXPECT_TRUE(FrmYSQKFX1::openInstance());
