@@ -329,8 +329,6 @@ private:
 
     void earliestDebt()
     {
-        db.exec(QStringLiteral("CREATE TEMP TABLE tmp1 (cDwCode TEXT, dVouchDate TEXT, iRAmount BIGINT)"));
-        db.exec(QStringLiteral("CREATE TEMP TABLE tmp2 (cDwCode TEXT, dVouchDate TEXT, iRAmount BIGINT)"));
         db.exec(QStringLiteral("CREATE TEMP TABLE tmp3 (cDwCode TEXT, dEarlyDate TEXT, iEarlyAmount BIGINT)"));
         db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN dEarlyDate TEXT").arg(W));
         db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN iEarlyAmount BIGINT").arg(W));
@@ -343,61 +341,51 @@ private:
                                  : QStringLiteral("cCoVouchType LIKE '2%'");
         SqlParams p{s.sysId(), endText};
         QString xe = currencyOn(QStringLiteral("cExch_Name"), p);
-        db.exec(QStringLiteral("INSERT INTO %1 (cDwCode, dVouchDate, iRAmount) SELECT cDwCode, dVouchDate, "
-                               "CAST(%2SUM(%3) AS BIGINT) FROM Ap_Detail WHERE (%4 OR cCoVouchType LIKE '%5%' "
-                               "OR cCoVouchType = '60') AND cSign = 'Z' AND cFlag = ? AND iFlag < 3 AND dRegDate <= ?%6 "
-                               "AND cDwCode%7 GROUP BY cDwCode, dVouchDate HAVING SUM(%3) <> 0")
-                    .arg(o.unaudited ? kTmp1 : kTmp2, ap ? QStringLiteral("-") : QString(), open, goods, s.letter(),
-                         xe, inW),
-                p);
+        // The open debt by partner and document date, each source's groups
+        // that are not 0, then added up by date.
+        QStringList parts{QStringLiteral("SELECT cDwCode, dVouchDate, %1SUM(%2) AS a FROM Ap_Detail WHERE (%3 OR cCoVouchType "
+                                         "LIKE '%4%' OR cCoVouchType = '60') AND cSign = 'Z' AND cFlag = ? AND iFlag < 3 "
+                                         "AND dRegDate <= ?%5 AND cDwCode%6 GROUP BY cDwCode, dVouchDate HAVING SUM(%2) <> 0")
+                              .arg(ap ? QStringLiteral("-") : QString(), open, goods, s.letter(), xe, inW)};
         if (o.unaudited) {
-            SqlParams q;
             if (ap) {
                 const QString amount = foreign ? QStringLiteral("b.iOriSum-COALESCE(b.iOriTotal, 0)")
                                                : QStringLiteral("b.iSum-COALESCE(b.iTotal, 0)");
-                xe = currencyOn(QStringLiteral("a.cExch_Name"), q);
-                db.exec(QStringLiteral("INSERT INTO tmp1 (cDwCode, dVouchDate, iRAmount) SELECT a.cUnitCode, a.dPBVDate, "
-                                       "CAST(SUM(%1) AS BIGINT) FROM PurBillVouch a INNER JOIN PurBillVouchs b "
-                                       "ON a.PBVID = b.PBVID WHERE a.bNegative = 0 AND COALESCE(a.cPBVVerifier, '') = '' "
-                                       "AND a.iNetLock = 0%2 AND a.cUnitCode%3 GROUP BY a.cUnitCode, a.dPBVDate "
-                                       "HAVING SUM(%1) <> 0")
-                            .arg(amount, xe, inW),
-                        q);
+                xe = currencyOn(QStringLiteral("a.cExch_Name"), p);
+                parts << QStringLiteral("SELECT a.cUnitCode, a.dPBVDate, SUM(%1) FROM PurBillVouch a INNER JOIN PurBillVouchs b "
+                                        "ON a.PBVID = b.PBVID WHERE a.bNegative = 0 AND COALESCE(a.cPBVVerifier, '') = '' "
+                                        "AND a.iNetLock = 0%2 AND a.cUnitCode%3 GROUP BY a.cUnitCode, a.dPBVDate "
+                                        "HAVING SUM(%1) <> 0")
+                             .arg(amount, xe, inW);
             } else {
                 const QString amount = foreign ? QStringLiteral("b.iSum-COALESCE(b.iExchSum, 0)")
                                                : QStringLiteral("b.iNatSum-COALESCE(b.iMoneySum, 0)");
-                xe = currencyOn(QStringLiteral("a.cexch_name"), q);
-                db.exec(QStringLiteral("INSERT INTO tmp1 (cDwCode, dVouchDate, iRAmount) SELECT a.cCusCode, a.dDate, "
-                                       "CAST(SUM(%1) AS BIGINT) FROM SaleBillVouch a INNER JOIN SaleBillVouchs b "
-                                       "ON a.SBVID = b.SBVID WHERE a.bReturnFlag = 0 AND COALESCE(a.cInvalider, '') = '' "
-                                       "AND COALESCE(a.cVerifier, '') = ''%2 AND a.cCusCode%3 GROUP BY a.cCusCode, a.dDate "
-                                       "HAVING SUM(%1) <> 0")
-                            .arg(amount, xe, inW),
-                        q);
+                xe = currencyOn(QStringLiteral("a.cexch_name"), p);
+                parts << QStringLiteral("SELECT a.cCusCode, a.dDate, SUM(%1) FROM SaleBillVouch a INNER JOIN SaleBillVouchs b "
+                                        "ON a.SBVID = b.SBVID WHERE a.bReturnFlag = 0 AND COALESCE(a.cInvalider, '') = '' "
+                                        "AND COALESCE(a.cVerifier, '') = ''%2 AND a.cCusCode%3 GROUP BY a.cCusCode, a.dDate "
+                                        "HAVING SUM(%1) <> 0")
+                             .arg(amount, xe, inW);
             }
-            SqlParams v{s.sysId(), ap ? 0 : 1};
             const QString open2 = foreign ? QStringLiteral("iRAmount_f") : QStringLiteral("iRAmount");
-            xe = currencyOn(QStringLiteral("cexch_name"), v);
-            db.exec(QStringLiteral("INSERT INTO tmp1 (cDwCode, dVouchDate, iRAmount) SELECT cDwCode, dVouchDate, "
-                                   "CAST(SUM(%1) AS BIGINT) FROM Ap_Vouch WHERE cFlag = ? AND bd_c = ? "
-                                   "AND COALESCE(cCheckMan, '') = ''%2 AND cDwCode%3 GROUP BY cDwCode, dVouchDate "
-                                   "HAVING SUM(%1) <> 0")
-                        .arg(open2, xe, inW),
-                    v);
-            db.exec(QStringLiteral("INSERT INTO tmp2 (cDwCode, dVouchDate, iRAmount) SELECT cDwCode, dVouchDate, "
-                                   "CAST(SUM(iRAmount) AS BIGINT) FROM tmp1 GROUP BY cDwCode, dVouchDate"));
+            p.push_back(s.sysId());
+            p.push_back(ap ? 0 : 1);
+            xe = currencyOn(QStringLiteral("cexch_name"), p);
+            parts << QStringLiteral("SELECT cDwCode, dVouchDate, SUM(%1) FROM Ap_Vouch WHERE cFlag = ? AND bd_c = ? "
+                                    "AND COALESCE(cCheckMan, '') = ''%2 AND cDwCode%3 GROUP BY cDwCode, dVouchDate "
+                                    "HAVING SUM(%1) <> 0")
+                         .arg(open2, xe, inW);
         }
-        db.exec(QStringLiteral("DROP TABLE tmp1"));
-        // Indexed once filled, before they are joined: an index kept up row
-        // by row costs more than the whole grouping.
-        db.exec(QStringLiteral("CREATE INDEX ix_tmp2_dw ON tmp2 (cDwCode, dVouchDate)"));
-        db.exec(QStringLiteral("INSERT INTO tmp3 (cDwCode, dEarlyDate) SELECT cDwCode, MIN(dVouchDate) FROM tmp2 "
-                               "WHERE dVouchDate <= ? GROUP BY cDwCode"),
-                {endText});
+        p.push_back(endText);
+        // The earliest date up to the end date and the total of that date,
+        // from one pass over the grouped sources.
+        db.exec(QStringLiteral("WITH g AS (SELECT cDwCode, dVouchDate, SUM(a) AS a FROM (%1) u GROUP BY cDwCode, dVouchDate) "
+                               "INSERT INTO tmp3 (cDwCode, dEarlyDate, iEarlyAmount) SELECT g.cDwCode, g.dVouchDate, "
+                               "CAST(g.a AS BIGINT) FROM g INNER JOIN (SELECT cDwCode, MIN(dVouchDate) AS d FROM g "
+                               "WHERE dVouchDate <= ? GROUP BY cDwCode) m ON m.cDwCode = g.cDwCode AND m.d = g.dVouchDate")
+                    .arg(parts.join(QStringLiteral(" UNION ALL "))),
+                p);
         db.exec(QStringLiteral("CREATE INDEX ix_tmp3_dw ON tmp3 (cDwCode)"));
-        db.exec(QStringLiteral("UPDATE tmp3 SET iEarlyAmount = tmp2.iRAmount FROM tmp2 "
-                               "WHERE tmp2.cDwCode = tmp3.cDwCode AND tmp2.dVouchDate = tmp3.dEarlyDate"));
-        db.exec(QStringLiteral("DROP TABLE tmp2"));
         db.exec(QStringLiteral("UPDATE %1 SET dEarlyDate = tmp3.dEarlyDate, iEarlyAmount = tmp3.iEarlyAmount "
                                "FROM tmp3 WHERE %1.FL = tmp3.cDwCode")
                     .arg(W));
