@@ -113,6 +113,10 @@ public:
             if (o.unaudited) addUnaudited();
             if (o.lastBusiness || o.earliest) {
                 db.exec(QStringLiteral("CREATE INDEX ix_TmpQkFx_FL ON %1 (FL)").arg(W));
+                // PostgreSQL has no statistics of a temporary table until
+                // asked; without them it looks W's partners up in the ledger
+                // one by one instead of scanning it once.
+                if (!db.isSqlite()) db.exec(QStringLiteral("ANALYZE ") + W);
                 if (o.earliest) earliestDebt();
                 if (o.lastBusiness) lastBusiness();
             }
