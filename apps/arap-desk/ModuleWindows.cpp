@@ -1,6 +1,7 @@
 #include "arap-desk/ModuleWindows.h"
 
 #include "analyses/windows/AlertWindows.h"
+#include "analyses/windows/DebtWindows.h"
 #include "documents/windows/frmVouchLr.h"
 #include "exchange_baddebt/windows/frmBback.h"
 #include "exchange_baddebt/windows/frmBfind.h"
@@ -70,6 +71,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterLedgerWindows(registry);
     RegisterStandardReportWindows(registry);
     RegisterReconciliationWindows(registry);
+    RegisterDebtWindows(registry);
     RegisterReportListWindow(registry);
     RegisterAlertWindows(registry);
 }

@@ -1,0 +1,908 @@
+#include "analyses/windows/DebtWindows.h"
+
+#include "ledgers/LedgerLists.h"
+#include "ledgers/windows/FrmYEKMCX.h"
+#include "ledgers/windows/LedgerCombos.h"
+#include "platform/db/Db.h"
+#include "platform/db/Error.h"
+#include "platform/print/ReportPrinter.h"
+#include "platform/text/ByteText.h"
+#include "platform/ui/BigButtonBar.h"
+#include "platform/ui/ButtonRight.h"
+#include "platform/ui/ToolBarButtons.h"
+#include "shell/CurrentSession.h"
+#include "shell/DateText.h"
+#include "shell/Globals.h"
+#include "shell/MessageBox.h"
+#include "shell/clsTask.h"
+#include "shell/windows/FilterBoxes.h"
+#include "shell/windows/Forms.h"
+#include "shell/windows/GridPrinting.h"
+#include "shell/windows/LookupCombos.h"
+#include "shell/windows/ShellWindows.h"
+#include "shell/windows/WindowHelpers.h"
+#include "shell/windows/WindowRegistry.h"
+#include "shell/windows/ZorvGridSP.h"
+#include "shell/windows/frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace arap {
+
+namespace {
+
+const QString kClaim = QStringLiteral("060303");
+const QString kTitle = QStringLiteral("欠款分析");
+constexpr int kTemplate = 18;
+
+QString sysIdNow() { return hasGlobals() && !globals().sysId.isEmpty() ? globals().sysId : QStringLiteral("AR"); }
+Side sideOf(const QString& sysId) { return sysId == QLatin1String("AP") ? Side::AP : Side::AR; }
+qint64 helpId(const QString& sysId) { return sysId == QLatin1String("AP") ? 35009005 : 34010006; }
+
+// An amount bound as typed: an optional sign, digits and a point; "-", "."
+// and "+" alone count as empty.
+std::optional<Money> boundOf(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t == QLatin1String("-") || t == QLatin1String(".") || t == QLatin1String("+")) return std::nullopt;
+    return Money::parse(t.startsWith(QLatin1Char('+')) ? t.mid(1) : t);
+}
+
+QString endDateText(const QString& boxText)
+{
+    return QString(CheckDateText(boxText, false)).replace(QLatin1Char('/'), QLatin1Char('-'));
+}
+
+const ToolBarButton kButtons[] = {{"TB_Print", "打印"}, {"TB_View", "预览"},   {"TB_Out", "输出"},    {"", ""},
+                                  {"TB_Find", "查询"},  {"TB_KeHu", "明细"},   {"TB_ChP", "详细"},    {"TB_Detail", "切换"},
+                                  {"", ""},             {"TB_HELP", "帮助"},   {"TB_Exit", "退出"}};
+const char* const kImages[][2] = {{"TB_Print", "Print"}, {"TB_View", "PrintView"}, {"TB_Out", "Out"},
+                                  {"TB_Find", "Find"},   {"TB_Detail", "ZZ"},      {"TB_KeHu", "DJ"},
+                                  {"TB_ChP", "Exchange"}, {"TB_HELP", "help"},     {"TB_Exit", "Quit"}};
+
+// Grid alignment codes.
+constexpr int kLeft = 0;
+constexpr int kRight = 1;
+
+}  // namespace
+
+// ------------------------------------------------------------ FrmYSQKFX1
+
+FrmYSQKFX1::FrmYSQKFX1(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmYSQKFX1"));
+    m_sysId = sysIdNow();
+    const Side side = sideOf(m_sysId);
+    const bool ap = side == Side::AP;
+    // 1. icon, help and caption.
+    setWindowIcon(ModuleIcon(m_sysId));
+    setWindowTitle(kTitle);
+    setProperty("HelpContextID", helpId(m_sysId));
+
+    CombItem = NewFilterList("CombItem", this);
+    txtfxdx = NewFilterBox("txtfxdx", this);
+    Command1 = NewReferButton("Command1", this);
+    CombExch = NewFilterList("CombExch", this);
+    txtjzrq = NewFilterBox("txtjzrq", this);
+    Command2 = NewReferButton("Command2", this);
+    txtYe1 = NewFilterBox("txtYe1", this);
+    txtYe2 = NewFilterBox("txtYe2", this);
+    txtdxgs = NewFilterBox("txtdxgs", this);
+    VScroll1 = new QSpinBox(this);
+    VScroll1->setObjectName(QStringLiteral("VScroll1"));
+    VScroll1->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    VScroll1->setFixedWidth(18);
+    const auto* amount = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?\\d*\\.?\\d*")), this);
+    txtYe1->setValidator(amount);
+    txtYe2->setValidator(amount);
+    txtdxgs->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*")), this));
+
+    auto radio = [](const char* name, const char* text, QWidget* box) {
+        auto* r = new QRadioButton(QString::fromUtf8(text), box);
+        r->setObjectName(QLatin1String(name));
+        return r;
+    };
+    auto check = [this](const char* name, const QString& text) {
+        auto* c = new QCheckBox(text, this);
+        c->setObjectName(QLatin1String(name));
+        return c;
+    };
+    auto* orderBox = new QGroupBox(QStringLiteral("选择方式"), this);
+    Optshx = radio("Optshx", "高", orderBox);
+    OptJx = radio("OptJx", "低", orderBox);
+    auto* orderLayout = new QHBoxLayout(orderBox);
+    orderLayout->addWidget(Optshx);
+    orderLayout->addWidget(OptJx);
+    Chkbhwsd = check("Chkbhwsd", QStringLiteral("包含未审核单据"));
+    Chkxsbfb = check("Chkxsbfb", QStringLiteral("显示百分比"));
+    Chkxsxy = check("Chkxsxy", QStringLiteral("显示信用额度"));
+    auto* creditBox = new QGroupBox(this);
+    Optqb = radio("Optqb", "全部", creditBox);
+    Optcy = radio("Optcy", "超额度", creditBox);
+    Optwce = radio("Optwce", "未超额度", creditBox);
+    auto* creditLayout = new QHBoxLayout(creditBox);
+    for (QRadioButton* r : {Optqb, Optcy, Optwce}) creditLayout->addWidget(r);
+    Chkxsbj = check("Chkxsbj", QStringLiteral("显示报警级别"));
+    Chkxsyw = check("Chkxsyw", QStringLiteral("显示最后业务信息"));
+    Chkxszz = check("Chkxszz", QStringLiteral("显示最早业务信息"));
+    auto* partsBox = new QGroupBox(QStringLiteral("欠款构成："), this);
+    // 1. - 2. the parts' captions by side.
+    chkHk = check("chkHk", QStringLiteral("货款"));
+    chkYsk = check("chkYsk", ap ? QStringLiteral("应付款") : QStringLiteral("应收款"));
+    ChkSkd = check("ChkSkd", ap ? QStringLiteral("预付款") : QStringLiteral("预收款"));
+    auto* partsLayout = new QHBoxLayout(partsBox);
+    for (QCheckBox* c : {chkHk, chkYsk, ChkSkd}) partsLayout->addWidget(c);
+    Commqr = new QPushButton(QStringLiteral("确认"), this);
+    Commqr->setObjectName(QStringLiteral("Commqr"));
+    Commqr->setDefault(true);
+    ComdQX = new QPushButton(QStringLiteral("取消"), this);
+    ComdQX->setObjectName(QStringLiteral("ComdQX"));
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(new QLabel(QStringLiteral("分析对象"), this), 0, 0);
+    fields->addWidget(CombItem, 0, 1, 1, 3);
+    fields->addWidget(txtfxdx, 1, 1, 1, 2);
+    fields->addWidget(Command1, 1, 3);
+    fields->addWidget(new QLabel(QStringLiteral("币    种"), this), 2, 0);
+    fields->addWidget(CombExch, 2, 1, 1, 3);
+    fields->addWidget(new QLabel(QStringLiteral("截止日期"), this), 3, 0);
+    fields->addWidget(txtjzrq, 3, 1, 1, 2);
+    fields->addWidget(Command2, 3, 3);
+    fields->addWidget(new QLabel(QStringLiteral("余    额"), this), 4, 0);
+    fields->addWidget(txtYe1, 4, 1);
+    fields->addWidget(new QLabel(QStringLiteral("——"), this), 4, 2);
+    fields->addWidget(txtYe2, 4, 3);
+    fields->addWidget(new QLabel(QStringLiteral("对象个数"), this), 5, 0);
+    auto* count = new QHBoxLayout;
+    count->addWidget(txtdxgs);
+    count->addWidget(VScroll1);
+    fields->addLayout(count, 5, 1);
+    auto* options = new QGridLayout;
+    options->addWidget(orderBox, 0, 0, 1, 2);
+    options->addWidget(Chkbhwsd, 1, 0);
+    options->addWidget(Chkxsbfb, 1, 1);
+    options->addWidget(Chkxsxy, 2, 0);
+    options->addWidget(creditBox, 3, 0, 1, 2);
+    options->addWidget(Chkxsbj, 4, 0);
+    options->addWidget(Chkxsyw, 4, 1);
+    options->addWidget(Chkxszz, 5, 0);
+    options->addWidget(partsBox, 6, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Commqr);
+    buttons->addWidget(ComdQX);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(options);
+    layout->addLayout(buttons);
+
+    // 2. the objects of the side.
+    for (int i = 0; i < kDebtObjectCount; ++i) CombItem->addItem(DebtObjectOf(side, i).text);
+    // 3. the parts, the count.
+    for (QCheckBox* c : {chkHk, chkYsk, ChkSkd}) c->setChecked(true);
+    VScroll1->setRange(0, 9999);
+    txtdxgs->setMaxLength(4);
+    txtdxgs->setText(QStringLiteral("0"));
+    // 4. the currencies: an empty entry first, none selected.
+    CombExch->addItem(QString());
+    Guarded(QStringLiteral("币种"), [this] { FillExchCombo(CombExch, 0); });
+    CombExch->setCurrentIndex(-1);
+    // 5. the end date, the object, the order; credit shown with "全部".
+    const QDate login = HasCurrentSession() ? CurrentSession().loginDate : QDate::currentDate();
+    txtjzrq->setText(CheckDateText(login.toString(QStringLiteral("yyyy/MM/dd")), false));
+    Chkxsxy->setChecked(true);
+    ChkxsxyClick();
+    CombItem->setCurrentIndex(0);
+    CombItemClick();
+    Optshx->setChecked(true);
+
+    connect(CombItem, &QComboBox::activated, this, [this](int) { CombItemClick(); });
+    connect(Chkxsxy, &QCheckBox::clicked, this, [this] { ChkxsxyClick(); });
+    connect(Chkxsbj, &QCheckBox::clicked, this, [this] { ChkxsbjClick(); });
+    connect(Command1, &QToolButton::clicked, this, [this] { Command1Click(); });
+    connect(Command2, &QToolButton::clicked, this, [this] { Command2Click(); });
+    connect(VScroll1, &QSpinBox::valueChanged, this, [this](int) { VScroll1Change(); });
+    connect(txtdxgs, &QLineEdit::textEdited, this, [this](const QString&) { txtdxgsChange(); });
+    connect(Commqr, &QPushButton::clicked, this, [this] { CommqrClick(); });
+    connect(ComdQX, &QPushButton::clicked, this, [this] { ComdQXClick(); });
+    for (QLineEdit* e : {txtfxdx, txtjzrq, txtYe1, txtYe2, txtdxgs}) e->installEventFilter(this);
+}
+
+FrmYSQKFX1* FrmYSQKFX1::openInstance() { return qobject_cast<FrmYSQKFX1*>(FindForm(QStringLiteral("FrmYSQKFX1"))); }
+
+FrmYSQKFX1* FrmYSQKFX1::instance()
+{
+    if (FrmYSQKFX1* open = openInstance()) return open;
+    auto* d = new FrmYSQKFX1();
+    d->setAttribute(Qt::WA_DeleteOnClose, true);
+    RegisterForm(d);
+    return d;
+}
+
+int FrmYSQKFX1::ShowDialog()
+{
+    QPointer<FrmYSQKFX1> d = instance();
+    const int result = ShowModal(d);
+    // A modal window counts as unloaded once shown; this one lives on,
+    // hidden, for the result window's runs.
+    if (d && !d->m_unloading && Frmysqkfx2::openInstance()) RegisterForm(d);
+    return result;
+}
+
+void FrmYSQKFX1::unload()
+{
+    m_unloading = true;
+    UnloadForm(this);
+}
+
+bool FrmYSQKFX1::HasAlarmSet()
+{
+    if (!HasCurrentSession()) return false;
+    const Session s = CurrentSession();
+    return !s.db->query(QStringLiteral("SELECT cClassName, iRate1, iRate2 FROM Ap_AlarmSet WHERE cFlag = ?"), {s.sysId()})
+                .isEmpty();
+}
+
+DebtSettings FrmYSQKFX1::settings() const
+{
+    DebtSettings o;
+    o.currency = CombExch->currentText();
+    o.endDate = dateFromText(endDateText(txtjzrq->text()));
+    o.lower = boundOf(txtYe1->text());
+    o.upper = boundOf(txtYe2->text());
+    o.count = std::max(0, txtdxgs->text().trimmed().toInt());
+    o.high = Optshx->isChecked();
+    o.unaudited = Chkbhwsd->isChecked();
+    o.shares = Chkxsbfb->isChecked();
+    o.credit = Chkxsxy->isChecked();
+    o.creditFilter = Optcy->isChecked() ? DebtCreditFilter::Over
+                     : Optwce->isChecked() ? DebtCreditFilter::Within
+                                           : DebtCreditFilter::All;
+    o.alarm = Chkxsbj->isChecked();
+    o.lastBusiness = Chkxsyw->isChecked();
+    o.earliest = Chkxszz->isChecked();
+    o.goods = chkHk->isChecked();
+    o.other = chkYsk->isChecked();
+    o.advances = ChkSkd->isChecked();
+    return o;
+}
+
+void FrmYSQKFX1::CombItemClick()
+{
+    const bool partner = CombItem->currentIndex() == kDebtPartner;
+    for (QCheckBox* c : {Chkxsxy, Chkxsbj, Chkxsyw, Chkxszz}) {
+        if (!partner) c->setChecked(false);
+        c->setEnabled(partner);
+    }
+    ChkxsxyClick();
+}
+
+void FrmYSQKFX1::ChkxsxyClick()
+{
+    const bool on = Chkxsxy->isChecked();
+    for (QRadioButton* r : {Optqb, Optcy, Optwce}) {
+        if (!on) {
+            r->setAutoExclusive(false);
+            r->setChecked(false);
+            r->setAutoExclusive(true);
+        }
+        r->setEnabled(on);
+    }
+    if (on && !Optcy->isChecked() && !Optwce->isChecked()) Optqb->setChecked(true);
+}
+
+void FrmYSQKFX1::ChkxsbjClick()
+{
+    if (Chkxsbj->isChecked() && !HasAlarmSet()) {
+        SysMsgBox(QStringLiteral("报警区间没设置！\r\r请先设好报警区间。"), mb::Exclamation);
+        Chkxsbj->setChecked(false);
+    }
+}
+
+void FrmYSQKFX1::Command1Click()
+{
+    ReferArchiveBox(txtfxdx, DebtObjectOf(sideOf(m_sysId), CombItem->currentIndex()).referKind);
+}
+
+void FrmYSQKFX1::Command2Click()
+{
+    const QDate login = HasCurrentSession() ? CurrentSession().loginDate : QDate::currentDate();
+    // Shown again until the chosen date is not after the login date.
+    while (ReferDate(txtjzrq, QStringLiteral("截止日期"))) {
+        const QDate chosen = dateFromText(endDateText(txtjzrq->text()));
+        if (!chosen.isValid() || chosen <= login) break;
+        SysMsgBox(QStringLiteral("输入的日期必须小于当前业务日期！\r\r请输入新的日期。( <= ") + login.toString(QStringLiteral("yyyy-MM-dd"))
+                      + QStringLiteral(" )"),
+                  mb::Exclamation);
+    }
+    const QString normal = CheckDateText(txtjzrq->text(), false);
+    if (!normal.isEmpty()) txtjzrq->setText(normal);
+}
+
+bool FrmYSQKFX1::txtjzrqLostFocus()
+{
+    const QWidget* next = QApplication::focusWidget();
+    if (next == ComdQX || next == Command2) return true;
+    const QString normal = CheckDateText(txtjzrq->text(), false);
+    if (normal.isEmpty()) {
+        SysMsgBox(QStringLiteral("必须输入日期型数据！\r\r请输入日期。"), mb::Information);
+        txtjzrq->setFocus();
+        return false;
+    }
+    txtjzrq->setText(normal);
+    return true;
+}
+
+void FrmYSQKFX1::VScroll1Change()
+{
+    if (m_syncing) return;
+    m_syncing = true;
+    txtdxgs->setText(QString::number(VScroll1->value()));
+    if (txtdxgs->text() == QLatin1String("0")) txtdxgs->clear();
+    txtdxgs->end(false);
+    m_syncing = false;
+}
+
+void FrmYSQKFX1::txtdxgsChange()
+{
+    if (m_syncing) return;
+    m_syncing = true;
+    const int value = txtdxgs->text().trimmed().toInt();
+    if (value < 0) {
+        VScroll1->setValue(0);
+        txtdxgs->clear();
+    } else {
+        VScroll1->setValue(std::min(value, 9999));
+    }
+    m_syncing = false;
+}
+
+bool FrmYSQKFX1::CommqrClick()
+{
+    // 1. the bounds.
+    for (QLineEdit* box : {txtYe1, txtYe2})
+        if (!boundOf(box->text())) box->clear();
+    const std::optional<Money> lower = boundOf(txtYe1->text());
+    const std::optional<Money> upper = boundOf(txtYe2->text());
+    if (lower && upper && *lower > *upper) {
+        if (SysMsgBox(QStringLiteral("错误提示：前一余额必须小于等于后一余额！重新输入吗？"), mb::YesNo | mb::Exclamation) == mb::IdYes) {
+            txtYe1->setFocus();
+        } else {
+            if (!Frmysqkfx2::openInstance()) clsTask().TaskEnd(m_sysId + kClaim);
+            unload();
+        }
+        return false;
+    }
+    // 2. the parts.
+    if (!chkHk->isChecked() && !chkYsk->isChecked() && !ChkSkd->isChecked()) {
+        SysMsgBox(QStringLiteral("欠款构成中至少应选择一项"), mb::Exclamation);
+        return false;
+    }
+    // 3. the end date.
+    const QString end = CheckDateText(txtjzrq->text(), false);
+    if (end.isEmpty()) {
+        SysMsgBox(QStringLiteral("必须输入合法的截止日期！\r\r请输入日期。"), mb::Exclamation);
+        txtjzrq->setFocus();
+        return false;
+    }
+    txtjzrq->setText(end);
+    // 4. the claim, released and taken again.
+    clsTask task;
+    task.TaskEnd(m_sysId + kClaim);
+    if (!task.TaskBegin(m_sysId + kClaim)) return false;
+    // 5. the object's columns and the typed text's code.
+    const Side side = sideOf(m_sysId);
+    const int object = std::max(0, CombItem->currentIndex());
+    const DebtObjectInfo info = DebtObjectOf(side, object);
+    Frmysqkfx2* w = Frmysqkfx2::instance();
+    w->FLName = info.name;
+    w->CXXM = info.code;
+    w->CXAbbXM = info.abbreviation;
+    const QString text = txtfxdx->text().trimmed();
+    QString code;
+    if (!text.isEmpty() && HasCurrentSession()) {
+        Guarded(QStringLiteral("查找"), [&] {
+            const ItemEntries found = ReadItemEntries(CurrentSession(), info.code, text);
+            if (found.selected >= 0) code = found.entries.at(found.selected).code;
+        });
+    }
+    w->button(QStringLiteral("TB_KeHu"))->setEnabled(object != kDebtPartner);
+    if (object == kDebtPartner) w->button(QStringLiteral("TB_ChP"))->setEnabled(false);
+    // 6. a text that names nothing.
+    if (code.isEmpty() && !text.isEmpty()) {
+        SysMsgBox(QStringLiteral("未找到名称为'") + text + QStringLiteral("'的'") + info.text
+                      + QStringLiteral("'，请输入其它条件查询！"),
+                  mb::OkOnly);
+        txtfxdx->setFocus();
+        return false;
+    }
+    // 7. the request.
+    const DebtRequest r = DebtRequestFor(side, object);
+    w->FLTable = r.FLTable;
+    w->MXTable = r.MXTable;
+    w->FLCode = r.FLCode;
+    w->FLAbbName = r.FLAbbName;
+    w->QH = r.QH;
+    w->mx = false;
+    // 8. the detail buttons.
+    if (txtdxgs->text().trimmed().toInt() != 0) w->button(QStringLiteral("TB_KeHu"))->setEnabled(false);
+    w->button(QStringLiteral("TB_ChP"))->setEnabled(false);
+    // 9. the labels.
+    txtfxdx->setText(code);
+    w->txtexch->setText(CombExch->currentText());
+    w->txtjzrq->setText(end);
+    // 10. the item list; a given code's entry runs the analysis.
+    hide();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    w->CombItem->clear();
+    w->LblItem->setText(info.text);
+    if (HasCurrentSession()) Guarded(QStringLiteral("项目"), [&] { FillItemCombo(CurrentSession(), w->CombItem, info.code, code); });
+    if (w->CombItem->currentIndex() >= 0) w->CombItemClick();
+    // 11. the window, and "全部" when nothing was selected.
+    if (!w->isVisible()) {
+        ShowModeless(w);
+        w->setWindowState(w->windowState() | Qt::WindowMaximized);
+    }
+    w->raise();
+    if (w->CombItem->count() > 0 && w->CombItem->currentIndex() < 0) ClickEntry(w->CombItem, 0);
+    return true;
+}
+
+void FrmYSQKFX1::ComdQXClick()
+{
+    Frmysqkfx2* w = Frmysqkfx2::openInstance();
+    if (w && w->isVisible()) {
+        ActivateForm(QStringLiteral("Frmysqkfx2"));
+        hide();
+        return;
+    }
+    // A claim left held by a confirmation that stopped goes with the
+    // dialog, and so does a result window made for it but never shown.
+    if (w) {
+        UnloadForm(w);  // its closing releases the claim and unloads this dialog
+        return;
+    }
+    clsTask().TaskEnd(m_sysId + kClaim);
+    unload();
+}
+
+bool FrmYSQKFX1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // The apostrophe is no part of any field.
+        if (key->text() == QLatin1String("'")) return true;
+    }
+    if (event->type() == QEvent::FocusOut && watched == txtjzrq) txtjzrqLostFocus();
+    if (PressButtonOnF2(watched, event, {{txtfxdx, Command1}, {txtjzrq, Command2}})) return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void FrmYSQKFX1::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        ComdQXClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// ------------------------------------------------------------ Frmysqkfx2
+
+Frmysqkfx2::Frmysqkfx2(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Frmysqkfx2"));
+    m_sysId = sysIdNow();
+    const bool ap = m_sysId == QLatin1String("AP");
+    // 1. icon, title, size, help.
+    setWindowIcon(ModuleIcon(m_sysId));
+    setWindowTitle(kTitle);
+    resize(9135 / 15, 6135 / 15);
+    setProperty("HelpContextID", helpId(m_sysId));
+    RTPrn1 = new print::ReportPrinter(this);
+    RTPrn1->setObjectName(QStringLiteral("RTPrn1"));
+
+    // 2. the tool bar and its pictures.
+    Toolbar1 = new QToolBar(this);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_buttons = AddToolBarButtons(Toolbar1, kButtons, [this](const QString& key) { ButtonClick(key); });
+    for (const auto& image : kImages) {
+        QAction* a = button(QLatin1String(image[0]));
+        if (!a) continue;
+        a->setProperty("imageKey", QLatin1String(image[1]));
+        const QIcon icon = BigButtonBar::picture(this, QLatin1String(image[1]));
+        if (!icon.isNull()) a->setIcon(icon);
+    }
+
+    Picture1 = new QWidget(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setAutoFillBackground(true);
+    QPalette back = Picture1->palette();
+    back.setColor(QPalette::Window, QColor(0xE5, 0xE5, 0xE5));  // 15066597
+    Picture1->setPalette(back);
+    Label5 = new QLabel(kTitle, Picture1);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setFont(QFont(QStringLiteral("宋体"), 14));
+    Label5->setAlignment(Qt::AlignCenter);
+    LblItem = new QLabel(QStringLiteral("项  目"), Picture1);
+    LblItem->setObjectName(QStringLiteral("LblItem"));
+    CombItem = new QComboBox(Picture1);
+    CombItem->setObjectName(QStringLiteral("CombItem"));
+    CombItem->setMinimumContentsLength(16);
+    LblExch = new QLabel(QStringLiteral("币    种:"), Picture1);
+    LblExch->setObjectName(QStringLiteral("LblExch"));
+    txtexch = new QLabel(Picture1);
+    txtexch->setObjectName(QStringLiteral("txtexch"));
+    LblRQ = new QLabel(QStringLiteral("截止日期:"), Picture1);
+    LblRQ->setObjectName(QStringLiteral("LblRQ"));
+    txtjzrq = new QLabel(Picture1);
+    txtjzrq->setObjectName(QStringLiteral("txtjzrq"));
+    auto* top = new QHBoxLayout;
+    top->addStretch(1);
+    top->addWidget(Label5);
+    top->addStretch(1);
+    auto* second = new QHBoxLayout;
+    second->addWidget(LblItem);
+    second->addWidget(CombItem);
+    second->addSpacing(10);
+    second->addWidget(LblExch);
+    second->addWidget(txtexch);
+    second->addStretch(1);
+    second->addWidget(LblRQ);
+    second->addWidget(txtjzrq);
+    auto* panel = new QVBoxLayout(Picture1);
+    panel->setContentsMargins(6, 4, 10, 4);
+    panel->addLayout(top);
+    panel->addLayout(second);
+
+    zorvGrid1 = new ZorvGridSP(this);
+    zorvGrid1->setObjectName(QStringLiteral("zorvGrid1"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Toolbar1);
+    layout->addWidget(Picture1);
+    layout->addWidget(zorvGrid1, 1);
+    // 3. the header.
+    TBReDraw();
+    HeadRedraw();
+    // 4. the compact bar.
+    CTBCtrl1 = new BigButtonBar(Toolbar1, this);
+    CTBCtrl1->followBigButtonItem(BigButtonTicked());
+    connect(zorvGrid1, &ZorvGridSP::columnQuery, this, &Frmysqkfx2::ColumnQuery, Qt::DirectConnection);
+    connect(CombItem, &QComboBox::activated, this, [this](int) { CombItemClick(); });
+    zorvGrid1->installEventFilter(this);
+    // 5. - 6. margins and button rights; errors are ignored.
+    Guarded(QStringLiteral("装入"), [this, ap] {
+        PrnMargin().MarginInit(this, kTemplate);
+        if (hasGlobals() && globals().gLogin)
+            ButtonRight::apply(ap ? QStringLiteral("oth_AP_QKFX") : QStringLiteral("oth_AR_QKFX"), *globals().gLogin, Toolbar1);
+        CTBCtrl1->Redraw();
+    });
+    zorvGrid1->layoutColumns();
+}
+
+Frmysqkfx2::~Frmysqkfx2() = default;
+
+Frmysqkfx2* Frmysqkfx2::openInstance() { return qobject_cast<Frmysqkfx2*>(FindForm(QStringLiteral("Frmysqkfx2"))); }
+
+Frmysqkfx2* Frmysqkfx2::instance()
+{
+    if (Frmysqkfx2* open = openInstance()) return open;
+    auto* w = new Frmysqkfx2();
+    w->setAttribute(Qt::WA_DeleteOnClose, true);
+    RegisterForm(w);
+    return w;
+}
+
+LedgerSheet& Frmysqkfx2::sheet() const { return zorvGrid1->sheet(); }
+
+int Frmysqkfx2::dataRows() const { return std::max(0, sheet().rows() - 2); }
+
+void Frmysqkfx2::TBReDraw()
+{
+    for (const ToolBarButton& b : kButtons)
+        if (*b.key) button(QLatin1String(b.key))->setText(QString::fromUtf8(b.caption));
+}
+
+void Frmysqkfx2::Form_Resize()
+{
+    Guarded(QStringLiteral("布局"), [this] {
+        CTBCtrl1->followBigButtonItem(BigButtonTicked());
+        CTBCtrl1->arrange();
+    });
+}
+
+DebtRequest Frmysqkfx2::request() const
+{
+    DebtRequest r;
+    r.FLTable = FLTable;
+    r.MXTable = MXTable;
+    r.FLCode = FLCode;
+    r.FLName = FLName;
+    r.FLAbbName = FLAbbName;
+    r.CXXM = CXXM;
+    r.CXAbbXM = CXAbbXM;
+    r.mx = mx;
+    r.QH = QH;
+    return r;
+}
+
+void Frmysqkfx2::HeadRedraw()
+{
+    const DebtSettings o = FrmYSQKFX1::instance()->settings();
+    const FrmYSQKFX1* dialog = FrmYSQKFX1::openInstance();
+    const bool ap = m_sysId == QLatin1String("AP");
+    const QString obj = dialog ? dialog->CombItem->currentText() : DebtObjectOf(sideOf(m_sysId), 0).text;
+    const QString partner = ap ? QStringLiteral("供应商") : QStringLiteral("客户");
+    const QString detail = !mx ? obj : (QH && FLCode != QLatin1String("cInvCode")) ? QStringLiteral("存货") : partner;
+    LedgerSheet& s = sheet();
+    s.setRedraw(false);
+    s.setCols(26);
+    s.reset(2, 2, 3);
+    s.setHeadFont(QStringLiteral("宋体"), 9, false);
+    s.setFont(QStringLiteral("宋体"), 9, false);
+    const QString row0[26] = {obj, obj, obj, detail, detail, detail, QStringLiteral("欠款总计"), QStringLiteral("信用额度"),
+                              QStringLiteral("信用余额"), QStringLiteral("货款"), QStringLiteral("货款"),
+                              chkText(ap, 1), chkText(ap, 1), chkText(ap, 2), chkText(ap, 2), QStringLiteral("报警级别"),
+                              QStringLiteral("最后业务信息"), QStringLiteral("最后业务信息"), QStringLiteral("最后业务信息"),
+                              QStringLiteral("最后业务信息"), QStringLiteral("最后业务信息"), QStringLiteral("最后业务信息"),
+                              QStringLiteral("最早业务信息"), QStringLiteral("最早业务信息"), QStringLiteral("最早业务信息"),
+                              QStringLiteral("最早业务信息")};
+    const QString row1[26] = {QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("简称"), QStringLiteral("编号"),
+                              QStringLiteral("名称"), QStringLiteral("简称"), QStringLiteral("欠款总计"),
+                              QStringLiteral("信用额度"), QStringLiteral("信用余额"), QStringLiteral("金额"), QStringLiteral("%"),
+                              QStringLiteral("金额"), QStringLiteral("%"), QStringLiteral("金额"), QStringLiteral("%"),
+                              QStringLiteral("报警级别"), ap ? QStringLiteral("采购时间") : QStringLiteral("销售时间"),
+                              ap ? QStringLiteral("采购金额") : QStringLiteral("销售金额"), QStringLiteral("%"),
+                              ap ? QStringLiteral("付款时间") : QStringLiteral("收款时间"),
+                              ap ? QStringLiteral("付款金额") : QStringLiteral("收款金额"), QStringLiteral("%"),
+                              QStringLiteral("最早欠款日期"), QStringLiteral("最早欠款金额"), QStringLiteral("%"),
+                              QStringLiteral("最长欠款天数")};
+    for (int c = 0; c < 26; ++c) {
+        s.setText(0, c, row0[c]);
+        s.setText(1, c, row1[c]);
+    }
+    const int widths[26] = {1200, 1600, 1600, mx ? 1200 : 0, mx ? 1600 : 0, mx ? 1600 : 0, 1600,
+                            o.credit ? 1200 : 0, o.credit ? 1200 : 0, o.goods ? 1300 : 0, o.goods && o.shares ? 800 : 0,
+                            o.other ? 1300 : 0, o.other && o.shares ? 800 : 0, o.advances ? 1300 : 0,
+                            o.advances && o.shares ? 800 : 0, o.alarm ? 1000 : 0, o.lastBusiness ? 1000 : 0,
+                            o.lastBusiness ? 1200 : 0, 0, o.lastBusiness ? 1000 : 0, o.lastBusiness ? 1200 : 0, 0,
+                            o.earliest ? 1200 : 0, o.earliest ? 1600 : 0, 0, o.earliest ? 1200 : 0};
+    static const bool numeric[26] = {false, false, false, false, false, false, true,  true,  true,  true,  true,  true,  true,
+                                     true,  true,  false, false, true,  true,  false, true,  true,  false, true,  true,  true};
+    for (int c = 0; c < 26; ++c) s.setColumnLayout(c, widths[c], numeric[c] ? kRight : kLeft);
+    for (auto [a, b] : {std::pair{0, 2}, {3, 5}, {9, 10}, {11, 12}, {13, 14}, {16, 21}, {22, 25}}) s.joinCells(0, a, 0, b, true);
+    for (int c : {6, 7, 8, 15}) s.joinCells(0, c, 1, c, true);
+    if (!o.shares)
+        for (int c : {10, 12, 14, 18, 21}) s.setColWidth(c, 0);
+    s.setRedraw(true);
+    zorvGrid1->layoutColumns();
+}
+
+QString Frmysqkfx2::chkText(bool ap, int part)
+{
+    if (part == 1) return ap ? QStringLiteral("应付款") : QStringLiteral("应收款");
+    return ap ? QStringLiteral("预付款") : QStringLiteral("预收款");
+}
+
+void Frmysqkfx2::CombItemClick()
+{
+    if (!HasCurrentSession()) return;
+    // 1. the selected item's code ("全部" has none).
+    const QString entry = CombItem->currentIndex() < 0 ? QString() : CombItem->currentText().trimmed();
+    const QString item = entry.contains(QLatin1Char(' ')) ? GetItemCode(entry) : QString();
+    // 2. the detail columns and the run.
+    const DebtRequest r = request();
+    const DebtColumns detail = DebtDetailColumns(r);
+    const DebtSettings o = FrmYSQKFX1::instance()->settings();
+    HeadRedraw();
+    LedgerSheet& s = sheet();
+    s.setRedraw(false);
+    s.setColWidth(2, FLCode == QLatin1String("cDwCode") ? 1200 : 0);
+    s.setColWidth(5, mx && detail.code != QLatin1String("cDwCode") ? 1200 : 0);
+    const Session session = CurrentSession();
+    DebtTotals totals;
+    Guarded(kTitle, [&] {
+        QueryDebt(session, r, o, item, detail, [&](const DebtRow& row) {
+            s.addItem(DebtCells(session, o, row).join(QLatin1Char('\t')));
+            totals.add(row);
+            if (totals.rows % 100 == 0) {
+                s.setRedraw(true);
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                s.setRedraw(false);
+            }
+        });
+    });
+    if (s.rows() > 2) s.addItem(DebtTotalCells(totals).join(QLatin1Char('\t')));
+    s.setRedraw(true);
+    zorvGrid1->layoutColumns();
+    if (CTBCtrl1->isVisible()) Guarded(QStringLiteral("按钮"), [this] { CTBCtrl1->Redraw(); });
+}
+
+void Frmysqkfx2::ColumnQuery(int col, bool& shown) const
+{
+    const FrmYSQKFX1* dialog = FrmYSQKFX1::openInstance();
+    if (!dialog) return;
+    const DebtSettings o = dialog->settings();
+    // This grid shows a column of width 0 that the query answers True at
+    // its default width: the answer only ever hides, so the share columns
+    // 18, 21 and 24 keep width 0.
+    const bool set = shown;
+    switch (col) {
+    case 2: shown = dialog->CombItem->currentIndex() <= 0; break;
+    case 3:
+    case 4:
+    case 5: shown = mx; break;
+    case 7:
+    case 8: shown = o.credit; break;
+    case 9: shown = o.goods; break;
+    case 10: shown = o.goods && o.shares; break;
+    case 11: shown = o.other; break;
+    case 12: shown = o.other && o.shares; break;
+    case 13: shown = o.advances; break;
+    case 14: shown = o.advances && o.shares; break;
+    case 15: shown = o.alarm; break;
+    case 16:
+    case 18:
+    case 19:
+    case 21: shown = o.lastBusiness; break;
+    case 22:
+    case 24:
+    case 25: shown = o.earliest; break;
+    default: break;
+    }
+    shown = shown && set;
+}
+
+void Frmysqkfx2::PrnSet(int prntype)
+{
+    PrintCaption& head = globals().gPrnCaption;
+    head.Caption = Label5->text();
+    head.ItemName1 = LblItem->text() + QStringLiteral("：");
+    head.ItemStr1 = CombItem->currentText();
+    head.Exch = QStringLiteral("币种：") + txtexch->text();
+    head.sDate = QStringLiteral("截止日期: ") + txtjzrq->text();
+    const LedgerSheet& grid = sheet();
+    if (prntype == 3) {
+        auto failed = [](int rc) {
+            if (rc == 0) return false;
+            SysMsgBox(QStringLiteral("输出格式设置错误（%1）").arg(rc), mb::SystemModal);
+            return true;
+        };
+        RTPrn1->objrtpBodyGrid = ToPrintTable(grid);
+        int shownCols = 0;
+        for (int c = 0; c < grid.cols(); ++c)
+            if (grid.colWidth(c) != 0) ++shownCols;
+        if (failed(RTPrn1->rtpSetColFormat(-1, QString(), 10, shownCols))) return;
+        const int sizes[] = {20, 100, 20, 30};
+        for (int c = 0; c < 4; ++c)
+            if (failed(PrintGridCols(grid, *RTPrn1, c, grid.headText(0, c) + grid.headText(1, c), 10, sizes[c]))) return;
+        for (int c = 4; c < grid.cols(); ++c)
+            if (failed(PrintGridCols(grid, *RTPrn1, c, PrintColTitle(grid, c), 7, 0))) return;
+    }
+    int rc = 0;
+    PrintGridRt(this, grid, kTemplate, prntype, true, rc);
+}
+
+void Frmysqkfx2::ButtonClick(const QString& key)
+{
+    const QString k = key.toLower();
+    // A dialog unloaded meanwhile is loaded again, hidden, with its defaults.
+    FrmYSQKFX1* dialog = k == QLatin1String("tb_exit") ? nullptr : FrmYSQKFX1::instance();
+    if (k == QLatin1String("tb_print")) {
+        Guarded(QStringLiteral("打印"), [this] { PrnSet(1); });
+    } else if (k == QLatin1String("tb_view")) {
+        if (dataRows() > 0) Guarded(QStringLiteral("预览"), [this] { PrnSet(2); });
+    } else if (k == QLatin1String("tb_out")) {
+        if (dataRows() > 0) Guarded(QStringLiteral("输出"), [this] { PrnSet(3); });
+    } else if (k == QLatin1String("tb_find")) {
+        FrmYSQKFX1::ShowDialog();
+    } else if (k == QLatin1String("tb_kehu")) {
+        mx = !mx;
+        CombItemClick();
+        button(QStringLiteral("TB_ChP"))->setEnabled(mx && FLCode != QLatin1String("cInvCode"));
+        if (!mx) QH = false;
+        if (CTBCtrl1->isVisible()) Guarded(QStringLiteral("按钮"), [this] { CTBCtrl1->Redraw(); });
+    } else if (k == QLatin1String("tb_chp")) {
+        if (!mx) return;
+        QH = !QH;
+        CombItemClick();
+    } else if (k == QLatin1String("tb_detail")) {
+        LedgerSheet& s = sheet();
+        if (dialog->Chkxsbfb->isChecked()) {
+            for (int c : {10, 12, 14, 18, 21}) s.setColWidth(c, 0);
+            dialog->Chkxsbfb->setChecked(false);
+        } else {
+            const std::pair<QCheckBox*, int> parts[] = {{dialog->chkHk, 9}, {dialog->chkYsk, 11}, {dialog->ChkSkd, 13}};
+            for (const auto& [box, col] : parts) {
+                if (!box->isChecked()) continue;
+                s.setColWidth(col + 1, 800);
+                s.setColWidth(col, 1300);
+            }
+            if (dialog->Chkxsyw->isChecked())
+                for (int c : {18, 21}) s.setColWidth(c, 0);
+            dialog->Chkxsbfb->setChecked(true);
+        }
+        zorvGrid1->layoutColumns();
+    } else if (k == QLatin1String("tb_help")) {
+        ShowHelp(this, property("HelpContextID").toLongLong());
+    } else if (k == QLatin1String("tb_exit")) {
+        if (FrmYSQKFX1* open = FrmYSQKFX1::openInstance()) UnloadForm(open);
+        close();
+    }
+}
+
+void Frmysqkfx2::keyPressEvent(QKeyEvent* event)
+{
+    auto press = [this](const char* key) {
+        QAction* a = button(QLatin1String(key));
+        if (a && a->isEnabled() && a->isVisible()) ButtonClick(QLatin1String(key));
+    };
+    if (event->key() == Qt::Key_P && event->modifiers() == Qt::ControlModifier) {
+        press("TB_Print");
+        return;
+    }
+    if (event->key() == Qt::Key_F3 && !(event->modifiers() & Qt::ControlModifier)) {
+        press("TB_Find");
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool Frmysqkfx2::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window sees the keys of its grid first.
+    if (watched == zorvGrid1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_P && key->modifiers() == Qt::ControlModifier) || key->key() == Qt::Key_F3) {
+            keyPressEvent(const_cast<QKeyEvent*>(key));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Frmysqkfx2::closeEvent(QCloseEvent* event)
+{
+    if (!m_closing) {
+        m_closing = true;
+        Guarded(QStringLiteral("打印设置"), [this] { PrnMargin().MarginSave(this, kTemplate); });
+        if (hasGlobals() && globals().gLogin) clsTask().TaskEnd(m_sysId + kClaim);
+        if (FrmYSQKFX1* dialog = FrmYSQKFX1::openInstance()) UnloadForm(dialog);
+    }
+    event->accept();
+}
+
+void RegisterDebtWindows(WindowRegistry& registry)
+{
+    registry.add(QStringLiteral("FrmYSQKFX1"), [](const WindowRequest&) { return FrmYSQKFX1::ShowDialog(); });
+    registry.add(QStringLiteral("Frmysqkfx2"), [](const WindowRequest& r) {
+        ReleaseWindowClaim(r.claim);
+        Frmysqkfx2* open = Frmysqkfx2::openInstance();
+        if (!open) return 0;
+        ActivateForm(QStringLiteral("Frmysqkfx2"));
+        return 1;
+    });
+}
+
+}  // namespace arap
