@@ -13,6 +13,7 @@
 #include "opening/windows/frmbFilter.h"
 #include "posting/windows/frmCancel.h"
 #include "queries/windows/FrmFindList.h"
+#include "reports/windows/FrmYSZLFX2.h"
 #include "reports/windows/ReconciliationWindows.h"
 #include "reports/windows/StdReportWindows.h"
 #include "reports/windows/frmTableManager.h"
@@ -69,6 +70,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterLedgerWindows(registry);
     RegisterStandardReportWindows(registry);
     RegisterReconciliationWindows(registry);
+    RegisterAgingWindows(registry);
     RegisterReportListWindow(registry);
 }
 

@@ -609,15 +609,15 @@ bool AgeServer::compute(const Session& s, const QString& condition, QString& bod
         QList<QVariantList> items;
 
         if (c.showtype == 2) {
-            col(rowCaption, 2, QStringLiteral("编码"), true, 1200, 1);
-            col(rowCaption, 0, QStringLiteral("名称"), true, 2000, 1);
-            col(QStringLiteral("区间"), 1, QStringLiteral("区间"), true, 1200, 1);
-            col(QStringLiteral("单据"), 2, QStringLiteral("类型"), true, 1400, 1);
-            col(QStringLiteral("单据"), 0, QStringLiteral("单据号"), true, 1400, 1);
-            col(QStringLiteral("单据日期"), 1, QStringLiteral("单据日期"), true, 1200, 1);
-            col(QStringLiteral("到期日"), 1, QStringLiteral("到期日"), true, 1200, 1);
-            col(QStringLiteral("金额"), 1, QStringLiteral("金额"), true, 1500, 7);
-            col(QStringLiteral("天数"), 1, QStringLiteral("天数"), true, 800, 7);
+            col(rowCaption, 2, QStringLiteral("编码"), true, 1200, 0);
+            col(rowCaption, 0, QStringLiteral("名称"), true, 2000, 0);
+            col(QStringLiteral("区间"), 1, QStringLiteral("区间"), true, 1200, 0);
+            col(QStringLiteral("单据"), 2, QStringLiteral("类型"), true, 1400, 0);
+            col(QStringLiteral("单据"), 0, QStringLiteral("单据号"), true, 1400, 0);
+            col(QStringLiteral("单据日期"), 1, QStringLiteral("单据日期"), true, 1200, 0);
+            col(QStringLiteral("到期日"), 1, QStringLiteral("到期日"), true, 1200, 0);
+            col(QStringLiteral("金额"), 1, QStringLiteral("金额"), true, 1500, 1);
+            col(QStringLiteral("天数"), 1, QStringLiteral("天数"), true, 800, 1);
             const QString sql =
                 with + QStringLiteral("SELECT bk, q, %1 AS qn, (SELECT MAX(t.cTypeName) FROM Ap_VouchType t WHERE "
                                       "t.cTypeCode = a.xt AND t.cFlag LIKE '%%2%') AS tn, xn, dv, due, amt, days "
@@ -649,13 +649,13 @@ bool AgeServer::compute(const Session& s, const QString& condition, QString& bod
                       amountText(grand), QString()});
             for (auto it = seen.cbegin(); it != seen.cend(); ++it) items.append({it.key(), it.value()});
         } else {
-            col(rowCaption, 2, QStringLiteral("编码"), true, 1200, 1);
-            col(rowCaption, 0, QStringLiteral("名称"), true, 2000, 1);
-            col(QStringLiteral("信用额度"), 1, QStringLiteral("信用额度"), c.showCredit, 1500, 7);
-            col(QStringLiteral("合计"), 1, QStringLiteral("合计"), true, 1500, 7);
+            col(rowCaption, 2, QStringLiteral("编码"), true, 1200, 0);
+            col(rowCaption, 0, QStringLiteral("名称"), true, 2000, 0);
+            col(QStringLiteral("信用额度"), 1, QStringLiteral("信用额度"), c.showCredit, 1500, 1);
+            col(QStringLiteral("合计"), 1, QStringLiteral("合计"), true, 1500, 1);
             for (const Bucket& bk : buckets) {
-                col(bk.label, 2, QStringLiteral("金额"), true, 1500, 7);
-                col(bk.label, 0, QStringLiteral("比率%"), true, 1000, 7);
+                col(bk.label, 2, QStringLiteral("金额"), true, 1500, 1);
+                col(bk.label, 0, QStringLiteral("比率%"), true, 1000, 1);
             }
             const QString sql =
                 with + QStringLiteral("SELECT q, %1 AS qn, d, %2 AS dn, MAX(cre) AS cre, bk, CAST(SUM(amt) AS BIGINT) AS amt FROM b a "
