@@ -9,6 +9,7 @@
 #include <QDomDocument>
 #include <QHash>
 #include <QMap>
+#include <QRegularExpression>
 #include <QXmlStreamWriter>
 
 #include <QTextStream>
@@ -60,32 +61,49 @@ const TermColumn* termColumn(const QString& field)
     return nullptr;
 }
 
-// A query or detail object: its code column, its name on the row, or a
-// look-up of the name by the grouped code (%1).
+// A query or detail object: its code column on the ledger row, its name on
+// the row (items only) or looked up by the grouped code (%1), by side.
 struct ObjectCols {
     const char* field;
     const char* code;
     const char* name;
-    const char* lookup;
+    const char* lookupAr;
+    const char* lookupAp;
 };
 
+#define BOTH(x) x, x
 const ObjectCols kObjects[15] = {
-    {"cDwCode", "v.cDwCode", "v.cDwName", nullptr},
-    {"cDwCCode", "v.cDwCCode", "v.cDwCName", nullptr},
-    {"cDwDCode", "v.cDwDCode", "v.cDCName", nullptr},
-    {"cHDwCode", "v.cHDwCode", "v.cHDwName", nullptr},
-    {"cHDptCode", "v.cHDptCode", "v.cHDepName", nullptr},
-    {"cHPsnCode", "v.cHPsnCode", "v.cHPersonName", nullptr},
-    {"cDeptCode", "v.cDeptCode", "v.cDepName", nullptr},
-    {"cPerson", "v.cPerson", "v.cPersonName", nullptr},
-    {"cInvCode", "v.cInvCode", "v.cInvName", nullptr},
-    {"cInvCCode", "v.cInvCCode", "v.cInvCName", nullptr},
-    {"cItem_Class", "v.cItem_Class", nullptr, "(SELECT MAX(f.citem_name) FROM fitem f WHERE f.citem_class = %1)"},
-    {"cItemCode", "v.cItemCode", "v.cItemName", nullptr},
-    {"cCode", "v.cCode", nullptr, "(SELECT MAX(k.ccode_name) FROM code k WHERE k.ccode = %1)"},
-    {"cContractType", "v.cContractType", nullptr, "(SELECT MAX(t.cTypeName) FROM cm_type t WHERE t.cTypeCode = %1)"},
-    {"cContractID", "v.cContractID", "v.cContractName", nullptr},
+    {"cDwCode", "v.cDwCode", nullptr, "(SELECT MAX(p.cCusName) FROM Customer p WHERE p.cCusCode = %1)",
+     "(SELECT MAX(p.cVenName) FROM Vendor p WHERE p.cVenCode = %1)"},
+    {"cDwCCode", "v.cDwCCode", nullptr, "(SELECT MAX(p.cCCName) FROM CustomerClass p WHERE p.cCCCode = %1)",
+     "(SELECT MAX(p.cVCName) FROM VendorClass p WHERE p.cVCCode = %1)"},
+    {"cDwDCode", "v.cDwDCode", nullptr, BOTH("(SELECT MAX(p.cDCName) FROM DistrictClass p WHERE p.cDCCode = %1)")},
+    {"cHDwCode", "v.cHDwCode", nullptr, "(SELECT MAX(p.cCusName) FROM Customer p WHERE p.cCusCode = %1)",
+     "(SELECT MAX(p.cVenName) FROM Vendor p WHERE p.cVenCode = %1)"},
+    {"cHDptCode", "v.cHDptCode", nullptr, BOTH("(SELECT MAX(p.cDepName) FROM Department p WHERE p.cDepCode = %1)")},
+    {"cHPsnCode", "v.cHPsnCode", nullptr, BOTH("(SELECT MAX(p.cPersonName) FROM Person p WHERE p.cPersonCode = %1)")},
+    {"cDeptCode", "v.cDeptCode", nullptr, BOTH("(SELECT MAX(p.cDepName) FROM Department p WHERE p.cDepCode = %1)")},
+    {"cPerson", "v.cPerson", nullptr, BOTH("(SELECT MAX(p.cPersonName) FROM Person p WHERE p.cPersonCode = %1)")},
+    {"cInvCode", "v.cInvCode", nullptr, BOTH("(SELECT MAX(p.cInvName) FROM Inventory p WHERE p.cInvCode = %1)")},
+    {"cInvCCode", "v.cInvCCode", nullptr, BOTH("(SELECT MAX(p.cInvCName) FROM InventoryClass p WHERE p.cInvCCode = %1)")},
+    {"cItem_Class", "v.cItem_Class", nullptr, BOTH("(SELECT MAX(f.citem_name) FROM fitem f WHERE f.citem_class = %1)")},
+    {"cItemCode", "v.cItemCode", "v.cItemName", nullptr, nullptr},
+    {"cCode", "v.cCode", nullptr, BOTH("(SELECT MAX(k.ccode_name) FROM code k WHERE k.ccode = %1)")},
+    {"cContractType", "v.cContractType", nullptr, BOTH("(SELECT MAX(t.cTypeName) FROM cm_type t WHERE t.cTypeCode = %1)")},
+    {"cContractID", "v.cContractID", nullptr,
+     BOTH("(SELECT MAX(k.strContractName) FROM arap_Contract k WHERE k.strContractID = %1)")},
 };
+#undef BOTH
+
+// Columns the partner view adds to the ledger row: a row text naming none
+// of them reads the ledger table itself.
+const QRegularExpression& viewColumns()
+{
+    static const QRegularExpression re(QStringLiteral(
+        "\\bv\\.(cDwName|cDwAbbName|cDwCCode|cDwCName|cHDwCode|cHDwName|cDwDCode|cDCName|cDepName|cHDptCode|"
+        "cHDepName|cPersonName|cHPsnCode|cHPersonName|cInvName|cInvCCode|cInvCName|cContractName|iCreLine|cAuthID)\\b"));
+    return re;
+}
 
 // The detail objects 0-8 as query objects.
 const int kDetailObject[9] = {0, 8, 7, 6, 10, 11, 12, 13, 14};
@@ -499,17 +517,21 @@ bool AgeServer::compute(const Session& s, const QString& condition, QString& bod
                             : QStringLiteral("COALESCE(v.iDAmount%1, 0) - COALESCE(v.iCAmount%1, 0)");
         amount = amount.arg(suffix);
         if (c.fxtype == 1) amount = QStringLiteral("-(%1)").arg(amount);
-        const QString nameOf = [](const ObjectCols& o) {
+        const auto rowName = [](const ObjectCols& o) {
             return o.name ? QString::fromLatin1(o.name) : QStringLiteral("CAST(NULL AS TEXT)");
-        }(q);
-        const QString dName = d.name ? QString::fromLatin1(d.name) : QStringLiteral("CAST(NULL AS TEXT)");
+        };
         const QString rowSelect =
             QStringLiteral("SELECT %1 AS q, %2 AS qn, %3 AS d, %4 AS dn, %5 AS xt, "
                            "COALESCE(NULLIF(v.cCoVouchID, ''), v.cVouchID) AS xn, v.dVouchDate AS xdv, "
-                           "v.cAccountPDate AS xdp, v.cDwCode AS xdw, v.iCreLine AS xcre, %6 AS xamt FROM %7 v WHERE %8")
-                .arg(QLatin1String(q.code), nameOf, QLatin1String(d.code), dName, owner, amount);
+                           "v.cAccountPDate AS xdp, v.cDwCode AS xdw, %6 AS xamt FROM %7 v WHERE %8")
+                .arg(QLatin1String(q.code), rowName(q), QLatin1String(d.code), rowName(d), owner, amount);
         const QString whereText = where.join(QStringLiteral(" AND "));
-        QString rows = rowSelect.arg(ap ? QStringLiteral("Ap_DetailVend") : QStringLiteral("Ap_DetailCust"), whereText);
+        // The partner view only when the rows need what it adds.
+        QString rows;
+        if (viewColumns().match(rowSelect + whereText).hasMatch())
+            rows = rowSelect.arg(ap ? QStringLiteral("Ap_DetailVend") : QStringLiteral("Ap_DetailCust"), whereText);
+        else
+            rows = rowSelect.arg(QStringLiteral("Ap_Detail"), QStringLiteral("v.cFlag = '%1' AND ").arg(sideId) + whereText);
         SqlParams all = params;
         if (c.includeUnverified) {
             rows += QStringLiteral(" UNION ALL ")
@@ -518,7 +540,7 @@ bool AgeServer::compute(const Session& s, const QString& condition, QString& bod
         }
         const QString docs = QStringLiteral(
             "r AS (%1), docs AS (SELECT q, MAX(qn) AS qn, d, MAX(dn) AS dn, xt, xn, MAX(xdv) AS dv, MAX(xdp) AS dp, "
-            "MAX(xdw) AS dw, MAX(xcre) AS cre, CAST(SUM(xamt) AS BIGINT) AS amt FROM r GROUP BY q, d, xt, xn HAVING SUM(xamt) <> 0)")
+            "MAX(xdw) AS dw, CAST(SUM(xamt) AS BIGINT) AS amt FROM r GROUP BY q, d, xt, xn HAVING SUM(xamt) <> 0)")
                                  .arg(rows);
 
         // The date the age runs from.
@@ -573,9 +595,18 @@ bool AgeServer::compute(const Session& s, const QString& condition, QString& bod
         const QString bucketed = QStringLiteral("b AS (SELECT a.*, %1 AS bk FROM aged a)").arg(
             c.showtype == 1 ? QString(bucket).replace(QStringLiteral("x.dv"), QStringLiteral("a.dv")) : bucket);
         const QString with = QStringLiteral("WITH %1, %2, %3 ").arg(docs, aged, bucketed);
-        const auto nameExpr = [](const ObjectCols& o, const QString& code, const QString& rowName) {
-            return o.lookup ? QString::fromLatin1(o.lookup).arg(code) : rowName;
+        const auto nameExpr = [ap](const ObjectCols& o, const QString& code, const QString& rowName) {
+            const char* lookup = ap ? o.lookupAp : o.lookupAr;
+            return lookup ? QString::fromLatin1(lookup).arg(code) : rowName;
         };
+        // The partner's credit line, of the query object or else the detail object.
+        const QString creditOf = QStringLiteral("(SELECT MAX(p.%1) FROM %2 p WHERE p.%3 = %4)")
+                                     .arg(ap ? QStringLiteral("iVenCreLine") : QStringLiteral("iCusCreLine"),
+                                          ap ? QStringLiteral("Vendor") : QStringLiteral("Customer"),
+                                          ap ? QStringLiteral("cVenCode") : QStringLiteral("cCusCode"));
+        const QString credit = c.icxtype == 0    ? creditOf.arg(QStringLiteral("a.q"))
+                               : detailIndex == 0 ? creditOf.arg(QStringLiteral("a.d"))
+                                                  : QStringLiteral("CAST(NULL AS BIGINT)");
 
         // The head.
         QDomDocument hd;
@@ -658,10 +689,10 @@ bool AgeServer::compute(const Session& s, const QString& condition, QString& bod
                 col(bk.label, 0, QStringLiteral("比率%"), true, 1000, 1);
             }
             const QString sql =
-                with + QStringLiteral("SELECT q, %1 AS qn, d, %2 AS dn, MAX(cre) AS cre, bk, CAST(SUM(amt) AS BIGINT) AS amt FROM b a "
+                with + QStringLiteral("SELECT q, %1 AS qn, d, %2 AS dn, %3 AS cre, bk, CAST(SUM(amt) AS BIGINT) AS amt FROM b a "
                                       "GROUP BY q, d, bk ORDER BY q, d, bk")
                            .arg(nameExpr(q, QStringLiteral("a.q"), QStringLiteral("MAX(a.qn)")),
-                                nameExpr(d, QStringLiteral("a.d"), QStringLiteral("MAX(a.dn)")));
+                                nameExpr(d, QStringLiteral("a.d"), QStringLiteral("MAX(a.dn)")), credit);
             const RecordSet rs = db.query(sql, all);
             const auto cellsOf = [&](const QString& code, const QString& name, const QString& credit, const Sums& sm) {
                 QStringList cells{code, name, credit};

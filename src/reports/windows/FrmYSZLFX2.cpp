@@ -380,11 +380,11 @@ void FrmYSZLFX2::ButtonClick(const QString& key)
 void FrmYSZLFX2::openDocument()
 {
     const LedgerSheet& g = sheet();
-    if (g.cols() < 5 || g.headText(0, 4) != QLatin1String("单据")) return;
+    if (g.cols() < 5 || g.headText(0, 4) != QStringLiteral("单据")) return;
     const int row = g.Row();
     if (row < 2 || row >= g.rows()) return;
     const QString first = g.TextMatrix(row, 0);
-    if (first == QLatin1String("合计") || first.contains(QStringLiteral("区间"))) return;
+    if (first == QStringLiteral("合计") || first.contains(QStringLiteral("区间"))) return;
     const Session s = CurrentSession();
     const QString type = s.pub ? s.pub->VouchType(g.TextMatrix(row, 3), 1) : QString();
     DocumentViewer(s).ShowData(type, g.TextMatrix(row, 4), m_sysId);
