@@ -503,8 +503,10 @@ bool AgeServer::compute(const Session& s, const QString& condition, QString& bod
             where << QStringLiteral("v.cExch_Name = ?");
             params.push_back(c.currency);
         }
-        where << (c.fxstyle == 0 ? QStringLiteral("v.dRegDate <= ?") : QStringLiteral("v.dVouchDate <= ?"));
-        params.push_back(c.endDate.toString(Qt::ISODate));
+        // The end date is a date read from the condition, written back by us:
+        // as a literal the planner sees how much of the ledger it keeps.
+        where << (c.fxstyle == 0 ? QStringLiteral("v.dRegDate <= '%1'") : QStringLiteral("v.dVouchDate <= '%1'"))
+                     .arg(c.endDate.toString(Qt::ISODate));
         const QString owner = QStringLiteral("COALESCE(NULLIF(v.cCoVouchType, ''), v.cVouchType)");
         if (c.fxtype == 0) where << owner + QStringLiteral(" NOT LIKE '4%'");
         if (c.fxtype == 1) where << owner + QStringLiteral(" LIKE '4%'");
@@ -538,10 +540,17 @@ bool AgeServer::compute(const Session& s, const QString& condition, QString& bod
                     + rowSelect.arg(QLatin1Char('(') + unauditedRows(ap) + QLatin1Char(')'), whereText);
             for (const SqlValue& p : params) all.push_back(p);
         }
-        const QString docs = QStringLiteral(
-            "r AS (%1), docs AS (SELECT q, MAX(qn) AS qn, d, MAX(dn) AS dn, xt, xn, MAX(xdv) AS dv, MAX(xdp) AS dp, "
-            "MAX(xdw) AS dw, CAST(SUM(xamt) AS BIGINT) AS amt FROM r GROUP BY q, d, xt, xn HAVING SUM(xamt) <> 0)")
-                                 .arg(rows);
+        // Per document and object; what no later step reads is left out.
+        const bool sameObject = detailIndex == c.icxtype;
+        const QString docs =
+            QStringLiteral("r AS (%1), docs AS (SELECT q, %2 AS qn, %3 AS d, %4 AS dn, xt, xn, MAX(xdv) AS dv, "
+                           "MAX(xdp) AS dp, %5 AS dw, CAST(SUM(xamt) AS BIGINT) AS amt FROM r GROUP BY q, %6xt, xn "
+                           "HAVING SUM(xamt) <> 0)")
+                .arg(rows, q.name ? QStringLiteral("MAX(qn)") : QStringLiteral("CAST(NULL AS TEXT)"),
+                     sameObject ? QStringLiteral("q") : QStringLiteral("d"),
+                     d.name ? QStringLiteral("MAX(dn)") : QStringLiteral("CAST(NULL AS TEXT)"),
+                     c.paycondition == 1 && c.fxdate == 0 ? QStringLiteral("MAX(xdw)") : QStringLiteral("CAST(NULL AS TEXT)"),
+                     sameObject ? QString() : QStringLiteral("d, "));
 
         // The date the age runs from.
         QString from;
@@ -585,9 +594,14 @@ bool AgeServer::compute(const Session& s, const QString& condition, QString& bod
                                    .arg(endMonth);
             bucket = QStringLiteral("CASE WHEN %1 >= 0 AND %1 < %2 THEN %1 ELSE %2 END").arg(md).arg(c.months);
         } else {
-            bucket = QStringLiteral("CASE WHEN a.days <= 0 THEN 0");
+            // Days up to a bound are a due date on or after the end date less
+            // the bound: compared as dates, no day count per document.
+            const auto onOrAfter = [&c](int bound) {
+                return QStringLiteral("SUBSTR(a.due, 1, 10) >= '%1'").arg(c.endDate.addDays(-bound).toString(Qt::ISODate));
+            };
+            bucket = QStringLiteral("CASE WHEN %1 THEN 0").arg(onOrAfter(0));
             for (int k = 1; k < n - 1; ++k)
-                bucket += QStringLiteral(" WHEN a.days <= %1 THEN %2").arg(buckets[size_t(k)].bound).arg(k);
+                bucket += QStringLiteral(" WHEN %1 THEN %2").arg(onOrAfter(buckets[size_t(k)].bound)).arg(k);
             bucket += QStringLiteral(" ELSE %1 END").arg(n - 1);
         }
         const QString aged = QStringLiteral("aged AS (SELECT x.*, %1 AS due, %2 AS days FROM docs x%3)")
