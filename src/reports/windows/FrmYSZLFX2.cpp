@@ -579,7 +579,11 @@ void RunAgeAnalysis()
     } catch (const Error& e) {
         showError(e);
     }
-    w->showMaximized();
+    if (!w->isVisible()) {
+        ShowModeless(w);
+        w->setWindowState(w->windowState() | Qt::WindowMaximized);
+    }
+    w->raise();
 }
 
 void RegisterAgingWindows(WindowRegistry& registry)
