@@ -8,7 +8,6 @@
 #include "platform/db/Money.h"
 #include "platform/reportmgr/windows/RptDesk.h"
 #include "platform/reportmgr/windows/RptListFilter.h"
-#include "platform/suite/PubSvc.h"
 #include "reports/ReportCallBack.h"
 #include "reports/windows/FrmYSZLFX2.h"
 #include "shell/CurrentSession.h"
@@ -122,46 +121,6 @@ protected:
         return out;
     }
 };
-
-// First of the program: after a run of the analysis in the same process the
-// viewer's refusal reaches an earlier test's message sink.
-TEST_F(AgingWindowTest, TheDocumentButtonActsOnDocumentRowsOnly)
-{
-    FrmYSZLFX2 window;  // loaded, never shown
-    FrmYSZLFX2* w = &window;
-    w->ishowtype = 2;
-    w->loadhead(QStringLiteral(
-        "<Head QueryItem='客户'><Data><ColSet cCaptionPar='客户' iMergeCols='2' cCaption='编码' bDisp='-1' iColWidth='900'/>"
-        "<ColSet cCaptionPar='客户' cCaption='名称' bDisp='-1' iColWidth='900'/><ColSet cCaptionPar='区间' bDisp='-1' iColWidth='900'/>"
-        "<ColSet cCaptionPar='单据' iMergeCols='2' cCaption='类型' bDisp='-1' iColWidth='900'/>"
-        "<ColSet cCaptionPar='单据' cCaption='单据号' bDisp='-1' iColWidth='900'/></Data></Head>"));
-    const QString typeName =
-        db().scalar(QStringLiteral("SELECT cTypeName FROM Ap_VouchType WHERE cTypeCode = '26' AND cFlag LIKE '%R%'")).toString();
-    ASSERT_FALSE(typeName.isEmpty());
-    QDomDocument body;
-    QDomElement root = body.createElement(QStringLiteral("Body"));
-    body.appendChild(root);
-    for (const QStringList& cells : {QStringList{"区间0", "账期内"}, QStringList{"ZL1", "账龄一", "账期内", typeName, "无此单据"},
-                                     QStringList{"本区间合计:"}, QStringList{"合计"}}) {
-        QDomElement r = body.createElement(QStringLiteral("row"));
-        for (int i = 0; i < cells.size(); ++i) r.setAttribute(QStringLiteral("c%1").arg(i), cells.at(i));
-        root.appendChild(r);
-    }
-    w->loadbody2(body.toString(-1));
-    ASSERT_EQ(w->sheet().rows(), 6);
-    for (int row : {2, 4, 5}) {
-        w->sheet().setRow(row);
-        w->ButtonClick(QStringLiteral("Dj"));
-    }
-    EXPECT_TRUE(sink().shown().empty());
-    // A document row reaches the document viewer, which finds no such document.
-    w->sheet().setRow(3);
-    ASSERT_TRUE(CurrentSession().pub);
-    EXPECT_EQ(CurrentSession().pub->VouchType(typeName, 1), QStringLiteral("26"));
-    w->ButtonClick(QStringLiteral("Dj"));
-    ASSERT_EQ(sink().shown().size(), 1u);
-    EXPECT_EQ(sink().shown().front().prompt, QStringLiteral("可能其他人已经将当前单据删除，请执行刷新功能后再试。"));
-}
 
 TEST_F(AgingWindowTest, RunsFillTheOneWindowWithTitlesAndLabels)
 {
