@@ -13,6 +13,8 @@
 #include "shell/CurrentSession.h"
 #include "shell/LedgerSheet.h"
 #include "shell/windows/Forms.h"
+#include "shell/windows/WindowRegistry.h"
+#include "shell/windows/DocumentCards.h"
 #include "shell/windows/ZorvGridSP.h"
 #include "support/DemoSession.h"
 #include "support/ModalScript.h"
@@ -24,6 +26,7 @@
 #include <QDomDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QXmlStreamWriter>
 #include <gtest/gtest.h>
 
 namespace arap::test {
@@ -121,6 +124,56 @@ protected:
         return out;
     }
 };
+
+TEST_F(AgingWindowTest, TheDocumentButtonActsOnDocumentRowsOnly)
+{
+    FrmYSZLFX2 window;  // loaded, never shown
+    FrmYSZLFX2* w = &window;
+    w->ishowtype = 2;
+    w->loadhead(QStringLiteral(
+        "<Head QueryItem='客户'><Data><ColSet cCaptionPar='客户' iMergeCols='2' cCaption='编码' bDisp='-1' iColWidth='900'/>"
+        "<ColSet cCaptionPar='客户' cCaption='名称' bDisp='-1' iColWidth='900'/><ColSet cCaptionPar='区间' bDisp='-1' iColWidth='900'/>"
+        "<ColSet cCaptionPar='单据' iMergeCols='2' cCaption='类型' bDisp='-1' iColWidth='900'/>"
+        "<ColSet cCaptionPar='单据' cCaption='单据号' bDisp='-1' iColWidth='900'/></Data></Head>"));
+    const QString typeName =
+        db().scalar(QStringLiteral("SELECT cTypeName FROM Ap_VouchType WHERE cTypeCode = '26' AND cFlag LIKE '%R%'")).toString();
+    ASSERT_FALSE(typeName.isEmpty());
+    // Cells in attribute order: written by the stream writer, which keeps it.
+    QString body;
+    QXmlStreamWriter out(&body);
+    out.writeStartElement(QStringLiteral("Body"));
+    for (const QStringList& cells : {QStringList{"区间0", "账期内"}, QStringList{"ZL1", "账龄一", "账期内", typeName, "ZLDJ1"},
+                                     QStringList{"本区间合计:"}, QStringList{"合计"}}) {
+        out.writeStartElement(QStringLiteral("row"));
+        for (int i = 0; i < cells.size(); ++i) out.writeAttribute(QStringLiteral("c%1").arg(i), cells.at(i));
+        out.writeEndElement();
+    }
+    out.writeEndElement();
+    w->loadbody2(body);
+    ASSERT_EQ(w->sheet().rows(), 6);
+    // The document's card, as the viewer asks the registry for it.
+    db().insertRow(QStringLiteral("SaleBillVouch"),
+                   {{"cSBVCode", "ZLDJ1"}, {"cVouchType", "26"}, {"dDate", "2025-03-01"}, {"cCusCode", "ZL1"}});
+    QString refusal;
+    const std::optional<WindowRequest> card =
+        DocumentCardRequest(QStringLiteral("AR"), QStringLiteral("26"), QStringLiteral("ZLDJ1"), refusal);
+    ASSERT_TRUE(card.has_value()) << refusal.toStdString();
+    QStringList opened;
+    g.gWindows = std::make_shared<WindowRegistry>();
+    g.gWindows->add(card->name, [&opened](const WindowRequest& r) {
+        opened << r.members.value(QStringLiteral("cVouchType")).toString();
+        ReleaseWindowClaim(r.claim);
+        return 1;
+    });
+    for (int row : {2, 4, 5}) {
+        w->sheet().setRow(row);
+        w->ButtonClick(QStringLiteral("Dj"));
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    w->sheet().setRow(3);
+    w->ButtonClick(QStringLiteral("Dj"));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("26")}) << sink().prompts().join(u';').toStdString();
+}
 
 TEST_F(AgingWindowTest, RunsFillTheOneWindowWithTitlesAndLabels)
 {
