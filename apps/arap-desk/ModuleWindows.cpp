@@ -15,6 +15,7 @@
 #include "opening/windows/frmbFilter.h"
 #include "posting/windows/frmCancel.h"
 #include "queries/windows/FrmFindList.h"
+#include "reports/windows/FrmYSZLFX2.h"
 #include "reports/windows/ReconciliationWindows.h"
 #include "reports/windows/StdReportWindows.h"
 #include "reports/windows/frmTableManager.h"
@@ -72,6 +73,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterStandardReportWindows(registry);
     RegisterReconciliationWindows(registry);
     RegisterDebtWindows(registry);
+    RegisterAgingWindows(registry);
     RegisterReportListWindow(registry);
     RegisterAlertWindows(registry);
 }

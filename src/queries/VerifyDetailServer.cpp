@@ -201,6 +201,8 @@ std::optional<TermColumn> termColumn(const QString& field, bool ap)
         {QStringLiteral("ccode_name"), {QStringLiteral("(SELECT k.ccode_name FROM code k WHERE k.ccode = v.cCode LIMIT 1)")}},
         {QStringLiteral("ddate"), {QStringLiteral("v.dVouchDate")}},
         {QStringLiteral("cexch_name"), {QStringLiteral("v.cExch_Name")}},
+        {QStringLiteral("ccontracttype"), {QStringLiteral("v.cContractType")}},
+        {QStringLiteral("ccontractid"), {QStringLiteral("v.cContractID")}},
     };
     const auto it = cols.constFind(field);
     if (it == cols.constEnd()) return std::nullopt;

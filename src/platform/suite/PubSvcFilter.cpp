@@ -14,7 +14,8 @@ const QStringList& FilterTermFields()
         QStringLiteral("chdwcode"),  QStringLiteral("chdwname"),    QStringLiteral("chdptcode"),
         QStringLiteral("chdepname"), QStringLiteral("chpsncode"),   QStringLiteral("chpersonname"),
         QStringLiteral("cinvccode"), QStringLiteral("cinvcname"),   QStringLiteral("ccode"),
-        QStringLiteral("ccode_name"), QStringLiteral("ddate"),      QStringLiteral("cexch_name")};
+        QStringLiteral("ccode_name"), QStringLiteral("ddate"),      QStringLiteral("cexch_name"),
+        QStringLiteral("ccontracttype"), QStringLiteral("ccontractid")};
     return fields;
 }
 

@@ -20,7 +20,8 @@ struct FilterTerm {
 
 // The fields a filter item may restrict: codes and names of partners,
 // their classes and districts, head offices, departments, persons,
-// inventories and their classes, accounts; the date and the currency.
+// inventories and their classes, accounts, contract types and contracts;
+// the date and the currency.
 const QStringList& FilterTermFields();
 
 // The term of an item by its name and ends: dates as yyyy-MM-dd, numbers
