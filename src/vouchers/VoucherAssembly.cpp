@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace arap {
@@ -25,6 +26,7 @@ const QString kStageClear = QStringLiteral("正在处理凭证分录，请稍候
 const QString kStageMerge = QStringLiteral("正在合并凭证分录，请稍候...");
 const QString kStageOrder = QStringLiteral("正在调整凭证分录行序，请稍候...");
 const QString kNoLines = QStringLiteral("有效凭证分录数为0，不能生成凭证");
+const QString kEntriesCancel = QStringLiteral("分录借贷相抵，无需生成凭证");
 
 // Helper tables of one assembly, keyed by position, merge number or
 // provisional voucher: numbers reach the work tables in one statement each.
@@ -101,6 +103,43 @@ private:
     std::optional<Transaction> m_transaction;
     std::optional<Savepoint> m_savepoint;
 };
+
+// A write-off whose entries net to nothing on every account and
+// auxiliary: a receipt and an invoice booked on the same account. Only
+// entries that all name an account count: an empty account is a missing
+// setting, not a cancelling pair.
+bool entriesCancel(const clsZD& request, const clsFLList& entries)
+{
+    if (request.cProcStyle != QLatin1String("9P") || entries.count() == 0) return false;
+    struct Net {
+        Money local, foreign;
+        double quantity = 0;
+    };
+    QHash<QString, Net> nets;
+    for (long i = 1; i <= entries.count(); ++i) {
+        const clsFL& e = *entries.item(i);
+        if (e.cCode.trimmed().isEmpty()) return false;
+        const QString key = QStringList{e.cCode.trimmed(), e.ccus_id, e.csup_id, e.cdept_id, e.cPerson_id, e.cItem_Class,
+                                        e.citem_id}
+                                .join(QChar(0x1f));
+        Net& n = nets[key];
+        n.local = n.local + e.md - e.mc;
+        n.foreign = n.foreign + e.md_f - e.mc_f;
+        n.quantity += e.nd_s - e.nc_s;
+    }
+    for (const Net& n : std::as_const(nets))
+        if (!n.local.isZero() || !n.foreign.isZero() || std::abs(n.quantity) > 1e-9) return false;
+    return true;
+}
+
+// Marks the processing's own rows still without voucher as needing none.
+void markNoVoucher(const Session& s, const clsZD& request, const QString& reason)
+{
+    s.db->exec(QStringLiteral("INSERT INTO arap_NoVoucher (Auto_ID, cReason) SELECT d.Auto_ID, ? FROM Ap_Detail d "
+                              "WHERE d.cProcStyle = ? AND d.cCancelNo = ? AND d.cFlag = ? AND d.cPZID IS NULL "
+                              "AND NOT EXISTS (SELECT 1 FROM arap_NoVoucher m WHERE m.Auto_ID = d.Auto_ID)"),
+               {reason, request.cProcStyle, request.cCancelNo, s.sysId()});
+}
 
 // Stage 1: one work-table row per entry that moves anything.
 class EntryWriter {
@@ -625,6 +664,7 @@ AssemblyAnswer AssemblePZ(const Session& s, clsZDList& requests, const QString& 
     const int idoc = attachedDocuments(requests);
 
     Scope scope(db);
+    QStringList passedOver;
     const int total = int(requests.count());
     show(kStagePrepare, 0, total);
     {
@@ -638,6 +678,12 @@ AssemblyAnswer AssemblePZ(const Session& s, clsZDList& requests, const QString& 
             if (digestItems == digestSettings.constEnd())
                 digestItems = digestSettings.insert(request.cProcSign, GetDigSet(s, request.cProcSign));
             if (!build(s, request, entries)) return {};
+            if (entriesCancel(request, entries)) {
+                markNoVoucher(s, request, kEntriesCancel);
+                passedOver << QStringLiteral("核销 ") + request.cCancelNo;
+                show(kStagePrepare, int(i), total);
+                continue;
+            }
             for (long e = 1; e <= entries.count(); ++e) {
                 clsFL& entry = *entries.item(e);
                 if (EntryWriter::movesNothing(entry)) continue;
@@ -656,11 +702,17 @@ AssemblyAnswer AssemblePZ(const Session& s, clsZDList& requests, const QString& 
     sumGroups(s, workTable1, workTable2, columns);
 
     show(kStageOrder, 0, 0);
-    if (!numberVouchers(s, workTable1, workTable2, columns)) return {false, kNoLines, mb::Information};
+    if (!numberVouchers(s, workTable1, workTable2, columns)) {
+        if (passedOver.isEmpty()) return {false, kNoLines, mb::Information};
+        // Nothing left to voucher, but the marks stay.
+        dropHelpers(s);
+        scope.commit();
+        return {false, QString(), mb::Information, passedOver};
+    }
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_voucher ON %1 (coutno_id)").arg(workTable1));
     dropHelpers(s);
     scope.commit();
-    return {true, QString(), 0};
+    return {true, QString(), 0, passedOver};
 }
 
 }  // namespace arap

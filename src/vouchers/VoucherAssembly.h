@@ -10,6 +10,7 @@
 #include "vouchers/VoucherRecords.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace arap {
@@ -34,6 +35,10 @@ struct AssemblyAnswer {
     // The refusal to show (empty when the builder said no) and its flags.
     QString refusal;
     int flags = 0;
+    // The processings passed over because their entries net to nothing,
+    // as "name number", in request order; their rows are marked as needing
+    // no voucher (committed even when no voucher is left).
+    QStringList passedOver;
 };
 
 // Assembles the requests into vouchers waiting in the interface table.

@@ -10,6 +10,7 @@
 #include "vouchers/VoucherAssembly.h"
 #include "vouchers/VoucherClaim.h"
 #include "vouchers/VoucherKinds.h"
+#include "vouchers/NoVoucher.h"
 
 #include <QLoggingCategory>
 #include <QSet>
@@ -88,6 +89,21 @@ std::vector<bool> stillWaiting(const Session& s, const clsZDList& requests)
 }
 
 }  // namespace
+
+QString PassedOverReport(const QStringList& passedOver)
+{
+    return QStringLiteral("以下处理的分录借贷相抵，无需生成凭证，已移出制单列表：\n") + passedOver.join(QLatin1Char('\n'));
+}
+
+bool MarkedNoVoucher(const Session& s, const QString& cProcStyle, const QString& cCancelNo)
+{
+    if (!s.db) return false;
+    return s.db
+        ->scalar(QStringLiteral("SELECT 1 FROM Ap_Detail d JOIN arap_NoVoucher m ON m.Auto_ID = d.Auto_ID "
+                                "WHERE d.cFlag = ? AND d.cProcStyle = ? AND d.cCancelNo = ? LIMIT 1"),
+                 {s.sysId(), cProcStyle, cCancelNo})
+        .isValid();
+}
 
 bool CheckZDDate(const QString& voucherDate, const QString& documentDate, QString& message)
 {
@@ -182,6 +198,7 @@ bool MakePZ(const Session& s, clsZDList& requests, VoucherMakingHost& host)
                            [&](const QString& text, int done, int total) { host.assemblyProgress(text, done, total); });
             host.closeWait();
             host.busy(false);
+            if (!a.passedOver.isEmpty()) SysMsgBox(s, PassedOverReport(a.passedOver), mb::Information);
             if (!a.ok) {
                 if (!a.refusal.isEmpty()) SysMsgBox(s, a.refusal, a.flags);
             } else {

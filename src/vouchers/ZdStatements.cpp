@@ -207,7 +207,8 @@ Sql Composer::writeOffs() const
                         "max(cVouchID) as cVouchID1,max(dregDate) AS dVouchDate1,max(cDwName) AS cDwCode1,"
                         "max(cDepName) AS cDeptCode1,max(cPersonName) AS cPerson1,")
          + (m_ap ? QStringLiteral("sum(iDAmount)") : QStringLiteral("sum(iCAmount)")) + QStringLiteral(" AS iAmount1 FROM ") + view()
-         + QStringLiteral(" where cprocstyle='9P' and cCoVouchType<>cVouchType and iFlag < 3 ");
+         + QStringLiteral(" where cprocstyle='9P' and cCoVouchType<>cVouchType and iFlag < 3 ")
+         + QStringLiteral(" and Auto_ID not in (select Auto_ID from arap_NoVoucher) ");
     tail(q);
     q += QStringLiteral(" and ") + (m_hx ? QStringLiteral("1") : QStringLiteral("0")) + QStringLiteral("=1");
     grouped(q, QStringLiteral("cCancelNo"));

@@ -7,6 +7,8 @@
 #include "ProcessingEntryKit.h"
 
 #include "platform/suite/DocLockSvc.h"
+#include "vouchers/NoVoucher.h"
+#include "vouchers/VoucherKinds.h"
 #include "vouchers/VoucherUndo.h"
 #include "vouchers/ZdStatements.h"
 
@@ -109,6 +111,28 @@ protected:
         return out.join(u',');
     }
 
+    // Requests for the listed write-offs of the numbers, batch by batch in
+    // the order given.
+    clsZDList writeOffRequests(const Session& s, const QStringList& numbers) const
+    {
+        clsZDList requests;
+        for (const QString& no : numbers)
+            for (const ZdStatement& st : ZdStatements(s, QStringLiteral("HX"), ZdCondition{}))
+                for (const ZdLine& l : ReadZdLines(s, st)) {
+                    if (l.cCancelNo1 != no) continue;
+                    auto z = std::make_shared<clsZD>();
+                    z->cPH = QString::number(requests.count() + 1);
+                    z->cPzlb = QStringLiteral("记");
+                    z->cProcSign = QStringLiteral("HX");
+                    z->cProcStyle = l.cProcStyle;
+                    z->cCancelNo = l.cCancelNo1;
+                    z->cVouchID = l.cVouchID1;
+                    z->dBillDate = day(6, 30);
+                    requests.Add(z);
+                }
+        return requests;
+    }
+
     std::shared_ptr<ClaimLog> claims = std::make_shared<ClaimLog>();
     std::shared_ptr<DocLockSvc> lockService;
     ScriptedHost host;
@@ -203,6 +227,65 @@ TEST_F(WriteOffTransferVoucherTest, AWriteOffFromTheBatchListStampsItsOwnSideOnl
     EXPECT_EQ(stamps(QStringLiteral("9P"), no, v, QStringLiteral("AR")), (QStringList{"AR:-", "AR:-", "AR:-", "AR:-"}));
     EXPECT_EQ(brokenLinks(), QString());
     EXPECT_TRUE(listed(s, "HX").contains(QStringLiteral("9P ") + no));
+    EXPECT_TRUE(claims->held.empty());
+}
+
+// A receipt written off against a document of the same amount, both on
+// the receivable account, nets to nothing: ticked alone the run opens no
+// editor and says which write-off it passed over and why; in a batch with
+// one on another account only that one is vouchered. Each passed-over
+// write-off leaves the list without a voucher, and the month-end check
+// agrees it needs none.
+TEST_F(WriteOffTransferVoucherTest, AWriteOffWhoseEntriesCancelLeavesTheListWithItsReason)
+{
+    auto plainWriteOff = [&](const char* amount, const char* account) {
+        const QString doc = otherDoc(Side::AR, "R0", "C001", amount, true);
+        if (account) conn->exec("UPDATE Ap_Vouch SET cCode = ? WHERE cVouchID = ? AND cFlag = 'AR'", {account, doc});
+        const GeneratedBill bill = closeBill(Side::AR, "48", "C001", {{0, amount}});
+        cLsCancel e = hxEngine();
+        hxBill(*hxLine(e, "48", bill, "C001", amount), "R0", doc, amount);
+        return writeOff(Side::AR, e);
+    };
+    const QString alone = plainWriteOff("29380", nullptr);
+    const QString cancelling = plainWriteOff("50", nullptr);
+    const QString booked = plainWriteOff("70", "112209");
+    const Session s = run(Side::AR);
+
+    struct Case {
+        QStringList numbers;
+        bool made;
+        QStringList passedOver;
+        QString voucher;  // the lines of the one voucher made, if any
+    };
+    const Case cases[] = {
+        {{alone}, false, {alone}, QString()},
+        {{cancelling, booked}, true, {cancelling}, QStringLiteral("1122 C-70.00,112209 C70.00")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.numbers.join(u',').toStdString());
+        clsZDList requests = writeOffRequests(s, c.numbers);
+        ASSERT_EQ(requests.count(), c.numbers.size());
+        sink->clear();
+        host.saved.clear();
+        EXPECT_EQ(MakePZ(s, requests, host), c.made);
+        EXPECT_FALSE(sink->sawPrompt(QStringLiteral("有效凭证分录数为0")));
+        QStringList named;
+        for (const QString& no : c.numbers)
+            if (sink->sawPrompt(QStringLiteral("核销 ") + no)) named << no;
+        EXPECT_EQ(named, c.passedOver) << sink->prompts().join(u'|').toStdString();
+        EXPECT_TRUE(sink->sawPrompt(QStringLiteral("分录借贷相抵，无需生成凭证")));
+        ASSERT_EQ(host.saved.size(), c.voucher.isEmpty() ? 0 : 1);
+        if (!c.voucher.isEmpty()) EXPECT_EQ(voucherLines(host.saved.front()), c.voucher);
+        for (const QString& no : c.passedOver) {
+            EXPECT_EQ(stamps(QStringLiteral("9P"), no, QString(), QStringLiteral("AR")), (QStringList{"AR:-", "AR:-"}));
+            EXPECT_TRUE(MarkedNoVoucher(s, QStringLiteral("9P"), no));
+            EXPECT_FALSE(IsPZNeeded(s, QStringLiteral("9P"), no));
+        }
+        for (const QString& no : c.numbers) EXPECT_FALSE(listed(s, "HX").contains(QStringLiteral("9P ") + no));
+    }
+    EXPECT_FALSE(MarkedNoVoucher(s, QStringLiteral("9P"), booked));
+    EXPECT_EQ(brokenLinks(), QString());
+    EXPECT_EQ(broken(), QString());
     EXPECT_TRUE(claims->held.empty());
 }
 

@@ -222,8 +222,9 @@ bool clsProductFacade::StartModule()
         g.sysId = sideText(sideOf(m_env.sysId));
         g.gAppInfo.Title = appTitleFor(g.sysId);
         g.gAppInfo.Version = QStringLiteral("V3.20");
+        // Not the application's display name: the window system would add
+        // it to every title, which already names the side.
         g.appTitle = g.gAppInfo.Title;
-        if (qApp) qApp->setApplicationDisplayName(g.appTitle);
         // 4. Resources.
         if (!HasFreeResources(15)) {
             PlainMsgBox(QStringLiteral("系统资源不足,请退出不用的程序或功能后再试"), QString(), mb::Exclamation);

@@ -469,6 +469,13 @@ void FrmHx::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // As on the cards: F6 saves, Esc closes.
+    if (event->modifiers() == Qt::NoModifier && (event->key() == Qt::Key_F6 || event->key() == Qt::Key_Escape)) {
+        const QString key = event->key() == Qt::Key_F6 ? QStringLiteral("save") : QStringLiteral("quit");
+        if (QAction* b = button(key); b && b->isEnabled()) ButtonClick(key);
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

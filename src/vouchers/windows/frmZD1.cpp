@@ -18,6 +18,7 @@
 #include "shell/windows/frmMain.h"
 #include "vouchers/VoucherDocuments.h"
 #include "vouchers/VoucherKinds.h"
+#include "vouchers/NoVoucher.h"
 #include "shell/windows/Viewers.h"
 #include "vouchers/windows/frmZdCX.h"
 
@@ -387,6 +388,12 @@ void frmZD1::makeVouchers()
         return;
     }
     MakePZ(requests);
+    // Lines the run passed over as needing no voucher leave the list (the
+    // run's report said which and why).
+    for (int r = m.Rows() - 1; r >= 1; --r)
+        if (!m.text(r, kMark).trimmed().isEmpty()
+            && MarkedNoVoucher(s, m.text(r, QStringLiteral("cProcStyle")), m.text(r, QStringLiteral("cCancelNo"))))
+            m.removeDataRow(r);
     for (int r = 1; r < m.Rows(); ++r) m.setText(r, kMark, QString());
     setCount(LineCount());
 }

@@ -201,8 +201,15 @@ TEST(Arapctl, DemoBuildsTheCompanyAndItsUsers)
                                                       QDate(year, 9, 1)}));
     EXPECT_TRUE(boss.IsSupervisor());
 
-    // The demo's contract settlements, openings imported, and one more through the verb.
     const auto acc = user.accountDb();
+    // Every demo receipt and payment names one of the company's own banks
+    // with its account, so the payments can go to the bank.
+    EXPECT_GT(acc->scalar(QStringLiteral("SELECT count(*) FROM Ap_CloseBill WHERE cFlag = 'AP'")).toInt(), 0);
+    EXPECT_EQ(acc->scalar(QStringLiteral("SELECT count(*) FROM Ap_CloseBill c WHERE COALESCE(c.bStartFlag, 0) = 0 AND NOT EXISTS "
+                                         "(SELECT 1 FROM Bank b WHERE b.cBName = c.cNatBank AND b.cBAccount = c.cNatBankAccount)"))
+                  .toInt(),
+              0);
+    // The demo's contract settlements, openings imported, and one more through the verb.
     EXPECT_EQ(acc->scalar(QStringLiteral("SELECT count(*) FROM CM_Balance")).toInt(), 8);
     EXPECT_EQ(acc->scalar(QStringLiteral("SELECT count(*) FROM CM_Balance WHERE intPre = 1 AND cAdmin IS NOT NULL")).toInt(), 3);
     const auto settle = [&](const QString& side, const QString& number, const QStringList& more) {

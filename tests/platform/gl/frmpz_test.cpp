@@ -12,11 +12,13 @@
 #include "support/ScriptedRefer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -108,6 +110,42 @@ TEST_F(VoucherWindowTest, SavingTheFirstOfTwoWaitingVouchersCallsBackOnceAndShow
     EXPECT_EQ(count(QStringLiteral("GL_accvouch"), QStringLiteral("coutno_id = 'PZ0002'")), 0);
     EXPECT_EQ(count(QStringLiteral("arap_VouchWb"), QStringLiteral("coutno_id = 'PZ0002'")), 2);
     EXPECT_TRUE(sink().shown().empty());
+}
+
+// The cards' keys in the editor: the page keys move between the waiting
+// vouchers (Alt with them to the ends), F6 saves the one shown.
+TEST_F(VoucherWindowTest, ThePageKeysBrowseAndF6SavesTheVoucherShown)
+{
+    for (const char* no : {"PZ0001", "PZ0002", "PZ0003"}) wait(QString::fromLatin1(no), sale(100));
+    clsPz pz;
+    prepare(pz);
+    QStringList saved;
+    QObject::connect(&pz, &clsPz::Save, [&](const RecordSet& lines, bool& ok) {
+        saved << lines.at(0, QStringLiteral("coutno_id")).toString();
+        ok = true;
+    });
+    EXPECT_TRUE(run(pz, [&](frmPz& w) {
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        const struct {
+            QKeyCombination key;
+            const char* shown;
+        } steps[] = {{Qt::Key_PageDown, "PZ0002"},
+                     {Qt::Key_PageDown, "PZ0003"},
+                     {Qt::Key_PageDown, "PZ0003"},
+                     {Qt::Key_PageUp, "PZ0002"},
+                     {Qt::ALT | Qt::Key_PageUp, "PZ0001"},
+                     {Qt::ALT | Qt::Key_PageDown, "PZ0003"},
+                     {Qt::Key_PageUp, "PZ0002"}};
+        for (const auto& step : steps) {
+            QTest::keyClick(w.grid(), step.key.key(), step.key.keyboardModifiers());
+            EXPECT_EQ(w.current().outNoId, QString::fromLatin1(step.shown)) << QKeySequence(step.key).toString().toStdString();
+        }
+        QTest::keyClick(w.grid(), Qt::Key_F6);
+        EXPECT_EQ(w.count(), 2);
+        w.action(QStringLiteral("退出"))->trigger();
+    }));
+    EXPECT_EQ(saved, QStringList{QStringLiteral("PZ0002")});
 }
 
 TEST_F(VoucherWindowTest, AFailedWriteBackKeepsTheVoucherOpenAndUnstored)

@@ -7,6 +7,7 @@
 #include "HxWindowKit.h"
 
 #include <QHeaderView>
+#include <QTest>
 #include <QTableView>
 #include <cmath>
 #include <limits>
@@ -222,7 +223,9 @@ TEST_F(HxWindowTest, WholeWriteOffThroughTheWindowOnBothSides)
         if (side == Side::AR) snap(*w, "verification-window-before-save.png");
         const int before = ledgerRows();
         sink().clear();
-        w->ButtonClick("save");
+        // Payables save by the cards' key.
+        if (side == Side::AP) QTest::keyClick(w, Qt::Key_F6);
+        else w->ButtonClick("save");
         EXPECT_EQ(sink().prompts(), QStringList()) << sink().prompts().join('|').toStdString();
         EXPECT_GT(ledgerRows(), before);
         EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_Detail WHERE cDwCode = ? AND cCancelNo IS NOT NULL AND cFlag = ?",
@@ -236,7 +239,12 @@ TEST_F(HxWindowTest, WholeWriteOffThroughTheWindowOnBothSides)
         EXPECT_EQ(shown(bills, 1, "iSettle"), "");
         if (side == Side::AR) snap(*w, "verification-window-after-save.png");
 
-        w->close();
+        if (side == Side::AP) {
+            QTest::keyClick(w, Qt::Key_Escape);
+            EXPECT_FALSE(w->isVisible()) << "Esc closes the sheet";
+        } else {
+            w->close();
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         sink().clear();
         g.gLogin.reset();

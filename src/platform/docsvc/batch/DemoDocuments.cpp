@@ -211,6 +211,15 @@ QString receipt(const Session& s, const QString& partner, const QDate& date, con
     change(bo, head, body, headCell(QStringLiteral("dVouchDate"), date.toString(Qt::ISODate)), partner);
     change(bo, head, body, headCell(QStringLiteral("cSSCode"), QStringLiteral("3")), partner);
     if (!currency.isEmpty()) change(bo, head, body, headCell(QStringLiteral("cexch_name"), currency), partner);
+    // The company's own bank of the currency, as the bank reference fills
+    // it on the card: a payment goes to the bank with it.
+    const RecordSet bank = s.db->query(QStringLiteral("SELECT cBName, cBAccount FROM Bank WHERE cBCode = ?"),
+                                       {currency.isEmpty() ? QStringLiteral("01") : QStringLiteral("02")});
+    if (!bank.isEmpty()) {
+        change(bo, head, body, headCell(QStringLiteral("cNatBank"), bank[QStringLiteral("cBName")].toString()), partner);
+        change(bo, head, body, headCell(QStringLiteral("cNatBankAccount"), bank[QStringLiteral("cBAccount")].toString()),
+               partner);
+    }
     change(bo, head, body, headCell(QStringLiteral("iAmount_f"), amount), partner);
     oneLine(bo, head, body, QStringLiteral("iAmt_f"), amount, partner);
     inTransaction(*s.db, [&] {

@@ -12,6 +12,7 @@
 #include "platform/ui/VouchList.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -84,6 +85,13 @@ frmPz::frmPz(const Session& s, std::shared_ptr<ZzPub> zz, const QString& control
         a->setObjectName(caption);
         connect(a, &QAction::triggered, this, run);
     }
+    // The cards' keys: F6 saves, the page keys browse.
+    for (const auto& [caption, key] : {std::pair{QStringLiteral("保存"), QKeySequence(Qt::Key_F6)},
+                                       std::pair{QStringLiteral("上张"), QKeySequence(Qt::Key_PageUp)},
+                                       std::pair{QStringLiteral("下张"), QKeySequence(Qt::Key_PageDown)},
+                                       std::pair{QStringLiteral("首张"), QKeySequence(Qt::ALT | Qt::Key_PageUp)},
+                                       std::pair{QStringLiteral("末张"), QKeySequence(Qt::ALT | Qt::Key_PageDown)}})
+        action(caption)->setShortcut(key);
 
     m_title = new QLabel(this);
     QFont big = m_title->font();
