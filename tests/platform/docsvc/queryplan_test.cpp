@@ -364,7 +364,7 @@ TEST_F(QueryPlanTest, OpenDocumentsOfOnePartnerSeekItsRows)
                                                               {QStringLiteral("cValue"), level}});
             for (const auto& r : reads) {
                 const OpenVouchStatement st = GetOpenVouchSql(s, r.condition, sys, r.mask);
-                ASSERT_EQ(st.view, sys + (level == QLatin1String("3") ? QStringLiteral("_cancel3") : QStringLiteral("_cancel1")));
+                ASSERT_EQ(st.view, sys + (level == QLatin1String("3") ? QStringLiteral("_open3") : QStringLiteral("_open1")));
                 probes << Probe{st.view + QStringLiteral(": ") + r.name, QStringLiteral("SELECT v.*") + st.from, st.params, false};
             }
         }
