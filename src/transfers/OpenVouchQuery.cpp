@@ -47,9 +47,12 @@ QString kindClause(const QString& sysId, int mask)
     return clause;
 }
 
+// The open views with each partner's moved part of a document (merges move
+// balances in the ledger only), so a moved document is listed under the
+// partner that holds it.
 QString viewOf(const QString& sysId, int level)
 {
-    return sysId + (level == kLevelByLine ? QStringLiteral("_cancel3") : QStringLiteral("_cancel1"));
+    return sysId + (level == kLevelByLine ? QStringLiteral("_open3") : QStringLiteral("_open1"));
 }
 
 OpenVouchStatement build(const Session& s, const ReferFilter& condition, const QString& sysId, int kindMask, int level,

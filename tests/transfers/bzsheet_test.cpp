@@ -193,6 +193,68 @@ TEST_F(BzMoveTest, MovedWholeAndInPartThenUndone)
     EXPECT_EQ(broken(), "");
 }
 
+// The open documents follow the ledger: a moved part is listed under the
+// partner that holds it, the owner keeps the rest (or loses the row), by
+// document and by line alike; a moved part can be moved on, and each undo
+// gives the listing back.
+TEST_F(BzMoveTest, MovedDocumentsListedUnderTheirHolder)
+{
+    logIn();
+    conn->exec("INSERT INTO Customer (cCusCode, cCusName) VALUES ('C003', '南方机械')");
+    const auto [xs, lines] = salesInvoice({300, 200});
+    const QString r0 = otherDoc(Side::AR, "R0", "C001", "100", true);
+    // Open amounts of a partner, "number" by document and "number/line" by line.
+    const auto open = [&](const char* partner) {
+        QMap<QString, QString> m;
+        for (int level : {1, kLevelByLine}) {
+            const RecordSet rs = GetOpenVouchRst(session(), ReferFilter::equal("cDwCode", partner), "AR", 11, level);
+            for (int r = 0; r < rs.recordCount(); ++r) {
+                QString key = rs.at(r, "cVouchID").toString();
+                if (level == kLevelByLine && rs.at(r, "ID").toInt64() != 0) key += "/" + rs.at(r, "ID").toString();
+                m[key] = rs.at(r, "iRAmount_f").toMoney().toString(2);
+            }
+        }
+        return m;
+    };
+    const QString l1 = xs + "/" + QString::number(lines[0]), l2 = xs + "/" + QString::number(lines[1]);
+    const auto before = std::make_tuple(open("C001"), open("C002"), open("C003"));
+    ASSERT_EQ(open("C001"), (QMap<QString, QString>{{xs, "500.00"}, {l1, "300.00"}, {l2, "200.00"}, {r0, "100.00"}}));
+
+    BzSheet s = listed("C001", 11);
+    s.toggle(rowOf(s, xs));
+    ASSERT_TRUE(s.enter(rowOf(s, r0), "40").ok);
+    const BzMoveResult first = s.move(session(), args());
+    ASSERT_FALSE(first.number.isEmpty()) << first.answer.text << first.reason;
+    EXPECT_EQ(open("C001"), (QMap<QString, QString>{{r0, "60.00"}}));
+    EXPECT_EQ(open("C002"), (QMap<QString, QString>{{xs, "500.00"}, {l1, "300.00"}, {l2, "200.00"}, {r0, "40.00"}}));
+    // The rows under the new partner carry its name and the document's kind.
+    const RecordSet held = GetOpenVouchRst(session(), ReferFilter::equal("cDwCode", "C002"), "AR", 1);
+    ASSERT_EQ(held.recordCount(), 1);
+    EXPECT_EQ(held.at(0, "cDwName").toString(), "北方重工");
+    EXPECT_EQ(held.at(0, "cVouchType").toString(), "26");
+
+    // Moved on from the new partner: part of the invoice to a third one.
+    BzSheet t;
+    t.load(GetOpenVouchRst(session(), ReferFilter::equal("cDwCode", "C002"), "AR", 11), Side::AR, false);
+    ASSERT_TRUE(t.enter(rowOf(t, xs), "150").ok);
+    BzMoveArgs on = args("C003");
+    on.source = "C002";
+    const BzMoveResult second = t.move(session(), on);
+    ASSERT_FALSE(second.number.isEmpty()) << second.answer.text << second.reason;
+    EXPECT_EQ(open("C002").value(xs), "350.00");
+    EXPECT_EQ(open("C002").value(r0), "40.00");
+    EXPECT_EQ(open("C003").value(xs), "150.00");
+    EXPECT_EQ(open("C001").value(xs), "");
+    EXPECT_EQ(broken(), "");
+
+    // Undone in turn: the second, then the first.
+    ASSERT_EQ(UndoMarkedRow(session(), "BZ", second.number, "并账").outcome, UndoRunAnswer::Undone);
+    EXPECT_EQ(open("C002").value(xs), "500.00");
+    EXPECT_TRUE(open("C003").isEmpty());
+    ASSERT_EQ(UndoMarkedRow(session(), "BZ", first.number, "并账").outcome, UndoRunAnswer::Undone);
+    EXPECT_EQ(std::make_tuple(open("C001"), open("C002"), open("C003")), before);
+}
+
 // The steps of "确定" before any posting, in order; a date typed after
 // the list is held to the listing's rules; a refused merge gives its
 // reason and leaves nothing posted.

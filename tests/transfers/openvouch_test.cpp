@@ -109,14 +109,14 @@ TEST_F(OpenVouchTest, LevelChoosesTheView)
         EXPECT_EQ(GetOpenVouchRst(session(), invoice, "AR", 11, c.given).recordCount(), c.rows) << c.option;
     }
     level("AR", "3");
-    EXPECT_EQ(GetOpenVouchSql(session(), invoice, "", 11).view, "AR_cancel3");
+    EXPECT_EQ(GetOpenVouchSql(session(), invoice, "", 11).view, "AR_open3");
     level("AP", nullptr);
-    EXPECT_EQ(GetOpenVouchSql(session(), partner("V001"), "AP", 11).view, "AP_cancel1");
+    EXPECT_EQ(GetOpenVouchSql(session(), partner("V001"), "AP", 11).view, "AP_open1");
     level("AP", "3");
-    EXPECT_EQ(GetOpenVouchSql(session(), partner("V001"), "AP", 11).view, "AP_cancel3");
+    EXPECT_EQ(GetOpenVouchSql(session(), partner("V001"), "AP", 11).view, "AP_open3");
     // From the payables side the receivables are the other side.
     level("AR", nullptr);
-    EXPECT_EQ(GetOpenVouchSql(session(Side::AP), partner("C001"), "AR", 11).view, "AR_cancel1");
+    EXPECT_EQ(GetOpenVouchSql(session(Side::AP), partner("C001"), "AR", 11).view, "AR_open1");
 }
 
 // Nothing open: a settled line leaves the by-line view (its document stays

@@ -74,12 +74,28 @@ protected:
         const QHash<QString, QString> tables = aliases(p.sql);
         const RecordSet plan = db->query(QStringLiteral("EXPLAIN QUERY PLAN ") + p.sql, p.params);
         static const QRegularExpression scan(QStringLiteral("^SCAN (\\w+)( USING (COVERING )?INDEX \\w+)?"));
+        static const QRegularExpression subquery(QStringLiteral("^(?:CO-ROUTINE|MATERIALIZE) (\\w+)"));
+        // A view the statement itself reads as a subquery: the scan of its
+        // rows reads what its own lines found, no table.
+        QSet<QString> subqueries;
+        for (int r = 0; r < plan.recordCount(); ++r) {
+            const QRegularExpressionMatch m = subquery.match(plan.at(r, QStringLiteral("detail")).toString());
+            if (m.hasMatch()) subqueries.insert(m.captured(1).toLower());
+        }
+        static const QRegularExpression own(QStringLiteral("(?:FROM|JOIN)\\s+(\\w+)(?:\\s+AS)?\\s+(\\w+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        QSet<QString> subqueryAliases;
+        for (auto it = own.globalMatch(p.sql); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (subqueries.contains(m.captured(1).toLower())) subqueryAliases.insert(m.captured(2).toLower());
+        }
         QStringList found;
         for (int r = 0; r < plan.recordCount(); ++r) {
             const QString detail = plan.at(r, QStringLiteral("detail")).toString();
             if (p.ordered && detail.startsWith(QLatin1String("USE TEMP B-TREE FOR ORDER BY"))) found << detail;
             const QRegularExpressionMatch m = scan.match(detail);
             if (!m.hasMatch() || (p.windowed && !m.captured(2).isEmpty())) continue;
+            if (m.captured(2).isEmpty() && subqueryAliases.contains(m.captured(1).toLower())) continue;
             const QString table = tables.value(m.captured(1).toLower(), m.captured(1).toLower());
             if (kBookTables.contains(table) && !empty.contains(table)) found << detail;
         }
@@ -364,7 +380,7 @@ TEST_F(QueryPlanTest, OpenDocumentsOfOnePartnerSeekItsRows)
                                                               {QStringLiteral("cValue"), level}});
             for (const auto& r : reads) {
                 const OpenVouchStatement st = GetOpenVouchSql(s, r.condition, sys, r.mask);
-                ASSERT_EQ(st.view, sys + (level == QLatin1String("3") ? QStringLiteral("_cancel3") : QStringLiteral("_cancel1")));
+                ASSERT_EQ(st.view, sys + (level == QLatin1String("3") ? QStringLiteral("_open3") : QStringLiteral("_open1")));
                 probes << Probe{st.view + QStringLiteral(": ") + r.name, QStringLiteral("SELECT v.*") + st.from, st.params, false};
             }
         }
@@ -372,10 +388,12 @@ TEST_F(QueryPlanTest, OpenDocumentsOfOnePartnerSeekItsRows)
     for (const QString sys : {QStringLiteral("AR"), QStringLiteral("AP")})
         s.db->exec(QStringLiteral("DELETE FROM AccInformation WHERE cSysID = ? AND cID = '01'"), {sys});
     ASSERT_EQ(probes.size(), 16);
-    // Each table found by the partner, or by the key of a row found so.
+    // Each table found by the partner, or by the key of a row found so
+    // (the ledger's merge rows by the document listed).
     const QStringList seeks{QStringLiteral("cCusCode"), QStringLiteral("cUnitCode"), QStringLiteral("cDwCode"),
                             QStringLiteral("cCusVen"),  QStringLiteral("rowid"),     QStringLiteral("SBVID"),
-                            QStringLiteral("PBVID"),    QStringLiteral("iID"),       QStringLiteral("cBalanceID")};
+                            QStringLiteral("PBVID"),    QStringLiteral("iID"),       QStringLiteral("cBalanceID"),
+                            QStringLiteral("cCoVouchID")};
     for (const Probe& p : probes) {
         EXPECT_EQ(fullScans(p), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
         EXPECT_EQ(unboundReads(p, seeks), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
