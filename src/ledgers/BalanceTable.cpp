@@ -187,6 +187,9 @@ void buildTmpQc(const LedgerRun& run, int E, bool partnerLinesOnly, bool classCo
                              classColumns ? partner.arg(ap ? QStringLiteral("g.csup_id") : QStringLiteral("g.ccus_id")) : QString());
     if (partnerLinesOnly) lines += ap ? QStringLiteral(" AND g.csup_id IS NOT NULL") : QStringLiteral(" AND g.ccus_id IS NOT NULL");
     db.exec(lines, {run.book.firstPeriod, E});
+    // PostgreSQL never gathers statistics of a temporary table by itself:
+    // without them the statements over it are planned for an empty table.
+    if (!db.isSqlite()) db.exec(QStringLiteral("ANALYZE %1").arg(kTmpQc));
 }
 
 // The filter shared by every statement (LedgerSql.h).

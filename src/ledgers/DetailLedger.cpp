@@ -10,7 +10,9 @@
 
 #include <QDate>
 #include <QStringList>
+#include <memory>
 #include <tuple>
+#include <vector>
 
 namespace arap {
 
@@ -191,14 +193,17 @@ DetailStatement ComposeDetailStatement(const LedgerRun& run, LedgerRequest& r, Q
                                         : QStringLiteral(" AND g.%1 IS NOT NULL AND g.%2 IS NOT NULL").arg(flxm, mxxm);
 
     DetailStatement st;
-    st.opening.sql = QStringLiteral("SELECT CAST(? AS INTEGER) AS iperiod, ") + levels.arg(fa, fl.code, oname1, ma, mx.code, oname2)
-                     + openingValues() + QStringLiteral(" FROM ") + ofrom + QStringLiteral(" WHERE g.iPeriod < ? AND ")
-                     + kBooked + present + f.sql + QStringLiteral(" AND g.ccode IS NOT NULL GROUP BY ")
+    const QString openingHead = QStringLiteral("SELECT CAST(? AS INTEGER) AS iperiod, ")
+                                + levels.arg(fa, fl.code, oname1, ma, mx.code, oname2) + openingValues()
+                                + QStringLiteral(" FROM ") + ofrom + QStringLiteral(" WHERE g.iPeriod < ? AND ") + kBooked
+                                + present + f.sql + QStringLiteral(" AND g.ccode IS NOT NULL");
+    const QString openingTail = QStringLiteral(" GROUP BY ")
                      + (threeColumn ? QStringLiteral("mx.%1, mx.%2").arg(mx.code, mx.name)
                                     : QStringLiteral("%1.%2, %1.%3, %4.%5, %4.%6").arg(fa, fl.code, fl.name, ma, mx.code, mx.name))
                      + (threeColumn ? QStringLiteral(" HAVING SUM(g.md - g.mc) <> 0")
                                     : QStringLiteral(" HAVING SUM(g.md - g.mc) <> 0 OR SUM(CASE WHEN g.iPeriod = 0 THEN 0 ELSE "
                                                      "g.md END) <> 0 OR SUM(CASE WHEN g.iPeriod = 0 THEN 0 ELSE g.mc END) <> 0"));
+    st.opening.sql = openingHead + openingTail;
     st.opening.params = {S, S};
     append(st.opening.params, f.params);
 
@@ -211,7 +216,24 @@ DetailStatement ComposeDetailStatement(const LedgerRun& run, LedgerRequest& r, Q
         st.lines.sql += QStringLiteral(" AND g.iPeriod >= ?");
         st.lines.params.emplace_back(F);
     }
-    st.lines.sql += QStringLiteral(" ORDER BY NaCo1, NaCo2, iperiod, dbill_date, csign, ino_id");
+    const QString order = QStringLiteral(" ORDER BY NaCo1, NaCo2, iperiod, dbill_date, csign, ino_id");
+    // Ranges only over a first level joined by its code on a line column
+    // with an index (a person is joined by name, a class through the view:
+    // their order is not the column's, or each range would read all lines).
+    const QString key = flxm.toLower();
+    const bool ranged = src == QLatin1String("GL_accvouch") && !same(fl.table, "Person")
+                        && (key == QLatin1String("ccus_id") || key == QLatin1String("csup_id")
+                            || key == QLatin1String("ccode") || key == QLatin1String("cdept_id"));
+    if (ranged) {
+        st.rangeCodes = QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY %1").arg(fl.code, fl.table);
+        const QString from = QStringLiteral(" AND g.%1 >= ?").arg(flxm);
+        const QString between = from + QStringLiteral(" AND g.%1 < ?").arg(flxm);
+        st.openingFrom = openingHead + from + openingTail;
+        st.openingBetween = openingHead + between + openingTail;
+        st.linesFrom = st.lines.sql + from + order;
+        st.linesBetween = st.lines.sql + between + order;
+    }
+    st.lines.sql += order;
     return st;
 }
 
@@ -266,21 +288,54 @@ void FillDetailLedger(const LedgerRun& run, const DetailStatement& statement, in
 
         say(run, QStringLiteral("正在组织数据，请稍侯..."));
         grid.setRedraw(false);
-        SqlParams params = statement.opening.params;
-        append(params, statement.lines.params);
-        ForwardReader rs(db, statement.opening.sql + QStringLiteral(" UNION ALL ") + statement.lines.sql, params);
-        const int cPeriod = rs.fieldIndex(QStringLiteral("iperiod")), cNaco1 = rs.fieldIndex(QStringLiteral("NaCo1")),
-                  cName1 = rs.fieldIndex(QStringLiteral("Name1")), cNaco2 = rs.fieldIndex(QStringLiteral("NaCo2")),
-                  cName2 = rs.fieldIndex(QStringLiteral("Name2")), cDgst = rs.fieldIndex(QStringLiteral("Dgst")),
-                  cSign = rs.fieldIndex(QStringLiteral("csign")), cNo = rs.fieldIndex(QStringLiteral("ino_id")),
-                  cDate = rs.fieldIndex(QStringLiteral("dbill_date")), cBook = rs.fieldIndex(QStringLiteral("ibook")),
-                  cExch = rs.fieldIndex(QStringLiteral("Exch")), cMd = rs.fieldIndex(QStringLiteral("md")),
-                  cMc = rs.fieldIndex(QStringLiteral("mc")), cMdF = rs.fieldIndex(QStringLiteral("md_f")),
-                  cMcF = rs.fieldIndex(QStringLiteral("mc_f")), cRate = rs.fieldIndex(QStringLiteral("nfrat")),
-                  cPrice = rs.fieldIndex(QStringLiteral("Price")), cNd = rs.fieldIndex(QStringLiteral("nd_s")),
-                  cNc = rs.fieldIndex(QStringLiteral("nc_s")), cQc = rs.fieldIndex(QStringLiteral("Qc")),
-                  cQcF = rs.fieldIndex(QStringLiteral("Qc_f")), cQcS = rs.fieldIndex(QStringLiteral("Qc_s")),
-                  cOpening = rs.fieldIndex(QStringLiteral("bQc"));
+        // The parts read one after the other: the whole ledger, or ranges
+        // of first-level codes growing fourfold from the book's first.
+        std::vector<LedgerStatement> parts;
+        auto addPart = [&](const QString& opening, const QString& lines, const SqlParams& bounds) {
+            LedgerStatement p{opening + QStringLiteral(" UNION ALL ") + lines, statement.opening.params};
+            append(p.params, bounds);
+            append(p.params, statement.lines.params);
+            append(p.params, bounds);
+            parts.push_back(std::move(p));
+        };
+        if (!statement.rangeCodes.isEmpty()) {
+            const RecordSet codes = db.query(statement.rangeCodes);
+            const int count = codes.recordCount();
+            int at = 0;
+            for (int size = qMax(1, run.book.detailFirstRange); at < count; size = size > count / 4 ? count : size * 4) {
+                const int next = at + size;
+                if (next >= count) {
+                    addPart(statement.openingFrom, statement.linesFrom, {codes.at(at, 0).toString()});
+                    break;
+                }
+                addPart(statement.openingBetween, statement.linesBetween,
+                        {codes.at(at, 0).toString(), codes.at(next, 0).toString()});
+                at = next;
+            }
+        }
+        if (parts.empty()) addPart(statement.opening.sql, statement.lines.sql, {});
+        size_t part = 0;
+        auto rs = std::make_unique<ForwardReader>(db, parts[0].sql, parts[0].params);
+        auto nextRow = [&] {
+            while (!rs->next()) {
+                if (++part >= parts.size()) return false;
+                rs.reset();
+                rs = std::make_unique<ForwardReader>(db, parts[part].sql, parts[part].params);
+            }
+            return true;
+        };
+        const int cPeriod = rs->fieldIndex(QStringLiteral("iperiod")), cNaco1 = rs->fieldIndex(QStringLiteral("NaCo1")),
+                  cName1 = rs->fieldIndex(QStringLiteral("Name1")), cNaco2 = rs->fieldIndex(QStringLiteral("NaCo2")),
+                  cName2 = rs->fieldIndex(QStringLiteral("Name2")), cDgst = rs->fieldIndex(QStringLiteral("Dgst")),
+                  cSign = rs->fieldIndex(QStringLiteral("csign")), cNo = rs->fieldIndex(QStringLiteral("ino_id")),
+                  cDate = rs->fieldIndex(QStringLiteral("dbill_date")), cBook = rs->fieldIndex(QStringLiteral("ibook")),
+                  cExch = rs->fieldIndex(QStringLiteral("Exch")), cMd = rs->fieldIndex(QStringLiteral("md")),
+                  cMc = rs->fieldIndex(QStringLiteral("mc")), cMdF = rs->fieldIndex(QStringLiteral("md_f")),
+                  cMcF = rs->fieldIndex(QStringLiteral("mc_f")), cRate = rs->fieldIndex(QStringLiteral("nfrat")),
+                  cPrice = rs->fieldIndex(QStringLiteral("Price")), cNd = rs->fieldIndex(QStringLiteral("nd_s")),
+                  cNc = rs->fieldIndex(QStringLiteral("nc_s")), cQc = rs->fieldIndex(QStringLiteral("Qc")),
+                  cQcF = rs->fieldIndex(QStringLiteral("Qc_f")), cQcS = rs->fieldIndex(QStringLiteral("Qc_s")),
+                  cOpening = rs->fieldIndex(QStringLiteral("bQc"));
 
         LedgerAmount R, M, Y, G, GC, T, TC;
         QString P1, N1, P2, N2;
@@ -315,10 +370,10 @@ void FillDetailLedger(const LedgerRun& run, const DetailStatement& statement, in
                               FormatLedgerAmounts(GC, totalDigits)));
         };
 
-        while (rs.next()) {
-            const QString naco1 = rs.value(cNaco1).toString(), name1 = rs.value(cName1).toString();
-            const QString naco2 = rs.value(cNaco2).toString(), name2 = rs.value(cName2).toString();
-            const int period = rs.value(cPeriod).toInt();
+        while (nextRow()) {
+            const QString naco1 = rs->value(cNaco1).toString(), name1 = rs->value(cName1).toString();
+            const QString naco2 = rs->value(cNaco2).toString(), name2 = rs->value(cName2).toString();
+            const int period = rs->value(cPeriod).toInt();
             if (!P1.isEmpty() && (naco1 != P1 || naco2 != P2 || period != PP)) {
                 AddTotals(Y, M, true);
                 blockRows();
@@ -355,20 +410,20 @@ void FillDetailLedger(const LedgerRun& run, const DetailStatement& statement, in
                 sinceTurn = 0;
             }
 
-            R.debit = rs.value(cMd).toMoney();
-            R.debitForeign = rs.value(cMdF).toMoney();
-            R.debitQuantity = rs.value(cNd).toDouble();
-            R.credit = rs.value(cMc).toMoney();
-            R.creditForeign = rs.value(cMcF).toMoney();
-            R.creditQuantity = rs.value(cNc).toDouble();
-            R.balance = rs.value(cQc).toMoney() + R.balance + R.debit - R.credit;
-            R.balanceForeign = rs.value(cQcF).toMoney() + R.balanceForeign + R.debitForeign - R.creditForeign;
-            R.balanceQuantity = rs.value(cQcS).toDouble() + R.balanceQuantity + R.debitQuantity - R.creditQuantity;
-            R.rate = rs.value(cRate).toDouble();
-            R.price = rs.value(cPrice).toDouble();
+            R.debit = rs->value(cMd).toMoney();
+            R.debitForeign = rs->value(cMdF).toMoney();
+            R.debitQuantity = rs->value(cNd).toDouble();
+            R.credit = rs->value(cMc).toMoney();
+            R.creditForeign = rs->value(cMcF).toMoney();
+            R.creditQuantity = rs->value(cNc).toDouble();
+            R.balance = rs->value(cQc).toMoney() + R.balance + R.debit - R.credit;
+            R.balanceForeign = rs->value(cQcF).toMoney() + R.balanceForeign + R.debitForeign - R.creditForeign;
+            R.balanceQuantity = rs->value(cQcS).toDouble() + R.balanceQuantity + R.debitQuantity - R.creditQuantity;
+            R.rate = rs->value(cRate).toDouble();
+            R.price = rs->value(cPrice).toDouble();
             R.direction = GetBalanceDir(R.balance);
 
-            const bool opening = rs.value(cOpening).toInt() != 0;
+            const bool opening = rs->value(cOpening).toInt() != 0;
             if (opening) AddTotals(Y, R);
             else AddTotals(M, R);
             M.direction = R.direction;
@@ -376,13 +431,13 @@ void FillDetailLedger(const LedgerRun& run, const DetailStatement& statement, in
             M.balanceForeign = R.balanceForeign;
             M.balanceQuantity = R.balanceQuantity;
 
-            if (rs.value(cExch).toString() == s.localCurrency) R.rate = 0;
+            if (rs->value(cExch).toString() == s.localCurrency) R.rate = 0;
             P1 = naco1;
             N1 = name1;
             P2 = naco2;
             N2 = name2;
             PP = period;
-            const QString summary = rs.value(cDgst).toString();
+            const QString summary = rs->value(cDgst).toString();
 
             if (opening) {
                 if (R.balance.isZero()) continue;
@@ -391,12 +446,12 @@ void FillDetailLedger(const LedgerRun& run, const DetailStatement& statement, in
                                   FormatLedgerAmounts(R, digits)));
                 continue;
             }
-            const QDate date = rs.value(cDate).toDate();
+            const QDate date = rs->value(cDate).toDate();
             MM = date.isValid() ? date.month() : 0;
-            const QString sign = rs.value(cSign).toString();
-            const int no = rs.value(cNo).toInt();
+            const QString sign = rs->value(cSign).toString();
+            const int no = rs->value(cNo).toInt();
             const QString number = sign + QLatin1Char('-') + QStringLiteral("%1").arg(no, 4, 10, QLatin1Char('0'));
-            const QString key = (rs.value(cBook).toInt() != 0 ? QStringLiteral("1") : QStringLiteral("0"))
+            const QString key = (rs->value(cBook).toInt() != 0 ? QStringLiteral("1") : QStringLiteral("0"))
                                 + QLatin1Char(',') + QString::number(period) + QLatin1Char(',') + sign + QLatin1Char(',')
                                 + QString::number(no);
             if (R.debitQuantity != 0) R.price = double(R.debit.units()) / double(Money::kScale) / R.debitQuantity;
@@ -406,7 +461,7 @@ void FillDetailLedger(const LedgerRun& run, const DetailStatement& statement, in
                               FormatLedgerAmounts(R, digits)));
             ++n;
         }
-        rs.close();
+        rs->close();
 
         AddTotals(Y, M, true);
         blockRows();

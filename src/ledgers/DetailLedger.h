@@ -59,6 +59,15 @@ QString FormatLedgerAmounts(const LedgerAmount& a, const LedgerDigits& digits);
 struct DetailStatement {
     LedgerStatement opening;
     LedgerStatement lines;
+    // When the first level is an indexed line column: its codes in order
+    // (rangeCodes) and the two parts with that column bounded, from one
+    // code (">= ?") or between two ("AND < ?"), each bound's value to be
+    // appended to its part's values. The ledger is then read a range of
+    // first-level codes at a time, each sorted alone, so the first rows
+    // come before the whole ledger is sorted.
+    QString rangeCodes;
+    QString openingFrom, openingBetween;
+    QString linesFrom, linesBetween;
 };
 
 // The statement of kinds 0, 1 and 3 to 7, or of the three-column kind

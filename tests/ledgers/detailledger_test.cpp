@@ -457,6 +457,40 @@ TEST_F(DetailLedgerTest, ThreeColumnLedgerOfSeveralPartners)
     EXPECT_FALSE(workTableLeft());
 }
 
+TEST_F(DetailLedgerTest, ReadingInRangesOfFirstLevelCodesGivesTheLedgerReadWhole)
+{
+    // One code, then four, sixteen ...: range ends fall between partners,
+    // accounts and departments of the book, on codes with and without lines.
+    struct Case {
+        const char* name;
+        Side side;
+        int icx, S;
+        bool glOpenings;
+        QString account;
+    };
+    const Case cases[] = {
+        {"customers", Side::AR, 1, 1, true, QString()},
+        {"customers from a later start", Side::AR, 1, 3, true, QString()},
+        {"customers, openings from the side", Side::AR, 1, 2, false, QString()},
+        {"accounts", Side::AR, 0, 1, true, QString()},
+        {"departments", Side::AR, 3, 1, true, QString()},
+        {"three columns", Side::AR, 2, 3, true, QStringLiteral("112201")},
+        {"vendors", Side::AP, 1, 3, true, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        book.glHoldsOpenings = c.glOpenings;
+        book.detailFirstRange = 100000;
+        detail(request(c.side, c.icx, c.S, 12), QString(), c.account);
+        const QStringList whole = grid.bodyTexts();
+        EXPECT_FALSE(whole.isEmpty());
+        book.detailFirstRange = 1;
+        detail(request(c.side, c.icx, c.S, 12), QString(), c.account);
+        EXPECT_EQ(grid.bodyTexts(), whole);
+        EXPECT_FALSE(workTableLeft());
+    }
+}
+
 TEST_F(DetailLedgerTest, StopBetweenPairsKeepsTheRowsWithoutTotals)
 {
     stopAt = QStringLiteral("乙");

@@ -10,6 +10,8 @@
 #include "ledgers/windows/FrmYETJKH.h"
 #include "ledgers/windows/XmCombos.h"
 #include "platform/db/Db.h"
+#include "platform/print/PreviewDialog.h"
+#include "platform/print/ReportPrinter.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/text/ByteText.h"
 #include "platform/session/Messages.h"
@@ -21,6 +23,7 @@
 #include "shell/windows/ZorvGridSP.h"
 #include "support/DemoSession.h"
 #include "support/ModalScript.h"
+#include "support/PdfTools.h"
 #include "support/ScriptedModal.h"
 
 #include <QAction>
@@ -33,7 +36,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
@@ -626,6 +632,84 @@ TEST_F(LedgerWindowsTest, FormatsColumnGroupsAndOutputTitles)
     w->RefreshBalance();
     EXPECT_TRUE(sink().sawPrompt(QStringLiteral("请选择输入合适的查询项目")));
     EXPECT_EQ(body(s), before);
+}
+
+TEST_F(LedgerWindowsTest, PrintAndPreviewHeadTheTableWithItsCaptionSelectorsAndPeriod)
+{
+    start(QStringLiteral("AR"));
+    QTemporaryDir tmp;
+    g.gDb.TmpDbPath = tmp.filePath(QStringLiteral("local.db"));
+    g.gDb.TmpDb = std::shared_ptr<Db>(Db::open(QStringLiteral("sqlite:") + g.gDb.TmpDbPath));
+    const auto closeTmp = qScopeGuard([&] { g.gDb.TmpDb.reset(); });
+    conditions([&](FrmYETJKH& d) {
+        d.List1->setCurrentRow(1);
+        d.Combyf1->setCurrentIndex(0);
+        d.Combyf2->setCurrentIndex(2);
+    });
+    FrmYEKMCX* w = window();
+    ASSERT_TRUE(w);
+    w->RTPrn1->printer().setOutputFormat(QPrinter::PdfFormat);
+    w->RTPrn1->printer().setOutputFileName(tmp.filePath(QStringLiteral("printer.pdf")));
+    // The figures of the first customer's row, as the grid shows them.
+    const LedgerSheet& s = w->zorvGrid1->sheet();
+    QStringList figures;
+    for (int r = s.fixedRows(); r < s.rows() && figures.isEmpty(); ++r)
+        if (s.rowText(r).contains(p1))
+            for (int c = 5; c < 24; ++c)
+                if (s.colWidth(c) != 0 && !s.text(r, c).isEmpty()) figures << s.text(r, c);
+    ASSERT_FALSE(figures.isEmpty());
+    const QString head = QStringLiteral("期间：") + w->LblPeriod->text();
+    const QString object = w->LabItem1->text() + QStringLiteral("：") + w->CombItem1->currentText();
+    auto printed = [&](const QString& key, const QString& path, const QString& caption) {
+        ModalScript script;
+        script.expectPrintToPdf(path);
+        w->ButtonClick(key);
+        script.verifyPlanUsed();
+        const QString text = pdfText(path).simplified();
+        EXPECT_TRUE(text.contains(foldCjk(caption))) << text.toStdString();
+        return text;
+    };
+    {
+        SCOPED_TRACE("template 3");
+        const QString text = printed(QStringLiteral("TB_Print"), tmp.filePath(QStringLiteral("balance.pdf")), w->LabSum->text());
+        EXPECT_TRUE(text.contains(foldCjk(head))) << text.toStdString();
+        EXPECT_TRUE(text.contains(foldCjk(object))) << text.toStdString();
+        EXPECT_TRUE(text.contains(p1)) << text.toStdString();
+        for (const QString& f : figures) EXPECT_TRUE(text.contains(f)) << f.toStdString();
+        // The account selector is hidden for this kind: no account line.
+        EXPECT_FALSE(text.contains(foldCjk(w->LabItem->text() + QStringLiteral("："))));
+        // The print head serves one job.
+        EXPECT_TRUE(g.gPrnCaption.Caption.isEmpty());
+    }
+    {
+        // The preview shows the same pages.
+        ModalScript script;
+        int pages = 0;
+        script.expect(QStringLiteral("arap::print::PreviewDialog"), [&](QDialog& d) {
+            QPrintPreviewWidget* preview = static_cast<print::PreviewDialog&>(d).previewWidget();
+            preview->updatePreview();
+            pages = preview->pageCount();
+            return int(QDialog::Rejected);
+        });
+        w->ButtonClick(QStringLiteral("TB_View"));
+        script.verifyPlanUsed();
+        EXPECT_GE(pages, 1);
+    }
+    // The three-column table prints on its own template with its own grid.
+    conditions([&](FrmYETJKH& d) {
+        d.List1->setCurrentRow(2);
+        d.Combkm->setCurrentIndex(d.Combkm->findText(account, Qt::MatchStartsWith));
+    });
+    ASSERT_EQ(w, window());
+    ASSERT_EQ(w->request.icx, 2);
+    {
+        SCOPED_TRACE("template 15");
+        const QString text = printed(QStringLiteral("TB_Print"), tmp.filePath(QStringLiteral("three.pdf")), QStringLiteral("三栏余额表"));
+        EXPECT_TRUE(text.contains(foldCjk(QStringLiteral("期初余额")))) << text.toStdString();
+        EXPECT_TRUE(text.contains(account)) << text.toStdString();
+        EXPECT_FALSE(text.contains(foldCjk(head))) << text.toStdString();  // no period in the head of this kind
+    }
+    EXPECT_TRUE(sink().prompts().isEmpty()) << qPrintable(sink().prompts().join(QLatin1Char('|')));
 }
 
 TEST_F(LedgerWindowsTest, DrillsOpenTheDetailWindowOrGiveTheClaimBack)

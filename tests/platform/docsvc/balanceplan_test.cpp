@@ -178,6 +178,20 @@ TEST_F(BalancePlanTest, NarrowedDetailStatementsSeekTheLines)
         EXPECT_EQ(reads.all.size(), 2) << reads.all.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(reads.whole.isEmpty()) << reads.whole.join(QLatin1Char('\n')).toStdString();
     }
+    // A ledger over every customer is read a range of customers at a time:
+    // each range seeks its lines.
+    LedgerRequest r = request(1);
+    QString item;
+    const LedgerRun run{s, grid, {}, LedgerBook{}};
+    const DetailStatement d = ComposeDetailStatement(run, r, item, QString(), false);
+    ASSERT_FALSE(d.rangeCodes.isEmpty());
+    const SqlParams bounds{bench::bookCustomer(100), bench::bookCustomer(164)};
+    LedgerStatement st{d.openingBetween + QStringLiteral(" UNION ALL ") + d.linesBetween, d.opening.params};
+    for (const SqlParams* part : {&bounds, &d.lines.params, &bounds})
+        for (const SqlValue& v : *part) st.params.push_back(v);
+    const Reads reads = readsOf(st);
+    EXPECT_EQ(reads.all.size(), 2) << reads.all.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reads.whole.isEmpty()) << reads.whole.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
