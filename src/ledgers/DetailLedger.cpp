@@ -226,11 +226,11 @@ DetailStatement ComposeDetailStatement(const LedgerRun& run, LedgerRequest& r, Q
                             || key == QLatin1String("ccode") || key == QLatin1String("cdept_id"));
     if (ranged) {
         st.rangeCodes = QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY %1").arg(fl.code, fl.table);
-        const QString from = QStringLiteral(" AND g.%1 >= ?").arg(flxm);
-        const QString between = from + QStringLiteral(" AND g.%1 < ?").arg(flxm);
-        st.openingFrom = openingHead + from + openingTail;
+        const QString fromCode = QStringLiteral(" AND g.%1 >= ?").arg(flxm);
+        const QString between = fromCode + QStringLiteral(" AND g.%1 < ?").arg(flxm);
+        st.openingFrom = openingHead + fromCode + openingTail;
         st.openingBetween = openingHead + between + openingTail;
-        st.linesFrom = st.lines.sql + from + order;
+        st.linesFrom = st.lines.sql + fromCode + order;
         st.linesBetween = st.lines.sql + between + order;
     }
     st.lines.sql += order;

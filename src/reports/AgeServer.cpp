@@ -609,9 +609,9 @@ bool AgeServer::compute(const Session& s, const QString& condition, QString& bod
         const QString bucketed = QStringLiteral("b AS (SELECT a.*, %1 AS bk FROM aged a)").arg(
             c.showtype == 1 ? QString(bucket).replace(QStringLiteral("x.dv"), QStringLiteral("a.dv")) : bucket);
         const QString with = QStringLiteral("WITH %1, %2, %3 ").arg(docs, aged, bucketed);
-        const auto nameExpr = [ap](const ObjectCols& o, const QString& code, const QString& rowName) {
+        const auto nameExpr = [ap](const ObjectCols& o, const QString& code, const QString& ownName) {
             const char* lookup = ap ? o.lookupAp : o.lookupAr;
-            return lookup ? QString::fromLatin1(lookup).arg(code) : rowName;
+            return lookup ? QString::fromLatin1(lookup).arg(code) : ownName;
         };
         // The partner's credit line, of the query object or else the detail object.
         const QString creditOf = QStringLiteral("(SELECT MAX(p.%1) FROM %2 p WHERE p.%3 = %4)")
@@ -669,7 +669,7 @@ bool AgeServer::compute(const Session& s, const QString& condition, QString& bod
                                       "FROM b a ORDER BY bk, q, dv, xt, xn")
                            .arg(nameExpr(q, QStringLiteral("a.q"), QStringLiteral("a.qn")), sideLetter(c.side));
             const RecordSet rs = db.query(sql, all);
-            std::vector<Money> sums(size_t(n));
+            std::vector<Money> sums(static_cast<size_t>(n));
             Money grand;
             QMap<QString, QString> seen;
             int at = 0;
@@ -708,8 +708,8 @@ bool AgeServer::compute(const Session& s, const QString& condition, QString& bod
                            .arg(nameExpr(q, QStringLiteral("a.q"), QStringLiteral("MAX(a.qn)")),
                                 nameExpr(d, QStringLiteral("a.d"), QStringLiteral("MAX(a.dn)")), credit);
             const RecordSet rs = db.query(sql, all);
-            const auto cellsOf = [&](const QString& code, const QString& name, const QString& credit, const Sums& sm) {
-                QStringList cells{code, name, credit};
+            const auto cellsOf = [&](const QString& code, const QString& name, const QString& creditLine, const Sums& sm) {
+                QStringList cells{code, name, creditLine};
                 const Money total = sm.total();
                 cells << amountText(total);
                 for (Money m : sm.b) cells << amountText(m) << shareText(m, total);
@@ -734,9 +734,9 @@ bool AgeServer::compute(const Session& s, const QString& condition, QString& bod
                     if (byDetail)
                         writeRow(cellsOf(dc, ds.name, detailIndex == 0 ? amountText(ds.credit) : QString(), ds));
                 }
-                const QString credit = c.icxtype == 0 ? amountText(qs.credit) : QString();
-                if (byDetail) writeRow(cellsOf(QStringLiteral("小计：") + qc, qs.name, credit, qs));
-                else writeRow(cellsOf(qc, qs.name, credit, qs));
+                const QString queryCredit = c.icxtype == 0 ? amountText(qs.credit) : QString();
+                if (byDetail) writeRow(cellsOf(QStringLiteral("小计：") + qc, qs.name, queryCredit, qs));
+                else writeRow(cellsOf(qc, qs.name, queryCredit, qs));
             }
             writeRow(cellsOf(QStringLiteral("合计"), QString(), QString(), grand));
         }
