@@ -80,6 +80,24 @@ QStringList columnCaptions(const GridSheet& grid, bool exportMode)
 
 }  // namespace
 
+QString PrintHeaderXml(const QList<PrintHeaderField>& fields)
+{
+    QDomDocument doc;
+    QDomElement head = doc.createElement(QStringLiteral("表头"));
+    for (const PrintHeaderField& f : fields) {
+        QDomElement e = doc.createElement(QStringLiteral("字段"));
+        e.setAttribute(QStringLiteral("名字"), f.caption);
+        e.setAttribute(QStringLiteral("对齐方式"), QStringLiteral("左"));
+        e.setAttribute(QStringLiteral("左顶点"), f.left);
+        e.setAttribute(QStringLiteral("宽"), f.width);
+        e.setAttribute(QStringLiteral("高"), QStringLiteral("100"));
+        e.appendChild(doc.createTextNode(f.value));
+        head.appendChild(e);
+    }
+    doc.appendChild(head);
+    return doc.toString(-1);
+}
+
 void GridToPrintXml(QString& dataXml, const GridSheet& grid, const QString& title, const QString& headerFieldsXml,
                     bool exportMode)
 {

@@ -2,6 +2,7 @@
 // Grid printing without windows: the data document of the grid print
 // control, group printing of a grid, the caption record and the one-row
 // table the report printer's title and tail templates print from.
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -23,6 +24,19 @@ void ClearPrintCaption(PrintCaption& caption);
 // text) and every data row, the tail and the page footer.
 void GridToPrintXml(QString& dataXml, const GridSheet& grid, const QString& title, const QString& headerFieldsXml,
                     bool exportMode);
+
+// One left-aligned field of a printed header: caption, left position,
+// width (in the print layout's units) and the value shown.
+struct PrintHeaderField {
+    QString caption;
+    QString left;
+    QString width;
+    QString value;
+};
+
+// The header fields document GridToPrintXml takes, built as XML (captions
+// and values are escaped by the writer).
+QString PrintHeaderXml(const QList<PrintHeaderField>& fields);
 
 // A window that prints one group of rows through its own print routine.
 class IGroupPrintWindow {

@@ -91,6 +91,27 @@ TEST_F(GridPrintLoginTest, DataDocumentHoldsTitleFieldsVisibleColumnsRowsAndTail
     EXPECT_EQ(task.firstChildElement(QStringLiteral("页脚")).text(), QStringLiteral("第 %p 页, 共 %P 页"));
 }
 
+// Header fields whose captions and values hold XML's own characters reach
+// the printed header as typed.
+TEST_F(GridPrintLoginTest, HeaderFieldsKeepQuotesAndAmpersandsAsTyped)
+{
+    GridSheet grid;
+    grid.setCols(1);
+    grid.setRows(1);
+    grid.setText(0, 0, QStringLiteral("编码"));
+    const QString header = PrintHeaderXml({{QStringLiteral("客户'A&B：'"), QStringLiteral("0,200"), QStringLiteral("800"),
+                                            QStringLiteral("<全部> & \"甲\"")},
+                                           {QStringLiteral("币种"), QStringLiteral("800,200"), QStringLiteral("400"), QString()}});
+    QString xml;
+    GridToPrintXml(xml, grid, QString(), header, false);
+    const QDomElement head = taskOf(xml).firstChildElement(QStringLiteral("表头"));
+    const QDomElement first = head.firstChildElement(QStringLiteral("字段"));
+    EXPECT_EQ(first.attribute(QStringLiteral("名字")), QStringLiteral("客户'A&B：'"));
+    EXPECT_EQ(first.attribute(QStringLiteral("左顶点")), QStringLiteral("0,200"));
+    EXPECT_EQ(first.text(), QStringLiteral("<全部> & \"甲\""));
+    EXPECT_EQ(first.nextSiblingElement(QStringLiteral("字段")).attribute(QStringLiteral("名字")), QStringLiteral("币种"));
+}
+
 TEST_F(GridPrintTest, TwoLevelHeadersCountVisibleSubColumns)
 {
     struct Case {

@@ -18,6 +18,7 @@
 #include "shell/CurrentSession.h"
 #include "shell/DateText.h"
 #include "shell/Globals.h"
+#include "shell/GridPrint.h"
 #include "shell/LedgerSheet.h"
 #include "shell/Lookups.h"
 #include "shell/MessageBox.h"
@@ -749,13 +750,9 @@ void frmAlert::OpenDocument(int row)
 
 QString frmAlert::headerXml() const
 {
-    return QStringLiteral("<表头> <字段 名字='") + LblItem->text().toHtmlEscaped()
-           + QStringLiteral("：' 对齐方式='左' 左顶点='0,200' 宽='800' 高='100'>") + CombItem->currentText().toHtmlEscaped()
-           + QStringLiteral("</字段><字段 名字='") + LblExch->text().toHtmlEscaped()
-           + QStringLiteral("' 对齐方式='左' 左顶点='800,200' 宽='400' 高='100'>") + txtexch->text().toHtmlEscaped()
-           + QStringLiteral("</字段><字段 名字='") + LblRQ->text().toHtmlEscaped()
-           + QStringLiteral("' 对齐方式='左' 左顶点='1200,200' 宽='400' 高='100'>") + txtjzrq->text().toHtmlEscaped()
-           + QStringLiteral("</字段></表头>");
+    return PrintHeaderXml({{LblItem->text() + QStringLiteral("："), QStringLiteral("0,200"), QStringLiteral("800"), CombItem->currentText()},
+                           {LblExch->text(), QStringLiteral("800,200"), QStringLiteral("400"), txtexch->text()},
+                           {LblRQ->text(), QStringLiteral("1200,200"), QStringLiteral("400"), txtjzrq->text()}});
 }
 
 print::PrintControl& frmAlert::PrintControl1()
@@ -1080,11 +1077,9 @@ bool frmAlertXy::ShowMe(bool bShowNull)
 
 QString frmAlertXy::headerXml() const
 {
-    return QStringLiteral("<表头> <字段 名字='' 对齐方式='左' 左顶点='0,200' 宽='800' 高='100'></字段><字段 名字='")
-           + LblExch->text().toHtmlEscaped() + QStringLiteral("' 对齐方式='左' 左顶点='800,200' 宽='400' 高='100'>")
-           + txtexch->text().toHtmlEscaped() + QStringLiteral("</字段><字段 名字='") + LblRQ->text().toHtmlEscaped()
-           + QStringLiteral("' 对齐方式='左' 左顶点='1200,200' 宽='400' 高='100'>") + txtjzrq->text().toHtmlEscaped()
-           + QStringLiteral("</字段></表头>");
+    return PrintHeaderXml({{QString(), QStringLiteral("0,200"), QStringLiteral("800"), QString()},
+                           {LblExch->text(), QStringLiteral("800,200"), QStringLiteral("400"), txtexch->text()},
+                           {LblRQ->text(), QStringLiteral("1200,200"), QStringLiteral("400"), txtjzrq->text()}});
 }
 
 print::PrintControl& frmAlertXy::PrintControl1()
