@@ -262,7 +262,7 @@ bool frmPJBack::checkFields()
     if (Edit1[5]->isEnabled())
         if (const NoteRefusal r = CheckEndorseAccount(s, Edit1[5]->text(), Option1->isEnabled()); r.refused()) {
             refuse(r);
-            if (r.text != QLatin1String("对应科目应为本币科目")) Edit1[5]->selectAll();
+            if (r.text != QStringLiteral("对应科目应为本币科目")) Edit1[5]->selectAll();
             return false;
         }
 

@@ -32,7 +32,7 @@ struct EndorsementHandOver {
     TaskClaim claim;  // "AR050502"
     EndorseePayables payables;
     QString outcome = QStringLiteral("失败");  // "成功" after the posting
-    bool succeeded() const { return outcome == QLatin1String("成功"); }
+    bool succeeded() const { return outcome == QStringLiteral("成功"); }
     // Gives back the vendor lock and the claim; again finds nothing.
     void release();
 };
