@@ -392,6 +392,8 @@ frmPJTP::frmPJTP(QWidget* parent) : NoteOperationFrame(kNoteReturnWord, kNoteRet
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(g);
     layout->addLayout(buttons);
+    // The endorsee's full name fits.
+    setMinimumWidth(320);
 }
 
 void frmPJTP::defaults()

@@ -479,7 +479,8 @@ TEST_F(NoteEndorseTest, OffsetEntriesByLineAndByDocument)
 // The vendor held by another user: no payables window, the claim back;
 // the claim held by another station refuses the offset; while the
 // payables window is open the claim and the lock are held, and its
-// Cancel gives both back with the endorsement still open.
+// Cancel gives both back with the endorsement still open; the next OK
+// starts again, and amounts equal to the endorsement post without asking.
 TEST_F(NoteEndorseTest, OffsetClaimAndVendorLock)
 {
     loginSupervisor();
@@ -489,7 +490,8 @@ TEST_F(NoteEndorseTest, OffsetClaimAndVendorLock)
     ASSERT_TRUE(r);
     operate<frmPJBack>(*r, "frmPJBack", [&](frmPJBack& w) {
         w.Option1->setChecked(true);
-        fill(w, "1000", kVendor);
+        fill(w, "600", kVendor);
+        EXPECT_EQ(w.Edit1[4]->text(), QStringLiteral("400.00"));
         DocLockSvc locks(other());
         ASSERT_TRUE(locks.lock("91", "票据背书冲应付", "李", "PC-OTHER", {kVendor}));
         w.OkClick();
@@ -521,9 +523,73 @@ TEST_F(NoteEndorseTest, OffsetClaimAndVendorLock)
         EXPECT_EQ(w.Label7->text(), QStringLiteral("失败"));
         EXPECT_TRUE(vendorLockFree(kVendor));
         EXPECT_FALSE(claimsHeld().contains(QStringLiteral("AR050502")));
-        w.cmdCancel->click();
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_Note_Sub").toInt(), 0);
+
+        sink().clear();
+        payables([&](frmBackAP& d) {
+            EXPECT_TRUE(d.enterAmount(1, QStringLiteral("600")));
+            sink().expect(QStringLiteral("是否立即制单"), mb::IdNo);
+            d.OkClick();
+        });
+        w.OkClick();
+        EXPECT_EQ(sink().prompts(), QStringList{QStringLiteral("是否立即制单")}) << "no advance question";
+        EXPECT_EQ(w.result(), QDialog::Accepted);
     });
-    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_Note_Sub").toInt(), 0);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_Note_Sub WHERE cProcStyle = '9E'").toInt(), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_Detail WHERE cProcStyle = '9E' AND cVouchType = '49'").toInt(), 0);
+    EXPECT_TRUE(vendorLockFree(kVendor));
+    EXPECT_EQ(claimsHeld(), QStringList{"AR2401"});
+}
+
+// A note already processed: the endorsement adds a row and makes it
+// current, every row of the note shows 0.00; "其    他" writes the new
+// version on every row, the offset on the previously current and the new
+// row only.
+TEST_F(NoteEndorseTest, EndorsementAfterEarlierProcessingsAddsARow)
+{
+    loginSupervisor();
+    struct Way {
+        const char* number;
+        bool offset;
+    } ways[] = {{"E1", false}, {"E2", true}};
+    for (const Way& way : ways) {
+        const QString number = QLatin1String(way.number);
+        const qint64 id = note(number, "1000");
+        db().exec("UPDATE Ap_Note SET iRAmount = ? WHERE Auto_ID = ?", {money("800"), id});
+        for (const char* no : {"1", "2"})
+            db().insertRow("Ap_Note_Sub", {{"cLink", "AR50" + number}, {"cProcStyle", "9A"}, {"cCancelNo", number + no},
+                                           {"dDate", QDate(kYear, 3, 6)}, {"iAmount", money("100")}, {"cFlag", "AR"}});
+    }
+    frmPJsign* r = query();
+    ASSERT_TRUE(r);
+    NoteRegister& reg = r->Register();
+    for (const Way& way : ways) {
+        QList<int> rows;
+        for (int row = 1; row <= reg.dataRows(); ++row)
+            if (reg.text(row, NoteCol::Number) == QLatin1String(way.number)) rows << row;
+        ASSERT_EQ(rows.size(), 2) << way.number;
+        reg.setCurrentRow(rows.last());
+        const QString old = reg.text(rows.first(), NoteCol::Version);
+        if (way.offset) sink().expect(QStringLiteral("是否将背书金额作为预付款处理"), mb::IdYes);
+        sink().expect(QStringLiteral("是否立即制单"), mb::IdNo);
+        operate<frmPJBack>(*r, "frmPJBack", [&](frmPJBack& w) {
+            EXPECT_EQ(w.Edit1[1]->text(), QStringLiteral("800.00"));
+            w.Option1->setChecked(way.offset);
+            w.Option2->setChecked(!way.offset);
+            fill(w, "800", QStringLiteral("V009"));
+            w.OkClick();
+            EXPECT_EQ(w.result(), QDialog::Accepted) << sink().prompts().join(u'|').toStdString();
+        });
+        const int added = reg.dataRows();
+        EXPECT_EQ(reg.currentRow(), added) << way.number;
+        EXPECT_EQ(reg.text(added, NoteCol::Number), QLatin1String(way.number));
+        EXPECT_EQ(reg.text(added, NoteCol::ProcName), QStringLiteral("票据背书"));
+        const QString now = db().scalar("SELECT Zorvts FROM Ap_Note WHERE cVouchID = ?", {QLatin1String(way.number)}).toString();
+        for (int row : {rows.first(), rows.last(), added}) EXPECT_EQ(reg.text(row, NoteCol::Balance), QStringLiteral("0.00"));
+        EXPECT_EQ(reg.text(rows.first(), NoteCol::Version), way.offset ? old : now) << way.number;
+        EXPECT_EQ(reg.text(rows.last(), NoteCol::Version), now) << way.number;
+        EXPECT_EQ(reg.text(added, NoteCol::Version), now) << way.number;
+    }
 }
 
 void NoteEndorseTest::endorseAgainstPayablesThenReturn(bool vouchers)
