@@ -94,14 +94,17 @@ NoteRefusal CheckNoteAccount(const Session& s, const QString& text, const NoteAc
     const KmProperties p = accounts.properties(found);
     const auto refuse = [](const QString& message) { return NoteRefusal{message, 48, NoteField::Account}; };
     if (!p.bEnd) return refuse(rule.notEnd);
+    const bool foreign = !p.cExch_Name.trimmed().isEmpty();
+    if (rule.currencyFirst && foreign) return refuse(rule.foreign);
     const QString other = p.cOther.trimmed().toUpper();
     if (rule.ownSideControlled) {
-        if (other != s.sysId()) return refuse(rule.notOwn);
+        if (other != (rule.controllingSide.isEmpty() ? s.sysId() : rule.controllingSide)) return refuse(rule.notOwn);
     } else {
-        if (other == QLatin1String("AR")) return refuse(rule.arControlled);
-        if (other == QLatin1String("AP")) return refuse(rule.apControlled);
+        // A rule without the text does not check that side.
+        if (other == QLatin1String("AR") && !rule.arControlled.isEmpty()) return refuse(rule.arControlled);
+        if (other == QLatin1String("AP") && !rule.apControlled.isEmpty()) return refuse(rule.apControlled);
     }
-    if (!p.cExch_Name.trimmed().isEmpty()) return refuse(rule.foreign);
+    if (foreign) return refuse(rule.foreign);
     return {};
 }
 

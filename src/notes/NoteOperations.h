@@ -29,7 +29,7 @@ inline const QString kNoteDiscountCode = QStringLiteral("9D");
 inline const QString kNoteDiscountWord = QStringLiteral("贴现");
 
 // The field a refusal returns to.
-enum class NoteField { None, Date, Amount, Interest, Fee, Account, Bank };
+enum class NoteField { None, Date, Amount, Interest, Fee, Account, Bank, Unit };
 
 // An accepted check has an empty text.
 struct NoteRefusal {
@@ -46,6 +46,8 @@ NoteRefusal CheckNoteOperationDate(const Session& s, const QString& word, const 
 // How an account of the window must be kept.
 struct NoteAccountRule {
     bool ownSideControlled = false;  // transfer out: the side's own controlled account
+    QString controllingSide;         // the side that must control it; empty: the session's
+    bool currencyFirst = false;      // the currency is checked before the controlling side
     QString notEnd;                  // not an end-level account
     QString arControlled;            // neutral accounts: controlled by receivables
     QString apControlled;            // neutral accounts: controlled by payables

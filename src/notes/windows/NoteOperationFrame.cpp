@@ -1,6 +1,7 @@
 #include "notes/windows/NoteOperationFrame.h"
 
 #include "notes/windows/NoteRegister.h"
+#include "notes/windows/frmPJBack.h"
 #include "platform/ledger/PostingRecords.h"
 #include "platform/session/Session.h"
 #include "platform/text/ByteText.h"
@@ -208,27 +209,39 @@ void NoteOperationFrame::post()
     }
     const Session s = CurrentSession();
     clsNoteCL request(s);
-    request.cNote = std::make_shared<clsDJ>(s);
-    request.cNote->cFlag = s.sysId();
-    request.cNote->cVouchID = cell(NoteCol::Number);
-    request.cNote->cVouchType = cell(NoteCol::TypeName) == QStringLiteral("商业承兑汇票") ? QStringLiteral("51") : QStringLiteral("50");
+    request.cNote = noteReference(s, *m_register, row());
     NotePostAnswer a;
-    if (!Guarded(windowTitle(), [&] {
-            fillRequest(request);
-            a = PostNoteOperation(s, m_code, request);
-        })
-        || !a.posted()) {
+    const bool ran = Guarded(windowTitle(), [&] {
+        fillRequest(request);
+        a = PostNoteOperation(s, m_code, request);
+    });
+    afterPosting();
+    if (!ran || !a.posted()) {
         SysMsgBox(a.reason.isEmpty() ? QStringLiteral("记账失败!") : QStringLiteral("记账失败!\n") + a.reason, failFlags);
         reject();
         return;
     }
-    if (SysMsgBox(QStringLiteral("是否立即制单"), mb::Question | mb::YesNo) == mb::IdYes)
-        Guarded(windowTitle(), [&] { MakeProcPZ(m_code, a.number, QString()); });
+    finishPosted(a.number);
+}
+
+void NoteOperationFrame::finishPosted(const QString& number)
+{
+    if (!number.isEmpty() && SysMsgBox(QStringLiteral("是否立即制单"), mb::Question | mb::YesNo) == mb::IdYes)
+        Guarded(windowTitle(), [&] { MakeProcPZ(m_code, number, QString()); });
     QString version;
     if (readsVersion())
-        Guarded(windowTitle(), [&] { version = NoteVersionText(s, cell(NoteCol::AutoId).toLongLong()); });
+        Guarded(windowTitle(), [&] { version = NoteVersionText(CurrentSession(), cell(NoteCol::AutoId).toLongLong()); });
     refresh(version);
     accept();
+}
+
+std::shared_ptr<clsDJ> NoteOperationFrame::noteReference(const Session& s, const NoteRegister& g, int row)
+{
+    auto note = std::make_shared<clsDJ>(s);
+    note->cFlag = s.sysId();
+    note->cVouchID = g.text(row, NoteCol::Number);
+    note->cVouchType = g.text(row, NoteCol::TypeName) == QStringLiteral("商业承兑汇票") ? QStringLiteral("51") : QStringLiteral("50");
+    return note;
 }
 
 // The processing written into the register: a note already showing a
@@ -246,8 +259,9 @@ void NoteOperationFrame::refresh(const QString& version)
         for (int r = 1; r < added; ++r) {
             if (g.text(r, NoteCol::TypeName) != type || g.text(r, NoteCol::Number) != number) continue;
             g.setText(r, NoteCol::Balance, balance);
-            if (readsVersion()) g.setText(r, NoteCol::Version, version);
+            if (readsVersion() && versionOnEveryRow()) g.setText(r, NoteCol::Version, version);
         }
+        if (readsVersion()) g.setText(current, NoteCol::Version, version);
         for (int c = NoteCol::ReceiptDate; c <= NoteCol::Person; ++c) g.setText(added, c, g.text(current, c));
         g.setText(added, NoteCol::AutoId, g.text(current, NoteCol::AutoId));
         g.setText(added, NoteCol::Version, g.text(current, NoteCol::Version));
@@ -898,6 +912,8 @@ void RegisterNoteOperationWindows(WindowRegistry& registry)
     registry.add(QStringLiteral("frmPJJX"), opener([] { return std::make_unique<frmPJJX>(); }));
     registry.add(QStringLiteral("frmPJchange"), opener([] { return std::make_unique<frmPJchange>(); }));
     registry.add(QStringLiteral("frmPJtx"), opener([] { return std::make_unique<frmPJtx>(); }));
+    registry.add(QStringLiteral("frmPJBack"), opener([] { return std::make_unique<frmPJBack>(); }));
+    registry.add(QStringLiteral("frmPJTP"), opener([] { return std::make_unique<frmPJTP>(); }));
 }
 
 }  // namespace arap

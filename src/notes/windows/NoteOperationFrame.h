@@ -25,6 +25,8 @@ namespace arap {
 
 class NoteRegister;
 class WindowRegistry;
+struct clsDJ;
+struct Session;
 struct WindowRequest;
 
 class NoteOperationFrame : public QDialog {
@@ -52,6 +54,9 @@ public:
 
     void done(int r) override;
 
+    // The note of the register's row as a request names it.
+    static std::shared_ptr<clsDJ> noteReference(const Session& s, const NoteRegister& g, int row);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -72,6 +77,15 @@ protected:
     virtual bool confirmPosting() { return true; }
     // Settlement and interest re-read the note's version.
     virtual bool readsVersion() const { return true; }
+    // The new version on every row of the note; otherwise on the row that
+    // was current and the row added only.
+    virtual bool versionOnEveryRow() const { return true; }
+    // Right after the posting attempt, before its message or the voucher.
+    virtual void afterPosting() {}
+    // A posting done: the voucher question, the register refresh and close.
+    void finishPosted(const QString& number);
+    // The register refresh after a posting, with the note's new version.
+    void refresh(const QString& version);
     // A field being left for next; false keeps the focus there.
     virtual bool leaveField(QLineEdit* box, QWidget* next);
     // The widget of a refusal's field.
@@ -106,7 +120,6 @@ protected:
 
 private:
     void post();
-    void refresh(const QString& version);
     void showButtonOf(const QLineEdit* box);
     void referOf(QLineEdit* box);
     void release();

@@ -220,7 +220,7 @@ TEST_F(NoteWindowTest, StaleRowsAndLocksRefuseTheOperation)
 }
 
 // The endorse button reads "退票" on a note endorsed against payables and
-// "背书" again on another row; the return window is asked for by name.
+// "背书" again on another row; the button opens the return window.
 TEST_F(NoteWindowTest, ReturnCaptionFollowsTheRow)
 {
     loginSupervisor();
@@ -239,8 +239,9 @@ TEST_F(NoteWindowTest, ReturnCaptionFollowsTheRow)
     EXPECT_EQ(enabled(*r), QStringLiteral("udTBZJJ 背书"));
     r->Register().setCurrentRow(1);
     EXPECT_EQ(r->button("BS")->text(), QStringLiteral("退票"));
+    m_modals->expect(QStringLiteral("frmPJTP"), 0);
     r->ButtonClick("BS");
-    EXPECT_EQ(sink().prompts(), QStringList{QStringLiteral("此功能暂未提供。")});
+    EXPECT_TRUE(sink().prompts().isEmpty()) << sink().prompts().join(u'|').toStdString();
 }
 
 // The payables side: no endorser, endorsement amount or received date in
