@@ -203,7 +203,8 @@ private:
                     when(goods, dr[0]), when(goods, dr[1]), when(goods, dr[2]),
                     when(other, dr[0]), when(other, dr[1]), when(other, dr[2]),
                     when(adv, cr[0]), when(adv, cr[1]),
-                    own("_f", true), own("", true), own("_s", false)};
+                    c.document ? own("_f", true) : QStringLiteral("0"), c.document ? own("", true) : QStringLiteral("0"),
+                    c.document ? own("_s", false) : QStringLiteral("0")};
         }
         const QString af = z(QStringLiteral("iAmount_f")), a = z(QStringLiteral("iAmount")), as = z(QStringLiteral("iAmount_s"));
         switch (src) {
@@ -230,6 +231,93 @@ private:
     }
 
     QString col(const QString& c) const { return QStringLiteral("v.") + c; }
+
+    // The side's ledger rows with only the attributes this load names: the
+    // ledger view joins every archive, which costs most of a load over a
+    // large ledger when the database keeps the unused joins.
+    QString ledgerSource(SqlParams& p) const
+    {
+        const QString partner = ap ? QStringLiteral("Vendor") : QStringLiteral("Customer");
+        const QString key = ap ? QStringLiteral("cVenCode") : QStringLiteral("cCusCode");
+        const QString pre = ap ? QStringLiteral("Ven") : QStringLiteral("Cus");
+        const QString cls = ap ? QStringLiteral("cVCCode") : QStringLiteral("cCCCode");
+        struct Attr {
+            const char* column;
+            QString expr;
+            QString join;
+        };
+        const QList<Attr> attrs{
+            {"cDwName", QStringLiteral("p.c%1Name").arg(pre), {}},
+            {"cDwAbbName", QStringLiteral("p.c%1AbbName").arg(pre), {}},
+            {"cDwCCode", QStringLiteral("p.") + cls, {}},
+            {"cDwCName", ap ? QStringLiteral("pc.cVCName") : QStringLiteral("pc.cCCName"),
+             QStringLiteral(" LEFT JOIN %1Class pc ON pc.%2 = p.%2").arg(partner, cls)},
+            {"cHDwCode", QStringLiteral("p.c%1HeadCode").arg(pre), {}},
+            {"cHDwName", QStringLiteral("hp.c%1Name").arg(pre),
+             QStringLiteral(" LEFT JOIN %1 hp ON hp.%2 = p.c%3HeadCode").arg(partner, key, pre)},
+            {"cDwDCode", QStringLiteral("p.cDCCode"), {}},
+            {"cDCName", QStringLiteral("dc.cDCName"), QStringLiteral(" LEFT JOIN DistrictClass dc ON dc.cDCCode = p.cDCCode")},
+            {"cDepName", QStringLiteral("dp.cDepName"), QStringLiteral(" LEFT JOIN Department dp ON dp.cDepCode = d.cDeptCode")},
+            {"cHDptCode", QStringLiteral("p.c%1Depart").arg(pre), {}},
+            {"cHDepName", QStringLiteral("hdp.cDepName"),
+             QStringLiteral(" LEFT JOIN Department hdp ON hdp.cDepCode = p.c%1Depart").arg(pre)},
+            {"cPersonName", QStringLiteral("ps.cPersonName"), QStringLiteral(" LEFT JOIN Person ps ON ps.cPersonCode = d.cPerson")},
+            {"cHPsnCode", QStringLiteral("p.c%1PPerson").arg(pre), {}},
+            {"cHPersonName", QStringLiteral("hps.cPersonName"),
+             QStringLiteral(" LEFT JOIN Person hps ON hps.cPersonCode = p.c%1PPerson").arg(pre)},
+            {"cInvName", QStringLiteral("iv.cInvName"), QStringLiteral(" LEFT JOIN Inventory iv ON iv.cInvCode = d.cInvCode")},
+            {"cInvCCode", QStringLiteral("iv.cInvCCode"), QStringLiteral(" LEFT JOIN Inventory iv ON iv.cInvCode = d.cInvCode")},
+            {"cInvCName", QStringLiteral("ivc.cInvCName"),
+             QStringLiteral(" LEFT JOIN Inventory iv ON iv.cInvCode = d.cInvCode LEFT JOIN InventoryClass ivc ON ivc.cInvCCode = iv.cInvCCode")},
+            {"cCoTypeName", QStringLiteral("ct.cTypeName"),
+             QStringLiteral(" LEFT JOIN Ap_VouchType ct ON ct.cTypeCode = d.cCoVouchType AND ct.cFlag LIKE '%%1%'").arg(s.letter())},
+        };
+        QStringList used{fl.code, fl.name, fl.abbreviation, mx.code, mx.name, mx.abbreviation};
+        if (c.document) used << QStringLiteral("cCoTypeName");
+        // The ledger's own columns the sums are kept apart by: the partner,
+        // the department (the data rights read it), those the load names
+        // and, in document mode, the document.
+        QStringList keys{QStringLiteral("cDwCode"), QStringLiteral("cDeptCode")};
+        const std::pair<const char*, QStringList> own[] = {
+            {"cPerson", {QStringLiteral("cPerson"), QStringLiteral("cPersonName")}},
+            {"cInvCode", {QStringLiteral("cInvCode"), QStringLiteral("cInvName"), QStringLiteral("cInvCCode"), QStringLiteral("cInvCName")}}};
+        for (const auto& [column, named] : own)
+            for (const QString& u : used)
+                if (named.contains(u, Qt::CaseInsensitive) && !keys.contains(QLatin1String(column))) keys << QLatin1String(column);
+        if (c.document) keys << QStringLiteral("cCoVouchType") << QStringLiteral("cCoVouchID");
+        QStringList cols{QStringLiteral("d.*"), QStringLiteral("p.iid AS cAuthID")};
+        QString joins;
+        for (const Attr& a : attrs) {
+            if (!used.contains(QLatin1String(a.column), Qt::CaseInsensitive)) continue;
+            cols << a.expr + QStringLiteral(" AS ") + QLatin1String(a.column);
+            // An inventory join named twice (name and class) is made once.
+            for (const QString& part : a.join.split(QStringLiteral(" LEFT JOIN "), Qt::SkipEmptyParts)) {
+                const QString j = QStringLiteral(" LEFT JOIN ") + part;
+                if (!joins.contains(j)) joins += j;
+            }
+        }
+        // The rows first, summed by those columns and bucket; the archives
+        // are joined to the sums, not to every ledger row.
+        QString raw = QStringLiteral("SELECT %1, v.dVouchDate AS vd, v.cAccountPDate AS due, ").arg(QStringLiteral("v.") + keys.join(QStringLiteral(", v.")));
+        raw += bucket(QStringLiteral("v.cAccountPDate"), p) + QStringLiteral(" AS bk, ") + sumColumns(Source::Ledger);
+        raw += QStringLiteral(" FROM Ap_Detail v WHERE v.cFlag = ? AND v.iFlag < 3");
+        p.push_back(s.sysId());
+        raw += dateCondition(QStringLiteral("v.cAccountPDate"), QStringLiteral("v.cCoVouchType"), p);
+        if (!c.cExchName.isEmpty()) {
+            raw += QStringLiteral(" AND v.cExch_Name = ?");
+            p.push_back(c.cExchName);
+        }
+        if (!c.bHk)
+            raw += QStringLiteral(" AND v.cCoVouchType NOT LIKE '%1%' AND v.cCoVouchType NOT LIKE '1%'").arg(ap ? QStringLiteral("0") : QStringLiteral("2"));
+        if (!c.bYsk) raw += QStringLiteral(" AND v.cCoVouchType NOT LIKE '%1%'").arg(s.letter());
+        if (!c.bPre) raw += QStringLiteral(" AND v.cCoVouchType NOT LIKE '4%'");
+        QString agg = QStringLiteral("SELECT %1, bk, MAX(vd) AS vd, MAX(due) AS due").arg(keys.join(QStringLiteral(", ")));
+        for (const char* n : {"tf", "t", "ts", "hf", "h", "hs", "yf", "y", "ys", "pf", "p", "of", "o", "os"})
+            agg += QStringLiteral(", SUM(%1) AS %1").arg(QLatin1String(n));
+        agg += QStringLiteral(" FROM (%1) r GROUP BY %2, bk").arg(raw, keys.join(QStringLiteral(", ")));
+        return QStringLiteral("(SELECT %1 FROM (%2) d LEFT JOIN %3 p ON p.%4 = d.cDwCode%5)")
+            .arg(cols.join(QStringLiteral(", ")), agg, partner, key, joins);
+    }
 
     // The forecast filters on a code column: a range, or one code alone as
     // an equality or, for classes, districts and departments, a prefix.
@@ -258,6 +346,58 @@ private:
 
     // One grouped statement over a source. Its columns are those of the
     // work table, in order; the parameters are appended in text order.
+    // The period, advances up to its end whatever their date, and what fell
+    // due at most iDays before it (all of it with bPast and 0 days).
+    QString dateCondition(const QString& due, const QString& advanceType, SqlParams& p) const
+    {
+        if (c.bPast && c.iDays == 0) {
+            p.push_back(dateText(c.dYcDate2));
+            return QStringLiteral(" AND %1 <= ?").arg(due);
+        }
+        const QString d1 = dateText(c.dYcDate1);
+        p.insert(p.end(), {d1, dateText(c.dYcDate2), d1, dateText(c.dYcDate1.addDays(-qMax(0, c.iDays)))});
+        return QStringLiteral(" AND (((%1 >= ? OR %2 LIKE '4%') AND %1 <= ?) OR (%1 < ? AND %1 >= ?))").arg(due, advanceType);
+    }
+
+    // The bucket of a row: due after b(k-1) and on or before b(k).
+    QString bucket(const QString& due, SqlParams& p) const
+    {
+        for (int k = 0; k < 4; ++k) p.push_back(dateText(bounds[k]));
+        return QStringLiteral("CASE WHEN %1 <= ? THEN 1 WHEN %1 <= ? THEN 2 WHEN %1 <= ? THEN 3 WHEN %1 <= ? THEN 4 ELSE 5 END").arg(due);
+    }
+
+    QString sumColumns(Source src) const
+    {
+        static const char* const names[] = {"tf", "t", "ts", "hf", "h", "hs", "yf", "y", "ys", "pf", "p", "of", "o", "os"};
+        const QStringList a = contributions(src);
+        QStringList parts;
+        for (int i = 0; i < a.size(); ++i) parts << a[i] + QStringLiteral(" AS ") + QLatin1String(names[i]);
+        return parts.join(QStringLiteral(", "));
+    }
+
+    // The rows of a source with their bucket, dates and signed amounts,
+    // already limited to the period, the audit state and the currency.
+    QString rowSource(Source src, SqlParams& p) const
+    {
+        if (src == Source::Ledger) return ledgerSource(p);
+        const QString due = src == Source::Advances ? QStringLiteral("v.dVouchDate") : QStringLiteral("v.cAccountPDate");
+        QString sql = QStringLiteral("(SELECT v.*, v.dVouchDate AS vd, %1 AS due, ").arg(due);
+        sql += bucket(due, p) + QStringLiteral(" AS bk, ") + sumColumns(src);
+        // Goods have no audit of their own here; the documents count while
+        // nobody audited them.
+        sql += QStringLiteral(" FROM %1 v WHERE %2").arg(view(src), src == Source::Goods ? QStringLiteral("1 = 1")
+                                                                                           : QStringLiteral("COALESCE(v.cCheckMan, '') = ''"));
+        if (src == Source::Invoices && ap) sql += QStringLiteral(" AND COALESCE(v.iNetLock, 0) = 0");
+        sql += dateCondition(due, QStringLiteral("v.cVouchType"), p);
+        if (!c.cExchName.isEmpty()) {
+            sql += QStringLiteral(" AND v.cExch_Name = ?");
+            p.push_back(c.cExchName);
+        }
+        return sql + QLatin1Char(')');
+    }
+
+    // One grouped statement over a source. Its columns are those of the
+    // work table, in order; the parameters are appended in text order.
     QString statement(Source src, SqlParams& p) const
     {
         const QString flCode = classForm ? QStringLiteral("t.") + fl.classCode : col(fl.code);
@@ -269,48 +409,33 @@ private:
             leaf = QStringLiteral("CASE WHEN t.%1 = ? OR t.%2 = 1 THEN 1 ELSE 0 END").arg(fl.grade, fl.end);
             inner.push_back(c.iLvl2);
         }
-        const bool advances = src == Source::Advances;
-        const QString typeName = src == Source::Ledger ? col(QStringLiteral("cCoTypeName")) : col(QStringLiteral("cTypeName"));
-        const QString id = src == Source::Ledger ? col(QStringLiteral("cCoVouchID")) : col(QStringLiteral("cVouchID"));
-        const QString due = advances ? col(QStringLiteral("dVouchDate")) : col(QStringLiteral("cAccountPDate"));
-        const QStringList a = contributions(src);
+        // The document columns are read only in document mode: the type name
+        // costs a join.
+        const QString typeName = !c.document ? QStringLiteral("''")
+                                 : src == Source::Ledger ? col(QStringLiteral("cCoTypeName"))
+                                                         : col(QStringLiteral("cTypeName"));
+        const QString id = !c.document ? QStringLiteral("''")
+                           : src == Source::Ledger ? col(QStringLiteral("cCoVouchID"))
+                                                   : col(QStringLiteral("cVouchID"));
         QString select = QStringLiteral("SELECT %1 AS FLCode, %2 AS FLName, %3 AS FLAbbName, %4 AS grd, %5 AS leaf, ")
                              .arg(flCode, flName, flAbb, classForm ? QStringLiteral("t.") + fl.grade : QStringLiteral("0"), leaf);
         if (c.detail)
             select += QStringLiteral("%1 AS MXCode, %2 AS MXName, %3 AS MXAbbName, ").arg(col(mx.code), col(mx.name), col(mx.abbreviation));
         else
             select += QStringLiteral("%1 AS MXCode, %2 AS MXName, %3 AS MXAbbName, ").arg(flCode, flName, flAbb);
-        select += QStringLiteral("%1 AS vt, %2 AS vid, v.dVouchDate AS vd, %3 AS due, ").arg(typeName, id, due);
-        const char* names[] = {"tf", "t", "ts", "hf", "h", "hs", "yf", "y", "ys", "pf", "p", "of", "o", "os"};
-        QStringList parts;
-        for (int i = 0; i < a.size(); ++i) parts << a[i] + QStringLiteral(" AS ") + QLatin1String(names[i]);
-        select += parts.join(QStringLiteral(", "));
+        select += QStringLiteral("%1 AS vt, %2 AS vid, v.vd, v.due, v.bk, v.tf, v.t, v.ts, v.hf, v.h, v.hs, v.yf, v.y, v.ys, v.pf, "
+                                 "v.p, v.of, v.o, v.os")
+                      .arg(typeName, id);
 
-        QString from = QStringLiteral(" FROM %1 v").arg(view(src));
+        QString from = QStringLiteral(" FROM ") + rowSource(src, inner) + QStringLiteral(" v");
         // Every row joins each class whose code begins its own class code,
         // so a class sums everything below it.
         if (classForm)
             from += QStringLiteral(" INNER JOIN %1 t ON SUBSTR(%2, 1, LENGTH(t.%3)) = t.%3").arg(fl.table, col(fl.code), fl.classCode);
 
-        QString w = QStringLiteral(" WHERE 1 = 1");
-        if (src == Source::Ledger) w += QStringLiteral(" AND v.iFlag < 3");
-        // The period, advances up to its end whatever their date, and what
-        // fell due at most iDays before it (all of it with bPast and 0 days).
-        const QString d1 = dateText(c.dYcDate1), d2 = dateText(c.dYcDate2);
-        const QString adv = src == Source::Ledger ? col(QStringLiteral("cCoVouchType")) : col(QStringLiteral("cVouchType"));
-        if (c.bPast && c.iDays == 0) {
-            w += QStringLiteral(" AND %1 <= ?").arg(due);
-            inner.push_back(d2);
-        } else {
-            w += QStringLiteral(" AND (((%1 >= ? OR %2 LIKE '4%') AND %1 <= ?) OR (%1 < ? AND %1 >= ?))").arg(due, adv);
-            inner.insert(inner.end(), {d1, d2, d1, dateText(c.dYcDate1.addDays(-qMax(0, c.iDays)))});
-        }
-        if (src == Source::Invoices || src == Source::Documents || src == Source::Advances)
-            w += QStringLiteral(" AND COALESCE(v.cCheckMan, '') = ''");
-        if (src == Source::Invoices && ap) w += QStringLiteral(" AND COALESCE(v.iNetLock, 0) = 0");
         // Outside detail mode the detail object is not shown and so not
         // required either.
-        w += QStringLiteral(" AND COALESCE(%1, '') <> ''").arg(flCode);
+        QString w = QStringLiteral(" WHERE COALESCE(%1, '') <> ''").arg(flCode);
         if (c.detail) w += QStringLiteral(" AND COALESCE(%1, '') <> ''").arg(col(mx.code));
         if (classForm) {
             if (c.iLvl1 != 0) {
@@ -325,22 +450,20 @@ private:
         codeFilter(w, inner, flCode, c.bCXFW, fl.byPrefix, c.FLCode1, c.FLCode2);
         codeFilter(w, inner, flCode, false, fl.byPrefix, c.item.trimmed(), QString());
         codeFilter(w, inner, col(mx.code), c.bMXFW, mx.byPrefix, c.MXCode1, c.MXCode2);
-        if (!c.cExchName.isEmpty()) {
-            w += QStringLiteral(" AND v.cExch_Name = ?");
-            inner.push_back(c.cExchName);
-        }
-        if (src == Source::Ledger) {
-            if (!c.bHk) {
-                w += QStringLiteral(" AND v.cCoVouchType NOT LIKE '%1%' AND v.cCoVouchType NOT LIKE '1%'")
-                         .arg(ap ? QStringLiteral("0") : QStringLiteral("2"));
-            }
-            if (!c.bYsk) w += QStringLiteral(" AND v.cCoVouchType NOT LIKE '%1%'").arg(s.letter());
-            if (!c.bPre) w += QStringLiteral(" AND v.cCoVouchType NOT LIKE '4%'");
-        }
         if (!rights.isEmpty()) w += QStringLiteral(" AND ") + rights;
 
-        // The outer sums: the detail (and document) of the rows of the last
-        // level or of end classes; the others carry only the class.
+        // First summed per group and bucket, so that each row's amounts are
+        // worked out once; then the buckets are spread over their columns.
+        const char* sums[] = {"tf", "t", "ts", "hf", "h", "hs", "yf", "y", "ys", "pf", "p", "of", "o", "os"};
+        // Every name is looked up by its code, so the codes alone group.
+        QString mid = QStringLiteral("SELECT FLCode, MAX(FLName) AS FLName, MAX(FLAbbName) AS FLAbbName, MAX(grd) AS grd, leaf, MXCode, "
+                                     "MAX(MXName) AS MXName, MAX(MXAbbName) AS MXAbbName, vt, vid, MAX(vd) AS vd, MAX(due) AS due, bk");
+        for (const char* n : sums) mid += QStringLiteral(", SUM(%1) AS %1").arg(QLatin1String(n));
+        mid += QStringLiteral(" FROM (") + select + from + w + QStringLiteral(") r GROUP BY FLCode, leaf, MXCode, vt, vid, bk");
+        p.insert(p.end(), inner.begin(), inner.end());
+
+        // The detail (and document) of the rows of the last level or of end
+        // classes; the others carry only the class.
         const QString mxc = QStringLiteral("CASE WHEN leaf = 1 THEN MXCode ELSE '' END");
         const QString mxn = QStringLiteral("CASE WHEN leaf = 1 THEN MXName ELSE '' END");
         const QString mxa = QStringLiteral("CASE WHEN leaf = 1 THEN MXAbbName ELSE '' END");
@@ -361,19 +484,12 @@ private:
                         money(QStringLiteral("hf")), money(QStringLiteral("h")), quantity(QStringLiteral("hs")),
                         money(QStringLiteral("yf")), money(QStringLiteral("y")), quantity(QStringLiteral("ys")));
         out += QStringLiteral("%1 AS Pre_f, %2 AS Pre").arg(money(QStringLiteral("pf")), money(QStringLiteral("p")));
-        // Bucket k: due after b(k-1) and on or before b(k).
-        for (int k = 0; k < 5; ++k) {
-            const QString when = k == 0 ? QStringLiteral("due <= ?") : QStringLiteral("due > ? AND due <= ?");
-            for (const char* kind : {"h", "y", "p"}) {
-                out += QStringLiteral(", CAST(SUM(CASE WHEN %1 THEN %2 ELSE 0 END) AS BIGINT) AS %3%4")
-                           .arg(when, QLatin1String(kind),
-                                QLatin1String(*kind == 'h' ? "Hk" : *kind == 'y' ? "Ys" : "Pre"), QString::number(k + 1));
-                if (k > 0) p.push_back(dateText(bounds[k - 1]));
-                p.push_back(dateText(bounds[k]));
-            }
-        }
-        p.insert(p.end(), inner.begin(), inner.end());
-        out += QStringLiteral(" FROM (") + select + from + w + QStringLiteral(") q");
+        for (int k = 1; k <= 5; ++k)
+            for (const char* kind : {"h", "y", "p"})
+                out += QStringLiteral(", CAST(SUM(CASE WHEN bk = %1 THEN %2 ELSE 0 END) AS BIGINT) AS %3%1")
+                           .arg(QString::number(k), QLatin1String(kind),
+                                QLatin1String(*kind == 'h' ? "Hk" : *kind == 'y' ? "Ys" : "Pre"));
+        out += QStringLiteral(" FROM (") + mid + QStringLiteral(") q");
         out += QStringLiteral(" GROUP BY FLCode, FLName, FLAbbName, %1, %2, %3").arg(mxc, mxn, mxa);
         if (c.document) out += QStringLiteral(", %1, %2").arg(vt, vid);
         // A group stays while either balance is open: exchange differences
