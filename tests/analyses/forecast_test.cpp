@@ -5,6 +5,9 @@
 #include "analyses/Forecast.h"
 #include "analyses/ForecastFixture.h"
 #include "platform/db/Db.h"
+#include "platform/suite/PubSvc.h"
+#include "platform/suite/SysInfo.h"
+#include "support/LoginEnv.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -346,6 +349,40 @@ TEST_F(ForecastTest, TopAndOrder)
         EXPECT_EQ(codes, k.codes) << k.name;
         if (k.goods) EXPECT_EQ(rows.value(0).Total.toString(), QStringLiteral("2010.00"));
     }
+}
+
+// The operator's partner and department rights limit the ledger, the
+// unaudited documents and the class sums alike.
+TEST_F(ForecastTest, DataRights)
+{
+    LoginEnv env(2026);
+    std::shared_ptr<Db> conn = env.account();
+    fillForecastBook(*conn);
+    env.addUser(QStringLiteral("u1"), QStringLiteral("张三"));
+    const std::shared_ptr<Login> login = env.login(QStringLiteral("u1"), QStringLiteral("AR"), QDate(2026, 5, 6));
+    ASSERT_TRUE(login) << env.lastError().toStdString();
+    auto pub = std::make_shared<PubSvc>();
+    std::shared_ptr<SysInfo> info;
+    ASSERT_TRUE(pub->Init(*login, conn, info)) << pub->LastError().toStdString();
+    s.db = conn;
+    s.pub = pub;
+    login->SetDataRightSwitches(QStringLiteral("customer=True"));
+    conn->exec("INSERT INTO arap_SessRight (cArchive, cAuthID, bWrite) VALUES ('Customer', '1', 0)");
+    conn->exec("INSERT INTO arap_SessRight (cArchive, cAuthID, bWrite) VALUES ('Customer', '3', 0)");
+    EXPECT_EQ(lines(), (QStringList{"K01 K01 200.00 600.00 100.00 500.00", "K03 K03 10.00 10.00 0.00 0.00"}));
+    c.bInc = true;
+    c.bIncludeZangu = true;
+    EXPECT_EQ(lines(), (QStringList{"K01 K01 660.00 1080.00 100.00 520.00", "K03 K03 2010.00 2010.00 0.00 0.00"}));
+    c.bInc = c.bIncludeZangu = false;
+    c.cYcObject = QStringLiteral("客户分类");
+    c.iLvl1 = 1;
+    c.iLvl2 = 2;
+    QStringList classes;
+    for (const ForecastRow& r : run()) classes << r.FLCode + u' ' + r.MXCode + u' ' + r.Total.toString();
+    EXPECT_EQ(classes, (QStringList{"01  200.00", "0101 K01 200.00", "02 K03 10.00"}));
+    login->SetDataRightSwitches(QStringLiteral("customer=True,department=True"));
+    conn->exec("INSERT INTO arap_SessRight (cArchive, cAuthID, bWrite) VALUES ('Department', '02', 0)");
+    EXPECT_TRUE(run().isEmpty());
 }
 
 TEST_F(ForecastTest, RefusesWhatCannotBeBound)
