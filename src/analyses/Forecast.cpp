@@ -4,6 +4,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/ForwardReader.h"
 #include "platform/suite/PubSvc.h"
+#include "platform/text/ChineseNumber.h"
 
 namespace arap {
 
@@ -619,6 +620,22 @@ QStringList ForecastDetailTexts(Side side)
 {
     QStringList out;
     for (int i : kDetails) out << sideText(side, kObjects[i]);
+    return out;
+}
+
+QList<ForecastLevel> ForecastLevels(const Session& s, const ForecastObject& object)
+{
+    QList<ForecastLevel> out;
+    if (!object.isClass()) return out;
+    const RecordSet rs = s.db->query(QStringLiteral("SELECT DISTINCT %1, LENGTH(%2) FROM %3 ORDER BY %1, LENGTH(%2)")
+                                         .arg(object.grade, object.classCode, object.table));
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        ForecastLevel l;
+        l.grade = rs.at(r, 0).toInt();
+        l.length = rs.at(r, 1).toInt();
+        l.text = QStringLiteral("第%1级[%2位]").arg(NumToChinese(l.grade)).arg(l.length);
+        out << l;
+    }
     return out;
 }
 

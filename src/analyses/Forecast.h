@@ -61,6 +61,16 @@ ForecastObject ForecastDetailOf(Side side, const QString& text);
 QStringList ForecastObjectTexts(Side side);
 QStringList ForecastDetailTexts(Side side);
 
+// The levels of a class kind's table, by grade and code length, each as
+// "第" + grade in Chinese numerals + "级[" + length + "位]"; none for the
+// other objects.
+struct ForecastLevel {
+    int grade = 0;
+    int length = 0;
+    QString text;
+};
+QList<ForecastLevel> ForecastLevels(const Session& s, const ForecastObject& object);
+
 // Bounds b1..b5: the next four Mondays by week ("按周"), else the first
 // days of the next four months; b5 is 9999-12-31. Bucket k holds the due
 // dates after b(k-1) up to and including b(k).

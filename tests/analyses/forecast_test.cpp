@@ -385,6 +385,20 @@ TEST_F(ForecastTest, DataRights)
     EXPECT_TRUE(run().isEmpty());
 }
 
+TEST_F(ForecastTest, LevelsOfTheClassKinds)
+{
+    const auto texts = [&](const char* object) {
+        QStringList out;
+        for (const ForecastLevel& l : ForecastLevels(s, ForecastObjectOf(Side::AR, QString::fromUtf8(object)))) out << l.text;
+        return out;
+    };
+    EXPECT_EQ(texts("客户分类"), (QStringList{"第一级[2位]", "第二级[4位]"}));
+    EXPECT_EQ(texts("客户"), QStringList());
+    s.db->exec(QStringLiteral("UPDATE Department SET iDepGrade = 1"));
+    EXPECT_EQ(texts("主管部门"), QStringList{"第一级[2位]"});
+    s.db->exec(QStringLiteral("UPDATE Department SET iDepGrade = NULL"));
+}
+
 TEST_F(ForecastTest, RefusesWhatCannotBeBound)
 {
     c.cSort = QStringLiteral("ASC; DROP TABLE Ap_Detail");
