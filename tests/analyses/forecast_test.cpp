@@ -347,7 +347,9 @@ TEST_F(ForecastTest, TopAndOrder)
         const QList<ForecastRow> rows = run();
         for (const ForecastRow& r : rows) codes << r.FLCode;
         EXPECT_EQ(codes, k.codes) << k.name;
-        if (k.goods) EXPECT_EQ(rows.value(0).Total.toString(), QStringLiteral("2010.00"));
+        if (k.goods) {
+            EXPECT_EQ(rows.value(0).Total.toString(), QStringLiteral("2010.00"));
+        }
     }
 }
 
