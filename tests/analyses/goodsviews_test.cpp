@@ -59,7 +59,8 @@ TEST_F(GoodsViewsTest, DeliveredGoodsNotInvoiced)
     EXPECT_EQ(lines("V_OutNotBalance"),
               (QStringList{"FH01 05 发货单 K01 甲商行 I1 钢板 2026-05-10 2026-05-20 人民币 600.00 600.00 6 7",
                            "FH02 05 退货单 K01 甲商行 I2  2026-05-12 2026-05-12 人民币 -200.00 -200.00 -2 7",
-                           "FH04 05 发货单 K02  I1 钢板 2026-06-02 2026-07-02 美元 100.00 700.00 1 "}));
+                           "FH04 05 发货单 K02  I1 钢板 2026-06-02 2026-07-02 美元 100.00 700.00 1 ",
+                           "FH05 05 发货单 K03  I1 钢板 2026-05-20 2026-05-30 人民币 2000.00 2000.00 20 "}));
 }
 
 TEST_F(GoodsViewsTest, ReceivedGoodsNotInvoiced)

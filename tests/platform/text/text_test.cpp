@@ -2,6 +2,7 @@
 // them, amounts and numbers as typed or carried.
 #include "platform/db/SqlValue.h"
 #include "platform/text/AmountText.h"
+#include "platform/text/ChineseNumber.h"
 #include "platform/text/DateText.h"
 
 #include <QLocale>
@@ -199,6 +200,13 @@ TEST(ReadAmountAndNumber, BlankIsZeroAndNonsenseIsNothing)
     // Group separators are a grid cell's; they are dropped before reading.
     EXPECT_EQ(plainNumberText(QStringLiteral(" 1,234，567.5 ")), QStringLiteral("1234567.5"));
     EXPECT_EQ(readAmount(plainNumberText(QStringLiteral("1,234.50"))), Money::fromUnits(12345000));
+}
+
+// Level captions: 1 to 10 in Chinese numerals, the rest as digits.
+TEST(ChineseNumberTest, OneToTenAndBeyond)
+{
+    const std::pair<int, const char*> cases[] = {{1, "一"}, {2, "二"}, {9, "九"}, {10, "十"}, {11, "11"}, {0, "0"}, {-3, "-3"}};
+    for (const auto& [value, text] : cases) EXPECT_EQ(NumToChinese(value), QString::fromUtf8(text)) << value;
 }
 
 }  // namespace
