@@ -274,20 +274,33 @@ Sql periodOf(const Session& s, const QString& column)
     return out;
 }
 
-// The unaudited documents of a side as rows: invoices debit on AR and
-// credit on AP, other documents by their direction, receipts or payments
-// in the counter column (the other kind negated), each dated by its
-// document date.
-Sql unauditedRows(const Session& s, bool ap, const Extras& e)
+// One plain select of rows: the row columns as expressions over "d", the
+// table or view it reads and its condition. Kept flat (no window, no
+// nested union) so the report's conditions reach each table's indexes.
+struct Arm {
+    QHash<QString, QString> exprs;
+    QString from;
+    QString where;
+};
+
+// The posted rows and the unaudited documents of a side: invoices debit on
+// AR and credit on AP, other documents by their direction, receipts or
+// payments in the counter column (the other kind negated), each dated and
+// put in a period by its document date.
+QList<Arm> sideArms(bool ap, const Extras& e)
 {
+    QList<Arm> arms{{{{QStringLiteral("rel"), QStringLiteral("0")}},
+                     ap ? QStringLiteral("Ap_DetailVend d") : QStringLiteral("Ap_DetailCust d"),
+                     QString()}};
     const QString side = ap ? QStringLiteral("'AP'") : QStringLiteral("'AR'");
-    const auto docCols = [&](QHash<QString, QString> m) {
+    const auto doc = [&](const QString& debit, const QString& credit) {
+        QHash<QString, QString> m;
         for (const char* c : {"cCode", "cItem_Class", "cItemCode", "cContractType", "cProcStyle", "cDigest", "cPZID",
                               "cContractID"})
             m.insert(QLatin1String(c), kNullText);
         m.insert(QStringLiteral("cExch_Name"), QStringLiteral("d.cexch_name"));
         m.insert(QStringLiteral("iFlag"), QStringLiteral("0"));
-        m.insert(QStringLiteral("iPeriod"), QStringLiteral("0"));
+        m.insert(QStringLiteral("iPeriod"), QStringLiteral("?period"));
         m.insert(QStringLiteral("Auto_ID"), QStringLiteral("0"));
         m.insert(QStringLiteral("dRegDate"), QStringLiteral("d.dVouchDate"));
         m.insert(QStringLiteral("cFlag"), side);
@@ -295,10 +308,6 @@ Sql unauditedRows(const Session& s, bool ap, const Extras& e)
         m.insert(QStringLiteral("cCoVouchType"), QStringLiteral("d.cVouchType"));
         m.insert(QStringLiteral("cCoVouchID"), QStringLiteral("d.cVouchID"));
         m.insert(QStringLiteral("rel"), QStringLiteral("0"));
-        return m;
-    };
-    const auto amounts = [](const QString& debit, const QString& credit) {
-        QHash<QString, QString> m;
         for (const char* suffix : {"", "_f", "_s"}) {
             const QString sfx = QLatin1String(suffix);
             m.insert(QStringLiteral("iDAmount") + sfx, debit.isEmpty() ? QStringLiteral("0") : debit.arg(sfx));
@@ -306,60 +315,31 @@ Sql unauditedRows(const Session& s, bool ap, const Extras& e)
         }
         return m;
     };
-    QStringList parts;
+    const QString unaudited = QStringLiteral("COALESCE(d.cCheckMan, '') = ''");
     if (e.unaudited) {
         const QString plain = QStringLiteral("d.iAmount%1");
-        parts << QStringLiteral("SELECT %1 FROM %2 d WHERE COALESCE(d.cCheckMan, '') = '' AND %3")
-                     .arg(selectList(QStringLiteral("d"), docCols(ap ? amounts({}, plain) : amounts(plain, {}))),
-                          ap ? QStringLiteral("Ap_PurBillVend") : QStringLiteral("Ap_SalBillCust"),
-                          ap ? QStringLiteral("COALESCE(d.iNetLock, 0) = 0") : QStringLiteral("COALESCE(d.cInvalider, '') = ''"));
-        parts << QStringLiteral("SELECT %1 FROM %2 d WHERE COALESCE(d.cCheckMan, '') = ''")
-                     .arg(selectList(QStringLiteral("d"),
-                                     docCols(amounts(QStringLiteral("CASE WHEN d.bD_c = 1 THEN d.iAmount%1 ELSE 0 END"),
-                                                     QStringLiteral("CASE WHEN d.bD_c = 1 THEN 0 ELSE d.iAmount%1 END")))),
-                          ap ? QStringLiteral("Ap_VouchVend") : QStringLiteral("Ap_VouchCust"));
+        arms << Arm{ap ? doc({}, plain) : doc(plain, {}),
+                    ap ? QStringLiteral("Ap_PurBillVend d") : QStringLiteral("Ap_SalBillCust d"),
+                    unaudited + (ap ? QStringLiteral(" AND COALESCE(d.iNetLock, 0) = 0")
+                                    : QStringLiteral(" AND COALESCE(d.cInvalider, '') = ''"))};
+        arms << Arm{doc(QStringLiteral("CASE WHEN d.bD_c = 1 THEN d.iAmount%1 ELSE 0 END"),
+                        QStringLiteral("CASE WHEN d.bD_c = 1 THEN 0 ELSE d.iAmount%1 END")),
+                    ap ? QStringLiteral("Ap_VouchVend d") : QStringLiteral("Ap_VouchCust d"), unaudited};
     }
     if (e.unchecked) {
-        const QString own = ap ? QStringLiteral("49") : QStringLiteral("48");
         const QString bill = QStringLiteral("CASE WHEN d.cVouchType = '%1' THEN d.iAmount%2 ELSE 0 - d.iAmount%2 END")
-                                 .arg(own, QStringLiteral("%1"));
-        parts << QStringLiteral("SELECT %1 FROM %2 d WHERE COALESCE(d.cCheckMan, '') = ''")
-                     .arg(selectList(QStringLiteral("d"), docCols(ap ? amounts(bill, {}) : amounts({}, bill))),
-                          ap ? QStringLiteral("Ap_CloseVend") : QStringLiteral("Ap_CloseCust"));
+                                 .arg(ap ? QStringLiteral("49") : QStringLiteral("48"), QStringLiteral("%1"));
+        arms << Arm{ap ? doc(bill, {}) : doc({}, bill),
+                    ap ? QStringLiteral("Ap_CloseVend d") : QStringLiteral("Ap_CloseCust d"), unaudited};
     }
-    // Numbered below 0, apart from the posted rows, for a stable order.
-    Sql period = periodOf(s, QStringLiteral("x.dRegDate"));
-    Sql out{QStringLiteral("SELECT %1 FROM (%2) x")
-                .arg(selectList(QStringLiteral("x"),
-                                {{QStringLiteral("iPeriod"), period.text},
-                                 {QStringLiteral("Auto_ID"),
-                                  QStringLiteral("ROW_NUMBER() OVER (ORDER BY x.dRegDate, x.cVouchType, x.cVouchID, "
-                                                 "x.cInvCode, x.iDAmount, x.iCAmount) - COUNT(*) OVER () - 1")}}),
-                     parts.join(QStringLiteral(" UNION ALL ")))};
-    out.params = period.params;
-    return out;
+    return arms;
 }
 
-// The rows of one side's partners: the posted rows and what the options add.
-Sql sideRows(const Session& s, bool ap, const Extras& e)
-{
-    Sql out{QStringLiteral("SELECT %1 FROM %2 d")
-                .arg(selectList(QStringLiteral("d"), {{QStringLiteral("rel"), QStringLiteral("0")}}),
-                     ap ? QStringLiteral("Ap_DetailVend") : QStringLiteral("Ap_DetailCust"))};
-    if (e.unaudited || e.unchecked) {
-        out.text += QStringLiteral(" UNION ALL ");
-        out += unauditedRows(s, ap, e);
-    }
-    return out;
-}
-
-// The rows the report reads: the side's, and with the related partners'
+// The rows the report reads: the side's, and with the related partners
 // the other side's rows of the partner each of ours names, under ours.
 Sql sourceOf(const Session& s, const Extras& e)
 {
     const bool ap = s.isAp();
-    Sql out = sideRows(s, ap, e);
-    if (!e.related) return out;
     const QString p = ap ? QStringLiteral("Ven") : QStringLiteral("Cus");
     const QString cls = ap ? QStringLiteral("VC") : QStringLiteral("CC");
     const QString table = ap ? QStringLiteral("Vendor") : QStringLiteral("Customer");
@@ -380,16 +360,31 @@ Sql sourceOf(const Session& s, const Extras& e)
         {QStringLiteral("cAuthID"), QStringLiteral("p.iid")},
         {QStringLiteral("rel"), QStringLiteral("1")}};
     Q_ASSERT(partner.size() == kPartnerCols + 1);
-    const Sql other = sideRows(s, !ap, e);
-    out.text += QStringLiteral(
-                    " UNION ALL SELECT %1 FROM (%2) x INNER JOIN %3 p ON p.%4 = x.cDwCode "
-                    "LEFT JOIN %3Class pc ON pc.c%5Code = p.c%5Code LEFT JOIN %3 ph ON ph.c%6Code = p.c%6HeadCode "
-                    "LEFT JOIN DistrictClass pd ON pd.cDCCode = p.cDCCode "
-                    "LEFT JOIN Department pdp ON pdp.cDepCode = p.c%6Depart "
-                    "LEFT JOIN Person pps ON pps.cPersonCode = p.c%6PPerson")
-                    .arg(selectList(QStringLiteral("x"), partner), other.text, table,
-                         ap ? QStringLiteral("cRelCustomer") : QStringLiteral("cRelVendor"), cls, p);
-    out.params.insert(out.params.end(), other.params.begin(), other.params.end());
+    const QString joins = QStringLiteral(
+                              " INNER JOIN %1 p ON p.%2 = d.cDwCode LEFT JOIN %1Class pc ON pc.c%3Code = p.c%3Code "
+                              "LEFT JOIN %1 ph ON ph.c%4Code = p.c%4HeadCode LEFT JOIN DistrictClass pd ON pd.cDCCode = p.cDCCode "
+                              "LEFT JOIN Department pdp ON pdp.cDepCode = p.c%4Depart "
+                              "LEFT JOIN Person pps ON pps.cPersonCode = p.c%4PPerson")
+                              .arg(table, ap ? QStringLiteral("cRelCustomer") : QStringLiteral("cRelVendor"), cls, p);
+    QList<Arm> arms = sideArms(ap, e);
+    if (e.related)
+        for (Arm a : sideArms(!ap, e)) {
+            for (auto it = partner.constBegin(); it != partner.constEnd(); ++it) a.exprs.insert(it.key(), it.value());
+            a.from += joins;
+            arms << a;
+        }
+    Sql out;
+    for (const Arm& a : arms) {
+        if (!out.text.isEmpty()) out.text += QStringLiteral(" UNION ALL ");
+        QString list = selectList(QStringLiteral("d"), a.exprs);
+        if (list.contains(QStringLiteral("?period"))) {
+            const Sql period = periodOf(s, QStringLiteral("d.dVouchDate"));
+            list.replace(QStringLiteral("?period"), period.text);
+            out.params.insert(out.params.end(), period.params.begin(), period.params.end());
+        }
+        out.text += QStringLiteral("SELECT %1 FROM %2").arg(list, a.from);
+        if (!a.where.isEmpty()) out.text += QStringLiteral(" WHERE ") + a.where;
+    }
     return out;
 }
 
@@ -714,12 +709,16 @@ void computeDetail(const Session& s, const RptFilter& f, const GroupBy& g, const
     // by the document each row settles, the document's own row first.
     const QString docKey = QStringLiteral("COALESCE(cCoVouchType, cVouchType)");
     const QString docId = QStringLiteral("COALESCE(cCoVouchID, cVouchID)");
-    // Added rows are told apart from the posted ones by "rel" and their
-    // own numbers below 0.
-    QString order =
-        settle ? QStringLiteral("g, k, dk, ck, ci, own DESC, dRegDate, Auto_ID") : QStringLiteral("g, k, dRegDate, Auto_ID");
-    if (extras.any()) order += QStringLiteral(", rel");
+    // Added rows share numbers (documents have none in the ledger): they
+    // are numbered once, by day, ledger number, related rows last, type
+    // and number, so the running balance and the rows keep one order.
+    const QString seq = extras.any() ? QStringLiteral("seq") : QStringLiteral("Auto_ID");
+    const QString order = settle ? QStringLiteral("g, k, dk, ck, ci, own DESC, dRegDate, %1").arg(seq)
+                                 : QStringLiteral("g, k, dRegDate, %1").arg(seq);
     const QString rel = extras.any() ? QStringLiteral("rel") : QStringLiteral("0");
+    const QString seqCols =
+        extras.any() ? QStringLiteral(", ROW_NUMBER() OVER (ORDER BY dRegDate, Auto_ID, rel, cVouchType, cVouchID, d, c) AS seq")
+                     : QString();
     const QString sql =
         QStringLiteral(
             "WITH %1, u AS ("
@@ -729,14 +728,14 @@ void computeDetail(const Session& s, const RptFilter& f, const GroupBy& g, const
             "CAST(NULL AS DOUBLE PRECISION) AS iExchRate, '' AS ck, '' AS ci, 0 AS own, 0 AS rel, "
             "CAST(0 AS BIGINT) AS d, CAST(0 AS BIGINT) AS d_f, CAST(0 AS DOUBLE PRECISION) AS d_s, "
             "CAST(0 AS BIGINT) AS c, CAST(0 AS BIGINT) AS c_f, CAST(0 AS DOUBLE PRECISION) AS c_s, "
-            "CAST(SUM(a) AS BIGINT) AS a, CAST(SUM(a_f) AS BIGINT) AS a_f, CAST(SUM(a_s) AS DOUBLE PRECISION) AS a_s "
+            "CAST(SUM(a) AS BIGINT) AS a, CAST(SUM(a_f) AS BIGINT) AS a_f, CAST(SUM(a_s) AS DOUBLE PRECISION) AS a_s%7 "
             "FROM b WHERE bo = 1 GROUP BY g "
             "UNION ALL "
             "SELECT g, gn, ga, 1, dRegDate, Auto_ID, cTypeName, cVouchID, cDigest, cFlag, cPZID, cContractID, "
             "iExchRate, COALESCE(%2, ''), COALESCE(%3, ''), "
             "CASE WHEN cVouchType = cCoVouchType AND cVouchID = cCoVouchID THEN 1 ELSE 0 END, %6, "
             "d, d_f, CAST(d_s AS DOUBLE PRECISION), c, c_f, CAST(c_s AS DOUBLE PRECISION), a, a_f, "
-            "CAST(a_s AS DOUBLE PRECISION) FROM b WHERE bo = 0), "
+            "CAST(a_s AS DOUBLE PRECISION)%8 FROM b WHERE bo = 0), "
             "u2 AS (SELECT u.*, MIN(dRegDate) OVER (PARTITION BY g, k, ck, ci) AS dk FROM u), "
             "w AS (SELECT u2.*, "
             "SUM(a) OVER (PARTITION BY g ORDER BY %4 ROWS UNBOUNDED PRECEDING) AS r, "
@@ -748,7 +747,8 @@ void computeDetail(const Session& s, const RptFilter& f, const GroupBy& g, const
             "SELECT g, gn, ga, k, dRegDate, cTypeName, cVouchID, cDigest, cFlag, cPZID, cContractID, iExchRate, own, "
             "d, d_f, d_s, c, c_f, c_s, a, a_f, a_s, CAST(r AS BIGINT), CAST(r_f AS BIGINT), r_s, "
             "CAST(o AS BIGINT), CAST(o_f AS BIGINT), o_s, rel FROM w %5 ORDER BY %4")
-            .arg(b.sql, docKey, docId, order, dropZero ? QStringLiteral("WHERE nz <> 0") : QString(), rel);
+            .arg(b.sql, docKey, docId, order, dropZero ? QStringLiteral("WHERE nz <> 0") : QString(), rel,
+                 extras.any() ? QStringLiteral(", 0 AS seq") : QString(), seqCols);
     const RecordSet rs = s.db->query(sql, b.params);
     // The running balance of the detail ledger stands in the first block,
     // the statement's in the second.

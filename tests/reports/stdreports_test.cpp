@@ -371,15 +371,16 @@ TEST_F(StdReportsTest, UnauditedDocumentsByTheirDocumentDate)
               QStringLiteral("C02|95.00|90.00|185.00"));
 
     // The detail ledger with the unaudited receipts too: an invoice line by
-    // line, a refund as a negative credit, the running balance through them.
+    // line (on one day by amount), a refund as a negative credit, the
+    // running balance through them.
     const Sheet d = run(Side::AR, StdReportKind::Detail,
                         kQ1 + unaudited + Values{{"uncheck", {"包含"}}, {"cDwCode", {"C01", "C01"}}});
     EXPECT_EQ(d.lines({"dDate", "vid", "jf", "df", "ye"}),
               (QStringList{"||||1,000.00", "2026-01-10|I1|500.00||1,500.00", "2026-02-05|R1||300.00|1,200.00",
-                           "2026-02-12|S9|100.00||1,300.00", "2026-02-12|S9|50.00||1,350.00",
+                           "2026-02-12|S9|50.00||1,250.00", "2026-02-12|S9|100.00||1,350.00",
                            "2026-03-03|O1|200.00||1,550.00", "2026-03-04|H1||50.00|1,500.00",
                            "2026-03-10|K1||60.00|1,440.00", "2026-03-11|K2||-10.00|1,450.00", "||850.00|400.00|1,450.00"}));
-    EXPECT_EQ(d.at(3, "jf_s"), QStringLiteral("2"));
+    EXPECT_EQ(d.at(3, "jf_s"), QStringLiteral("1"));
     EXPECT_EQ(d.at(3, "price"), QStringLiteral("50"));
     EXPECT_EQ(d.at(3, "cSysId"), QStringLiteral("AR"));
     EXPECT_EQ(run(Side::AR, StdReportKind::Balance, kQ1 + unaudited + Values{{"uncheck", {"包含"}}}).at(0, "ye"),
