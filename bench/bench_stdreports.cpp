@@ -3,10 +3,10 @@
 // 6, and the detail ledger of one customer for the year, against
 // hand-written SQL on the ledger table giving the same rows (the grouped
 // sums, and the customer's rows with their running balance). Each side
-// runs in turns. Then the same customer's detail ledger with the unaudited
-// documents, receipts and the related vendor's rows (N / 10 payables rows
-// of 2,000 vendors, three unaudited documents per customer) against
-// hand-written SQL over the ledger and document tables.
+// runs in turns. Then the balance table with the unaudited documents,
+// receipts and the related vendors' rows (N / 10 payables rows of 2,000
+// vendors, four documents per customer, one audited) against hand-written
+// SQL over the ledger and document tables.
 //
 //   bench_stdreports [--size N] [--db URL]     (default 1000000, a SQLite file)
 #include "support/BenchArgs.h"
@@ -202,36 +202,26 @@ Rows baselineDetail(Db& db, const QString& partner, int m1, int m2)
     return out;
 }
 
-// The customer's detail ledger with its unaudited documents and receipts
-// and its related vendor's rows: the ledger rows, then on a day the
-// unaudited documents first, by type and number.
-Rows baselineDetailWithOptions(Db& db, const QString& partner, int m1, int m2)
+// The balance table with the unaudited documents and receipts and the
+// related vendors' rows: every customer's closing from the ledger rows of
+// both sides and the documents not audited by the end of the months.
+Rows baselineBalanceWithOptions(Db& db, int m2)
 {
-    const QString year = QStringLiteral("2026-01-01");
-    const QString next = QStringLiteral("2027-01-01");
-    const Money open =
-        db.query(QStringLiteral("SELECT CAST(SUM(iDAmount - iCAmount) AS BIGINT) FROM Ap_Detail WHERE iFlag < 3 AND iPeriod < ? "
-                                "AND ((cFlag = 'AR' AND cDwCode = ?) OR (cFlag = 'AP' AND cDwCode = "
-                                "(SELECT cRelVendor FROM Customer WHERE cCusCode = ?)))"),
-                 {m1, partner, partner})
-            .at(0, 0)
-            .toMoney();
+    const QString next = QDate(2026, m2, 1).addMonths(1).toString(Qt::ISODate);
     const RecordSet rs = db.query(
         QStringLiteral(
-            "SELECT SUM(a) OVER (ORDER BY d, src, k2, k3, k1 ROWS UNBOUNDED PRECEDING) FROM ("
-            "SELECT dRegDate AS d, 1 AS src, Auto_ID AS k1, '' AS k2, '' AS k3, iDAmount - iCAmount AS a FROM Ap_Detail "
-            "WHERE iFlag < 3 AND iPeriod >= ? AND iPeriod <= ? AND ((cFlag = 'AR' AND cDwCode = ?) OR (cFlag = 'AP' AND "
-            "cDwCode = (SELECT cRelVendor FROM Customer WHERE cCusCode = ?))) "
-            "UNION ALL SELECT dVouchDate, 0, 0, cVouchType, cVouchID, CASE WHEN bd_c = 1 THEN iAmount ELSE 0 - iAmount END "
-            "FROM Ap_Vouch WHERE cFlag = 'AR' AND cDwCode = ? AND COALESCE(cCheckMan, '') = '' AND dVouchDate >= ? "
-            "AND dVouchDate < ? "
-            "UNION ALL SELECT dVouchDate, 0, 0, cVouchType, cVouchID, CASE WHEN cVouchType = '48' THEN 0 - iAmount "
-            "ELSE iAmount END FROM Ap_CloseBill WHERE cFlag = 'AR' AND cDwCode = ? AND COALESCE(cCheckMan, '') = '' "
-            "AND dVouchDate >= ? AND dVouchDate < ?) x ORDER BY d, src, k2, k3, k1"),
-        {m1, m2, partner, partner, partner, year, next, partner, year, next});
+            "SELECT k, CAST(SUM(a) AS BIGINT) FROM ("
+            "SELECT cDwCode AS k, iDAmount - iCAmount AS a FROM Ap_Detail WHERE cFlag = 'AR' AND iFlag < 3 AND iPeriod <= ? "
+            "UNION ALL SELECT c.cCusCode, d.iDAmount - d.iCAmount FROM Ap_Detail d INNER JOIN Customer c "
+            "ON c.cRelVendor = d.cDwCode WHERE d.cFlag = 'AP' AND d.iFlag < 3 AND d.iPeriod <= ? "
+            "UNION ALL SELECT cDwCode, CASE WHEN bd_c = 1 THEN iAmount ELSE 0 - iAmount END FROM Ap_Vouch "
+            "WHERE cFlag = 'AR' AND COALESCE(cCheckMan, '') = '' AND dVouchDate < ? "
+            "UNION ALL SELECT cDwCode, CASE WHEN cVouchType = '48' THEN 0 - iAmount ELSE iAmount END FROM Ap_CloseBill "
+            "WHERE cFlag = 'AR' AND COALESCE(cCheckMan, '') = '' AND dVouchDate < ?) x GROUP BY k ORDER BY k"),
+        {m2, m2, next, next});
     Rows out;
-    out.lines << partner + u'|' + RptCellText(open);
-    for (int r = 0; r < rs.recordCount(); ++r) out.lines << partner + u'|' + RptCellText(open + rs.at(r, 0).toMoney());
+    for (int r = 0; r < rs.recordCount(); ++r)
+        out.lines << rs.at(r, 0).toString() + u'|' + RptCellText(rs.at(r, 1).toMoney());
     return out;
 }
 
@@ -284,20 +274,20 @@ int main(int argc, char** argv)
     out << bench::summaryLine(QStringLiteral("stdreports"), mine.wall, plain.wall) << "\n";
 
     // The definition is read once: the run times the report's statement.
-    const Asked withOptions = asked(s, StdReportKind::Detail, kAsked, 1, 12, true);
+    const Asked withOptions = asked(s, StdReportKind::Balance, QString(), 1, 6, true);
     Timing mineOpt, plainOpt;
     bench::takeTurns(
         kRounds, 1,
         [&](int, int) {
             const StatementCounts before = countsOf(db);
             Stopwatch watch;
-            mineRows = computed(s, StdReportKind::Detail, withOptions);
+            mineRows = computed(s, StdReportKind::Balance, withOptions);
             return Timing{watch.wall(), watch.cpu(), countsOf(db) - before};
         },
         [&](int, int) {
             const StatementCounts before = countsOf(db);
             Stopwatch watch;
-            plainRows = baselineDetailWithOptions(db, kAsked, 1, 12);
+            plainRows = baselineBalanceWithOptions(db, 6);
             return Timing{watch.wall(), watch.cpu(), countsOf(db) - before};
         },
         mineOpt, plainOpt);

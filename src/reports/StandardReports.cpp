@@ -7,6 +7,7 @@
 #include "reports/ReportDrill.h"
 
 #include <QHash>
+#include <QSet>
 #include <cmath>
 #include <map>
 
@@ -244,13 +245,15 @@ constexpr const char* kRowCols[] = {
     "iDAmount",  "iDAmount_f", "iDAmount_s",   "iCAmount",   "iCAmount_f",    "iCAmount_s", "rel"};
 constexpr int kPartnerCols = 14;
 
-// "expr AS column, ..." over the row columns; a column the map leaves out
-// is read as it stands from the alias.
-QString selectList(const QString& alias, const QHash<QString, QString>& exprs)
+// "expr AS column, ..." over the row columns the report reads (names
+// lower-cased in `read`; every column when it is empty); a column the map
+// leaves out is read as it stands from the alias.
+QString selectList(const QString& alias, const QHash<QString, QString>& exprs, const QSet<QString>& read = {})
 {
     QStringList out;
     for (const char* c : kRowCols) {
         const QString name = QLatin1String(c);
+        if (!read.isEmpty() && !read.contains(name.toLower())) continue;
         const auto it = exprs.constFind(name);
         out << (it != exprs.constEnd() ? *it : alias + u'.' + name) + QStringLiteral(" AS ") + name;
     }
@@ -337,7 +340,7 @@ QList<Arm> sideArms(bool ap, const Extras& e)
 
 // The rows the report reads: the side's, and with the related partners
 // the other side's rows of the partner each of ours names, under ours.
-Sql sourceOf(const Session& s, const Extras& e)
+Sql sourceOf(const Session& s, const Extras& e, const QSet<QString>& read)
 {
     const bool ap = s.isAp();
     const QString p = ap ? QStringLiteral("Ven") : QStringLiteral("Cus");
@@ -376,7 +379,7 @@ Sql sourceOf(const Session& s, const Extras& e)
     Sql out;
     for (const Arm& a : arms) {
         if (!out.text.isEmpty()) out.text += QStringLiteral(" UNION ALL ");
-        QString list = selectList(QStringLiteral("d"), a.exprs);
+        QString list = selectList(QStringLiteral("d"), a.exprs, read);
         if (list.contains(QStringLiteral("?period"))) {
             const Sql period = periodOf(s, QStringLiteral("d.dVouchDate"));
             list.replace(QStringLiteral("?period"), period.text);
@@ -457,7 +460,20 @@ Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& 
     // Without the options the view itself, which the planner knows best.
     Sql source{ap ? QStringLiteral("Ap_DetailVend") : QStringLiteral("Ap_DetailCust")};
     if (extras.any()) {
-        source = sourceOf(s, extras);
+        // Only the columns read: each one more is a look-up per row.
+        QSet<QString> read{QStringLiteral("iflag"), QStringLiteral("iperiod"), QStringLiteral("dregdate"),
+                           QStringLiteral("auto_id"), QStringLiteral("cvouchtype"), QStringLiteral("cvouchid"),
+                           QStringLiteral("ctypename"), QStringLiteral("cdigest"), QStringLiteral("cflag"),
+                           QStringLiteral("cpzid"), QStringLiteral("ccontractid"), QStringLiteral("iexchrate"),
+                           QStringLiteral("ccovouchtype"), QStringLiteral("ccovouchid"), QStringLiteral("rel"),
+                           QStringLiteral("cprocstyle"), QStringLiteral("cauthid"), QStringLiteral("cdeptcode")};
+        for (const char* amount : {"iDAmount", "iCAmount"})
+            for (const char* suffix : {"", "_f", "_s"}) read << (QLatin1String(amount) + QLatin1String(suffix)).toLower();
+        for (const char* col : {g.codeCol, g.nameCol, g.abbCol})
+            if (col && QLatin1String(col) != QLatin1String("cCode_Name")) read << QString::fromLatin1(col).toLower();
+        for (const ItemColumn& ic : kItems)
+            if (f.itemByName(QLatin1String(ic.item))) read << QString::fromLatin1(ic.column).mid(2).toLower();
+        source = sourceOf(s, extras, read);
         source.text = QLatin1Char('(') + source.text + QLatin1Char(')');
     }
     // Every partner row has its partner: the plain column keeps the
@@ -736,19 +752,25 @@ void computeDetail(const Session& s, const RptFilter& f, const GroupBy& g, const
             "CASE WHEN cVouchType = cCoVouchType AND cVouchID = cCoVouchID THEN 1 ELSE 0 END, %6, "
             "d, d_f, CAST(d_s AS DOUBLE PRECISION), c, c_f, CAST(c_s AS DOUBLE PRECISION), a, a_f, "
             "CAST(a_s AS DOUBLE PRECISION)%8 FROM b WHERE bo = 0), "
-            "u2 AS (SELECT u.*, MIN(dRegDate) OVER (PARTITION BY g, k, ck, ci) AS dk FROM u), "
+            "u2 AS (SELECT u.*, %9 AS dk FROM u), "
             "w AS (SELECT u2.*, "
             "SUM(a) OVER (PARTITION BY g ORDER BY %4 ROWS UNBOUNDED PRECEDING) AS r, "
             "SUM(a_f) OVER (PARTITION BY g ORDER BY %4 ROWS UNBOUNDED PRECEDING) AS r_f, "
-            "SUM(a_s) OVER (PARTITION BY g ORDER BY %4 ROWS UNBOUNDED PRECEDING) AS r_s, "
-            "SUM(a) OVER (PARTITION BY g, k, ck, ci) AS o, SUM(a_f) OVER (PARTITION BY g, k, ck, ci) AS o_f, "
-            "SUM(a_s) OVER (PARTITION BY g, k, ck, ci) AS o_s, "
-            "SUM(ABS(a) + ABS(a_f) + ABS(d) + ABS(c)) OVER (PARTITION BY g) AS nz FROM u2) "
+            "SUM(a_s) OVER (PARTITION BY g ORDER BY %4 ROWS UNBOUNDED PRECEDING) AS r_s, %10, "
+            "%11 AS nz FROM u2) "
             "SELECT g, gn, ga, k, dRegDate, cTypeName, cVouchID, cDigest, cFlag, cPZID, cContractID, iExchRate, own, "
             "d, d_f, d_s, c, c_f, c_s, a, a_f, a_s, CAST(r AS BIGINT), CAST(r_f AS BIGINT), r_s, "
             "CAST(o AS BIGINT), CAST(o_f AS BIGINT), o_s, rel FROM w %5 ORDER BY %4")
             .arg(b.sql, docKey, docId, order, dropZero ? QStringLiteral("WHERE nz <> 0") : QString(), rel,
-                 extras.any() ? QStringLiteral(", 0 AS seq") : QString(), seqCols);
+                 extras.any() ? QStringLiteral(", 0 AS seq") : QString(), seqCols,
+                 // Each window only where it is read: the document's first
+                 // day and open balance for the settlement, the group's
+                 // size for dropping zero groups.
+                 settle ? QStringLiteral("MIN(dRegDate) OVER (PARTITION BY g, k, ck, ci)") : QStringLiteral("CAST(NULL AS TEXT)"),
+                 settle ? QStringLiteral("SUM(a) OVER (PARTITION BY g, k, ck, ci) AS o, SUM(a_f) OVER (PARTITION BY g, k, "
+                                         "ck, ci) AS o_f, SUM(a_s) OVER (PARTITION BY g, k, ck, ci) AS o_s")
+                        : QStringLiteral("0 AS o, 0 AS o_f, 0 AS o_s"),
+                 dropZero ? QStringLiteral("SUM(ABS(a) + ABS(a_f) + ABS(d) + ABS(c)) OVER (PARTITION BY g)") : QStringLiteral("1"));
     const RecordSet rs = s.db->query(sql, b.params);
     // The running balance of the detail ledger stands in the first block,
     // the statement's in the second.
