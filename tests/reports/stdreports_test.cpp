@@ -386,6 +386,14 @@ TEST_F(StdReportsTest, UnauditedDocumentsByTheirDocumentDate)
     EXPECT_EQ(run(Side::AR, StdReportKind::Balance, kQ1 + unaudited + Values{{"uncheck", {"包含"}}}).at(0, "ye"),
               QStringLiteral("1,450.00"));
 
+    // On the settlement statement an unaudited document is a document of
+    // its own with its open balance.
+    EXPECT_EQ(run(Side::AR, StdReportKind::Statement,
+                  kQ1 + unaudited + Values{{"cDwCode", {"C02", "C02"}}, {"dzmode", {"回款"}}})
+                  .lines({"vid", "jf", "df", "ye2"}),
+              (QStringList{"|||70.00", "U2||15.00|-15.00", "I2|800.00||", "R2||800.00|", "U1|40.00||40.00",
+                           "|840.00|815.00|95.00"}));
+
     // The payables side: the purchase invoice a credit, the payment a debit.
     EXPECT_EQ(run(Side::AP, StdReportKind::Balance, kQ1 + unaudited + Values{{"uncheck", {"包含"}}})
                   .lines({"cDwCode", "qc", "jf", "df", "ye"})
