@@ -399,7 +399,8 @@ struct Base {
     SqlParams params;
 };
 
-Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& span, const Extras& extras)
+Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& span, const Extras& extras,
+            bool rows)
 {
     const bool ap = s.isAp();
     const auto signedOf = [ap](const char* suffix) {
@@ -461,18 +462,21 @@ Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& 
     Sql source{ap ? QStringLiteral("Ap_DetailVend") : QStringLiteral("Ap_DetailCust")};
     if (extras.any()) {
         // Only the columns read: each one more is a look-up per row.
-        QSet<QString> read{QStringLiteral("iflag"), QStringLiteral("iperiod"), QStringLiteral("dregdate"),
-                           QStringLiteral("auto_id"), QStringLiteral("cvouchtype"), QStringLiteral("cvouchid"),
-                           QStringLiteral("ctypename"), QStringLiteral("cdigest"), QStringLiteral("cflag"),
-                           QStringLiteral("cpzid"), QStringLiteral("ccontractid"), QStringLiteral("iexchrate"),
-                           QStringLiteral("ccovouchtype"), QStringLiteral("ccovouchid"), QStringLiteral("rel"),
-                           QStringLiteral("cprocstyle"), QStringLiteral("cauthid"), QStringLiteral("cdeptcode")};
+        QSet<QString> read{QStringLiteral("iflag"), QStringLiteral("iperiod"), QStringLiteral("rel")};
+        if (rows)
+            for (const char* c : {"dregdate", "auto_id", "cvouchtype", "cvouchid", "ctypename", "cdigest", "cflag", "cpzid",
+                                  "ccontractid", "iexchrate", "ccovouchtype", "ccovouchid"})
+                read << QLatin1String(c);
+        if (optionOf(f, "cIncHPDC") == QStringLiteral("不包含")) read << QStringLiteral("cprocstyle");
+        if (s.pub) read << QStringLiteral("cauthid") << QStringLiteral("cdeptcode");
         for (const char* amount : {"iDAmount", "iCAmount"})
             for (const char* suffix : {"", "_f", "_s"}) read << (QLatin1String(amount) + QLatin1String(suffix)).toLower();
         for (const char* col : {g.codeCol, g.nameCol, g.abbCol})
             if (col && QLatin1String(col) != QLatin1String("cCode_Name")) read << QString::fromLatin1(col).toLower();
         for (const ItemColumn& ic : kItems)
-            if (f.itemByName(QLatin1String(ic.item))) read << QString::fromLatin1(ic.column).mid(2).toLower();
+            if (const RptFilterItem* item = f.itemByName(QLatin1String(ic.item)))
+                if (!endText(item->varValue).isEmpty() || (item->range && !endText(item->varValue2).isEmpty()))
+                    read << QString::fromLatin1(ic.column).mid(2).toLower();
         source = sourceOf(s, extras, read);
         source.text = QLatin1Char('(') + source.text + QLatin1Char(')');
     }
@@ -483,15 +487,17 @@ Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& 
                              : QStringLiteral("COALESCE(%1, '')").arg(QLatin1String(g.codeExpr));
     const QString abb = g.abbExpr ? QLatin1String(g.abbExpr) : QStringLiteral("CAST(NULL AS TEXT)");
     b.sql = QStringLiteral(
-                "b AS (SELECT %1 AS g, %2 AS gn, %3 AS ga, %4 AS bo, v.Auto_ID, v.iPeriod, v.dRegDate, "
-                "v.cVouchType, v.cVouchID, v.cTypeName, v.cDigest, v.cFlag, v.cPZID, v.cContractID, v.iExchRate, "
-                "v.cCoVouchType, v.cCoVouchID, %10"
+                "b AS (SELECT %1 AS g, %2 AS gn, %3 AS ga, %4 AS bo, v.iPeriod, %10"
                 "COALESCE(v.iDAmount, 0) AS d, COALESCE(v.iDAmount_f, 0) AS d_f, COALESCE(v.iDAmount_s, 0) AS d_s, "
                 "COALESCE(v.iCAmount, 0) AS c, COALESCE(v.iCAmount_f, 0) AS c_f, COALESCE(v.iCAmount_s, 0) AS c_s, "
                 "%5 AS a, %6 AS a_f, %7 AS a_s FROM %8 v WHERE %9)")
                 .arg(code, QLatin1String(g.nameExpr), abb, open, signedOf(""), signedOf("_f"), signedOf("_s"),
                      source.text, where.join(QStringLiteral(" AND ")),
-                     extras.any() ? QStringLiteral("v.rel AS rel, ") : QString());
+                     // The row columns only where rows are listed.
+                     (rows ? QStringLiteral("v.Auto_ID, v.dRegDate, v.cVouchType, v.cVouchID, v.cTypeName, v.cDigest, "
+                                            "v.cFlag, v.cPZID, v.cContractID, v.iExchRate, v.cCoVouchType, v.cCoVouchID, ")
+                           : QString())
+                         + (extras.any() ? QStringLiteral("v.rel AS rel, ") : QString()));
     b.params = openParams;
     b.params.insert(b.params.end(), source.params.begin(), source.params.end());
     b.params.insert(b.params.end(), whereParams.begin(), whereParams.end());
@@ -605,7 +611,7 @@ void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, cons
                     const RowMaker& out)
 {
     const Extras extras = extrasOf(f);
-    const Base b = baseOf(s, f, g, span, extras);
+    const Base b = baseOf(s, f, g, span, extras, false);
     // A split layout keeps the related partners' rows apart.
     const QString rel = extras.split ? QStringLiteral("rel") : QStringLiteral("0");
     const QString byRel = extras.split ? QStringLiteral(", rel") : QString();
@@ -716,7 +722,7 @@ void computeDetail(const Session& s, const RptFilter& f, const GroupBy& g, const
                    const RowMaker& out)
 {
     const Extras extras = extrasOf(f);
-    const Base b = baseOf(s, f, g, span, extras);
+    const Base b = baseOf(s, f, g, span, extras, true);
     const bool statement = kind == StdReportKind::Statement;
     const QString mode = optionOf(f, "dzmode");
     const bool settle = statement && (mode == QStringLiteral("回款") || mode == QStringLiteral("付款"));
