@@ -340,7 +340,7 @@ QList<Arm> sideArms(bool ap, const Extras& e)
 
 // The rows the report reads: the side's, and with the related partners
 // the other side's rows of the partner each of ours names, under ours.
-Sql sourceOf(const Session& s, const Extras& e, const QSet<QString>& read)
+QList<Sql> sourceOf(const Session& s, const Extras& e, const QSet<QString>& read)
 {
     const bool ap = s.isAp();
     const QString p = ap ? QStringLiteral("Ven") : QStringLiteral("Cus");
@@ -376,17 +376,18 @@ Sql sourceOf(const Session& s, const Extras& e, const QSet<QString>& read)
             a.from += joins;
             arms << a;
         }
-    Sql out;
+    QList<Sql> out;
     for (const Arm& a : arms) {
-        if (!out.text.isEmpty()) out.text += QStringLiteral(" UNION ALL ");
+        Sql one;
         QString list = selectList(QStringLiteral("d"), a.exprs, read);
         if (list.contains(QStringLiteral("?period"))) {
             const Sql period = periodOf(s, QStringLiteral("d.dVouchDate"));
             list.replace(QStringLiteral("?period"), period.text);
-            out.params.insert(out.params.end(), period.params.begin(), period.params.end());
+            one.params = period.params;
         }
-        out.text += QStringLiteral("SELECT %1 FROM %2").arg(list, a.from);
-        if (!a.where.isEmpty()) out.text += QStringLiteral(" WHERE ") + a.where;
+        one.text = QStringLiteral("SELECT %1 FROM %2").arg(list, a.from);
+        if (!a.where.isEmpty()) one.text += QStringLiteral(" WHERE ") + a.where;
+        out << one;
     }
     return out;
 }
@@ -397,6 +398,9 @@ Sql sourceOf(const Session& s, const Extras& e, const QSet<QString>& read)
 struct Base {
     QString sql;
     SqlParams params;
+    // With the options, the same select over each source of rows apart
+    // (no "b AS"): the totals group each by itself first.
+    QList<Sql> arms;
 };
 
 Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& span, const Extras& extras,
@@ -459,7 +463,7 @@ Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& 
         if (!rights.isEmpty()) where << QLatin1Char('(') + rights + QLatin1Char(')');
     }
     // Without the options the view itself, which the planner knows best.
-    Sql source{ap ? QStringLiteral("Ap_DetailVend") : QStringLiteral("Ap_DetailCust")};
+    QList<Sql> sources{Sql{ap ? QStringLiteral("Ap_DetailVend") : QStringLiteral("Ap_DetailCust")}};
     if (extras.any()) {
         // Only the columns read: each one more is a look-up per row.
         QSet<QString> read{QStringLiteral("iflag"), QStringLiteral("iperiod"), QStringLiteral("rel")};
@@ -477,8 +481,7 @@ Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& 
             if (const RptFilterItem* item = f.itemByName(QLatin1String(ic.item)))
                 if (!endText(item->varValue).isEmpty() || (item->range && !endText(item->varValue2).isEmpty()))
                     read << QString::fromLatin1(ic.column).mid(2).toLower();
-        source = sourceOf(s, extras, read);
-        source.text = QLatin1Char('(') + source.text + QLatin1Char(')');
+        sources = sourceOf(s, extras, read);
     }
     // Every partner row has its partner: the plain column keeps the
     // planner's estimate of the groups; other groups may be empty.
@@ -486,21 +489,35 @@ Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& 
                              ? QLatin1String(g.codeExpr)
                              : QStringLiteral("COALESCE(%1, '')").arg(QLatin1String(g.codeExpr));
     const QString abb = g.abbExpr ? QLatin1String(g.abbExpr) : QStringLiteral("CAST(NULL AS TEXT)");
-    b.sql = QStringLiteral(
-                "b AS (SELECT %1 AS g, %2 AS gn, %3 AS ga, %4 AS bo, v.iPeriod, %10"
-                "COALESCE(v.iDAmount, 0) AS d, COALESCE(v.iDAmount_f, 0) AS d_f, COALESCE(v.iDAmount_s, 0) AS d_s, "
-                "COALESCE(v.iCAmount, 0) AS c, COALESCE(v.iCAmount_f, 0) AS c_f, COALESCE(v.iCAmount_s, 0) AS c_s, "
-                "%5 AS a, %6 AS a_f, %7 AS a_s FROM %8 v WHERE %9)")
-                .arg(code, QLatin1String(g.nameExpr), abb, open, signedOf(""), signedOf("_f"), signedOf("_s"),
-                     source.text, where.join(QStringLiteral(" AND ")),
-                     // The row columns only where rows are listed.
-                     (rows ? QStringLiteral("v.Auto_ID, v.dRegDate, v.cVouchType, v.cVouchID, v.cTypeName, v.cDigest, "
-                                            "v.cFlag, v.cPZID, v.cContractID, v.iExchRate, v.cCoVouchType, v.cCoVouchID, ")
-                           : QString())
-                         + (extras.any() ? QStringLiteral("v.rel AS rel, ") : QString()));
-    b.params = openParams;
-    b.params.insert(b.params.end(), source.params.begin(), source.params.end());
-    b.params.insert(b.params.end(), whereParams.begin(), whereParams.end());
+    const auto over = [&](const Sql& source) {
+        Sql one{QStringLiteral(
+                    "SELECT %1 AS g, %2 AS gn, %3 AS ga, %4 AS bo, v.iPeriod, %10"
+                    "COALESCE(v.iDAmount, 0) AS d, COALESCE(v.iDAmount_f, 0) AS d_f, COALESCE(v.iDAmount_s, 0) AS d_s, "
+                    "COALESCE(v.iCAmount, 0) AS c, COALESCE(v.iCAmount_f, 0) AS c_f, COALESCE(v.iCAmount_s, 0) AS c_s, "
+                    "%5 AS a, %6 AS a_f, %7 AS a_s FROM %8 v WHERE %9")
+                    .arg(code, QLatin1String(g.nameExpr), abb, open, signedOf(""), signedOf("_f"), signedOf("_s"),
+                         source.text, where.join(QStringLiteral(" AND ")),
+                         // The row columns only where rows are listed.
+                         (rows ? QStringLiteral("v.Auto_ID, v.dRegDate, v.cVouchType, v.cVouchID, v.cTypeName, v.cDigest, "
+                                                "v.cFlag, v.cPZID, v.cContractID, v.iExchRate, v.cCoVouchType, v.cCoVouchID, ")
+                               : QString())
+                             + (extras.any() ? QStringLiteral("v.rel AS rel, ") : QString())),
+                openParams};
+        one.params.insert(one.params.end(), source.params.begin(), source.params.end());
+        one.params.insert(one.params.end(), whereParams.begin(), whereParams.end());
+        return one;
+    };
+    Sql all{QStringLiteral("(")};
+    for (const Sql& source : sources) {
+        if (all.text.size() > 1) all.text += QStringLiteral(" UNION ALL ");
+        all += source;
+    }
+    all.text += u')';
+    const Sql body = over(extras.any() ? all : sources.first());
+    b.sql = QStringLiteral("b AS (") + body.text + u')';
+    b.params = body.params;
+    if (extras.any())
+        for (const Sql& source : sources) b.arms << over(Sql{u'(' + source.text + u')', source.params});
     return b;
 }
 
@@ -605,6 +622,64 @@ void Sums::put(RptRow& r, bool split) const
     RowMaker::block(r, "df", c2, "2");
 }
 
+// The totals' statement over the sources of rows apart: each grouped by
+// itself (so the ledger's index serves it), then the groups added up. The
+// statement over "b" gives the select list, its grouping and order.
+Sql armsSql(const Base& b, const QString& overB)
+{
+    // "WITH " + b + " SELECT <list> FROM b GROUP BY <groups> ORDER BY ...".
+    const QString tail = overB.mid(5 + b.sql.size());
+    const int from = int(tail.indexOf(QStringLiteral(" FROM b GROUP BY ")));
+    const int order = int(tail.lastIndexOf(QStringLiteral(" ORDER BY ")));
+    Q_ASSERT(tail.startsWith(QLatin1String(" SELECT ")) && from > 0 && order > from);
+    const QString list = tail.mid(8, from - 8);
+    const QString groupBy = tail.mid(from + 17, order - from - 17);
+    // The select list split at its top-level commas.
+    QStringList cols;
+    int depth = 0;
+    int start = 0;
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i) == u'(') ++depth;
+        else if (list.at(i) == u')') --depth;
+        else if (list.at(i) == u',' && depth == 0) {
+            cols << list.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    cols << list.mid(start).trimmed();
+    QStringList inner{QStringLiteral("g")};
+    QStringList outer{QStringLiteral("g")};
+    for (int i = 1; i < cols.size(); ++i) {
+        QString c = cols.at(i);
+        const int as = int(c.lastIndexOf(QStringLiteral(" AS ")));
+        if (as > 0 && !c.mid(as).contains(u')')) c = c.left(as);
+        const QString k = QStringLiteral("k%1").arg(i);
+        if (c == QLatin1String("rel")) c = QStringLiteral("MAX(rel)");
+        inner << c + QStringLiteral(" AS ") + k;
+        if (c.startsWith(QLatin1String("MAX("))) outer << QStringLiteral("MAX(%1)").arg(k);
+        else if (c.startsWith(QLatin1String("CAST(SUM("))) outer << QStringLiteral("CAST(SUM(%1) AS BIGINT)").arg(k);
+        else if (c.startsWith(QLatin1String("SUM("))) outer << QStringLiteral("SUM(%1)").arg(k);
+        else if (i == 3) outer << k;  // the month, grouped by
+        else outer << QStringLiteral("MAX(%1)").arg(k);  // a constant
+    }
+    // The outer grouping: the group, the month column, and "rel" when kept.
+    QStringList outerGroup{QStringLiteral("g"), QStringLiteral("k3")};
+    if (groupBy.endsWith(QLatin1String(", rel"))) outerGroup << QStringLiteral("k%1").arg(cols.size() - 1);
+    Sql out{QStringLiteral("WITH ")};
+    QStringList parts;
+    for (int i = 0; i < b.arms.size(); ++i) {
+        if (i > 0) out.text += QStringLiteral(", ");
+        out.text += QStringLiteral("b%1 AS (").arg(i);
+        out += b.arms.at(i);
+        out.text += u')';
+        parts << QStringLiteral("SELECT %1 FROM b%2 GROUP BY %3").arg(inner.join(QStringLiteral(", "))).arg(i).arg(groupBy);
+    }
+    out.text += QStringLiteral(" SELECT %1 FROM (%2) x GROUP BY %3 ORDER BY g, k3")
+                    .arg(outer.join(QStringLiteral(", ")), parts.join(QStringLiteral(" UNION ALL ")),
+                         outerGroup.join(QStringLiteral(", ")));
+    return out;
+}
+
 // The balance table and the total table: one grouped statement, by group
 // and month (month 0 holds the opening rows).
 void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, const Span& span, StdReportKind kind,
@@ -636,7 +711,8 @@ void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, cons
                                "CAST(SUM(CASE WHEN bo = 1 THEN c_f END) AS BIGINT), SUM(CASE WHEN bo = 1 THEN c_s END), %2 "
                                "FROM b GROUP BY g%3 ORDER BY g")
                     .arg(b.sql, rel, byRel);
-    const RecordSet rs = s.db->query(sql, b.params);
+    const Sql byArm = extras.any() ? armsSql(b, sql) : Sql{sql, b.params};
+    const RecordSet rs = s.db->query(byArm.text, byArm.params);
     const bool dropZero = optionOf(f, "includezero") == QStringLiteral("否");
     Fig grandOpen;
     Sums grand;
