@@ -204,14 +204,16 @@ QString dateText(const QDate& d) { return d.toString(Qt::ISODate); }
 struct Extras {
     bool unaudited = false;
     bool unchecked = false;
+    bool goods = false;  // goods sent (AR) or received (AP), not invoiced
     bool related = false;
     bool split = false;
-    bool any() const { return unaudited || unchecked || related; }
+    bool any() const { return unaudited || unchecked || goods || related; }
 };
 
-Extras extrasOf(const RptFilter& f)
+Extras extrasOf(const RptFilter& f, bool ap)
 {
     Extras e;
+    e.goods = optionOf(f, ap ? "zangu" : "Out") == QStringLiteral("包含");
     e.unaudited = optionOf(f, "UnVerify") == QStringLiteral("包含");
     e.unchecked = optionOf(f, "uncheck") == QStringLiteral("包含");
     e.related = optionOf(f, "codw") == QStringLiteral("包含");
@@ -289,8 +291,10 @@ struct Arm {
 // The posted rows and the unaudited documents of a side: invoices debit on
 // AR and credit on AP, other documents by their direction, receipts or
 // payments in the counter column (the other kind negated), each dated and
-// put in a period by its document date.
-QList<Arm> sideArms(bool ap, const Extras& e)
+// put in a period by its document date; on our own side also the open
+// part of the goods sent or received and not invoiced yet, as an invoice
+// would stand.
+QList<Arm> sideArms(bool ap, const Extras& e, bool own)
 {
     QList<Arm> arms{{{{QStringLiteral("rel"), QStringLiteral("0")}},
                      ap ? QStringLiteral("Ap_DetailVend d") : QStringLiteral("Ap_DetailCust d"),
@@ -328,6 +332,11 @@ QList<Arm> sideArms(bool ap, const Extras& e)
         arms << Arm{doc(QStringLiteral("CASE WHEN d.bD_c = 1 THEN d.iAmount%1 ELSE 0 END"),
                         QStringLiteral("CASE WHEN d.bD_c = 1 THEN 0 ELSE d.iAmount%1 END")),
                     ap ? QStringLiteral("Ap_VouchVend d") : QStringLiteral("Ap_VouchCust d"), unaudited};
+    }
+    if (own && e.goods) {
+        const QString plain = QStringLiteral("d.iAmount%1");
+        arms << Arm{ap ? doc({}, plain) : doc(plain, {}),
+                    ap ? QStringLiteral("V_InNotBalance d") : QStringLiteral("V_OutNotBalance d"), QString()};
     }
     if (e.unchecked) {
         const QString bill = QStringLiteral("CASE WHEN d.cVouchType = '%1' THEN d.iAmount%2 ELSE 0 - d.iAmount%2 END")
@@ -369,9 +378,9 @@ QList<Sql> sourceOf(const Session& s, const Extras& e, const QSet<QString>& read
                               "LEFT JOIN Department pdp ON pdp.cDepCode = p.c%4Depart "
                               "LEFT JOIN Person pps ON pps.cPersonCode = p.c%4PPerson")
                               .arg(table, ap ? QStringLiteral("cRelCustomer") : QStringLiteral("cRelVendor"), cls, p);
-    QList<Arm> arms = sideArms(ap, e);
+    QList<Arm> arms = sideArms(ap, e, true);
     if (e.related)
-        for (Arm a : sideArms(!ap, e)) {
+        for (Arm a : sideArms(!ap, e, false)) {
             for (auto it = partner.constBegin(); it != partner.constEnd(); ++it) a.exprs.insert(it.key(), it.value());
             a.from += joins;
             arms << a;
@@ -685,7 +694,7 @@ Sql armsSql(const Base& b, const QString& overB)
 void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, const Span& span, StdReportKind kind,
                     const RowMaker& out)
 {
-    const Extras extras = extrasOf(f);
+    const Extras extras = extrasOf(f, s.isAp());
     const Base b = baseOf(s, f, g, span, extras, false);
     // A split layout keeps the related partners' rows apart.
     const QString rel = extras.split ? QStringLiteral("rel") : QStringLiteral("0");
@@ -797,7 +806,7 @@ void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, cons
 void computeDetail(const Session& s, const RptFilter& f, const GroupBy& g, const Span& span, StdReportKind kind,
                    const RowMaker& out)
 {
-    const Extras extras = extrasOf(f);
+    const Extras extras = extrasOf(f, s.isAp());
     const Base b = baseOf(s, f, g, span, extras, true);
     const bool statement = kind == StdReportKind::Statement;
     const QString mode = optionOf(f, "dzmode");

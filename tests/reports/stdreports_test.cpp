@@ -152,6 +152,35 @@ void fillUnaudited(Db& db)
                                   {"cVenCode", "V01"}, {"cUnitCode", "V01"}, {"cExch_Name", "人民币"},
                                   {"cPBVVerifier", kNull}, {"bNegative", 0}, {"iNetLock", 0}});
     db.insertRow("PurBillVouchs", {{"PBVID", 1}, {"iSum", yuan(30)}, {"iOriSum", yuan(30)}});
+
+    // Goods sent to C01 and not invoiced: 100 open of an audited note in
+    // March, a return of 30 in February; an unaudited note and a settled
+    // one are none. Goods received from V01: 80 in February.
+    struct Note {
+        int id;
+        const char* no;
+        const char* date;
+        const char* verifier;
+        int returned;
+        double amount;
+        double settled;
+    };
+    const Note notes[] = {{1, "D1", "2026-03-06", "审核人", 0, 120, 20},
+                          {2, "D2", "2026-02-07", "审核人", 1, 30, 0},
+                          {3, "D3", "2026-03-07", nullptr, 0, 500, 0},
+                          {4, "D4", "2026-03-08", "审核人", 0, 70, 70}};
+    for (const Note& n : notes) {
+        db.insertRow("dispatchlist", {{"DLID", n.id}, {"cDLCode", n.no}, {"cVouchType", "05"}, {"dDate", n.date},
+                                      {"cCusCode", "C01"}, {"cexch_name", "人民币"},
+                                      {"cVerifier", n.verifier ? SqlValue(n.verifier) : SqlValue(kNull)},
+                                      {"bReturnFlag", n.returned}});
+        db.insertRow("dispatchlists", {{"DLID", n.id}, {"cInvCode", "A1"}, {"iQuantity", 1.0}, {"iSum", yuan(n.amount)},
+                                       {"iNatSum", yuan(n.amount)}, {"iSettleSum", yuan(n.settled)},
+                                       {"iNatSettleSum", yuan(n.settled)}});
+    }
+    db.insertRow("arap_GoodsIn", {{"ID", 1}, {"cCode", "G1"}, {"dDate", "2026-02-20"}, {"cVenCode", "V01"},
+                                  {"cexch_name", "人民币"}, {"cHandler", "经手人"}, {"bRedVouch", 0}});
+    db.insertRow("arap_GoodsIns", {{"ID", 1}, {"iQuantity", 4.0}, {"iSum", yuan(80)}, {"iOriSum", yuan(80)}});
 }
 
 // A computed report: its rows as texts by column name.
@@ -180,7 +209,7 @@ struct Sheet {
 
 class StdReportsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_db = TestDatabase::copyOf(SchemaKind::Account, QStringLiteral("std-reports-book-2"), fillBook); }
+    static void SetUpTestSuite() { s_db = TestDatabase::copyOf(SchemaKind::Account, QStringLiteral("std-reports-book-3"), fillBook); }
     static void TearDownTestSuite() { s_db.reset(); }
 
     void SetUp() override
@@ -331,6 +360,8 @@ TEST_F(StdReportsTest, OptionsOneByOne)
           "合计|1,070.00|1,690.00|1,165.00|1,595.00"}},
         {"unaudited receipts", {{"uncheck", {"包含"}}}, {},
          {"C01|1,000.00|700.00|400.00|1,300.00", "C02||800.00|800.00|", "C03||||", "合计|1,000.00|1,500.00|1,200.00|1,300.00"}},
+        {"goods sent, not invoiced", {{"Out", {"包含"}}}, {},
+         {"C01|1,000.00|770.00|350.00|1,420.00", "C02||800.00|800.00|", "C03||||", "合计|1,000.00|1,570.00|1,150.00|1,420.00"}},
         {"the related vendor's rows", {{"codw", {"包含"}}}, {},
          {"C01|600.00|950.00|950.00|600.00", "C02||800.00|800.00|", "C03||||", "合计|600.00|1,750.00|1,750.00|600.00"}},
         {"a split layout without the related rows", {{"ShowMode", {"应收应付分列"}}}, {},
@@ -393,6 +424,12 @@ TEST_F(StdReportsTest, UnauditedDocumentsByTheirDocumentDate)
                   .lines({"vid", "jf", "df", "ye2"}),
               (QStringList{"|||70.00", "U2||15.00|-15.00", "I2|800.00||", "R2||800.00|", "U1|40.00||40.00",
                            "|840.00|815.00|95.00"}));
+
+    // Goods received and not invoiced stand as a purchase invoice would.
+    EXPECT_EQ(run(Side::AP, StdReportKind::Balance, kQ1 + Values{{"zangu", {"包含"}}})
+                  .lines({"cDwCode", "qc", "jf", "df", "ye"})
+                  .first(),
+              QStringLiteral("V01|400.00|250.00|680.00|830.00"));
 
     // The payables side: the purchase invoice a credit, the payment a debit.
     EXPECT_EQ(run(Side::AP, StdReportKind::Balance, kQ1 + unaudited + Values{{"uncheck", {"包含"}}})
