@@ -4,8 +4,10 @@
 #include "platform/db/Error.h"
 #include "platform/session/Session.h"
 #include "platform/suite/PubSvc.h"
+#include "reports/ReportDrill.h"
 
 #include <QHash>
+#include <QSet>
 #include <cmath>
 #include <map>
 
@@ -195,17 +197,225 @@ Span spanOf(const Session& s, const RptFilter& f, StdReportKind kind)
 
 QString dateText(const QDate& d) { return d.toString(Qt::ISODate); }
 
+// What the options add to the posted rows: the unaudited invoices and
+// other documents, the unaudited receipts or payments, and the rows of the
+// partner's related partner on the other side (shown in the second block
+// when the layout is split).
+struct Extras {
+    bool unaudited = false;
+    bool unchecked = false;
+    bool goods = false;  // goods sent (AR) or received (AP), not invoiced
+    bool related = false;
+    bool split = false;
+    bool any() const { return unaudited || unchecked || goods || related; }
+};
+
+Extras extrasOf(const RptFilter& f, bool ap)
+{
+    Extras e;
+    e.goods = optionOf(f, ap ? "zangu" : "Out") == QStringLiteral("包含");
+    e.unaudited = optionOf(f, "UnVerify") == QStringLiteral("包含");
+    e.unchecked = optionOf(f, "uncheck") == QStringLiteral("包含");
+    e.related = optionOf(f, "codw") == QStringLiteral("包含");
+    // The same flag the column formats read, so the figures stand where
+    // the format shows them.
+    e.split = e.related && StdReportLayoutFlags(f).split;
+    return e;
+}
+
+// A piece of SQL with its values in the order of its placeholders.
+struct Sql {
+    QString text;
+    SqlParams params;
+    Sql& operator+=(const Sql& o)
+    {
+        text += o.text;
+        params.insert(params.end(), o.params.begin(), o.params.end());
+        return *this;
+    }
+};
+
+// The columns the reports read from a row, in the order every source of
+// rows lists them; the first fourteen are the partner's.
+constexpr const char* kRowCols[] = {
+    "cDwCode",   "cDwName",    "cDwAbbName",   "cDwCCode",   "cDwCName",      "cHDwCode",   "cHDwName",
+    "cDwDCode",  "cDCName",    "cHDptCode",    "cHDepName",  "cHPsnCode",     "cHPersonName", "cAuthID",
+    "cDeptCode", "cDepName",   "cPerson",      "cPersonName", "cInvCode",     "cInvName",   "cInvCCode",
+    "cInvCName", "cCode",      "cExch_Name",   "cItem_Class", "cItemCode",    "cContractType", "cProcStyle",
+    "iFlag",     "iPeriod",    "dRegDate",     "Auto_ID",    "cVouchType",    "cVouchID",   "cTypeName",
+    "cDigest",   "cFlag",      "cPZID",        "cContractID", "iExchRate",    "cCoVouchType", "cCoVouchID",
+    "iDAmount",  "iDAmount_f", "iDAmount_s",   "iCAmount",   "iCAmount_f",    "iCAmount_s", "rel"};
+constexpr int kPartnerCols = 14;
+
+// "expr AS column, ..." over the row columns the report reads (names
+// lower-cased in `read`; every column when it is empty); a column the map
+// leaves out is read as it stands from the alias.
+QString selectList(const QString& alias, const QHash<QString, QString>& exprs, const QSet<QString>& read = {})
+{
+    QStringList out;
+    for (const char* c : kRowCols) {
+        const QString name = QLatin1String(c);
+        if (!read.isEmpty() && !read.contains(name.toLower())) continue;
+        const auto it = exprs.constFind(name);
+        out << (it != exprs.constEnd() ? *it : alias + u'.' + name) + QStringLiteral(" AS ") + name;
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+const QString kNullText = QStringLiteral("CAST(NULL AS TEXT)");
+
+// The period of a date by the session's calendar: 0 before the year, one
+// past the last period after it.
+Sql periodOf(const Session& s, const QString& column)
+{
+    const AccountCalendar cal = s.calendar.isEmpty() ? AccountCalendar(s.loginDate.year()) : s.calendar;
+    Sql out{QStringLiteral("CASE")};
+    for (int p = 1; p <= cal.periodCount(); ++p) {
+        out.text += QStringLiteral(" WHEN %1 < ? THEN %2").arg(column).arg(p - 1);
+        out.params.push_back(dateText(cal.firstDay(p)));
+    }
+    out.text += QStringLiteral(" WHEN %1 < ? THEN %2 ELSE %3 END").arg(column).arg(cal.periodCount()).arg(cal.periodCount() + 1);
+    out.params.push_back(dateText(cal.yearEnd().addDays(1)));
+    return out;
+}
+
+// One plain select of rows: the row columns as expressions over "d", the
+// table or view it reads and its condition. Kept flat (no window, no
+// nested union) so the report's conditions reach each table's indexes.
+struct Arm {
+    QHash<QString, QString> exprs;
+    QString from;
+    QString where;
+};
+
+// The posted rows and the unaudited documents of a side: invoices debit on
+// AR and credit on AP, other documents by their direction, receipts or
+// payments in the counter column (the other kind negated), each dated and
+// put in a period by its document date; on our own side also the open
+// part of the goods sent or received and not invoiced yet, as an invoice
+// would stand.
+QList<Arm> sideArms(bool ap, const Extras& e, bool own)
+{
+    QList<Arm> arms{{{{QStringLiteral("rel"), QStringLiteral("0")}},
+                     ap ? QStringLiteral("Ap_DetailVend d") : QStringLiteral("Ap_DetailCust d"),
+                     QString()}};
+    const QString side = ap ? QStringLiteral("'AP'") : QStringLiteral("'AR'");
+    const auto doc = [&](const QString& debit, const QString& credit) {
+        QHash<QString, QString> m;
+        for (const char* c : {"cCode", "cItem_Class", "cItemCode", "cContractType", "cProcStyle", "cDigest", "cPZID",
+                              "cContractID"})
+            m.insert(QLatin1String(c), kNullText);
+        m.insert(QStringLiteral("cExch_Name"), QStringLiteral("d.cexch_name"));
+        m.insert(QStringLiteral("iFlag"), QStringLiteral("0"));
+        m.insert(QStringLiteral("iPeriod"), QStringLiteral("?period"));
+        m.insert(QStringLiteral("Auto_ID"), QStringLiteral("0"));
+        m.insert(QStringLiteral("dRegDate"), QStringLiteral("d.dVouchDate"));
+        m.insert(QStringLiteral("cFlag"), side);
+        m.insert(QStringLiteral("iExchRate"), QStringLiteral("CAST(NULL AS DOUBLE PRECISION)"));
+        m.insert(QStringLiteral("cCoVouchType"), QStringLiteral("d.cVouchType"));
+        m.insert(QStringLiteral("cCoVouchID"), QStringLiteral("d.cVouchID"));
+        m.insert(QStringLiteral("rel"), QStringLiteral("0"));
+        for (const char* suffix : {"", "_f", "_s"}) {
+            const QString sfx = QLatin1String(suffix);
+            m.insert(QStringLiteral("iDAmount") + sfx, debit.isEmpty() ? QStringLiteral("0") : debit.arg(sfx));
+            m.insert(QStringLiteral("iCAmount") + sfx, credit.isEmpty() ? QStringLiteral("0") : credit.arg(sfx));
+        }
+        return m;
+    };
+    const QString unaudited = QStringLiteral("COALESCE(d.cCheckMan, '') = ''");
+    if (e.unaudited) {
+        const QString plain = QStringLiteral("d.iAmount%1");
+        arms << Arm{ap ? doc({}, plain) : doc(plain, {}),
+                    ap ? QStringLiteral("Ap_PurBillVend d") : QStringLiteral("Ap_SalBillCust d"),
+                    unaudited + (ap ? QStringLiteral(" AND COALESCE(d.iNetLock, 0) = 0")
+                                    : QStringLiteral(" AND COALESCE(d.cInvalider, '') = ''"))};
+        arms << Arm{doc(QStringLiteral("CASE WHEN d.bD_c = 1 THEN d.iAmount%1 ELSE 0 END"),
+                        QStringLiteral("CASE WHEN d.bD_c = 1 THEN 0 ELSE d.iAmount%1 END")),
+                    ap ? QStringLiteral("Ap_VouchVend d") : QStringLiteral("Ap_VouchCust d"), unaudited};
+    }
+    if (own && e.goods) {
+        const QString plain = QStringLiteral("d.iAmount%1");
+        arms << Arm{ap ? doc({}, plain) : doc(plain, {}),
+                    ap ? QStringLiteral("V_InNotBalance d") : QStringLiteral("V_OutNotBalance d"), QString()};
+    }
+    if (e.unchecked) {
+        const QString bill = QStringLiteral("CASE WHEN d.cVouchType = '%1' THEN d.iAmount%2 ELSE 0 - d.iAmount%2 END")
+                                 .arg(ap ? QStringLiteral("49") : QStringLiteral("48"), QStringLiteral("%1"));
+        arms << Arm{ap ? doc(bill, {}) : doc({}, bill),
+                    ap ? QStringLiteral("Ap_CloseVend d") : QStringLiteral("Ap_CloseCust d"), unaudited};
+    }
+    return arms;
+}
+
+// The rows the report reads: the side's, and with the related partners
+// the other side's rows of the partner each of ours names, under ours.
+QList<Sql> sourceOf(const Session& s, const Extras& e, const QSet<QString>& read)
+{
+    const bool ap = s.isAp();
+    const QString p = ap ? QStringLiteral("Ven") : QStringLiteral("Cus");
+    const QString cls = ap ? QStringLiteral("VC") : QStringLiteral("CC");
+    const QString table = ap ? QStringLiteral("Vendor") : QStringLiteral("Customer");
+    const QHash<QString, QString> partner{
+        {QStringLiteral("cDwCode"), QStringLiteral("p.c%1Code").arg(p)},
+        {QStringLiteral("cDwName"), QStringLiteral("p.c%1Name").arg(p)},
+        {QStringLiteral("cDwAbbName"), QStringLiteral("p.c%1AbbName").arg(p)},
+        {QStringLiteral("cDwCCode"), QStringLiteral("p.c%1Code").arg(cls)},
+        {QStringLiteral("cDwCName"), QStringLiteral("pc.c%1Name").arg(cls)},
+        {QStringLiteral("cHDwCode"), QStringLiteral("p.c%1HeadCode").arg(p)},
+        {QStringLiteral("cHDwName"), QStringLiteral("ph.c%1Name").arg(p)},
+        {QStringLiteral("cDwDCode"), QStringLiteral("p.cDCCode")},
+        {QStringLiteral("cDCName"), QStringLiteral("pd.cDCName")},
+        {QStringLiteral("cHDptCode"), QStringLiteral("p.c%1Depart").arg(p)},
+        {QStringLiteral("cHDepName"), QStringLiteral("pdp.cDepName")},
+        {QStringLiteral("cHPsnCode"), QStringLiteral("p.c%1PPerson").arg(p)},
+        {QStringLiteral("cHPersonName"), QStringLiteral("pps.cPersonName")},
+        {QStringLiteral("cAuthID"), QStringLiteral("p.iid")},
+        {QStringLiteral("rel"), QStringLiteral("1")}};
+    Q_ASSERT(partner.size() == kPartnerCols + 1);
+    const QString joins = QStringLiteral(
+                              " INNER JOIN %1 p ON p.%2 = d.cDwCode LEFT JOIN %1Class pc ON pc.c%3Code = p.c%3Code "
+                              "LEFT JOIN %1 ph ON ph.c%4Code = p.c%4HeadCode LEFT JOIN DistrictClass pd ON pd.cDCCode = p.cDCCode "
+                              "LEFT JOIN Department pdp ON pdp.cDepCode = p.c%4Depart "
+                              "LEFT JOIN Person pps ON pps.cPersonCode = p.c%4PPerson")
+                              .arg(table, ap ? QStringLiteral("cRelCustomer") : QStringLiteral("cRelVendor"), cls, p);
+    QList<Arm> arms = sideArms(ap, e, true);
+    if (e.related)
+        for (Arm a : sideArms(!ap, e, false)) {
+            for (auto it = partner.constBegin(); it != partner.constEnd(); ++it) a.exprs.insert(it.key(), it.value());
+            a.from += joins;
+            arms << a;
+        }
+    QList<Sql> out;
+    for (const Arm& a : arms) {
+        Sql one;
+        QString list = selectList(QStringLiteral("d"), a.exprs, read);
+        if (list.contains(QStringLiteral("?period"))) {
+            const Sql period = periodOf(s, QStringLiteral("d.dVouchDate"));
+            list.replace(QStringLiteral("?period"), period.text);
+            one.params = period.params;
+        }
+        one.text = QStringLiteral("SELECT %1 FROM %2").arg(list, a.from);
+        if (!a.where.isEmpty()) one.text += QStringLiteral(" WHERE ") + a.where;
+        out << one;
+    }
+    return out;
+}
+
 // The rows of the report under the filter: a common table "b" of the
-// rows with their group, the opening flag and the signed amounts.
+// rows with their group, the opening flag and the signed amounts (and,
+// with the options, "rel": 1 on a related partner's row).
 struct Base {
     QString sql;
     SqlParams params;
+    // With the options, the same select over each source of rows apart
+    // (no "b AS"): the totals group each by itself first.
+    QList<Sql> arms;
 };
 
-Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& span)
+Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& span, const Extras& extras,
+            bool rows)
 {
     const bool ap = s.isAp();
-    const QString view = ap ? QStringLiteral("Ap_DetailVend") : QStringLiteral("Ap_DetailCust");
     const auto signedOf = [ap](const char* suffix) {
         const QString d = QStringLiteral("COALESCE(v.iDAmount%1, 0)").arg(QLatin1String(suffix));
         const QString c = QStringLiteral("COALESCE(v.iCAmount%1, 0)").arg(QLatin1String(suffix));
@@ -213,17 +423,19 @@ Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& 
     };
     Base b;
     QString open;
+    SqlParams openParams;
+    SqlParams whereParams;
     QStringList where{QStringLiteral("v.iFlag < 3")};
     if (span.byDate) {
         open = QStringLiteral("CASE WHEN v.iPeriod = 0 OR v.dRegDate < ? THEN 1 ELSE 0 END");
-        b.params.push_back(dateText(span.d1));
+        openParams.push_back(dateText(span.d1));
         where << QStringLiteral("(v.iPeriod = 0 OR v.dRegDate <= ?)");
-        b.params.push_back(dateText(span.d2));
+        whereParams.push_back(dateText(span.d2));
     } else {
         open = QStringLiteral("CASE WHEN v.iPeriod < ? THEN 1 ELSE 0 END");
-        b.params.push_back(span.m1);
+        openParams.push_back(span.m1);
         where << QStringLiteral("v.iPeriod <= ?");
-        b.params.push_back(span.m2);
+        whereParams.push_back(span.m2);
     }
     for (const ItemColumn& ic : kItems) {
         const RptFilterItem* item = f.itemByName(QLatin1String(ic.item));
@@ -234,21 +446,21 @@ Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& 
         if (!a.isEmpty() && a == z && !ic.below) {
             // One code: an equality the planner estimates as such.
             where << col + QStringLiteral(" = ?");
-            b.params.push_back(a);
+            whereParams.push_back(a);
         } else if (!a.isEmpty() && !z.isEmpty()) {
             where << col + QStringLiteral(" >= ?");
-            b.params.push_back(a);
+            whereParams.push_back(a);
             where << (ic.below ? QStringLiteral("SUBSTR(%1, 1, LENGTH(?)) <= ?").arg(col) : col + QStringLiteral(" <= ?"));
-            if (ic.below) b.params.push_back(z);
-            b.params.push_back(z);
+            if (ic.below) whereParams.push_back(z);
+            whereParams.push_back(z);
         } else if (!a.isEmpty()) {
             where << (ic.below ? QStringLiteral("SUBSTR(%1, 1, LENGTH(?)) = ?").arg(col) : col + QStringLiteral(" = ?"));
-            if (ic.below) b.params.push_back(a);
-            b.params.push_back(a);
+            if (ic.below) whereParams.push_back(a);
+            whereParams.push_back(a);
         } else if (!z.isEmpty()) {
             where << (ic.below ? QStringLiteral("SUBSTR(%1, 1, LENGTH(?)) <= ?").arg(col) : col + QStringLiteral(" <= ?"));
-            if (ic.below) b.params.push_back(z);
-            b.params.push_back(z);
+            if (ic.below) whereParams.push_back(z);
+            whereParams.push_back(z);
         }
     }
     // Red-letter offsets left out on request.
@@ -259,21 +471,62 @@ Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& 
                                                     QStringLiteral("v.cAuthID"), QStringLiteral("v.cDeptCode"));
         if (!rights.isEmpty()) where << QLatin1Char('(') + rights + QLatin1Char(')');
     }
+    // Without the options the view itself, which the planner knows best.
+    QList<Sql> sources{Sql{ap ? QStringLiteral("Ap_DetailVend") : QStringLiteral("Ap_DetailCust")}};
+    if (extras.any()) {
+        // Only the columns read: each one more is a look-up per row.
+        QSet<QString> read{QStringLiteral("iflag"), QStringLiteral("iperiod"), QStringLiteral("rel")};
+        if (rows)
+            for (const char* c : {"dregdate", "auto_id", "cvouchtype", "cvouchid", "ctypename", "cdigest", "cflag", "cpzid",
+                                  "ccontractid", "iexchrate", "ccovouchtype", "ccovouchid"})
+                read << QLatin1String(c);
+        if (optionOf(f, "cIncHPDC") == QStringLiteral("不包含")) read << QStringLiteral("cprocstyle");
+        if (s.pub) read << QStringLiteral("cauthid") << QStringLiteral("cdeptcode");
+        for (const char* amount : {"iDAmount", "iCAmount"})
+            for (const char* suffix : {"", "_f", "_s"}) read << (QLatin1String(amount) + QLatin1String(suffix)).toLower();
+        for (const char* col : {g.codeCol, g.nameCol, g.abbCol})
+            if (col && QLatin1String(col) != QLatin1String("cCode_Name")) read << QString::fromLatin1(col).toLower();
+        for (const ItemColumn& ic : kItems)
+            if (const RptFilterItem* item = f.itemByName(QLatin1String(ic.item)))
+                if (!endText(item->varValue).isEmpty() || (item->range && !endText(item->varValue2).isEmpty()))
+                    read << QString::fromLatin1(ic.column).mid(2).toLower();
+        sources = sourceOf(s, extras, read);
+    }
     // Every partner row has its partner: the plain column keeps the
     // planner's estimate of the groups; other groups may be empty.
     const QString code = g.codeCol == QLatin1String("cDwCode")
                              ? QLatin1String(g.codeExpr)
                              : QStringLiteral("COALESCE(%1, '')").arg(QLatin1String(g.codeExpr));
     const QString abb = g.abbExpr ? QLatin1String(g.abbExpr) : QStringLiteral("CAST(NULL AS TEXT)");
-    b.sql = QStringLiteral(
-                "b AS (SELECT %1 AS g, %2 AS gn, %3 AS ga, %4 AS bo, v.Auto_ID, v.iPeriod, v.dRegDate, "
-                "v.cVouchType, v.cVouchID, v.cTypeName, v.cDigest, v.cFlag, v.cPZID, v.cContractID, v.iExchRate, "
-                "v.cCoVouchType, v.cCoVouchID, "
-                "COALESCE(v.iDAmount, 0) AS d, COALESCE(v.iDAmount_f, 0) AS d_f, COALESCE(v.iDAmount_s, 0) AS d_s, "
-                "COALESCE(v.iCAmount, 0) AS c, COALESCE(v.iCAmount_f, 0) AS c_f, COALESCE(v.iCAmount_s, 0) AS c_s, "
-                "%5 AS a, %6 AS a_f, %7 AS a_s FROM %8 v WHERE %9)")
-                .arg(code, QLatin1String(g.nameExpr), abb, open, signedOf(""), signedOf("_f"),
-                     signedOf("_s"), view, where.join(QStringLiteral(" AND ")));
+    const auto over = [&](const Sql& source) {
+        Sql one{QStringLiteral(
+                    "SELECT %1 AS g, %2 AS gn, %3 AS ga, %4 AS bo, v.iPeriod, %10"
+                    "COALESCE(v.iDAmount, 0) AS d, COALESCE(v.iDAmount_f, 0) AS d_f, COALESCE(v.iDAmount_s, 0) AS d_s, "
+                    "COALESCE(v.iCAmount, 0) AS c, COALESCE(v.iCAmount_f, 0) AS c_f, COALESCE(v.iCAmount_s, 0) AS c_s, "
+                    "%5 AS a, %6 AS a_f, %7 AS a_s FROM %8 v WHERE %9")
+                    .arg(code, QLatin1String(g.nameExpr), abb, open, signedOf(""), signedOf("_f"), signedOf("_s"),
+                         source.text, where.join(QStringLiteral(" AND ")),
+                         // The row columns only where rows are listed.
+                         (rows ? QStringLiteral("v.Auto_ID, v.dRegDate, v.cVouchType, v.cVouchID, v.cTypeName, v.cDigest, "
+                                                "v.cFlag, v.cPZID, v.cContractID, v.iExchRate, v.cCoVouchType, v.cCoVouchID, ")
+                               : QString())
+                             + (extras.any() ? QStringLiteral("v.rel AS rel, ") : QString())),
+                openParams};
+        one.params.insert(one.params.end(), source.params.begin(), source.params.end());
+        one.params.insert(one.params.end(), whereParams.begin(), whereParams.end());
+        return one;
+    };
+    Sql all{QStringLiteral("(")};
+    for (const Sql& source : sources) {
+        if (all.text.size() > 1) all.text += QStringLiteral(" UNION ALL ");
+        all += source;
+    }
+    all.text += u')';
+    const Sql body = over(extras.any() ? all : sources.first());
+    b.sql = QStringLiteral("b AS (") + body.text + u')';
+    b.params = body.params;
+    if (extras.any())
+        for (const Sql& source : sources) b.arms << over(Sql{u'(' + source.text + u')', source.params});
     return b;
 }
 
@@ -298,19 +551,32 @@ Fig figOf(const RecordSet& rs, int r, int local)
     return {rs.at(r, local).toMoney(), rs.at(r, local + 1).toMoney(), rs.at(r, local + 2).toDouble()};
 }
 
-// Debit, credit and the signed movement of a set of rows.
+// Debit, credit (of the related partners apart in a split layout) and the
+// signed movement of a set of rows.
 struct Sums {
     Fig d;
     Fig c;
     Fig a;
+    Fig d2;
+    Fig c2;
+    // A row's figures, in the second block when it is a related
+    // partner's row of a split layout.
+    static Sums of(const Fig& d, const Fig& c, const Fig& a, bool second)
+    {
+        return second ? Sums{{}, {}, a, d, c} : Sums{d, c, a, {}, {}};
+    }
     Sums& operator+=(const Sums& o)
     {
         d += o.d;
         c += o.c;
         a += o.a;
+        d2 += o.d2;
+        c2 += o.c2;
         return *this;
     }
-    bool isZero() const { return d.isZero() && c.isZero() && a.isZero(); }
+    bool isZero() const { return d.isZero() && c.isZero() && a.isZero() && d2.isZero() && c2.isZero(); }
+    // The debit and credit blocks (the second block with the split layout).
+    void put(RptRow& r, bool split) const;
 };
 
 class RowMaker {
@@ -356,12 +622,83 @@ private:
     const std::function<void(RptRow&&)>& m_sink;
 };
 
+void Sums::put(RptRow& r, bool split) const
+{
+    RowMaker::block(r, "jf", d);
+    RowMaker::block(r, "df", c);
+    if (!split) return;
+    RowMaker::block(r, "jf", d2, "2");
+    RowMaker::block(r, "df", c2, "2");
+}
+
+// The totals' statement over the sources of rows apart: each grouped by
+// itself (so the ledger's index serves it), then the groups added up. The
+// statement over "b" gives the select list, its grouping and order.
+Sql armsSql(const Base& b, const QString& overB)
+{
+    // "WITH " + b + " SELECT <list> FROM b GROUP BY <groups> ORDER BY ...".
+    const QString tail = overB.mid(5 + b.sql.size());
+    const int from = int(tail.indexOf(QStringLiteral(" FROM b GROUP BY ")));
+    const int order = int(tail.lastIndexOf(QStringLiteral(" ORDER BY ")));
+    Q_ASSERT(tail.startsWith(QLatin1String(" SELECT ")) && from > 0 && order > from);
+    const QString list = tail.mid(8, from - 8);
+    const QString groupBy = tail.mid(from + 17, order - from - 17);
+    // The select list split at its top-level commas.
+    QStringList cols;
+    int depth = 0;
+    int start = 0;
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i) == u'(') ++depth;
+        else if (list.at(i) == u')') --depth;
+        else if (list.at(i) == u',' && depth == 0) {
+            cols << list.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    cols << list.mid(start).trimmed();
+    QStringList inner{QStringLiteral("g")};
+    QStringList outer{QStringLiteral("g")};
+    for (int i = 1; i < cols.size(); ++i) {
+        QString c = cols.at(i);
+        const int as = int(c.lastIndexOf(QStringLiteral(" AS ")));
+        if (as > 0 && !c.mid(as).contains(u')')) c = c.left(as);
+        const QString k = QStringLiteral("k%1").arg(i);
+        if (c == QLatin1String("rel")) c = QStringLiteral("MAX(rel)");
+        inner << c + QStringLiteral(" AS ") + k;
+        if (c.startsWith(QLatin1String("MAX("))) outer << QStringLiteral("MAX(%1)").arg(k);
+        else if (c.startsWith(QLatin1String("CAST(SUM("))) outer << QStringLiteral("CAST(SUM(%1) AS BIGINT)").arg(k);
+        else if (c.startsWith(QLatin1String("SUM("))) outer << QStringLiteral("SUM(%1)").arg(k);
+        else if (i == 3) outer << k;  // the month, grouped by
+        else outer << QStringLiteral("MAX(%1)").arg(k);  // a constant
+    }
+    // The outer grouping: the group, the month column, and "rel" when kept.
+    QStringList outerGroup{QStringLiteral("g"), QStringLiteral("k3")};
+    if (groupBy.endsWith(QLatin1String(", rel"))) outerGroup << QStringLiteral("k%1").arg(cols.size() - 1);
+    Sql out{QStringLiteral("WITH ")};
+    QStringList parts;
+    for (int i = 0; i < b.arms.size(); ++i) {
+        if (i > 0) out.text += QStringLiteral(", ");
+        out.text += QStringLiteral("b%1 AS (").arg(i);
+        out += b.arms.at(i);
+        out.text += u')';
+        parts << QStringLiteral("SELECT %1 FROM b%2 GROUP BY %3").arg(inner.join(QStringLiteral(", "))).arg(i).arg(groupBy);
+    }
+    out.text += QStringLiteral(" SELECT %1 FROM (%2) x GROUP BY %3 ORDER BY g, k3")
+                    .arg(outer.join(QStringLiteral(", ")), parts.join(QStringLiteral(" UNION ALL ")),
+                         outerGroup.join(QStringLiteral(", ")));
+    return out;
+}
+
 // The balance table and the total table: one grouped statement, by group
 // and month (month 0 holds the opening rows).
 void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, const Span& span, StdReportKind kind,
                     const RowMaker& out)
 {
-    const Base b = baseOf(s, f, g, span);
+    const Extras extras = extrasOf(f, s.isAp());
+    const Base b = baseOf(s, f, g, span, extras, false);
+    // A split layout keeps the related partners' rows apart.
+    const QString rel = extras.split ? QStringLiteral("rel") : QStringLiteral("0");
+    const QString byRel = extras.split ? QStringLiteral(", rel") : QString();
     const bool total = kind == StdReportKind::Total;
     const bool ap = s.isAp();
     // The total table by group and month (month 0 the opening); the
@@ -369,9 +706,9 @@ void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, cons
     const QString sql =
         total ? QStringLiteral("WITH %1 SELECT g, MAX(gn), MAX(ga), CASE WHEN bo = 1 THEN 0 ELSE iPeriod END AS p, "
                                "CAST(SUM(d) AS BIGINT), CAST(SUM(d_f) AS BIGINT), SUM(d_s), "
-                               "CAST(SUM(c) AS BIGINT), CAST(SUM(c_f) AS BIGINT), SUM(c_s) "
-                               "FROM b GROUP BY g, CASE WHEN bo = 1 THEN 0 ELSE iPeriod END ORDER BY 1, 4")
-                    .arg(b.sql)
+                               "CAST(SUM(c) AS BIGINT), CAST(SUM(c_f) AS BIGINT), SUM(c_s), %2 "
+                               "FROM b GROUP BY g, CASE WHEN bo = 1 THEN 0 ELSE iPeriod END%3 ORDER BY 1, 4")
+                    .arg(b.sql, rel, byRel)
               : QStringLiteral("WITH %1 SELECT g, MAX(gn), MAX(ga), 0 AS p, "
                                "CAST(SUM(CASE WHEN bo = 0 THEN d END) AS BIGINT), "
                                "CAST(SUM(CASE WHEN bo = 0 THEN d_f END) AS BIGINT), SUM(CASE WHEN bo = 0 THEN d_s END), "
@@ -380,10 +717,11 @@ void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, cons
                                "CAST(SUM(CASE WHEN bo = 1 THEN d END) AS BIGINT), "
                                "CAST(SUM(CASE WHEN bo = 1 THEN d_f END) AS BIGINT), SUM(CASE WHEN bo = 1 THEN d_s END), "
                                "CAST(SUM(CASE WHEN bo = 1 THEN c END) AS BIGINT), "
-                               "CAST(SUM(CASE WHEN bo = 1 THEN c_f END) AS BIGINT), SUM(CASE WHEN bo = 1 THEN c_s END) "
-                               "FROM b GROUP BY g ORDER BY g")
-                    .arg(b.sql);
-    const RecordSet rs = s.db->query(sql, b.params);
+                               "CAST(SUM(CASE WHEN bo = 1 THEN c_f END) AS BIGINT), SUM(CASE WHEN bo = 1 THEN c_s END), %2 "
+                               "FROM b GROUP BY g%3 ORDER BY g")
+                    .arg(b.sql, rel, byRel);
+    const Sql byArm = extras.any() ? armsSql(b, sql) : Sql{sql, b.params};
+    const RecordSet rs = s.db->query(byArm.text, byArm.params);
     const bool dropZero = optionOf(f, "includezero") == QStringLiteral("否");
     Fig grandOpen;
     Sums grand;
@@ -403,15 +741,16 @@ void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, cons
             const Fig c = figOf(rs, r, 7);
             // The balance's sign is the side's.
             const Fig a = ap ? c - d : d - c;
+            const bool second = rs.at(r, total ? 10 : 16).toInt() == 1;
             if (!total) {
                 const Fig od = figOf(rs, r, 10);
                 const Fig oc = figOf(rs, r, 13);
                 open += ap ? oc - od : od - oc;
-                months[1] += Sums{d, c, a};
+                months[1] += Sums::of(d, c, a, second);
             } else if (p == 0) {
                 open += a;
             } else {
-                months[p] += Sums{d, c, a};
+                months[p] += Sums::of(d, c, a, second);
             }
         }
         Sums all;
@@ -428,23 +767,20 @@ void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, cons
                 RowMaker::set(row, QStringLiteral("iMonth"), double(m));
                 RowMaker::block(row, "qc", running);
                 running += mv.a;
-                RowMaker::block(row, "jf", mv.d);
-                RowMaker::block(row, "df", mv.c);
+                mv.put(row, extras.split);
                 RowMaker::block(row, "ye", running);
                 RowMaker::price(row, running.m, running.q);
                 out.put(std::move(row));
             }
             RptRow sub = out.start(RptRowKind::Subtotal, code, QStringLiteral("小计"), QString());
             RowMaker::block(sub, "qc", open);
-            RowMaker::block(sub, "jf", all.d);
-            RowMaker::block(sub, "df", all.c);
+            all.put(sub, extras.split);
             RowMaker::block(sub, "ye", ye);
             out.put(std::move(sub));
         } else {
             RptRow row = out.start(RptRowKind::Data, code, name, abb);
             RowMaker::block(row, "qc", open);
-            RowMaker::block(row, "jf", all.d);
-            RowMaker::block(row, "df", all.c);
+            all.put(row, extras.split);
             RowMaker::block(row, "ye", ye);
             RowMaker::price(row, ye.m, ye.q);
             out.put(std::move(row));
@@ -457,8 +793,7 @@ void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, cons
         ye += grand.a;
         RptRow row = out.start(RptRowKind::Total, QStringLiteral("合计"), QString(), QString());
         RowMaker::block(row, "qc", grandOpen);
-        RowMaker::block(row, "jf", grand.d);
-        RowMaker::block(row, "df", grand.c);
+        grand.put(row, extras.split);
         RowMaker::block(row, "ye", ye);
         out.put(std::move(row));
     }
@@ -471,7 +806,8 @@ void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, cons
 void computeDetail(const Session& s, const RptFilter& f, const GroupBy& g, const Span& span, StdReportKind kind,
                    const RowMaker& out)
 {
-    const Base b = baseOf(s, f, g, span);
+    const Extras extras = extrasOf(f, s.isAp());
+    const Base b = baseOf(s, f, g, span, extras, true);
     const bool statement = kind == StdReportKind::Statement;
     const QString mode = optionOf(f, "dzmode");
     const bool settle = statement && (mode == QStringLiteral("回款") || mode == QStringLiteral("付款"));
@@ -480,37 +816,52 @@ void computeDetail(const Session& s, const RptFilter& f, const GroupBy& g, const
     // by the document each row settles, the document's own row first.
     const QString docKey = QStringLiteral("COALESCE(cCoVouchType, cVouchType)");
     const QString docId = QStringLiteral("COALESCE(cCoVouchID, cVouchID)");
-    const QString order =
-        settle ? QStringLiteral("g, k, dk, ck, ci, own DESC, dRegDate, Auto_ID") : QStringLiteral("g, k, dRegDate, Auto_ID");
+    // Added rows share numbers (documents have none in the ledger): they
+    // are numbered once, by day, ledger number, related rows last, type
+    // and number, so the running balance and the rows keep one order.
+    const QString seq = extras.any() ? QStringLiteral("seq") : QStringLiteral("Auto_ID");
+    const QString order = settle ? QStringLiteral("g, k, dk, ck, ci, own DESC, dRegDate, %1").arg(seq)
+                                 : QStringLiteral("g, k, dRegDate, %1").arg(seq);
+    const QString rel = extras.any() ? QStringLiteral("rel") : QStringLiteral("0");
+    const QString seqCols =
+        extras.any() ? QStringLiteral(", ROW_NUMBER() OVER (ORDER BY dRegDate, Auto_ID, rel, cVouchType, cVouchID, d, c) AS seq")
+                     : QString();
     const QString sql =
         QStringLiteral(
             "WITH %1, u AS ("
             "SELECT g, MAX(gn) AS gn, MAX(ga) AS ga, 0 AS k, CAST(NULL AS TEXT) AS dRegDate, 0 AS Auto_ID, "
             "CAST(NULL AS TEXT) AS cTypeName, CAST(NULL AS TEXT) AS cVouchID, CAST(NULL AS TEXT) AS cDigest, "
             "CAST(NULL AS TEXT) AS cFlag, CAST(NULL AS TEXT) AS cPZID, CAST(NULL AS TEXT) AS cContractID, "
-            "CAST(NULL AS DOUBLE PRECISION) AS iExchRate, '' AS ck, '' AS ci, 0 AS own, "
+            "CAST(NULL AS DOUBLE PRECISION) AS iExchRate, '' AS ck, '' AS ci, 0 AS own, 0 AS rel, "
             "CAST(0 AS BIGINT) AS d, CAST(0 AS BIGINT) AS d_f, CAST(0 AS DOUBLE PRECISION) AS d_s, "
             "CAST(0 AS BIGINT) AS c, CAST(0 AS BIGINT) AS c_f, CAST(0 AS DOUBLE PRECISION) AS c_s, "
-            "CAST(SUM(a) AS BIGINT) AS a, CAST(SUM(a_f) AS BIGINT) AS a_f, CAST(SUM(a_s) AS DOUBLE PRECISION) AS a_s "
+            "CAST(SUM(a) AS BIGINT) AS a, CAST(SUM(a_f) AS BIGINT) AS a_f, CAST(SUM(a_s) AS DOUBLE PRECISION) AS a_s%7 "
             "FROM b WHERE bo = 1 GROUP BY g "
             "UNION ALL "
             "SELECT g, gn, ga, 1, dRegDate, Auto_ID, cTypeName, cVouchID, cDigest, cFlag, cPZID, cContractID, "
             "iExchRate, COALESCE(%2, ''), COALESCE(%3, ''), "
-            "CASE WHEN cVouchType = cCoVouchType AND cVouchID = cCoVouchID THEN 1 ELSE 0 END, "
+            "CASE WHEN cVouchType = cCoVouchType AND cVouchID = cCoVouchID THEN 1 ELSE 0 END, %6, "
             "d, d_f, CAST(d_s AS DOUBLE PRECISION), c, c_f, CAST(c_s AS DOUBLE PRECISION), a, a_f, "
-            "CAST(a_s AS DOUBLE PRECISION) FROM b WHERE bo = 0), "
-            "u2 AS (SELECT u.*, MIN(dRegDate) OVER (PARTITION BY g, k, ck, ci) AS dk FROM u), "
+            "CAST(a_s AS DOUBLE PRECISION)%8 FROM b WHERE bo = 0), "
+            "u2 AS (SELECT u.*, %9 AS dk FROM u), "
             "w AS (SELECT u2.*, "
             "SUM(a) OVER (PARTITION BY g ORDER BY %4 ROWS UNBOUNDED PRECEDING) AS r, "
             "SUM(a_f) OVER (PARTITION BY g ORDER BY %4 ROWS UNBOUNDED PRECEDING) AS r_f, "
-            "SUM(a_s) OVER (PARTITION BY g ORDER BY %4 ROWS UNBOUNDED PRECEDING) AS r_s, "
-            "SUM(a) OVER (PARTITION BY g, k, ck, ci) AS o, SUM(a_f) OVER (PARTITION BY g, k, ck, ci) AS o_f, "
-            "SUM(a_s) OVER (PARTITION BY g, k, ck, ci) AS o_s, "
-            "SUM(ABS(a) + ABS(a_f) + ABS(d) + ABS(c)) OVER (PARTITION BY g) AS nz FROM u2) "
+            "SUM(a_s) OVER (PARTITION BY g ORDER BY %4 ROWS UNBOUNDED PRECEDING) AS r_s, %10, "
+            "%11 AS nz FROM u2) "
             "SELECT g, gn, ga, k, dRegDate, cTypeName, cVouchID, cDigest, cFlag, cPZID, cContractID, iExchRate, own, "
             "d, d_f, d_s, c, c_f, c_s, a, a_f, a_s, CAST(r AS BIGINT), CAST(r_f AS BIGINT), r_s, "
-            "CAST(o AS BIGINT), CAST(o_f AS BIGINT), o_s FROM w %5 ORDER BY %4")
-            .arg(b.sql, docKey, docId, order, dropZero ? QStringLiteral("WHERE nz <> 0") : QString());
+            "CAST(o AS BIGINT), CAST(o_f AS BIGINT), o_s, rel FROM w %5 ORDER BY %4")
+            .arg(b.sql, docKey, docId, order, dropZero ? QStringLiteral("WHERE nz <> 0") : QString(), rel,
+                 extras.any() ? QStringLiteral(", 0 AS seq") : QString(), seqCols,
+                 // Each window only where it is read: the document's first
+                 // day and open balance for the settlement, the group's
+                 // size for dropping zero groups.
+                 settle ? QStringLiteral("MIN(dRegDate) OVER (PARTITION BY g, k, ck, ci)") : QStringLiteral("CAST(NULL AS TEXT)"),
+                 settle ? QStringLiteral("SUM(a) OVER (PARTITION BY g, k, ck, ci) AS o, SUM(a_f) OVER (PARTITION BY g, k, "
+                                         "ck, ci) AS o_f, SUM(a_s) OVER (PARTITION BY g, k, ck, ci) AS o_s")
+                        : QStringLiteral("0 AS o, 0 AS o_f, 0 AS o_s"),
+                 dropZero ? QStringLiteral("SUM(ABS(a) + ABS(a_f) + ABS(d) + ABS(c)) OVER (PARTITION BY g)") : QStringLiteral("1"));
     const RecordSet rs = s.db->query(sql, b.params);
     // The running balance of the detail ledger stands in the first block,
     // the statement's in the second.
@@ -532,7 +883,8 @@ void computeDetail(const Session& s, const RptFilter& f, const GroupBy& g, const
         Sums all;
         Fig ye = open;
         for (; r < rs.recordCount() && rs.at(r, 0).toString() == code; ++r) {
-            const Sums m{figOf(rs, r, 13), figOf(rs, r, 16), figOf(rs, r, 19)};
+            const Sums m =
+                Sums::of(figOf(rs, r, 13), figOf(rs, r, 16), figOf(rs, r, 19), extras.split && rs.at(r, 28).toInt() == 1);
             all += m;
             ye = figOf(rs, r, 22);
             RptRow row = out.start(RptRowKind::Data, code, name, abb);
@@ -544,9 +896,8 @@ void computeDetail(const Session& s, const RptFilter& f, const GroupBy& g, const
             RowMaker::text(row, QStringLiteral("cPzid"), rs.at(r, 9).toString());
             RowMaker::text(row, QStringLiteral("cContractID"), rs.at(r, 10).toString());
             if (!rs.at(r, 11).isNull()) RowMaker::set(row, QStringLiteral("rate"), rs.at(r, 11).toDouble());
-            RowMaker::block(row, "jf", m.d);
-            RowMaker::block(row, "df", m.c);
-            RowMaker::price(row, m.d.m + m.c.m, m.d.q + m.c.q);
+            m.put(row, extras.split);
+            RowMaker::price(row, m.d.m + m.c.m + m.d2.m + m.c2.m, m.d.q + m.c.q + m.d2.q + m.c2.q);
             if (!settle) {
                 RowMaker::block(row, "ye", ye, yeSuffix);
             } else if (rs.at(r, 12).toInt() == 1) {
@@ -559,8 +910,7 @@ void computeDetail(const Session& s, const RptFilter& f, const GroupBy& g, const
         closing += all.a;
         RptRow sub = out.start(RptRowKind::Subtotal, code, name, abb);
         RowMaker::text(sub, QStringLiteral("dgst"), QStringLiteral("小计"));
-        RowMaker::block(sub, "jf", all.d);
-        RowMaker::block(sub, "df", all.c);
+        all.put(sub, extras.split);
         RowMaker::block(sub, "ye", closing, yeSuffix);
         out.put(std::move(sub));
     }

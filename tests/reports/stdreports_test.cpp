@@ -47,13 +47,19 @@ struct Line {
 // that settles part of it, another document, a red-letter offset against
 // that document, and a voucher copy that no report reads. C02: an invoice
 // settled in full. C03: an opening debit and credit that cancel. V01 on
-// the payables side: an opening credit, an invoice and a payment.
+// the payables side: an opening credit, an invoice and a payment. C01 and
+// V01 name each other as related partners. Unaudited documents stand
+// beside the ledger (see fillUnaudited).
+void fillUnaudited(Db& db);
+
 void fillBook(Db& db)
 {
-    db.insertRow("Customer", {{"cCusCode", "C01"}, {"cCusName", "一号客户"}, {"cCusAbbName", "一号"}, {"iid", 1}});
+    db.insertRow("Customer", {{"cCusCode", "C01"}, {"cCusName", "一号客户"}, {"cCusAbbName", "一号"}, {"iid", 1},
+                              {"cRelVendor", "V01"}});
     db.insertRow("Customer", {{"cCusCode", "C02"}, {"cCusName", "二号客户"}, {"cCusAbbName", "二号"}, {"iid", 2}});
     db.insertRow("Customer", {{"cCusCode", "C03"}, {"cCusName", "三号客户"}, {"cCusAbbName", "三号"}, {"iid", 3}});
-    db.insertRow("Vendor", {{"cVenCode", "V01"}, {"cVenName", "一号供应商"}, {"cVenAbbName", "供一"}, {"iid", 1}});
+    db.insertRow("Vendor", {{"cVenCode", "V01"}, {"cVenName", "一号供应商"}, {"cVenAbbName", "供一"}, {"iid", 1},
+                            {"cRelCustomer", "C01"}});
     const Line lines[] = {
         {"AR", "C01", 0, "2026-01-01", "R0", "Q1", 1000, 0, "R0", "Q1"},
         {"AR", "C01", 1, "2026-01-10", "26", "I1", 500, 0, "26", "I1", "26", 0, 70, 10, "美元", "01"},
@@ -88,6 +94,93 @@ void fillBook(Db& db)
         if (l.dept) v.push_back({"cDeptCode", l.dept});
         db.insertRow("Ap_Detail", v);
     }
+    fillUnaudited(db);
+}
+
+// Documents not audited yet, each beside one that is audited (or voided)
+// and so is no addition. C01: a sales invoice of two lines (150 in
+// February), a receipt of 60 and a refund of 10 in March. C02: other
+// documents, a debit of 70 dated last year, a credit of 15 in January, a
+// debit of 40 in March and one in April. V01: a purchase invoice of 30 in
+// February and a payment of 20 in March.
+void fillUnaudited(Db& db)
+{
+    const auto invoice = [&db](int id, const char* no, const char* date, const char* verifier, const char* voided,
+                               std::initializer_list<std::pair<const char*, double>> lines) {
+        db.insertRow("SaleBillVouch", {{"SBVID", id}, {"cSBVCode", no}, {"cVouchType", "26"}, {"dDate", date},
+                                       {"cCusCode", "C01"}, {"cexch_name", "人民币"},
+                                       {"cVerifier", verifier ? SqlValue(verifier) : SqlValue(kNull)},
+                                       {"cInvalider", voided ? SqlValue(voided) : SqlValue(kNull)}});
+        for (const auto& [inventory, amount] : lines)
+            db.insertRow("SaleBillVouchs", {{"SBVID", id}, {"cInvCode", inventory}, {"iNatSum", yuan(amount)},
+                                            {"iSum", yuan(amount)}, {"iQuantity", amount / 50}});
+    };
+    invoice(1, "S9", "2026-02-12", nullptr, nullptr, {{"A1", 100}, {"A2", 50}});
+    invoice(2, "S8", "2026-02-13", "审核人", nullptr, {{"A1", 1000}});
+    invoice(3, "S7", "2026-02-14", nullptr, "作废人", {{"A1", 2000}});
+    struct Doc {
+        const char* table;
+        const char* flag;
+        const char* partner;
+        const char* type;
+        const char* no;
+        const char* date;
+        int debit;  // Ap_Vouch's direction
+        double amount;
+        const char* checker;
+    };
+    const Doc docs[] = {
+        {"Ap_Vouch", "AR", "C02", "R0", "U3", "2025-12-20", 1, 70, nullptr},
+        {"Ap_Vouch", "AR", "C02", "R0", "U2", "2026-01-20", 0, 15, nullptr},
+        {"Ap_Vouch", "AR", "C02", "R0", "U1", "2026-03-01", 1, 40, nullptr},
+        {"Ap_Vouch", "AR", "C02", "R0", "U4", "2026-04-02", 1, 90, nullptr},
+        {"Ap_Vouch", "AR", "C02", "R0", "U5", "2026-03-02", 1, 5000, "审核人"},
+        {"Ap_CloseBill", "AR", "C01", "48", "K1", "2026-03-10", 0, 60, nullptr},
+        {"Ap_CloseBill", "AR", "C01", "49", "K2", "2026-03-11", 0, 10, nullptr},
+        {"Ap_CloseBill", "AR", "C01", "48", "K3", "2026-03-11", 0, 5000, "审核人"},
+        {"Ap_CloseBill", "AP", "V01", "49", "F9", "2026-03-13", 0, 20, nullptr},
+    };
+    for (const Doc& d : docs) {
+        ColumnValues v{{"cFlag", d.flag},          {"cVouchType", d.type},     {"cVouchID", d.no},
+                       {"dVouchDate", d.date},     {"cDwCode", d.partner},     {"cexch_name", "人民币"},
+                       {"iAmount", yuan(d.amount)}, {"iAmount_f", yuan(d.amount)},
+                       {"cCheckMan", d.checker ? SqlValue(d.checker) : SqlValue(kNull)}};
+        if (QLatin1String(d.table) == QLatin1String("Ap_Vouch")) v.push_back({"bd_c", d.debit});
+        db.insertRow(d.table, v);
+    }
+    db.insertRow("PurBillVouch", {{"PBVID", 1}, {"cPBVCode", "PB9"}, {"cPBVBillType", "01"}, {"dPBVDate", "2026-02-15"},
+                                  {"cVenCode", "V01"}, {"cUnitCode", "V01"}, {"cExch_Name", "人民币"},
+                                  {"cPBVVerifier", kNull}, {"bNegative", 0}, {"iNetLock", 0}});
+    db.insertRow("PurBillVouchs", {{"PBVID", 1}, {"iSum", yuan(30)}, {"iOriSum", yuan(30)}});
+
+    // Goods sent to C01 and not invoiced: 100 open of an audited note in
+    // March, a return of 30 in February; an unaudited note and a settled
+    // one are none. Goods received from V01: 80 in February.
+    struct Note {
+        int id;
+        const char* no;
+        const char* date;
+        const char* verifier;
+        int returned;
+        double amount;
+        double settled;
+    };
+    const Note notes[] = {{1, "D1", "2026-03-06", "审核人", 0, 120, 20},
+                          {2, "D2", "2026-02-07", "审核人", 1, 30, 0},
+                          {3, "D3", "2026-03-07", nullptr, 0, 500, 0},
+                          {4, "D4", "2026-03-08", "审核人", 0, 70, 70}};
+    for (const Note& n : notes) {
+        db.insertRow("dispatchlist", {{"DLID", n.id}, {"cDLCode", n.no}, {"cVouchType", "05"}, {"dDate", n.date},
+                                      {"cCusCode", "C01"}, {"cexch_name", "人民币"},
+                                      {"cVerifier", n.verifier ? SqlValue(n.verifier) : SqlValue(kNull)},
+                                      {"bReturnFlag", n.returned}});
+        db.insertRow("dispatchlists", {{"DLID", n.id}, {"cInvCode", "A1"}, {"iQuantity", 1.0}, {"iSum", yuan(n.amount)},
+                                       {"iNatSum", yuan(n.amount)}, {"iSettleSum", yuan(n.settled)},
+                                       {"iNatSettleSum", yuan(n.settled)}});
+    }
+    db.insertRow("arap_GoodsIn", {{"ID", 1}, {"cCode", "G1"}, {"dDate", "2026-02-20"}, {"cVenCode", "V01"},
+                                  {"cexch_name", "人民币"}, {"cHandler", "经手人"}, {"bRedVouch", 0}});
+    db.insertRow("arap_GoodsIns", {{"ID", 1}, {"iQuantity", 4.0}, {"iSum", yuan(80)}, {"iOriSum", yuan(80)}});
 }
 
 // A computed report: its rows as texts by column name.
@@ -116,7 +209,7 @@ struct Sheet {
 
 class StdReportsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_db = TestDatabase::copyOf(SchemaKind::Account, QStringLiteral("std-reports-book-1"), fillBook); }
+    static void SetUpTestSuite() { s_db = TestDatabase::copyOf(SchemaKind::Account, QStringLiteral("std-reports-book-3"), fillBook); }
     static void TearDownTestSuite() { s_db.reset(); }
 
     void SetUp() override
@@ -262,6 +355,17 @@ TEST_F(StdReportsTest, OptionsOneByOne)
          {"C01|1,000.00|700.00|350.00|1,350.00", "C02||800.00|800.00|", "合计|1,000.00|1,500.00|1,150.00|1,350.00"}},
         {"one currency", {{"cExch_Name", {"美元"}}}, {}, {"C01||500.00||500.00", "合计||500.00||500.00"}},
         {"a partner range", {{"cDwCode", {"C02", "C03"}}}, {}, {"C02||800.00|800.00|", "C03||||", "合计||800.00|800.00|"}},
+        {"unaudited documents", {{"UnVerify", {"包含"}}}, {},
+         {"C01|1,000.00|850.00|350.00|1,500.00", "C02|70.00|840.00|815.00|95.00", "C03||||",
+          "合计|1,070.00|1,690.00|1,165.00|1,595.00"}},
+        {"unaudited receipts", {{"uncheck", {"包含"}}}, {},
+         {"C01|1,000.00|700.00|400.00|1,300.00", "C02||800.00|800.00|", "C03||||", "合计|1,000.00|1,500.00|1,200.00|1,300.00"}},
+        {"goods sent, not invoiced", {{"Out", {"包含"}}}, {},
+         {"C01|1,000.00|770.00|350.00|1,420.00", "C02||800.00|800.00|", "C03||||", "合计|1,000.00|1,570.00|1,150.00|1,420.00"}},
+        {"the related vendor's rows", {{"codw", {"包含"}}}, {},
+         {"C01|600.00|950.00|950.00|600.00", "C02||800.00|800.00|", "C03||||", "合计|600.00|1,750.00|1,750.00|600.00"}},
+        {"a split layout without the related rows", {{"ShowMode", {"应收应付分列"}}}, {},
+         {"C01|1,000.00|700.00|350.00|1,350.00", "C02||800.00|800.00|", "C03||||", "合计|1,000.00|1,500.00|1,150.00|1,350.00"}},
         {"grouped by department", {}, QStringLiteral("cDeptCode"),
          {"|1,000.00|||1,000.00", "01||700.00|350.00|350.00", "02||800.00|800.00|", "合计|1,000.00|1,500.00|1,150.00|1,350.00"}},
     };
@@ -279,6 +383,89 @@ TEST_F(StdReportsTest, OptionsOneByOne)
     const Sheet d = run(Side::AR, StdReportKind::Detail, kQ1 + QList<QPair<QString, QStringList>>{{"includezero", {"否"}}});
     EXPECT_FALSE(d.lines({"cDwCode"}).contains(QStringLiteral("C03")));
     EXPECT_TRUE(run(Side::AR, StdReportKind::Detail, kQ1).lines({"cDwCode"}).contains(QStringLiteral("C03")));
+}
+
+// Unaudited documents count by their document date: last year's in the
+// opening, a month's in that month, a later one not at all; an audited or
+// voided document is no addition.
+TEST_F(StdReportsTest, UnauditedDocumentsByTheirDocumentDate)
+{
+    using Values = QList<QPair<QString, QStringList>>;
+    const Values unaudited{{"UnVerify", {"包含"}}};
+    EXPECT_EQ(run(Side::AR, StdReportKind::Total, kQ1 + unaudited + Values{{"cDwCode", {"C02", "C02"}}})
+                  .lines({"cDwCode", "iMonth", "qc", "jf", "df", "ye"}),
+              (QStringList{"C02|1|70.00||15.00|55.00", "C02|2|55.00|800.00|800.00|55.00", "C02|3|55.00|40.00||95.00",
+                           "C02||70.00|840.00|815.00|95.00"}));
+    EXPECT_EQ(run(Side::AR, StdReportKind::Balance, Values{{"iMonth", {"4", "4"}}, {"cDwCode", {"C02", "C02"}}} + unaudited)
+                  .lines({"cDwCode", "qc", "jf", "ye"})
+                  .first(),
+              QStringLiteral("C02|95.00|90.00|185.00"));
+
+    // The detail ledger with the unaudited receipts too: an invoice line by
+    // line (on one day by amount), a refund as a negative credit, the
+    // running balance through them.
+    const Sheet d = run(Side::AR, StdReportKind::Detail,
+                        kQ1 + unaudited + Values{{"uncheck", {"包含"}}, {"cDwCode", {"C01", "C01"}}});
+    EXPECT_EQ(d.lines({"dDate", "vid", "jf", "df", "ye"}),
+              (QStringList{"||||1,000.00", "2026-01-10|I1|500.00||1,500.00", "2026-02-05|R1||300.00|1,200.00",
+                           "2026-02-12|S9|50.00||1,250.00", "2026-02-12|S9|100.00||1,350.00",
+                           "2026-03-03|O1|200.00||1,550.00", "2026-03-04|H1||50.00|1,500.00",
+                           "2026-03-10|K1||60.00|1,440.00", "2026-03-11|K2||-10.00|1,450.00", "||850.00|400.00|1,450.00"}));
+    EXPECT_EQ(d.at(3, "jf_s"), QStringLiteral("1"));
+    EXPECT_EQ(d.at(3, "price"), QStringLiteral("50"));
+    EXPECT_EQ(d.at(3, "cSysId"), QStringLiteral("AR"));
+    EXPECT_EQ(run(Side::AR, StdReportKind::Balance, kQ1 + unaudited + Values{{"uncheck", {"包含"}}}).at(0, "ye"),
+              QStringLiteral("1,450.00"));
+
+    // On the settlement statement an unaudited document is a document of
+    // its own with its open balance.
+    EXPECT_EQ(run(Side::AR, StdReportKind::Statement,
+                  kQ1 + unaudited + Values{{"cDwCode", {"C02", "C02"}}, {"dzmode", {"回款"}}})
+                  .lines({"vid", "jf", "df", "ye2"}),
+              (QStringList{"|||70.00", "U2||15.00|-15.00", "I2|800.00||", "R2||800.00|", "U1|40.00||40.00",
+                           "|840.00|815.00|95.00"}));
+
+    // Goods received and not invoiced stand as a purchase invoice would.
+    EXPECT_EQ(run(Side::AP, StdReportKind::Balance, kQ1 + Values{{"zangu", {"包含"}}})
+                  .lines({"cDwCode", "qc", "jf", "df", "ye"})
+                  .first(),
+              QStringLiteral("V01|400.00|250.00|680.00|830.00"));
+
+    // The payables side: the purchase invoice a credit, the payment a debit.
+    EXPECT_EQ(run(Side::AP, StdReportKind::Balance, kQ1 + unaudited + Values{{"uncheck", {"包含"}}})
+                  .lines({"cDwCode", "qc", "jf", "df", "ye"})
+                  .first(),
+              QStringLiteral("V01|400.00|270.00|630.00|760.00"));
+}
+
+// The related partner's rows stand under ours, signed as our side signs:
+// in our columns, or in the second block when the layout is split; the
+// balances take both.
+TEST_F(StdReportsTest, RelatedPartnersRowsInTheSameOrTheSecondBlock)
+{
+    using Values = QList<QPair<QString, QStringList>>;
+    const Values c01 = kQ1 + Values{{"codw", {"包含"}}, {"cDwCode", {"C01", "C01"}}};
+    const Values split{{"ShowMode", {"应收应付分列"}}};
+    EXPECT_EQ(run(Side::AR, StdReportKind::Detail, c01).lines({"vid", "cSysId", "jf", "df", "ye"}),
+              (QStringList{"||||600.00", "I1|AR|500.00||1,100.00", "R1|AR||300.00|800.00", "P1|AP||600.00|200.00",
+                           "O1|AR|200.00||400.00", "H1|AR||50.00|350.00", "F1|AP|250.00||600.00",
+                           "||950.00|950.00|600.00"}));
+    EXPECT_EQ(run(Side::AR, StdReportKind::Detail, c01 + split).lines({"vid", "jf", "df", "jf2", "df2", "ye"}),
+              (QStringList{"|||||600.00", "I1|500.00||||1,100.00", "R1||300.00|||800.00", "P1||||600.00|200.00",
+                           "O1|200.00||||400.00", "H1||50.00|||350.00", "F1|||250.00||600.00",
+                           "|700.00|350.00|250.00|600.00|600.00"}));
+    EXPECT_EQ(run(Side::AR, StdReportKind::Balance, c01 + split).lines({"cDwCode", "cDwName", "qc", "jf", "df", "jf2", "df2", "ye"}),
+              (QStringList{"C01|一号客户|600.00|700.00|350.00|250.00|600.00|600.00",
+                           "合计||600.00|700.00|350.00|250.00|600.00|600.00"}));
+    EXPECT_EQ(run(Side::AR, StdReportKind::Total, c01 + split).lines({"iMonth", "qc", "jf", "df", "jf2", "df2", "ye"}).mid(1, 1),
+              QStringList{QStringLiteral("2|1,100.00||300.00||600.00|200.00")});
+
+    // From the payables side the same pair nets to the opposite figure.
+    EXPECT_EQ(run(Side::AP, StdReportKind::Balance, kQ1 + Values{{"codw", {"包含"}}}).lines({"cDwCode", "qc", "jf", "df", "ye"}),
+              (QStringList{"V01|-600.00|950.00|950.00|-600.00", "合计|-600.00|950.00|950.00|-600.00"}));
+    // With the unaudited documents the related partner's come along.
+    EXPECT_EQ(run(Side::AR, StdReportKind::Balance, c01 + Values{{"UnVerify", {"包含"}}}).at(0, "ye"),
+              QStringLiteral("720.00"));
 }
 
 TEST_F(StdReportsTest, PayablesBalancesAreCreditLessDebit)
