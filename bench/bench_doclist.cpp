@@ -130,6 +130,10 @@ int main(int argc, char** argv)
     migrate(db, SchemaKind::Account);
     cleanUp(db);
     seed(db, args.size);
+    // The statistics of a books' set in use, so neither database plans
+    // on none (or on whenever PostgreSQL's own analysis came by).
+    db.exec(QStringLiteral("ANALYZE Ap_Vouch"));
+    db.exec(QStringLiteral("ANALYZE Customer"));
     QTextStream out(stdout);
     // Both warmed alike (pages read, the allocator grown), then the best of
     // three turns each, taken in turn.

@@ -315,6 +315,50 @@ TEST_F(DocListTest, OrdersByMappedColumnsOnlyAndKeepsTheUsersDataRights)
     EXPECT_EQ(found(ListCondition()), (QStringList{"0001", "0002", "S001"}));
 }
 
+// Each document is listed once with its kind's and partner's names and
+// the partner's rights key as the archives hold them, and stays listed
+// (names empty) when its partner or kind is missing from them.
+TEST_F(DocListTest, EveryDocumentIsListedOnceWithTheArchivesNames)
+{
+    const struct {
+        const char* side;
+        const char* archive;  // partner code, name and rights key
+        Doc orphan;           // of a partner and a kind the archives lack
+    } sides[] = {
+        {"AR", "SELECT cCusName, iid FROM Customer WHERE cCusCode = ?",
+         {"RZ", "X001", "2025-05-01", "C-NONE", "", "人民币", 100, 100, true, "", "刘洋", ""}},
+        {"AP", "SELECT cVenName, iid FROM Vendor WHERE cVenCode = ?",
+         {"PZ", "X002", "2025-05-01", "V-NONE", "", "人民币", 100, 100, true, "", "刘洋", ""}},
+    };
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.side);
+        start(demo::kSupervisor, QLatin1String(side.side));
+        insert(side.orphan, QLatin1String(side.side));
+        const RecordSet rs = DocListQuery(*pub).Query(ListCondition().toXml());
+        const qint64 documents = conn->scalar(QStringLiteral("SELECT count(*) FROM Ap_Vouch WHERE cFlag = ?"), {side.side}).toLongLong() +
+                                 (QLatin1String(side.side) == QLatin1String("AR")
+                                      ? conn->scalar(QStringLiteral("SELECT count(*) FROM SaleBillVouch")).toLongLong()
+                                      : conn->scalar(QStringLiteral("SELECT (SELECT count(*) FROM PurBillVouch) + "
+                                                                    "(SELECT count(*) FROM OM_PurBillVouch)")).toLongLong());
+        ASSERT_EQ(rs.recordCount(), documents);
+        int named = 0;
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            const QString number = rs.at(r, QStringLiteral("cVouchID")).toString();
+            const RecordSet partner = conn->query(QLatin1String(side.archive), {rs.at(r, QStringLiteral("cDwCode")).value()});
+            const QVariant kind = conn->scalar(QStringLiteral("SELECT cTypeName FROM Ap_VouchType WHERE cTypeCode = ?"),
+                                               {rs.at(r, QStringLiteral("cVouchType")).value()});
+            EXPECT_EQ(rs.at(r, QStringLiteral("cTypeName")).toString(), kind.toString()) << qPrintable(number);
+            EXPECT_EQ(rs.at(r, QStringLiteral("cDwName")).toString(),
+                      partner.recordCount() ? partner.at(0, 0).toString() : QString()) << qPrintable(number);
+            EXPECT_EQ(rs.at(r, QStringLiteral("cAuthID")).toString(),
+                      partner.recordCount() ? partner.at(0, 1).toString() : QString()) << qPrintable(number);
+            if (partner.recordCount() && !kind.toString().isEmpty()) ++named;
+        }
+        // The orphan is there without names; the others have both.
+        EXPECT_EQ(named, documents - 1);
+    }
+}
+
 TEST_F(DocListTest, PagesThroughAWorkTableMadeOncePerFilter)
 {
     DocListQuery q(*pub);

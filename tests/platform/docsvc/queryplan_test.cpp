@@ -150,11 +150,13 @@ protected:
     // The reads of a book table through an index whose condition names
     // none of the given columns: an index walked for another column (the
     // side flag, a type list, a date range) reads every row it finds.
-    QStringList unboundReads(const Probe& p, const QStringList& columns)
+    // With ranges, a bound of a range of the column counts as well.
+    QStringList unboundReads(const Probe& p, const QStringList& columns, bool ranges = false)
     {
+        const QString op = ranges ? QStringLiteral("[=<>]") : QStringLiteral("=");
         const auto bound = [&](const QString& condition) {
             for (const QString& c : columns)
-                if (condition.contains(QRegularExpression(QStringLiteral("\\b%1\\s*=").arg(c), QRegularExpression::CaseInsensitiveOption)))
+                if (condition.contains(QRegularExpression(QStringLiteral("\\b%1\\s*%2").arg(c, op), QRegularExpression::CaseInsensitiveOption)))
                     return true;
             return false;
         };
@@ -288,6 +290,47 @@ TEST_F(QueryPlanTest, LocationAndTheListsFirstWindowsReadNoWholeTable)
                            DocListQuery(*db, side, QString(), ListFamily::Receipts).Feed(yearCondition()), ordered);
     }
     for (const Probe& p : probes) EXPECT_EQ(fullScans(p), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
+}
+
+// A whole list (its totals, a re-sort, printing, a batch audit read every
+// row of the condition) narrowed by one partner or by a month reads each
+// document table through an index on that partner or those dates, and
+// an invoice's lines by its key: no side's documents read whole.
+TEST_F(QueryPlanTest, TheWholeListNarrowedByPartnerOrDateSeeksItsRows)
+{
+    const QStringList byPartner{QStringLiteral("cDwCode"), QStringLiteral("cCusCode"), QStringLiteral("cVenCode")};
+    const QStringList byDate{QStringLiteral("dVouchDate"), QStringLiteral("dDate"), QStringLiteral("dPBVDate")};
+    const QStringList byKey{QStringLiteral("SBVID"), QStringLiteral("PBVID")};
+    QList<std::pair<Probe, QStringList>> probes;
+    for (const Side side : {Side::AR, Side::AP}) {
+        const QString partner = side == Side::AR ? bench::ScaleSet::customer(17) : bench::ScaleSet::vendor(17);
+        const struct {
+            QString name, column, from, to;
+            QStringList seeks;
+        } narrowings[] = {{QStringLiteral("one partner"), QStringLiteral("cDwCode"), partner, partner, byPartner},
+                          {QStringLiteral("one month"), QStringLiteral("dVouchDate"), QStringLiteral("2024-03-01"),
+                           QStringLiteral("2024-03-31"), byDate}};
+        for (const auto& n : narrowings) {
+            // With the filter's usual flags: unaudited, payments left out.
+            ListCondition c;
+            c.addRange(n.column, n.from, n.to)
+                .addFlag(QStringLiteral("bChecked"), false)
+                .addFlag(QStringLiteral("bNoChecked"), true)
+                .addFlag(QStringLiteral("bPayment"), false);
+            const RowFeed feed = DocListQuery(*db, side, QString()).Feed(c.toXml());
+            // The whole list: the window's statement without its limit.
+            QString sql = feed.windowSql();
+            const QString limit = QStringLiteral(" LIMIT ? OFFSET ?");
+            ASSERT_TRUE(sql.endsWith(limit)) << qPrintable(sql);
+            sql.chop(limit.size());
+            probes.append({Probe{sideText(side) + QStringLiteral(" processing list, ") + n.name, sql, feed.params(), false},
+                           n.seeks + byKey});
+        }
+    }
+    for (const auto& [p, seeks] : probes) {
+        EXPECT_EQ(fullScans(p), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
+        EXPECT_EQ(unboundReads(p, seeks, true), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
+    }
 }
 
 // The document query's first window of each view, in its layout's order,
