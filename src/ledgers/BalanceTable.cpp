@@ -4,6 +4,7 @@
 #include "ledgers/LedgerKinds.h"
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
+#include "platform/db/ForwardReader.h"
 #include "platform/gl/accounts/GlAccounts.h"
 #include "platform/suite/ItemClass.h"
 #include "platform/suite/PubSvc.h"
@@ -23,7 +24,6 @@ constexpr int kCaptionEvery = 100;
 const QString kTmpQc = QStringLiteral("TmpQc");
 const QString kBalanceWork = QStringLiteral("arap_XBalance01");
 const QString kThreeQuery = QStringLiteral("arap_XBalance3Q");
-const QString kThreeWork = QStringLiteral("arap_XBalance3");
 
 const QString kLineColumns = QStringLiteral(
     "iperiod,iflag,ccode,cexch_name,md,mc,md_f,mc_f,nd_s,nc_s,cdept_id,cperson_id,ccus_id,csup_id,citem_id,"
@@ -726,10 +726,9 @@ void FillThreeColumnBalance(const LedgerRun& run, const LedgerStatement& stateme
                             bool leaf)
 {
     Db& db = *run.s.db;
-    guarded(run, {kThreeQuery, kThreeWork}, [&] {
+    guarded(run, {kThreeQuery}, [&] {
         dropQuietly(db, kThreeQuery);
-        dropQuietly(db, kThreeWork);
-        // The result in its order, and the lines made from it.
+        // The result in its order; the lines are made from it as it is read.
         QStringList cols;
         for (const char* a : {"mbb", "mdd", "mcc", "Sumd", "Sumc", "mbb_f", "mdd_f", "mcc_f", "Sumd_f", "Sumc_f", "nbb_s",
                               "ndd_s", "ncc_s", "Sumd_s", "Sumc_s"})
@@ -745,109 +744,82 @@ void FillThreeColumnBalance(const LedgerRun& run, const LedgerStatement& stateme
                         .arg(kThreeQuery, cols.join(QStringLiteral(", ")), coalesced.join(QStringLiteral(", ")))
                     + statement.sql + QStringLiteral(") q ORDER BY q.Naco1, q.NaCo2"),
                 statement.params);
-        db.exec(QStringLiteral("CREATE TEMP TABLE %1 (iSort %2, iperiod INTEGER, idate INTEGER, cPzno TEXT, cdigest TEXT, "
-                               "ndd_s DOUBLE PRECISION, mdd_f BIGINT, mdd BIGINT, ncc_s DOUBLE PRECISION, mcc_f BIGINT, "
-                               "mcc BIGINT, cendd_c TEXT, nbb_s DOUBLE PRECISION, mbb_f BIGINT, mbb BIGINT, Period INTEGER)")
-                    .arg(kThreeWork, db.isSqlite() ? QStringLiteral("INTEGER PRIMARY KEY") : QStringLiteral("BIGINT PRIMARY KEY")));
 
         // The opening: every result row's balance before the start, over
         // every period and every value of the dimension.
-        const QVariant first = db.scalar(
-            QStringLiteral("SELECT Naco1 FROM %1 WHERE mbb <> 0 OR mdd <> 0 OR mcc <> 0 OR nbb_s <> 0 OR ndd_s <> 0 OR "
-                           "ncc_s <> 0 OR mbb_f <> 0 OR mdd_f <> 0 OR mcc_f <> 0 ORDER BY iRow LIMIT 1")
-                .arg(kThreeQuery));
-        const bool carried = first.isValid() && !first.isNull() ? first.toInt() == 1 : run.book.firstPeriod == 1;
-        const QString openingCaption = carried ? QStringLiteral("上年结转") : QStringLiteral("期初余额");
-        const QString ob = QStringLiteral("(SELECT COALESCE(SUM(o.mbb), 0) FROM %1 o)").arg(kThreeQuery);
-        const QString of = QStringLiteral("(SELECT COALESCE(SUM(o.mbb_f), 0) FROM %1 o)").arg(kThreeQuery);
-        const QString oq = QStringLiteral("(SELECT COALESCE(SUM(o.nbb_s), 0) FROM %1 o)").arg(kThreeQuery);
-        db.exec(QStringLiteral("INSERT INTO %1 (iSort, cdigest, cendd_c, mbb, mbb_f, nbb_s, Period) SELECT 0, CAST(? AS TEXT), %2, ABS(t.b), "
-                               "%3, %4, 0 FROM (SELECT %5 AS b, %6 AS f, %7 AS q) t")
-                    .arg(kThreeWork, directionSql(QStringLiteral("t.b")), signedBySql(QStringLiteral("t.b"), QStringLiteral("t.f")),
-                         signedBySql(QStringLiteral("t.b"), QStringLiteral("t.q")), ob, of, oq),
-                {openingCaption});
+        const RecordSet opening = db.query(QStringLiteral("SELECT CAST(COALESCE(SUM(mbb), 0) AS BIGINT) AS b, "
+                                                          "CAST(COALESCE(SUM(mbb_f), 0) AS BIGINT) AS f, "
+                                                          "COALESCE(SUM(nbb_s), 0) AS q FROM %1")
+                                               .arg(kThreeQuery));
+        const Money ob = opening.at(0, 0).toMoney();
+        const Money of = opening.at(0, 1).toMoney();
+        const double oq = opening.at(0, 2).toDouble();
+
+        const QString qp = GetNumFormat(run.s.quantityDecimals, true);
+        const bool flip = directionFlag != 1;
+        const auto line = [](std::initializer_list<QString> cells) {
+            QString row;
+            row.reserve(160);
+            bool firstCell = true;
+            for (const QString& c : cells) {
+                if (!firstCell) row += QLatin1Char('\t');
+                row += c;
+                firstCell = false;
+            }
+            return row;
+        };
+        // A balance's word, and its foreign and quantity balances turned
+        // with it; a "平" line is negated when the direction flag asks.
+        const auto balanceCells = [&](Money b, Money f, double q, bool isOpening) {
+            const QString dir = GetBalanceDir(b);
+            const bool credit = b < Money();
+            const bool neg = dir == QStringLiteral("平") && flip;
+            const Money fs = credit ? -f : f;
+            const double qs = credit ? -q : q;
+            const Money abs = credit ? -b : b;
+            return std::array<QString, 4>{dir, quantityCell(neg ? -qs : qs, qp), AmountCell(neg ? -fs : fs),
+                                          AmountCell(neg && !isOpening ? -abs : abs)};
+        };
+        run.grid.setRedraw(false);
+        {
+            const auto o = balanceCells(ob, of, oq, true);
+            run.grid.addRow(line({QString(), QString(), QString(), QStringLiteral("期初余额"), QString(), QString(), QString(),
+                                  QString(), QString(), QString(), o[0], o[1], o[2], o[3]}));
+        }
 
         // Each row with a movement: its period line with the running
         // balance, and its cumulative line.
-        const int c = run.s.lastClosedPeriod == 13 ? 0 : run.s.lastClosedPeriod;
-        const QString running = QStringLiteral("OVER (ORDER BY m.iRow ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)");
-        const QString moving = QStringLiteral("m.mdd <> 0 OR m.mdd_f <> 0 OR m.mcc <> 0 OR m.mcc_f <> 0 OR m.ndd_s <> 0 OR m.ncc_s <> 0");
-        const QString monthText = QStringLiteral("CASE WHEN r.Naco1 > %1 OR r.Naco1 = 0 THEN '当前合计' ELSE '本月合计' END").arg(c);
-        const QString yearAt = leaf ? QString::number(endPeriod) : QString::number(c);
-        const QString cumText = QStringLiteral("CASE WHEN %1 >= r.Naco1 AND r.Naco1 <> 0 THEN (CASE WHEN r.Naco1 = %2 THEN "
-                                               "'本年累计' ELSE '累    计' END) ELSE '当前累计' END")
-                                    .arg(c)
-                                    .arg(yearAt);
-        const QString rows =
-            QStringLiteral("(SELECT m.*, %1 + SUM(m.mdd - m.mcc) %4 AS bal, %2 + SUM(m.mdd_f - m.mcc_f) %4 AS fbal, "
-                           "%3 + SUM(m.ndd_s - m.ncc_s) %4 AS qbal, SUM(m.mdd) %4 AS cd, SUM(m.mcc) %4 AS cc, "
-                           "SUM(m.ndd_s) %4 AS cdq, SUM(m.ncc_s) %4 AS ccq, SUM(m.mdd_f) %4 AS cdf, SUM(m.mcc_f) %4 AS ccf "
-                           "FROM %5 m WHERE %6) r")
-                .arg(ob, of, oq, running, kThreeQuery, moving);
-        db.exec(QStringLiteral("INSERT INTO %1 (iSort, iperiod, idate, cPzno, cdigest, ndd_s, mdd_f, mdd, ncc_s, mcc_f, mcc, "
-                               "cendd_c, nbb_s, mbb_f, mbb, Period) SELECT r.iRow * 2, r.Naco1, 0, '', %2, r.ndd_s, r.mdd_f, "
-                               "r.mdd, r.ncc_s, r.mcc_f, r.mcc, %3, %4, %5, ABS(r.bal), r.Naco1 FROM ")
-                    .arg(kThreeWork, monthText, directionSql(QStringLiteral("r.bal")),
-                         signedBySql(QStringLiteral("r.bal"), QStringLiteral("r.qbal")),
-                         signedBySql(QStringLiteral("r.bal"), QStringLiteral("r.fbal")))
-                + rows);
-        db.exec(QStringLiteral("INSERT INTO %1 (iSort, iperiod, cdigest, mdd, mcc, ndd_s, ncc_s, mdd_f, mcc_f, Period) "
-                               "SELECT r.iRow * 2 + 1, r.Naco1, %2, r.cd, r.cc, r.cdq, r.ccq, r.cdf, r.ccf, r.Naco1 FROM ")
-                    .arg(kThreeWork, cumText)
-                + rows);
-
-        // The grid: the opening line before the first other line.
-        const QString qp = GetNumFormat(run.s.quantityDecimals, true);
-        const bool flip = directionFlag != 1;
-        auto money = [](const RecordSet& rs, int i, int at, bool neg) {
-            const Money m = rs.at(i, at).toMoney();
-            return AmountCell(neg ? -m : m);
-        };
-        auto qty = [&](const RecordSet& rs, int i, int at, bool neg) {
-            const double v = rs.at(i, at).toDouble();
-            return quantityCell(neg ? -v : v, qp);
-        };
-        run.grid.setRedraw(false);
-        const QString page =
-            QStringLiteral("SELECT * FROM %1 WHERE iSort > ? ORDER BY iSort LIMIT %2").arg(kThreeWork).arg(kPage);
-        QString openingLine;
-        bool openingWritten = false;
-        qint64 last = -1;
-        for (;;) {
-            const RecordSet rs = db.query(page, {last});
-            if (rs.isEmpty()) break;
-            auto col = [&](const char* n) { return rs.fieldIndex(QString::fromLatin1(n)); };
-            const int cSort = col("iSort"), cPeriod = col("iperiod"), cDir = col("cendd_c"), cPz = col("cPzno"),
-                      cDigest = col("cdigest"), cDq = col("ndd_s"), cDf = col("mdd_f"), cD = col("mdd"), cCq = col("ncc_s"),
-                      cCf = col("mcc_f"), cC = col("mcc"), cBq = col("nbb_s"), cBf = col("mbb_f"), cB = col("mbb");
-            for (int i = 0; i < rs.recordCount(); ++i) {
-                last = rs.at(i, cSort).toInt64();
-                const QString dir = rs.at(i, cDir).toString();
-                const bool neg = dir == QStringLiteral("平") && flip;
-                if (rs.at(i, cPeriod).isNull()) {
-                    openingLine = QStringList{QString(), QString(), QString(), QStringLiteral("期初余额"), QString(), QString(),
-                                              QString(), QString(), QString(), QString(), dir, qty(rs, i, cBq, neg),
-                                              money(rs, i, cBf, neg), money(rs, i, cB, false)}
-                                      .join(QLatin1Char('\t'));
-                    continue;
-                }
-                if (!openingWritten) {
-                    run.grid.addRow(openingLine);
-                    openingWritten = true;
-                }
-                const int period = rs.at(i, cPeriod).toInt();
-                run.grid.addRow(QStringList{QStringLiteral("%1").arg(period, 2, 10, QLatin1Char('0')), QString(),
-                                            rs.at(i, cPz).toString(), rs.at(i, cDigest).toString(), qty(rs, i, cDq, false),
-                                            money(rs, i, cDf, false), money(rs, i, cD, false), qty(rs, i, cCq, false),
-                                            money(rs, i, cCf, false), money(rs, i, cC, false), dir, qty(rs, i, cBq, neg),
-                                            money(rs, i, cBf, neg), money(rs, i, cB, neg), QString::number(period)}
-                                    .join(QLatin1Char('\t')));
-            }
+        ForwardReader rs(db, QStringLiteral("SELECT Naco1, mdd, mcc, mdd_f, mcc_f, ndd_s, ncc_s FROM %1 WHERE mdd <> 0 OR "
+                                            "mdd_f <> 0 OR mcc <> 0 OR mcc_f <> 0 OR ndd_s <> 0 OR ncc_s <> 0 ORDER BY iRow")
+                                 .arg(kThreeQuery));
+        Money bal, fbal, cd, cc, cdf, ccf;
+        double qbal = 0, cdq = 0, ccq = 0;
+        while (rs.next()) {
+            const int period = rs.value(0).toInt();
+            const Money mdd = rs.value(1).toMoney(), mcc = rs.value(2).toMoney();
+            const Money mddF = rs.value(3).toMoney(), mccF = rs.value(4).toMoney();
+            const double nddS = rs.value(5).toDouble(), nccS = rs.value(6).toDouble();
+            bal += mdd - mcc;
+            fbal += mddF - mccF;
+            qbal += nddS - nccS;
+            cd += mdd;
+            cc += mcc;
+            cdf += mddF;
+            ccf += mccF;
+            cdq += nddS;
+            ccq += nccS;
+            const QString p2 = QStringLiteral("%1").arg(period, 2, 10, QLatin1Char('0'));
+            const QString p = QString::number(period);
+            const auto b = balanceCells(ob + bal, of + fbal, oq + qbal, false);
+            run.grid.addRow(line({p2, QString(), QString(), GetMonthTotalText(period, run.s.lastClosedPeriod),
+                                  quantityCell(nddS, qp), AmountCell(mddF), AmountCell(mdd), quantityCell(nccS, qp),
+                                  AmountCell(mccF), AmountCell(mcc), b[0], b[1], b[2], b[3], p}));
+            run.grid.addRow(line({p2, QString(), QString(), GetCumTotalText(period, endPeriod, leaf, run.s.lastClosedPeriod),
+                                  quantityCell(cdq, qp), AmountCell(cdf), AmountCell(cd), quantityCell(ccq, qp),
+                                  AmountCell(ccf), AmountCell(cc), QString(), QString(), QString(), QString(), p}));
         }
-        if (!openingWritten) run.grid.addRow(openingLine);
         run.grid.setRedraw(true);
         dropQuietly(db, kThreeQuery);
-        dropQuietly(db, kThreeWork);
     });
 }
 

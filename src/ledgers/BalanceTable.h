@@ -33,8 +33,8 @@ struct LedgerBook {
     int loginYear = 0;
     int startYear = 0;
     int priceDecimals = 2;
-    // First-level codes in the first range a detail ledger reads; each
-    // later range takes four times as many.
+    // First-level codes in the first range a detail ledger reads; the
+    // rest is read in one.
     int detailFirstRange = 64;
 };
 // From the session's system information; defaults without one.
