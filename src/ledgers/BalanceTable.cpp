@@ -18,7 +18,6 @@ namespace arap {
 namespace ledgersql {
 
 constexpr int kBalanceError = 50800;
-constexpr int kPage = 500;
 constexpr int kCaptionEvery = 100;
 
 const QString kTmpQc = QStringLiteral("TmpQc");
@@ -394,16 +393,23 @@ QString formatCells(const BalanceTotals& t, const QString& qp, bool signedSum)
     const bool beginCredit = signedSum && t.beginDir == QStringLiteral("贷");
     const bool endCredit = signedSum && t.endDir == QStringLiteral("贷");
     auto absMoney = [](Money m) { return m < Money() ? -m : m; };
-    QStringList c;
-    c << t.beginDir << quantityCell(beginCredit ? -t.beginQuantity : t.beginQuantity, qp)
-      << AmountCell(beginCredit ? -t.beginForeign : t.beginForeign) << AmountCell(absMoney(t.beginLocal))
-      << quantityCell(t.debitQuantity, qp) << AmountCell(t.debitForeign) << AmountCell(t.debitLocal)
-      << quantityCell(t.creditQuantity, qp) << AmountCell(t.creditForeign) << AmountCell(t.creditLocal)
-      << quantityCell(t.ytdDebitQuantity, qp) << AmountCell(t.ytdDebitForeign) << AmountCell(t.ytdDebitLocal)
-      << quantityCell(t.ytdCreditQuantity, qp) << AmountCell(t.ytdCreditForeign) << AmountCell(t.ytdCreditLocal)
-      << t.endDir << quantityCell(endCredit ? -t.endQuantity : t.endQuantity, qp)
-      << AmountCell(endCredit ? -t.endForeign : t.endForeign) << AmountCell(absMoney(t.endLocal));
-    return c.join(QLatin1Char('\t'));
+    // One text built in place: a table may have tens of thousands of rows.
+    QString c;
+    c.reserve(192);
+    c += t.beginDir;
+    for (const QString& text :
+         {quantityCell(beginCredit ? -t.beginQuantity : t.beginQuantity, qp),
+          AmountCell(beginCredit ? -t.beginForeign : t.beginForeign), AmountCell(absMoney(t.beginLocal)),
+          quantityCell(t.debitQuantity, qp), AmountCell(t.debitForeign), AmountCell(t.debitLocal),
+          quantityCell(t.creditQuantity, qp), AmountCell(t.creditForeign), AmountCell(t.creditLocal),
+          quantityCell(t.ytdDebitQuantity, qp), AmountCell(t.ytdDebitForeign), AmountCell(t.ytdDebitLocal),
+          quantityCell(t.ytdCreditQuantity, qp), AmountCell(t.ytdCreditForeign), AmountCell(t.ytdCreditLocal), t.endDir,
+          quantityCell(endCredit ? -t.endQuantity : t.endQuantity, qp),
+          AmountCell(endCredit ? -t.endForeign : t.endForeign), AmountCell(absMoney(t.endLocal))}) {
+        c += QLatin1Char('\t');
+        c += text;
+    }
+    return c;
 }
 
 // The work table's columns in the order totalsOf reads them.
@@ -412,20 +418,20 @@ const char* const kTotalsColumns[] = {"cbegind_c", "nbb_s", "mbb_f", "mbb",    "
                                       "Sumc_f",    "Sumc",  "cendd_c", "mend_s", "mend_f", "Mend"};
 constexpr int kTotalsCount = int(sizeof(kTotalsColumns) / sizeof(kTotalsColumns[0]));
 
-// Where each of those columns is in a page, found once per page.
-std::array<int, kTotalsCount> totalsIndexes(const RecordSet& rs)
+// Where each of those columns is in the rows read, found once.
+std::array<int, kTotalsCount> totalsIndexes(const ForwardReader& rs)
 {
     std::array<int, kTotalsCount> at{};
     for (int k = 0; k < kTotalsCount; ++k) at[k] = rs.fieldIndex(QString::fromLatin1(kTotalsColumns[k]));
     return at;
 }
 
-BalanceTotals totalsOf(const RecordSet& rs, int i, const std::array<int, kTotalsCount>& at)
+BalanceTotals totalsOf(const ForwardReader& rs, const std::array<int, kTotalsCount>& at)
 {
     int k = 0;
-    auto text = [&] { return rs.at(i, at[k++]).toString(); };
-    auto money = [&] { return rs.at(i, at[k++]).toMoney(); };
-    auto number = [&] { return rs.at(i, at[k++]).toDouble(); };
+    auto text = [&] { return rs.value(at[k++]).toString(); };
+    auto money = [&] { return rs.value(at[k++]).toMoney(); };
+    auto number = [&] { return rs.value(at[k++]).toDouble(); };
     BalanceTotals t;
     t.beginDir = text();
     t.beginQuantity = number();
@@ -593,33 +599,29 @@ void FillBalanceTable(const LedgerRun& run, const LedgerStatement& statement, co
                    : QString();
         const QString creditColumn =
             credit ? (run.s.isAp() ? QStringLiteral("p.iVenCreLine") : QStringLiteral("p.iCusCreLine")) : QStringLiteral("0");
-        const QString page = QStringLiteral("SELECT w.*, %1 AS nCreLine FROM %2 w%3 WHERE w.iRow > ? ORDER BY w.iRow LIMIT %4")
-                                 .arg(creditColumn, kBalanceWork, creditJoin)
-                                 .arg(kPage);
         run.grid.setRedraw(false);
         BalanceTotals sum;
         ResetBalanceTotals(sum);
         QString prev, prevName;
-        qint64 lastRow = 0;
         qint64 written = 0;
-        for (;;) {
-            const RecordSet rs = db.query(page, {lastRow});
-            if (rs.isEmpty()) break;
+        {
+            // Read forward once in key order, the total last.
+            ForwardReader rs(db, QStringLiteral("SELECT w.*, %1 AS nCreLine FROM %2 w%3 ORDER BY w.iRow")
+                                     .arg(creditColumn, kBalanceWork, creditJoin));
             const std::array<int, kTotalsCount> at = totalsIndexes(rs);
-            const int iRow = rs.fieldIndex(QStringLiteral("iRow")), iTotal = rs.fieldIndex(QStringLiteral("bTotal"));
+            const int iTotal = rs.fieldIndex(QStringLiteral("bTotal"));
             const int iNaco1 = rs.fieldIndex(QStringLiteral("Naco1")), iName1 = rs.fieldIndex(QStringLiteral("Name1"));
             const int iNaco2 = rs.fieldIndex(QStringLiteral("Naco2")), iName2 = rs.fieldIndex(QStringLiteral("Name2"));
             const int iCredit = rs.fieldIndex(QStringLiteral("nCreLine"));
-            for (int i = 0; i < rs.recordCount(); ++i) {
-                lastRow = rs.at(i, iRow).toInt64();
-                const bool total = rs.at(i, iTotal).toInt() != 0;
-                const QString naco1 = rs.at(i, iNaco1).toString();
-                const BalanceTotals row = totalsOf(rs, i, at);
+            while (rs.next()) {
+                const bool total = rs.value(iTotal).toInt() != 0;
+                const QString naco1 = rs.value(iNaco1).toString();
+                const BalanceTotals row = totalsOf(rs, at);
                 if (!total && allZero(row)) continue;
                 if (total || written % kCaptionEvery == 0)
                     say(run, total ? QStringLiteral("正在处理(合计)的数据")
                                    : QStringLiteral("正在处理(%1,%2)的数据")
-                                         .arg(rs.at(i, iName1).toString(), rs.at(i, iName2).toString()));
+                                         .arg(rs.value(iName1).toString(), rs.value(iName2).toString()));
                 ++written;
                 if (!prev.isEmpty() && (total || naco1 != prev)) {
                     sum.beginDir = GetBalanceDir(sum.beginLocal);
@@ -634,14 +636,18 @@ void FillBalanceTable(const LedgerRun& run, const LedgerStatement& statement, co
                     continue;
                 }
                 prev = naco1;
-                prevName = rs.at(i, iName1).toString();
+                prevName = rs.value(iName1).toString();
                 addToSum(sum, row);
                 if (bMX) {
-                    const Money line = credit ? rs.at(i, iCredit).toMoney() : Money();
-                    run.grid.addRow(QStringList{naco1, prevName, rs.at(i, iNaco2).toString(), rs.at(i, iName2).toString(),
-                                                FormatBalanceRow(row, qp),
-                                                AmountCell(line)}
-                                        .join(QLatin1Char('\t')));
+                    const Money line = credit ? rs.value(iCredit).toMoney() : Money();
+                    QString text = naco1;
+                    text.reserve(256);
+                    for (const QString& c : {prevName, rs.value(iNaco2).toString(), rs.value(iName2).toString(),
+                                             FormatBalanceRow(row, qp), AmountCell(line)}) {
+                        text += QLatin1Char('\t');
+                        text += c;
+                    }
+                    run.grid.addRow(text);
                 }
             }
         }
@@ -789,6 +795,7 @@ void FillThreeColumnBalance(const LedgerRun& run, const LedgerStatement& stateme
 
         // Each row with a movement: its period line with the running
         // balance, and its cumulative line.
+        {
         ForwardReader rs(db, QStringLiteral("SELECT Naco1, mdd, mcc, mdd_f, mcc_f, ndd_s, ncc_s FROM %1 WHERE mdd <> 0 OR "
                                             "mdd_f <> 0 OR mcc <> 0 OR mcc_f <> 0 OR ndd_s <> 0 OR ncc_s <> 0 ORDER BY iRow")
                                  .arg(kThreeQuery));
@@ -817,6 +824,7 @@ void FillThreeColumnBalance(const LedgerRun& run, const LedgerStatement& stateme
             run.grid.addRow(line({p2, QString(), QString(), GetCumTotalText(period, endPeriod, leaf, run.s.lastClosedPeriod),
                                   quantityCell(cdq, qp), AmountCell(cdf), AmountCell(cd), quantityCell(ccq, qp),
                                   AmountCell(ccf), AmountCell(cc), QString(), QString(), QString(), QString(), p}));
+        }
         }
         run.grid.setRedraw(true);
         dropQuietly(db, kThreeQuery);
