@@ -22,7 +22,6 @@ constexpr int kCaptionEvery = 100;
 
 const QString kTmpQc = QStringLiteral("TmpQc");
 const QString kBalanceWork = QStringLiteral("arap_XBalance01");
-const QString kThreeQuery = QStringLiteral("arap_XBalance3Q");
 
 const QString kLineColumns = QStringLiteral(
     "iperiod,iflag,ccode,cexch_name,md,mc,md_f,mc_f,nd_s,nc_s,cdept_id,cperson_id,ccus_id,csup_id,citem_id,"
@@ -188,7 +187,11 @@ void buildTmpQc(const LedgerRun& run, int E, bool partnerLinesOnly, bool classCo
     db.exec(lines, {run.book.firstPeriod, E});
     // PostgreSQL never gathers statistics of a temporary table by itself:
     // without them the statements over it are planned for an empty table.
-    if (!db.isSqlite()) db.exec(QStringLiteral("ANALYZE %1").arg(kTmpQc));
+    // Only the columns the statements filter and join on are worth them.
+    if (!db.isSqlite())
+        db.exec(QStringLiteral("ANALYZE %1 (iperiod, iflag, ccode, cdept_id, cperson_id, ccus_id, csup_id, citem_id, "
+                               "citem_class, cname%2)")
+                    .arg(kTmpQc, classCols));
 }
 
 // The filter shared by every statement (LedgerSql.h).
@@ -732,35 +735,7 @@ void FillThreeColumnBalance(const LedgerRun& run, const LedgerStatement& stateme
                             bool leaf)
 {
     Db& db = *run.s.db;
-    guarded(run, {kThreeQuery}, [&] {
-        dropQuietly(db, kThreeQuery);
-        // The result in its order; the lines are made from it as it is read.
-        QStringList cols;
-        for (const char* a : {"mbb", "mdd", "mcc", "Sumd", "Sumc", "mbb_f", "mdd_f", "mcc_f", "Sumd_f", "Sumc_f", "nbb_s",
-                              "ndd_s", "ncc_s", "Sumd_s", "Sumc_s"})
-            cols << QString::fromLatin1(a);
-        QStringList coalesced;
-        for (const QString& c : cols) coalesced << QStringLiteral("COALESCE(q.%1, 0)").arg(c);
-        db.exec(QStringLiteral("CREATE TEMP TABLE %1 (iRow %2, Naco1 INTEGER, NaCo2 TEXT, Name2 TEXT, mbb BIGINT, mdd BIGINT, "
-                               "mcc BIGINT, Sumd BIGINT, Sumc BIGINT, mbb_f BIGINT, mdd_f BIGINT, mcc_f BIGINT, "
-                               "Sumd_f BIGINT, Sumc_f BIGINT, nbb_s DOUBLE PRECISION, ndd_s DOUBLE PRECISION, "
-                               "ncc_s DOUBLE PRECISION, Sumd_s DOUBLE PRECISION, Sumc_s DOUBLE PRECISION)")
-                    .arg(kThreeQuery, db.dialect().identityKey()));
-        db.exec(QStringLiteral("INSERT INTO %1 (Naco1, NaCo2, Name2, %2) SELECT q.Naco1, q.NaCo2, q.Name2, %3 FROM (")
-                        .arg(kThreeQuery, cols.join(QStringLiteral(", ")), coalesced.join(QStringLiteral(", ")))
-                    + statement.sql + QStringLiteral(") q ORDER BY q.Naco1, q.NaCo2"),
-                statement.params);
-
-        // The opening: every result row's balance before the start, over
-        // every period and every value of the dimension.
-        const RecordSet opening = db.query(QStringLiteral("SELECT CAST(COALESCE(SUM(mbb), 0) AS BIGINT) AS b, "
-                                                          "CAST(COALESCE(SUM(mbb_f), 0) AS BIGINT) AS f, "
-                                                          "COALESCE(SUM(nbb_s), 0) AS q FROM %1")
-                                               .arg(kThreeQuery));
-        const Money ob = opening.at(0, 0).toMoney();
-        const Money of = opening.at(0, 1).toMoney();
-        const double oq = opening.at(0, 2).toDouble();
-
+    guarded(run, {}, [&] {
         const QString qp = GetNumFormat(run.s.quantityDecimals, true);
         const bool flip = directionFlag != 1;
         const auto line = [](std::initializer_list<QString> cells) {
@@ -787,47 +762,65 @@ void FillThreeColumnBalance(const LedgerRun& run, const LedgerStatement& stateme
                                           AmountCell(neg && !isOpening ? -abs : abs)};
         };
         run.grid.setRedraw(false);
-        {
+
+        // The result read forward by period and dimension value. Its rows
+        // are grouped by period: the balance before the start comes only
+        // from periods before it, all read before the first row with a
+        // movement. The opening sums every such row (every period, every
+        // value of the dimension) and is the first line; each row with a
+        // movement then gives its period line with the running balance
+        // and its cumulative line.
+        Money ob, of;
+        double oq = 0;
+        bool openingWritten = false;
+        const auto writeOpening = [&] {
             const auto o = balanceCells(ob, of, oq, true);
             run.grid.addRow(line({QString(), QString(), QString(), QStringLiteral("期初余额"), QString(), QString(), QString(),
                                   QString(), QString(), QString(), o[0], o[1], o[2], o[3]}));
-        }
-
-        // Each row with a movement: its period line with the running
-        // balance, and its cumulative line.
+            openingWritten = true;
+        };
         {
-        ForwardReader rs(db, QStringLiteral("SELECT Naco1, mdd, mcc, mdd_f, mcc_f, ndd_s, ncc_s FROM %1 WHERE mdd <> 0 OR "
-                                            "mdd_f <> 0 OR mcc <> 0 OR mcc_f <> 0 OR ndd_s <> 0 OR ncc_s <> 0 ORDER BY iRow")
-                                 .arg(kThreeQuery));
-        Money bal, fbal, cd, cc, cdf, ccf;
-        double qbal = 0, cdq = 0, ccq = 0;
-        while (rs.next()) {
-            const int period = rs.value(0).toInt();
-            const Money mdd = rs.value(1).toMoney(), mcc = rs.value(2).toMoney();
-            const Money mddF = rs.value(3).toMoney(), mccF = rs.value(4).toMoney();
-            const double nddS = rs.value(5).toDouble(), nccS = rs.value(6).toDouble();
-            bal += mdd - mcc;
-            fbal += mddF - mccF;
-            qbal += nddS - nccS;
-            cd += mdd;
-            cc += mcc;
-            cdf += mddF;
-            ccf += mccF;
-            cdq += nddS;
-            ccq += nccS;
-            const QString p2 = QStringLiteral("%1").arg(period, 2, 10, QLatin1Char('0'));
-            const QString p = QString::number(period);
-            const auto b = balanceCells(ob + bal, of + fbal, oq + qbal, false);
-            run.grid.addRow(line({p2, QString(), QString(), GetMonthTotalText(period, run.s.lastClosedPeriod),
-                                  quantityCell(nddS, qp), AmountCell(mddF), AmountCell(mdd), quantityCell(nccS, qp),
-                                  AmountCell(mccF), AmountCell(mcc), b[0], b[1], b[2], b[3], p}));
-            run.grid.addRow(line({p2, QString(), QString(), GetCumTotalText(period, endPeriod, leaf, run.s.lastClosedPeriod),
-                                  quantityCell(cdq, qp), AmountCell(cdf), AmountCell(cd), quantityCell(ccq, qp),
-                                  AmountCell(ccf), AmountCell(cc), QString(), QString(), QString(), QString(), p}));
+            ForwardReader rs(db,
+                             QStringLiteral("SELECT q.Naco1, COALESCE(q.mbb, 0), COALESCE(q.mbb_f, 0), COALESCE(q.nbb_s, 0), "
+                                            "COALESCE(q.mdd, 0), COALESCE(q.mcc, 0), COALESCE(q.mdd_f, 0), COALESCE(q.mcc_f, 0), "
+                                            "COALESCE(q.ndd_s, 0), COALESCE(q.ncc_s, 0) FROM (")
+                                 + statement.sql + QStringLiteral(") q ORDER BY q.Naco1, q.NaCo2"),
+                             statement.params);
+            Money bal, fbal, cd, cc, cdf, ccf;
+            double qbal = 0, cdq = 0, ccq = 0;
+            while (rs.next()) {
+                ob += rs.value(1).toMoney();
+                of += rs.value(2).toMoney();
+                oq += rs.value(3).toDouble();
+                const Money mdd = rs.value(4).toMoney(), mcc = rs.value(5).toMoney();
+                const Money mddF = rs.value(6).toMoney(), mccF = rs.value(7).toMoney();
+                const double nddS = rs.value(8).toDouble(), nccS = rs.value(9).toDouble();
+                if (mdd.isZero() && mcc.isZero() && mddF.isZero() && mccF.isZero() && nddS == 0 && nccS == 0) continue;
+                if (!openingWritten) writeOpening();
+                const int period = rs.value(0).toInt();
+                bal += mdd - mcc;
+                fbal += mddF - mccF;
+                qbal += nddS - nccS;
+                cd += mdd;
+                cc += mcc;
+                cdf += mddF;
+                ccf += mccF;
+                cdq += nddS;
+                ccq += nccS;
+                const QString p2 = QStringLiteral("%1").arg(period, 2, 10, QLatin1Char('0'));
+                const QString p = QString::number(period);
+                const auto b = balanceCells(ob + bal, of + fbal, oq + qbal, false);
+                run.grid.addRow(line({p2, QString(), QString(), GetMonthTotalText(period, run.s.lastClosedPeriod),
+                                      quantityCell(nddS, qp), AmountCell(mddF), AmountCell(mdd), quantityCell(nccS, qp),
+                                      AmountCell(mccF), AmountCell(mcc), b[0], b[1], b[2], b[3], p}));
+                run.grid.addRow(line({p2, QString(), QString(),
+                                      GetCumTotalText(period, endPeriod, leaf, run.s.lastClosedPeriod),
+                                      quantityCell(cdq, qp), AmountCell(cdf), AmountCell(cd), quantityCell(ccq, qp),
+                                      AmountCell(ccf), AmountCell(cc), QString(), QString(), QString(), QString(), p}));
+            }
         }
-        }
+        if (!openingWritten) writeOpening();
         run.grid.setRedraw(true);
-        dropQuietly(db, kThreeQuery);
     });
 }
 
