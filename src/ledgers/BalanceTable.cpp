@@ -512,18 +512,29 @@ void WriteBalanceRows(const LedgerRun& run, const LedgerStatement& statement)
     const QString bf = QStringLiteral("COALESCE(q.mbb_f, 0)");
     const QString cq = QStringLiteral("(COALESCE(q.nbb_s, 0) + COALESCE(q.ndd_s, 0) - COALESCE(q.ncc_s, 0))");
     const QString cf = QStringLiteral("(COALESCE(q.mbb_f, 0) + COALESCE(q.mdd_f, 0) - COALESCE(q.mcc_f, 0))");
-    QStringList moves;
-    for (const char* a : kWorkAmounts) moves << QStringLiteral("COALESCE(q.%1, 0)").arg(QString::fromLatin1(a));
-    const QString opening =
-        QStringList{directionSql(B), signedBySql(B, bq), signedBySql(B, bf), QStringLiteral("ABS(%1)").arg(B)}.join(QStringLiteral(", "));
-    const QString closing =
-        QStringList{directionSql(C), signedBySql(C, cq), signedBySql(C, cf), QStringLiteral("ABS(%1)").arg(C)}.join(QStringLiteral(", "));
-    run.s.db->exec(QStringLiteral("INSERT INTO %1 (bTotal, Naco1, Name1, Naco2, Name2, cbegind_c, nbb_s, mbb_f, mbb, "
-                                  "ndd_s, mdd_f, mdd, ncc_s, mcc_f, mcc, Sumd_s, Sumd_f, Sumd, Sumc_s, Sumc_f, Sumc, "
-                                  "cendd_c, mend_s, mend_f, Mend) SELECT 0, q.NaCo1, q.Name1, q.NaCo2, q.Name2, %2, %3, %4 "
-                                  "FROM (")
-                           .arg(kBalanceWork, opening, moves.join(QStringLiteral(", ")), closing)
-                       + statement.sql + QStringLiteral(") q ORDER BY q.NaCo1, q.NaCo2"),
+    // The work table is made by the statement that fills it: PostgreSQL
+    // runs the grouped statement of a CREATE … AS in parallel, never that
+    // of an INSERT … SELECT. Each column keeps its type (amounts BIGINT
+    // units, quantities DOUBLE), the row number the key order.
+    const auto typed = [](const QString& expr, const QString& column) {
+        const QString type = column.endsWith(QLatin1String("_s"), Qt::CaseInsensitive) ? QStringLiteral("DOUBLE PRECISION")
+                             : column.startsWith(QLatin1Char('c')) || column.startsWith(QLatin1String("Na"))
+                                 ? QStringLiteral("TEXT")
+                                 : QStringLiteral("BIGINT");
+        return QStringLiteral("CAST(%1 AS %2) AS %3").arg(expr, type, column);
+    };
+    QStringList cols{QStringLiteral("CAST(ROW_NUMBER() OVER (ORDER BY q.NaCo1, q.NaCo2) AS BIGINT) AS iRow"),
+                     QStringLiteral("CAST(0 AS INTEGER) AS bTotal"), typed(QStringLiteral("q.NaCo1"), QStringLiteral("Naco1")),
+                     typed(QStringLiteral("q.Name1"), QStringLiteral("Name1")), typed(QStringLiteral("q.NaCo2"), QStringLiteral("Naco2")),
+                     typed(QStringLiteral("q.Name2"), QStringLiteral("Name2")), typed(directionSql(B), QStringLiteral("cbegind_c")),
+                     typed(signedBySql(B, bq), QStringLiteral("nbb_s")), typed(signedBySql(B, bf), QStringLiteral("mbb_f")),
+                     typed(QStringLiteral("ABS(%1)").arg(B), QStringLiteral("mbb"))};
+    for (const char* a : kWorkAmounts)
+        cols << typed(QStringLiteral("COALESCE(q.%1, 0)").arg(QString::fromLatin1(a)), QString::fromLatin1(a));
+    cols << typed(directionSql(C), QStringLiteral("cendd_c")) << typed(signedBySql(C, cq), QStringLiteral("mend_s"))
+         << typed(signedBySql(C, cf), QStringLiteral("mend_f")) << typed(QStringLiteral("ABS(%1)").arg(C), QStringLiteral("Mend"));
+    run.s.db->exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 FROM (").arg(kBalanceWork, cols.join(QStringLiteral(", ")))
+                       + statement.sql + QStringLiteral(") q"),
                    statement.params);
 }
 
@@ -534,13 +545,6 @@ void FillBalanceTable(const LedgerRun& run, const LedgerStatement& statement, co
     guarded(run, {kBalanceWork}, [&] {
         say(run, QStringLiteral("正在组织数据，请稍侯..."));
         dropQuietly(db, kBalanceWork);
-        db.exec(QStringLiteral("CREATE TEMP TABLE %1 (iRow %2, bTotal INTEGER NOT NULL DEFAULT 0, Naco1 TEXT, Name1 TEXT, "
-                               "Naco2 TEXT, Name2 TEXT, cbegind_c TEXT, nbb_s DOUBLE PRECISION, mbb_f BIGINT, mbb BIGINT, "
-                               "ndd_s DOUBLE PRECISION, mdd_f BIGINT, mdd BIGINT, ncc_s DOUBLE PRECISION, mcc_f BIGINT, "
-                               "mcc BIGINT, Sumd_s DOUBLE PRECISION, Sumd_f BIGINT, Sumd BIGINT, Sumc_s DOUBLE PRECISION, "
-                               "Sumc_f BIGINT, Sumc BIGINT, cendd_c TEXT, mend_s DOUBLE PRECISION, mend_f BIGINT, Mend BIGINT)")
-                    .arg(kBalanceWork, db.dialect().identityKey()));
-
         WriteBalanceRows(run, statement);
 
         // The range and the direction: rows outside go.
@@ -567,7 +571,7 @@ void FillBalanceTable(const LedgerRun& run, const LedgerStatement& statement, co
         auto signedSum = [](const QString& dir, const QString& col) {
             return QStringLiteral("SUM(CASE WHEN %1 <> '贷' THEN %2 ELSE -%2 END)").arg(dir, col);
         };
-        QStringList sums{QStringLiteral("COUNT(*) AS n"), signedSum(QStringLiteral("cbegind_c"), QStringLiteral("nbb_s")) + QStringLiteral(" AS bq"),
+        QStringList sums{QStringLiteral("COUNT(*) AS n"), QStringLiteral("MAX(iRow) AS r"), signedSum(QStringLiteral("cbegind_c"), QStringLiteral("nbb_s")) + QStringLiteral(" AS bq"),
                          signedSum(QStringLiteral("cbegind_c"), QStringLiteral("mbb_f")) + QStringLiteral(" AS bf"),
                          signedSum(QStringLiteral("cbegind_c"), QStringLiteral("mbb")) + QStringLiteral(" AS b")};
         QStringList totalMoves;
@@ -579,9 +583,9 @@ void FillBalanceTable(const LedgerRun& run, const LedgerStatement& statement, co
         sums << signedSum(QStringLiteral("cendd_c"), QStringLiteral("mend_s")) + QStringLiteral(" AS eq")
              << signedSum(QStringLiteral("cendd_c"), QStringLiteral("mend_f")) + QStringLiteral(" AS ef")
              << signedSum(QStringLiteral("cendd_c"), QStringLiteral("Mend")) + QStringLiteral(" AS e");
-        db.exec(QStringLiteral("INSERT INTO %1 (bTotal, Naco1, Name1, Naco2, Name2, cbegind_c, nbb_s, mbb_f, mbb, "
+        db.exec(QStringLiteral("INSERT INTO %1 (iRow, bTotal, Naco1, Name1, Naco2, Name2, cbegind_c, nbb_s, mbb_f, mbb, "
                                "ndd_s, mdd_f, mdd, ncc_s, mcc_f, mcc, Sumd_s, Sumd_f, Sumd, Sumc_s, Sumc_f, Sumc, "
-                               "cendd_c, mend_s, mend_f, Mend) SELECT 1, '', '', '', '', ")
+                               "cendd_c, mend_s, mend_f, Mend) SELECT t.r + 1, 1, '', '', '', '', ")
                     .arg(kBalanceWork)
                 + QStringList{directionSql(QStringLiteral("t.b")), signedBySql(QStringLiteral("t.b"), QStringLiteral("t.bq")),
                               signedBySql(QStringLiteral("t.b"), QStringLiteral("t.bf")), QStringLiteral("ABS(t.b)")}

@@ -78,9 +78,9 @@ void LoadBalanceTable(const LedgerRun& run, LedgerRequest& request, QString& ite
 void FillBalanceTable(const LedgerRun& run, const LedgerStatement& statement, const QString& StrYE1,
                       const QString& StrYE2, int IntDir, int IntInclude, bool bMX);
 
-// Appends a work-table row per result row of the statement, in key
+// Makes the work table with a row per result row of the statement, in key
 // order, each balance as its direction word and unsigned amount with the
-// foreign and quantity balances turned with it (one INSERT … SELECT).
+// foreign and quantity balances turned with it (one CREATE … AS).
 void WriteBalanceRows(const LedgerRun& run, const LedgerStatement& statement);
 
 // One row image of the work table, or the running sum of a class group.
