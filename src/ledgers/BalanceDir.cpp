@@ -1,5 +1,7 @@
 #include "ledgers/BalanceDir.h"
 
+#include <cstdint>
+
 #include <QLocale>
 
 namespace arap {
@@ -80,6 +82,30 @@ QString FormatNumber(double value, const QString& pattern)
     return text;
 }
 
-QString AmountCell(Money amount) { return amount.isZero() ? QString() : amount.toGroupedString(2); }
+QString AmountCell(Money amount)
+{
+    if (amount.isZero()) return QString();
+    // The text of toGroupedString(2), made in one buffer: the ledgers write
+    // several of these for each of hundreds of thousands of rows.
+    const std::int64_t r = amount.rounded(2).units();
+    const bool negative = r < 0;
+    const unsigned long long a = negative ? 0ULL - static_cast<unsigned long long>(r) : static_cast<unsigned long long>(r);
+    unsigned long long whole = a / Money::kScale;
+    const unsigned cents = unsigned((a % Money::kScale) / 100);
+    char text[40];
+    int at = int(sizeof text);
+    text[--at] = char('0' + cents % 10);
+    text[--at] = char('0' + cents / 10);
+    text[--at] = '.';
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0) text[--at] = ',';
+        text[--at] = char('0' + whole % 10);
+        whole /= 10;
+        ++digits;
+    } while (whole > 0);
+    if (negative) text[--at] = '-';
+    return QString::fromLatin1(text + at, qsizetype(sizeof text) - at);
+}
 
 }  // namespace arap

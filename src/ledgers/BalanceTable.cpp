@@ -4,6 +4,7 @@
 #include "ledgers/LedgerKinds.h"
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
+#include "platform/db/ForwardReader.h"
 #include "platform/gl/accounts/GlAccounts.h"
 #include "platform/suite/ItemClass.h"
 #include "platform/suite/PubSvc.h"
@@ -17,13 +18,10 @@ namespace arap {
 namespace ledgersql {
 
 constexpr int kBalanceError = 50800;
-constexpr int kPage = 500;
 constexpr int kCaptionEvery = 100;
 
 const QString kTmpQc = QStringLiteral("TmpQc");
 const QString kBalanceWork = QStringLiteral("arap_XBalance01");
-const QString kThreeQuery = QStringLiteral("arap_XBalance3Q");
-const QString kThreeWork = QStringLiteral("arap_XBalance3");
 
 const QString kLineColumns = QStringLiteral(
     "iperiod,iflag,ccode,cexch_name,md,mc,md_f,mc_f,nd_s,nc_s,cdept_id,cperson_id,ccus_id,csup_id,citem_id,"
@@ -189,7 +187,11 @@ void buildTmpQc(const LedgerRun& run, int E, bool partnerLinesOnly, bool classCo
     db.exec(lines, {run.book.firstPeriod, E});
     // PostgreSQL never gathers statistics of a temporary table by itself:
     // without them the statements over it are planned for an empty table.
-    if (!db.isSqlite()) db.exec(QStringLiteral("ANALYZE %1").arg(kTmpQc));
+    // Only the columns the statements filter and join on are worth them.
+    if (!db.isSqlite())
+        db.exec(QStringLiteral("ANALYZE %1 (iperiod, iflag, ccode, cdept_id, cperson_id, ccus_id, csup_id, citem_id, "
+                               "citem_class, cname%2)")
+                    .arg(kTmpQc, classCols));
 }
 
 // The filter shared by every statement (LedgerSql.h).
@@ -394,16 +396,23 @@ QString formatCells(const BalanceTotals& t, const QString& qp, bool signedSum)
     const bool beginCredit = signedSum && t.beginDir == QStringLiteral("贷");
     const bool endCredit = signedSum && t.endDir == QStringLiteral("贷");
     auto absMoney = [](Money m) { return m < Money() ? -m : m; };
-    QStringList c;
-    c << t.beginDir << quantityCell(beginCredit ? -t.beginQuantity : t.beginQuantity, qp)
-      << AmountCell(beginCredit ? -t.beginForeign : t.beginForeign) << AmountCell(absMoney(t.beginLocal))
-      << quantityCell(t.debitQuantity, qp) << AmountCell(t.debitForeign) << AmountCell(t.debitLocal)
-      << quantityCell(t.creditQuantity, qp) << AmountCell(t.creditForeign) << AmountCell(t.creditLocal)
-      << quantityCell(t.ytdDebitQuantity, qp) << AmountCell(t.ytdDebitForeign) << AmountCell(t.ytdDebitLocal)
-      << quantityCell(t.ytdCreditQuantity, qp) << AmountCell(t.ytdCreditForeign) << AmountCell(t.ytdCreditLocal)
-      << t.endDir << quantityCell(endCredit ? -t.endQuantity : t.endQuantity, qp)
-      << AmountCell(endCredit ? -t.endForeign : t.endForeign) << AmountCell(absMoney(t.endLocal));
-    return c.join(QLatin1Char('\t'));
+    // One text built in place: a table may have tens of thousands of rows.
+    QString c;
+    c.reserve(192);
+    c += t.beginDir;
+    for (const QString& text :
+         {quantityCell(beginCredit ? -t.beginQuantity : t.beginQuantity, qp),
+          AmountCell(beginCredit ? -t.beginForeign : t.beginForeign), AmountCell(absMoney(t.beginLocal)),
+          quantityCell(t.debitQuantity, qp), AmountCell(t.debitForeign), AmountCell(t.debitLocal),
+          quantityCell(t.creditQuantity, qp), AmountCell(t.creditForeign), AmountCell(t.creditLocal),
+          quantityCell(t.ytdDebitQuantity, qp), AmountCell(t.ytdDebitForeign), AmountCell(t.ytdDebitLocal),
+          quantityCell(t.ytdCreditQuantity, qp), AmountCell(t.ytdCreditForeign), AmountCell(t.ytdCreditLocal), t.endDir,
+          quantityCell(endCredit ? -t.endQuantity : t.endQuantity, qp),
+          AmountCell(endCredit ? -t.endForeign : t.endForeign), AmountCell(absMoney(t.endLocal))}) {
+        c += QLatin1Char('\t');
+        c += text;
+    }
+    return c;
 }
 
 // The work table's columns in the order totalsOf reads them.
@@ -412,20 +421,20 @@ const char* const kTotalsColumns[] = {"cbegind_c", "nbb_s", "mbb_f", "mbb",    "
                                       "Sumc_f",    "Sumc",  "cendd_c", "mend_s", "mend_f", "Mend"};
 constexpr int kTotalsCount = int(sizeof(kTotalsColumns) / sizeof(kTotalsColumns[0]));
 
-// Where each of those columns is in a page, found once per page.
-std::array<int, kTotalsCount> totalsIndexes(const RecordSet& rs)
+// Where each of those columns is in the rows read, found once.
+std::array<int, kTotalsCount> totalsIndexes(const ForwardReader& rs)
 {
     std::array<int, kTotalsCount> at{};
     for (int k = 0; k < kTotalsCount; ++k) at[k] = rs.fieldIndex(QString::fromLatin1(kTotalsColumns[k]));
     return at;
 }
 
-BalanceTotals totalsOf(const RecordSet& rs, int i, const std::array<int, kTotalsCount>& at)
+BalanceTotals totalsOf(const ForwardReader& rs, const std::array<int, kTotalsCount>& at)
 {
     int k = 0;
-    auto text = [&] { return rs.at(i, at[k++]).toString(); };
-    auto money = [&] { return rs.at(i, at[k++]).toMoney(); };
-    auto number = [&] { return rs.at(i, at[k++]).toDouble(); };
+    auto text = [&] { return rs.value(at[k++]).toString(); };
+    auto money = [&] { return rs.value(at[k++]).toMoney(); };
+    auto number = [&] { return rs.value(at[k++]).toDouble(); };
     BalanceTotals t;
     t.beginDir = text();
     t.beginQuantity = number();
@@ -503,18 +512,29 @@ void WriteBalanceRows(const LedgerRun& run, const LedgerStatement& statement)
     const QString bf = QStringLiteral("COALESCE(q.mbb_f, 0)");
     const QString cq = QStringLiteral("(COALESCE(q.nbb_s, 0) + COALESCE(q.ndd_s, 0) - COALESCE(q.ncc_s, 0))");
     const QString cf = QStringLiteral("(COALESCE(q.mbb_f, 0) + COALESCE(q.mdd_f, 0) - COALESCE(q.mcc_f, 0))");
-    QStringList moves;
-    for (const char* a : kWorkAmounts) moves << QStringLiteral("COALESCE(q.%1, 0)").arg(QString::fromLatin1(a));
-    const QString opening =
-        QStringList{directionSql(B), signedBySql(B, bq), signedBySql(B, bf), QStringLiteral("ABS(%1)").arg(B)}.join(QStringLiteral(", "));
-    const QString closing =
-        QStringList{directionSql(C), signedBySql(C, cq), signedBySql(C, cf), QStringLiteral("ABS(%1)").arg(C)}.join(QStringLiteral(", "));
-    run.s.db->exec(QStringLiteral("INSERT INTO %1 (bTotal, Naco1, Name1, Naco2, Name2, cbegind_c, nbb_s, mbb_f, mbb, "
-                                  "ndd_s, mdd_f, mdd, ncc_s, mcc_f, mcc, Sumd_s, Sumd_f, Sumd, Sumc_s, Sumc_f, Sumc, "
-                                  "cendd_c, mend_s, mend_f, Mend) SELECT 0, q.NaCo1, q.Name1, q.NaCo2, q.Name2, %2, %3, %4 "
-                                  "FROM (")
-                           .arg(kBalanceWork, opening, moves.join(QStringLiteral(", ")), closing)
-                       + statement.sql + QStringLiteral(") q ORDER BY q.NaCo1, q.NaCo2"),
+    // The work table is made by the statement that fills it: PostgreSQL
+    // runs the grouped statement of a CREATE … AS in parallel, never that
+    // of an INSERT … SELECT. Each column keeps its type (amounts BIGINT
+    // units, quantities DOUBLE), the row number the key order.
+    const auto typed = [](const QString& expr, const QString& column) {
+        const QString type = column.endsWith(QLatin1String("_s"), Qt::CaseInsensitive) ? QStringLiteral("DOUBLE PRECISION")
+                             : column.startsWith(QLatin1Char('c')) || column.startsWith(QLatin1String("Na"))
+                                 ? QStringLiteral("TEXT")
+                                 : QStringLiteral("BIGINT");
+        return QStringLiteral("CAST(%1 AS %2) AS %3").arg(expr, type, column);
+    };
+    QStringList cols{QStringLiteral("CAST(ROW_NUMBER() OVER (ORDER BY q.NaCo1, q.NaCo2) AS BIGINT) AS iRow"),
+                     QStringLiteral("CAST(0 AS INTEGER) AS bTotal"), typed(QStringLiteral("q.NaCo1"), QStringLiteral("Naco1")),
+                     typed(QStringLiteral("q.Name1"), QStringLiteral("Name1")), typed(QStringLiteral("q.NaCo2"), QStringLiteral("Naco2")),
+                     typed(QStringLiteral("q.Name2"), QStringLiteral("Name2")), typed(directionSql(B), QStringLiteral("cbegind_c")),
+                     typed(signedBySql(B, bq), QStringLiteral("nbb_s")), typed(signedBySql(B, bf), QStringLiteral("mbb_f")),
+                     typed(QStringLiteral("ABS(%1)").arg(B), QStringLiteral("mbb"))};
+    for (const char* a : kWorkAmounts)
+        cols << typed(QStringLiteral("COALESCE(q.%1, 0)").arg(QString::fromLatin1(a)), QString::fromLatin1(a));
+    cols << typed(directionSql(C), QStringLiteral("cendd_c")) << typed(signedBySql(C, cq), QStringLiteral("mend_s"))
+         << typed(signedBySql(C, cf), QStringLiteral("mend_f")) << typed(QStringLiteral("ABS(%1)").arg(C), QStringLiteral("Mend"));
+    run.s.db->exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 FROM (").arg(kBalanceWork, cols.join(QStringLiteral(", ")))
+                       + statement.sql + QStringLiteral(") q"),
                    statement.params);
 }
 
@@ -525,13 +545,6 @@ void FillBalanceTable(const LedgerRun& run, const LedgerStatement& statement, co
     guarded(run, {kBalanceWork}, [&] {
         say(run, QStringLiteral("正在组织数据，请稍侯..."));
         dropQuietly(db, kBalanceWork);
-        db.exec(QStringLiteral("CREATE TEMP TABLE %1 (iRow %2, bTotal INTEGER NOT NULL DEFAULT 0, Naco1 TEXT, Name1 TEXT, "
-                               "Naco2 TEXT, Name2 TEXT, cbegind_c TEXT, nbb_s DOUBLE PRECISION, mbb_f BIGINT, mbb BIGINT, "
-                               "ndd_s DOUBLE PRECISION, mdd_f BIGINT, mdd BIGINT, ncc_s DOUBLE PRECISION, mcc_f BIGINT, "
-                               "mcc BIGINT, Sumd_s DOUBLE PRECISION, Sumd_f BIGINT, Sumd BIGINT, Sumc_s DOUBLE PRECISION, "
-                               "Sumc_f BIGINT, Sumc BIGINT, cendd_c TEXT, mend_s DOUBLE PRECISION, mend_f BIGINT, Mend BIGINT)")
-                    .arg(kBalanceWork, db.dialect().identityKey()));
-
         WriteBalanceRows(run, statement);
 
         // The range and the direction: rows outside go.
@@ -558,7 +571,7 @@ void FillBalanceTable(const LedgerRun& run, const LedgerStatement& statement, co
         auto signedSum = [](const QString& dir, const QString& col) {
             return QStringLiteral("SUM(CASE WHEN %1 <> '贷' THEN %2 ELSE -%2 END)").arg(dir, col);
         };
-        QStringList sums{QStringLiteral("COUNT(*) AS n"), signedSum(QStringLiteral("cbegind_c"), QStringLiteral("nbb_s")) + QStringLiteral(" AS bq"),
+        QStringList sums{QStringLiteral("COUNT(*) AS n"), QStringLiteral("MAX(iRow) AS r"), signedSum(QStringLiteral("cbegind_c"), QStringLiteral("nbb_s")) + QStringLiteral(" AS bq"),
                          signedSum(QStringLiteral("cbegind_c"), QStringLiteral("mbb_f")) + QStringLiteral(" AS bf"),
                          signedSum(QStringLiteral("cbegind_c"), QStringLiteral("mbb")) + QStringLiteral(" AS b")};
         QStringList totalMoves;
@@ -570,9 +583,9 @@ void FillBalanceTable(const LedgerRun& run, const LedgerStatement& statement, co
         sums << signedSum(QStringLiteral("cendd_c"), QStringLiteral("mend_s")) + QStringLiteral(" AS eq")
              << signedSum(QStringLiteral("cendd_c"), QStringLiteral("mend_f")) + QStringLiteral(" AS ef")
              << signedSum(QStringLiteral("cendd_c"), QStringLiteral("Mend")) + QStringLiteral(" AS e");
-        db.exec(QStringLiteral("INSERT INTO %1 (bTotal, Naco1, Name1, Naco2, Name2, cbegind_c, nbb_s, mbb_f, mbb, "
+        db.exec(QStringLiteral("INSERT INTO %1 (iRow, bTotal, Naco1, Name1, Naco2, Name2, cbegind_c, nbb_s, mbb_f, mbb, "
                                "ndd_s, mdd_f, mdd, ncc_s, mcc_f, mcc, Sumd_s, Sumd_f, Sumd, Sumc_s, Sumc_f, Sumc, "
-                               "cendd_c, mend_s, mend_f, Mend) SELECT 1, '', '', '', '', ")
+                               "cendd_c, mend_s, mend_f, Mend) SELECT t.r + 1, 1, '', '', '', '', ")
                     .arg(kBalanceWork)
                 + QStringList{directionSql(QStringLiteral("t.b")), signedBySql(QStringLiteral("t.b"), QStringLiteral("t.bq")),
                               signedBySql(QStringLiteral("t.b"), QStringLiteral("t.bf")), QStringLiteral("ABS(t.b)")}
@@ -593,33 +606,29 @@ void FillBalanceTable(const LedgerRun& run, const LedgerStatement& statement, co
                    : QString();
         const QString creditColumn =
             credit ? (run.s.isAp() ? QStringLiteral("p.iVenCreLine") : QStringLiteral("p.iCusCreLine")) : QStringLiteral("0");
-        const QString page = QStringLiteral("SELECT w.*, %1 AS nCreLine FROM %2 w%3 WHERE w.iRow > ? ORDER BY w.iRow LIMIT %4")
-                                 .arg(creditColumn, kBalanceWork, creditJoin)
-                                 .arg(kPage);
         run.grid.setRedraw(false);
         BalanceTotals sum;
         ResetBalanceTotals(sum);
         QString prev, prevName;
-        qint64 lastRow = 0;
         qint64 written = 0;
-        for (;;) {
-            const RecordSet rs = db.query(page, {lastRow});
-            if (rs.isEmpty()) break;
+        {
+            // Read forward once in key order, the total last.
+            ForwardReader rs(db, QStringLiteral("SELECT w.*, %1 AS nCreLine FROM %2 w%3 ORDER BY w.iRow")
+                                     .arg(creditColumn, kBalanceWork, creditJoin));
             const std::array<int, kTotalsCount> at = totalsIndexes(rs);
-            const int iRow = rs.fieldIndex(QStringLiteral("iRow")), iTotal = rs.fieldIndex(QStringLiteral("bTotal"));
+            const int iTotal = rs.fieldIndex(QStringLiteral("bTotal"));
             const int iNaco1 = rs.fieldIndex(QStringLiteral("Naco1")), iName1 = rs.fieldIndex(QStringLiteral("Name1"));
             const int iNaco2 = rs.fieldIndex(QStringLiteral("Naco2")), iName2 = rs.fieldIndex(QStringLiteral("Name2"));
             const int iCredit = rs.fieldIndex(QStringLiteral("nCreLine"));
-            for (int i = 0; i < rs.recordCount(); ++i) {
-                lastRow = rs.at(i, iRow).toInt64();
-                const bool total = rs.at(i, iTotal).toInt() != 0;
-                const QString naco1 = rs.at(i, iNaco1).toString();
-                const BalanceTotals row = totalsOf(rs, i, at);
+            while (rs.next()) {
+                const bool total = rs.value(iTotal).toInt() != 0;
+                const QString naco1 = rs.value(iNaco1).toString();
+                const BalanceTotals row = totalsOf(rs, at);
                 if (!total && allZero(row)) continue;
                 if (total || written % kCaptionEvery == 0)
                     say(run, total ? QStringLiteral("正在处理(合计)的数据")
                                    : QStringLiteral("正在处理(%1,%2)的数据")
-                                         .arg(rs.at(i, iName1).toString(), rs.at(i, iName2).toString()));
+                                         .arg(rs.value(iName1).toString(), rs.value(iName2).toString()));
                 ++written;
                 if (!prev.isEmpty() && (total || naco1 != prev)) {
                     sum.beginDir = GetBalanceDir(sum.beginLocal);
@@ -634,14 +643,18 @@ void FillBalanceTable(const LedgerRun& run, const LedgerStatement& statement, co
                     continue;
                 }
                 prev = naco1;
-                prevName = rs.at(i, iName1).toString();
+                prevName = rs.value(iName1).toString();
                 addToSum(sum, row);
                 if (bMX) {
-                    const Money line = credit ? rs.at(i, iCredit).toMoney() : Money();
-                    run.grid.addRow(QStringList{naco1, prevName, rs.at(i, iNaco2).toString(), rs.at(i, iName2).toString(),
-                                                FormatBalanceRow(row, qp),
-                                                AmountCell(line)}
-                                        .join(QLatin1Char('\t')));
+                    const Money line = credit ? rs.value(iCredit).toMoney() : Money();
+                    QString text = naco1;
+                    text.reserve(256);
+                    for (const QString& c : {prevName, rs.value(iNaco2).toString(), rs.value(iName2).toString(),
+                                             FormatBalanceRow(row, qp), AmountCell(line)}) {
+                        text += QLatin1Char('\t');
+                        text += c;
+                    }
+                    run.grid.addRow(text);
                 }
             }
         }
@@ -726,128 +739,92 @@ void FillThreeColumnBalance(const LedgerRun& run, const LedgerStatement& stateme
                             bool leaf)
 {
     Db& db = *run.s.db;
-    guarded(run, {kThreeQuery, kThreeWork}, [&] {
-        dropQuietly(db, kThreeQuery);
-        dropQuietly(db, kThreeWork);
-        // The result in its order, and the lines made from it.
-        QStringList cols;
-        for (const char* a : {"mbb", "mdd", "mcc", "Sumd", "Sumc", "mbb_f", "mdd_f", "mcc_f", "Sumd_f", "Sumc_f", "nbb_s",
-                              "ndd_s", "ncc_s", "Sumd_s", "Sumc_s"})
-            cols << QString::fromLatin1(a);
-        QStringList coalesced;
-        for (const QString& c : cols) coalesced << QStringLiteral("COALESCE(q.%1, 0)").arg(c);
-        db.exec(QStringLiteral("CREATE TEMP TABLE %1 (iRow %2, Naco1 INTEGER, NaCo2 TEXT, Name2 TEXT, mbb BIGINT, mdd BIGINT, "
-                               "mcc BIGINT, Sumd BIGINT, Sumc BIGINT, mbb_f BIGINT, mdd_f BIGINT, mcc_f BIGINT, "
-                               "Sumd_f BIGINT, Sumc_f BIGINT, nbb_s DOUBLE PRECISION, ndd_s DOUBLE PRECISION, "
-                               "ncc_s DOUBLE PRECISION, Sumd_s DOUBLE PRECISION, Sumc_s DOUBLE PRECISION)")
-                    .arg(kThreeQuery, db.dialect().identityKey()));
-        db.exec(QStringLiteral("INSERT INTO %1 (Naco1, NaCo2, Name2, %2) SELECT q.Naco1, q.NaCo2, q.Name2, %3 FROM (")
-                        .arg(kThreeQuery, cols.join(QStringLiteral(", ")), coalesced.join(QStringLiteral(", ")))
-                    + statement.sql + QStringLiteral(") q ORDER BY q.Naco1, q.NaCo2"),
-                statement.params);
-        db.exec(QStringLiteral("CREATE TEMP TABLE %1 (iSort %2, iperiod INTEGER, idate INTEGER, cPzno TEXT, cdigest TEXT, "
-                               "ndd_s DOUBLE PRECISION, mdd_f BIGINT, mdd BIGINT, ncc_s DOUBLE PRECISION, mcc_f BIGINT, "
-                               "mcc BIGINT, cendd_c TEXT, nbb_s DOUBLE PRECISION, mbb_f BIGINT, mbb BIGINT, Period INTEGER)")
-                    .arg(kThreeWork, db.isSqlite() ? QStringLiteral("INTEGER PRIMARY KEY") : QStringLiteral("BIGINT PRIMARY KEY")));
-
-        // The opening: every result row's balance before the start, over
-        // every period and every value of the dimension.
-        const QVariant first = db.scalar(
-            QStringLiteral("SELECT Naco1 FROM %1 WHERE mbb <> 0 OR mdd <> 0 OR mcc <> 0 OR nbb_s <> 0 OR ndd_s <> 0 OR "
-                           "ncc_s <> 0 OR mbb_f <> 0 OR mdd_f <> 0 OR mcc_f <> 0 ORDER BY iRow LIMIT 1")
-                .arg(kThreeQuery));
-        const bool carried = first.isValid() && !first.isNull() ? first.toInt() == 1 : run.book.firstPeriod == 1;
-        const QString openingCaption = carried ? QStringLiteral("上年结转") : QStringLiteral("期初余额");
-        const QString ob = QStringLiteral("(SELECT COALESCE(SUM(o.mbb), 0) FROM %1 o)").arg(kThreeQuery);
-        const QString of = QStringLiteral("(SELECT COALESCE(SUM(o.mbb_f), 0) FROM %1 o)").arg(kThreeQuery);
-        const QString oq = QStringLiteral("(SELECT COALESCE(SUM(o.nbb_s), 0) FROM %1 o)").arg(kThreeQuery);
-        db.exec(QStringLiteral("INSERT INTO %1 (iSort, cdigest, cendd_c, mbb, mbb_f, nbb_s, Period) SELECT 0, CAST(? AS TEXT), %2, ABS(t.b), "
-                               "%3, %4, 0 FROM (SELECT %5 AS b, %6 AS f, %7 AS q) t")
-                    .arg(kThreeWork, directionSql(QStringLiteral("t.b")), signedBySql(QStringLiteral("t.b"), QStringLiteral("t.f")),
-                         signedBySql(QStringLiteral("t.b"), QStringLiteral("t.q")), ob, of, oq),
-                {openingCaption});
-
-        // Each row with a movement: its period line with the running
-        // balance, and its cumulative line.
-        const int c = run.s.lastClosedPeriod == 13 ? 0 : run.s.lastClosedPeriod;
-        const QString running = QStringLiteral("OVER (ORDER BY m.iRow ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)");
-        const QString moving = QStringLiteral("m.mdd <> 0 OR m.mdd_f <> 0 OR m.mcc <> 0 OR m.mcc_f <> 0 OR m.ndd_s <> 0 OR m.ncc_s <> 0");
-        const QString monthText = QStringLiteral("CASE WHEN r.Naco1 > %1 OR r.Naco1 = 0 THEN '当前合计' ELSE '本月合计' END").arg(c);
-        const QString yearAt = leaf ? QString::number(endPeriod) : QString::number(c);
-        const QString cumText = QStringLiteral("CASE WHEN %1 >= r.Naco1 AND r.Naco1 <> 0 THEN (CASE WHEN r.Naco1 = %2 THEN "
-                                               "'本年累计' ELSE '累    计' END) ELSE '当前累计' END")
-                                    .arg(c)
-                                    .arg(yearAt);
-        const QString rows =
-            QStringLiteral("(SELECT m.*, %1 + SUM(m.mdd - m.mcc) %4 AS bal, %2 + SUM(m.mdd_f - m.mcc_f) %4 AS fbal, "
-                           "%3 + SUM(m.ndd_s - m.ncc_s) %4 AS qbal, SUM(m.mdd) %4 AS cd, SUM(m.mcc) %4 AS cc, "
-                           "SUM(m.ndd_s) %4 AS cdq, SUM(m.ncc_s) %4 AS ccq, SUM(m.mdd_f) %4 AS cdf, SUM(m.mcc_f) %4 AS ccf "
-                           "FROM %5 m WHERE %6) r")
-                .arg(ob, of, oq, running, kThreeQuery, moving);
-        db.exec(QStringLiteral("INSERT INTO %1 (iSort, iperiod, idate, cPzno, cdigest, ndd_s, mdd_f, mdd, ncc_s, mcc_f, mcc, "
-                               "cendd_c, nbb_s, mbb_f, mbb, Period) SELECT r.iRow * 2, r.Naco1, 0, '', %2, r.ndd_s, r.mdd_f, "
-                               "r.mdd, r.ncc_s, r.mcc_f, r.mcc, %3, %4, %5, ABS(r.bal), r.Naco1 FROM ")
-                    .arg(kThreeWork, monthText, directionSql(QStringLiteral("r.bal")),
-                         signedBySql(QStringLiteral("r.bal"), QStringLiteral("r.qbal")),
-                         signedBySql(QStringLiteral("r.bal"), QStringLiteral("r.fbal")))
-                + rows);
-        db.exec(QStringLiteral("INSERT INTO %1 (iSort, iperiod, cdigest, mdd, mcc, ndd_s, ncc_s, mdd_f, mcc_f, Period) "
-                               "SELECT r.iRow * 2 + 1, r.Naco1, %2, r.cd, r.cc, r.cdq, r.ccq, r.cdf, r.ccf, r.Naco1 FROM ")
-                    .arg(kThreeWork, cumText)
-                + rows);
-
-        // The grid: the opening line before the first other line.
+    guarded(run, {}, [&] {
         const QString qp = GetNumFormat(run.s.quantityDecimals, true);
         const bool flip = directionFlag != 1;
-        auto money = [](const RecordSet& rs, int i, int at, bool neg) {
-            const Money m = rs.at(i, at).toMoney();
-            return AmountCell(neg ? -m : m);
+        const auto line = [](std::initializer_list<QString> cells) {
+            QString row;
+            row.reserve(160);
+            bool firstCell = true;
+            for (const QString& c : cells) {
+                if (!firstCell) row += QLatin1Char('\t');
+                row += c;
+                firstCell = false;
+            }
+            return row;
         };
-        auto qty = [&](const RecordSet& rs, int i, int at, bool neg) {
-            const double v = rs.at(i, at).toDouble();
-            return quantityCell(neg ? -v : v, qp);
+        // A balance's word, and its foreign and quantity balances turned
+        // with it; a "平" line is negated when the direction flag asks.
+        const auto balanceCells = [&](Money b, Money f, double q, bool isOpening) {
+            const QString dir = GetBalanceDir(b);
+            const bool credit = b < Money();
+            const bool neg = dir == QStringLiteral("平") && flip;
+            const Money fs = credit ? -f : f;
+            const double qs = credit ? -q : q;
+            const Money abs = credit ? -b : b;
+            return std::array<QString, 4>{dir, quantityCell(neg ? -qs : qs, qp), AmountCell(neg ? -fs : fs),
+                                          AmountCell(neg && !isOpening ? -abs : abs)};
         };
         run.grid.setRedraw(false);
-        const QString page =
-            QStringLiteral("SELECT * FROM %1 WHERE iSort > ? ORDER BY iSort LIMIT %2").arg(kThreeWork).arg(kPage);
-        QString openingLine;
+
+        // The result read forward by period and dimension value. Its rows
+        // are grouped by period: the balance before the start comes only
+        // from periods before it, all read before the first row with a
+        // movement. The opening sums every such row (every period, every
+        // value of the dimension) and is the first line; each row with a
+        // movement then gives its period line with the running balance
+        // and its cumulative line.
+        Money ob, of;
+        double oq = 0;
         bool openingWritten = false;
-        qint64 last = -1;
-        for (;;) {
-            const RecordSet rs = db.query(page, {last});
-            if (rs.isEmpty()) break;
-            auto col = [&](const char* n) { return rs.fieldIndex(QString::fromLatin1(n)); };
-            const int cSort = col("iSort"), cPeriod = col("iperiod"), cDir = col("cendd_c"), cPz = col("cPzno"),
-                      cDigest = col("cdigest"), cDq = col("ndd_s"), cDf = col("mdd_f"), cD = col("mdd"), cCq = col("ncc_s"),
-                      cCf = col("mcc_f"), cC = col("mcc"), cBq = col("nbb_s"), cBf = col("mbb_f"), cB = col("mbb");
-            for (int i = 0; i < rs.recordCount(); ++i) {
-                last = rs.at(i, cSort).toInt64();
-                const QString dir = rs.at(i, cDir).toString();
-                const bool neg = dir == QStringLiteral("平") && flip;
-                if (rs.at(i, cPeriod).isNull()) {
-                    openingLine = QStringList{QString(), QString(), QString(), QStringLiteral("期初余额"), QString(), QString(),
-                                              QString(), QString(), QString(), QString(), dir, qty(rs, i, cBq, neg),
-                                              money(rs, i, cBf, neg), money(rs, i, cB, false)}
-                                      .join(QLatin1Char('\t'));
-                    continue;
-                }
-                if (!openingWritten) {
-                    run.grid.addRow(openingLine);
-                    openingWritten = true;
-                }
-                const int period = rs.at(i, cPeriod).toInt();
-                run.grid.addRow(QStringList{QStringLiteral("%1").arg(period, 2, 10, QLatin1Char('0')), QString(),
-                                            rs.at(i, cPz).toString(), rs.at(i, cDigest).toString(), qty(rs, i, cDq, false),
-                                            money(rs, i, cDf, false), money(rs, i, cD, false), qty(rs, i, cCq, false),
-                                            money(rs, i, cCf, false), money(rs, i, cC, false), dir, qty(rs, i, cBq, neg),
-                                            money(rs, i, cBf, neg), money(rs, i, cB, neg), QString::number(period)}
-                                    .join(QLatin1Char('\t')));
+        const auto writeOpening = [&] {
+            const auto o = balanceCells(ob, of, oq, true);
+            run.grid.addRow(line({QString(), QString(), QString(), QStringLiteral("期初余额"), QString(), QString(), QString(),
+                                  QString(), QString(), QString(), o[0], o[1], o[2], o[3]}));
+            openingWritten = true;
+        };
+        {
+            ForwardReader rs(db,
+                             QStringLiteral("SELECT q.Naco1, COALESCE(q.mbb, 0), COALESCE(q.mbb_f, 0), COALESCE(q.nbb_s, 0), "
+                                            "COALESCE(q.mdd, 0), COALESCE(q.mcc, 0), COALESCE(q.mdd_f, 0), COALESCE(q.mcc_f, 0), "
+                                            "COALESCE(q.ndd_s, 0), COALESCE(q.ncc_s, 0) FROM (")
+                                 + statement.sql + QStringLiteral(") q ORDER BY q.Naco1, q.NaCo2"),
+                             statement.params);
+            Money bal, fbal, cd, cc, cdf, ccf;
+            double qbal = 0, cdq = 0, ccq = 0;
+            while (rs.next()) {
+                ob += rs.value(1).toMoney();
+                of += rs.value(2).toMoney();
+                oq += rs.value(3).toDouble();
+                const Money mdd = rs.value(4).toMoney(), mcc = rs.value(5).toMoney();
+                const Money mddF = rs.value(6).toMoney(), mccF = rs.value(7).toMoney();
+                const double nddS = rs.value(8).toDouble(), nccS = rs.value(9).toDouble();
+                if (mdd.isZero() && mcc.isZero() && mddF.isZero() && mccF.isZero() && nddS == 0 && nccS == 0) continue;
+                if (!openingWritten) writeOpening();
+                const int period = rs.value(0).toInt();
+                bal += mdd - mcc;
+                fbal += mddF - mccF;
+                qbal += nddS - nccS;
+                cd += mdd;
+                cc += mcc;
+                cdf += mddF;
+                ccf += mccF;
+                cdq += nddS;
+                ccq += nccS;
+                const QString p2 = QStringLiteral("%1").arg(period, 2, 10, QLatin1Char('0'));
+                const QString p = QString::number(period);
+                const auto b = balanceCells(ob + bal, of + fbal, oq + qbal, false);
+                run.grid.addRow(line({p2, QString(), QString(), GetMonthTotalText(period, run.s.lastClosedPeriod),
+                                      quantityCell(nddS, qp), AmountCell(mddF), AmountCell(mdd), quantityCell(nccS, qp),
+                                      AmountCell(mccF), AmountCell(mcc), b[0], b[1], b[2], b[3], p}));
+                run.grid.addRow(line({p2, QString(), QString(),
+                                      GetCumTotalText(period, endPeriod, leaf, run.s.lastClosedPeriod),
+                                      quantityCell(cdq, qp), AmountCell(cdf), AmountCell(cd), quantityCell(ccq, qp),
+                                      AmountCell(ccf), AmountCell(cc), QString(), QString(), QString(), QString(), p}));
             }
         }
-        if (!openingWritten) run.grid.addRow(openingLine);
+        if (!openingWritten) writeOpening();
         run.grid.setRedraw(true);
-        dropQuietly(db, kThreeQuery);
-        dropQuietly(db, kThreeWork);
     });
 }
 

@@ -33,8 +33,8 @@ struct LedgerBook {
     int loginYear = 0;
     int startYear = 0;
     int priceDecimals = 2;
-    // First-level codes in the first range a detail ledger reads; each
-    // later range takes four times as many.
+    // First-level codes in the first range a detail ledger reads; the
+    // rest is read in one.
     int detailFirstRange = 64;
 };
 // From the session's system information; defaults without one.
@@ -78,9 +78,9 @@ void LoadBalanceTable(const LedgerRun& run, LedgerRequest& request, QString& ite
 void FillBalanceTable(const LedgerRun& run, const LedgerStatement& statement, const QString& StrYE1,
                       const QString& StrYE2, int IntDir, int IntInclude, bool bMX);
 
-// Appends a work-table row per result row of the statement, in key
+// Makes the work table with a row per result row of the statement, in key
 // order, each balance as its direction word and unsigned amount with the
-// foreign and quantity balances turned with it (one INSERT … SELECT).
+// foreign and quantity balances turned with it (one CREATE … AS).
 void WriteBalanceRows(const LedgerRun& run, const LedgerStatement& statement);
 
 // One row image of the work table, or the running sum of a class group.

@@ -125,19 +125,26 @@ QString FormatLedgerAmounts(const LedgerAmount& a, const LedgerDigits& d)
 {
     const bool credit = a.direction == QStringLiteral("贷");
     const QString direction = a.direction.isEmpty() ? QStringLiteral("平") : a.direction;
-    return QStringList{numberCell(a.rate, d.rate),
-                       numberCell(a.price, d.price),
-                       numberCell(a.debitQuantity, d.quantity),
-                       AmountCell(a.debitForeign),
-                       AmountCell(a.debit),
-                       numberCell(a.creditQuantity, d.quantity),
-                       AmountCell(a.creditForeign),
-                       AmountCell(a.credit),
-                       direction,
-                       numberCell(credit ? -a.balanceQuantity : a.balanceQuantity, d.quantity),
-                       AmountCell(credit ? -a.balanceForeign : a.balanceForeign),
-                       AmountCell(absMoney(a.balance))}
-        .join(QLatin1Char('\t'));
+    // One text built in place: the ledgers write hundreds of thousands of rows.
+    QString out;
+    out.reserve(128);
+    const auto cell = [&out](const QString& text, bool last = false) {
+        out += text;
+        if (!last) out += QLatin1Char('\t');
+    };
+    cell(numberCell(a.rate, d.rate));
+    cell(numberCell(a.price, d.price));
+    cell(numberCell(a.debitQuantity, d.quantity));
+    cell(AmountCell(a.debitForeign));
+    cell(AmountCell(a.debit));
+    cell(numberCell(a.creditQuantity, d.quantity));
+    cell(AmountCell(a.creditForeign));
+    cell(AmountCell(a.credit));
+    cell(direction);
+    cell(numberCell(credit ? -a.balanceQuantity : a.balanceQuantity, d.quantity));
+    cell(AmountCell(credit ? -a.balanceForeign : a.balanceForeign));
+    cell(AmountCell(absMoney(a.balance)), true);
+    return out;
 }
 
 // ---- Statement ----
@@ -288,8 +295,10 @@ void FillDetailLedger(const LedgerRun& run, const DetailStatement& statement, in
 
         say(run, QStringLiteral("正在组织数据，请稍侯..."));
         grid.setRedraw(false);
-        // The parts read one after the other: the whole ledger, or ranges
-        // of first-level codes growing fourfold from the book's first.
+        // The parts read one after the other: the whole ledger, or the
+        // book's first range of first-level codes and then the rest. Each
+        // part reads the lines again, so one part for the rest costs the
+        // least; the first screen comes with the first part.
         std::vector<LedgerStatement> parts;
         auto addPart = [&](const QString& opening, const QString& lines, const SqlParams& bounds) {
             LedgerStatement p{opening + QStringLiteral(" UNION ALL ") + lines, statement.opening.params};
@@ -300,17 +309,13 @@ void FillDetailLedger(const LedgerRun& run, const DetailStatement& statement, in
         };
         if (!statement.rangeCodes.isEmpty()) {
             const RecordSet codes = db.query(statement.rangeCodes);
-            const int count = codes.recordCount();
-            int at = 0;
-            for (int size = qMax(1, run.book.detailFirstRange); at < count; size = size > count / 4 ? count : size * 4) {
-                const int next = at + size;
-                if (next >= count) {
-                    addPart(statement.openingFrom, statement.linesFrom, {codes.at(at, 0).toString()});
-                    break;
-                }
-                addPart(statement.openingBetween, statement.linesBetween,
-                        {codes.at(at, 0).toString(), codes.at(next, 0).toString()});
-                at = next;
+            const int first = qMax(1, run.book.detailFirstRange);
+            if (first < codes.recordCount()) {
+                const QString bound = codes.at(first, 0).toString();
+                addPart(statement.openingBetween, statement.linesBetween, {codes.at(0, 0).toString(), bound});
+                addPart(statement.openingFrom, statement.linesFrom, {bound});
+            } else if (!codes.isEmpty()) {
+                addPart(statement.openingFrom, statement.linesFrom, {codes.at(0, 0).toString()});
             }
         }
         if (parts.empty()) addPart(statement.opening.sql, statement.lines.sql, {});
@@ -345,9 +350,14 @@ void FillDetailLedger(const LedgerRun& run, const DetailStatement& statement, in
         int sinceTurn = 0;
         QString caption;
         auto cells = [](std::initializer_list<QString> head, const QString& amounts) {
-            QStringList c(head);
-            c << amounts;
-            return c.join(QLatin1Char('\t'));
+            QString row;
+            row.reserve(amounts.size() + 96);
+            for (const QString& h : head) {
+                row += h;
+                row += QLatin1Char('\t');
+            }
+            row += amounts;
+            return row;
         };
         auto blockRows = [&] {
             if (n < 1) return;

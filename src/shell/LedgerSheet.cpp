@@ -50,7 +50,7 @@ LedgerSheet::RowRef LedgerSheet::place(QByteArrayView text)
     if (length == 0) return ref;
     if (m_chunks.empty() || m_chunkCapacity.back() - m_lastUsed < length) {
         const std::uint32_t capacity = std::max(kChunkBytes, length);
-        m_chunks.push_back(std::make_unique<char[]>(capacity));
+        m_chunks.push_back(std::make_unique_for_overwrite<char[]>(capacity));
         m_chunkCapacity.push_back(capacity);
         m_lastUsed = 0;
     }

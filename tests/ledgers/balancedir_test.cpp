@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace arap::test {
 namespace {
 
@@ -88,6 +91,23 @@ TEST(BalanceDirTest, NumberPatternsAndTheirCells)
     }
     EXPECT_EQ(AmountCell(Money()), QString());
     EXPECT_EQ(AmountCell(Money::fromCents(-123456)), QStringLiteral("-1,234.56"));
+}
+
+TEST(BalanceDirTest, AmountCellReadsAsTheGroupedAmount)
+{
+    // Rounding half away from zero at the cent, a value that rounds to
+    // nothing, group separators at each length, the largest amounts.
+    const std::int64_t units[] = {1,         49,         50,          -50,           9950,           -9949,
+                                  99995,     -99995,     1234567,     10000000,      -999999999,     123456789012345,
+                                  -123456789012345,      std::numeric_limits<std::int64_t>::max() / 2,
+                                  -(std::numeric_limits<std::int64_t>::max() / 2)};
+    for (std::int64_t u : units) {
+        SCOPED_TRACE(u);
+        const Money m = Money::fromUnits(u);
+        EXPECT_EQ(AmountCell(m), m.toGroupedString(2));
+    }
+    EXPECT_EQ(AmountCell(Money::fromUnits(49)), QStringLiteral("0.00"));
+    EXPECT_EQ(AmountCell(Money::fromUnits(-12345678950)), QStringLiteral("-1,234,567.90"));
 }
 
 }  // namespace

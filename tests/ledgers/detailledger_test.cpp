@@ -459,7 +459,7 @@ TEST_F(DetailLedgerTest, ThreeColumnLedgerOfSeveralPartners)
 
 TEST_F(DetailLedgerTest, ReadingInRangesOfFirstLevelCodesGivesTheLedgerReadWhole)
 {
-    // One code, then four, sixteen ...: range ends fall between partners,
+    // A few codes, then the rest: the range end falls between partners,
     // accounts and departments of the book, on codes with and without lines.
     struct Case {
         const char* name;
@@ -484,10 +484,13 @@ TEST_F(DetailLedgerTest, ReadingInRangesOfFirstLevelCodesGivesTheLedgerReadWhole
         detail(request(c.side, c.icx, c.S, 12), QString(), c.account);
         const QStringList whole = grid.bodyTexts();
         EXPECT_FALSE(whole.isEmpty());
-        book.detailFirstRange = 1;
-        detail(request(c.side, c.icx, c.S, 12), QString(), c.account);
-        EXPECT_EQ(grid.bodyTexts(), whole);
-        EXPECT_FALSE(workTableLeft());
+        for (int first : {1, 2, 3}) {
+            SCOPED_TRACE(first);
+            book.detailFirstRange = first;
+            detail(request(c.side, c.icx, c.S, 12), QString(), c.account);
+            EXPECT_EQ(grid.bodyTexts(), whole);
+            EXPECT_FALSE(workTableLeft());
+        }
     }
 }
 

@@ -385,6 +385,7 @@ private:
     KeptStatement* m_kept = nullptr;
     std::optional<QSqlQuery> m_ownQuery;
     std::optional<LiteStatement> m_ownLite;
+    std::optional<PgStatement> m_ownPg;
     QSqlQuery* m_query = nullptr;
     LiteStatement* m_lite = nullptr;
     PgStatement* m_pg = nullptr;
@@ -432,6 +433,17 @@ void Db::Run::runOwn(const SqlParams& params)
         if (!m_lite->prepare(m_sql) || !m_lite->run(params, nullptr)) fail();
         return;
     }
+    // QtSql prepares by SQL PREPARE, which takes no CREATE … AS: with
+    // values bound such a statement goes by the protocol, as kept ones do.
+    if (!params.empty() && kindOf(m_sql) == StatementKind::Schema) {
+        if (pg_conn* conn = PgHandle(m_db.m_db)) {
+            m_pg = &m_ownPg.emplace(conn);
+            ++m_db.m_counts.prepares;
+            m_ownPrepared = true;
+            if (!m_pg->prepare(m_sql) || !m_pg->run(params, nullptr)) fail();
+            return;
+        }
+    }
     m_query = &m_ownQuery.emplace(m_db.m_db);
     m_query->setForwardOnly(true);
     if (params.empty()) {
@@ -454,8 +466,9 @@ Db::Run::~Run()
         m_kept->busy = false;
         m_kept->lastUse = ++m_db.m_useTick;
         if (m_kept->stale) m_db.releaseKept(m_sql);
-    } else if (m_ownPrepared) {
-        ++m_db.m_counts.releases;
+    } else {
+        if (m_ownPg) m_ownPg->finish();
+        if (m_ownPrepared) ++m_db.m_counts.releases;
     }
 }
 

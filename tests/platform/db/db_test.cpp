@@ -42,6 +42,29 @@ TEST_F(DbTest, ValuesAreBoundSoApostrophesAreStoredAndFound)
     EXPECT_TRUE(db->tableExists(QStringLiteral("t_probe")));
 }
 
+// A table made from a query with bound values (PostgreSQL's SQL PREPARE
+// takes no CREATE … AS); a refused one still reports its statement.
+TEST_F(DbTest, TableMadeFromAQueryWithBoundValues)
+{
+    db->insertRow(QStringLiteral("t_probe"), {{QStringLiteral("cCode"), "A1"}, {QStringLiteral("iAmount"), 5}});
+    db->insertRow(QStringLiteral("t_probe"), {{QStringLiteral("cCode"), "B'2"}, {QStringLiteral("iAmount"), 7}});
+    EXPECT_EQ(db->exec(QStringLiteral("CREATE TEMP TABLE t_made AS SELECT cCode, CAST(iAmount * ? AS BIGINT) AS n FROM t_probe "
+                                      "WHERE cCode <> ?"),
+                       {3, "A1"}),
+              1);
+    const RecordSet rs = db->query(QStringLiteral("SELECT cCode, n FROM t_made"));
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.at(0, 0).toString(), QStringLiteral("B'2"));
+    EXPECT_EQ(rs.at(0, 1).toInt(), 21);
+    try {
+        db->exec(QStringLiteral("CREATE TEMP TABLE t_bad AS SELECT no_such_column FROM t_probe WHERE cCode = ?"), {"A1"});
+        ADD_FAILURE() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("no_such_column"), Qt::CaseInsensitive)) << e.what();
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM t_made WHERE n > ?"), {10}).toInt(), 1);
+}
+
 // Names in any letter case; views count as tables; names that only look
 // alike do not.
 TEST_F(DbTest, TableExistsFindsTablesAndViewsByNameOnly)
