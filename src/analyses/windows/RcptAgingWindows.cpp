@@ -393,7 +393,10 @@ bool FrmYSSKFX1::question(const QString& text, QLineEdit* box, const QString& ob
     }
     if (FrmYSSKFX2* w = FrmYSSKFX2::openInstance()) {
         ActivateForm(QStringLiteral("FrmYSSKFX2"));
+        // Its closing releases the claim and unloads this dialog.
+        m_unloading = true;
         w->close();
+        return false;
     }
     unload();
     return false;
