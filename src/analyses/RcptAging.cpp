@@ -148,9 +148,10 @@ private:
                     .arg(W),
                 {s.sysId(), r.start, r.end});
         db.exec(QStringLiteral("CREATE UNIQUE INDEX ix_%1_ID ON %1 (ID)").arg(W));
-        // PostgreSQL plans the join blind on a temporary table it has no
-        // statistics of.
-        if (!db.isSqlite()) db.exec(QStringLiteral("ANALYZE ") + W);
+        // Without statistics of the work table the databases take it for a
+        // large one and read the whole ledger through the view's joins
+        // before the few receipt lines of the period.
+        db.exec(QStringLiteral("ANALYZE ") + (db.isSqlite() ? QStringLiteral("temp.") + W : W));
     }
 
     // The settled amounts: one row per analysis object, detail object,
