@@ -133,7 +133,6 @@ private:
     QString rights;
     QHash<QString, std::pair<QString, QString>> terms;  // partner: payment name, terms id
 
-    QString view() const { return ap ? QStringLiteral("Ap_DetailVend") : QStringLiteral("Ap_DetailCust"); }
 
     void buildWorkTable()
     {
@@ -149,33 +148,108 @@ private:
                 {s.sysId(), r.start, r.end});
         db.exec(QStringLiteral("CREATE UNIQUE INDEX ix_%1_ID ON %1 (ID)").arg(W));
         // Without statistics of the work table the databases take it for a
-        // large one and read the whole ledger through the view's joins
-        // before the few receipt lines of the period.
+        // large one and read the whole ledger instead of the period's few
+        // receipt lines.
         db.exec(QStringLiteral("ANALYZE ") + (db.isSqlite() ? QStringLiteral("temp.") + W : W));
+    }
+
+    // The ledger rows of the period's receipt lines, summed by the ledger's
+    // own keys first, with only the partner attributes the run names: the
+    // detail view joins every archive to every ledger row.
+    QString source(SqlParams& params) const
+    {
+        const QString partner = ap ? QStringLiteral("Vendor") : QStringLiteral("Customer");
+        const QString key = ap ? QStringLiteral("cVenCode") : QStringLiteral("cCusCode");
+        const QString pre = ap ? QStringLiteral("Ven") : QStringLiteral("Cus");
+        const QString cls = ap ? QStringLiteral("cVCCode") : QStringLiteral("cCCCode");
+        struct Attr {
+            const char* column;
+            QString expr, join;
+        };
+        const Attr attrs[] = {
+            {"cDwName", QStringLiteral("p.c%1Name").arg(pre), {}},
+            {"cDwAbbName", QStringLiteral("p.c%1AbbName").arg(pre), {}},
+            {"cDwCCode", QStringLiteral("p.") + cls, {}},
+            {"cDwCName", ap ? QStringLiteral("pc.cVCName") : QStringLiteral("pc.cCCName"),
+             QStringLiteral(" LEFT JOIN %1Class pc ON pc.%2 = p.%2").arg(partner, cls)},
+            {"cHDwCode", QStringLiteral("p.c%1HeadCode").arg(pre), {}},
+            {"cHDwName", QStringLiteral("hp.c%1Name").arg(pre),
+             QStringLiteral(" LEFT JOIN %1 hp ON hp.%2 = p.c%3HeadCode").arg(partner, key, pre)},
+            {"cDwDCode", QStringLiteral("p.cDCCode"), {}},
+            {"cDCName", QStringLiteral("dc.cDCName"), QStringLiteral(" LEFT JOIN DistrictClass dc ON dc.cDCCode = p.cDCCode")},
+            {"cDepName", QStringLiteral("dp.cDepName"), QStringLiteral(" LEFT JOIN Department dp ON dp.cDepCode = g.cDeptCode")},
+            {"cHDptCode", QStringLiteral("p.c%1Depart").arg(pre), {}},
+            {"cHDepName", QStringLiteral("hdp.cDepName"),
+             QStringLiteral(" LEFT JOIN Department hdp ON hdp.cDepCode = p.c%1Depart").arg(pre)},
+            {"cPersonName", QStringLiteral("ps.cPersonName"), QStringLiteral(" LEFT JOIN Person ps ON ps.cPersonCode = g.cPerson")},
+            {"cHPsnCode", QStringLiteral("p.c%1PPerson").arg(pre), {}},
+            {"cHPersonName", QStringLiteral("hps.cPersonName"),
+             QStringLiteral(" LEFT JOIN Person hps ON hps.cPersonCode = p.c%1PPerson").arg(pre)},
+            {"cInvName", QStringLiteral("iv.cInvName"), QStringLiteral(" LEFT JOIN Inventory iv ON iv.cInvCode = g.cInvCode")},
+            {"cInvCCode", QStringLiteral("iv.cInvCCode"), QStringLiteral(" LEFT JOIN Inventory iv ON iv.cInvCode = g.cInvCode")},
+            {"cInvCName", QStringLiteral("ivc.cInvCName"),
+             QStringLiteral(" LEFT JOIN Inventory iv ON iv.cInvCode = g.cInvCode LEFT JOIN InventoryClass ivc ON ivc.cInvCCode = "
+                            "iv.cInvCCode")},
+        };
+        const QStringList named{r.cxCode, r.cxName, r.mxCode, r.mxName, r.mxAbbName};
+        const auto names = [&](const QStringList& cs) {
+            for (const QString& c : cs)
+                if (named.contains(c, Qt::CaseInsensitive)) return true;
+            return false;
+        };
+        // The ledger's keys: the partner, the department (the data rights read
+        // it) and the person and inventory when named.
+        QStringList keys{QStringLiteral("cDwCode"), QStringLiteral("cDeptCode")};
+        if (names({QStringLiteral("cPerson"), QStringLiteral("cPersonName")})) keys << QStringLiteral("cPerson");
+        if (names({QStringLiteral("cInvCode"), QStringLiteral("cInvName"), QStringLiteral("cInvCCode"), QStringLiteral("cInvCName")}))
+            keys << QStringLiteral("cInvCode");
+        const QString credit = ap ? QStringLiteral("iDAmount") : QStringLiteral("iCAmount");
+        QString inner = QStringLiteral(
+                            "SELECT d.%1, d.cCoVouchType, d.cCoVouchID, d.dRegDate, MAX(d.dVouchDate) AS dVDate, "
+                            "MAX(z.dSDate) AS dSDate, SUM(d.%2) AS FMoney, SUM(d.%2_f) AS FMoney_f, "
+                            "MAX(d.cAccountPDate) AS cAccountPDate, SUM(d.iDAmount - d.iCAmount) AS net "
+                            "FROM %3 z INNER JOIN Ap_Detail d ON d.iClosesID = z.ID "
+                            "WHERE d.dRegDate >= ? AND d.dRegDate <= ? AND d.cVouchType LIKE '4%' "
+                            "AND d.cProcStyle NOT IN ('9K', '9L') AND d.iFlag < 3 AND d.cFlag = ? ")
+                            .arg(keys.join(QStringLiteral(", d.")), credit, W);
+        params = {r.start, r.end, s.sysId()};
+        const QString cur = r.currency.trimmed();
+        if (!cur.isEmpty() && cur != QStringLiteral("所有币种")) {
+            inner += QStringLiteral("AND d.cExch_name = ? ");
+            params.push_back(cur);
+        }
+        inner += QStringLiteral("GROUP BY d.%1, d.cCoVouchType, d.cCoVouchID, d.dRegDate").arg(keys.join(QStringLiteral(", d.")));
+        QStringList cols;
+        for (const QString& k : keys) cols << QStringLiteral("g.") + k;
+        cols << QStringLiteral("g.cCoVouchType, g.cCoVouchID, g.dRegDate, g.dVDate, g.dSDate, g.FMoney, g.FMoney_f, "
+                               "g.cAccountPDate, g.net, ct.cTypeName AS cCoTypeName, p.iid AS cAuthID");
+        QString joins;
+        for (const Attr& a : attrs) {
+            if (!named.contains(QLatin1String(a.column), Qt::CaseInsensitive)) continue;
+            cols << a.expr + QStringLiteral(" AS ") + QLatin1String(a.column);
+            // An inventory join named twice (name and class) is made once.
+            for (const QString& part : a.join.split(QStringLiteral(" LEFT JOIN "), Qt::SkipEmptyParts)) {
+                const QString j = QStringLiteral(" LEFT JOIN ") + part;
+                if (!joins.contains(j)) joins += j;
+            }
+        }
+        return QStringLiteral("(SELECT %1 FROM (%2) g LEFT JOIN %3 p ON p.%4 = g.cDwCode LEFT JOIN Ap_VouchType ct ON "
+                              "ct.cTypeCode = g.cCoVouchType AND ct.cFlag LIKE '%%5%'%6) v")
+            .arg(cols.join(QStringLiteral(", ")), inner, partner, key, s.letter(), joins);
     }
 
     // The settled amounts: one row per analysis object, detail object,
     // counter document and settlement date.
     QString statement(SqlParams& params) const
     {
-        const QString v = view();
-        const QString credit = ap ? QStringLiteral("iDAmount") : QStringLiteral("iCAmount");
+        const QString from = source(params);
         QString sql = QStringLiteral(
                           "SELECT MAX(v.%1) AS iXM_id, MAX(v.%2) AS ienter_id, v.cCoVouchType AS cVType, v.cCoVouchID AS cVID, "
-                          "MAX(v.dVouchDate) AS dVDate, MAX(%3.dSDate) AS dSDate, v.dRegDate AS dRDate, "
-                          "SUM(v.%4) AS FMoney, SUM(v.%4_f) AS FMoney_f, MAX(v.cAccountPDate) AS cAccountPDate, "
-                          "MAX(v.%5) AS iXM_name, MAX(v.%6) AS ienter_name, MAX(v.%7) AS ienter_abbname, "
-                          "MAX(v.cCoTypeName) AS cVTypeName "
-                          "FROM %8 v INNER JOIN %3 ON v.iClosesID = %3.ID "
-                          "WHERE v.dRegDate >= ? AND v.dRegDate <= ? "
-                          "AND v.cVouchType LIKE '4%' AND v.cProcStyle NOT IN ('9K', '9L') ")
-                          .arg(r.cxCode, r.mxCode, W, credit, r.cxName, r.mxName, r.mxAbbName, v);
-        params = {r.start, r.end};
-        const QString cur = r.currency.trimmed();
-        if (!cur.isEmpty() && cur != QStringLiteral("所有币种")) {
-            sql += QStringLiteral("AND v.cExch_name = ? ");
-            params.push_back(cur);
-        }
+                          "MAX(v.dVDate) AS dVDate, MAX(v.dSDate) AS dSDate, v.dRegDate AS dRDate, "
+                          "SUM(v.FMoney) AS FMoney, SUM(v.FMoney_f) AS FMoney_f, MAX(v.cAccountPDate) AS cAccountPDate, "
+                          "MAX(v.%3) AS iXM_name, MAX(v.%4) AS ienter_name, MAX(v.%5) AS ienter_abbname, "
+                          "MAX(v.cCoTypeName) AS cVTypeName FROM %6 WHERE 1 = 1 ")
+                          .arg(r.cxCode, r.mxCode, r.cxName, r.mxName, r.mxAbbName, from);
         const bool prefix = byPrefix(r.cxCode);
         if (!filter.from.isEmpty()) {
             if (!filter.to.isEmpty()) {
@@ -193,11 +267,8 @@ private:
             sql += QStringLiteral("AND v.%1 <= ? ").arg(r.cxCode);
             params.push_back(filter.to);
         }
-        sql += QStringLiteral("AND v.iFlag < 3 AND v.cFlag = ? ");
-        params.push_back(s.sysId());
         if (!rights.isEmpty()) sql += QStringLiteral("AND ") + rights + QLatin1Char(' ');
-        sql += QStringLiteral("GROUP BY v.%1, v.%2, v.cCoVouchType, v.cCoVouchID, v.dRegDate "
-                              "HAVING SUM(v.iDAmount - v.iCAmount) <> 0 ")
+        sql += QStringLiteral("GROUP BY v.%1, v.%2, v.cCoVouchType, v.cCoVouchID, v.dRegDate HAVING SUM(v.net) <> 0 ")
                    .arg(r.cxCode, r.mxCode);
         // A receipt's rows come together in the document layout.
         if (r.layout == AgingLayout::Document)
@@ -207,23 +278,29 @@ private:
         return sql;
     }
 
-    Settled read(const ForwardReader& c) const
+    // A row of the settled amounts; the names only when asked, the dates
+    // only those the run's reference needs.
+    Settled read(const ForwardReader& c, bool names) const
     {
         Settled x;
         x.object = c.value(0).toString();
         x.detail = c.value(1).toString();
         x.vType = c.value(2).toString();
         x.vId = c.value(3).toString();
-        x.documentDate = c.value(4).toDate();
-        x.receiptDate = c.value(5).toDate();
-        x.settleDate = c.value(6).toDate();
-        x.amount = (foreign ? c.value(8) : c.value(7)).toMoney();
-        x.dueText = c.value(9).toString();
-        x.objectName = c.value(10).toString();
-        x.detailName = c.value(11).toString();
-        x.detailAbb = c.value(12).toString();
-        x.typeName = c.value(13).toString();
         x.advance = x.vType.startsWith(QLatin1Char('4'));
+        x.amount = (foreign ? c.value(8) : c.value(7)).toMoney();
+        if (!x.advance) {
+            x.documentDate = c.value(4).toDate();
+            if (r.reference == AgingReference::Receipt) x.receiptDate = c.value(5).toDate();
+            if (r.reference == AgingReference::Settlement) x.settleDate = c.value(6).toDate();
+            x.dueText = c.value(9).toString();
+        }
+        if (names) {
+            x.objectName = c.value(10).toString();
+            x.detailName = c.value(11).toString();
+            x.detailAbb = c.value(12).toString();
+            x.typeName = c.value(13).toString();
+        }
         return x;
     }
 
@@ -307,19 +384,19 @@ private:
         ForwardReader c(db, sql, params);
         while (c.next()) {
             if (c.value(0).isNull() || c.value(1).isNull()) continue;
-            const Settled x = read(c);
+            const Settled x = read(c, false);
             if (!inObject || x.object != curObject) {
                 endObject();
                 inObject = true;
                 curObject = x.object;
-                curObjectName = x.objectName;
+                curObjectName = c.value(10).toString();
             }
             if (!inDetail || x.detail != curDetail) {
                 endDetail();
                 inDetail = true;
                 curDetail = x.detail;
-                curDetailName = x.detailName;
-                curDetailAbb = x.detailAbb;
+                curDetailName = c.value(11).toString();
+                curDetailAbb = c.value(12).toString();
             }
             if (x.advance) {
                 detail.advance += x.amount;
@@ -364,7 +441,7 @@ private:
         bool any = false;
         while (c.next()) {
             any = true;
-            const Settled x = read(c);
+            const Settled x = read(c, true);
             if (x.advance) {
                 if (!receipt || receipt->object != x.object || receipt->vType != x.vType || receipt->vId != x.vId) {
                     endReceipt();
