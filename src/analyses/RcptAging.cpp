@@ -58,6 +58,26 @@ QString likePrefix(const QString& code)
     return out + QLatin1Char('%');
 }
 
+// A date column's text: "yyyy-MM-dd..." read directly, anything else as
+// the database layer reads it.
+QDate dateOf(const Field& f)
+{
+    const QString t = f.toString();
+    if (t.size() >= 10 && t[4] == u'-' && t[7] == u'-') {
+        const auto digits = [&](int from, int n) {
+            int v = 0;
+            for (int i = from; i < from + n; ++i) {
+                if (!t[i].isDigit()) return -1;
+                v = v * 10 + t[i].digitValue();
+            }
+            return v;
+        };
+        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        if (y >= 0 && m >= 0 && d >= 0) return QDate(y, m, d);
+    }
+    return f.toDate();
+}
+
 QString amountText(Money m) { return m.isZero() ? QString() : m.toGroupedString(2); }
 
 // part ÷ whole × 100 to four decimals; 0 when the whole is 0.
@@ -156,7 +176,7 @@ private:
     // The ledger rows of the period's receipt lines, summed by the ledger's
     // own keys first, with only the partner attributes the run names: the
     // detail view joins every archive to every ledger row.
-    QString source(SqlParams& params) const
+    QString source(SqlParams& params, bool& regroup) const
     {
         const QString partner = ap ? QStringLiteral("Vendor") : QStringLiteral("Customer");
         const QString key = ap ? QStringLiteral("cVenCode") : QStringLiteral("cCusCode");
@@ -197,9 +217,10 @@ private:
                 if (named.contains(c, Qt::CaseInsensitive)) return true;
             return false;
         };
-        // The ledger's keys: the partner, the department (the data rights read
-        // it) and the person and inventory when named.
-        QStringList keys{QStringLiteral("cDwCode"), QStringLiteral("cDeptCode")};
+        // The ledger's keys: the partner, and the department (when named or
+        // read by the data rights), the person and the inventory when named.
+        QStringList keys{QStringLiteral("cDwCode")};
+        if (!rights.isEmpty() || names({QStringLiteral("cDeptCode"), QStringLiteral("cDepName")})) keys << QStringLiteral("cDeptCode");
         if (names({QStringLiteral("cPerson"), QStringLiteral("cPersonName")})) keys << QStringLiteral("cPerson");
         if (names({QStringLiteral("cInvCode"), QStringLiteral("cInvName"), QStringLiteral("cInvCCode"), QStringLiteral("cInvCName")}))
             keys << QStringLiteral("cInvCode");
@@ -219,6 +240,11 @@ private:
             params.push_back(cur);
         }
         inner += QStringLiteral("GROUP BY d.%1, d.cCoVouchType, d.cCoVouchID, d.dRegDate").arg(keys.join(QStringLiteral(", d.")));
+        // Keys no finer than the two objects: the groups are the run's own.
+        regroup = false;
+        for (const QString& k : keys)
+            regroup = regroup || (!same(k, r.cxCode) && !same(k, r.mxCode));
+        if (!regroup) inner += QStringLiteral(" HAVING SUM(d.iDAmount - d.iCAmount) <> 0");
         QStringList cols;
         for (const QString& k : keys) cols << QStringLiteral("g.") + k;
         cols << QStringLiteral("g.cCoVouchType, g.cCoVouchID, g.dRegDate, g.dVDate, g.dSDate, g.FMoney, g.FMoney_f, "
@@ -240,16 +266,22 @@ private:
 
     // The settled amounts: one row per analysis object, detail object,
     // counter document and settlement date.
-    QString statement(SqlParams& params) const
+    QString statement(SqlParams& params, bool ordered = true) const
     {
-        const QString from = source(params);
-        QString sql = QStringLiteral(
-                          "SELECT MAX(v.%1) AS iXM_id, MAX(v.%2) AS ienter_id, v.cCoVouchType AS cVType, v.cCoVouchID AS cVID, "
-                          "MAX(v.dVDate) AS dVDate, MAX(v.dSDate) AS dSDate, v.dRegDate AS dRDate, "
-                          "SUM(v.FMoney) AS FMoney, SUM(v.FMoney_f) AS FMoney_f, MAX(v.cAccountPDate) AS cAccountPDate, "
-                          "MAX(v.%3) AS iXM_name, MAX(v.%4) AS ienter_name, MAX(v.%5) AS ienter_abbname, "
-                          "MAX(v.cCoTypeName) AS cVTypeName FROM %6 WHERE 1 = 1 ")
-                          .arg(r.cxCode, r.mxCode, r.cxName, r.mxName, r.mxAbbName, from);
+        bool regroup = true;
+        const QString from = source(params, regroup);
+        QString sql = regroup ? QStringLiteral(
+                                    "SELECT MAX(v.%1) AS iXM_id, MAX(v.%2) AS ienter_id, v.cCoVouchType AS cVType, "
+                                    "v.cCoVouchID AS cVID, MAX(v.dVDate) AS dVDate, MAX(v.dSDate) AS dSDate, v.dRegDate AS dRDate, "
+                                    "SUM(v.FMoney) AS FMoney, SUM(v.FMoney_f) AS FMoney_f, MAX(v.cAccountPDate) AS cAccountPDate, "
+                                    "MAX(v.%3) AS iXM_name, MAX(v.%4) AS ienter_name, MAX(v.%5) AS ienter_abbname, "
+                                    "MAX(v.cCoTypeName) AS cVTypeName FROM %6 WHERE 1 = 1 ")
+                              : QStringLiteral(
+                                    "SELECT v.%1 AS iXM_id, v.%2 AS ienter_id, v.cCoVouchType AS cVType, v.cCoVouchID AS cVID, "
+                                    "v.dVDate, v.dSDate, v.dRegDate AS dRDate, v.FMoney, v.FMoney_f, v.cAccountPDate, "
+                                    "v.%3 AS iXM_name, v.%4 AS ienter_name, v.%5 AS ienter_abbname, v.cCoTypeName AS cVTypeName "
+                                    "FROM %6 WHERE 1 = 1 ");
+        sql = sql.arg(r.cxCode, r.mxCode, r.cxName, r.mxName, r.mxAbbName, from);
         const bool prefix = byPrefix(r.cxCode);
         if (!filter.from.isEmpty()) {
             if (!filter.to.isEmpty()) {
@@ -268,14 +300,54 @@ private:
             params.push_back(filter.to);
         }
         if (!rights.isEmpty()) sql += QStringLiteral("AND ") + rights + QLatin1Char(' ');
-        sql += QStringLiteral("GROUP BY v.%1, v.%2, v.cCoVouchType, v.cCoVouchID, v.dRegDate HAVING SUM(v.net) <> 0 ")
-                   .arg(r.cxCode, r.mxCode);
+        if (regroup)
+            sql += QStringLiteral("GROUP BY v.%1, v.%2, v.cCoVouchType, v.cCoVouchID, v.dRegDate HAVING SUM(v.net) <> 0 ")
+                       .arg(r.cxCode, r.mxCode);
+        if (!ordered) return sql;
         // A receipt's rows come together in the document layout.
         if (r.layout == AgingLayout::Document)
             sql += QStringLiteral("ORDER BY v.%1, v.cCoVouchType, v.cCoVouchID, v.dRegDate").arg(r.cxCode);
         else
             sql += QStringLiteral("ORDER BY v.%1, v.%2").arg(r.cxCode, r.mxCode);
         return sql;
+    }
+
+    // The interval layout with the documents' own due dates: the database
+    // ages each settled amount and sums them per object, detail object
+    // and bucket (-1 the advance; Null a date it cannot read).
+    QString bucketed(SqlParams& params) const
+    {
+        SqlParams inner;
+        const QString c = statement(inner, false);
+        const QString due = QStringLiteral("COALESCE(NULLIF(c.cAccountPDate, ''), c.dVDate)");
+        QString ref = QStringLiteral("c.dSDate");
+        if (r.reference == AgingReference::Settlement) ref = QStringLiteral("c.dRDate");
+        // The cut-off date as a value of its own, each place it stands bound.
+        SqlParams refs;
+        if (r.reference == AgingReference::CutOff) {
+            ref = QStringLiteral("CAST(? AS TEXT)");
+            refs = {dateText(r.cutOff), dateText(r.cutOff)};
+        }
+        // A text that is no date is Null, never a refused statement.
+        const QString days = QStringLiteral("CASE WHEN %1 LIKE '____-__-__%' AND %2 LIKE '____-__-__%' THEN %3 END")
+                                 .arg(due, ref, db.dialect().daysBetween(due, ref));
+        QString k = QStringLiteral("CASE WHEN a.days IS NULL THEN NULL");
+        for (size_t i = 0; i + 1 < r.buckets.size(); ++i) {
+            k += QStringLiteral(" WHEN a.days <= ? THEN %1").arg(i);
+            params.push_back(r.buckets[i].bound);
+        }
+        k += QStringLiteral(" ELSE %1 END").arg(r.buckets.size() - 1);
+        const QString amount = foreign ? QStringLiteral("c.FMoney_f") : QStringLiteral("c.FMoney");
+        params.insert(params.end(), refs.begin(), refs.end());
+        params.insert(params.end(), inner.begin(), inner.end());
+        return QStringLiteral(
+                   "SELECT b.iXM_id, b.ienter_id, b.k, SUM(b.amount), MAX(b.iXM_name), MAX(b.ienter_name), "
+                   "MAX(b.ienter_abbname), MAX(b.cVID) FROM (SELECT a.iXM_id, a.ienter_id, a.amount, a.iXM_name, "
+                   "a.ienter_name, a.ienter_abbname, a.cVID, CASE WHEN a.cVType LIKE '4%' THEN -1 ELSE %1 END AS k FROM "
+                   "(SELECT c.iXM_id, c.ienter_id, c.cVType, c.cVID, %2 AS amount, c.iXM_name, c.ienter_name, "
+                   "c.ienter_abbname, %3 AS days FROM (%4) c) a) b WHERE b.iXM_id IS NOT NULL AND b.ienter_id IS NOT NULL "
+                   "GROUP BY b.iXM_id, b.ienter_id, b.k ORDER BY b.iXM_id, b.ienter_id")
+            .arg(k, amount, days, c);
     }
 
     // A row of the settled amounts; the names only when asked, the dates
@@ -290,9 +362,9 @@ private:
         x.advance = x.vType.startsWith(QLatin1Char('4'));
         x.amount = (foreign ? c.value(8) : c.value(7)).toMoney();
         if (!x.advance) {
-            x.documentDate = c.value(4).toDate();
-            if (r.reference == AgingReference::Receipt) x.receiptDate = c.value(5).toDate();
-            if (r.reference == AgingReference::Settlement) x.settleDate = c.value(6).toDate();
+            x.documentDate = dateOf(c.value(4));
+            if (r.reference == AgingReference::Receipt) x.receiptDate = dateOf(c.value(5));
+            if (r.reference == AgingReference::Settlement) x.settleDate = dateOf(c.value(6));
             x.dueText = c.value(9).toString();
         }
         if (names) {
@@ -306,7 +378,7 @@ private:
 
     QDate dueDate(const Settled& x)
     {
-        const QDate own = x.dueText.trimmed().isEmpty() ? x.documentDate : Field(x.dueText).toDate();
+        const QDate own = x.dueText.trimmed().isEmpty() ? x.documentDate : dateOf(Field(x.dueText));
         if (!partnerDue) return own;
         auto it = terms.find(x.object);
         if (it == terms.end()) {
@@ -379,30 +451,48 @@ private:
             object = Figures(n);
             inObject = false;
         };
-        SqlParams params;
-        const QString sql = statement(params);
-        ForwardReader c(db, sql, params);
-        while (c.next()) {
-            if (c.value(0).isNull() || c.value(1).isNull()) continue;
-            const Settled x = read(c, false);
-            if (!inObject || x.object != curObject) {
+        const auto enter = [&](const ForwardReader& c, const QString& obj, const QString& det, int name) {
+            if (!inObject || obj != curObject) {
                 endObject();
                 inObject = true;
-                curObject = x.object;
-                curObjectName = c.value(10).toString();
+                curObject = obj;
+                curObjectName = c.value(name).toString();
             }
-            if (!inDetail || x.detail != curDetail) {
+            if (!inDetail || det != curDetail) {
                 endDetail();
                 inDetail = true;
-                curDetail = x.detail;
-                curDetailName = c.value(11).toString();
-                curDetailAbb = c.value(12).toString();
+                curDetail = det;
+                curDetailName = c.value(name + 1).toString();
+                curDetailAbb = c.value(name + 2).toString();
             }
-            if (x.advance) {
-                detail.advance += x.amount;
-            } else {
-                const int k = bucketOf(x);
-                if (k >= 0) detail.buckets[size_t(k)] += x.amount;
+        };
+        SqlParams params;
+        if (r.layout == AgingLayout::Interval && !partnerDue) {
+            ForwardReader c(db, bucketed(params), params);
+            while (c.next()) {
+                enter(c, c.value(0).toString(), c.value(1).toString(), 4);
+                if (c.value(2).isNull())
+                    throw Error(54951, QStringLiteral("RunAging"), QStringLiteral("单据 %1 的日期无法转换").arg(c.value(7).toString()));
+                const int k = c.value(2).toInt();
+                const Money amount = c.value(3).toMoney();
+                if (k < 0)
+                    detail.advance += amount;
+                else if (size_t(k) < n)
+                    detail.buckets[size_t(k)] += amount;
+            }
+        }
+        else {
+            ForwardReader c(db, statement(params), params);
+            while (c.next()) {
+                if (c.value(0).isNull() || c.value(1).isNull()) continue;
+                const Settled x = read(c, false);
+                enter(c, x.object, x.detail, 10);
+                if (x.advance) {
+                    detail.advance += x.amount;
+                } else {
+                    const int k = bucketOf(x);
+                    if (k >= 0) detail.buckets[size_t(k)] += x.amount;
+                }
             }
         }
         const bool any = inObject;
