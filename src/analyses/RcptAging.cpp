@@ -78,6 +78,14 @@ QDate dateOf(const Field& f)
     return f.toDate();
 }
 
+// "t.a, t.b" of the columns.
+QString prefixed(const QString& table, const QStringList& columns)
+{
+    QStringList out;
+    for (const QString& c : columns) out << table + c;
+    return out.join(QStringLiteral(", "));
+}
+
 QString amountText(Money m) { return m.isZero() ? QString() : m.toGroupedString(2); }
 
 // part ÷ whole × 100 to four decimals; 0 when the whole is 0.
@@ -176,7 +184,60 @@ private:
     // The ledger rows of the period's receipt lines, summed by the ledger's
     // own keys first, with only the partner attributes the run names: the
     // detail view joins every archive to every ledger row.
-    QString source(SqlParams& params, bool& regroup) const
+    // The ledger's keys: the partner, and the department (when named or read
+    // by the data rights), the person and the inventory when named.
+    QStringList ledgerKeys() const
+    {
+        const QStringList named{r.cxCode, r.cxName, r.mxCode, r.mxName, r.mxAbbName};
+        const auto names = [&](const QStringList& cs) {
+            for (const QString& c : cs)
+                if (named.contains(c, Qt::CaseInsensitive)) return true;
+            return false;
+        };
+        QStringList keys{QStringLiteral("cDwCode")};
+        if (!rights.isEmpty() || names({QStringLiteral("cDeptCode"), QStringLiteral("cDepName")})) keys << QStringLiteral("cDeptCode");
+        if (names({QStringLiteral("cPerson"), QStringLiteral("cPersonName")})) keys << QStringLiteral("cPerson");
+        if (names({QStringLiteral("cInvCode"), QStringLiteral("cInvName"), QStringLiteral("cInvCCode"), QStringLiteral("cInvCName")}))
+            keys << QStringLiteral("cInvCode");
+        return keys;
+    }
+    // Keys finer than the two objects: the groups are summed again by them.
+    bool regroups() const
+    {
+        for (const QString& k : ledgerKeys())
+            if (!same(k, r.cxCode) && !same(k, r.mxCode)) return true;
+        return false;
+    }
+
+    // The amount's age in days (Null for a text that is no date) and its
+    // bucket (-1 the advance) over the summed rows of `rows`, with their
+    // values in order.
+    QString bucketColumns(const QString& rows, const QStringList& keys, SqlParams& params) const
+    {
+        const QString due = QStringLiteral("COALESCE(NULLIF(x.cAccountPDate, ''), x.dVDate)");
+        QString ref = QStringLiteral("x.dSDate");
+        if (r.reference == AgingReference::Settlement) ref = QStringLiteral("x.dRegDate");
+        SqlParams refs;
+        if (r.reference == AgingReference::CutOff) {
+            ref = QStringLiteral("CAST(? AS TEXT)");
+            refs = {dateText(r.cutOff), dateText(r.cutOff)};
+        }
+        const QString days = QStringLiteral("CASE WHEN %1 LIKE '____-__-__%' AND %2 LIKE '____-__-__%' THEN %3 END")
+                                 .arg(due, ref, db.dialect().daysBetween(due, ref));
+        QString k = QStringLiteral("CASE WHEN y.cCoVouchType LIKE '4%' THEN -1 WHEN y.days IS NULL THEN NULL");
+        for (size_t i = 0; i + 1 < r.buckets.size(); ++i) {
+            k += QStringLiteral(" WHEN y.days <= ? THEN %1").arg(i);
+            params.push_back(r.buckets[i].bound);
+        }
+        k += QStringLiteral(" ELSE %1 END").arg(r.buckets.size() - 1);
+        params.insert(params.end(), refs.begin(), refs.end());
+        return QStringLiteral("SELECT %1, y.cCoVouchID, y.amount, %2 AS k FROM (SELECT %3, x.cCoVouchType, x.cCoVouchID, "
+                              "x.%4 AS amount, %5 AS days FROM (%6) x) y")
+            .arg(prefixed(QStringLiteral("y."), keys), k, prefixed(QStringLiteral("x."), keys),
+                 foreign ? QStringLiteral("FMoney_f") : QStringLiteral("FMoney"), days, rows);
+    }
+
+    QString source(SqlParams& params, bool& regroup, bool bucketed = false) const
     {
         const QString partner = ap ? QStringLiteral("Vendor") : QStringLiteral("Customer");
         const QString key = ap ? QStringLiteral("cVenCode") : QStringLiteral("cCusCode");
@@ -212,18 +273,7 @@ private:
                             "iv.cInvCCode")},
         };
         const QStringList named{r.cxCode, r.cxName, r.mxCode, r.mxName, r.mxAbbName};
-        const auto names = [&](const QStringList& cs) {
-            for (const QString& c : cs)
-                if (named.contains(c, Qt::CaseInsensitive)) return true;
-            return false;
-        };
-        // The ledger's keys: the partner, and the department (when named or
-        // read by the data rights), the person and the inventory when named.
-        QStringList keys{QStringLiteral("cDwCode")};
-        if (!rights.isEmpty() || names({QStringLiteral("cDeptCode"), QStringLiteral("cDepName")})) keys << QStringLiteral("cDeptCode");
-        if (names({QStringLiteral("cPerson"), QStringLiteral("cPersonName")})) keys << QStringLiteral("cPerson");
-        if (names({QStringLiteral("cInvCode"), QStringLiteral("cInvName"), QStringLiteral("cInvCCode"), QStringLiteral("cInvCName")}))
-            keys << QStringLiteral("cInvCode");
+        const QStringList keys = ledgerKeys();
         const QString credit = ap ? QStringLiteral("iDAmount") : QStringLiteral("iCAmount");
         QString inner = QStringLiteral(
                             "SELECT d.%1, d.cCoVouchType, d.cCoVouchID, d.dRegDate, MAX(d.dVouchDate) AS dVDate, "
@@ -241,14 +291,24 @@ private:
         }
         inner += QStringLiteral("GROUP BY d.%1, d.cCoVouchType, d.cCoVouchID, d.dRegDate").arg(keys.join(QStringLiteral(", d.")));
         // Keys no finer than the two objects: the groups are the run's own.
-        regroup = false;
-        for (const QString& k : keys)
-            regroup = regroup || (!same(k, r.cxCode) && !same(k, r.mxCode));
+        regroup = regroups();
         if (!regroup) inner += QStringLiteral(" HAVING SUM(d.iDAmount - d.iCAmount) <> 0");
         QStringList cols;
         for (const QString& k : keys) cols << QStringLiteral("g.") + k;
-        cols << QStringLiteral("g.cCoVouchType, g.cCoVouchID, g.dRegDate, g.dVDate, g.dSDate, g.FMoney, g.FMoney_f, "
-                               "g.cAccountPDate, g.net, ct.cTypeName AS cCoTypeName, p.iid AS cAuthID");
+        if (bucketed) {
+            // Aged and summed per key and bucket before any archive is joined.
+            SqlParams front;
+            const QString aged = bucketColumns(inner, keys, front);
+            front.insert(front.end(), params.begin(), params.end());
+            params = front;
+            inner = QStringLiteral("SELECT %1, z.k, SUM(z.amount) AS FMoney, MAX(z.cCoVouchID) AS cCoVouchID FROM (%2) z "
+                                   "GROUP BY %1, z.k")
+                        .arg(prefixed(QStringLiteral("z."), keys), aged);
+            cols << QStringLiteral("g.k, g.FMoney, g.cCoVouchID, p.iid AS cAuthID");
+        } else {
+            cols << QStringLiteral("g.cCoVouchType, g.cCoVouchID, g.dRegDate, g.dVDate, g.dSDate, g.FMoney, g.FMoney_f, "
+                                   "g.cAccountPDate, g.net, ct.cTypeName AS cCoTypeName, p.iid AS cAuthID");
+        }
         QString joins;
         for (const Attr& a : attrs) {
             if (!named.contains(QLatin1String(a.column), Qt::CaseInsensitive)) continue;
@@ -259,9 +319,39 @@ private:
                 if (!joins.contains(j)) joins += j;
             }
         }
-        return QStringLiteral("(SELECT %1 FROM (%2) g LEFT JOIN %3 p ON p.%4 = g.cDwCode LEFT JOIN Ap_VouchType ct ON "
-                              "ct.cTypeCode = g.cCoVouchType AND ct.cFlag LIKE '%%5%'%6) v")
-            .arg(cols.join(QStringLiteral(", ")), inner, partner, key, s.letter(), joins);
+        // The type names only where the rows show them.
+        if (r.layout == AgingLayout::Document)
+            joins += QStringLiteral(" LEFT JOIN Ap_VouchType ct ON ct.cTypeCode = g.cCoVouchType AND ct.cFlag LIKE '%%1%'")
+                         .arg(s.letter());
+        else if (!bucketed)
+            cols.replaceInStrings(QStringLiteral("ct.cTypeName AS cCoTypeName"), QStringLiteral("NULL AS cCoTypeName"));
+        return QStringLiteral("(SELECT %1 FROM (%2) g LEFT JOIN %3 p ON p.%4 = g.cDwCode%5) v")
+            .arg(cols.join(QStringLiteral(", ")), inner, partner, key, joins);
+    }
+
+    // The object filter (a code, a class with its sub-classes, or a range)
+    // and the data rights, on the source's rows.
+    QString objectFilter(SqlParams& params) const
+    {
+        QString sql;
+        if (!filter.from.isEmpty()) {
+            if (!filter.to.isEmpty()) {
+                sql += QStringLiteral("AND v.%1 >= ? ").arg(r.cxCode);
+                params.push_back(filter.from);
+            } else if (byPrefix(r.cxCode)) {
+                sql += QStringLiteral("AND v.%1 LIKE ? ESCAPE '!' ").arg(r.cxCode);
+                params.push_back(likePrefix(filter.from));
+            } else {
+                sql += QStringLiteral("AND v.%1 = ? ").arg(r.cxCode);
+                params.push_back(filter.from);
+            }
+        }
+        if (!filter.to.isEmpty()) {
+            sql += QStringLiteral("AND v.%1 <= ? ").arg(r.cxCode);
+            params.push_back(filter.to);
+        }
+        if (!rights.isEmpty()) sql += QStringLiteral("AND ") + rights + QLatin1Char(' ');
+        return sql;
     }
 
     // The settled amounts: one row per analysis object, detail object,
@@ -282,24 +372,7 @@ private:
                                     "v.%3 AS iXM_name, v.%4 AS ienter_name, v.%5 AS ienter_abbname, v.cCoTypeName AS cVTypeName "
                                     "FROM %6 WHERE 1 = 1 ");
         sql = sql.arg(r.cxCode, r.mxCode, r.cxName, r.mxName, r.mxAbbName, from);
-        const bool prefix = byPrefix(r.cxCode);
-        if (!filter.from.isEmpty()) {
-            if (!filter.to.isEmpty()) {
-                sql += QStringLiteral("AND v.%1 >= ? ").arg(r.cxCode);
-                params.push_back(filter.from);
-            } else if (prefix) {
-                sql += QStringLiteral("AND v.%1 LIKE ? ESCAPE '!' ").arg(r.cxCode);
-                params.push_back(likePrefix(filter.from));
-            } else {
-                sql += QStringLiteral("AND v.%1 = ? ").arg(r.cxCode);
-                params.push_back(filter.from);
-            }
-        }
-        if (!filter.to.isEmpty()) {
-            sql += QStringLiteral("AND v.%1 <= ? ").arg(r.cxCode);
-            params.push_back(filter.to);
-        }
-        if (!rights.isEmpty()) sql += QStringLiteral("AND ") + rights + QLatin1Char(' ');
+        sql += objectFilter(params);
         if (regroup)
             sql += QStringLiteral("GROUP BY v.%1, v.%2, v.cCoVouchType, v.cCoVouchID, v.dRegDate HAVING SUM(v.net) <> 0 ")
                        .arg(r.cxCode, r.mxCode);
@@ -312,42 +385,21 @@ private:
         return sql;
     }
 
-    // The interval layout with the documents' own due dates: the database
-    // ages each settled amount and sums them per object, detail object
-    // and bucket (-1 the advance; Null a date it cannot read).
+    // The interval layout with the documents' own due dates and keys no
+    // finer than the two objects: the database ages each settled amount and
+    // sums them per object, detail object and bucket (-1 the advance; Null
+    // a date it cannot read).
+    bool agedInDatabase() const { return r.layout == AgingLayout::Interval && !partnerDue && !regroups(); }
+
     QString bucketed(SqlParams& params) const
     {
-        SqlParams inner;
-        const QString c = statement(inner, false);
-        const QString due = QStringLiteral("COALESCE(NULLIF(c.cAccountPDate, ''), c.dVDate)");
-        QString ref = QStringLiteral("c.dSDate");
-        if (r.reference == AgingReference::Settlement) ref = QStringLiteral("c.dRDate");
-        // The cut-off date as a value of its own, each place it stands bound.
-        SqlParams refs;
-        if (r.reference == AgingReference::CutOff) {
-            ref = QStringLiteral("CAST(? AS TEXT)");
-            refs = {dateText(r.cutOff), dateText(r.cutOff)};
-        }
-        // A text that is no date is Null, never a refused statement.
-        const QString days = QStringLiteral("CASE WHEN %1 LIKE '____-__-__%' AND %2 LIKE '____-__-__%' THEN %3 END")
-                                 .arg(due, ref, db.dialect().daysBetween(due, ref));
-        QString k = QStringLiteral("CASE WHEN a.days IS NULL THEN NULL");
-        for (size_t i = 0; i + 1 < r.buckets.size(); ++i) {
-            k += QStringLiteral(" WHEN a.days <= ? THEN %1").arg(i);
-            params.push_back(r.buckets[i].bound);
-        }
-        k += QStringLiteral(" ELSE %1 END").arg(r.buckets.size() - 1);
-        const QString amount = foreign ? QStringLiteral("c.FMoney_f") : QStringLiteral("c.FMoney");
-        params.insert(params.end(), refs.begin(), refs.end());
-        params.insert(params.end(), inner.begin(), inner.end());
-        return QStringLiteral(
-                   "SELECT b.iXM_id, b.ienter_id, b.k, SUM(b.amount), MAX(b.iXM_name), MAX(b.ienter_name), "
-                   "MAX(b.ienter_abbname), MAX(b.cVID) FROM (SELECT a.iXM_id, a.ienter_id, a.amount, a.iXM_name, "
-                   "a.ienter_name, a.ienter_abbname, a.cVID, CASE WHEN a.cVType LIKE '4%' THEN -1 ELSE %1 END AS k FROM "
-                   "(SELECT c.iXM_id, c.ienter_id, c.cVType, c.cVID, %2 AS amount, c.iXM_name, c.ienter_name, "
-                   "c.ienter_abbname, %3 AS days FROM (%4) c) a) b WHERE b.iXM_id IS NOT NULL AND b.ienter_id IS NOT NULL "
-                   "GROUP BY b.iXM_id, b.ienter_id, b.k ORDER BY b.iXM_id, b.ienter_id")
-            .arg(k, amount, days, c);
+        bool regroup = false;
+        const QString from = source(params, regroup, true);
+        QString sql = QStringLiteral("SELECT v.%1, v.%2, v.k, v.FMoney, v.%3, v.%4, v.%5, v.cCoVouchID FROM %6 "
+                                     "WHERE v.%1 IS NOT NULL AND v.%2 IS NOT NULL ")
+                          .arg(r.cxCode, r.mxCode, r.cxName, r.mxName, r.mxAbbName, from);
+        sql += objectFilter(params);
+        return sql + QStringLiteral("ORDER BY v.%1, v.%2").arg(r.cxCode, r.mxCode);
     }
 
     // A row of the settled amounts; the names only when asked, the dates
@@ -467,7 +519,7 @@ private:
             }
         };
         SqlParams params;
-        if (r.layout == AgingLayout::Interval && !partnerDue) {
+        if (agedInDatabase()) {
             ForwardReader c(db, bucketed(params), params);
             while (c.next()) {
                 enter(c, c.value(0).toString(), c.value(1).toString(), 4);
