@@ -168,13 +168,15 @@ private:
             db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + W);
         } catch (const std::exception&) {
         }
-        db.exec(QStringLiteral("CREATE TEMP TABLE %1 (ID BIGINT NOT NULL, dSDate TEXT)").arg(W));
+        // The key is the unique index the join looks the receipt lines up
+        // by (on SQLite the row id itself).
+        db.exec(QStringLiteral("CREATE TEMP TABLE %1 (ID %2 PRIMARY KEY, dSDate TEXT)")
+                    .arg(W, db.isSqlite() ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT")));
         db.exec(QStringLiteral("INSERT INTO %1 (ID, dSDate) SELECT Ap_CloseBills.ID, Ap_CloseBill.dVouchDate "
                                "FROM Ap_CloseBills INNER JOIN Ap_CloseBill ON Ap_CloseBills.iID = Ap_CloseBill.iID "
                                "WHERE Ap_CloseBill.cFlag = ? AND Ap_CloseBill.dVouchDate >= ? AND Ap_CloseBill.dVouchDate <= ?")
                     .arg(W),
                 {s.sysId(), r.start, r.end});
-        db.exec(QStringLiteral("CREATE UNIQUE INDEX ix_%1_ID ON %1 (ID)").arg(W));
         // Without statistics of the work table the databases take it for a
         // large one and read the whole ledger instead of the period's few
         // receipt lines.
@@ -222,8 +224,13 @@ private:
             ref = QStringLiteral("CAST(? AS TEXT)");
             refs = {dateText(r.cutOff), dateText(r.cutOff)};
         }
-        const QString days = QStringLiteral("CASE WHEN %1 LIKE '____-__-__%' AND %2 LIKE '____-__-__%' THEN %3 END")
-                                 .arg(due, ref, db.dialect().daysBetween(due, ref));
+        // A text that is no date gives Null (SQLite's own answer; PostgreSQL
+        // would refuse the statement).
+        QString days = db.dialect().daysBetween(due, ref);
+        if (!db.isSqlite())
+            days = QStringLiteral("CASE WHEN %1 LIKE '____-__-__%' AND %2 LIKE '____-__-__%' THEN %3 END").arg(due, ref, days);
+        else
+            if (!refs.empty()) refs.pop_back();
         QString k = QStringLiteral("CASE WHEN y.cCoVouchType LIKE '4%' THEN -1 WHEN y.days IS NULL THEN NULL");
         for (size_t i = 0; i + 1 < r.buckets.size(); ++i) {
             k += QStringLiteral(" WHEN y.days <= ? THEN %1").arg(i);
@@ -231,10 +238,13 @@ private:
         }
         k += QStringLiteral(" ELSE %1 END").arg(r.buckets.size() - 1);
         params.insert(params.end(), refs.begin(), refs.end());
+        // The limit keeps the days a column of their own, worked out once
+        // per row, not once per bucket tested.
         return QStringLiteral("SELECT %1, y.cCoVouchID, y.amount, %2 AS k FROM (SELECT %3, x.cCoVouchType, x.cCoVouchID, "
-                              "x.%4 AS amount, %5 AS days FROM (%6) x) y")
+                              "x.%4 AS amount, %5 AS days FROM (%6) x%7) y")
             .arg(prefixed(QStringLiteral("y."), keys), k, prefixed(QStringLiteral("x."), keys),
-                 foreign ? QStringLiteral("FMoney_f") : QStringLiteral("FMoney"), days, rows);
+                 foreign ? QStringLiteral("FMoney_f") : QStringLiteral("FMoney"), days, rows,
+                 db.isSqlite() ? QStringLiteral(" LIMIT -1") : QStringLiteral(" OFFSET 0"));
     }
 
     QString source(SqlParams& params, bool& regroup, bool bucketed = false) const
