@@ -168,15 +168,13 @@ private:
             db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + W);
         } catch (const std::exception&) {
         }
-        // The key is the unique index the join looks the receipt lines up
-        // by (on SQLite the row id itself).
-        db.exec(QStringLiteral("CREATE TEMP TABLE %1 (ID %2 PRIMARY KEY, dSDate TEXT)")
-                    .arg(W, db.isSqlite() ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT")));
+        db.exec(QStringLiteral("CREATE TEMP TABLE %1 (ID BIGINT NOT NULL, dSDate TEXT)").arg(W));
         db.exec(QStringLiteral("INSERT INTO %1 (ID, dSDate) SELECT Ap_CloseBills.ID, Ap_CloseBill.dVouchDate "
                                "FROM Ap_CloseBills INNER JOIN Ap_CloseBill ON Ap_CloseBills.iID = Ap_CloseBill.iID "
                                "WHERE Ap_CloseBill.cFlag = ? AND Ap_CloseBill.dVouchDate >= ? AND Ap_CloseBill.dVouchDate <= ?")
                     .arg(W),
                 {s.sysId(), r.start, r.end});
+        db.exec(QStringLiteral("CREATE UNIQUE INDEX ix_%1_ID ON %1 (ID)").arg(W));
         // Without statistics of the work table the databases take it for a
         // large one and read the whole ledger instead of the period's few
         // receipt lines.
