@@ -39,8 +39,8 @@ QString dayText(const QDate& d) { return d.toString(Qt::ISODate); }
 void seed(Db& db, int size)
 {
     Transaction t(db);
-    Statement cus = db.prepare(QStringLiteral("INSERT INTO Customer (cCusCode, cCusName, cCusAbbName, iid) VALUES (?, ?, ?, ?)"));
-    for (int c = 0; c < kCustomers; ++c) cus.exec({customer(c), QStringLiteral("客户") + customer(c), customer(c), c + 1});
+    Statement customers = db.prepare(QStringLiteral("INSERT INTO Customer (cCusCode, cCusName, cCusAbbName, iid) VALUES (?, ?, ?, ?)"));
+    for (int c = 0; c < kCustomers; ++c) customers.exec({customer(c), QStringLiteral("客户") + customer(c), customer(c), c + 1});
     for (auto [num, days, text] : {std::tuple{"01", 30, "1-30天"}, {"02", 60, "31-60天"}, {"03", 9999, "60天以上"}})
         db.insertRow("Ap_BillAge", {{"cFlag", "AR"}, {"cNum", num}, {"iCount", days}, {"cDays", text}});
     Statement bill = db.prepare(QStringLiteral(

@@ -364,7 +364,7 @@ private:
 
     // The settled amounts: one row per analysis object, detail object,
     // counter document and settlement date.
-    QString statement(SqlParams& params, bool ordered = true) const
+    QString statement(SqlParams& params) const
     {
         bool regroup = true;
         const QString from = source(params, regroup);
@@ -384,7 +384,6 @@ private:
         if (regroup)
             sql += QStringLiteral("GROUP BY v.%1, v.%2, v.cCoVouchType, v.cCoVouchID, v.dRegDate HAVING SUM(v.net) <> 0 ")
                        .arg(r.cxCode, r.mxCode);
-        if (!ordered) return sql;
         // A receipt's rows come together in the document layout.
         if (r.layout == AgingLayout::Document)
             sql += QStringLiteral("ORDER BY v.%1, v.cCoVouchType, v.cCoVouchID, v.dRegDate").arg(r.cxCode);
