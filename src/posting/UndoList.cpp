@@ -15,6 +15,17 @@ namespace arap {
 
 namespace {
 
+// The document numbers of a processing as read, sorted and joined by ", ".
+QString documentNumbers(const QString& joined)
+{
+    QStringList numbers = joined.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (QString& n : numbers) n = n.trimmed();
+    numbers.removeAll(QString());
+    numbers.sort();
+    numbers.removeDuplicates();
+    return numbers.join(QStringLiteral(", "));
+}
+
 struct KindText {
     UndoKind kind;
     const char* text;
@@ -125,9 +136,13 @@ RecordSet UndoListRows(const Session& s, const UndoListCondition& c)
             break;
         case UndoKind::Note: break;
         }
-        sql = QStringLiteral("SELECT MAX(d.cProcStyle), d.cCancelNo, %1(d.dRegDate), %2, %1(d.cVouchType), %1(d.cVouchID), "
+        // Every document the processing touched, as the list shows them.
+        const QString numbers = s.db->dialect().isPostgres()
+                                    ? QStringLiteral("STRING_AGG(DISTINCT d.cVouchID, ',' ORDER BY d.cVouchID)")
+                                    : QStringLiteral("GROUP_CONCAT(DISTINCT d.cVouchID)");
+        sql = QStringLiteral("SELECT MAX(d.cProcStyle), d.cCancelNo, %1(d.dRegDate), %2, %1(d.cVouchType), %3, "
                              "%1(d.cDwCode), %1(d.cDeptCode), %1(d.cPerson), MAX(d.Auto_ID) FROM Ap_Detail d")
-                  .arg(agg, amounts) +
+                  .arg(agg, amounts, numbers) +
               partnerTable + QStringLiteral(" WHERE d.cProcStyle IN (%1) AND d.cFlag = ? AND d.cPZID IS NULL").arg(codes) +
               bound;
         params.push_back(side);
@@ -178,7 +193,7 @@ RecordSet UndoListRows(const Session& s, const UndoListCondition& c)
         const int at = 5;  // the row's type; partner, department and person follow
         const QString partner = partnerName.of(rs.at(i, at + 2).toString());
         const QString name = code == QLatin1String("9E") ? receivablesTypeName.of(code) : typeName.of(code);
-        QVariantList r{number, QString(), name.isEmpty() ? code : name, note ? rs.at(i, 6).toString() : QString(),
+        QVariantList r{number, QString(), name.isEmpty() ? code : name, documentNumbers(rs.at(i, 6).toString()),
                        rs.at(i, 2).toString().left(10), partner, amount.toVariant(),
                        deptName.of(rs.at(i, at + 3).toString()), personName.of(rs.at(i, at + 4).toString()), code};
         // One row per processing, note and partner. Each code numbers its

@@ -19,7 +19,7 @@ namespace arap {
 namespace {
 
 const QStringList kCloseColumns{
-    "iID",       "cVouchType",  "cVouchID",    "ID",           "cDwCode",     "cDwName",     "cAuthID",
+    "iID",       "cVouchType",  "cTypeName",   "cVouchID",    "ID",           "cDwCode",     "cDwName",     "cAuthID",
     "dVouchDate", "cExch_Name", "iExchRate",   "iType",        "bPrePay",     "iAmount",     "iAmount_f",
     "iRAmount",  "iRAmount_f",  "cDeptCode",   "cPerson",      "cSSCode",     "cSSName",     "cNoteNo",
     "cBank",     "cBankAccount", "cOrderNo",   "cContractID",  "cCode",       "cCCode",      "ccitem_class",

@@ -86,6 +86,15 @@ QString dateText(const Field& f)
     return d.isValid() ? d.toString(Qt::ISODate) : f.toString().left(10);
 }
 
+// The vouchers of a grouped statement with each one's amount, the sum of
+// its debits, read by voucher id through the index.
+QString withAmount(const QString& grouped)
+{
+    return QStringLiteral("SELECT q.*, (SELECT SUM(g.md) FROM GL_accvouch g WHERE g.coutno_id = q.cPZID) AS mMoney "
+                          "FROM (%1) q")
+        .arg(grouped);
+}
+
 void appendRows(const Session& s, const RecordSet& r, const QString& typeName, QList<QVariantList>& rows)
 {
     for (int i = 0; i < r.recordCount(); ++i) {
@@ -94,7 +103,8 @@ void appendRows(const Session& s, const RecordSet& r, const QString& typeName, Q
         rows.push_back({dateText(f("dRegDate")), typeName.isEmpty() ? f("cTypeName").toString() : typeName,
                         f("cVouchID").toString(), f("cBill").toString(), dateText(f("doutbilldate")),
                         VoucherNumberText(f("cSign").toString(), f("ino_id").toInt()), mark,
-                        VoucherKey(s.sysId(), f("iPeriod").toInt(), f("coutsign").toString(), f("cPZID").toString())});
+                        VoucherKey(s.sysId(), f("iPeriod").toInt(), f("coutsign").toString(), f("cPZID").toString()),
+                        f("mMoney").toMoney().toVariant()});
     }
 }
 
@@ -116,7 +126,7 @@ RecordSet QueryVouchers(const Session& s, const VoucherQueryConditions& c)
     QList<QVariantList> rows;
 
     QString a = QStringLiteral(
-        "SELECT MAX(b.iPeriod) AS iPeriod, MAX(b.csign) AS cSign, MAX(b.ino_id) AS ino_id, MAX(a.cPZID) AS cPZID, "
+        "SELECT MAX(a.iSignSeq) AS iSignSeq, MAX(b.iPeriod) AS iPeriod, MAX(b.csign) AS cSign, MAX(b.ino_id) AS ino_id, MAX(a.cPZID) AS cPZID, "
         "MAX(a.dRegDate) AS dRegDate, MAX(c.cTypeName) AS cTypeName, MAX(a.cVouchID) AS cVouchID, MAX(b.cbill) AS cBill, "
         "MAX(b.doutbilldate) AS doutbilldate, MAX(b.coutsign) AS coutsign, "
         "CASE WHEN MAX(b.ccheck) IS NULL THEN 0 ELSE 1 END AS bSH, CASE WHEN MAX(b.cbook) IS NULL THEN 0 ELSE 1 END AS bSign "
@@ -135,8 +145,8 @@ RecordSet QueryVouchers(const Session& s, const VoucherQueryConditions& c)
         a += QStringLiteral(" AND b.cbill = ?");
         pa.push_back(c.maker);
     }
-    a += QStringLiteral(" GROUP BY a.cPZID ORDER BY MAX(a.iSignSeq), MAX(b.csign), MAX(b.ino_id)");
-    appendRows(s, s.db->query(a, pa), QString(), rows);
+    a += QStringLiteral(" GROUP BY a.cPZID");
+    appendRows(s, s.db->query(withAmount(a) + QStringLiteral(" ORDER BY q.iSignSeq, q.cSign, q.ino_id"), pa), QString(), rows);
 
     if (!s.isAp() && (c.businessType == kQueryAllTypes || c.businessType == kQueryBadDebts)) {
         QString b = QStringLiteral(
@@ -159,11 +169,11 @@ RecordSet QueryVouchers(const Session& s, const VoucherQueryConditions& c)
             pb.push_back(c.maker);
         }
         b += QStringLiteral(" GROUP BY a.cPZID");
-        appendRows(s, s.db->query(b, pb), QStringLiteral("计提坏账"), rows);
+        appendRows(s, s.db->query(withAmount(b), pb), QStringLiteral("计提坏账"), rows);
     }
     return RecordSet({QStringLiteral("dRegDate"), QStringLiteral("cTypeName"), QStringLiteral("cVouchID"),
                       QStringLiteral("cBill"), QStringLiteral("doutbilldate"), QStringLiteral("cPZNo"),
-                      QStringLiteral("cMark"), QStringLiteral("cKey")},
+                      QStringLiteral("cMark"), QStringLiteral("cKey"), QStringLiteral("mMoney")},
                      rows);
 }
 

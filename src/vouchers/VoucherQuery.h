@@ -31,7 +31,8 @@ struct VoucherQueryConditions {
 
 // The vouchers, as the list shows them: dRegDate, cTypeName, cVouchID,
 // cBill, doutbilldate ("YYYY-MM-DD"), cPZNo ("记-0012"), cMark ("已记账",
-// "已审核" or empty), cKey (the voucher's key). On the receivables side
+// "已审核" or empty), cKey (the voucher's key), mMoney (the voucher's amount,
+// the sum of its debits, in Money units). On the receivables side
 // the provision vouchers ("计提坏账") follow for "全部" and "坏账处理制单".
 // Every value is bound. Raises the database's error.
 RecordSet QueryVouchers(const Session& s, const VoucherQueryConditions& c);

@@ -306,7 +306,8 @@ frmCancel::frmCancel(QWidget* parent) : QWidget(parent)
     col("cCancelNo", QStringLiteral("cCancelNo"), 0);
     col("cMark", QStringLiteral("选择标志"), 900, 2);
     col("cTypeName", QStringLiteral("单据类型"), 1500);
-    col("cVouchID", QStringLiteral("单 据 号"), 0);
+    // The documents each processing touched, so the user knows which to undo.
+    col("cVouchID", QStringLiteral("单 据 号"), 2400);
     col("dDate", QStringLiteral("日    期"), 1300, 2);
     col("cDwName", onAp(m_sysId) ? QStringLiteral("供 应 商") : QStringLiteral("客    户"), 2400);
     col("iAmount", QStringLiteral("金    额"), 1800, 1);

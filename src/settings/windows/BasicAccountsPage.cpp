@@ -1,6 +1,7 @@
 #include "settings/windows/BasicAccountsPage.h"
 
 #include "platform/db/Error.h"
+#include "platform/gl/accounts/GlAccounts.h"
 #include "settings/BasicAccounts.h"
 #include "shell/CurrentSession.h"
 #include "shell/MessageBox.h"
@@ -79,6 +80,9 @@ BasicAccountsPage::BasicAccountsPage(QWidget* parent) : QGroupBox(parent)
         connect(Command5[i], &QToolButton::clicked, this, [this, i] { Reference(i); });
         Label[i] = new QLabel(this);
         Label[i]->setObjectName(QStringLiteral("Label_%1").arg(i));
+        NameLabel[i] = new QLabel(this);
+        NameLabel[i]->setObjectName(QStringLiteral("lblName_%1").arg(i));
+        NameLabel[i]->setForegroundRole(QPalette::PlaceholderText);
     }
     const auto cell = [this](int i) {
         auto* w = new QWidget(this);
@@ -98,6 +102,14 @@ BasicAccountsPage::BasicAccountsPage(QWidget* parent) : QGroupBox(parent)
     grid->addWidget(local, row, 1);
     grid->addWidget(foreign, row, 2, 1, 3);
     ++row;
+    // Each foreign column its own caption: the three foreign currencies.
+    for (int c = 1; c <= 3; ++c) {
+        auto* caption = new QLabel(QStringLiteral("外币%1").arg(c), this);
+        caption->setObjectName(QStringLiteral("lblForeign_%1").arg(c));
+        caption->setAlignment(Qt::AlignCenter);
+        grid->addWidget(caption, row, 1 + c);
+    }
+    ++row;
     lblReceivable = new QLabel(this);
     lblAdvance = new QLabel(this);
     for (int r = 0; r < 2; ++r) {
@@ -105,18 +117,21 @@ BasicAccountsPage::BasicAccountsPage(QWidget* parent) : QGroupBox(parent)
         for (int c = 0; c < 4; ++c) {
             const int i = kPartnerRows[r][c];
             grid->addWidget(cell(i), row, 1 + c);
+            grid->addWidget(NameLabel[i], row + 1, 1 + c, Qt::AlignTop);
             Label[i]->hide();
         }
-        ++row;
+        row += 2;
     }
     for (int i : kSingles) {
         grid->addWidget(Label[i], row, 0, Qt::AlignRight);
         grid->addWidget(cell(i), row, 1);
+        grid->addWidget(NameLabel[i], row, 2, 1, 4);
         ++row;
     }
     for (int i : kNeverShown) {
         cell(i)->hide();
         Label[i]->hide();
+        NameLabel[i]->hide();
     }
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(5, 1);
@@ -148,6 +163,7 @@ void BasicAccountsPage::Prepare(Side side, int badAccStyle, bool simpleModel)
         if (i == 4 && !m_badDebtBox) show = false;
         m_shown[i] = show;
         Edit1[i]->parentWidget()->setVisible(show);
+        NameLabel[i]->setVisible(show);
         if (Label[i]->text().isEmpty()) Label[i]->hide();
         else Label[i]->setVisible(show);
     }
@@ -162,7 +178,15 @@ bool BasicAccountsPage::Load()
     }
     for (auto it = stored->cbegin(); it != stored->cend(); ++it)
         if (it.key() >= 0 && it.key() < kBoxes) Edit1[it.key()]->setText(it.value());
+    for (int i = 0; i < kBoxes; ++i) showName(i);
     return true;
+}
+
+void BasicAccountsPage::showName(int i)
+{
+    const QString code = Edit1[i]->text().trimmed();
+    const Session s = CurrentSession();
+    NameLabel[i]->setText(code.isEmpty() || !s.db ? QString() : GlAccounts(*s.db).fullName(code));
 }
 
 QMap<int, QString> BasicAccountsPage::texts() const
@@ -201,6 +225,7 @@ bool BasicAccountsPage::LeaveBox(int i)
         }
     }
     Command5[i]->hide();
+    showName(i);
     m_leaving = false;
     return stored;
 }

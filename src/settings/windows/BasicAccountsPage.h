@@ -44,6 +44,8 @@ public:
     std::array<QLineEdit*, kBoxes> Edit1{};
     std::array<QToolButton*, kBoxes> Command5{};
     std::array<QLabel*, kBoxes> Label{};
+    // The name of the box's account beside (or under) it.
+    std::array<QLabel*, kBoxes> NameLabel{};
     QLabel* lblReceivable = nullptr;
     QLabel* lblAdvance = nullptr;
 
@@ -53,6 +55,7 @@ protected:
 private:
     int indexOf(QObject* box) const;
     void refuse(int i, const QString& message);
+    void showName(int i);
     QMap<int, QString> texts() const;
 
     Side m_side = Side::AR;

@@ -10,6 +10,7 @@
 #include "shell/DateText.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
+#include "shell/PrnFormat.h"
 #include "shell/windows/FilterBoxes.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ListBatch.h"
@@ -55,9 +56,13 @@ double leadingNumber(const QString& text)
     return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
 }
 
-const ToolBarButton kButtons[] = {{"find", "查询"}, {"Locate", "过滤"}, {"", ""},         {"update", "修改"},
-                                  {"delete", "删除"}, {"hc", "冲销"},     {"", ""},         {"dj", "单据"},
-                                  {"pz", "凭证"},     {"", ""},           {"help", "帮助"}, {"exit", "退出"}};
+const ToolBarButton kButtons[] = {{"print", "打印"},  {"preview", "预览"}, {"output", "输出"}, {"", ""},
+                                  {"find", "查询"},   {"Locate", "过滤"},  {"", ""},           {"update", "修改"},
+                                  {"delete", "删除"}, {"hc", "冲销"},      {"", ""},           {"dj", "单据"},
+                                  {"pz", "凭证"},     {"", ""},            {"help", "帮助"},   {"exit", "退出"}};
+
+// The list's print format, per operator.
+QString printKey() { return PrnModuleId(QStringLiteral("_PZCX_")); }
 
 // The general ledger's voucher component on the login.
 void startPz(const QString& sysId, const QString& functionId, int mode, const QStringList& key = {})
@@ -352,9 +357,16 @@ frmPZCX1::frmPZCX1(QWidget* parent) : QWidget(parent)
     col("cBill", QStringLiteral("制单人"), 1200);
     col("doutbilldate", QStringLiteral("凭证日期"), 1200, 2);
     col("cPZNo", QStringLiteral("凭证号"), 1200);
+    col("mMoney", QStringLiteral("金额"), 1800, 1);
+    cols.last().Sum = true;
     col("cMark", QStringLiteral("标志"), 900, 2);
     col("cKey", QStringLiteral("线索号"), 0);
     m_grid->setColumns(cols);
+    m_grid->model().setMoneyFields({QStringLiteral("mMoney")});
+    m_grid->model().setColFormat(QStringLiteral("mMoney"), QStringLiteral("#,##0.00"));
+    m_grid->setTitle(QStringLiteral("凭证查询"));
+    m_grid->setPrintTail(BuildPrnTail());
+    connect(m_grid, &VouchList::printFormatChanged, this, [](const QString& format) { SavePrnFormat(printKey(), format); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -430,6 +442,10 @@ void frmPZCX1::ButtonClick(const QString& key)
         ShowHelp(this, property("HelpContextID").toLongLong());
         return;
     }
+    if (k == QLatin1String("print") || k == QLatin1String("preview") || k == QLatin1String("output")) {
+        PrintList(k == QLatin1String("print") ? 0 : k == QLatin1String("preview") ? 1 : 2);
+        return;
+    }
     if (k == QLatin1String("exit")) {
         close();
         return;
@@ -450,6 +466,20 @@ void frmPZCX1::ButtonClick(const QString& key)
     } else if (k == QLatin1String("pz")) {
         ViewVoucher(row);
     }
+}
+
+void frmPZCX1::PrintList(int mode)
+{
+    if (m_grid->model().Rows() < 2) {
+        SysMsgBox(QStringLiteral("没有可以输出的数据"), mb::Critical);
+        return;
+    }
+    m_grid->setPrintFormat(LoadPrnFormat(printKey()));
+    Guarded(QStringLiteral("打印"), [&] {
+        if (mode == 0) m_grid->print();
+        else if (mode == 1) m_grid->preview();
+        else m_grid->output();
+    });
 }
 
 void frmPZCX1::keyPressEvent(QKeyEvent* event)

@@ -100,6 +100,8 @@ public:
     void ButtonClick(const QString& key);
     // View the voucher of the row (double click, "凭证").
     void ViewVoucher(int row);
+    // The list with its total: 0 prints, 1 previews, 2 outputs to a file.
+    void PrintList(int mode);
 
     VouchList& SpGrid() const { return *m_grid; }
     QAction* button(const QString& key) const { return m_buttons.value(key.toLower()); }

@@ -16,6 +16,10 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
@@ -93,7 +97,7 @@ TEST_F(VoucherWindowTest, SavingTheFirstOfTwoWaitingVouchersCallsBackOnceAndShow
     const bool opened = run(pz, [&](frmPz& w) {
         EXPECT_EQ(w.count(), 2);
         EXPECT_EQ(w.windowTitle(), QStringLiteral("记账凭证"));
-        EXPECT_EQ(w.grid()->model().text(1, QStringLiteral("ccode_name")), QStringLiteral("人民币"));
+        EXPECT_EQ(w.grid()->model().text(1, QStringLiteral("ccode_name")), QStringLiteral("应收账款/人民币"));
         EXPECT_EQ(w.grid()->model().displayText(w.grid()->model().TotalsRow(), QStringLiteral("md")),
                   QStringLiteral("100.00"));
         EXPECT_EQ(w.numberText(), QString());
@@ -146,6 +150,97 @@ TEST_F(VoucherWindowTest, ThePageKeysBrowseAndF6SavesTheVoucherShown)
         w.action(QStringLiteral("退出"))->trigger();
     }));
     EXPECT_EQ(saved, QStringList{QStringLiteral("PZ0002")});
+}
+
+// The voucher reads like a voucher book: where it stands in the batch, the
+// account by its name path, the partner and department by name (typed by
+// code or name, the line keeping the code), a summary column holding the
+// longest summary the settings compose, and its output through the print
+// layer with the lines, the total and the signatures.
+TEST_F(VoucherWindowTest, TheVoucherReadsLikeAVoucherBook)
+{
+    const auto customer = [this](const char* code) {
+        return db().scalar("SELECT cCusName FROM Customer WHERE cCusCode = ?", {QString::fromLatin1(code)}).toString();
+    };
+    const QString department = db().scalar("SELECT cDepName FROM Department WHERE cDepCode = '01'").toString();
+    ASSERT_FALSE(customer("C002").isEmpty());
+    ASSERT_FALSE(department.isEmpty());
+    for (const char* no : {"PZ0001", "PZ0002", "PZ0003"}) wait(QString::fromLatin1(no), sale(29380));
+    clsPz pz;
+    prepare(pz);
+    QObject::connect(&pz, &clsPz::Save, [](const RecordSet&, bool& ok) { ok = true; });
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("voucher.csv"));
+    EXPECT_TRUE(run(pz, [&](frmPz& w) {
+        const VouchListModel& m = w.grid()->model();
+        EXPECT_EQ(w.positionText(), QStringLiteral("第 1 张 / 共 3 张"));
+        w.next();
+        EXPECT_EQ(w.positionText(), QStringLiteral("第 2 张 / 共 3 张"));
+        EXPECT_EQ(m.text(1, QStringLiteral("ccode_name")), QStringLiteral("应收账款/人民币"));
+        EXPECT_EQ(m.text(2, QStringLiteral("ccode_name")), QStringLiteral("其他业务收入"));
+        EXPECT_EQ(m.text(1, QStringLiteral("ccus_name")), customer("C001"));
+        EXPECT_EQ(m.text(2, QStringLiteral("ccus_name")), QString());
+
+        // 60 bytes of summary: thirty characters of two bytes each.
+        const QString longest(30, QChar(0x6536));
+        EXPECT_GE(w.grid()->colWidth(QStringLiteral("cdigest")) / VouchListModel::kTwipsPerPixel,
+                  QFontMetrics(w.grid()->font()).horizontalAdvance(longest));
+
+        const struct {
+            const char* field;
+            QString typed;
+            bool taken;
+            const char* code;  // the line's code after it
+            QString shown;
+        } edits[] = {
+            {"ccus_name", customer("C002"), true, "C002", customer("C002")},
+            {"ccus_name", QStringLiteral("C003"), true, "C003", customer("C003")},
+            {"ccus_name", QStringLiteral("没有这个客户"), false, "C003", customer("C003")},
+            {"cdept_name", department, true, "01", department},
+            {"cdept_name", QString(), true, "", QString()},
+            {"cdept_name", QStringLiteral("01"), true, "01", department},
+        };
+        const QHash<QString, QString> codeOf{{QStringLiteral("ccus_name"), QStringLiteral("ccus_id")},
+                                             {QStringLiteral("cdept_name"), QStringLiteral("cdept_id")}};
+        for (const auto& e : edits) {
+            SCOPED_TRACE(std::string(e.field) + " " + e.typed.toStdString());
+            sink().clear();
+            EXPECT_EQ(w.editCell(1, QString::fromLatin1(e.field), e.typed), e.taken);
+            EXPECT_EQ(sink().prompts().isEmpty(), e.taken);
+            EXPECT_EQ(m.text(1, QString::fromLatin1(e.field)), e.shown);
+            EXPECT_EQ(m.text(1, codeOf.value(QString::fromLatin1(e.field))), QString::fromLatin1(e.code));
+            if (!e.taken) {
+                EXPECT_EQ(sink().prompts(), QStringList{QStringLiteral("第1行客户[%1]不存在！").arg(e.typed)});
+            }
+        }
+
+        {
+            const ModalHandlerScope files([&](QDialog& d) {
+                auto* f = qobject_cast<QFileDialog*>(&d);
+                if (!f) return int(QDialog::Rejected);
+                f->selectFile(csv);
+                return int(QDialog::Accepted);
+            });
+            w.action(QStringLiteral("输出"))->trigger();
+        }
+        EXPECT_TRUE(w.save());
+        EXPECT_EQ(w.positionText(), QStringLiteral("第 2 张 / 共 2 张"));
+        w.resize(1280, 800);
+        picture(w, QStringLiteral("voucher-editor-batch.png"));
+        w.action(QStringLiteral("退出"))->trigger();
+    }));
+    EXPECT_EQ(count(QStringLiteral("GL_accvouch"), QStringLiteral("coutno_id = 'PZ0002' AND inid = 1 AND ccus_id = 'C003' "
+                                                                   "AND cdept_id = '01'")),
+              1);
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("摘要,科目编码,科目名称,借方金额,贷方金额"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("销售商品,112201,应收账款/人民币,\"29,380.00\","))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(customer("C003"))) << lines[1].toStdString();
+    EXPECT_FALSE(lines[0].contains(QStringLiteral("ccus_id")));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("合计"))) << lines[3].toStdString();
 }
 
 TEST_F(VoucherWindowTest, AFailedWriteBackKeepsTheVoucherOpenAndUnstored)
@@ -281,7 +376,7 @@ TEST_F(VoucherWindowTest, TheAccountReferenceOfAnAddedLineListsOnlyFreeLeafAccou
         refer->choose(QStringLiteral("6603"));
         EXPECT_TRUE(w.referAccount(3));
         EXPECT_EQ(w.grid()->model().text(3, QStringLiteral("ccode")), QStringLiteral("660301"));
-        EXPECT_EQ(w.grid()->model().text(3, QStringLiteral("ccode_name")), QStringLiteral("利息支出"));
+        EXPECT_EQ(w.grid()->model().text(3, QStringLiteral("ccode_name")), QStringLiteral("财务费用/利息支出"));
         // The interface line bound to AR lists every account.
         refer->cancel();
         EXPECT_FALSE(w.referAccount(1));

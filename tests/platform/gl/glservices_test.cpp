@@ -4,6 +4,8 @@
 // balance from the voucher lines.
 #include "GlFixture.h"
 
+#include "platform/gl/accounts/GlAccounts.h"
+
 #include "platform/gl/GlLedger.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +103,29 @@ TEST_F(GlServicesTest, CodingSchemeGrades)
     EXPECT_EQ(zz().iCodeGrade(1), 7);
     EXPECT_EQ(zz().iCodeGrade(2), 0);
     EXPECT_EQ(zz().iCodeGrade(-1), 0);
+}
+
+// The name path of an account by the coding scheme: every level found in
+// the chart from the top; a missing level is left out.
+TEST_F(GlServicesTest, AnAccountsFullNameFollowsTheCodingScheme)
+{
+    db().exec(QStringLiteral("INSERT INTO code (ccode, ccode_name, igrade, bend) VALUES ('6603990101', '手续费', 4, 1)"));
+    const struct {
+        const char* code;
+        const char* name;
+    } cases[] = {
+        {"112201", "应收账款/人民币"},
+        {" 112202 ", "应收账款/美元"},
+        {"1122", "应收账款"},
+        {"6603990101", "财务费用/手续费"},  // 660399 and 66039901 are not in the chart
+        {"9999", ""},
+        {"", ""},
+    };
+    GlAccounts accounts(db());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(accounts.fullName(QString::fromUtf8(c.code)), QString::fromUtf8(c.name));
+    }
 }
 
 TEST_F(GlServicesTest, ListsTheObjectFills)

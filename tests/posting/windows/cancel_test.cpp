@@ -122,6 +122,23 @@ TEST_F(CancelWindowTest, FiveMarkedTheThirdRefused)
     EXPECT_TRUE(claimsHeld().isEmpty());
 }
 
+// The documents each processing touched stand in the list, sorted, each
+// once, so the user sees what an undo gives back.
+TEST_F(CancelWindowTest, EachProcessingShowsTheDocumentsItTouched)
+{
+    merge(1, customers[1]);
+    merge(2, customers[2]);
+    db().insertRow("Ap_Detail", {{"cFlag", "AR"}, {"cProcStyle", "BZ"}, {"cCancelNo", "BZ0002"}, {"cVouchType", "R0"},
+                                 {"cVouchID", "A7"}, {"cCoVouchType", "R0"}, {"cCoVouchID", "A7"}, {"cDwCode", customers[2]},
+                                 {"iDAmount", Money::fromWhole(3)}, {"iPeriod", 3}, {"dRegDate", "2025-03-15"}, {"iFlag", 0}});
+    frmCancel& w = openList();
+    const VouchListModel& m = w.Grid().model();
+    QStringList shown;
+    for (int r = 1; r < m.Rows(); ++r) shown << m.text(r, "cCancelNo") + u' ' + m.text(r, "cVouchID");
+    EXPECT_EQ(shown, (QStringList{"BZ0002 A7, M2", "BZ0001 M1"}));
+    EXPECT_GT(w.Grid().colWidth(QStringLiteral("cVouchID")), 0);
+}
+
 // A partner locked by another user on the second marked row ends the run:
 // the first keeps "OK", the rest stay as they were.
 TEST_F(CancelWindowTest, LockedPartnerOnTheSecondRowEndsTheRun)

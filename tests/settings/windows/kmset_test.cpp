@@ -476,6 +476,40 @@ TEST_F(KmsetTest, BasicAccountsAreCheckedAndStoredBoxByBoxOnBothSides)
     }
 }
 
+// Each box shows its account's name path beside it, following what is
+// stored; the three foreign columns each carry a caption.
+TEST_F(KmsetTest, EachAccountBoxShowsItsAccountsNameAndTheForeignColumnsTheirCaptions)
+{
+    fillBoth(QStringLiteral("31"), QStringLiteral("112201"));
+    fillBoth(QStringLiteral("01"), QStringLiteral("660304"));
+    frmKmset& w = basic(QStringLiteral("AR"));
+    BasicAccountsPage& f = *w.Frame1;
+    const auto name = [&](int box) { return f.NameLabel[box]->text(); };
+    const QString discount = db().scalar(QStringLiteral("SELECT ccode_name FROM code WHERE ccode = '660304'")).toString();
+    EXPECT_EQ(name(6), QStringLiteral("应收账款/人民币"));
+    EXPECT_TRUE(name(0).endsWith(QLatin1Char('/') + discount)) << name(0).toStdString();
+    const struct {
+        int box;
+        const char* typed;
+        const char* shown;
+    } steps[] = {
+        {7, "112202", "应收账款/美元"},
+        {8, "9999", ""},     // refused: the box is emptied, so is its name
+        {6, "", ""},         // cleared
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.typed);
+        leave(w, s.box, QString::fromUtf8(s.typed));
+        EXPECT_EQ(name(s.box), QString::fromUtf8(s.shown));
+    }
+    for (int c = 1; c <= 3; ++c) {
+        auto* caption = f.findChild<QLabel*>(QStringLiteral("lblForeign_%1").arg(c));
+        ASSERT_TRUE(caption);
+        EXPECT_EQ(caption->text(), QStringLiteral("外币%1").arg(c));
+    }
+    delete &w;
+}
+
 TEST_F(KmsetTest, TheSimpleModelAsksPartnerAccountsOfTheSidesPartners)
 {
     struct Case {

@@ -172,6 +172,48 @@ TEST_F(HxWindowTest, EmptyGridsLocksAndThePartnerChooser)
     EXPECT_TRUE(theirs.lock(lockType(), "结算", "别人", "PC-2", {second()}));
 }
 
+// The sheet names what the accountant reads: each document's type by its
+// name, the partner's name beside the code; the type code stays with the
+// line, hidden, and the totals row still says "合计" in a shown column.
+TEST_F(HxWindowTest, TheSheetNamesTheDocumentTypesAndThePartner)
+{
+    for (Side side : {Side::AR, Side::AP}) {
+        SCOPED_TRACE(sideText(side).toStdString());
+        login(side);
+        const QString number = bill(partner(), "600");
+        settlement({{0, partner(), "600"}});
+        FrmHx* w = openFromCard();
+        ASSERT_TRUE(w);
+        const bool ap = side == Side::AP;
+        const QString partnerName =
+            db().scalar(ap ? "SELECT cVenName FROM Vendor WHERE cVenCode = ?" : "SELECT cCusName FROM Customer WHERE cCusCode = ?",
+                        {partner()})
+                .toString();
+        const VouchListModel& settle = w->GridJsd().model();
+        ASSERT_EQ(settle.Rows(), 2);
+        EXPECT_EQ(settle.text(1, "cTypeName"), ap ? QStringLiteral("付款单") : QStringLiteral("收款单"));
+        EXPECT_EQ(settle.text(1, "cVouchType"), ap ? QStringLiteral("49") : QStringLiteral("48"));
+        EXPECT_EQ(settle.text(1, "cDwCode"), partner());
+        EXPECT_EQ(settle.text(1, "cDwName"), partnerName);
+        const VouchListModel& bills = w->GridVouch().model();
+        const int r = rowOf(w->GridVouch(), number);
+        ASSERT_TRUE(r);
+        const QString billType = bills.text(r, "cVouchType");
+        EXPECT_EQ(bills.text(r, "cTypeName"),
+                  db().scalar("SELECT cTypeName FROM Ap_VouchType WHERE cTypeCode = ?", {billType}).toString());
+        EXPECT_FALSE(bills.text(r, "cTypeName").isEmpty());
+        for (VouchList* grid : {&w->GridJsd(), &w->GridVouch()}) {
+            EXPECT_EQ(grid->colWidth("cVouchType"), 0) << "the code is kept, not shown";
+            EXPECT_GT(grid->colWidth("cTypeName"), 0);
+            EXPECT_EQ(totalsCaption(*grid), "合计");
+        }
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        sink().clear();
+        g.gLogin.reset();
+    }
+}
+
 // A whole write-off through the window on both sides: a discount typed,
 // "分摊", "保存": the grids show what stays open and the ledger holds the
 // posting; a post refused keeps the typed amounts.

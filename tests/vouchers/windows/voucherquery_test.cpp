@@ -17,7 +17,12 @@
 #include "shell/windows/Viewers.h"
 #include "vouchers/windows/frmPZ.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -272,6 +277,69 @@ TEST_F(VoucherQueryWindowTest, CommandsNeedACurrentRowAndTheLastDeletionLeavesNo
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_Detail WHERE cPZID = 'PZW1'").toInt(), 0);
     EXPECT_EQ(db().scalar("SELECT iflag FROM GL_accvouch WHERE coutno_id = 'PZW1'").toInt(), 1);
     EXPECT_EQ(claimsHeld(), QStringList{"AR060104"}) << "the deletion's claim given back";
+}
+
+// Each listed voucher shows its amount (the sum of its debits over every
+// line), the totals row adds them to the cent, and the list is output with
+// its total through the print layer.
+TEST_F(VoucherQueryWindowTest, TheListShowsEachVouchersAmountAndItsTotalAndOutputsThem)
+{
+    voucher(QStringLiteral("PZW1"), 3);
+    voucher(QStringLiteral("PZW2"), 4);
+    // Line 1 debits, two more lines: a second debit and the credit.
+    const auto amounts = [&](const QString& id, qint64 first, qint64 second) {
+        db().exec("UPDATE GL_accvouch SET md = ? WHERE coutno_id = ?", {Money::fromCents(first).toVariant(), id});
+        const QVariant row = db().scalar("SELECT ino_id FROM GL_accvouch WHERE coutno_id = ?", {id});
+        for (const auto& [inid, md, mc] : {std::tuple{2, second, qint64(0)}, std::tuple{3, qint64(0), first + second}})
+            db().insertRow("GL_accvouch", {{"coutno_id", id}, {"coutsysname", "AR"}, {"coutsign", "AR"}, {"csign", "记"},
+                                           {"inid", inid}, {"ino_id", row}, {"iperiod", date.month()},
+                                           {"dbill_date", date.toString(Qt::ISODate)}, {"doutbilldate", date.toString(Qt::ISODate)},
+                                           {"cbill", "李秀英"}, {"ccode", "6001"}, {"coutid", "X"},
+                                           {"md", Money::fromCents(md).toVariant()}, {"mc", Money::fromCents(mc).toVariant()}});
+    };
+    amounts(QStringLiteral("PZW1"), 1000001, 29);   // 10,000.30
+    amounts(QStringLiteral("PZW2"), 2938000, 0);    // 29,380.00
+    query([](frmPZ&) {});
+    frmPZCX1* w = list();
+    ASSERT_TRUE(w);
+    const VouchListModel& m = w->SpGrid().model();
+    ASSERT_EQ(m.Rows(), 3);
+    QStringList shown;
+    for (int r = 1; r <= m.TotalsRow(); ++r) shown << m.displayText(r, QStringLiteral("mMoney"));
+    EXPECT_EQ(shown, (QStringList{"10,000.30", "29,380.00", "39,380.30"}));
+
+    if (const QString shots = qEnvironmentVariable("ARAP_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        w->showNormal();
+        w->resize(1280, 800);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->grab().save(QDir(shots).filePath(QStringLiteral("voucher-query.png"))));
+    }
+
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("vouchers.csv"));
+    {
+        const ModalHandlerScope files([&](QDialog& d) {
+            auto* f = qobject_cast<QFileDialog*>(&d);
+            if (!f) return int(QDialog::Rejected);
+            f->selectFile(csv);
+            return int(QDialog::Accepted);
+        });
+        w->button(QStringLiteral("output"))->trigger();
+    }
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("凭证号,金额,标志")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("记-0003,\"10,000.30\""))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("合计"))) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].contains(QStringLiteral("\"39,380.30\""))) << lines[3].toStdString();
+
+    // An empty list outputs nothing and says so.
+    w->Fill(RecordSet({QStringLiteral("cKey")}, {}));
+    sink().clear();
+    w->ButtonClick(QStringLiteral("print"));
+    EXPECT_EQ(sink().prompts(), QStringList{QStringLiteral("没有可以输出的数据")});
 }
 
 }  // namespace

@@ -93,6 +93,31 @@ QString GlAccounts::name(const QString& code) const
     return m_db.scalar(QStringLiteral("SELECT ccode_name FROM code WHERE ccode = ?"), {c}).toString();
 }
 
+QString GlAccounts::fullName(const QString& code) const
+{
+    const QString c = code.trimmed();
+    if (c.isEmpty()) return QString();
+    QStringList codes;
+    for (int length : gradeLengths())
+        if (length < c.size()) codes << c.left(length);
+    codes << c;
+    QString marks;
+    SqlParams params;
+    for (const QString& k : codes) {
+        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        params.push_back(k);
+    }
+    const RecordSet rs =
+        m_db.query(QStringLiteral("SELECT ccode, ccode_name FROM code WHERE ccode IN (%1)").arg(marks), params);
+    QHash<QString, QString> names;
+    for (int r = 0; r < rs.recordCount(); ++r) names.insert(rs.at(r, 0).toString().trimmed(), rs.at(r, 1).toString());
+    if (!names.contains(c)) return QString();
+    QStringList path;
+    for (const QString& k : codes)
+        if (names.contains(k)) path << names.value(k);
+    return path.join(QLatin1Char('/'));
+}
+
 WbProperties GlAccounts::currency(const QString& name) const
 {
     const QString n = name.trimmed();

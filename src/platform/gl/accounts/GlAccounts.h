@@ -69,6 +69,10 @@ public:
     std::vector<KmProperties> properties(const QStringList& codes) const;
     // The account's name; empty for an unknown code.
     QString name(const QString& code) const;
+    // The names of the account and of the accounts above it by the coding
+    // scheme, from the top, joined by "/" ("应收账款/人民币"); a level
+    // missing from the chart is left out. Empty for an unknown code.
+    QString fullName(const QString& code) const;
     // The currency of the name (trimmed).
     WbProperties currency(const QString& name) const;
     // The cumulative code lengths of the scheme ('AA' cGradeLevel).

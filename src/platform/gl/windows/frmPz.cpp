@@ -12,6 +12,7 @@
 #include "platform/ui/VouchList.h"
 
 #include <QAction>
+#include <QDomDocument>
 #include <QKeySequence>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -41,14 +42,64 @@ struct Column {
     int width;  // twips
 };
 
+// The summary is wide enough for the 60 bytes the summary settings may
+// compose; the account shows its whole name path.
 const Column kColumns[] = {
-    {"cdigest", "摘要", 2600},     {"ccode", "科目编码", 1200},   {"ccode_name", "科目名称", 1800},
+    {"cdigest", "摘要", 6000},     {"ccode", "科目编码", 1200},   {"ccode_name", "科目名称", 3000},
     {"md", "借方金额", 1500},      {"mc", "贷方金额", 1500},      {"cexch_name", "币种", 800},
     {"nfrat", "汇率", 900},        {"md_f", "外币借方", 1300},    {"mc_f", "外币贷方", 1300},
-    {"nd_s", "借方数量", 1000},    {"nc_s", "贷方数量", 1000},    {"cdept_id", "部门", 900},
-    {"cperson_id", "个人", 900},   {"ccus_id", "客户", 900},      {"csup_id", "供应商", 900},
+    {"nd_s", "借方数量", 1000},    {"nc_s", "贷方数量", 1000},    {"cdept_name", "部门", 1500},
+    {"cperson_name", "个人", 1200}, {"ccus_name", "客户", 2600},   {"csup_name", "供应商", 2600},
     {"citem_id", "项目", 900},     {"csettle", "结算方式", 900},  {"cn_id", "票号", 1000},
 };
+
+// A line's auxiliary shown by name: the name column the user reads and
+// types into, the hidden code column the line keeps, and the archive.
+struct Auxiliary {
+    const char* nameField;
+    const char* codeField;
+    const char* table;
+    const char* codeColumn;
+    const char* nameColumn;
+    const char* caption;
+};
+
+const Auxiliary kAuxiliaries[] = {
+    {"cdept_name", "cdept_id", "Department", "cDepCode", "cDepName", "部门"},
+    {"cperson_name", "cperson_id", "Person", "cPersonCode", "cPersonName", "个人"},
+    {"ccus_name", "ccus_id", "Customer", "cCusCode", "cCusName", "客户"},
+    {"csup_name", "csup_id", "Vendor", "cVenCode", "cVenName", "供应商"},
+};
+
+const Auxiliary* auxiliaryOf(const QString& field, bool byName)
+{
+    for (const Auxiliary& a : kAuxiliaries)
+        if (field.compare(QLatin1String(byName ? a.nameField : a.codeField), Qt::CaseInsensitive) == 0) return &a;
+    return nullptr;
+}
+
+// The archive's name of a code; empty when unknown.
+QString auxiliaryName(Db& db, const Auxiliary& a, const QString& code)
+{
+    if (code.trimmed().isEmpty()) return QString();
+    return db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                         .arg(QLatin1String(a.nameColumn), QLatin1String(a.table), QLatin1String(a.codeColumn)),
+                     {code.trimmed()})
+        .toString();
+}
+
+// The code of a typed code, else of the only entry with that name; empty
+// when none or a name two entries share.
+QString auxiliaryCode(Db& db, const Auxiliary& a, const QString& text)
+{
+    const QString t = text.trimmed();
+    const QString table = QLatin1String(a.table);
+    const QString code = QLatin1String(a.codeColumn);
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, code), {t}).toInt() > 0) return t;
+    const RecordSet rs = db.query(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(code, table, QLatin1String(a.nameColumn)), {t});
+    return rs.recordCount() == 1 ? rs.at(0, 0).toString().trimmed() : QString();
+}
 
 QString plainNumber(const QString& text)
 {
@@ -78,6 +129,9 @@ frmPz::frmPz(const Session& s, std::shared_ptr<ZzPub> zz, const QString& control
         {QStringLiteral("上张"), [this] { previous(); }},
         {QStringLiteral("下张"), [this] { next(); }},
         {QStringLiteral("末张"), [this] { last(); }},
+        {QStringLiteral("打印"), [this] { printVoucher(0); }},
+        {QStringLiteral("预览"), [this] { printVoucher(1); }},
+        {QStringLiteral("输出"), [this] { printVoucher(2); }},
         {QStringLiteral("退出"), [this] { close(); }},
     };
     for (const auto& [caption, run] : buttons) {
@@ -107,6 +161,8 @@ frmPz::frmPz(const Session& s, std::shared_ptr<ZzPub> zz, const QString& control
     m_type->addItems(GlVoucherTypes(*m_s.db));
     connect(m_type, &QComboBox::currentTextChanged, this, [this](const QString& t) { setVoucherType(t); });
     m_number = new QLabel(this);
+    m_position = new QLabel(this);
+    m_position->setObjectName(QStringLiteral("lblPosition"));
     m_date = new QLineEdit(this);
     m_date->setObjectName(QStringLiteral("txtDate"));
     m_date->setMaximumWidth(110);
@@ -137,6 +193,8 @@ frmPz::frmPz(const Session& s, std::shared_ptr<ZzPub> zz, const QString& control
     head->addWidget(new QLabel(QStringLiteral("制单日期"), this));
     head->addWidget(m_date);
     head->addWidget(m_dateButton);
+    head->addSpacing(12);
+    head->addWidget(m_position);
     head->addStretch();
     head->addWidget(m_void);
     head->addStretch();
@@ -198,6 +256,11 @@ void frmPz::buildColumns()
     };
     for (const Column& c : kColumns)
         add(QString::fromUtf8(c.field), QString::fromUtf8(c.caption), c.width, kMoney.contains(QString::fromUtf8(c.field)));
+    // The codes behind the names, kept with the line and not shown.
+    for (const Auxiliary& a : kAuxiliaries) {
+        add(QString::fromUtf8(a.codeField), QString::fromUtf8(a.caption), 0, false);
+        layout.last().Visible = false;
+    }
     for (const CodeRemarkField& f : CodeRemarkFields(*m_s.db)) {
         add(f.column.toLower(), f.caption, 1000, false);
         m_remarkColumns << f.column.toLower();
@@ -217,12 +280,13 @@ void frmPz::buildColumns()
     m.setColumnEditor(QStringLiteral("ccode"), VouchListModel::ColumnEditor::reference(40));
     for (const char* f : {"cexch_name", "cdept_id", "cperson_id", "ccus_id", "csup_id", "citem_id", "csettle", "cn_id"})
         m.setColumnEditor(QString::fromUtf8(f), VouchListModel::ColumnEditor::text(40));
+    for (const Auxiliary& a : kAuxiliaries) m.setColumnEditor(QString::fromUtf8(a.nameField), VouchListModel::ColumnEditor::text(100));
     for (const QString& f : m_remarkColumns) m.setColumnEditor(f, VouchListModel::ColumnEditor::text(60));
 }
 
 QString frmPz::accountName(const QString& code) const
 {
-    return code.isEmpty() ? QString() : GlAccounts(*m_s.db).properties(code).ccode_name;
+    return code.isEmpty() ? QString() : GlAccounts(*m_s.db).fullName(code);
 }
 
 bool frmPz::readOnly() const
@@ -247,6 +311,7 @@ void frmPz::showVoucher()
         m_type->setCurrentIndex(m_type->findText(v.csign));
     }
     m_number->setText(QStringLiteral("凭证号：") + numberText());
+    m_position->setText(positionText());
     m_date->setText(dateText());
     m_attached->setText(QString::number(v.idoc));
     m_void->setVisible(v.isVoid());
@@ -259,8 +324,12 @@ void frmPz::showVoucher()
     QList<QVariantList> rows;
     for (const GlLine& l : v.lines) {
         QVariantList row;
-        for (const QString& f : fields)
-            row << (f == kName ? QVariant(accountName(l.text(QStringLiteral("ccode")))) : l.value(f));
+        for (const QString& f : fields) {
+            if (f == kName) row << accountName(l.text(QStringLiteral("ccode")));
+            else if (const Auxiliary* a = auxiliaryOf(f, true))
+                row << auxiliaryName(*m_s.db, *a, l.text(QString::fromUtf8(a->codeField)));
+            else row << l.value(f);
+        }
         rows << row;
     }
     m_grid->model().bind(RecordSet(fields, rows));
@@ -287,6 +356,8 @@ void frmPz::applyRights()
         m.setCellLocked(r, QStringLiteral("cperson_id"), !rights.person);
         m.setCellLocked(r, QStringLiteral("cdept_id"), !rights.department);
         m.setCellLocked(r, QStringLiteral("citem_id"), !rights.item);
+        for (const Auxiliary& a : kAuxiliaries)
+            m.setCellLocked(r, QString::fromUtf8(a.nameField), m.isCellLocked(r, QString::fromUtf8(a.codeField)));
     }
     const bool any = !m_vouchers.empty();
     const bool stored = any && current().stored();
@@ -315,7 +386,7 @@ void frmPz::takeGrid()
         QHash<QString, QString>& bound = m_bound[size_t(r - 1)];
         for (const ColItem& c : m.columns()) {
             const QString& f = c.FieldName;
-            if (f == kSelCol || f == kName) continue;
+            if (f == kSelCol || f == kName || auxiliaryOf(f, true)) continue;
             const QString now = m.text(r, f);
             if (now == bound.value(f)) continue;
             bound.insert(f, now);
@@ -328,6 +399,27 @@ void frmPz::takeGrid()
 
 bool frmPz::checkCell(int row, const QString& field, QString& text)
 {
+    if (const Auxiliary* a = auxiliaryOf(field, true)) {
+        // A code or a name typed where the name stands: the line keeps the code.
+        const QString typed = text.trimmed();
+        const QString code = typed.isEmpty() ? QString() : auxiliaryCode(*m_s.db, *a, typed);
+        if (!typed.isEmpty() && code.isEmpty()) {
+            if (m_s.messages)
+                m_s.messages->show(QStringLiteral("第%1行%2[%3]不存在！").arg(row).arg(QString::fromUtf8(a->caption), typed),
+                                   48, m_s.appTitle, false);
+            return false;
+        }
+        text = auxiliaryName(*m_s.db, *a, code);
+        m_grid->model().setText(row, QString::fromUtf8(a->codeField), code);
+        return true;
+    }
+    if (const Auxiliary* a = auxiliaryOf(field, false)) {
+        text = text.trimmed();
+        const QString name = auxiliaryName(*m_s.db, *a, text);
+        m_grid->model().setText(row, QString::fromUtf8(a->nameField), name);
+        m_bound[size_t(row - 1)].insert(QString::fromUtf8(a->nameField), name);
+        return true;
+    }
     if (field.compare(QStringLiteral("ccode"), Qt::CaseInsensitive) != 0) {
         if (!kMoney.contains(field) && !kNumbers.contains(field)) text = text.trimmed();
         return true;
@@ -344,8 +436,9 @@ bool frmPz::checkCell(int row, const QString& field, QString& text)
         return false;
     }
     text = code;
-    m_grid->model().setText(row, kName, p.ccode_name);
-    m_bound[size_t(row - 1)].insert(kName, p.ccode_name);
+    const QString path = accountName(code);
+    m_grid->model().setText(row, kName, path);
+    m_bound[size_t(row - 1)].insert(kName, path);
     return true;
 }
 
@@ -514,6 +607,46 @@ QString frmPz::numberText() const
 {
     if (m_vouchers.empty() || !current().stored()) return QString();
     return QStringLiteral("%1").arg(current().number, 4, 10, QLatin1Char('0'));
+}
+
+QString frmPz::positionText() const
+{
+    if (m_vouchers.empty() || m_done) return QString();
+    return QStringLiteral("第 %1 张 / 共 %2 张").arg(m_index + 1).arg(count());
+}
+
+QString frmPz::printTail() const
+{
+    const GlVoucher& v = current();
+    const QString number = numberText().isEmpty() ? QString() : v.csign + QLatin1Char('-') + numberText();
+    const QStringList texts = {QStringLiteral("凭证号：") + number, QStringLiteral("制单日期：") + dateText(),
+                               QStringLiteral("附单据数：%1").arg(v.idoc), QStringLiteral("记账：") + v.booker,
+                               QStringLiteral("审核：") + v.checker,
+                               QStringLiteral("制单：") + (v.stored() || !v.maker.isEmpty() ? v.maker : m_s.operatorName)};
+    QDomDocument doc;
+    QDomElement tail = doc.createElement(QStringLiteral("表尾"));
+    doc.appendChild(tail);
+    for (const QString& t : texts) {
+        QDomElement f = doc.createElement(QStringLiteral("字段"));
+        f.appendChild(doc.createTextNode(t));
+        tail.appendChild(f);
+    }
+    return doc.toString(-1).trimmed();
+}
+
+void frmPz::printVoucher(int mode)
+{
+    if (m_vouchers.empty() || !m_grid->endEdit()) return;
+    takeGrid();
+    m_grid->setTitle(m_title->text());
+    m_grid->setPrintTail(printTail());
+    try {
+        if (mode == 0) m_grid->print();
+        else if (mode == 1) m_grid->preview();
+        else if (m_grid->output() < 0) showMessage(QStringLiteral("输出失败"));
+    } catch (const Error& e) {
+        if (m_s.messages) m_s.messages->show(e.description(), 16, m_s.appTitle, false);
+    }
 }
 
 QString frmPz::dateText() const { return m_vouchers.empty() ? QString() : arap::dateText(current().date); }

@@ -52,6 +52,9 @@ public:
     bool setAttached(int count);
     // F2 in the account cell: the account reference; true when one was taken.
     bool referAccount(int row);
+    // The voucher shown, as a voucher book prints it: 0 prints, 1
+    // previews, 2 outputs to a PDF or CSV file.
+    void printVoucher(int mode);
     void first();
     void previous();
     void next();
@@ -65,6 +68,8 @@ public:
     bool cellEditable(int row, const QString& field) const;
     QString statusText() const;
     QString numberText() const;
+    // Where the shown voucher stands among those open: "第 n 张 / 共 m 张".
+    QString positionText() const;
     QString dateText() const;
     bool voidShown() const;
     bool readOnly() const;
@@ -77,6 +82,7 @@ private:
     void applyRights();
     bool checkCell(int row, const QString& field, QString& text);
     QString accountName(const QString& code) const;
+    QString printTail() const;
 
     Session m_s;
     std::shared_ptr<IReferRunner> m_referRunner;
@@ -98,6 +104,7 @@ private:
     QLabel* m_title = nullptr;
     QComboBox* m_type = nullptr;
     QLabel* m_number = nullptr;
+    QLabel* m_position = nullptr;
     QLineEdit* m_date = nullptr;
     QPushButton* m_dateButton = nullptr;
     QLineEdit* m_attached = nullptr;
