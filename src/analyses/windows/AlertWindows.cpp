@@ -15,6 +15,7 @@
 #include "platform/ui/ButtonRight.h"
 #include "platform/ui/ToolBarButtons.h"
 #include "queries/VerifyDetailServer.h"
+#include "shell/windows/RateText.h"
 #include "shell/CurrentSession.h"
 #include "shell/DateText.h"
 #include "shell/Globals.h"
@@ -671,6 +672,11 @@ bool frmAlert::ShowMe(bool bShowNull)
     Money sums[4];
     const std::shared_ptr<PubSvc> pub = s.pub;
     QHash<QString, QString> levels;  // per partner
+    QHash<QString, int> ratePlaces;  // per currency
+    const auto rateText = [&ratePlaces](const QString& currency, double rate) {
+        if (!ratePlaces.contains(currency)) ratePlaces.insert(currency, ExchRateDecimals(currency));
+        return ExchRateText(rate, ratePlaces.value(currency));
+    };
     for (int r = 0; r < rs->recordCount(); ++r) {
         const auto v = [&](const char* name) { return rs->at(r, QLatin1String(name)).value(); };
         const auto m = [&](const char* name) { return Money::fromVariant(v(name)); };
@@ -697,7 +703,7 @@ bool frmAlert::ShowMe(bool bShowNull)
         const QStringList cells{v("cTypeName").toString(), v("cVouchID").toString(), dateCell(v("dVouchDate")),
                                 v("cDwName").toString(), v("cDwAbbName").toString(), v("cDepName").toString(),
                                 v("cPersonName").toString(), item, v("cExch_Name").toString(),
-                                QString::number(v("iExchRate").toDouble(), 'f', 8), AmountCell(amounts[0]),
+                                rateText(v("cExch_Name").toString(), v("iExchRate").toDouble()), AmountCell(amounts[0]),
                                 AmountCell(amounts[1]), AmountCell(amounts[2]), AmountCell(amounts[3]),
                                 v("cPayName").toString(), dateCell(v("dExpireDate")), v("cDigest").toString(), level};
         g.addItem(cells.join(QLatin1Char('\t')));

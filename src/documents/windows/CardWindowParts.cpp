@@ -8,6 +8,7 @@
 #include "platform/suite/SysInfo.h"
 #include "platform/text/DateText.h"
 #include "platform/ui/ctlVoucher.h"
+#include "shell/windows/RateText.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/Refer.h"
@@ -33,11 +34,7 @@ bool isLoginCurrency(const QString& currency)
 
 int rateDecimalsOf(const QString& currency)
 {
-    const Globals& g = globals();
-    if (isLoginCurrency(currency) || !g.gPubSvc) return 0;
-    int places = g.gSysInfo ? g.gSysInfo->ExchRateDecimals() : 6;
-    g.gPubSvc->ExchRateDecimals(currency, places);
-    return places;
+    return ExchRateDecimals(currency);
 }
 
 QList<std::pair<QString, QString>> checkChanges(const QDomDocument& doc)

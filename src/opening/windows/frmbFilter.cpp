@@ -107,6 +107,8 @@ frmbFilter::frmbFilter(bool locate, QWidget* parent) : QDialog(parent), m_locate
     cmdSure = named<QPushButton>("cmdSure", this);
     cmdSure->setText(QStringLiteral("确认"));
     cmdSure->setAutoDefault(false);
+    // Enter on the dialog (not in a field, which moves on) confirms.
+    cmdSure->setDefault(true);
     cmdCancel = named<QPushButton>("cmdCancel", this);
     cmdCancel->setText(QStringLiteral("取消"));
     cmdCancel->setAutoDefault(false);

@@ -919,6 +919,17 @@ void AddDemoAccountSettings(Db& account)
                                    {QStringLiteral("cCode"), QString::fromLatin1(code)},
                                    {QStringLiteral("cFlag"), QString::fromLatin1(side)}});
     }
+    // Aging intervals as a company sets them up in its first month, worded
+    // as the interval editor words them; the last one is open.
+    static constexpr std::pair<int, const char*> kAging[] = {{30, "1-30"},    {60, "31-60"},    {90, "61-90"},
+                                                             {180, "91-180"}, {360, "181-360"}, {0, "361以上"}};
+    for (const char* side : {"AR", "AP"})
+        for (int i = 0; i < int(std::size(kAging)); ++i)
+            account.insertRow(QStringLiteral("Ap_BillAge"),
+                              {{QStringLiteral("cFlag"), QString::fromLatin1(side)},
+                               {QStringLiteral("cNum"), QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'))},
+                               {QStringLiteral("iCount"), kAging[i].first},
+                               {QStringLiteral("cDays"), QString::fromUtf8(kAging[i].second)}});
     t.commit();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/ButtonRight.h"
 #include "platform/ui/ColSetDialog.h"
 #include "platform/ui/VouchList.h"
+#include "shell/windows/RateText.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/PrnFormat.h"
@@ -140,7 +141,7 @@ void ListWindow::setFormats()
     for (const char* f : {"iAmount_f", "iAmount", "iRAmount_f", "iRAmount"}) m.setColFormat(QLatin1String(f), QStringLiteral("#,##0.00"));
     m.setMoneyFields({QStringLiteral("iAmount_f"), QStringLiteral("iAmount"), QStringLiteral("iRAmount_f"), QStringLiteral("iRAmount")});
     m.setForeignMoneyFields({QStringLiteral("iAmount_f"), QStringLiteral("iRAmount_f")}, QStringLiteral("cexch_name"));
-    m.setColFormat(QStringLiteral("iExchRate"), QStringLiteral("0.00000000"));
+    m.setColFormat(QStringLiteral("iExchRate"), ExchRateFormat());
     m.setColFormat(QStringLiteral("iTaxRate"), g.gRateFmt);
     for (const char* f : {"cdefine7", "cdefine16"}) m.setColFormat(QLatin1String(f), g.gPriceFmt);
 }

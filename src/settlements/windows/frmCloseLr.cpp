@@ -27,6 +27,7 @@
 #include "settlements/windows/frmCMPayResult.h"
 #include "settlements/windows/frmCloseLoc.h"
 #include "settlements/windows/frmVoucherList.h"
+#include "shell/windows/RateText.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/Refer.h"
@@ -247,12 +248,7 @@ bool frmCloseLr::LoadVoucher(int location)
     if (iVoucherState == 2) m_card->newVoucher(VoucherModel::kNewCard, head, body);
     if (iVoucherState == 0 && !LinkID.isEmpty()) {
         const QString currency = rowsetValues(head).value(0).value(QStringLiteral("cexch_name"));
-        int places = 0;
-        if (!isLocalCurrency(currency)) {
-            places = g.gSysInfo ? g.gSysInfo->ExchRateDecimals() : 6;
-            if (g.gPubSvc) g.gPubSvc->ExchRateDecimals(currency, places);
-        }
-        m_card->setFieldDecimals(0, QStringLiteral("iExchRate"), places);
+        m_card->setFieldDecimals(0, QStringLiteral("iExchRate"), ExchRateDecimals(currency));
     }
     m_card->setVoucherData(head, body);
     m_card->getVoucherData(m_head, m_body);

@@ -5,6 +5,7 @@
 #include "platform/text/AmountText.h"
 #include "platform/db/Db.h"
 #include "platform/docsvc/WriteRunner.h"
+#include "shell/windows/RateText.h"
 #include "shell/CurrentSession.h"
 #include "shell/GridSheet.h"
 #include "shell/Globals.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QDomDocument>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -125,13 +127,15 @@ void frmReport::FillDetail()
     GridSheet& grid = m_detail->ZORVGrid1();
     m_sumF = Money();
     m_sum = Money();
+    QHash<QString, int> places;
     for (const QList<Row>& list : m_lists) {
         for (const Row& r : list) {
             const Money f = readAmount(r.amountF).value_or(Money());
             const Money n = readAmount(r.amount).value_or(Money());
             const double rate = readNumber(r.rate).value_or(0.0);
+            if (!places.contains(r.exchName)) places.insert(r.exchName, ExchRateDecimals(r.exchName));
             grid.addItem(QStringList{QString::number(grid.rows()), r.typeName, r.vouchId, r.dwCode, r.dwName, r.exchName,
-                                     QString::number(rate, 'f', 8), f.toGroupedString(2), n.toGroupedString(2)}
+                                     ExchRateText(rate, places.value(r.exchName)), f.toGroupedString(2), n.toGroupedString(2)}
                              .join(u'\t'));
             m_sumF += f;
             m_sum += n;

@@ -5,6 +5,7 @@
 #include "platform/modal/ExecModal.h"
 #include "platform/ui/ColSetDialog.h"
 #include "platform/ui/VouchList.h"
+#include "shell/windows/RateText.h"
 #include "shell/CurrentSession.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
@@ -73,7 +74,7 @@ QList<FieldFormats> formatsOf(const QString& key, const Globals& g)
         {{"headtaxrate", "itaxrate"}, g.gExchRateFmt},
         // Nothing sets the invoice rate's own format.
         {{"iinvexchrate"}, QString()},
-        {{"iexchrate"}, QStringLiteral("###0.00000000")},
+        {{"iexchrate"}, ExchRateFormat()},
         {dates, QStringLiteral("yyyy-mm-dd")},
         {{"cDefine7", "cDefine16", "cDefine26", "cDefine27", "cinvdefine13", "cinvdefine14", "ccusdefine13", "ccusdefine14"},
          QStringLiteral("#,#0.000000")},

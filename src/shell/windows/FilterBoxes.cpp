@@ -127,6 +127,8 @@ QLineEdit* NewFilterBox(const char* name, QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
+    // Room for a whole date ("2026-12-16") however tight the row.
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-000")) + 12);
     return e;
 }
 

@@ -18,6 +18,7 @@
 #include "shell/windows/Forms.h"
 #include "settlements/windows/HxLaunch.h"
 #include "shell/windows/CardWindow.h"
+#include "shell/windows/RateText.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/WindowHelpers.h"
@@ -217,6 +218,7 @@ void FrmHx::SetupGrid(HxGridKind kind)
         if (isAny(c.FieldName, kMoneyColumns)) m.setColFormat(c.FieldName, QStringLiteral("#,##0.00"));
         else if (isAny(c.FieldName, kQuantityColumns)) m.setColFormat(c.FieldName, g.gQuanFmt);
         else if (isAny(c.FieldName, kPriceColumns)) m.setColFormat(c.FieldName, g.gBillPriceFmt);
+        else if (c.FieldName == kRate) m.setColFormat(kRate, ExchRateFormat());
     }
     m.setColumnEditor(kSettle, VouchListModel::ColumnEditor::number(2));
     m.setColumnEditor(kMid, VouchListModel::ColumnEditor::number(2));

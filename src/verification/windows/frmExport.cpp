@@ -12,6 +12,7 @@
 #include "platform/ui/ColSetDialog.h"
 #include "platform/ui/VouchList.h"
 #include "settlements/windows/frmClose.h"
+#include "shell/windows/RateText.h"
 #include "shell/CurrentSession.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
@@ -231,7 +232,7 @@ bool frmExport::LoadVDate()
     m.setColFormat(QStringLiteral("dVouchDate"), QStringLiteral("yyyy-mm-dd"));
     for (const char* f : {"iAmount_f", "iAmount", "iRAmount_f", "iRAmount"}) m.setColFormat(QLatin1String(f), QStringLiteral("#,##0.00"));
     m.setMoneyFields({QStringLiteral("iAmount_f"), QStringLiteral("iAmount"), QStringLiteral("iRAmount_f"), QStringLiteral("iRAmount")});
-    m.setColFormat(QStringLiteral("iExchRate"), QStringLiteral("0.00000000"));
+    m.setColFormat(QStringLiteral("iExchRate"), ExchRateFormat());
     m.setAppendMode(false);
     m.bind(rows);
     if (!isVisible()) {

@@ -116,6 +116,10 @@ frmFilter::frmFilter(frmSelectPay* list, QWidget* parent) : QDialog(parent), m_l
 
     cmdSure = new QPushButton(QStringLiteral("确认"), this);
     cmdSure->setObjectName(QStringLiteral("cmdSure"));
+    // Enter confirms the condition; the vendor list's own buttons are
+    // clicked, never the default.
+    for (QPushButton* b : {cmdFind, cmdAll, cmdNone}) b->setAutoDefault(false);
+    cmdSure->setDefault(true);
     cmdCancel = new QPushButton(QStringLiteral("取消"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     auto* buttons = new QHBoxLayout;

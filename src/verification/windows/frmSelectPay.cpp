@@ -44,13 +44,14 @@ struct Column {
     int width;
     int align;  // 0 left, 1 right
 };
+// Widths that keep 付款金额 in sight on a 1280 x 800 screen.
 const Column kColumns[] = {
-    {"cDw", "供应商", 2000, 0},       {"cType", "单据类型", 1600, 0},   {"cVouchID", "单据编号", 1600, 0},
-    {"cInv", "产品", 2000, 0},        {"cSortKey", "", 0, 0},           {"cDept", "部门", 1600, 0},
-    {"cPsn", "业务员", 1200, 0},      {"cDigest", "摘要", 3000, 0},     {"dVouchDate", "单据日期", 1200, 0},
-    {"cAccountPDate", "到期日", 1200, 0}, {"cLineKey", "", 0, 0},       {"iAmount_f", "金额", 1600, 1},
-    {"iRAmount_f", "余额", 1600, 1},  {"iAgio_f", "可享受折扣", 1200, 1}, {"iDisAmount_f", "折扣", 1200, 1},
-    {"iPay_f", "付款金额", 1600, 1},
+    {"cDw", "供应商", 1500, 0},       {"cType", "单据类型", 900, 0},    {"cVouchID", "单据编号", 1000, 0},
+    {"cInv", "产品", 1100, 0},        {"cSortKey", "", 0, 0},           {"cDept", "部门", 800, 0},
+    {"cPsn", "业务员", 800, 0},       {"cDigest", "摘要", 1300, 0},     {"dVouchDate", "单据日期", 1200, 0},
+    {"cAccountPDate", "到期日", 1200, 0}, {"cLineKey", "", 0, 0},       {"iAmount_f", "金额", 1300, 1},
+    {"iRAmount_f", "余额", 1300, 1},  {"iAgio_f", "可享受折扣", 1200, 1}, {"iDisAmount_f", "折扣", 900, 1},
+    {"iPay_f", "付款金额", 1300, 1},
 };
 constexpr int kColumnCount = 16;
 

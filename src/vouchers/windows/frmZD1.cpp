@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -145,6 +146,9 @@ frmZD1::frmZD1(QWidget* parent) : QWidget(parent)
         return valid.match(text).hasMatch();
     });
     m.setEditMode(true);
+    // A double click marks the line (the mark column too): marks are typed
+    // by starting to type in the cell.
+    m_grid->view()->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
@@ -158,9 +162,7 @@ frmZD1::frmZD1(QWidget* parent) : QWidget(parent)
     CTBCtrl1 = new BigButtonBar(Toolbar1, this);
     CTBCtrl1->followBigButtonItem(BigButtonTicked());
 
-    connect(m_grid, &VouchList::rowDoubleClicked, this, [this](int row, const QString& field) {
-        if (field != kMark) Grid_DblClick(row);
-    });
+    connect(m_grid, &VouchList::rowDoubleClicked, this, [this](int row, const QString&) { Grid_DblClick(row); });
     connect(m_grid, &VouchList::headerClicked, this, [this](const QString& field) { SortBy(field); });
     connect(cboSign, &QComboBox::activated, this, [this] { SetVoucherType(cboSign->currentText()); });
     connect(cmdViewCal, &QToolButton::clicked, this, [this] { ReferDate(txtDate, QStringLiteral("制单日期")); });

@@ -5,6 +5,7 @@
 #include "platform/suite/DemoSystem.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
+#include "settings/IntervalList.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -209,6 +210,24 @@ TEST(Arapctl, DemoBuildsTheCompanyAndItsUsers)
                                          "(SELECT 1 FROM Bank b WHERE b.cBName = c.cNatBank AND b.cBAccount = c.cNatBankAccount)"))
                   .toInt(),
               0);
+    // Both sides have aging intervals, worded as the interval editor words
+    // them, ends rising and the last one open, so the aging analyses run.
+    for (const QString& side : {QStringLiteral("AR"), QStringLiteral("AP")}) {
+        SCOPED_TRACE(side.toStdString());
+        const RecordSet ages = acc->query(
+            QStringLiteral("SELECT iCount, cDays FROM Ap_BillAge WHERE cFlag = ? ORDER BY cNum"), {side});
+        ASSERT_GE(ages.recordCount(), 3);
+        const IntervalList words(IntervalKind::Aging);
+        const int last = ages.recordCount() - 1;
+        EXPECT_EQ(ages.at(last, 0).toInt(), 0);
+        for (int i = 0; i < ages.recordCount(); ++i) {
+            const QString end = ages.at(i, 0).toString();
+            const QString before = i > 0 ? ages.at(i - 1, 0).toString() : QString();
+            if (i > 0 && i < last) EXPECT_GT(ages.at(i, 0).toInt(), ages.at(i - 1, 0).toInt());
+            EXPECT_EQ(ages.at(i, 1).toString(), i == 0 ? words.FirstText(end)
+                                                       : i == last ? words.OpenText(before) : words.MiddleText(before, end));
+        }
+    }
     // The demo's contract settlements, openings imported, and one more through the verb.
     EXPECT_EQ(acc->scalar(QStringLiteral("SELECT count(*) FROM CM_Balance")).toInt(), 8);
     EXPECT_EQ(acc->scalar(QStringLiteral("SELECT count(*) FROM CM_Balance WHERE intPre = 1 AND cAdmin IS NOT NULL")).toInt(), 3);

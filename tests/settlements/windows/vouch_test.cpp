@@ -349,7 +349,8 @@ TEST_F(VouchListWindowTest, FormattedColumnsShowTheirWholeText)
             EXPECT_GE(view->columnWidth(col), fm.horizontalAdvance(shown) + margin) << shown.toStdString();
         }
     }
-    EXPECT_EQ(model().displayText(1, QStringLiteral("iExchRate")), QStringLiteral("7.12345678"));
+    // The rate with the account set's rate decimals (four in the demo).
+    EXPECT_EQ(model().displayText(1, QStringLiteral("iExchRate")), QStringLiteral("7.1235"));
     EXPECT_EQ(model().displayText(model().TotalsRow(), QStringLiteral("iAmount")), QStringLiteral("19,753,086.42"));
     // ARAP_SCREENSHOTS names a folder for a picture of the list.
     if (qEnvironmentVariableIsSet("ARAP_SCREENSHOTS")) {

@@ -21,6 +21,7 @@
 #include "vouchers/windows/frmZD1.h"
 #include "vouchers/windows/frmZdCX.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -28,6 +29,8 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -348,6 +351,43 @@ TEST_F(ZdWindowsTest, MarksMakeOneVoucherPerBatch)
     EXPECT_EQ(host->waiting, 2);
     EXPECT_EQ(built, (QStringList{"7:M1", "7:M2", "9:M3"}));
     EXPECT_EQ(column(l, "cMark"), (QStringList{"", "", "", "", ""}));
+}
+
+TEST_F(ZdWindowsTest, ADoubleClickOnTheMarkAndAltKeysMarkAndMakeAsTheButtonsDo)
+{
+    login();
+    for (const char* n : {"K1", "K2", "K3"}) document(n, 10);
+    frmZD1& l = listed({1});
+    ASSERT_EQ(l.LineCount(), 3);
+    l.show();
+    l.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&l));
+    QTableView* view = l.Grid().view();
+    const auto markCell = [&](int row) {
+        const VouchListModel& m = l.Grid().model();
+        return view->visualRect(m.index(row - 1, m.columnOf(QStringLiteral("cMark"))));
+    };
+    // On the mark column itself: the next batch number, no editor; again: cleared.
+    for (const auto& [row, marks] : {std::pair{2, QStringList{"", "1", ""}}, std::pair{3, QStringList{"", "1", "2"}},
+                                     std::pair{2, QStringList{"", "", "2"}}}) {
+        const QRect cell = markCell(row);
+        ASSERT_TRUE(cell.isValid());
+        // As the mouse makes one: press, release, the double click, release.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QApplication::processEvents();
+        EXPECT_EQ(column(l, "cMark"), marks) << row;
+        EXPECT_FALSE(view->indexWidget(view->currentIndex())) << "no editor opened";
+    }
+    // Alt+A ticks all, Alt+N clears, Alt+Z makes the vouchers.
+    QTest::keyClick(view, Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(column(l, "cMark"), (QStringList{"1", "2", "3"}));
+    QTest::keyClick(view, Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(column(l, "cMark"), (QStringList{"", "", ""}));
+    QTest::keyClick(view, Qt::Key_A, Qt::AltModifier);
+    QTest::keyClick(view, Qt::Key_Z, Qt::AltModifier);
+    EXPECT_EQ(host->waiting, 3);
 }
 
 TEST_F(ZdWindowsTest, MakingRefusesWithoutTypeDateOrMarks)

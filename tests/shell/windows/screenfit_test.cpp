@@ -1,0 +1,401 @@
+// Every command of both sides run on the demo company's documents, each
+// window it shows (the first one, and for a condition dialog what its
+// default button opens) checked against a 1280 x 800 screen: no larger than
+// the screen, no control outside the window, no label or grid header text
+// cut. Enter on a condition dialog presses its default button.
+#include "arap-desk/ModuleWindows.h"
+#include "platform/host/Desktop.h"
+#include "platform/suite/DemoCompany.h"
+#include "shell/CommandTable.h"
+#include "shell/MessageBox.h"
+#include "shell/windows/Forms.h"
+#include "shell/windows/WindowRegistry.h"
+#include "shell/windows/frmMain.h"
+#include "support/DemoSession.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextDocument>
+#include <optional>
+
+namespace arap::test {
+namespace {
+
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 800;
+
+QString describe(const QWidget* w)
+{
+    QString text;
+    if (auto* l = qobject_cast<const QLabel*>(w)) text = l->text();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) text = b->text();
+    return QStringLiteral("%1 %2 \"%3\"").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text);
+}
+
+// Inside something that scrolls or pages its content (a list's cells, a
+// scroll area's page, a stacked or tabbed page not shown).
+bool scrolledOrPaged(const QWidget* w, const QWidget* top)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget()) {
+        if (qobject_cast<const QAbstractScrollArea*>(p)) return true;
+        if (p->objectName() == QLatin1String("qt_scrollarea_viewport")) return true;
+    }
+    return false;
+}
+
+int widestLine(const QFontMetrics& fm, const QString& text)
+{
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) widest = qMax(widest, fm.horizontalAdvance(line));
+    return widest;
+}
+
+// What does not fit in the window as shown.
+QStringList misfits(QWidget& window)
+{
+    QStringList out;
+    const QSize outer = window.frameGeometry().size().expandedTo(window.size());
+    if (outer.width() > kScreenWidth || outer.height() > kScreenHeight)
+        out << QStringLiteral("window %1x%2").arg(outer.width()).arg(outer.height());
+    const QRect inside = window.rect();
+    for (QWidget* c : window.findChildren<QWidget*>()) {
+        if (!c->isVisibleTo(&window) || c->isWindow() || scrolledOrPaged(c, &window)) continue;
+        const QRect r(c->mapTo(&window, QPoint(0, 0)), c->size());
+        if (!r.isEmpty() && !inside.contains(r))
+            out << QStringLiteral("outside: %1 at %2,%3 %4x%5").arg(describe(c)).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        auto* label = qobject_cast<QLabel*>(c);
+        if (label && !label->wordWrap() && !label->text().isEmpty() && label->pixmap().isNull()) {
+            QString text = label->text();
+            if (Qt::mightBeRichText(text)) {
+                QTextDocument doc;
+                doc.setHtml(text);
+                text = doc.toPlainText();
+            }
+            text.remove(QLatin1Char('&'));
+            const int needs = widestLine(label->fontMetrics(), text.trimmed());
+            if (label->contentsRect().width() < needs)
+                out << QStringLiteral("label cut: %1 (%2 < %3)").arg(describe(label)).arg(label->contentsRect().width()).arg(needs);
+        }
+    }
+    // A box's own text (a date, a code) as the window fills it.
+    const int frame = window.style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    for (QLineEdit* box : window.findChildren<QLineEdit*>()) {
+        if (!box->isVisibleTo(&window) || box->text().isEmpty() || box->echoMode() != QLineEdit::Normal
+            || scrolledOrPaged(box, &window) || qobject_cast<QComboBox*>(box->parentWidget())
+            || qobject_cast<QAbstractSpinBox*>(box->parentWidget()))
+            continue;
+        const QMargins m = box->textMargins();
+        const int needs = box->fontMetrics().horizontalAdvance(box->text()) + 2 * 2 + 2 * frame + m.left() + m.right();
+        if (box->width() < needs)
+            out << QStringLiteral("box cut: %1 \"%2\" (%3 < %4)").arg(box->objectName(), box->text()).arg(box->width()).arg(needs);
+    }
+    const int margin = window.style()->pixelMetric(QStyle::PM_HeaderMargin);
+    for (QHeaderView* h : window.findChildren<QHeaderView*>()) {
+        if (h->orientation() != Qt::Horizontal || !h->isVisibleTo(&window) || !h->model()) continue;
+        if (auto* view = qobject_cast<QWidget*>(h->parent()); view && !view->isVisibleTo(&window)) continue;
+        for (int i = 0; i < h->count(); ++i) {
+            if (h->isSectionHidden(i) || h->sectionSize(i) <= 0) continue;
+            const QString text = h->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString().trimmed();
+            if (text.isEmpty()) continue;
+            const int needs = widestLine(h->fontMetrics(), text) + 2 * margin;
+            if (h->sectionSize(i) < needs)
+                out << QStringLiteral("header cut: %1 \"%2\" (%3 < %4)").arg(h->parent()->objectName(), text).arg(h->sectionSize(i)).arg(needs);
+        }
+    }
+    return out;
+}
+
+// The right edge of the list's column with that caption within the list's
+// width, so it reads without scrolling; false when no list has it.
+bool columnInSight(QWidget& window, const QString& caption, QString* why)
+{
+    for (QTableView* table : window.findChildren<QTableView*>()) {
+        if (!table->isVisibleTo(&window) || !table->model()) continue;
+        const QHeaderView* h = table->horizontalHeader();
+        for (int i = 0; i < h->count(); ++i) {
+            if (h->isSectionHidden(i) || table->model()->headerData(i, Qt::Horizontal).toString().trimmed() != caption)
+                continue;
+            const int right = h->sectionPosition(i) + h->sectionSize(i);
+            *why = QStringLiteral("%1 ends at %2 of %3").arg(caption).arg(right).arg(table->viewport()->width());
+            return right <= table->viewport()->width();
+        }
+    }
+    *why = caption + QStringLiteral(" not shown");
+    return false;
+}
+
+// The windows that ask for a condition and show a result.
+bool isConditionDialog(const QWidget& w)
+{
+    static const QRegularExpression names(QStringLiteral("(TJ|Filter|filter|Find|CX|Query|FX1|Skyc|ExportData)$"));
+    return qobject_cast<const QDialog*>(&w) && names.match(QString::fromLatin1(w.metaObject()->className())).hasMatch();
+}
+
+// Answers every box with the answer that changes nothing.
+class QuietSink : public MessageSink {
+public:
+    int show(const QString& prompt, int flags, const QString&, bool) override
+    {
+        prompts << prompt;
+        return mb::safeAnswer(flags);
+    }
+    QStringList prompts;
+};
+
+class FitRunner : public ModalRunner {
+public:
+    std::function<void(QWidget&)> inspect;
+    // Fills what a condition needs before Enter.
+    std::function<void(QWidget&)> prepare;
+    // Condition dialogs whose Enter pressed no default button.
+    QStringList enterMissed;
+    QStringList entered;
+
+    int run(QWidget& w) override
+    {
+        ++m_depth;
+        w.show();
+        QApplication::processEvents();
+        inspect(w);
+        int result = QDialog::Rejected;
+        auto* dialog = qobject_cast<QDialog*>(&w);
+        if (m_depth == 1 && isConditionDialog(w)) {
+            const QString name = QString::fromLatin1(w.metaObject()->className());
+            QAbstractButton* pressed = nullptr;
+            QList<QMetaObject::Connection> links;
+            for (QPushButton* b : w.findChildren<QPushButton*>())
+                links << QObject::connect(b, &QAbstractButton::clicked, b, [&pressed, b] {
+                    if (!pressed) pressed = b;
+                });
+            if (prepare) prepare(w);
+            // The focus as the dialog opened it; Enter on the dialog itself.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(dialog, &press);
+            QApplication::processEvents();
+            for (const auto& l : links) QObject::disconnect(l);
+            // The button that runs the condition, not a helper beside it.
+            static const QStringList runs{QStringLiteral("确认"), QStringLiteral("确定"), QStringLiteral("过滤"),
+                                          QStringLiteral("查询"), QStringLiteral("导出")};
+            if (!pressed || !runs.contains(pressed->text().remove(QLatin1Char(' ')).remove(QLatin1Char('&'))))
+                enterMissed << name + QLatin1Char(':') + (pressed ? pressed->text() : QStringLiteral("nothing"));
+            else entered << name + QLatin1Char(':') + pressed->text();
+            result = dialog->result();
+        }
+        w.hide();
+        --m_depth;
+        return result;
+    }
+
+private:
+    int m_depth = 0;
+};
+
+// What walking every command found; the walk runs once per test program.
+struct Walk {
+    QStringList findings;
+    QStringList enterMissed;
+    QSet<QString> seen;    // window class names
+    QSet<QString> opened;  // command ids that showed a window
+};
+
+class ScreenFitTest : public DemoSessionFixture {
+protected:
+    void SetUp() override
+    {
+        withDocuments = true;
+        DemoSessionFixture::SetUp();
+        // The desktop's look: its style and font decide the sizes.
+        m_font = QApplication::font();
+        m_style = QApplication::style()->name();
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        qApp->setStyleSheet(QStringLiteral("QDockWidget::title { background: #2f5d8c; color: white; padding: 5px 8px; }"));
+        for (const char* family : {"Noto Sans CJK SC", "Noto Sans SC", "WenQuanYi Micro Hei"})
+            if (QFontDatabase::families().contains(QString::fromLatin1(family))) {
+                QFont f(QString::fromLatin1(family));
+                f.setPointSize(10);
+                QApplication::setFont(f);
+                break;
+            }
+    }
+    void TearDown() override
+    {
+        closeAll();
+        qApp->setStyleSheet(QString());
+        QApplication::setFont(m_font);
+        QApplication::setStyle(m_style);
+        DemoSessionFixture::TearDown();
+    }
+    QFont m_font;
+    QString m_style;
+    void closeAll()
+    {
+        if (m_desk) m_desk->workArea()->closeAllSubWindows();
+        g.gFrmProxy.reset();
+        m_desk.reset();
+        if (m_main) delete m_main.data();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            w->hide();
+            w->deleteLater();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void open(const QString& side)
+    {
+        closeAll();
+        loginSupervisor(side);
+        ASSERT_FALSE(HasFailure());
+        if (side == QLatin1String("AR")) {
+            AddDemoAccountSettings(db());
+            // The bad-debt parameters (percentage of the balance), so its
+            // commands open their windows.
+            db().insertRow(QStringLiteral("Ar_BadPara"), {{QStringLiteral("iJtStyle"), 1}, {QStringLiteral("nJtRate"), 0.005}});
+        }
+        g.sysId = side;
+        g.messageSink = m_quiet;
+        g.modalRunner = m_runner;
+        g.gWindows = std::make_shared<WindowRegistry>();
+        RegisterModuleWindows(*g.gWindows);
+        m_main = new frmMain;
+        g.gMainForm = m_main.data();
+        // The desktop at the screen's size: the windows open in its work area.
+        m_desk = std::make_unique<Desktop>();
+        m_desk->resize(kScreenWidth, kScreenHeight);
+        m_desk->show();
+        QApplication::processEvents();
+        g.gFrmProxy = std::shared_ptr<FormProxy>(m_desk.get(), [](FormProxy*) {});
+        m_runner->prepare = [side](QWidget& w) {
+            if (auto* partner = w.findChild<QLineEdit*>(QStringLiteral("txtDwCode1")); partner && partner->text().isEmpty())
+                partner->setText(side == QLatin1String("AR") ? QStringLiteral("C001") : QStringLiteral("V001"));
+            if (auto* vendors = w.findChild<QListWidget*>(QStringLiteral("List1")); vendors && vendors->selectedItems().isEmpty())
+                vendors->selectAll();
+        };
+    }
+
+    const Walk& walk()
+    {
+        static std::optional<Walk> done;
+        if (done) return *done;
+        Walk out;
+        // The columns an accountant reads in these lists first.
+        const std::pair<const char*, const char*> sightCases[] = {
+            {"frmSelectPay", "付款金额"}, {"frmExport", "原币金额"}, {"frmExport", "本币金额"}};
+        const auto look = [&](QWidget& w, const QString& command) {
+            const QString name = QString::fromLatin1(w.metaObject()->className()).section(QStringLiteral("::"), -1);
+            out.seen.insert(name);
+            out.opened.insert(command);
+            for (const QString& f : misfits(w)) out.findings << command + QLatin1Char(' ') + name + QStringLiteral(": ") + f;
+        };
+        for (const QString& side : {QStringLiteral("AR"), QStringLiteral("AP")}) {
+            open(side);
+            for (const CommandRow& row : CommandTable()) {
+                if (!row.id.startsWith(side) || row.action == CommandAction::TreeSwitch) continue;
+                m_runner->inspect = [&](QWidget& w) { look(w, row.id); };
+                QSet<QWidget*> before;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->isVisible()) before.insert(w);
+                m_main->m_oMenu_OnCommand(row.id, QString(), row.id, QString());
+                // Settle the layouts as the desktop's event loop does.
+                for (int i = 0; i < 3; ++i) {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                    QApplication::processEvents();
+                }
+                // The windows left open in the work area: each inside it.
+                const QRect area = m_desk->workArea()->viewport()->rect();
+                for (QMdiSubWindow* sub : m_desk->workArea()->subWindowList()) {
+                    QWidget* form = sub->widget();
+                    if (!form) continue;
+                    if (!area.contains(sub->geometry()))
+                        out.findings << row.id + QLatin1Char(' ') + QString::fromLatin1(form->metaObject()->className())
+                                            + QStringLiteral(": beyond the work area %1x%2").arg(sub->width()).arg(sub->height());
+                    look(*form, row.id);
+                    for (const auto& [window, caption] : sightCases)
+                        if (form->metaObject()->className() == QByteArray("arap::") + window) {
+                            QString why;
+                            if (!columnInSight(*form, QString::fromUtf8(caption), &why))
+                                out.findings << row.id + QStringLiteral(": ") + why;
+                        }
+                }
+                m_desk->workArea()->closeAllSubWindows();
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (!w->isVisible() || before.contains(w) || w == m_main.data() || w == m_desk.get()) continue;
+                    look(*w, row.id);
+                    w->close();
+                }
+                QApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        }
+        out.enterMissed = m_runner->enterMissed;
+        done = std::move(out);
+        return *done;
+    }
+
+    std::shared_ptr<QuietSink> m_quiet = std::make_shared<QuietSink>();
+    std::shared_ptr<FitRunner> m_runner = std::make_shared<FitRunner>();
+    QPointer<frmMain> m_main;
+    std::unique_ptr<Desktop> m_desk;
+};
+
+TEST_F(ScreenFitTest, EveryWindowOfEveryCommandFitsTheScreenAndEnterPressesTheConditionsDefault)
+{
+    const Walk& w = walk();
+    EXPECT_TRUE(w.findings.isEmpty()) << w.findings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(w.enterMissed.isEmpty()) << w.enterMissed.join(QLatin1Char(' ')).toStdString();
+    // The walk reached the windows it is about: conditions, and the lists
+    // their default buttons open.
+    for (const char* name : {"FrmHxTJ", "FrmHx", "frmFilter", "frmSelectPay", "FrmExportData", "frmExport", "frmZdCX", "frmZD1"})
+        EXPECT_TRUE(w.seen.contains(QLatin1String(name))) << name;
+}
+
+// The guide's table of commands: each id there opens its window, and each
+// command that opens one is there.
+TEST_F(ScreenFitTest, TheGuideListsTheOpenIdOfEveryCommandThatOpensAWindow)
+{
+    QFile file(QStringLiteral(ARAP_DOCS_DIR "/running.md"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(file.readAll());
+    const qsizetype from = text.indexOf(QStringLiteral("### Commands by `--open` id"));
+    ASSERT_GE(from, 0);
+    const qsizetype to = text.indexOf(QStringLiteral("\n#"), from + 4);
+    const QString table = text.mid(from, to < 0 ? -1 : to - from);
+    QSet<QString> listed;
+    static const QRegularExpression id(QStringLiteral("`(A[RP]\\d+)`"));
+    for (auto it = id.globalMatch(table); it.hasNext();) listed.insert(it.next().captured(1));
+    ASSERT_FALSE(listed.isEmpty());
+    const Walk& w = walk();
+    QStringList notOpening, missing;
+    for (const QString& i : listed)
+        if (!w.opened.contains(i)) notOpening << i;
+    for (const QString& i : w.opened)
+        if (!listed.contains(i)) missing << i;
+    notOpening.sort();
+    missing.sort();
+    EXPECT_TRUE(notOpening.isEmpty()) << "listed but open no window: " << notOpening.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(missing.isEmpty()) << "open a window but not listed: " << missing.join(QLatin1Char(' ')).toStdString();
+}
+
+}  // namespace
+}  // namespace arap::test
