@@ -2,6 +2,7 @@
 
 #include "analyses/windows/AlertWindows.h"
 #include "analyses/windows/DebtWindows.h"
+#include "analyses/windows/ForecastWindows.h"
 #include "documents/windows/frmVouchLr.h"
 #include "exchange_baddebt/windows/frmBback.h"
 #include "exchange_baddebt/windows/frmBfind.h"
@@ -73,6 +74,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterStandardReportWindows(registry);
     RegisterReconciliationWindows(registry);
     RegisterDebtWindows(registry);
+    RegisterForecastWindows(registry);
     RegisterAgingWindows(registry);
     RegisterReportListWindow(registry);
     RegisterAlertWindows(registry);
