@@ -328,9 +328,17 @@ frmSkyc* frmSkyc::instance()
 int frmSkyc::ShowDialog()
 {
     QPointer<frmSkyc> d = instance();
+    // A dialog's own modal loop deletes a delete-on-close dialog when it
+    // returns; this one must outlive it, hidden.
+    d->setAttribute(Qt::WA_DeleteOnClose, false);
     const int result = ShowModal(d);
+    if (!d) return result;
+    d->setAttribute(Qt::WA_DeleteOnClose, true);
     // Hidden, it stays loaded for the result window's "查询".
-    if (d && !d->m_unloading && FrmYsSkYc2::openInstance()) RegisterForm(d);
+    if (!d->m_unloading && FrmYsSkYc2::openInstance())
+        RegisterForm(d);
+    else
+        d->deleteLater();
     return result;
 }
 
