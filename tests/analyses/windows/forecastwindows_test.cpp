@@ -21,9 +21,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolBar>
 #include <QValidator>
 #include <gtest/gtest.h>
@@ -463,6 +465,23 @@ TEST_F(ForecastWindowsTest, AFailingLoadShowsItsDescriptionAndFreesTheToolBar)
     EXPECT_TRUE(sink().prompts().front().startsWith(QStringLiteral("收款预测出现异常，原因为[")));
     EXPECT_TRUE(w->Toolbar1->isEnabled());
     EXPECT_EQ(w->dataRows(), 0);
+}
+
+// The dialog's own modal loop deletes a delete-on-close dialog when it
+// returns; confirmed, this one lives on, hidden, with its choice.
+TEST_F(ForecastWindowsTest, TheDialogOutlivesARealModalLoop)
+{
+    g.modalRunner.reset();
+    QPointer<frmSkyc> d = dialog();
+    d->txtDate1->setText(QStringLiteral("2026-05-07"));
+    QTimer::singleShot(0, d, [d] { d->ComdQRClick(); });
+    frmSkyc::ShowDialog();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(frmSkyc::openInstance(), d.data());
+    EXPECT_EQ(d->txtDate1->text(), QStringLiteral("2026-05-07"));
+    ASSERT_TRUE(FrmYsSkYc2::openInstance());
+    EXPECT_EQ(FrmYsSkYc2::openInstance()->condition.dYcDate1, QDate(2026, 5, 7));
 }
 
 TEST_F(ForecastWindowsTest, PayablesTopNAndRegistration)
