@@ -3,6 +3,7 @@
 #include "analyses/windows/AlertWindows.h"
 #include "analyses/windows/DebtWindows.h"
 #include "analyses/windows/RcptAgingWindows.h"
+#include "analyses/windows/ForecastWindows.h"
 #include "documents/windows/frmVouchLr.h"
 #include "exchange_baddebt/windows/frmBback.h"
 #include "exchange_baddebt/windows/frmBfind.h"
@@ -75,6 +76,7 @@ void RegisterModuleWindows(WindowRegistry& registry)
     RegisterReconciliationWindows(registry);
     RegisterDebtWindows(registry);
     RegisterRcptAgingWindows(registry);
+    RegisterForecastWindows(registry);
     RegisterAgingWindows(registry);
     RegisterReportListWindow(registry);
     RegisterAlertWindows(registry);

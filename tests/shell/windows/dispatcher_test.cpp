@@ -910,9 +910,8 @@ TEST_F(DispatcherTest, FixMeAndCloseMeSwitchTheCommandTreeAndItsMenuItem)
 TEST_F(DispatcherTest, AFunctionNotYetProvidedSaysSoAfterItsClaimAndGivesTheClaimBack)
 {
     open();
-    // The session's own openers: windows of later work are not there yet.
+    // A command whose window nobody registered.
     g.gWindows = std::make_shared<WindowRegistry>();
-    RegisterModuleWindows(*g.gWindows);
     for (const char* id : {"AR1040304"}) {
         SCOPED_TRACE(id);
         reset();
@@ -922,6 +921,7 @@ TEST_F(DispatcherTest, AFunctionNotYetProvidedSaysSoAfterItsClaimAndGivesTheClai
         EXPECT_TRUE(sink().shown().front().plain);
         EXPECT_EQ(claimsHeld(), 0);
     }
+    RegisterModuleWindows(*g.gWindows);
     // The receipt entry opens its card, which holds the claim until it closes.
     reset();
     dispatch(QStringLiteral("AR1020201"));
@@ -957,6 +957,13 @@ TEST_F(DispatcherTest, AFunctionNotYetProvidedSaysSoAfterItsClaimAndGivesTheClai
         EXPECT_EQ(modals().shown().last(), QLatin1String(window));
         EXPECT_EQ(claimsHeld(), 0);
     }
+    // The forecast shows its condition dialog; cancelled, its claim is back.
+    reset();
+    modals().expect(QStringLiteral("frmSkyc"), int(QDialog::Rejected));
+    dispatch(QStringLiteral("AR1040304"));
+    EXPECT_TRUE(sink().shown().empty()) << sink().prompts().join('|').toStdString();
+    EXPECT_EQ(modals().shown().last(), QStringLiteral("frmSkyc"));
+    EXPECT_EQ(claimsHeld(), 0);
 }
 
 TEST_F(DispatcherTest, AnOptionAnotherUserSavedCountsFromTheNextCommand)
