@@ -396,6 +396,26 @@ QString unauditedRows(bool ap)
     return vouch + QStringLiteral(" UNION ALL ") + inv;
 }
 
+// Goods sent (received) and not invoiced yet, as ledger rows of the columns
+// the analysis reads: a receivable (payable) of the open part of each line.
+QString goodsRows(bool ap)
+{
+    const auto amount = [](bool on, const char* suffix) {
+        return on ? QStringLiteral("g.iAmount") + QLatin1String(suffix) : QStringLiteral("0");
+    };
+    return QStringLiteral(
+               "SELECT g.cDwCode, g.cDwName, g.cDeptCode, g.cDepName, g.cPerson, g.cPersonName, g.cInvCode, "
+               "g.cInvName, g.cDwCCode, g.cDwCName, g.cDwDCode, g.cDCName, g.cHDwCode, g.cHDwName, g.cHDptCode, "
+               "g.cHDepName, g.cHPsnCode, g.cHPersonName, g.cInvCCode, g.cInvCName, CAST(NULL AS TEXT) AS cCode, "
+               "CAST(NULL AS TEXT) AS cContractType, CAST(NULL AS TEXT) AS cContractID, "
+               "CAST(NULL AS TEXT) AS cContractName, g.cExch_Name, CAST(NULL AS TEXT) AS cItem_Class, "
+               "CAST(NULL AS TEXT) AS cItemCode, CAST(NULL AS TEXT) AS cItemName, g.iCreLine, g.cAuthID, "
+               "CAST(NULL AS TEXT) AS cCoVouchType, CAST(NULL AS TEXT) AS cCoVouchID, 0 AS iFlag, g.cVouchType, "
+               "g.cVouchID, g.dVouchDate, g.cAccountPDate, g.dVouchDate AS dRegDate, %1 AS iDAmount, "
+               "%2 AS iCAmount, %3 AS iDAmount_f, %4 AS iCAmount_f FROM %5 g")
+        .arg(amount(!ap, ""), amount(ap, ""), amount(!ap, "_f"), amount(ap, "_f"), ap ? QStringLiteral("V_InNotBalance") : QStringLiteral("V_OutNotBalance"));
+}
+
 void addTerm(const AgeTerm& t, QStringList& where, SqlParams& params)
 {
     const TermColumn* c = termColumn(t.field);
@@ -538,6 +558,11 @@ bool AgeServer::compute(const Session& s, const QString& condition, QString& bod
         if (c.includeUnverified) {
             rows += QStringLiteral(" UNION ALL ")
                     + rowSelect.arg(QLatin1Char('(') + unauditedRows(ap) + QLatin1Char(')'), whereText);
+            for (const SqlValue& p : params) all.push_back(p);
+        }
+        if (c.cIncZG) {
+            rows += QStringLiteral(" UNION ALL ")
+                    + rowSelect.arg(QLatin1Char('(') + goodsRows(ap) + QLatin1Char(')'), whereText);
             for (const SqlValue& p : params) all.push_back(p);
         }
         // Per document and object; what no later step reads is left out.

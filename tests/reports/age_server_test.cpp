@@ -1,7 +1,8 @@
 // The aging server over a small book: the day counts at and around the
 // interval bounds, the three analysis types, balance at the end date
 // against final balance, due date against document date, the document's
-// payment terms against the partner's, unaudited documents, a currency,
+// payment terms against the partner's, unaudited documents, goods not
+// invoiced yet, a currency,
 // the query and detail objects, restrictions by term, and the head and
 // body documents the result window reads.
 #include "platform/db/Db.h"
@@ -96,6 +97,35 @@ void fillBook(Db& db)
                                    {"cAccountPDate", "2026-01-15"}, {"cCusCode", "C03"}, {"cexch_name", "人民币"}});
     const QVariant id = db.scalar(QStringLiteral("SELECT SBVID FROM SaleBillVouch WHERE cSBVCode = 'S1'"));
     db.insertRow("SaleBillVouchs", {{"SBVID", id}, {"iNatSum", yuan(80)}, {"iSum", yuan(80)}});
+    // Goods not invoiced yet: C02's delivery due 20 days before the end,
+    // partly invoiced; C01's return on the end date; an unaudited delivery
+    // of C03 nobody counts; V01's received goods on the payables side.
+    struct Note {
+        int id;
+        const char* no;
+        const char* partner;
+        const char* date;
+        const char* verifier;
+        int returned;
+        double amount;
+        double settled;
+    };
+    const Note notes[] = {{1, "D1", "C02", "2026-03-01", "审核人", 0, 90, 30},
+                          {2, "D2", "C01", "2026-03-31", "审核人", 1, 20, 0},
+                          {3, "D3", "C03", "2026-03-01", nullptr, 0, 500, 0}};
+    for (const Note& n : notes) {
+        db.insertRow("dispatchlist", {{"DLID", n.id}, {"cDLCode", n.no}, {"cVouchType", "05"}, {"dDate", n.date},
+                                      {"cAccountPDate", n.returned ? n.date : "2026-03-11"}, {"cCusCode", n.partner},
+                                      {"cexch_name", "人民币"},
+                                      {"cVerifier", n.verifier ? SqlValue(n.verifier) : SqlValue(kNull)},
+                                      {"bReturnFlag", n.returned}});
+        db.insertRow("dispatchlists", {{"DLID", n.id}, {"cInvCode", "A1"}, {"iQuantity", 1.0}, {"iSum", yuan(n.amount)},
+                                       {"iNatSum", yuan(n.amount)}, {"iSettleSum", yuan(n.settled)},
+                                       {"iNatSettleSum", yuan(n.settled)}});
+    }
+    db.insertRow("arap_GoodsIn", {{"ID", 1}, {"cCode", "G1"}, {"dDate", "2026-03-01"}, {"cAccountPDate", "2026-03-31"},
+                                  {"cVenCode", "V01"}, {"cexch_name", "人民币"}, {"cHandler", "经手人"}, {"bRedVouch", 0}});
+    db.insertRow("arap_GoodsIns", {{"ID", 1}, {"iQuantity", 4.0}, {"iSum", yuan(80)}, {"iOriSum", yuan(80)}});
 }
 
 // The body's rows, cells in attribute order.
@@ -116,7 +146,7 @@ QList<QStringList> bodyRows(const QString& body)
 
 class AgeServerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_db = TestDatabase::copyOf(SchemaKind::Account, QStringLiteral("age-server-book-1"), fillBook); }
+    static void SetUpTestSuite() { s_db = TestDatabase::copyOf(SchemaKind::Account, QStringLiteral("age-server-book-2"), fillBook); }
     static void TearDownTestSuite() { s_db.reset(); }
 
     void SetUp() override
@@ -227,6 +257,9 @@ TEST_F(AgeServerTest, AnalysisTypesStylesAndDates)
         {"unaudited documents whole", [](AgeCondition& c) { c.includeUnverified = true; },
          {"C01|300.00|100.00|200.00||", "C02|760.00||360.00|400.00|", "C03|1,280.00|700.00|||580.00",
           "C04'|120.00|120.00|||", "合计|2,460.00|920.00|560.00|400.00|580.00"}},
+        {"unsettled goods", [](AgeCondition& c) { c.cIncZG = 1; },
+         {"C01|280.00|80.00|200.00||", "C02|760.00||360.00|400.00|", "C03|1,200.00|700.00|||500.00",
+          "C04'|120.00|120.00|||", "合计|2,360.00|900.00|560.00|400.00|500.00"}},
         {"a currency in its own amounts", [](AgeCondition& c) { c.currency = QStringLiteral("美元"); },
          {"C03|100.00|100.00|||", "合计|100.00|100.00|||"}},
     };
@@ -341,6 +374,9 @@ TEST_F(AgeServerTest, HeadColumnsAndThePayablesSide)
     EXPECT_EQ(amounts(c), (QStringList{"V01|600.00|600.00|||", "合计|600.00|600.00|||"}));
     ASSERT_TRUE(head.setContent(lastHead));
     EXPECT_EQ(head.documentElement().attribute("QueryItem"), QStringLiteral("供应商"));
+    // Goods received and not invoiced yet are owed too.
+    c.cIncZG = 1;
+    EXPECT_EQ(amounts(c), (QStringList{"V01|680.00|680.00|||", "合计|680.00|680.00|||"}));
 }
 
 }  // namespace
