@@ -1,5 +1,7 @@
 #include "analyses/windows/AlertWindows.h"
 
+#include "analyses/windows/ResultKeys.h"
+
 #include "ledgers/BalanceDir.h"
 #include "ledgers/windows/LedgerCombos.h"
 #include "platform/db/Money.h"
@@ -158,17 +160,6 @@ int printMode(const QString& k)
     return -1;
 }
 
-// Ctrl+P and F3 (without Ctrl) of the lists.
-bool listKey(QKeyEvent* e, const std::function<QAction*(const QString&)>& button, const std::function<void(const QString&)>& click)
-{
-    QString key;
-    if (e->key() == Qt::Key_P && (e->modifiers() & Qt::ControlModifier)) key = QStringLiteral("TB_Print");
-    else if (e->key() == Qt::Key_F3 && !(e->modifiers() & Qt::ControlModifier)) key = QStringLiteral("TB_Find");
-    if (key.isEmpty()) return false;
-    QAction* a = button(key);
-    if (a && a->isEnabled() && a->isVisible()) click(key);
-    return true;
-}
 
 }  // namespace
 
@@ -789,7 +780,7 @@ void frmAlert::ButtonClick(const QString& key)
 
 void frmAlert::keyPressEvent(QKeyEvent* event)
 {
-    if (!listKey(event, [this](const QString& k) { return button(k); }, [this](const QString& k) { ButtonClick(k); }))
+    if (!resultListKey(event, [this](const QString& k) { return button(k); }, [this](const QString& k) { ButtonClick(k); }))
         QWidget::keyPressEvent(event);
 }
 
@@ -1115,7 +1106,7 @@ void frmAlertXy::ButtonClick(const QString& key)
 
 void frmAlertXy::keyPressEvent(QKeyEvent* event)
 {
-    if (!listKey(event, [this](const QString& k) { return button(k); }, [this](const QString& k) { ButtonClick(k); }))
+    if (!resultListKey(event, [this](const QString& k) { return button(k); }, [this](const QString& k) { ButtonClick(k); }))
         QWidget::keyPressEvent(event);
 }
 

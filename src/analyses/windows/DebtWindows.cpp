@@ -1,5 +1,7 @@
 #include "analyses/windows/DebtWindows.h"
 
+#include "analyses/windows/ResultKeys.h"
+
 #include "ledgers/LedgerLists.h"
 #include "ledgers/windows/FrmYEKMCX.h"
 #include "ledgers/windows/LedgerCombos.h"
@@ -854,19 +856,8 @@ void Frmysqkfx2::ButtonClick(const QString& key)
 
 void Frmysqkfx2::keyPressEvent(QKeyEvent* event)
 {
-    auto press = [this](const char* key) {
-        QAction* a = button(QLatin1String(key));
-        if (a && a->isEnabled() && a->isVisible()) ButtonClick(QLatin1String(key));
-    };
-    if (event->key() == Qt::Key_P && event->modifiers() == Qt::ControlModifier) {
-        press("TB_Print");
-        return;
-    }
-    if (event->key() == Qt::Key_F3 && !(event->modifiers() & Qt::ControlModifier)) {
-        press("TB_Find");
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!resultListKey(event, [this](const QString& k) { return button(k); }, [this](const QString& k) { ButtonClick(k); }))
+        QWidget::keyPressEvent(event);
 }
 
 bool Frmysqkfx2::eventFilter(QObject* watched, QEvent* event)

@@ -1,5 +1,7 @@
 #include "analyses/windows/ForecastWindows.h"
 
+#include "analyses/windows/ResultKeys.h"
+
 #include "analyses/ForecastGrid.h"
 #include "ledgers/BalanceDir.h"
 #include "ledgers/LedgerLists.h"
@@ -1043,19 +1045,8 @@ void FrmYsSkYc2::ButtonClick(const QString& key)
 
 void FrmYsSkYc2::keyPressEvent(QKeyEvent* event)
 {
-    auto press = [this](const char* key) {
-        QAction* a = button(QLatin1String(key));
-        if (a && a->isEnabled() && a->isVisible()) ButtonClick(QLatin1String(key));
-    };
-    if (event->key() == Qt::Key_P && event->modifiers() == Qt::ControlModifier) {
-        press("TB_Print");
-        return;
-    }
-    if (event->key() == Qt::Key_F3 && event->modifiers() != Qt::ControlModifier) {
-        press("TB_Find");
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!resultListKey(event, [this](const QString& k) { return button(k); }, [this](const QString& k) { ButtonClick(k); }))
+        QWidget::keyPressEvent(event);
 }
 
 bool FrmYsSkYc2::eventFilter(QObject* watched, QEvent* event)

@@ -1,5 +1,7 @@
 #include "analyses/windows/RcptAgingWindows.h"
 
+#include "analyses/windows/ResultKeys.h"
+
 #include "ledgers/LedgerLists.h"
 #include "ledgers/windows/LedgerCombos.h"
 #include "platform/db/Db.h"
@@ -957,19 +959,8 @@ void FrmYSSKFX2::ButtonClick(const QString& key)
 
 void FrmYSSKFX2::keyPressEvent(QKeyEvent* event)
 {
-    auto press = [this](const char* key) {
-        QAction* a = button(QLatin1String(key));
-        if (a && a->isEnabled() && a->isVisible()) ButtonClick(QLatin1String(key));
-    };
-    if (event->key() == Qt::Key_P && event->modifiers() == Qt::ControlModifier) {
-        press("TB_Print");
-        return;
-    }
-    if (event->key() == Qt::Key_F3 && event->modifiers() != Qt::ControlModifier) {
-        press("TB_Query");
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!resultListKey(event, [this](const QString& k) { return button(k); }, [this](const QString& k) { ButtonClick(k); }, QStringLiteral("TB_Query")))
+        QWidget::keyPressEvent(event);
 }
 
 bool FrmYSSKFX2::eventFilter(QObject* watched, QEvent* event)
