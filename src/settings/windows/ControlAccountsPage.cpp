@@ -30,7 +30,8 @@ QStringList ControlAccountsPage::headers(int mode) const
     return h;
 }
 
-QList<int> ControlAccountsPage::widths() const { return {1500, 2700, 1800, 0, 1800, 0}; }
+// Narrow enough for each account's name beside it.
+QList<int> ControlAccountsPage::widths() const { return {1500, 2200, 1500, 0, 1500, 0}; }
 
 ItemAccountCheck ControlAccountsPage::check(const Session& s, const QString& text) const
 {

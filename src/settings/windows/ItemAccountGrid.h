@@ -5,6 +5,8 @@
 // is taken and the item's row written as soon as the cell is committed;
 // the reference button of an account cell chooses an account and commits
 // it at once. A failing write is shown and the line shows what is stored.
+// Each account's name path stands beside it in a column of its own, kept
+// after the page's columns so the pages' column numbers stay as they are.
 #include "settings/ItemAccounts.h"
 
 #include <QList>
@@ -25,6 +27,9 @@ public:
     ItemAccountGrid(frmKmset& window, const QString& key);
 
     SuperGrid& grid() { return m_grid; }
+    // The column showing the name of an account column's account; -1 for
+    // any other column.
+    int nameColumn(int col) const;
     // Reads the grid; false (after the refusal is shown) when the option
     // is not set or there are no items.
     bool Load();
@@ -51,8 +56,13 @@ protected:
 
     frmKmset& m_window;
     SuperGrid& m_grid;
+    // The page's own columns; the name columns follow them.
+    int m_pageCols = 0;
 
 private:
+    void showName(int row, int col, const QString& code);
+    // Widens a name column (never narrows it) to show the name whole.
+    void fitName(int col, const QString& name);
     void currentCellChanged(int col);
     void validateCell(const QString& text, bool& cancel, int row, int col);
     void cellCommitted(int row, int col);

@@ -29,7 +29,7 @@ QStringList ProductAccountsPage::headers(int mode) const
 }
 
 // The sales return column has no width on payables.
-QList<int> ProductAccountsPage::widths() const { return {1500, 2700, 1800, 2000, payables() ? 0 : 1800}; }
+QList<int> ProductAccountsPage::widths() const { return {1500, 1800, 1500, 1800, payables() ? 0 : 1500}; }
 
 ItemAccountCheck ProductAccountsPage::check(const Session& s, const QString& text) const
 {

@@ -1,5 +1,6 @@
 #include "settings/windows/SettleStyleAccountsPage.h"
 
+#include "platform/gl/accounts/GlAccounts.h"
 #include "platform/suite/PubSvc.h"
 #include "settings/SettleStyleAccounts.h"
 #include "settings/windows/frmKmset.h"
@@ -19,8 +20,16 @@ constexpr int kId = 0;
 constexpr int kStyle = 1;
 constexpr int kCurrency = 2;
 constexpr int kAccount = 3;
+// The account's name path, shown only.
+constexpr int kName = 4;
+constexpr int kCols = 5;
 
 bool blank(const QString& s) { return s.trimmed().isEmpty(); }
+
+QString accountName(const Session& s, const QString& code)
+{
+    return code.trimmed().isEmpty() || !s.db ? QString() : GlAccounts(*s.db).fullName(code);
+}
 
 }  // namespace
 
@@ -48,21 +57,23 @@ bool SettleStyleAccountsPage::Guard()
 
 bool SettleStyleAccountsPage::Load()
 {
-    const QList<SettleStyleAccountLine> lines = LoadSettleStyleAccounts(CurrentSession());
+    const Session s = CurrentSession();
+    const QList<SettleStyleAccountLine> lines = LoadSettleStyleAccounts(s);
     m_grid.CancelEdit();
     m_grid.setRedraw(false);
-    m_grid.setCols(4);
+    m_grid.setCols(kCols);
     m_grid.setRows(int(lines.size()) + 2);
     const QStringList heads{QStringLiteral("自动编号"), QStringLiteral("  结算方式  "), QStringLiteral("  币    种  "),
-                            QStringLiteral("  科    目  ")};
-    const int widths[] = {0, 2400, 1800, 2400};
-    for (int c = 0; c < 4; ++c) {
+                            QStringLiteral("  科    目  "), QStringLiteral("  科目名称  ")};
+    const int widths[] = {0, 2400, 1800, 2400, 3200};
+    for (int c = 0; c < kCols; ++c) {
         m_grid.setTextMatrix(0, c, heads.at(c));
         m_grid.setColwidth(c, widths[c]);
     }
     m_grid.setColKind(kStyle, SuperGrid::ColKind::List);
     m_grid.setColKind(kCurrency, SuperGrid::ColKind::List);
     m_grid.setColKind(kAccount, SuperGrid::ColKind::Reference);
+    m_grid.setColKind(kName, SuperGrid::ColKind::Shown);
     m_grid.setColMaxLength(kStyle, 12);
     m_grid.setColMaxLength(kCurrency, 15);
     m_grid.setColMaxLength(kAccount, 15);
@@ -72,9 +83,10 @@ bool SettleStyleAccountsPage::Load()
         m_grid.setTextMatrix(r + 1, kStyle, l.style);
         m_grid.setTextMatrix(r + 1, kCurrency, l.currency);
         m_grid.setTextMatrix(r + 1, kAccount, l.account);
+        m_grid.setTextMatrix(r + 1, kName, accountName(s, l.account));
     }
     // The spare line (the grid may have held more before).
-    for (int c = 0; c < 4; ++c) m_grid.setTextMatrix(int(lines.size()) + 1, c, QString());
+    for (int c = 0; c < kCols; ++c) m_grid.setTextMatrix(int(lines.size()) + 1, c, QString());
     m_grid.setRedraw(true);
     // The lines just read are not being left.
     m_loading = true;
@@ -132,10 +144,13 @@ void SettleStyleAccountsPage::referButton(QString& text, int row, int col)
 
 void SettleStyleAccountsPage::validateCell(const QString& text, bool& cancel, int row, int col)
 {
-    Q_UNUSED(row);
     if (col != kAccount) return;
-    const QString refusal = CheckSettleStyleAccount(CurrentSession(), text);
+    const Session s = CurrentSession();
+    const QString refusal = CheckSettleStyleAccount(s, text);
     if (refusal.isEmpty()) {
+        // The chart's own code names it; a text the chart reads otherwise
+        // is named once the line is stored by its code.
+        m_grid.setTextMatrix(row, kName, accountName(s, text));
         m_window.pendingEditValid = true;
         return;
     }
@@ -197,6 +212,7 @@ void SettleStyleAccountsPage::validateRow(bool& cancel, int row, int& col)
         if (storedId == 0) SysMsgBox(QStringLiteral("数据库中无相关记录"), mb::Exclamation);
         else m_grid.setTextMatrix(row, kId, QString::number(storedId));
         m_grid.setTextMatrix(row, kAccount, code);
+        m_grid.setTextMatrix(row, kName, accountName(s, code));
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("保存设置"), e, mb::Critical);
         if (id == 0) {
@@ -212,6 +228,7 @@ void SettleStyleAccountsPage::validateRow(bool& cancel, int row, int& col)
                     m_grid.setTextMatrix(row, kStyle, l.style);
                     m_grid.setTextMatrix(row, kCurrency, l.currency);
                     m_grid.setTextMatrix(row, kAccount, l.account);
+                    m_grid.setTextMatrix(row, kName, accountName(s, l.account));
                 }
         });
     }

@@ -485,8 +485,22 @@ void frmKmset::PrnSet(int iPrnType)
     const SuperGrid& grid = p->grid->grid();
     // The header and a single line: nothing worth printing.
     if (grid.Rows() == 2) return;
+    // Printed as shown: an account's name beside it.
+    const GridSheet& cells = grid.sheet();
+    GridSheet shown;
+    shown.setTypeName(cells.typeName());
+    shown.setFixedRows(cells.fixedRows());
+    shown.setRows(cells.rows());
+    shown.setCols(cells.cols());
+    const QList<int> order = grid.colOrder();
+    for (int at = 0; at < order.size(); ++at) {
+        const int c = order.at(at);
+        shown.setColWidth(at, cells.colWidth(c));
+        shown.setColAlignment(at, cells.colAlignment(c));
+        for (int r = 0; r < cells.rows(); ++r) shown.setText(r, at, cells.text(r, c));
+    }
     int answer = 0;
-    Guarded(QStringLiteral("打印"), [&] { PrintGridRt(this, grid.sheet(), p->printFormat, iPrnType, true, answer); });
+    Guarded(QStringLiteral("打印"), [&] { PrintGridRt(this, shown, p->printFormat, iPrnType, true, answer); });
 }
 
 void frmKmset::help() { ShowHelp(this, property("HelpContextID").toLongLong()); }

@@ -1,6 +1,7 @@
 #include "shell/windows/SuperGrid.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -75,10 +76,30 @@ void SuperGrid::setReadOnly(int row, int col, bool readOnly)
 
 bool SuperGrid::isReadOnly(int row, int col) const { return m_readOnly.contains(cellKey(row, col)); }
 
+void SuperGrid::setColOrder(const QList<int>& order)
+{
+    m_order = order;
+    emit redrawChanged(m_redraw);
+}
+
+QList<int> SuperGrid::colOrder() const
+{
+    QList<int> sorted = m_order;
+    std::sort(sorted.begin(), sorted.end());
+    bool whole = sorted.size() == Cols();
+    for (int i = 0; whole && i < sorted.size(); ++i) whole = sorted.at(i) == i;
+    if (whole) return m_order;
+    QList<int> plain;
+    for (int c = 0; c < Cols(); ++c) plain << c;
+    return plain;
+}
+
 bool SuperGrid::StartEdit()
 {
     if (m_editing) return true;
-    if (m_row < m_sheet.fixedRows() || m_row >= Rows() || m_col < 0 || m_col >= Cols() || cellReadOnly()) return false;
+    if (m_row < m_sheet.fixedRows() || m_row >= Rows() || m_col < 0 || m_col >= Cols() || cellReadOnly()
+        || colKind(m_col) == ColKind::Shown)
+        return false;
     m_editing = true;
     m_editText = TextMatrix(m_row, m_col);
     emit editStateChanged(true);
@@ -122,17 +143,26 @@ void SuperGrid::setRedraw(bool on)
 
 void SuperGrid::moveNext()
 {
-    for (int c = m_col + 1; c < Cols(); ++c)
-        if (visibleCol(c)) {
-            setCurrentCell(m_row, c);
+    const QList<int> order = colOrder();
+    for (qsizetype at = order.indexOf(m_col) + 1; at < order.size(); ++at)
+        if (stopCol(order.at(at))) {
+            setCurrentCell(m_row, order.at(at));
             return;
         }
     if (m_row + 1 >= Rows()) return;
-    for (int c = 0; c < Cols(); ++c)
-        if (visibleCol(c)) {
+    for (int c : order)
+        if (stopCol(c)) {
             setCurrentCell(m_row + 1, c);
             return;
         }
+}
+
+int SuperGrid::nextCol(int col, int step) const
+{
+    const QList<int> order = colOrder();
+    for (qsizetype at = order.indexOf(col) + step; at >= 0 && at < order.size(); at += step)
+        if (stopCol(order.at(at))) return order.at(at);
+    return -1;
 }
 
 void SuperGrid::keyAction(int key)
@@ -148,11 +178,7 @@ void SuperGrid::keyAction(int key)
     }
     case Qt::Key_Left:
         if (m_editing) return;
-        for (int c = m_col - 1; c >= 0; --c)
-            if (visibleCol(c)) {
-                setCurrentCell(m_row, c);
-                return;
-            }
+        if (const int c = nextCol(m_col, -1); c >= 0) setCurrentCell(m_row, c);
         return;
     case Qt::Key_Escape:
         CancelEdit();
@@ -236,6 +262,11 @@ void SuperGridView::applyWidths()
         setColumnHidden(c, w == 0);
         if (w > 0) setColumnWidth(c, pixels(w));
     }
+    // The shown order: each column moved to its place, numbers unchanged.
+    const QList<int> order = m_grid->colOrder();
+    QHeaderView* h = horizontalHeader();
+    for (int at = 0; at < order.size() && at < h->count(); ++at)
+        if (h->visualIndex(order.at(at)) != at) h->moveSection(h->visualIndex(order.at(at)), at);
     for (int r = 0; r < s.fixedRows() && r < s.rows(); ++r) setRowHeight(r, 24);
     placeEditor();
 }
@@ -305,14 +336,14 @@ void SuperGridView::keyPressEvent(QKeyEvent* event)
         m_grid->StartEdit();
         return;
     case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Right: {
-        const int dr = event->key() == Qt::Key_Up ? -1 : event->key() == Qt::Key_Down ? 1 : 0;
-        const int dc = event->key() == Qt::Key_Right ? 1 : 0;
-        const int row = m_grid->Row() + dr;
-        if (row >= m_grid->sheet().fixedRows()) m_grid->setCurrentCell(row, m_grid->Col() + dc);
+    case Qt::Key_Down: {
+        const int row = m_grid->Row() + (event->key() == Qt::Key_Up ? -1 : 1);
+        if (row >= m_grid->sheet().fixedRows()) m_grid->setCurrentCell(row, m_grid->Col());
         return;
     }
+    case Qt::Key_Right:
+        if (const int c = m_grid->nextCol(m_grid->Col(), 1); c >= 0) m_grid->setCurrentCell(m_grid->Row(), c);
+        return;
     default:
         break;
     }

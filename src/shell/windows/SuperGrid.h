@@ -23,7 +23,9 @@ namespace arap {
 class SuperGrid : public QObject {
     Q_OBJECT
 public:
-    enum class ColKind { Plain, Reference, List };
+    // Shown: a column that only shows (an account's name beside its code),
+    // never edited and passed over by the keys.
+    enum class ColKind { Plain, Reference, List, Shown };
 
     explicit SuperGrid(QObject* parent = nullptr);
 
@@ -60,6 +62,12 @@ public:
     ColKind colKind(int col) const { return m_kinds.value(col, ColKind::Plain); }
     void setColKind(int col, ColKind kind) { m_kinds.insert(col, kind); }
 
+    // The order the view shows the columns in, by column number; the
+    // columns keep their numbers, so the pages read and write the same
+    // cells. Empty (or not a whole order) shows them by number.
+    void setColOrder(const QList<int>& order);
+    QList<int> colOrder() const;
+
     bool editing() const { return m_editing; }
     QString editText() const { return m_editText; }
     // Opens the current cell for editing with its text; false on a header
@@ -83,8 +91,12 @@ public:
     // The keys the pages send: Enter and Tab commit and move right (to the
     // next row after the last column; not when the page's check of the
     // commit placed the cursor itself), Left moves left outside an edit,
-    // Esc drops the edit.
+    // Esc drops the edit. Right and left follow the shown order and pass
+    // over hidden and shown-only columns.
     void keyAction(int key);
+    // The next column the keys stop on from col in the shown order (step 1
+    // right, -1 left); -1 when there is none.
+    int nextCol(int col, int step) const;
     // The reference button of the current cell: the page gets the text and
     // may replace it; the edit stays open with the new text.
     void clickButton();
@@ -109,6 +121,8 @@ signals:
 private:
     void moveNext();
     bool visibleCol(int col) const { return m_sheet.colWidth(col) != 0; }
+    // A column the keys stop on.
+    bool stopCol(int col) const { return visibleCol(col) && colKind(col) != ColKind::Shown; }
 
     GridSheet m_sheet;
     int m_row = 1;
@@ -119,6 +133,7 @@ private:
     QHash<int, int> m_maxLength;
     QHash<int, ColKind> m_kinds;
     QHash<quint64, bool> m_readOnly;
+    QList<int> m_order;
 };
 
 // The view of a SuperGrid: cells through the sheet, an editor laid over the

@@ -44,13 +44,14 @@ struct Column {
     int width;
     int align;  // 0 left, 1 right
 };
-// Widths that keep 付款金额 in sight on a 1280 x 800 screen.
+// Widths that keep 付款金额 in sight on a 1280 x 800 screen and show a
+// type, department or person ("01  专用发票") whole; the digest gives way.
 const Column kColumns[] = {
-    {"cDw", "供应商", 1500, 0},       {"cType", "单据类型", 900, 0},    {"cVouchID", "单据编号", 1000, 0},
-    {"cInv", "产品", 1100, 0},        {"cSortKey", "", 0, 0},           {"cDept", "部门", 800, 0},
-    {"cPsn", "业务员", 800, 0},       {"cDigest", "摘要", 1300, 0},     {"dVouchDate", "单据日期", 1200, 0},
-    {"cAccountPDate", "到期日", 1200, 0}, {"cLineKey", "", 0, 0},       {"iAmount_f", "金额", 1300, 1},
-    {"iRAmount_f", "余额", 1300, 1},  {"iAgio_f", "可享受折扣", 1200, 1}, {"iDisAmount_f", "折扣", 900, 1},
+    {"cDw", "供应商", 1500, 0},       {"cType", "单据类型", 1200, 0},   {"cVouchID", "单据编号", 1000, 0},
+    {"cInv", "产品", 2000, 0},        {"cSortKey", "", 0, 0},           {"cDept", "部门", 1100, 0},
+    {"cPsn", "业务员", 1000, 0},      {"cDigest", "摘要", 1000, 0},     {"dVouchDate", "单据日期", 1150, 0},
+    {"cAccountPDate", "到期日", 1150, 0}, {"cLineKey", "", 0, 0},       {"iAmount_f", "金额", 1250, 1},
+    {"iRAmount_f", "余额", 1250, 1},  {"iAgio_f", "可享受折扣", 1100, 1}, {"iDisAmount_f", "折扣", 1000, 1},
     {"iPay_f", "付款金额", 1300, 1},
 };
 constexpr int kColumnCount = 16;
@@ -66,6 +67,9 @@ QString codeName(const QString& code, const QString& name)
 }
 
 QString amountText(Money m) { return m.isZero() ? QString() : m.toGroupedString(2); }
+
+// 金额, 余额, 可享受折扣, 折扣, 付款金额.
+bool isAmountColumn(int col) { return col >= 11 && col < kColumnCount; }
 
 // A typed or shown amount: group separators ignored, empty as 0; none when
 // it is no number.
@@ -133,6 +137,7 @@ frmSelectPay::frmSelectPay(QWidget* parent) : QWidget(parent)
         item.Width = kColumns[c].width;
         item.Visible = kColumns[c].width > 0;
         item.Align = kColumns[c].align;
+        item.Sum = isAmountColumn(c);
         item.Pos = c + 1;
         layout << item;
     }
@@ -148,6 +153,15 @@ frmSelectPay::frmSelectPay(QWidget* parent) : QWidget(parent)
     layout << hidden;
     sGrid->setColumns(layout);
     VouchListModel& m = sGrid->model();
+    // The amounts are amounts: shown "#,##0.00", read back exactly and
+    // summed in the totals row.
+    QStringList amounts;
+    for (int c = 0; c < kColumnCount; ++c)
+        if (isAmountColumn(c)) {
+            amounts << field(c);
+            m.setColFormat(field(c), QStringLiteral("#,##0.00"));
+        }
+    m.setMoneyFields(amounts);
     m.setColumnEditor(kDiscount, VouchListModel::ColumnEditor::number(2));
     m.setColumnEditor(kPay, VouchListModel::ColumnEditor::number(2));
     m.setEditMode(true);
@@ -216,11 +230,11 @@ void frmSelectPay::FillVouch()
                        shownDate(r.dVouchDate),
                        shownDate(r.cAccountPDate),
                        r.lineKey(),
-                       r.iAmount_f.toGroupedString(2),
-                       r.iRAmount_f.toGroupedString(2),
-                       amountText(r.available),
-                       QString(),
-                       QString(),
+                       r.iAmount_f.toVariant(),
+                       r.iRAmount_f.toVariant(),
+                       r.available.isZero() ? QVariant() : r.available.toVariant(),
+                       QVariant(),
+                       QVariant(),
                        QString::number(qulonglong(m_items.size()))};
         data << v;
         m_items.push_back(PayItem{std::move(r), Money(), Money()});
@@ -228,13 +242,13 @@ void frmSelectPay::FillVouch()
     VouchListModel& m = sGrid->model();
     m.setAppendMode(false);
     m.bind(RecordSet(fields, data));
-    const auto show = [this](const QString& f, bool on, int twips) {
-        sGrid->view()->setColumnHidden(sGrid->model().columnOf(f), !on);
-        if (on) sGrid->setColWidth(f, twips);
+    const auto show = [this](int col, bool on) {
+        sGrid->view()->setColumnHidden(sGrid->model().columnOf(field(col)), !on);
+        if (on) sGrid->setColWidth(field(col), kColumns[col].width);
     };
-    show(QStringLiteral("cInv"), line, 2000);
-    show(QStringLiteral("iAgio_f"), agio, 1200);
-    show(kDiscount, agio, 1200);
+    show(3, line);
+    show(13, agio);
+    show(14, agio);
     m.setColumnEditor(kDiscount, agio ? VouchListModel::ColumnEditor::number(2) : VouchListModel::ColumnEditor{});
     refreshTotal();
     if (!isVisible()) {
@@ -396,7 +410,7 @@ void frmSelectPay::SortBy(int col)
             QString key;
             if (!shown.isEmpty())
                 key = col <= 9 ? QString::number(QDate(100, 1, 1).daysTo(QDate::fromString(shown, QStringLiteral("yyyy-MM-dd"))))
-                               : readAmount(shown).value_or(Money()).toString(4);
+                               : Money::fromVariant(m.value(r, f)).toString(4);
             m.setText(r, QStringLiteral("cSortKey"), key);
         }
         m.sortRows(QStringLiteral("cSortKey"), VouchListModel::SortAs::Number);
@@ -445,7 +459,7 @@ void frmSelectPay::PrnSet(int type)
     for (int c = 0; c < kColumnCount; ++c) {
         sheet.setColWidth(c, sGrid->colWidth(field(c)));
         sheet.setText(0, c, QString::fromUtf8(kColumns[c].caption));
-        for (int r = 1; r < m.Rows(); ++r) sheet.setText(r, c, m.text(r, field(c)));
+        for (int r = 1; r < m.Rows(); ++r) sheet.setText(r, c, m.displayText(r, field(c)));
     }
     int answer = 0;
     Guarded(QStringLiteral("打印"), [&] { PrintGridRt(this, sheet, 1, type, true, answer); });

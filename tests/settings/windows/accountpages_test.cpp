@@ -7,11 +7,15 @@
 #include "settings/windows/frmKmset.h"
 #include "shell/windows/SuperGrid.h"
 #include "support/LoginFixture.h"
+#include "support/ModalScript.h"
 #include "support/ScriptedRefer.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QStackedWidget>
 #include <QToolBar>
 
@@ -106,6 +110,16 @@ protected:
         for (int r = 1; r < g.Rows(); ++r) out << g.TextMatrix(r, col);
         return out;
     }
+    // The name shown beside an account cell: the column the grid shows
+    // right after it, captioned as a name; "<none>" when there is none.
+    static QString nameBeside(const SuperGrid& g, int row, int col)
+    {
+        const QList<int> order = g.colOrder();
+        const int at = int(order.indexOf(col)) + 1;
+        if (at <= 0 || at >= order.size() || g.TextMatrix(0, order.at(at)).trimmed() != QStringLiteral("科目名称"))
+            return QStringLiteral("<none>");
+        return g.TextMatrix(row, order.at(at));
+    }
     void picture(const QString& name)
     {
         const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
@@ -138,12 +152,12 @@ TEST_F(AccountPagesTest, TheControlPageListsEveryItemOfItsModeUnderTheSidesHeade
         QStringList headers;
     };
     const Case cases[] = {
-        {"AR", "1", "SELECT cCCCode FROM CustomerClass ORDER BY cCCCode", {"类别编码", "编码名称", "应收科目", "币种", "预收科目", "币种"}},
-        {"AP", "1", "SELECT cVCCode FROM VendorClass ORDER BY cVCCode", {"类别编码", "编码名称", "应付科目", "币种", "预付科目", "币种"}},
-        {"AR", "2", "SELECT cCusCode FROM Customer ORDER BY cCusCode", {"客户编码", "客户简称", "应收科目", "币种", "预收科目", "币种"}},
-        {"AP", "2", "SELECT cVenCode FROM Vendor ORDER BY cVenCode", {"供应商编码", "供应商简称", "应付科目", "币种", "预付科目", "币种"}},
-        {"AR", "3", "SELECT cDCCode FROM DistrictClass ORDER BY cDCCode", {"地区编码", "地区名称", "应收科目", "币种", "预收科目", "币种"}},
-        {"AP", "3", "SELECT cDCCode FROM DistrictClass ORDER BY cDCCode", {"地区编码", "地区名称", "应付科目", "币种", "预付科目", "币种"}},
+        {"AR", "1", "SELECT cCCCode FROM CustomerClass ORDER BY cCCCode", {"类别编码", "编码名称", "应收科目", "币种", "预收科目", "币种", "科目名称", "科目名称"}},
+        {"AP", "1", "SELECT cVCCode FROM VendorClass ORDER BY cVCCode", {"类别编码", "编码名称", "应付科目", "币种", "预付科目", "币种", "科目名称", "科目名称"}},
+        {"AR", "2", "SELECT cCusCode FROM Customer ORDER BY cCusCode", {"客户编码", "客户简称", "应收科目", "币种", "预收科目", "币种", "科目名称", "科目名称"}},
+        {"AP", "2", "SELECT cVenCode FROM Vendor ORDER BY cVenCode", {"供应商编码", "供应商简称", "应付科目", "币种", "预付科目", "币种", "科目名称", "科目名称"}},
+        {"AR", "3", "SELECT cDCCode FROM DistrictClass ORDER BY cDCCode", {"地区编码", "地区名称", "应收科目", "币种", "预收科目", "币种", "科目名称", "科目名称"}},
+        {"AP", "3", "SELECT cDCCode FROM DistrictClass ORDER BY cDCCode", {"地区编码", "地区名称", "应付科目", "币种", "预付科目", "币种", "科目名称", "科目名称"}},
     };
     // A row of the other side or of another kind shows nowhere.
     db().exec(QStringLiteral("INSERT INTO Ap_CtrlCode (itag, cKeyCode, cFlag, cCtrlCode, cCtrlCode_f) VALUES (1, '01', 'AP', '220201', '人民币')"));
@@ -338,6 +352,7 @@ TEST_F(AccountPagesTest, AFailingWriteIsShownAndTheLineShowsWhatIsStored)
         EXPECT_EQ(sink().shown().front().flags, 16);
         EXPECT_EQ(g.TextMatrix(row, 2), ar ? QStringLiteral("112201") : QStringLiteral("220201"));
         EXPECT_EQ(g.TextMatrix(row, 3), QStringLiteral("人民币"));
+        EXPECT_EQ(nameBeside(g, row, 2), ar ? QStringLiteral("应收账款/人民币") : QStringLiteral("应付账款/人民币"));
         Transaction back(db());
         db().exec(QStringLiteral("DROP TABLE Ap_CtrlCode"));
         db().exec(QStringLiteral("ALTER TABLE Ap_CtrlCode_x RENAME TO Ap_CtrlCode"));
@@ -391,8 +406,8 @@ TEST_F(AccountPagesTest, ProductCellsWriteDeleteAndAddRowsByTheSide)
             QStringList heads;
             for (int col = 0; col < g.Cols(); ++col) heads << g.TextMatrix(0, col).trimmed();
             const bool ap = QLatin1String(c.side) == QLatin1String("AP");
-            EXPECT_EQ(heads, (ap ? QStringList{"存货编码", "存货名称", "采购科目", "产品采购税金科目", ""}
-                                 : QStringList{"类别编码", "编码名称", "销售收入科目", "应交增值税科目", "销售退回科目"}));
+            EXPECT_EQ(heads, (ap ? QStringList{"存货编码", "存货名称", "采购科目", "产品采购税金科目", "", "科目名称", "科目名称", "科目名称"}
+                                 : QStringList{"类别编码", "编码名称", "销售收入科目", "应交增值税科目", "销售退回科目", "科目名称", "科目名称", "科目名称"}));
             EXPECT_EQ(g.colwidth(4) == 0, ap);
             EXPECT_EQ(column(g, 0), codes(ap ? QStringLiteral("SELECT cInvCode FROM Inventory ORDER BY cInvCode")
                                              : QStringLiteral("SELECT cInvCCode FROM InventoryClass ORDER BY cInvCCode")));
@@ -417,6 +432,94 @@ TEST_F(AccountPagesTest, ProductCellsWriteDeleteAndAddRowsByTheSide)
     EXPECT_EQ(g.TextMatrix(row, 2), QStringLiteral("1403"));
     EXPECT_EQ(g.TextMatrix(row, 4), QString());
     Q_UNUSED(w);
+}
+
+// ------------------------------------------------------------ names beside the accounts
+
+TEST_F(AccountPagesTest, EachAccountShowsItsNamePathBesideItAsItIsLoadedTypedRefusedAndCleared)
+{
+    db().exec(QStringLiteral("INSERT INTO Ap_CtrlCode (itag, cKeyCode, cFlag, cCtrlCode, cCtrlCode_f) VALUES (1, '02', 'AR', '112202', '美元')"));
+    db().exec(QStringLiteral("INSERT INTO Ap_InvCode (itag, cKeyCode, cFlag, cInpCode2) VALUES (2, 'R002', 'AP', '22210101')"));
+    db().exec(QStringLiteral("INSERT INTO Ap_SStyleCode (cSettleStyle, cExch_Name, cCode, cFlag) VALUES ('1', '人民币', '1001', 'AR')"));
+    struct Case {
+        const char* name;
+        const char* side;
+        const char* key;
+        const char* item;  // the item's code, or the settlement line's number
+        int col;
+        const char* typed;  // null: as loaded
+        const char* refusal;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {"control: a stored account", "AR", "kzkm", "02", 2, nullptr, "", "应收账款/美元"},
+        {"control: an item without a row", "AR", "kzkm", "01", 2, nullptr, "", ""},
+        {"control: typed", "AR", "kzkm", "01", 2, "112201", "", "应收账款/人民币"},
+        {"control: typed by its name", "AR", "kzkm", "01", 4, "预收账款", "", "预收账款"},
+        {"control: an unknown account keeps the name", "AR", "kzkm", "01", 2, "9999", "科目9999不存在", "应收账款/人民币"},
+        {"control: cleared", "AR", "kzkm", "01", 2, "", "", ""},
+        {"product: a stored account", "AP", "cpkm", "R002", 3, nullptr, "", "应交税费/应交增值税/进项税额"},
+        {"product: typed", "AP", "cpkm", "R001", 2, "1403", "", "原材料"},
+        {"product: a refused account keeps the name", "AP", "cpkm", "R001", 2, "1123", "本科目不应是应付受控类型", "原材料"},
+        {"product: cleared", "AP", "cpkm", "R001", 2, "", "", ""},
+        {"settlement: a stored line", "AR", "jsfskm", "1", 3, nullptr, "", "库存现金"},
+        {"settlement: typed on a new line", "AR", "jsfskm", "2", 3, "100202", "", "银行存款/中国银行美元户"},
+        {"settlement: an unknown account keeps the name", "AR", "jsfskm", "2", 3, "9999", "科目9999不存在",
+         "银行存款/中国银行美元户"},
+        {"settlement: cleared", "AR", "jsfskm", "2", 3, "", "", ""},
+    };
+    QString opened;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString key = QLatin1String(c.key);
+        if (opened != QLatin1String(c.side) + key) {
+            open(QLatin1String(c.side), key,
+                 {{QStringLiteral("CtlKMRefer"), QStringLiteral("1")}, {QStringLiteral("SaPuKMRefer"), QStringLiteral("2")}});
+            ASSERT_EQ(m_window->activePage(), key) << sink().prompts().join('|').toStdString();
+            opened = QLatin1String(c.side) + key;
+        }
+        SuperGrid& g = grid(key);
+        const int row = key == kSettle ? QString::fromLatin1(c.item).toInt() : rowOf(g, QLatin1String(c.item));
+        ASSERT_GT(row, 0);
+        if (c.typed) {
+            EXPECT_EQ(type(g, row, c.col, QString::fromUtf8(c.typed)), QString::fromUtf8(c.refusal));
+            if (*c.refusal) {
+                g.CancelEdit();
+                m_window->pendingEditValid = true;
+            }
+        }
+        EXPECT_EQ(nameBeside(g, row, c.col), QString::fromUtf8(c.shown));
+    }
+    // The names show only: no edit opens on them, and read again they stay.
+    open(QStringLiteral("AR"), kControl, {{QStringLiteral("CtlKMRefer"), QStringLiteral("1")}});
+    SuperGrid& g = grid(kControl);
+    const int row = rowOf(g, QStringLiteral("01"));
+    EXPECT_EQ(nameBeside(g, row, 4), QStringLiteral("预收账款"));
+    const QList<int> order = g.colOrder();
+    const int name = order.at(order.indexOf(4) + 1);
+    ASSERT_TRUE(g.setCurrentCell(row, name));
+    EXPECT_FALSE(g.StartEdit());
+    // Output to a file as shown: each name after its account.
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("control.csv"));
+    test::ModalScript modal;
+    modal.expect(QStringLiteral("QFileDialog"), [csv](QDialog& d) {
+        static_cast<QFileDialog&>(d).selectFile(csv);
+        return int(QDialog::Accepted);
+    });
+    m_window->Toolbar1_ButtonClick(QStringLiteral("out"));
+    modal.verifyPlanUsed();
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("应收科目  ,  科目名称  ,  预收科目  ,  科目名称"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(",,,2203,预收账款"))) << text.toStdString();
+    // The payables' hidden sales return hides its name too.
+    open(QStringLiteral("AP"), kProduct, {{QStringLiteral("SaPuKMRefer"), QStringLiteral("2")}});
+    const SuperGrid& p = grid(kProduct);
+    const QList<int> shown = p.colOrder();
+    EXPECT_EQ(p.colwidth(shown.at(shown.indexOf(4) + 1)), 0);
+    EXPECT_NE(p.colwidth(shown.at(shown.indexOf(3) + 1)), 0);
 }
 
 // ------------------------------------------------------------ settlement-style accounts

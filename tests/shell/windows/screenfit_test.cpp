@@ -146,6 +146,33 @@ bool columnInSight(QWidget& window, const QString& caption, QString* why)
     return false;
 }
 
+// Every row's cell in the list's column with that caption shows whole,
+// not cut short with "…"; false (and the first cut cell) otherwise.
+bool cellsWhole(QWidget& window, const QString& caption, QString* why)
+{
+    for (QTableView* table : window.findChildren<QTableView*>()) {
+        if (!table->isVisibleTo(&window) || !table->model()) continue;
+        const QAbstractItemModel& m = *table->model();
+        const QHeaderView* h = table->horizontalHeader();
+        for (int c = 0; c < h->count(); ++c) {
+            if (h->isSectionHidden(c) || m.headerData(c, Qt::Horizontal).toString().trimmed() != caption) continue;
+            // The item view's text margin on either side.
+            const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+            for (int r = 0; r < m.rowCount(); ++r) {
+                const QString text = m.index(r, c).data().toString();
+                const int needs = table->fontMetrics().horizontalAdvance(text) + 2 * margin;
+                if (h->sectionSize(c) < needs) {
+                    *why = QStringLiteral("%1 cuts \"%2\" (%3 < %4)").arg(caption, text).arg(h->sectionSize(c)).arg(needs);
+                    return false;
+                }
+            }
+            return true;
+        }
+    }
+    *why = caption + QStringLiteral(" not shown");
+    return false;
+}
+
 // The windows that ask for a condition and show a result.
 bool isConditionDialog(const QWidget& w)
 {
@@ -302,6 +329,9 @@ protected:
         // The columns an accountant reads in these lists first.
         const std::pair<const char*, const char*> sightCases[] = {
             {"frmSelectPay", "付款金额"}, {"frmExport", "原币金额"}, {"frmExport", "本币金额"}};
+        // Narrow columns of codes and names, each cell read whole.
+        const std::pair<const char*, const char*> wholeCases[] = {
+            {"frmSelectPay", "供应商"}, {"frmSelectPay", "单据类型"}, {"frmSelectPay", "部门"}, {"frmSelectPay", "业务员"}};
         const auto look = [&](QWidget& w, const QString& command) {
             const QString name = QString::fromLatin1(w.metaObject()->className()).section(QStringLiteral("::"), -1);
             out.seen.insert(name);
@@ -335,6 +365,12 @@ protected:
                         if (form->metaObject()->className() == QByteArray("arap::") + window) {
                             QString why;
                             if (!columnInSight(*form, QString::fromUtf8(caption), &why))
+                                out.findings << row.id + QStringLiteral(": ") + why;
+                        }
+                    for (const auto& [window, caption] : wholeCases)
+                        if (form->metaObject()->className() == QByteArray("arap::") + window) {
+                            QString why;
+                            if (!cellsWhole(*form, QString::fromUtf8(caption), &why))
                                 out.findings << row.id + QStringLiteral(": ") + why;
                         }
                 }

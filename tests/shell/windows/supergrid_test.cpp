@@ -181,5 +181,32 @@ TEST_F(SuperGridTest, KeysCommitAndMoveSkippingHiddenColumns)
     EXPECT_EQ(grid.Col(), 2);
 }
 
+TEST_F(SuperGridTest, TheShownOrderLeadsTheKeysAndAShownOnlyColumnIsPassedOver)
+{
+    // Column 2 shows between 0 and 1 and only shows: the keys pass it.
+    grid.setCols(4);
+    grid.setColOrder({0, 2, 1, 3});
+    grid.setColKind(2, SuperGrid::ColKind::Shown);
+    EXPECT_EQ(grid.colOrder(), (QList<int>{0, 2, 1, 3}));
+    type(QStringLiteral("new"));
+    grid.keyAction(Qt::Key_Return);
+    EXPECT_EQ(grid.TextMatrix(1, 0), QStringLiteral("new"));
+    EXPECT_EQ(grid.Col(), 1);
+    EXPECT_EQ(grid.nextCol(1, 1), 3);
+    grid.keyAction(Qt::Key_Left);
+    EXPECT_EQ(grid.Col(), 0);
+    // Clicked on, it opens no edit.
+    ASSERT_TRUE(grid.setCurrentCell(1, 2));
+    EXPECT_FALSE(grid.StartEdit());
+    // From the last shown column on to the next row's first.
+    grid.setCurrentCell(1, 3);
+    grid.keyAction(Qt::Key_Tab);
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_EQ(grid.Col(), 0);
+    // An order that is not whole shows the columns by number.
+    grid.setColOrder({0, 2});
+    EXPECT_EQ(grid.colOrder(), (QList<int>{0, 1, 2, 3}));
+}
+
 }  // namespace
 }  // namespace arap

@@ -100,7 +100,7 @@ protected:
             if (m.text(r, QStringLiteral("cVouchID")) == number && --nth == 0) return r;
         return 0;
     }
-    QString cell(int row, const char* field) { return list->Grid().model().text(row, QLatin1String(field)); }
+    QString cell(int row, const char* field) { return list->Grid().model().displayText(row, QLatin1String(field)); }
     bool edit(int row, const char* field, const QString& text)
     {
         return list->Grid().model().editCell(row, QLatin1String(field), text);
@@ -359,6 +359,41 @@ TEST_F(PaySelectTest, ChooseAndGenerate)
               2);
     EXPECT_EQ(cell(rowOf(b), "iRAmount_f"), QStringLiteral("300.00"));
     EXPECT_EQ(rowOf(a), 0);
+    EXPECT_EQ(list->txtSum->text(), QString());
+}
+
+// The totals row sums each amount column exactly and follows every choice:
+// a row taken, an amount typed, all chosen, all cleared, a sort.
+TEST_F(PaySelectTest, TheTotalsRowSumsTheAmountColumnsAndFollowsEachChoice)
+{
+    const QString a = payable("V001", "1000.10");
+    const QString b = payable("V002", "500.25");
+    frmFilter& d = dialog();
+    choose(d, {"V001", "V002"});
+    ASSERT_TRUE(d.Sure());
+    const VouchListModel& m = list->Grid().model();
+    const auto totals = [&] {
+        QStringList out;
+        for (const char* f : {"iAmount_f", "iRAmount_f", "iAgio_f", "iDisAmount_f", "iPay_f"})
+            out << m.displayText(m.TotalsRow(), QLatin1String(f));
+        return out;
+    };
+    const QModelIndex first = m.index(m.rowCount() - 1, m.columnOf(QStringLiteral("cDw")));
+    EXPECT_EQ(m.data(first).toString(), QStringLiteral("合计"));
+    // Terms 2/10 five days on: 20.00 and 10.01 offered.
+    EXPECT_EQ(totals(), (QStringList{"1,500.35", "1,500.35", "30.01", "0.00", "0.00"}));
+    list->ToggleRow(rowOf(a));
+    EXPECT_EQ(totals(), (QStringList{"1,500.35", "1,500.35", "30.01", "20.00", "980.10"}));
+    EXPECT_TRUE(edit(rowOf(b), "iPay_f", QStringLiteral("0.15")));
+    EXPECT_EQ(totals().mid(3), (QStringList{"20.00", "980.25"}));
+    EXPECT_EQ(list->txtSum->text(), QStringLiteral("980.25"));
+    list->SortBy(15);
+    EXPECT_EQ(totals().mid(3), (QStringList{"20.00", "980.25"}));
+    list->SelectAll(true);
+    EXPECT_EQ(totals().mid(3), (QStringList{"30.01", "1,470.34"}));
+    EXPECT_EQ(list->txtSum->text(), QStringLiteral("1,470.34"));
+    list->SelectAll(false);
+    EXPECT_EQ(totals().mid(3), (QStringList{"0.00", "0.00"}));
     EXPECT_EQ(list->txtSum->text(), QString());
 }
 
