@@ -1,5 +1,7 @@
 #include "platform/modal/ExecModal.h"
 
+#include "platform/modal/ScreenRoom.h"
+
 #include <QDialog>
 
 namespace arap {
@@ -14,6 +16,7 @@ ModalHandler& handler()
 
 int ExecModal(QDialog& dialog)
 {
+    MakeRoomForTitle(dialog);
     if (handler()) {
         // The handler may open further modal windows; it is kept meanwhile.
         ModalHandler h = handler();

@@ -1,5 +1,7 @@
 #include "platform/print/PreviewDialog.h"
 
+#include "platform/modal/ScreenRoom.h"
+
 #include <QAction>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -12,7 +14,8 @@ PreviewDialog::PreviewDialog(QPrinter& printer, Paint paint, QWidget* parent) : 
 {
     setObjectName(QStringLiteral("frmPrintPreview"));
     setWindowTitle(QStringLiteral("打印预览"));
-    resize(900, 1000);
+    // A page's height where the screen has it; never taller than the screen.
+    ResizeWithinScreen(*this, QSize(900, 1000));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_bar = new QToolBar(this);

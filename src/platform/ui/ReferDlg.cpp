@@ -1,6 +1,7 @@
 #include "platform/ui/ReferDlg.h"
 
 #include "platform/modal/ExecModal.h"
+#include "platform/modal/ScreenRoom.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -33,6 +35,21 @@ QTableView* makeTable(const QString& name, QAbstractItemModel* model, QWidget* p
     t->horizontalHeader()->setStretchLastSection(true);
     t->horizontalHeader()->setHighlightSections(false);
     return t;
+}
+
+// Columns as wide as their texts, a long one (an address, a note) no wider
+// than a name needs; returns the width they take with the list's frame.
+int fitColumns(QTableView* t)
+{
+    constexpr int kWidest = 320;
+    t->resizeColumnsToContents();
+    int total = 2 * t->frameWidth() + t->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c < t->model()->columnCount(); ++c) {
+        if (t->isColumnHidden(c)) continue;
+        if (t->columnWidth(c) > kWidest) t->setColumnWidth(c, kWidest);
+        total += t->columnWidth(c);
+    }
+    return total;
 }
 
 bool isNavigationKey(int key)
@@ -67,6 +84,7 @@ ReferDlg::ReferDlg(ReferSession& session, QWidget* parent) : QDialog(parent), m_
     m_grid = makeTable(QStringLiteral("grdRefer"), &session.rows(), this);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     QWidget* centre = m_grid;
+    QSplitter* split = nullptr;
     if (session.showsClasses()) {
         auto* splitter = new QSplitter(Qt::Horizontal, this);
         m_classes = makeTable(QStringLiteral("lstClass"), &session.classes(), splitter);
@@ -78,6 +96,7 @@ ReferDlg::ReferDlg(ReferSession& session, QWidget* parent) : QDialog(parent), m_
         splitter->setStretchFactor(0, 2);
         splitter->setStretchFactor(1, 5);
         centre = splitter;
+        split = splitter;
         if (session.selectedClass() >= 0) m_classes->selectRow(session.selectedClass());
         connect(m_classes->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { classChanged(); });
         m_classes->installEventFilter(this);
@@ -116,11 +135,16 @@ ReferDlg::ReferDlg(ReferSession& session, QWidget* parent) : QDialog(parent), m_
     const QString search = session.rows().searchText();
     m_find->setText(search.isEmpty() && session.narrowedByTyping() ? session.typedText() : search);
     showNarrowing();
-    m_grid->resizeColumnsToContents();
-    if (m_classes) m_classes->resizeColumnsToContents();
+    // Wide enough for the list's columns (a partner's name among them), in
+    // the screen.
+    const int gridWidth = fitColumns(m_grid);
+    const int classWidth = m_classes ? fitColumns(m_classes) : 0;
+    if (split) split->setSizes({classWidth, gridWidth});
     selectFirstRow();
     updateCount();
-    resize(m_classes ? 760 : 560, 420);
+    const QMargins m = layout->contentsMargins();
+    const int wanted = gridWidth + (split ? classWidth + split->handleWidth() : 0) + m.left() + m.right();
+    ResizeWithinScreen(*this, QSize(qMax(wanted, m_classes ? 760 : 560), 420));
     m_find->setFocus();
 }
 
@@ -151,7 +175,7 @@ void ReferDlg::classChanged()
     const QModelIndex current = m_classes->currentIndex();
     if (!current.isValid() || current.row() == m_session.selectedClass()) return;
     m_session.selectClass(current.row());
-    m_grid->resizeColumnsToContents();
+    fitColumns(m_grid);
     selectFirstRow();
 }
 

@@ -67,6 +67,7 @@ private:
 
 constexpr int kRowHeight = 26;
 constexpr int kShownLines = 6;  // the grid shows at least this many lines
+constexpr int kNarrowestGrid = 480;
 
 }  // namespace
 
@@ -162,6 +163,19 @@ public:
     }
 
     VoucherDelegate* delegate() const { return m_delegate; }
+    // The width the lines' columns take: what the card asks for when it
+    // opens, while the grid itself scrolls in a narrower window.
+    void setWantedWidth(int width)
+    {
+        m_wantedWidth = width;
+        updateGeometry();
+    }
+    QSize sizeHint() const override
+    {
+        QSize s = QTableView::sizeHint();
+        s.setWidth(qMax(s.width(), m_wantedWidth));
+        return s;
+    }
     bool editing() const { return state() == EditingState; }
     bool takeTypedStart()
     {
@@ -313,6 +327,7 @@ protected:
 
 private:
     ctlVoucher& m_card;
+    int m_wantedWidth = 0;
     VoucherDelegate* m_delegate = nullptr;
     bool m_typedStart = false;
 };
@@ -599,7 +614,10 @@ void ctlVoucher::rebuild()
         total += w;
     }
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setMinimumWidth(qMin(total, 1200));
+    // Never wider than a window has room for: the head above it would be
+    // pushed out of sight with it; the lines scroll instead.
+    m_grid->setWantedWidth(qMin(total, 1200));
+    m_grid->setMinimumWidth(qMin(total, kNarrowestGrid));
     m_grid->setMinimumHeight(kRowHeight * (kShownLines + 2) + 6);
     refreshHead();
     refreshStates();

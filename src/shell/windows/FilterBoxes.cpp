@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QToolButton>
 
 namespace arap {
@@ -221,6 +222,26 @@ bool HandToList(QDialog* filter, const QString& claim, const QString& listWindow
     r.claim = claim;
     OpenWindow(r);
     return true;
+}
+
+void SizeTabsToShownPage(QTabWidget* tabs)
+{
+    // The tab widget asks for its tallest page whatever the pages' policies;
+    // its height is bounded to the shown page's instead.
+    const auto follow = [tabs](int shown) {
+        if (shown < 0) return;
+        tabs->setMaximumHeight(QWIDGETSIZE_MAX);
+        int tallest = 0;
+        for (int i = 0; i < tabs->count(); ++i) tallest = qMax(tallest, tabs->widget(i)->sizeHint().height());
+        const int around = tabs->sizeHint().height() - tallest;  // the tab bar and the frame
+        tabs->setMaximumHeight(around + tabs->widget(shown)->sizeHint().height());
+        QWidget* window = tabs->window();
+        if (!window->isVisible() || !window->layout()) return;
+        window->layout()->activate();
+        window->resize(window->width(), window->sizeHint().height());
+    };
+    follow(tabs->currentIndex());
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, follow);
 }
 
 }  // namespace arap

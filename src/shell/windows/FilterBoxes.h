@@ -18,6 +18,7 @@ class QEvent;
 class QGridLayout;
 class QLineEdit;
 class QObject;
+class QTabWidget;
 class QToolButton;
 class QWidget;
 
@@ -75,6 +76,10 @@ void CoupleBoxes(QCheckBox* a, QCheckBox* b);
 // exactly while "已审核" is ticked, reset to its empty entry when it is
 // unticked.
 void CoupleAuditBoxes(QCheckBox* noCheck, QCheckBox* checked, QComboBox* auditor);
+// A tabbed dialog as tall as the page it shows, not as its tallest page
+// (which left the shorter pages nearly half empty); the window follows a
+// change of page.
+void SizeTabsToShownPage(QTabWidget* tabs);
 
 // A filter's "确认" after its checks: takes the list's claim again (so the
 // open list's own claim never refuses its filter), hides the filter and

@@ -1,5 +1,6 @@
 #include "shell/windows/Forms.h"
 
+#include "platform/modal/ScreenRoom.h"
 #include "shell/Globals.h"
 
 #include <QApplication>
@@ -123,6 +124,7 @@ int ShowModal(QWidget* window)
     RegisterForm(window);
     QPointer<QWidget> p(window);
     window->setProperty(kModalRun, true);
+    MakeRoomForTitle(*window);
     int result = 0;
     if (hasGlobals() && globals().modalRunner) {
         result = globals().modalRunner->run(*window);

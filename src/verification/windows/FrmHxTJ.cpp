@@ -266,6 +266,7 @@ FrmHxTJ::FrmHxTJ(QWidget* parent) : QDialog(parent)
         g->setRowStretch(g->rowCount(), 1);
     }
     SSTab1->addTab(bills, QStringLiteral("单据"));
+    SizeTabsToShownPage(SSTab1);
 
     cmdOK = new QPushButton(QStringLiteral("确 认"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));

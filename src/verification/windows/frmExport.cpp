@@ -5,6 +5,7 @@
 
 #include "platform/bank/BankExport.h"
 #include "platform/db/Error.h"
+#include "platform/modal/ScreenRoom.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/ui/BigButtonBar.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -107,6 +109,21 @@ void frmQueryDetail::AddData(const QString& number, const QString& type, const Q
 
 void frmQueryDetail::ClearContent() { lsvResult->clear(); }
 
+void frmQueryDetail::FitToRows()
+{
+    QHeaderView* header = lsvResult->header();
+    int total = 0;
+    for (int c = 0; c < lsvResult->columnCount(); ++c) {
+        const int given = lsvResult->columnWidth(c);
+        lsvResult->resizeColumnToContents(c);
+        lsvResult->setColumnWidth(c, qMax(given, lsvResult->columnWidth(c)));
+        total += header->sectionSize(c);
+    }
+    const QMargins m = layout()->contentsMargins();
+    const int frame = 2 * lsvResult->frameWidth() + lsvResult->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    ResizeWithinScreen(*this, QSize(qMax(width(), total + frame + m.left() + m.right()), height()));
+}
+
 // ---- frmShowQuery
 
 frmShowQuery::frmShowQuery(QWidget* parent) : QDialog(parent)
@@ -164,6 +181,7 @@ void frmShowQuery::ShowDetail(bool success)
     report.Start();
     for (const ExportResultRow& r : rows)
         report.AddData(r.number, kPaymentText, r.partner, r.bankAccount, r.currency, r.amount, r.reason);
+    report.FitToRows();
     ShowModal(&report);
 }
 

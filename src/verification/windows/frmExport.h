@@ -50,6 +50,9 @@ public:
     void AddData(const QString& number, const QString& type, const QString& who, const QString& account,
                  const QString& currency, Money amount, const QString& reason);
     void ClearContent();
+    // Widens the columns to their texts (a reason is read whole) and the
+    // window to its columns, within the screen.
+    void FitToRows();
     QTreeWidget* lsvResult = nullptr;
 };
 

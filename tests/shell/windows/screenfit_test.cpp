@@ -5,12 +5,23 @@
 // cut. Enter on a condition dialog presses its default button.
 #include "arap-desk/ModuleWindows.h"
 #include "platform/host/Desktop.h"
+#include "platform/modal/ExecModal.h"
+#include "platform/reportmgr/windows/RptDesk.h"
+#include "platform/ui/ReferDlg.h"
+#include "platform/ui/VouchList.h"
+#include "platform/modal/ScreenRoom.h"
 #include "platform/suite/DemoCompany.h"
+#include "reports/windows/StdDrillWindows.h"
+#include "settlements/windows/frmClose.h"
 #include "shell/CommandTable.h"
+#include "shell/CurrentSession.h"
 #include "shell/MessageBox.h"
+#include "shell/windows/CardWindow.h"
+#include "shell/windows/FilterBoxes.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/frmMain.h"
+#include "verification/windows/frmExport.h"
 #include "support/DemoSession.h"
 
 #include <QAbstractButton>
@@ -25,6 +36,7 @@
 #include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -32,12 +44,17 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTreeView>
+#include <algorithm>
 #include <optional>
 
 namespace arap::test {
@@ -72,13 +89,79 @@ int widestLine(const QFontMetrics& fm, const QString& text)
     return widest;
 }
 
-// What does not fit in the window as shown.
-QStringList misfits(QWidget& window)
+// Inside a list's cells (a scroll area that is not a list is a page the
+// user reads as laid out).
+bool inItemView(const QWidget* w, const QWidget* top)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(p)) return true;
+    return false;
+}
+
+// Cells whose text is wider than their column, in the lists of a window
+// that reports results (few rows, each read whole).
+void cutCells(QWidget& window, QStringList& out)
+{
+    const int pad = 2 * (window.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>()) {
+        if (!view->isVisibleTo(&window) || !view->model()) continue;
+        QHeaderView* h = nullptr;
+        if (auto* table = qobject_cast<QTableView*>(view)) h = table->horizontalHeader();
+        if (auto* tree = qobject_cast<QTreeView*>(view)) h = tree->header();
+        if (!h) continue;
+        const QAbstractItemModel* m = view->model();
+        for (int r = 0; r < qMin(m->rowCount(), 50); ++r)
+            for (int c = 0; c < m->columnCount(); ++c) {
+                if (h->isSectionHidden(c)) continue;
+                const QString text = m->index(r, c).data(Qt::DisplayRole).toString();
+                const int needs = widestLine(view->fontMetrics(), text) + pad;
+                if (!text.isEmpty() && h->sectionSize(c) < needs)
+                    out << QStringLiteral("cell cut: %1 \"%2\" (%3 < %4)").arg(view->objectName(), text).arg(h->sectionSize(c)).arg(needs);
+            }
+    }
+}
+
+// What does not fit in the window as shown; with cells, the text of every
+// list cell too.
+QStringList misfits(QWidget& window, bool cells = false)
 {
     QStringList out;
     const QSize outer = window.frameGeometry().size().expandedTo(window.size());
     if (outer.width() > kScreenWidth || outer.height() > kScreenHeight)
         out << QStringLiteral("window %1x%2").arg(outer.width()).arg(outer.height());
+    // The title as the title bar shows it (a window in the work area has its
+    // frame's).
+    const QWidget* titled = window.isWindow() ? &window : qobject_cast<const QMdiSubWindow*>(window.parentWidget());
+    if (titled && !window.windowTitle().isEmpty()) {
+        const int needs = TitleRoom(window);
+        if (titled->width() < needs) out << QStringLiteral("title cut: \"%1\" (%2 < %3)").arg(window.windowTitle()).arg(titled->width()).arg(needs);
+    }
+    // A page laid out in a scroll area reads without scrolling sideways.
+    for (QScrollArea* area : window.findChildren<QScrollArea*>()) {
+        if (!area->isVisibleTo(&window) || !area->widget() || scrolledOrPaged(area, &window)) continue;
+        if (area->horizontalScrollBar()->maximum() > 0)
+            out << QStringLiteral("scrolls sideways: %1 (%2 > %3)")
+                       .arg(area->widget()->objectName())
+                       .arg(area->widget()->width())
+                       .arg(area->viewport()->width());
+    }
+    // A tab's page filled by what it holds, no quarter of it left empty (a
+    // dialog sized by its tallest page leaves the others empty below).
+    for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
+        QWidget* page = tabs->currentWidget();
+        if (!tabs->isVisibleTo(&window) || !page || !page->layout() || scrolledOrPaged(tabs, &window)) continue;
+        // A page with a list grows with the window; that room is the list's.
+        const QList<QAbstractScrollArea*> lists = page->findChildren<QAbstractScrollArea*>();
+        if (std::any_of(lists.begin(), lists.end(), [page](const QAbstractScrollArea* l) { return l->isVisibleTo(page); }))
+            continue;
+        const int holds = page->layout()->sizeHint().height();
+        if (holds * 4 < page->height() * 3)
+            out << QStringLiteral("page left empty: %1 \"%2\" (%3 of %4)")
+                       .arg(tabs->objectName(), tabs->tabText(tabs->currentIndex()))
+                       .arg(holds)
+                       .arg(page->height());
+    }
+    if (cells) cutCells(window, out);
     const QRect inside = window.rect();
     for (QWidget* c : window.findChildren<QWidget*>()) {
         if (!c->isVisibleTo(&window) || c->isWindow() || scrolledOrPaged(c, &window)) continue;
@@ -103,7 +186,7 @@ QStringList misfits(QWidget& window)
     const int frame = window.style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
     for (QLineEdit* box : window.findChildren<QLineEdit*>()) {
         if (!box->isVisibleTo(&window) || box->text().isEmpty() || box->echoMode() != QLineEdit::Normal
-            || scrolledOrPaged(box, &window) || qobject_cast<QComboBox*>(box->parentWidget())
+            || inItemView(box, &window) || qobject_cast<QComboBox*>(box->parentWidget())
             || qobject_cast<QAbstractSpinBox*>(box->parentWidget()))
             continue;
         const QMargins m = box->textMargins();
@@ -194,6 +277,8 @@ public:
 class FitRunner : public ModalRunner {
 public:
     std::function<void(QWidget&)> inspect;
+    // Works a window once it is looked at (opens what a button opens).
+    std::function<void(QWidget&)> drive;
     // Fills what a condition needs before Enter.
     std::function<void(QWidget&)> prepare;
     // Condition dialogs whose Enter pressed no default button.
@@ -206,6 +291,7 @@ public:
         w.show();
         QApplication::processEvents();
         inspect(w);
+        if (drive) drive(w);
         int result = QDialog::Rejected;
         auto* dialog = qobject_cast<QDialog*>(&w);
         if (m_depth == 1 && isConditionDialog(w)) {
@@ -253,6 +339,9 @@ protected:
     {
         withDocuments = true;
         DemoSessionFixture::SetUp();
+        // Dialogs run by the platform's layers (references, previews, the
+        // report manager's filter) are looked at as the module's are.
+        m_modal = std::make_unique<ModalHandlerScope>([this](QDialog& d) { return m_runner->run(d); });
         // The desktop's look: its style and font decide the sizes.
         m_font = QApplication::font();
         m_style = QApplication::style()->name();
@@ -269,6 +358,7 @@ protected:
     void TearDown() override
     {
         closeAll();
+        m_modal.reset();
         qApp->setStyleSheet(QString());
         QApplication::setFont(m_font);
         QApplication::setStyle(m_style);
@@ -279,6 +369,7 @@ protected:
     void closeAll()
     {
         if (m_desk) m_desk->workArea()->closeAllSubWindows();
+        g.gRptMgr.reset();
         g.gFrmProxy.reset();
         m_desk.reset();
         if (m_main) delete m_main.data();
@@ -303,6 +394,12 @@ protected:
         g.sysId = side;
         g.messageSink = m_quiet;
         g.modalRunner = m_runner;
+        g.gReferRunner = std::make_shared<ReferDlgRunner>();
+        // The desktop's report manager, as the desktop sets it up.
+        auto reports = std::make_shared<RptDesk>([] { return CurrentSession(); });
+        reports->setReferRunner(g.gReferRunner);
+        InstallStandardReportWindows(reports->manager());
+        g.gRptMgr = reports;
         g.gWindows = std::make_shared<WindowRegistry>();
         RegisterModuleWindows(*g.gWindows);
         m_main = new frmMain;
@@ -321,63 +418,81 @@ protected:
         };
     }
 
+    // Checks one window shown on the way `where`: its misfits, and the
+    // columns an accountant reads first in sight.
+    static void look(QWidget& w, const QString& where, Walk& out)
+    {
+        const QString name = QString::fromLatin1(w.metaObject()->className()).section(QStringLiteral("::"), -1);
+        out.seen.insert(name);
+        out.opened.insert(where);
+        // Windows that report a run's results: each reason read whole.
+        static const QSet<QString> results{QStringLiteral("frmShowQuery"), QStringLiteral("frmQueryDetail"),
+                                           QStringLiteral("frmReport")};
+        for (const QString& f : misfits(w, results.contains(name)))
+            out.findings << where + QLatin1Char(' ') + name + QStringLiteral(": ") + f;
+        static const std::pair<const char*, const char*> sightCases[] = {{"frmSelectPay", "付款金额"},
+                                                                         {"frmExport", "原币金额"},
+                                                                         {"frmExport", "本币金额"},
+                                                                         {"ReferDlg", "客户名称"}};
+        for (const auto& [window, caption] : sightCases) {
+            QString why;
+            if (name == QLatin1String(window) && !columnInSight(w, QString::fromUtf8(caption), &why))
+                out.findings << where + QStringLiteral(": ") + why;
+        }
+        // Narrow columns of codes and names, each cell read whole.
+        static const std::pair<const char*, const char*> wholeCases[] = {
+            {"frmSelectPay", "供应商"}, {"frmSelectPay", "单据类型"}, {"frmSelectPay", "部门"}, {"frmSelectPay", "业务员"}};
+        for (const auto& [window, caption] : wholeCases) {
+            QString why;
+            if (name == QLatin1String(window) && !cellsWhole(w, QString::fromUtf8(caption), &why))
+                out.findings << where + QStringLiteral(": ") + why;
+        }
+    }
+
+    // Settles the layouts as the desktop's event loop does.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+        }
+    }
+
+    // Checks what shows in the work area: each window inside it, and fit.
+    void lookAtWorkArea(const QString& where, Walk& out)
+    {
+        const QRect area = m_desk->workArea()->viewport()->rect();
+        for (QMdiSubWindow* sub : m_desk->workArea()->subWindowList()) {
+            QWidget* form = sub->widget();
+            if (!form) continue;
+            if (!area.contains(sub->geometry()))
+                out.findings << where + QLatin1Char(' ') + QString::fromLatin1(form->metaObject()->className())
+                                    + QStringLiteral(": beyond the work area %1x%2").arg(sub->width()).arg(sub->height());
+            look(*form, where, out);
+        }
+    }
+
     const Walk& walk()
     {
         static std::optional<Walk> done;
         if (done) return *done;
         Walk out;
-        // The columns an accountant reads in these lists first.
-        const std::pair<const char*, const char*> sightCases[] = {
-            {"frmSelectPay", "付款金额"}, {"frmExport", "原币金额"}, {"frmExport", "本币金额"}};
-        // Narrow columns of codes and names, each cell read whole.
-        const std::pair<const char*, const char*> wholeCases[] = {
-            {"frmSelectPay", "供应商"}, {"frmSelectPay", "单据类型"}, {"frmSelectPay", "部门"}, {"frmSelectPay", "业务员"}};
-        const auto look = [&](QWidget& w, const QString& command) {
-            const QString name = QString::fromLatin1(w.metaObject()->className()).section(QStringLiteral("::"), -1);
-            out.seen.insert(name);
-            out.opened.insert(command);
-            for (const QString& f : misfits(w)) out.findings << command + QLatin1Char(' ') + name + QStringLiteral(": ") + f;
-        };
         for (const QString& side : {QStringLiteral("AR"), QStringLiteral("AP")}) {
             open(side);
             for (const CommandRow& row : CommandTable()) {
                 if (!row.id.startsWith(side) || row.action == CommandAction::TreeSwitch) continue;
-                m_runner->inspect = [&](QWidget& w) { look(w, row.id); };
+                m_runner->inspect = [&](QWidget& w) { look(w, row.id, out); };
                 QSet<QWidget*> before;
                 for (QWidget* w : QApplication::topLevelWidgets())
                     if (w->isVisible()) before.insert(w);
                 m_main->m_oMenu_OnCommand(row.id, QString(), row.id, QString());
-                // Settle the layouts as the desktop's event loop does.
-                for (int i = 0; i < 3; ++i) {
-                    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                    QApplication::processEvents();
-                }
-                // The windows left open in the work area: each inside it.
-                const QRect area = m_desk->workArea()->viewport()->rect();
-                for (QMdiSubWindow* sub : m_desk->workArea()->subWindowList()) {
-                    QWidget* form = sub->widget();
-                    if (!form) continue;
-                    if (!area.contains(sub->geometry()))
-                        out.findings << row.id + QLatin1Char(' ') + QString::fromLatin1(form->metaObject()->className())
-                                            + QStringLiteral(": beyond the work area %1x%2").arg(sub->width()).arg(sub->height());
-                    look(*form, row.id);
-                    for (const auto& [window, caption] : sightCases)
-                        if (form->metaObject()->className() == QByteArray("arap::") + window) {
-                            QString why;
-                            if (!columnInSight(*form, QString::fromUtf8(caption), &why))
-                                out.findings << row.id + QStringLiteral(": ") + why;
-                        }
-                    for (const auto& [window, caption] : wholeCases)
-                        if (form->metaObject()->className() == QByteArray("arap::") + window) {
-                            QString why;
-                            if (!cellsWhole(*form, QString::fromUtf8(caption), &why))
-                                out.findings << row.id + QStringLiteral(": ") + why;
-                        }
-                }
+                settle();
+                // The windows left open in the work area, and beside it.
+                lookAtWorkArea(row.id, out);
                 m_desk->workArea()->closeAllSubWindows();
                 for (QWidget* w : QApplication::topLevelWidgets()) {
                     if (!w->isVisible() || before.contains(w) || w == m_main.data() || w == m_desk.get()) continue;
-                    look(*w, row.id);
+                    look(*w, row.id, out);
                     w->close();
                 }
                 QApplication::processEvents();
@@ -391,6 +506,7 @@ protected:
 
     std::shared_ptr<QuietSink> m_quiet = std::make_shared<QuietSink>();
     std::shared_ptr<FitRunner> m_runner = std::make_shared<FitRunner>();
+    std::unique_ptr<ModalHandlerScope> m_modal;
     QPointer<frmMain> m_main;
     std::unique_ptr<Desktop> m_desk;
 };
@@ -402,8 +518,65 @@ TEST_F(ScreenFitTest, EveryWindowOfEveryCommandFitsTheScreenAndEnterPressesTheCo
     EXPECT_TRUE(w.enterMissed.isEmpty()) << w.enterMissed.join(QLatin1Char(' ')).toStdString();
     // The walk reached the windows it is about: conditions, and the lists
     // their default buttons open.
-    for (const char* name : {"FrmHxTJ", "FrmHx", "frmFilter", "frmSelectPay", "FrmExportData", "frmExport", "frmZdCX", "frmZD1"})
+    for (const char* name : {"FrmHxTJ", "FrmHx", "frmFilter", "frmSelectPay", "FrmExportData", "frmExport", "frmZdCX", "frmZD1",
+                             "RptListFilter", "RptReportForm", "FrmYSZLFX2"})
         EXPECT_TRUE(w.seen.contains(QLatin1String(name))) << name;
+}
+
+// Windows that open from a card, a reference button or a finished run
+// rather than from a command, looked at as the walk looks at its own.
+TEST_F(ScreenFitTest, WindowsOpenedFromACardAReferenceOrAFinishedRunFitTheScreen)
+{
+    Walk out;
+    m_runner->inspect = [&](QWidget& w) { look(w, QStringLiteral("opened"), out); };
+
+    // The receivables' largest receipt on its card, and the card's preview.
+    open(QStringLiteral("AR"));
+    const QString receipt =
+        db().scalar(QStringLiteral("SELECT iID FROM Ap_CloseBill WHERE cFlag = 'AR' AND cVouchType = '48' ORDER BY iAmount DESC")).toString();
+    ASSERT_FALSE(receipt.isEmpty());
+    OpenReceiptCard(QStringLiteral("AR"), 0, QStringLiteral("48"), receipt);
+    settle();
+    lookAtWorkArea(QStringLiteral("card"), out);
+    CardWindow* card = nullptr;
+    for (QMdiSubWindow* sub : m_desk->workArea()->subWindowList())
+        if (auto* c = qobject_cast<CardWindow*>(sub->widget())) card = c;
+    ASSERT_NE(card, nullptr);
+    // The head's third column holds the amount, whole.
+    auto* amount = card->findChild<QLineEdit*>(QStringLiteral("iAmount"));
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->text(), QStringLiteral("20,000.00"));
+    ASSERT_NE(card->button(QStringLiteral("Preview")), nullptr);
+    card->button(QStringLiteral("Preview"))->trigger();
+    settle();
+
+    // A customer reference from a condition's box (the box goes with the
+    // other windows).
+    auto* box = new QLineEdit;
+    ReferArchiveBox(box, kReferCustomers);
+
+    // Payables: the demo's payments without the company's own account, so
+    // 网上银行 refuses them and reports each reason.
+    open(QStringLiteral("AP"));
+    m_runner->inspect = [&](QWidget& w) { look(w, QStringLiteral("export"), out); };
+    db().exec(QStringLiteral("UPDATE Ap_CloseBill SET cNatBankAccount = NULL WHERE cFlag = 'AP'"));
+    m_main->m_oMenu_OnCommand(QStringLiteral("AP10210"), QString(), QStringLiteral("AP10210"), QString());
+    settle();
+    frmExport* list = nullptr;
+    for (QMdiSubWindow* sub : m_desk->workArea()->subWindowList())
+        if (auto* l = qobject_cast<frmExport*>(sub->widget())) list = l;
+    ASSERT_NE(list, nullptr);
+    list->Grid().model().tickAll();
+    m_runner->drive = [](QWidget& w) {
+        if (auto* failures = w.findChild<QPushButton*>(QStringLiteral("cmdFailure")); failures && w.objectName() == QLatin1String("frmShowQuery"))
+            failures->click();
+    };
+    list->ButtonClick(QStringLiteral("export"));
+    m_runner->drive = nullptr;
+
+    EXPECT_TRUE(out.findings.isEmpty()) << out.findings.join(QLatin1Char('\n')).toStdString();
+    for (const char* name : {"frmCloseLr", "PreviewDialog", "ReferDlg", "frmShowQuery", "frmQueryDetail"})
+        EXPECT_TRUE(out.seen.contains(QLatin1String(name))) << name;
 }
 
 // The guide's table of commands: each id there opens its window, and each
