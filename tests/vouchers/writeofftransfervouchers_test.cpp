@@ -254,6 +254,12 @@ TEST_F(WriteOffTransferVoucherTest, AWriteOffWhoseEntriesCancelLeavesTheListWith
     const QString counted = plainWriteOff("30", nullptr);
     conn->exec("UPDATE Ap_Detail SET iCAmount_s = 5 WHERE cProcStyle = '9P' AND cCancelNo = ? AND cCoVouchType = 'R0'",
                {counted});
+    // The receipt's row names a department and person the receivable
+    // account does not keep: the voucher would merge them, so they cancel.
+    const QString departed = plainWriteOff("40", nullptr);
+    conn->exec("UPDATE Ap_Detail SET cDeptCode = '01', cPerson = 'P01' WHERE cProcStyle = '9P' AND cCancelNo = ? AND "
+               "cCoVouchType = '48'",
+               {departed});
     const Session s = run(Side::AR);
 
     struct Case {
@@ -266,6 +272,7 @@ TEST_F(WriteOffTransferVoucherTest, AWriteOffWhoseEntriesCancelLeavesTheListWith
         {{alone}, false, {alone}, QString()},
         {{cancelling, booked}, true, {cancelling}, QStringLiteral("1122 C-70.00,112209 C70.00")},
         {{counted}, false, {counted}, QString()},
+        {{departed}, false, {departed}, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.numbers.join(u',').toStdString());
