@@ -104,31 +104,75 @@ private:
     std::optional<Savepoint> m_savepoint;
 };
 
-// A write-off whose entries net to nothing on every account and
-// auxiliary: a receipt and an invoice booked on the same account. Only
-// entries that all name an account count: an empty account is a missing
-// setting, not a cancelling pair.
-bool entriesCancel(const clsZD& request, const clsFLList& entries)
+// Which auxiliaries an account clears, as the account table says: a
+// switch clears only when it is 0 (Null clears nothing), the item when the
+// account names no item class; an account not in the table (or none)
+// clears nothing. Whether it keeps quantities (a unit of measure).
+struct AccountAuxiliaries {
+    bool found = false;
+    bool dropsCustomer = false, dropsSupplier = false, dropsDept = false, dropsPerson = false, dropsItem = false;
+    bool keepsQuantity = false;
+};
+AccountAuxiliaries ReadAccountAuxiliaries(const Session& s, const QString& account)
+{
+    AccountAuxiliaries a;
+    if (account.isEmpty()) return a;
+    const RecordSet r = dbOf(s).query(QStringLiteral("SELECT bcus, bsup, bdept, bperson, cass_item IS NULL, "
+                                                     "COALESCE(cmeasure, '') FROM code WHERE ccode = ? LIMIT 1"),
+                                      {account});
+    if (r.isEmpty()) return a;
+    auto zero = [&](int c) { return !r.at(0, c).isNull() && r.at(0, c).toInt() == 0; };
+    a.found = true;
+    a.dropsCustomer = zero(0);
+    a.dropsSupplier = zero(1);
+    a.dropsPerson = zero(3);
+    a.dropsDept = zero(2) && a.dropsPerson;
+    a.dropsItem = r.at(0, 4).toBool();
+    a.keepsQuantity = !r.at(0, 5).toString().trimmed().isEmpty();
+    return a;
+}
+
+// A write-off whose entries net to nothing on every account and on the
+// auxiliaries the account keeps (those it clears merge in the voucher):
+// a receipt and an invoice booked on the same account. Only entries that
+// all name an account count: an empty account is a missing setting, not
+// a cancelling pair. Quantities count only on accounts kept in
+// quantities: an invoice's row carries its goods' quantity, the
+// receipt's none, and on a receivable account that is no line.
+bool entriesCancel(const Session& s, const clsZD& request, const clsFLList& entries)
 {
     if (request.cProcStyle != QLatin1String("9P") || entries.count() == 0) return false;
     struct Net {
+        AccountAuxiliaries account;
         Money local, foreign;
         double quantity = 0;
     };
+    QHash<QString, AccountAuxiliaries> accounts;
     QHash<QString, Net> nets;
     for (long i = 1; i <= entries.count(); ++i) {
         const clsFL& e = *entries.item(i);
-        if (e.cCode.trimmed().isEmpty()) return false;
-        const QString key = QStringList{e.cCode.trimmed(), e.ccus_id, e.csup_id, e.cdept_id, e.cPerson_id, e.cItem_Class,
-                                        e.citem_id}
+        const QString code = e.cCode.trimmed();
+        if (code.isEmpty()) return false;
+        auto known = accounts.constFind(code);
+        if (known == accounts.constEnd()) known = accounts.insert(code, ReadAccountAuxiliaries(s, code));
+        const AccountAuxiliaries& a = *known;
+        const QString key = QStringList{code,
+                                        a.dropsCustomer ? QString() : e.ccus_id,
+                                        a.dropsSupplier ? QString() : e.csup_id,
+                                        a.dropsDept ? QString() : e.cdept_id,
+                                        a.dropsPerson ? QString() : e.cPerson_id,
+                                        a.dropsItem ? QString() : e.cItem_Class,
+                                        a.dropsItem ? QString() : e.citem_id}
                                 .join(QChar(0x1f));
         Net& n = nets[key];
+        n.account = a;
         n.local = n.local + e.md - e.mc;
         n.foreign = n.foreign + e.md_f - e.mc_f;
         n.quantity += e.nd_s - e.nc_s;
     }
     for (const Net& n : std::as_const(nets))
-        if (!n.local.isZero() || !n.foreign.isZero() || std::abs(n.quantity) > 1e-9) return false;
+        if (!n.local.isZero() || !n.foreign.isZero() || (n.account.keepsQuantity && std::abs(n.quantity) > 1e-9))
+            return false;
     return true;
 }
 
@@ -260,34 +304,11 @@ public:
     }
 
 private:
-    // Which auxiliaries an account clears, as the account table says: a
-    // switch clears only when it is 0 (Null clears nothing), the item
-    // when the account names no item class; an account not in the table
-    // (or none) clears nothing.
-    struct AccountAuxiliaries {
-        bool found = false;
-        bool dropsCustomer = false, dropsSupplier = false, dropsDept = false, dropsPerson = false, dropsItem = false;
-    };
     const AccountAuxiliaries& auxiliariesOf(const QString& account)
     {
         auto it = m_accounts.constFind(account);
         if (it != m_accounts.constEnd()) return *it;
-        AccountAuxiliaries a;
-        if (!account.isEmpty()) {
-            const RecordSet r = dbOf(m_s).query(
-                QStringLiteral("SELECT bcus, bsup, bdept, bperson, cass_item IS NULL FROM code WHERE ccode = ? LIMIT 1"),
-                {account});
-            if (!r.isEmpty()) {
-                auto zero = [&](int c) { return !r.at(0, c).isNull() && r.at(0, c).toInt() == 0; };
-                a.found = true;
-                a.dropsCustomer = zero(0);
-                a.dropsSupplier = zero(1);
-                a.dropsPerson = zero(3);
-                a.dropsDept = zero(2) && a.dropsPerson;
-                a.dropsItem = r.at(0, 4).toBool();
-            }
-        }
-        return *m_accounts.insert(account, a);
+        return *m_accounts.insert(account, ReadAccountAuxiliaries(m_s, account));
     }
 
     // A date as bound (its text made once: a batch has few dates).
@@ -678,9 +699,13 @@ AssemblyAnswer AssemblePZ(const Session& s, clsZDList& requests, const QString& 
             if (digestItems == digestSettings.constEnd())
                 digestItems = digestSettings.insert(request.cProcSign, GetDigSet(s, request.cProcSign));
             if (!build(s, request, entries)) return {};
-            if (entriesCancel(request, entries)) {
+            if (entriesCancel(s, request, entries)) {
                 markNoVoucher(s, request, kEntriesCancel);
-                passedOver << QStringLiteral("核销 ") + request.cCancelNo;
+                // Named as 制单处理 lists it (its document number), with the
+                // processing number the undo window shows.
+                passedOver << (request.cVouchID.isEmpty()
+                                   ? QStringLiteral("核销 处理号 %1").arg(request.cCancelNo)
+                                   : QStringLiteral("核销 单据号 %1，处理号 %2").arg(request.cVouchID, request.cCancelNo));
                 show(kStagePrepare, int(i), total);
                 continue;
             }

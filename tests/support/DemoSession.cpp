@@ -1,7 +1,9 @@
 #include "support/DemoSession.h"
 
+#include "platform/contract/ContractSettlements.h"
 #include "platform/db/Db.h"
 #include "platform/docsvc/batch/DemoDocuments.h"
+#include "platform/suite/DemoCompany.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/suite/Login.h"
 #include "shell/LoginSession.h"
@@ -16,12 +18,18 @@ QString passwordOf(const QString& userId) { return QStringLiteral("pw-") + userI
 
 void DemoSessionFixture::SetUp()
 {
-    const bool documents = withDocuments;
+    const bool arapctl = asArapctl;
+    const bool documents = withDocuments || arapctl;
     AccountSetCopy set = TestDatabase::copyAccountSet(
-        QString::fromLatin1(documents ? "demo-documents-%1" : "demo-session-%1").arg(kYear),
-        [documents](Db& sys, const QString& systemUrl, const QString& accountUrl) {
+        QString::fromLatin1(arapctl ? "demo-arapctl-%1" : documents ? "demo-documents-%1" : "demo-session-%1").arg(kYear),
+        [documents, arapctl](Db& sys, const QString& systemUrl, const QString& accountUrl) {
             demo::BuildDemoSystem(sys, systemUrl, kYear, passwordOf(demo::kSupervisor), passwordOf(demo::kUser),
                                   accountUrl);
+            if (arapctl) {
+                const std::unique_ptr<Db> account = Db::openExisting(accountUrl, SchemaKind::Account);
+                AddDemoSettlements(*account, kYear);
+                AddDemoAccountSettings(*account);
+            }
             if (documents)
                 AddDemoDocuments(systemUrl, demo::kAccId, kYear, demo::kSupervisor, passwordOf(demo::kSupervisor),
                                  QDate(kYear, 3, 15));

@@ -23,6 +23,9 @@ protected:
     // Set before SetUp: the account set also holds the demo documents
     // (the opening balances of every family and the trial month's).
     bool withDocuments = false;
+    // Set before SetUp: the account set as `arapctl demo` makes it, in its
+    // order (settlements and the account settings, then the documents).
+    bool asArapctl = false;
 
     // Logs the user in on the side and installs the login; fails the test
     // when either is refused.

@@ -249,6 +249,17 @@ TEST_F(WriteOffTransferVoucherTest, AWriteOffWhoseEntriesCancelLeavesTheListWith
     const QString alone = plainWriteOff("29380", nullptr);
     const QString cancelling = plainWriteOff("50", nullptr);
     const QString booked = plainWriteOff("70", "112209");
+    // The document's row carries its goods' quantity, the receipt's none:
+    // the receivable account keeps no quantities, so they still cancel.
+    const QString counted = plainWriteOff("30", nullptr);
+    conn->exec("UPDATE Ap_Detail SET iCAmount_s = 5 WHERE cProcStyle = '9P' AND cCancelNo = ? AND cCoVouchType = 'R0'",
+               {counted});
+    // The receipt's row names a department and person the receivable
+    // account does not keep: the voucher would merge them, so they cancel.
+    const QString departed = plainWriteOff("40", nullptr);
+    conn->exec("UPDATE Ap_Detail SET cDeptCode = '01', cPerson = 'P01' WHERE cProcStyle = '9P' AND cCancelNo = ? AND "
+               "cCoVouchType = '48'",
+               {departed});
     const Session s = run(Side::AR);
 
     struct Case {
@@ -260,6 +271,8 @@ TEST_F(WriteOffTransferVoucherTest, AWriteOffWhoseEntriesCancelLeavesTheListWith
     const Case cases[] = {
         {{alone}, false, {alone}, QString()},
         {{cancelling, booked}, true, {cancelling}, QStringLiteral("1122 C-70.00,112209 C70.00")},
+        {{counted}, false, {counted}, QString()},
+        {{departed}, false, {departed}, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.numbers.join(u',').toStdString());
@@ -271,7 +284,7 @@ TEST_F(WriteOffTransferVoucherTest, AWriteOffWhoseEntriesCancelLeavesTheListWith
         EXPECT_FALSE(sink->sawPrompt(QStringLiteral("有效凭证分录数为0")));
         QStringList named;
         for (const QString& no : c.numbers)
-            if (sink->sawPrompt(QStringLiteral("核销 ") + no)) named << no;
+            if (sink->sawPrompt(QStringLiteral("，处理号 ") + no)) named << no;
         EXPECT_EQ(named, c.passedOver) << sink->prompts().join(u'|').toStdString();
         EXPECT_TRUE(sink->sawPrompt(QStringLiteral("分录借贷相抵，无需生成凭证")));
         ASSERT_EQ(host.saved.size(), c.voucher.isEmpty() ? 0 : 1);

@@ -40,11 +40,12 @@ inline bool editCardBody(ctlVoucher& card, int line, const char* key, const QStr
     return card.model().editBody(line, column, text, &refusal);
 }
 
-// A sales invoice of C001 with one line (R001, 10 at 5.2, 13 % tax; the
-// department when given) saved on a new card and reviewed by sales, the
+// A sales invoice of C001 with one line (R001, 10 or the quantity given at
+// 5.2, 13 % tax; the department when given) saved on a new card and reviewed by sales, the
 // card refreshed on it and the messages so far cleared; its link.
 inline QString saveReviewedSalesInvoice(std::unique_ptr<frmBill>& w, Db& db, ScriptedSink& sink,
-                                        const QString& department = QString())
+                                        const QString& department = QString(),
+                                        const QString& quantity = QStringLiteral("10"))
 {
     w = std::make_unique<frmBill>();
     w->iVoucherState = 2;
@@ -61,7 +62,7 @@ inline QString saveReviewedSalesInvoice(std::unique_ptr<frmBill>& w, Db& db, Scr
     clickEnabled(w->button(QStringLiteral("AddLine")), "AddLine");
     EXPECT_TRUE(editCardBody(*w->card(), 1, "cInvCode", QStringLiteral("R001")));
     EXPECT_TRUE(editCardBody(*w->card(), 1, "iTaxRate", QStringLiteral("13")));
-    EXPECT_TRUE(editCardBody(*w->card(), 1, "iQuantity", QStringLiteral("10")));
+    EXPECT_TRUE(editCardBody(*w->card(), 1, "iQuantity", quantity));
     EXPECT_TRUE(editCardBody(*w->card(), 1, "iUnitPrice", QStringLiteral("5.2")));
     clickEnabled(w->button(QStringLiteral("Save")), "Save");
     db.exec(QStringLiteral("UPDATE SaleBillVouch SET cChecker = '销售' WHERE SBVID = ?"), {w->LinkID.toLongLong()});
