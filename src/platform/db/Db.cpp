@@ -592,10 +592,12 @@ RecordSet Db::query(const QString& sql, const SqlParams& params)
     const int n = int(fields->names.size());
     QList<QVariantList> rows;
     while (run.next()) {
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i) row << run.value(i);
-        rows << row;
+        // Each cell moved into its place: appending cell by cell cost more
+        // than reading it, on wide lists most of a row's time.
+        QVariantList row(n);
+        QVariant* cell = row.data();
+        for (int i = 0; i < n; ++i) cell[i] = run.value(i);
+        rows << std::move(row);
     }
     if (run.failedToFetch()) run.fail();
     return RecordSet(std::move(fields), std::move(rows));

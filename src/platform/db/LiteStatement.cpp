@@ -196,7 +196,12 @@ QVariant LiteStatement::value(int i) const
     switch (sqlite3_column_type(m_stmt, i)) {
     case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(m_stmt, i)));
     case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_stmt, i));
-    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_NULL: {
+        // A copy of one null text: building it anew goes through the meta
+        // type each time, and a wide list has many empty columns.
+        static const QVariant none(QMetaType::fromType<QString>());
+        return none;
+    }
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i)));
     default: {
