@@ -2,11 +2,15 @@
 
 #include "shell/Globals.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -19,6 +23,7 @@ const char* const kSerial = "arapFormSerial";
 const char* const kUnloaded = "arapFormUnloaded";
 const char* const kModalRun = "arapModalRun";
 const char* const kClaim = "arapFormClaim";
+const char* const kQuitsOnEscape = "arapQuitsOnEscape";
 
 // Ends a local event loop when the watched window is hidden or destroyed.
 class HideWatcher : public QObject {
@@ -40,7 +45,66 @@ private:
 
 void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+bool isQuitCaption(QString text)
+{
+    static const QRegularExpression mnemonic(QStringLiteral("\\(.\\)$"));
+    text.remove(QLatin1Char('&')).remove(QLatin1Char(' ')).remove(mnemonic);
+    return text == QStringLiteral("退出");
+}
+
+// Leaves the window as its 退出 does (a window with edits asks there); a
+// 退出 the window has disabled keeps it open; without one the window closes,
+// and its close asks what it asks.
+void quitWindow(QWidget* window)
+{
+    for (QAction* a : window->findChildren<QAction*>()) {
+        if (!isQuitCaption(a->text()) || !a->isVisible()) continue;
+        if (a->isEnabled()) a->trigger();
+        return;
+    }
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (!isQuitCaption(b->text()) || !b->isVisibleTo(window)) continue;
+        if (b->isEnabled()) b->click();
+        return;
+    }
+    UnloadForm(window);
+}
+
+// Esc that the window and its controls left unused (no edit to give up, no
+// list to close) leaves the window. The window sees the key first.
+class EscapeQuits : public QObject {
+public:
+    explicit EscapeQuits(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_window || event->type() != QEvent::KeyPress || m_inside) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier) return false;
+        QPointer<QWidget> window(m_window);
+        m_inside = true;
+        key->accept();
+        QCoreApplication::sendEvent(window, key);
+        if (!window) return true;
+        m_inside = false;
+        if (!key->isAccepted()) quitWindow(window);
+        key->accept();
+        return true;
+    }
+
+private:
+    QWidget* m_window;
+    bool m_inside = false;
+};
+
 }  // namespace
+
+void QuitOnEscape(QWidget* window)
+{
+    // A dialog has Esc of its own (it rejects).
+    if (!window || qobject_cast<QDialog*>(window) || window->property(kQuitsOnEscape).toBool()) return;
+    window->setProperty(kQuitsOnEscape, true);
+    new EscapeQuits(window);
+}
 
 void RegisterForm(QWidget* form)
 {
@@ -123,6 +187,7 @@ int ShowModal(QWidget* window)
     RegisterForm(window);
     QPointer<QWidget> p(window);
     window->setProperty(kModalRun, true);
+    QuitOnEscape(window);
     int result = 0;
     if (hasGlobals() && globals().modalRunner) {
         result = globals().modalRunner->run(*window);
@@ -147,6 +212,7 @@ void ShowModeless(QWidget* window)
     if (!window) return;
     RegisterForm(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    QuitOnEscape(window);
     if (hasGlobals() && globals().gFrmProxy) globals().gFrmProxy->ShowForm(window);
     else window->show();
 }

@@ -2,7 +2,8 @@
 // window it shows (the first one, and for a condition dialog what its
 // default button opens) checked against a 1280 x 800 screen: no larger than
 // the screen, no control outside the window, no label or grid header text
-// cut. Enter on a condition dialog presses its default button.
+// cut. Enter on a condition dialog presses its default button; Esc leaves
+// every window (or asks first).
 #include "arap-desk/ModuleWindows.h"
 #include "platform/host/Desktop.h"
 #include "platform/suite/DemoCompany.h"
@@ -164,6 +165,28 @@ public:
     QStringList prompts;
 };
 
+// Esc as the user presses it: to the control with the focus in the window.
+// True when the window went (hidden, closed or deleted) or asked first.
+QSet<QString>& escaped()
+{
+    static QSet<QString> names;
+    return names;
+}
+
+bool escapeLeaves(QWidget& window, const QuietSink& sink, bool flushDeletes = true)
+{
+    escaped().insert(QString::fromLatin1(window.metaObject()->className()).section(QStringLiteral("::"), -1));
+    QPointer<QWidget> w(&window);
+    const qsizetype asked = sink.prompts.size();
+    QWidget* target = window.focusWidget();
+    if (!target || (target != &window && !window.isAncestorOf(target))) target = &window;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::processEvents();
+    if (flushDeletes) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return !w || !w->isVisible() || sink.prompts.size() > asked;
+}
+
 class FitRunner : public ModalRunner {
 public:
     std::function<void(QWidget&)> inspect;
@@ -172,17 +195,31 @@ public:
     // Condition dialogs whose Enter pressed no default button.
     QStringList enterMissed;
     QStringList entered;
+    // Esc on the windows: the sink that records its questions, the windows
+    // it left open; condition dialogs take Esc in place of Enter when set.
+    std::shared_ptr<QuietSink> sink;
+    QStringList escapeStays;
+    bool escapeConditions = false;
+    QSet<QString> conditionCommands;
+    QString command;
 
     int run(QWidget& w) override
     {
         ++m_depth;
+        QPointer<QWidget> guard(&w);
         w.show();
         QApplication::processEvents();
         inspect(w);
         int result = QDialog::Rejected;
         auto* dialog = qobject_cast<QDialog*>(&w);
-        if (m_depth == 1 && isConditionDialog(w)) {
-            const QString name = QString::fromLatin1(w.metaObject()->className());
+        const QString name = QString::fromLatin1(w.metaObject()->className());
+        if (m_depth == 1 && isConditionDialog(w)) conditionCommands.insert(command);
+        if ((m_depth == 1 && isConditionDialog(w)) == escapeConditions) {
+            // What is not a condition (or, in the second round, a condition):
+            // Esc leaves it.
+            if (!escapeLeaves(w, *sink, false)) escapeStays << command + QLatin1Char(' ') + name;
+            if (dialog && guard) result = dialog->result();
+        } else if (m_depth == 1 && isConditionDialog(w)) {
             QAbstractButton* pressed = nullptr;
             QList<QMetaObject::Connection> links;
             for (QPushButton* b : w.findChildren<QPushButton*>())
@@ -203,7 +240,7 @@ public:
             else entered << name + QLatin1Char(':') + pressed->text();
             result = dialog->result();
         }
-        w.hide();
+        if (guard) w.hide();
         --m_depth;
         return result;
     }
@@ -218,6 +255,7 @@ struct Walk {
     QStringList enterMissed;
     QSet<QString> seen;    // window class names
     QSet<QString> opened;  // command ids that showed a window
+    QStringList escapeStays;  // "command window" that Esc left open without asking
 };
 
 class ScreenFitTest : public DemoSessionFixture {
@@ -267,7 +305,8 @@ protected:
         closeAll();
         loginSupervisor(side);
         ASSERT_FALSE(HasFailure());
-        if (side == QLatin1String("AR")) {
+        if (side == QLatin1String("AR") && !m_settingsAdded) {
+            m_settingsAdded = true;
             AddDemoAccountSettings(db());
             // The bad-debt parameters (percentage of the balance), so its
             // commands open their windows.
@@ -286,6 +325,7 @@ protected:
         m_desk->show();
         QApplication::processEvents();
         g.gFrmProxy = std::shared_ptr<FormProxy>(m_desk.get(), [](FormProxy*) {});
+        m_runner->sink = m_quiet;
         m_runner->prepare = [side](QWidget& w) {
             if (auto* partner = w.findChild<QLineEdit*>(QStringLiteral("txtDwCode1")); partner && partner->text().isEmpty())
                 partner->setText(side == QLatin1String("AR") ? QStringLiteral("C001") : QStringLiteral("V001"));
@@ -313,6 +353,7 @@ protected:
             for (const CommandRow& row : CommandTable()) {
                 if (!row.id.startsWith(side) || row.action == CommandAction::TreeSwitch) continue;
                 m_runner->inspect = [&](QWidget& w) { look(w, row.id); };
+                m_runner->command = row.id;
                 QSet<QWidget*> before;
                 for (QWidget* w : QApplication::topLevelWidgets())
                     if (w->isVisible()) before.insert(w);
@@ -338,16 +379,46 @@ protected:
                                 out.findings << row.id + QStringLiteral(": ") + why;
                         }
                 }
+                // Esc in each window left open, the active one first as the
+                // user meets them.
+                for (QMdiSubWindow* sub : m_desk->workArea()->subWindowList(QMdiArea::StackingOrder)) {
+                    QPointer<QWidget> form = sub->widget();
+                    if (!form) continue;
+                    const QString name = QString::fromLatin1(form->metaObject()->className());
+                    m_desk->workArea()->setActiveSubWindow(sub);
+                    if (!escapeLeaves(*form, *m_quiet)) out.escapeStays << row.id + QLatin1Char(' ') + name;
+                }
                 m_desk->workArea()->closeAllSubWindows();
                 for (QWidget* w : QApplication::topLevelWidgets()) {
                     if (!w->isVisible() || before.contains(w) || w == m_main.data() || w == m_desk.get()) continue;
                     look(*w, row.id);
-                    w->close();
+                    QPointer<QWidget> top(w);
+                    if (!escapeLeaves(*w, *m_quiet)) out.escapeStays << row.id + QLatin1Char(' ') + QString::fromLatin1(w->metaObject()->className());
+                    if (top) top->close();
                 }
                 QApplication::processEvents();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }
         }
+        // Second round: the commands that ask for a condition, Esc in the
+        // condition dialog in place of Enter.
+        m_runner->escapeConditions = true;
+        m_runner->inspect = [](QWidget&) {};
+        for (const QString& side : {QStringLiteral("AR"), QStringLiteral("AP")}) {
+            open(side);
+            for (const CommandRow& row : CommandTable()) {
+                if (!row.id.startsWith(side) || !m_runner->conditionCommands.contains(row.id)) continue;
+                m_runner->command = row.id;
+                m_main->m_oMenu_OnCommand(row.id, QString(), row.id, QString());
+                QApplication::processEvents();
+                if (!m_desk->workArea()->subWindowList().isEmpty())
+                    out.escapeStays << row.id + QStringLiteral(": a window opened after Esc on the condition");
+                m_desk->workArea()->closeAllSubWindows();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        }
+        m_runner->escapeConditions = false;
+        out.escapeStays << m_runner->escapeStays;
         out.enterMissed = m_runner->enterMissed;
         done = std::move(out);
         return *done;
@@ -357,6 +428,7 @@ protected:
     std::shared_ptr<FitRunner> m_runner = std::make_shared<FitRunner>();
     QPointer<frmMain> m_main;
     std::unique_ptr<Desktop> m_desk;
+    bool m_settingsAdded = false;
 };
 
 TEST_F(ScreenFitTest, EveryWindowOfEveryCommandFitsTheScreenAndEnterPressesTheConditionsDefault)
@@ -364,10 +436,13 @@ TEST_F(ScreenFitTest, EveryWindowOfEveryCommandFitsTheScreenAndEnterPressesTheCo
     const Walk& w = walk();
     EXPECT_TRUE(w.findings.isEmpty()) << w.findings.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(w.enterMissed.isEmpty()) << w.enterMissed.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(w.escapeStays.isEmpty()) << "Esc left open: " << w.escapeStays.join(QLatin1Char('\n')).toStdString();
     // The walk reached the windows it is about: conditions, and the lists
     // their default buttons open.
-    for (const char* name : {"FrmHxTJ", "FrmHx", "frmFilter", "frmSelectPay", "FrmExportData", "frmExport", "frmZdCX", "frmZD1"})
+    for (const char* name : {"FrmHxTJ", "FrmHx", "frmFilter", "frmSelectPay", "FrmExportData", "frmExport", "frmZdCX", "frmZD1"}) {
         EXPECT_TRUE(w.seen.contains(QLatin1String(name))) << name;
+        EXPECT_TRUE(escaped().contains(QLatin1String(name))) << "Esc not tried in " << name;
+    }
 }
 
 // The guide's table of commands: each id there opens its window, and each
