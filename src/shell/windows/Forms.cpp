@@ -188,6 +188,7 @@ int ShowModal(QWidget* window)
     QPointer<QWidget> p(window);
     window->setProperty(kModalRun, true);
     QuitOnEscape(window);
+    const qint64 since = LastFormSerial();
     int result = 0;
     if (hasGlobals() && globals().modalRunner) {
         result = globals().modalRunner->run(*window);
@@ -203,6 +204,15 @@ int ShowModal(QWidget* window)
     if (p) {
         p->setProperty(kUnloaded, true);
         p->setProperty(kModalRun, false);
+    }
+    // A window the dialog opened (a list after its condition) takes the
+    // keyboard now the dialog has gone, not what had it before.
+    QWidget* opened = nullptr;
+    for (QWidget* w : Forms())
+        if (w->property(kSerial).toLongLong() > since && !w->property(kModalRun).toBool() && w->isVisible()) opened = w;
+    if (opened) {
+        opened->activateWindow();
+        (opened->focusWidget() ? opened->focusWidget() : opened)->setFocus(Qt::OtherFocusReason);
     }
     return result;
 }
