@@ -247,7 +247,13 @@ bool PressCardKey(QKeyEvent* event, const QHash<QString, QAction*>& buttons,
     const QString key = CardKeyOf(event);
     if (key.isEmpty()) return false;
     const QAction* b = buttons.value(key.toLower());
-    if (b && b->isEnabled() && b->isVisible()) click(key);
+    const bool usable = b && b->isEnabled() && b->isVisible();
+    // Esc with nothing to give up is the window's: it leaves the card.
+    if (!usable && key == QLatin1String("Cancel")) {
+        event->ignore();
+        return true;
+    }
+    if (usable) click(key);
     event->accept();
     return true;
 }

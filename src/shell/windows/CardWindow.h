@@ -80,7 +80,8 @@ QString ToolTipWithKey(const QString& tip, const QString& button);
 void ShowKeysInToolTips(QToolBar* bar);
 // A key press on a card: the button its key stands for is pressed through
 // click when that button is enabled and shown. True when the press was a
-// card key (the event is then accepted), false to let the window have it.
+// card key (the event is then accepted; Esc with no 放弃 to press is left
+// ignored, so it leaves the window), false to let the window have it.
 bool PressCardKey(QKeyEvent* event, const QHash<QString, QAction*>& buttons,
                   const std::function<void(const QString& key)>& click);
 // caption + "不允许为空！" for the first line user-defined item the

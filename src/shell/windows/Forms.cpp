@@ -3,11 +3,15 @@
 #include "platform/modal/ScreenRoom.h"
 #include "shell/Globals.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -20,6 +24,7 @@ const char* const kSerial = "arapFormSerial";
 const char* const kUnloaded = "arapFormUnloaded";
 const char* const kModalRun = "arapModalRun";
 const char* const kClaim = "arapFormClaim";
+const char* const kQuitsOnEscape = "arapQuitsOnEscape";
 
 // Ends a local event loop when the watched window is hidden or destroyed.
 class HideWatcher : public QObject {
@@ -41,7 +46,66 @@ private:
 
 void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+bool isQuitCaption(QString text)
+{
+    static const QRegularExpression mnemonic(QStringLiteral("\\(.\\)$"));
+    text.remove(QLatin1Char('&')).remove(QLatin1Char(' ')).remove(mnemonic);
+    return text == QStringLiteral("退出");
+}
+
+// Leaves the window as its 退出 does (a window with edits asks there); a
+// 退出 the window has disabled keeps it open; without one the window closes,
+// and its close asks what it asks.
+void quitWindow(QWidget* window)
+{
+    for (QAction* a : window->findChildren<QAction*>()) {
+        if (!isQuitCaption(a->text()) || !a->isVisible()) continue;
+        if (a->isEnabled()) a->trigger();
+        return;
+    }
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (!isQuitCaption(b->text()) || !b->isVisibleTo(window)) continue;
+        if (b->isEnabled()) b->click();
+        return;
+    }
+    UnloadForm(window);
+}
+
+// Esc that the window and its controls left unused (no edit to give up, no
+// list to close) leaves the window. The window sees the key first.
+class EscapeQuits : public QObject {
+public:
+    explicit EscapeQuits(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_window || event->type() != QEvent::KeyPress || m_inside) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier) return false;
+        QPointer<QWidget> window(m_window);
+        m_inside = true;
+        key->accept();
+        QCoreApplication::sendEvent(window, key);
+        if (!window) return true;
+        m_inside = false;
+        if (!key->isAccepted()) quitWindow(window);
+        key->accept();
+        return true;
+    }
+
+private:
+    QWidget* m_window;
+    bool m_inside = false;
+};
+
 }  // namespace
+
+void QuitOnEscape(QWidget* window)
+{
+    // A dialog has Esc of its own (it rejects).
+    if (!window || qobject_cast<QDialog*>(window) || window->property(kQuitsOnEscape).toBool()) return;
+    window->setProperty(kQuitsOnEscape, true);
+    new EscapeQuits(window);
+}
 
 void RegisterForm(QWidget* form)
 {
@@ -125,6 +189,8 @@ int ShowModal(QWidget* window)
     QPointer<QWidget> p(window);
     window->setProperty(kModalRun, true);
     MakeRoomForTitle(*window);
+    QuitOnEscape(window);
+    const qint64 since = LastFormSerial();
     int result = 0;
     if (hasGlobals() && globals().modalRunner) {
         result = globals().modalRunner->run(*window);
@@ -141,6 +207,15 @@ int ShowModal(QWidget* window)
         p->setProperty(kUnloaded, true);
         p->setProperty(kModalRun, false);
     }
+    // A window the dialog opened (a list after its condition) takes the
+    // keyboard now the dialog has gone, not what had it before.
+    QWidget* opened = nullptr;
+    for (QWidget* w : Forms())
+        if (w->property(kSerial).toLongLong() > since && !w->property(kModalRun).toBool() && w->isVisible()) opened = w;
+    if (opened) {
+        opened->activateWindow();
+        (opened->focusWidget() ? opened->focusWidget() : opened)->setFocus(Qt::OtherFocusReason);
+    }
     return result;
 }
 
@@ -149,6 +224,7 @@ void ShowModeless(QWidget* window)
     if (!window) return;
     RegisterForm(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    QuitOnEscape(window);
     if (hasGlobals() && globals().gFrmProxy) globals().gFrmProxy->ShowForm(window);
     else window->show();
 }

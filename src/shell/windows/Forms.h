@@ -39,6 +39,11 @@ QWidget* FormHoldingClaim(const QString& claim);
 // false when the window refused to close.
 bool UnloadForm(QWidget* form);
 
+// Esc leaves the window as its 退出 does, unless the window or the control
+// with the focus uses the key itself (done for every window shown through
+// ShowModal and ShowModeless; a dialog rejects on Esc by itself).
+void QuitOnEscape(QWidget* window);
+
 // The module's window being shown through ShowModal now (the innermost
 // when one opened another), or none.
 QWidget* ModalForm();

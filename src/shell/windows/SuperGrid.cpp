@@ -325,11 +325,18 @@ void SuperGridView::placeEditor()
 void SuperGridView::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
+    case Qt::Key_Escape:
+        // Without an edit to give up, Esc is the window's.
+        if (!m_grid->editing()) {
+            event->ignore();
+            return;
+        }
+        m_grid->keyAction(event->key());
+        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Tab:
     case Qt::Key_Left:
-    case Qt::Key_Escape:
         m_grid->keyAction(event->key());
         return;
     case Qt::Key_F2:

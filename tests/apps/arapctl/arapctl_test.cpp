@@ -1,6 +1,8 @@
 // arapctl as administrators run it: account sets, users, passwords from
 // standard input only, rights, and the demo company.
+#include "platform/bank/BankExport.h"
 #include "platform/db/Db.h"
+#include "platform/docsvc/SessionOfLogin.h"
 #include "platform/mail/SmtpSubmit.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/suite/Login.h"
@@ -210,6 +212,22 @@ TEST(Arapctl, DemoBuildsTheCompanyAndItsUsers)
                                          "(SELECT 1 FROM Bank b WHERE b.cBName = c.cNatBank AND b.cBAccount = c.cNatBankAccount)"))
                   .toInt(),
               0);
+    // The unaudited demo payment goes to the bank as 网上银行 exports it:
+    // both banks and accounts, the payee and the amount pass the checks.
+    {
+        std::shared_ptr<Db> conn;
+        std::shared_ptr<SysInfo> apInfo;
+        QString why;
+        const std::optional<Session> ap = ServiceSessionOfLogin(boss, conn, apInfo, why);
+        ASSERT_TRUE(ap) << why.toStdString();
+        const RecordSet open = conn->query(QStringLiteral("SELECT iID, cVouchID FROM Ap_CloseBill WHERE cFlag = 'AP' AND cVouchType = '49' "
+                                                          "AND COALESCE(bStartFlag, 0) = 0 AND cCheckMan IS NULL"));
+        ASSERT_GT(open.recordCount(), 0);
+        for (int i = 0; i < open.recordCount(); ++i) {
+            const BankExportOutcome out = ExportPayment(*ap, open.at(i, 0).toInt64());
+            EXPECT_TRUE(out.ok) << open.at(i, 1).toString().toStdString() << ": " << out.reason.toStdString();
+        }
+    }
     // Both sides have aging intervals, worded as the interval editor words
     // them, ends rising and the last one open, so the aging analyses run.
     for (const QString& side : {QStringLiteral("AR"), QStringLiteral("AP")}) {

@@ -42,6 +42,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -1274,6 +1275,45 @@ TEST_F(CloseLrTest, ANewCurrencyRestatesTheDueAmountInIt)
         ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join('|').toStdString();
         EXPECT_EQ(Money::fromUnits(stored("iAmount", w->LinkID).toLongLong()), due);
         EXPECT_EQ(Money::fromUnits(stored("iAmount_f", w->LinkID).toLongLong()), due.dividedBy(rate, 2));
+    }
+}
+
+// 汇率 on a bill just saved reads as on the same bill loaded again, with the
+// currency's rate decimals, the local currency's "1" too, on both sides.
+TEST_F(CloseLrTest, TheRateOfANewBillReadsWithItsDecimalsOnceSaved)
+{
+    const struct {
+        const char* side;
+        const char* currency;
+    } cases[] = {{"AR", "人民币"}, {"AP", "人民币"}, {"AR", "美元"}, {"AP", "美元"}};
+    const auto rateShown = [this] {
+        QWidget* editor = w->card()->headEditor(QStringLiteral("iExchRate"));
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line && editor) line = editor->findChild<QLineEdit*>();
+        return line ? line->text() : QStringLiteral("(no rate box)");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.side) + " " + c.currency);
+        loginSupervisor(QLatin1String(c.side));
+        w.reset();
+        open(2);
+        const bool ar = QLatin1String(c.side) == QLatin1String("AR");
+        ASSERT_TRUE(typeHead("cDwCode", ar ? QStringLiteral("C001") : QStringLiteral("V001")));
+        ASSERT_TRUE(typeHead("cexch_name", QString::fromUtf8(c.currency)));
+        editHead("iAmount_f", QStringLiteral("100"));
+        if (w->card()->rowCount() == 0) click("AddLine");
+        editBody(1, "iAmt_f", QStringLiteral("100"));
+        sink().clear();
+        click("Save");
+        ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join('|').toStdString();
+        const QString link = w->LinkID;
+        const QString afterSave = rateShown();
+        w.reset();
+        open(0, link);
+        ASSERT_EQ(w->LinkID, link);
+        EXPECT_EQ(afterSave, rateShown());
+        if (QLatin1String(c.currency) == QLatin1String("人民币")) EXPECT_EQ(afterSave, QStringLiteral("1.0000"));
+        else EXPECT_TRUE(afterSave.contains(QRegularExpression(QStringLiteral("^[1-9]\\d*\\.\\d{4}$")))) << afterSave.toStdString();
     }
 }
 

@@ -3,10 +3,17 @@
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTableWidget>
 #include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 namespace arap::test {
 
@@ -100,6 +107,96 @@ TEST_F(FormsTest, UnloadReportsARefusal)
     QPointer<QWidget> p(w);
     EXPECT_TRUE(UnloadForm(w));
     EXPECT_TRUE(p.isNull());
+}
+
+// A window that keeps Esc for itself.
+class OwnEscape : public QWidget {
+public:
+    int used = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() != Qt::Key_Escape) return QWidget::keyPressEvent(e);
+        ++used;
+        e->accept();
+    }
+};
+
+// Esc in a window shown by the module: the control with the focus and the
+// window have it first; then 退出 is pressed when there is one (and left
+// alone while disabled), else the window closes as unloading it would.
+TEST_F(FormsTest, EscLeavesAWindowAsItsQuitDoesUnlessTheWindowUsesIt)
+{
+    g.gFrmProxy = std::make_shared<FakeProxy>();
+    enum Quit { NoQuit, QuitEnabled, QuitDisabled };
+    const struct {
+        const char* name;
+        Quit quit;
+        bool refusesClose;
+        bool ownEscape;
+        bool editingCell;
+        bool stays;
+        int quitPressed;
+    } cases[] = {
+        {"plain window", NoQuit, false, false, false, false, 0},
+        {"退出 pressed", QuitEnabled, false, false, false, true, 1},
+        {"退出 disabled", QuitDisabled, false, false, false, true, 0},
+        {"close refused (asked, cancelled)", NoQuit, true, false, false, true, 0},
+        {"window's own Esc", NoQuit, false, true, false, true, 0},
+        {"a cell being edited", NoQuit, false, false, true, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* w = c.ownEscape ? new OwnEscape : c.refusesClose ? static_cast<QWidget*>(new RefusingWindow(QStringLiteral("frmR")))
+                                                                  : new QWidget;
+        QPointer<QWidget> alive(w);
+        auto* layout = new QVBoxLayout(w);
+        int pressed = 0;
+        if (c.quit != NoQuit) {
+            auto* bar = new QToolBar(w);
+            QAction* quit = bar->addAction(QStringLiteral("退出"));
+            quit->setEnabled(c.quit == QuitEnabled);
+            QObject::connect(quit, &QAction::triggered, w, [&pressed] { ++pressed; });
+            layout->addWidget(bar);
+        }
+        auto* box = new QLineEdit(w);
+        layout->addWidget(box);
+        auto* table = new QTableWidget(1, 1, w);
+        table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("原值")));
+        layout->addWidget(table);
+        ShowModeless(w);
+        QApplication::processEvents();
+        QWidget* target = box;
+        if (c.editingCell) {
+            table->setFocus();
+            table->setCurrentCell(0, 0);
+            table->editItem(table->item(0, 0));
+            QApplication::processEvents();
+            target = QApplication::focusWidget() && table->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget()
+                                                                                                      : table;
+            ASSERT_NE(target, table) << "no cell editor";
+        }
+        QPointer<QWidget> editor(target);
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(target, &esc);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(!alive.isNull() && alive->isVisible(), c.stays);
+        EXPECT_EQ(pressed, c.quitPressed);
+        if (c.ownEscape && alive) EXPECT_EQ(static_cast<OwnEscape*>(w)->used, 1);
+        if (c.editingCell && alive) {
+            EXPECT_TRUE(editor.isNull() || !editor->isVisible()) << "the edit was given up";
+            // A second Esc, with no edit left, leaves the window.
+            QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(table, &again);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(alive.isNull() || !alive->isVisible());
+        }
+        if (c.refusesClose && alive) static_cast<RefusingWindow*>(w)->dirty = false;
+        if (alive) UnloadForm(alive);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(FormsTest, ActivateFormFindsAWindowWhateverTheCase)

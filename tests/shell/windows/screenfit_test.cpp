@@ -2,7 +2,8 @@
 // window it shows (the first one, and for a condition dialog what its
 // default button opens) checked against a 1280 x 800 screen: no larger than
 // the screen, no control outside the window, no label or grid header text
-// cut. Enter on a condition dialog presses its default button.
+// cut. Enter on a condition dialog presses its default button; Esc leaves
+// every window (or asks first).
 #include "arap-desk/ModuleWindows.h"
 #include "platform/host/Desktop.h"
 #include "platform/modal/ExecModal.h"
@@ -274,6 +275,28 @@ public:
     QStringList prompts;
 };
 
+// Esc as the user presses it: to the control with the focus in the window.
+// True when the window went (hidden, closed or deleted) or asked first.
+QSet<QString>& escaped()
+{
+    static QSet<QString> names;
+    return names;
+}
+
+bool escapeLeaves(QWidget& window, const QuietSink& sink, bool flushDeletes = true)
+{
+    escaped().insert(QString::fromLatin1(window.metaObject()->className()).section(QStringLiteral("::"), -1));
+    QPointer<QWidget> w(&window);
+    const qsizetype asked = sink.prompts.size();
+    QWidget* target = window.focusWidget();
+    if (!target || (target != &window && !window.isAncestorOf(target))) target = &window;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::processEvents();
+    if (flushDeletes) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return !w || !w->isVisible() || sink.prompts.size() > asked;
+}
+
 class FitRunner : public ModalRunner {
 public:
     std::function<void(QWidget&)> inspect;
@@ -284,18 +307,32 @@ public:
     // Condition dialogs whose Enter pressed no default button.
     QStringList enterMissed;
     QStringList entered;
+    // Esc on the windows: the sink that records its questions, the windows
+    // it left open; condition dialogs take Esc in place of Enter when set.
+    std::shared_ptr<QuietSink> sink;
+    QStringList escapeStays;
+    bool escapeConditions = false;
+    QSet<QString> conditionCommands;
+    QString command;
 
     int run(QWidget& w) override
     {
         ++m_depth;
+        QPointer<QWidget> guard(&w);
         w.show();
         QApplication::processEvents();
         inspect(w);
         if (drive) drive(w);
         int result = QDialog::Rejected;
         auto* dialog = qobject_cast<QDialog*>(&w);
-        if (m_depth == 1 && isConditionDialog(w)) {
-            const QString name = QString::fromLatin1(w.metaObject()->className());
+        const QString name = QString::fromLatin1(w.metaObject()->className());
+        if (m_depth == 1 && isConditionDialog(w)) conditionCommands.insert(command);
+        if ((m_depth == 1 && isConditionDialog(w)) == escapeConditions) {
+            // What is not a condition (or, in the second round, a condition):
+            // Esc leaves it.
+            if (!escapeLeaves(w, *sink, false)) escapeStays << command + QLatin1Char(' ') + name;
+            if (dialog && guard) result = dialog->result();
+        } else if (m_depth == 1 && isConditionDialog(w)) {
             QAbstractButton* pressed = nullptr;
             QList<QMetaObject::Connection> links;
             for (QPushButton* b : w.findChildren<QPushButton*>())
@@ -316,7 +353,7 @@ public:
             else entered << name + QLatin1Char(':') + pressed->text();
             result = dialog->result();
         }
-        w.hide();
+        if (guard) w.hide();
         --m_depth;
         return result;
     }
@@ -331,6 +368,7 @@ struct Walk {
     QStringList enterMissed;
     QSet<QString> seen;    // window class names
     QSet<QString> opened;  // command ids that showed a window
+    QStringList escapeStays;  // "command window" that Esc left open without asking
 };
 
 class ScreenFitTest : public DemoSessionFixture {
@@ -385,7 +423,8 @@ protected:
         closeAll();
         loginSupervisor(side);
         ASSERT_FALSE(HasFailure());
-        if (side == QLatin1String("AR")) {
+        if (side == QLatin1String("AR") && !m_settingsAdded) {
+            m_settingsAdded = true;
             AddDemoAccountSettings(db());
             // The bad-debt parameters (percentage of the balance), so its
             // commands open their windows.
@@ -410,6 +449,7 @@ protected:
         m_desk->show();
         QApplication::processEvents();
         g.gFrmProxy = std::shared_ptr<FormProxy>(m_desk.get(), [](FormProxy*) {});
+        m_runner->sink = m_quiet;
         m_runner->prepare = [side](QWidget& w) {
             if (auto* partner = w.findChild<QLineEdit*>(QStringLiteral("txtDwCode1")); partner && partner->text().isEmpty())
                 partner->setText(side == QLatin1String("AR") ? QStringLiteral("C001") : QStringLiteral("V001"));
@@ -482,6 +522,7 @@ protected:
             for (const CommandRow& row : CommandTable()) {
                 if (!row.id.startsWith(side) || row.action == CommandAction::TreeSwitch) continue;
                 m_runner->inspect = [&](QWidget& w) { look(w, row.id, out); };
+                m_runner->command = row.id;
                 QSet<QWidget*> before;
                 for (QWidget* w : QApplication::topLevelWidgets())
                     if (w->isVisible()) before.insert(w);
@@ -489,16 +530,46 @@ protected:
                 settle();
                 // The windows left open in the work area, and beside it.
                 lookAtWorkArea(row.id, out);
+                // Esc in each window left open, the active one first as the
+                // user meets them.
+                for (QMdiSubWindow* sub : m_desk->workArea()->subWindowList(QMdiArea::StackingOrder)) {
+                    QPointer<QWidget> form = sub->widget();
+                    if (!form) continue;
+                    const QString name = QString::fromLatin1(form->metaObject()->className());
+                    m_desk->workArea()->setActiveSubWindow(sub);
+                    if (!escapeLeaves(*form, *m_quiet)) out.escapeStays << row.id + QLatin1Char(' ') + name;
+                }
                 m_desk->workArea()->closeAllSubWindows();
                 for (QWidget* w : QApplication::topLevelWidgets()) {
                     if (!w->isVisible() || before.contains(w) || w == m_main.data() || w == m_desk.get()) continue;
                     look(*w, row.id, out);
-                    w->close();
+                    QPointer<QWidget> top(w);
+                    if (!escapeLeaves(*w, *m_quiet)) out.escapeStays << row.id + QLatin1Char(' ') + QString::fromLatin1(w->metaObject()->className());
+                    if (top) top->close();
                 }
                 QApplication::processEvents();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }
         }
+        // Second round: the commands that ask for a condition, Esc in the
+        // condition dialog in place of Enter.
+        m_runner->escapeConditions = true;
+        m_runner->inspect = [](QWidget&) {};
+        for (const QString& side : {QStringLiteral("AR"), QStringLiteral("AP")}) {
+            open(side);
+            for (const CommandRow& row : CommandTable()) {
+                if (!row.id.startsWith(side) || !m_runner->conditionCommands.contains(row.id)) continue;
+                m_runner->command = row.id;
+                m_main->m_oMenu_OnCommand(row.id, QString(), row.id, QString());
+                QApplication::processEvents();
+                if (!m_desk->workArea()->subWindowList().isEmpty())
+                    out.escapeStays << row.id + QStringLiteral(": a window opened after Esc on the condition");
+                m_desk->workArea()->closeAllSubWindows();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        }
+        m_runner->escapeConditions = false;
+        out.escapeStays << m_runner->escapeStays;
         out.enterMissed = m_runner->enterMissed;
         done = std::move(out);
         return *done;
@@ -509,6 +580,7 @@ protected:
     std::unique_ptr<ModalHandlerScope> m_modal;
     QPointer<frmMain> m_main;
     std::unique_ptr<Desktop> m_desk;
+    bool m_settingsAdded = false;
 };
 
 TEST_F(ScreenFitTest, EveryWindowOfEveryCommandFitsTheScreenAndEnterPressesTheConditionsDefault)
@@ -516,11 +588,14 @@ TEST_F(ScreenFitTest, EveryWindowOfEveryCommandFitsTheScreenAndEnterPressesTheCo
     const Walk& w = walk();
     EXPECT_TRUE(w.findings.isEmpty()) << w.findings.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(w.enterMissed.isEmpty()) << w.enterMissed.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(w.escapeStays.isEmpty()) << "Esc left open: " << w.escapeStays.join(QLatin1Char('\n')).toStdString();
     // The walk reached the windows it is about: conditions, and the lists
     // their default buttons open.
     for (const char* name : {"FrmHxTJ", "FrmHx", "frmFilter", "frmSelectPay", "FrmExportData", "frmExport", "frmZdCX", "frmZD1",
-                             "RptListFilter", "RptReportForm", "FrmYSZLFX2"})
+                             "RptListFilter", "RptReportForm", "FrmYSZLFX2"}) {
         EXPECT_TRUE(w.seen.contains(QLatin1String(name))) << name;
+        EXPECT_TRUE(escaped().contains(QLatin1String(name))) << "Esc not tried in " << name;
+    }
 }
 
 // Windows that open from a card, a reference button or a finished run

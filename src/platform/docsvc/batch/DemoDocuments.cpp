@@ -220,6 +220,16 @@ QString receipt(const Session& s, const QString& partner, const QDate& date, con
         change(bo, head, body, headCell(QStringLiteral("cNatBankAccount"), bank[QStringLiteral("cBAccount")].toString()),
                partner);
     }
+    // The partner's bank and account from its archive, so a payment can
+    // name whom the bank pays.
+    const RecordSet theirs =
+        s.isAp() ? s.db->query(QStringLiteral("SELECT cVenBank AS cBank, cVenAccount AS cAccount FROM Vendor WHERE cVenCode = ?"), {partner})
+                 : s.db->query(QStringLiteral("SELECT cCusBank AS cBank, cCusAccount AS cAccount FROM Customer WHERE cCusCode = ?"),
+                               {partner});
+    if (!theirs.isEmpty()) {
+        change(bo, head, body, headCell(QStringLiteral("cBank"), theirs[QStringLiteral("cBank")].toString()), partner);
+        change(bo, head, body, headCell(QStringLiteral("cBankAccount"), theirs[QStringLiteral("cAccount")].toString()), partner);
+    }
     change(bo, head, body, headCell(QStringLiteral("iAmount_f"), amount), partner);
     oneLine(bo, head, body, QStringLiteral("iAmt_f"), amount, partner);
     inTransaction(*s.db, [&] {
