@@ -253,9 +253,8 @@ private:
         // The limit keeps the days a column of their own, worked out once
         // per row, not once per bucket tested.
         return QStringLiteral("SELECT %1, %2 FROM (SELECT %3, CASE WHEN x.cCoVouchType LIKE '4%' THEN 1 ELSE 0 END AS adv, "
-                              "x.cCoVouchID, x.%4 AS amount, %5 AS days FROM (%6) x%7) y GROUP BY %1")
-            .arg(prefixed(QStringLiteral("y."), keys), sums.join(QStringLiteral(", ")), prefixed(QStringLiteral("x."), keys),
-                 foreign ? QStringLiteral("FMoney_f") : QStringLiteral("FMoney"), days, rows,
+                              "x.cCoVouchID, x.FMoney AS amount, %4 AS days FROM (%5) x%6) y GROUP BY %1")
+            .arg(prefixed(QStringLiteral("y."), keys), sums.join(QStringLiteral(", ")), prefixed(QStringLiteral("x."), keys), days, rows,
                  db.isSqlite() ? QStringLiteral(" LIMIT -1") : QStringLiteral(" OFFSET 0"));
     }
 
@@ -302,13 +301,19 @@ private:
         // whole ledger, probing the work table for each row.
         const QString join = db.isSqlite() ? QStringLiteral("%1 z CROSS JOIN Ap_Detail d WHERE d.iClosesID = z.ID AND ").arg(W)
                                            : QStringLiteral("%1 z INNER JOIN Ap_Detail d ON d.iClosesID = z.ID WHERE ").arg(W);
+        // Aged in the database, the groups carry only what the ageing reads:
+        // each column more makes every sorted row longer.
+        QString sums = QStringLiteral("MAX(d.dVouchDate) AS dVDate, MAX(d.cAccountPDate) AS cAccountPDate");
+        if (!bucketed || r.reference == AgingReference::Receipt) sums += QStringLiteral(", MAX(z.dSDate) AS dSDate");
+        if (!bucketed)
+            sums += QStringLiteral(", SUM(d.%1) AS FMoney, SUM(d.%1_f) AS FMoney_f, SUM(d.iDAmount - d.iCAmount) AS net").arg(credit);
+        else
+            sums += QStringLiteral(", SUM(d.%1%2) AS FMoney").arg(credit, foreign ? QStringLiteral("_f") : QString());
         QString inner = QStringLiteral(
-                            "SELECT d.%1, d.cCoVouchType, d.cCoVouchID, d.dRegDate, MAX(d.dVouchDate) AS dVDate, "
-                            "MAX(z.dSDate) AS dSDate, SUM(d.%2) AS FMoney, SUM(d.%2_f) AS FMoney_f, "
-                            "MAX(d.cAccountPDate) AS cAccountPDate, SUM(d.iDAmount - d.iCAmount) AS net FROM %3"
+                            "SELECT d.%1, d.cCoVouchType, d.cCoVouchID, d.dRegDate, %2 FROM %3"
                             "d.dRegDate >= ? AND d.dRegDate <= ? AND d.cVouchType LIKE '4%' "
                             "AND d.cProcStyle NOT IN ('9K', '9L') AND d.iFlag < 3 AND d.cFlag = ? ")
-                            .arg(keys.join(QStringLiteral(", d.")), credit, join);
+                            .arg(keys.join(QStringLiteral(", d.")), sums, join);
         params = {r.start, r.end, s.sysId()};
         const QString cur = r.currency.trimmed();
         if (!cur.isEmpty() && cur != QStringLiteral("所有币种")) {
