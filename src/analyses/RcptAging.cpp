@@ -416,8 +416,8 @@ private:
 
     // The interval layout with the documents' own due dates and keys no
     // finer than the two objects: the database ages each settled amount and
-    // sums them per object, detail object and bucket (-1 the advance; Null
-    // a date it cannot read).
+    // answers one row per object and detail object with the advance, the
+    // bucket sums and a document whose dates it cannot read.
     bool agedInDatabase() const { return r.layout == AgingLayout::Interval && !partnerDue && !regroups(); }
 
     QString bucketed(SqlParams& params) const
