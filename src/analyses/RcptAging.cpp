@@ -10,6 +10,7 @@
 #include "platform/text/ByteText.h"
 
 #include <QHash>
+#include <algorithm>
 #include <limits>
 #include <array>
 #include <optional>
@@ -209,9 +210,9 @@ private:
         return false;
     }
 
-    // The amount's age in days (Null for a text that is no date) and its
-    // bucket (-1 the advance) over the summed rows of `rows`, with their
-    // values in order.
+    // The summed rows of `rows` aged and summed again per key in one pass:
+    // the advance, one sum per bucket and the highest counter document whose
+    // dates are no dates (Null when all are), with their values in order.
     QString bucketColumns(const QString& rows, const QStringList& keys, SqlParams& params) const
     {
         const QString due = QStringLiteral("COALESCE(NULLIF(x.cAccountPDate, ''), x.dVDate)");
@@ -229,19 +230,31 @@ private:
             days = QStringLiteral("CASE WHEN %1 LIKE '____-__-__%' AND %2 LIKE '____-__-__%' THEN %3 END").arg(due, ref, days);
         else
             if (!refs.empty()) refs.pop_back();
-        QString k = QStringLiteral("CASE WHEN y.cCoVouchType LIKE '4%' THEN -1 WHEN y.days IS NULL THEN NULL");
-        for (size_t i = 0; i + 1 < r.buckets.size(); ++i) {
-            k += QStringLiteral(" WHEN y.days <= ? THEN %1").arg(i);
-            params.push_back(r.buckets[i].bound);
+        // A bucket takes the days up to its bound that no earlier bucket
+        // took: above the highest earlier bound, as IntervalBucket reads them.
+        QStringList sums{QStringLiteral("SUM(CASE WHEN y.adv = 1 THEN y.amount END) AS adv")};
+        std::optional<int> earlier;
+        for (size_t i = 0; i < r.buckets.size(); ++i) {
+            QString test;
+            if (i + 1 < r.buckets.size()) {
+                test = QStringLiteral(" AND y.days <= ?");
+                params.push_back(r.buckets[i].bound);
+            }
+            if (earlier) {
+                test += QStringLiteral(" AND y.days > ?");
+                params.push_back(*earlier);
+            }
+            if (test.isEmpty()) test = QStringLiteral(" AND y.days IS NOT NULL");
+            sums << QStringLiteral("SUM(CASE WHEN y.adv = 0%1 THEN y.amount END) AS b%2").arg(test).arg(i);
+            if (i + 1 < r.buckets.size()) earlier = std::max(earlier.value_or(r.buckets[i].bound), r.buckets[i].bound);
         }
-        k += QStringLiteral(" ELSE %1 END").arg(r.buckets.size() - 1);
+        sums << QStringLiteral("MAX(CASE WHEN y.adv = 0 AND y.days IS NULL THEN y.cCoVouchID END) AS bad");
         params.insert(params.end(), refs.begin(), refs.end());
         // The limit keeps the days a column of their own, worked out once
         // per row, not once per bucket tested.
-        return QStringLiteral("SELECT %1, y.cCoVouchID, y.amount, %2 AS k FROM (SELECT %3, x.cCoVouchType, x.cCoVouchID, "
-                              "x.%4 AS amount, %5 AS days FROM (%6) x%7) y")
-            .arg(prefixed(QStringLiteral("y."), keys), k, prefixed(QStringLiteral("x."), keys),
-                 foreign ? QStringLiteral("FMoney_f") : QStringLiteral("FMoney"), days, rows,
+        return QStringLiteral("SELECT %1, %2 FROM (SELECT %3, CASE WHEN x.cCoVouchType LIKE '4%' THEN 1 ELSE 0 END AS adv, "
+                              "x.cCoVouchID, x.FMoney AS amount, %4 AS days FROM (%5) x%6) y GROUP BY %1")
+            .arg(prefixed(QStringLiteral("y."), keys), sums.join(QStringLiteral(", ")), prefixed(QStringLiteral("x."), keys), days, rows,
                  db.isSqlite() ? QStringLiteral(" LIMIT -1") : QStringLiteral(" OFFSET 0"));
     }
 
@@ -283,14 +296,24 @@ private:
         const QStringList named{r.cxCode, r.cxName, r.mxCode, r.mxName, r.mxAbbName};
         const QStringList keys = ledgerKeys();
         const QString credit = ap ? QStringLiteral("iDAmount") : QStringLiteral("iCAmount");
+        // The period's receipt lines lead: SQLite's sampled statistics take
+        // the ledger's side index for a selective one and would read the
+        // whole ledger, probing the work table for each row.
+        const QString join = db.isSqlite() ? QStringLiteral("%1 z CROSS JOIN Ap_Detail d WHERE d.iClosesID = z.ID AND ").arg(W)
+                                           : QStringLiteral("%1 z INNER JOIN Ap_Detail d ON d.iClosesID = z.ID WHERE ").arg(W);
+        // Aged in the database, the groups carry only what the ageing reads:
+        // each column more makes every sorted row longer.
+        QString sums = QStringLiteral("MAX(d.dVouchDate) AS dVDate, MAX(d.cAccountPDate) AS cAccountPDate");
+        if (!bucketed || r.reference == AgingReference::Receipt) sums += QStringLiteral(", MAX(z.dSDate) AS dSDate");
+        if (!bucketed)
+            sums += QStringLiteral(", SUM(d.%1) AS FMoney, SUM(d.%1_f) AS FMoney_f, SUM(d.iDAmount - d.iCAmount) AS net").arg(credit);
+        else
+            sums += QStringLiteral(", SUM(d.%1%2) AS FMoney").arg(credit, foreign ? QStringLiteral("_f") : QString());
         QString inner = QStringLiteral(
-                            "SELECT d.%1, d.cCoVouchType, d.cCoVouchID, d.dRegDate, MAX(d.dVouchDate) AS dVDate, "
-                            "MAX(z.dSDate) AS dSDate, SUM(d.%2) AS FMoney, SUM(d.%2_f) AS FMoney_f, "
-                            "MAX(d.cAccountPDate) AS cAccountPDate, SUM(d.iDAmount - d.iCAmount) AS net "
-                            "FROM %3 z INNER JOIN Ap_Detail d ON d.iClosesID = z.ID "
-                            "WHERE d.dRegDate >= ? AND d.dRegDate <= ? AND d.cVouchType LIKE '4%' "
+                            "SELECT d.%1, d.cCoVouchType, d.cCoVouchID, d.dRegDate, %2 FROM %3"
+                            "d.dRegDate >= ? AND d.dRegDate <= ? AND d.cVouchType LIKE '4%' "
                             "AND d.cProcStyle NOT IN ('9K', '9L') AND d.iFlag < 3 AND d.cFlag = ? ")
-                            .arg(keys.join(QStringLiteral(", d.")), credit, W);
+                            .arg(keys.join(QStringLiteral(", d.")), sums, join);
         params = {r.start, r.end, s.sysId()};
         const QString cur = r.currency.trimmed();
         if (!cur.isEmpty() && cur != QStringLiteral("所有币种")) {
@@ -306,13 +329,12 @@ private:
         if (bucketed) {
             // Aged and summed per key and bucket before any archive is joined.
             SqlParams front;
-            const QString aged = bucketColumns(inner, keys, front);
+            inner = bucketColumns(inner, keys, front);
             front.insert(front.end(), params.begin(), params.end());
             params = front;
-            inner = QStringLiteral("SELECT %1, z.k, SUM(z.amount) AS FMoney, MAX(z.cCoVouchID) AS cCoVouchID FROM (%2) z "
-                                   "GROUP BY %1, z.k")
-                        .arg(prefixed(QStringLiteral("z."), keys), aged);
-            cols << QStringLiteral("g.k, g.FMoney, g.cCoVouchID, p.iid AS cAuthID");
+            cols << QStringLiteral("g.bad, g.adv");
+            for (size_t i = 0; i < r.buckets.size(); ++i) cols << QStringLiteral("g.b%1").arg(i);
+            cols << QStringLiteral("p.iid AS cAuthID");
         } else {
             cols << QStringLiteral("g.cCoVouchType, g.cCoVouchID, g.dRegDate, g.dVDate, g.dSDate, g.FMoney, g.FMoney_f, "
                                    "g.cAccountPDate, g.net, ct.cTypeName AS cCoTypeName, p.iid AS cAuthID");
@@ -394,17 +416,19 @@ private:
 
     // The interval layout with the documents' own due dates and keys no
     // finer than the two objects: the database ages each settled amount and
-    // sums them per object, detail object and bucket (-1 the advance; Null
-    // a date it cannot read).
+    // answers one row per object and detail object with the advance, the
+    // bucket sums and a document whose dates it cannot read.
     bool agedInDatabase() const { return r.layout == AgingLayout::Interval && !partnerDue && !regroups(); }
 
     QString bucketed(SqlParams& params) const
     {
         bool regroup = false;
         const QString from = source(params, regroup, true);
-        QString sql = QStringLiteral("SELECT v.%1, v.%2, v.k, v.FMoney, v.%3, v.%4, v.%5, v.cCoVouchID FROM %6 "
+        QStringList sums{QStringLiteral("v.adv")};
+        for (size_t i = 0; i < r.buckets.size(); ++i) sums << QStringLiteral("v.b%1").arg(i);
+        QString sql = QStringLiteral("SELECT v.%1, v.%2, v.bad, v.%3, v.%4, v.%5, %6 FROM %7 "
                                      "WHERE v.%1 IS NOT NULL AND v.%2 IS NOT NULL ")
-                          .arg(r.cxCode, r.mxCode, r.cxName, r.mxName, r.mxAbbName, from);
+                          .arg(r.cxCode, r.mxCode, r.cxName, r.mxName, r.mxAbbName, sums.join(QStringLiteral(", ")), from);
         sql += objectFilter(params);
         return sql + QStringLiteral("ORDER BY v.%1, v.%2").arg(r.cxCode, r.mxCode);
     }
@@ -529,15 +553,11 @@ private:
         if (agedInDatabase()) {
             ForwardReader c(db, bucketed(params), params);
             while (c.next()) {
-                enter(c, c.value(0).toString(), c.value(1).toString(), 4);
-                if (c.value(2).isNull())
-                    throw Error(54951, QStringLiteral("RunAging"), QStringLiteral("单据 %1 的日期无法转换").arg(c.value(7).toString()));
-                const int k = c.value(2).toInt();
-                const Money amount = c.value(3).toMoney();
-                if (k < 0)
-                    detail.advance += amount;
-                else if (size_t(k) < n)
-                    detail.buckets[size_t(k)] += amount;
+                enter(c, c.value(0).toString(), c.value(1).toString(), 3);
+                if (!c.value(2).isNull())
+                    throw Error(54951, QStringLiteral("RunAging"), QStringLiteral("单据 %1 的日期无法转换").arg(c.value(2).toString()));
+                detail.advance += c.value(6).toMoney();
+                for (size_t k = 0; k < n; ++k) detail.buckets[k] += c.value(7 + int(k)).toMoney();
             }
         }
         else {

@@ -294,6 +294,33 @@ TEST_F(RcptAgingTest, BucketRules)
     EXPECT_EQ(MonthBucket(months, QDate(2026, 7, 1)), 0);
 }
 
+// Bounds out of order in a run (I2 10, I1 31, I5 45 days to settlement):
+// each amount lands once, where IntervalBucket puts it.
+TEST_F(RcptAgingTest, OutOfOrderBoundsInARun)
+{
+    struct Case {
+        const char* name;
+        std::vector<AgingBucket> buckets;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        // 31 is within 40: not again in the last interval for being above 20.
+        {"40, 20", {{"0", 0, "账期内"}, {"1", 40, "a"}, {"2", 20, "b"}, {"3", 0, "c"}},
+         {"C01 1:900.00", "C02 0:700.00", "C03 3:400.00"}},
+        // 10 days pass 0 and 5 but fall within 30.
+        {"5, 0, 30", {{"0", 0, "账期内"}, {"1", 5, "a"}, {"2", 0, "b"}, {"3", 30, "c"}, {"4", 0, "d"}},
+         {"C01 3:300.00 4:600.00", "C02 0:700.00", "C03 4:400.00"}},
+        {"due bucket only", {{"0", 0, "账期内"}}, {"C01 0:900.00", "C02 0:700.00", "C03 0:400.00"}},
+    };
+    r.reference = AgingReference::Settlement;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        r.buckets = c.buckets;
+        EXPECT_EQ(placed(), c.expected);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+}
+
 TEST_F(RcptAgingTest, FilterTextSplitsOnlyWithRange)
 {
     struct Case {
