@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTableWidget>
 #include <QToolBar>
@@ -250,6 +251,18 @@ void RptReportForm::Toolbar1_ButtonClick(const QString& key)
 }
 
 void RptReportForm::closeFromManager() { m_managerCloses = true; }
+
+// Esc no control used leaves the report as 退出 does, as in the module's
+// other windows.
+void RptReportForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Toolbar1_ButtonClick(QStringLiteral("exit"));
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void RptReportForm::closeEvent(QCloseEvent* event)
 {
