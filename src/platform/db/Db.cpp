@@ -355,7 +355,7 @@ Db::~Db()
 // holds no lock and it can be run again.
 class Db::Run {
 public:
-    Run(Db& db, const QString& sql, const SqlParams& params);
+    Run(Db& db, const QString& sql, const SqlParams& params, Planning planning = Planning::Kept);
     ~Run();
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
@@ -392,16 +392,25 @@ private:
     bool m_ownPrepared = false;
 };
 
-Db::Run::Run(Db& db, const QString& sql, const SqlParams& params) : m_db(db), m_sql(sql)
+Db::Run::Run(Db& db, const QString& sql, const SqlParams& params, Planning planning) : m_db(db), m_sql(sql)
 {
     const StatementKind kind = kindOf(sql);
     if (kind == StatementKind::Schema) m_db.dropKeptStatements();
-    if (m_db.keeps(int(kind), params)) m_kept = m_db.keptFor(sql);
+    const bool keeps = m_db.keeps(int(kind), params);
+    const bool unnamed = keeps && planning == Planning::WithValues && PgHandle(m_db.m_db);
+    if (keeps && !unnamed) m_kept = m_db.keptFor(sql);
     ++m_db.m_counts.runs;
-    // A waiting BEGIN goes with a kept statement's run, else alone first.
-    const bool begin = m_db.m_beginWaits && m_kept && m_kept->pg;
+    // A waiting BEGIN goes with a run on libpq's handle, else alone first.
+    const bool begin = m_db.m_beginWaits && ((m_kept && m_kept->pg) || unnamed);
     if (!begin) m_db.sendBegin();
     m_db.m_beginWaits = false;
+    if (unnamed) {
+        // One round trip, nothing left on the server to release.
+        m_pg = &m_ownPg.emplace(PgHandle(m_db.m_db));
+        m_pg->prepareUnnamed(m_sql);
+        if (!m_pg->run(params, nullptr, begin)) fail();
+        return;
+    }
     if (!m_kept) {
         runOwn(params);
         return;
@@ -579,15 +588,19 @@ void Db::endOfTransaction()
     m_released.clear();
 }
 
-int Db::exec(const QString& sql, const SqlParams& params)
+int Db::exec(const QString& sql, const SqlParams& params) { return exec(sql, params, Planning::Kept); }
+
+int Db::exec(const QString& sql, const SqlParams& params, Planning planning)
 {
-    Run run(*this, sql, params);
+    Run run(*this, sql, params, planning);
     return run.rowsAffected();
 }
 
-RecordSet Db::query(const QString& sql, const SqlParams& params)
+RecordSet Db::query(const QString& sql, const SqlParams& params) { return query(sql, params, Planning::Kept); }
+
+RecordSet Db::query(const QString& sql, const SqlParams& params, Planning planning)
 {
-    Run run(*this, sql, params);
+    Run run(*this, sql, params, planning);
     std::shared_ptr<const RecordSet::Fields> fields = run.fields();
     const int n = int(fields->names.size());
     QList<QVariantList> rows;

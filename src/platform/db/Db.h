@@ -70,6 +70,15 @@ private:
     std::vector<QVariant> m_bound;  // the values bound by the last run
 };
 
+// How a statement with values is planned on PostgreSQL. A kept statement
+// is planned generically after a few runs, on estimates that know none of
+// its values: fine for a search of one key, slow for a whole list whose
+// range the values decide. SQLite keeps every statement alike.
+enum class Planning {
+    Kept,        // prepared once per connection and kept
+    WithValues,  // sent whole with each run and planned with its values
+};
+
 // What a connection has sent so far. On PostgreSQL each of them is one
 // round trip: a preparation (a kept text's, or PREPARE), a run (of a kept
 // text, or a plain query) and a release (DEALLOCATE).
@@ -106,6 +115,8 @@ public:
     int exec(const QString& sql, const SqlParams& params = {});
     // Runs a query and materialises every row.
     RecordSet query(const QString& sql, const SqlParams& params = {});
+    RecordSet query(const QString& sql, const SqlParams& params, Planning planning);
+    int exec(const QString& sql, const SqlParams& params, Planning planning);
     // The first column of the first row; an invalid QVariant when no row.
     QVariant scalar(const QString& sql, const SqlParams& params = {});
     // Prepares a statement to run many times (checked now, not at its run).

@@ -223,6 +223,15 @@ bool PgStatement::prepare(const QString& sql)
     return ok;
 }
 
+void PgStatement::prepareUnnamed(const QString& sql) { m_unnamedText = numberedPlaces(sql, &m_places); }
+
+int PgStatement::send(int places)
+{
+    return m_unnamedText.isEmpty()
+               ? PQsendQueryPrepared(m_conn, m_name.constData(), places, m_values.data(), nullptr, nullptr, 0)
+               : PQsendQueryParams(m_conn, m_unnamedText.constData(), places, nullptr, m_values.data(), nullptr, nullptr, 0);
+}
+
 void PgStatement::setText(std::size_t i, const QVariant& v)
 {
     if (isNullValue(v)) {
@@ -256,7 +265,9 @@ bool PgStatement::run(const SqlParams& params, std::vector<QVariant>* bound, boo
     }
     for (std::size_t i = 0; i < n; ++i)
         if (m_values[i]) m_values[i] = m_texts[i].constData();
-    m_res = begin ? runAfterBegin(int(n)) : PQexecPrepared(m_conn, m_name.constData(), int(n), m_values.data(), nullptr, nullptr, 0);
+    m_res = begin                    ? runAfterBegin(int(n))
+            : m_unnamedText.isEmpty() ? PQexecPrepared(m_conn, m_name.constData(), int(n), m_values.data(), nullptr, nullptr, 0)
+                                      : PQexecParams(m_conn, m_unnamedText.constData(), int(n), nullptr, m_values.data(), nullptr, nullptr, 0);
     const ExecStatusType status = m_res ? PQresultStatus(m_res) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         keepError(QStringLiteral("Unable to create query"), m_res);
@@ -281,10 +292,12 @@ PGresult* PgStatement::runAfterBegin(int places)
         PGresult* res = PQexec(m_conn, "BEGIN");
         if (PQresultStatus(res) != PGRES_COMMAND_OK) return res;
         PQclear(res);
-        return PQexecPrepared(m_conn, m_name.constData(), places, m_values.data(), nullptr, nullptr, 0);
+        return m_unnamedText.isEmpty()
+                   ? PQexecPrepared(m_conn, m_name.constData(), places, m_values.data(), nullptr, nullptr, 0)
+                   : PQexecParams(m_conn, m_unnamedText.constData(), places, nullptr, m_values.data(), nullptr, nullptr, 0);
     }
     const bool sent = PQsendQueryParams(m_conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
-                      && PQsendQueryPrepared(m_conn, m_name.constData(), places, m_values.data(), nullptr, nullptr, 0) == 1
+                      && send(places) == 1
                       && PQpipelineSync(m_conn) == 1;
     PGresult* failed = nullptr;  // BEGIN's result when it failed
     PGresult* result = nullptr;

@@ -37,6 +37,9 @@ public:
     // Prepares the text ('?' places, as QtSql takes them) under a name of
     // its own; false, with the error kept, when the server refuses it.
     bool prepare(const QString& sql);
+    // Takes the text to send whole with each run, as the server's unnamed
+    // statement: planned with that run's values every time, never kept.
+    void prepareUnnamed(const QString& sql);
     // Runs with the values. With `bound` (the values of the statement's
     // last run) a value bound alike last time keeps its text. With `begin`
     // a BEGIN goes ahead of it in the same round trip (libpq's pipeline).
@@ -63,11 +66,13 @@ public:
 private:
     void keepError(const QString& driverText, pg_result* res);
     pg_result* runAfterBegin(int places);
+    int send(int places);
     void setText(std::size_t i, const QVariant& v);
 
     pg_conn* m_conn;
     pg_result* m_res = nullptr;
     QByteArray m_name;  // empty until prepared
+    QByteArray m_unnamedText;  // the text sent with each run when unnamed
     int m_places = 0;
     int m_columns = 0;
     int m_rows = 0;

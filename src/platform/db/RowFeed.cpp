@@ -33,7 +33,12 @@ RecordSet RowFeed::window(qint64 offset, int limit) const
     return m_db->query(windowSql(), p);
 }
 
-RecordSet RowFeed::all() const { return m_db->query(m_select + QStringLiteral(" ORDER BY ") + m_order, m_params); }
+RecordSet RowFeed::all() const
+{
+    // Every row: planned with the condition's values each time, whatever
+    // their range (a kept plan would guess it).
+    return m_db->query(m_select + QStringLiteral(" ORDER BY ") + m_order, m_params, Planning::WithValues);
+}
 
 QString RowFeed::totalsSql(const QStringList& moneyColumns, const QStringList& numberColumns, const QString& spanned) const
 {

@@ -170,7 +170,8 @@ RecordSet DocListQuery::Query(const QString& conditionXml) const
 {
     SqlParams params;
     const QString sql = selectSql(conditionXml, params, false, {});
-    return m_db.query(sql, params);
+    // The whole list: planned with its range each time (see Planning).
+    return m_db.query(sql, params, Planning::WithValues);
 }
 
 QString DocListQuery::First(const QString& conditionXml) const
@@ -191,7 +192,7 @@ int DocListQuery::Open(const QString& conditionXml, int pageSize, const SqlCondi
     m_db.exec(QStringLiteral("CREATE TEMPORARY TABLE %1 AS SELECT 0 AS iListRow, %2 FROM %3 v WHERE 1 = 0")
                   .arg(work, m_source.columns, m_source.view));
     m_work = work;
-    m_db.exec(QStringLiteral("INSERT INTO %1 ").arg(work) + select, params);
+    m_db.exec(QStringLiteral("INSERT INTO %1 ").arg(work) + select, params, Planning::WithValues);
     m_rows = m_db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(m_work)).toInt();
     SetPageSize(pageSize);
     return m_rows;

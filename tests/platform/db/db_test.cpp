@@ -554,6 +554,66 @@ TEST_F(DbTest, KeptStatementsStayBoundedAndTheServerHoldsNoMoreThanThem)
     EXPECT_EQ(serverStatements(*db), db->keptStatements());
 }
 
+// A statement planned with its values: on PostgreSQL sent whole with each
+// run (the server keeps no statement of it, so none turns to a generic plan
+// after its fifth run), in the open transaction like any other; on SQLite
+// kept as ever.
+TEST_F(DbTest, AStatementPlannedWithItsValuesIsNeverKeptOnTheServer)
+{
+    for (const char* code : {"A", "B", "C", "D", "E", "F"})
+        db->exec(QStringLiteral("INSERT INTO t_probe (cCode, iAmount) VALUES (?, ?)"), {code, 1});
+    const QString range = QStringLiteral("SELECT cCode FROM t_probe WHERE cCode >= ? AND cCode <= ? ORDER BY cCode");
+    const auto codes = [](const RecordSet& rs) {
+        QStringList out;
+        for (int r = 0; r < rs.recordCount(); ++r) out << rs.at(r, 0).toString();
+        return out;
+    };
+    const struct {
+        const char *from, *to;
+        QStringList found;
+    } ranges[] = {{"B", "D", {"B", "C", "D"}}, {"A", "Z", {"A", "B", "C", "D", "E", "F"}}, {"D", "B", {}},
+                  {"F", "F", {"F"}},           {"B", "D", {"B", "C", "D"}},                {"", "A", {"A"}},
+                  {"E", "Z", {"E", "F"}}};
+    const StatementCounts before = db->statementCounts();
+    const int kept = db->keptStatements();
+    for (const auto& r : ranges)
+        EXPECT_EQ(codes(db->query(range, {r.from, r.to}, Planning::WithValues)), r.found) << r.from << "–" << r.to;
+    const StatementCounts after = db->statementCounts();
+    EXPECT_EQ(after.runs - before.runs, 7);
+    const QString serverCopies = QStringLiteral("SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE ?");
+    const QString pattern = QStringLiteral("%t_probe WHERE cCode >=%");
+    if (db->isSqlite()) {
+        EXPECT_EQ(db->keptStatements(), kept + 1);
+    } else {
+        EXPECT_EQ(after.prepares, before.prepares);
+        EXPECT_EQ(after.releases, before.releases);
+        EXPECT_EQ(db->keptStatements(), kept);
+        EXPECT_EQ(db->scalar(serverCopies, {pattern}).toInt(), 0);
+        // The same text kept is one server statement, whose later runs the
+        // server may plan generically.
+        for (const auto& r : ranges) EXPECT_EQ(codes(db->query(range, {r.from, r.to})), r.found);
+        EXPECT_EQ(db->scalar(serverCopies, {pattern}).toInt(), 1);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT generic_plans + custom_plans FROM pg_prepared_statements "
+                                            "WHERE statement LIKE ?"),
+                             {pattern})
+                      .toInt(),
+                  7);
+    }
+    const QString insert = QStringLiteral("INSERT INTO t_probe (cCode, iAmount) SELECT ? || cCode, iAmount FROM t_probe "
+                                          "WHERE cCode >= ? AND cCode <= ?");
+    {
+        // Its first statement in a transaction: rolled back with it.
+        Transaction t(*db);
+        EXPECT_EQ(db->exec(insert, {"X", "A", "B"}, Planning::WithValues), 2);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM t_probe")).toInt(), 8);
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM t_probe")).toInt(), 6);
+    // A refused run throws, and the connection goes on.
+    EXPECT_EQ(db->exec(insert, {"X", "A", "A"}, Planning::WithValues), 1);
+    EXPECT_THROW(db->exec(insert, {"X", "A", "A"}, Planning::WithValues), DbError);
+    EXPECT_EQ(codes(db->query(range, {"X", "XZ"}, Planning::WithValues)), QStringList{"XA"});
+}
+
 // Sessions that open a new SQLite file at the same moment (the number
 // counter beside an account file, say) all get a working connection.
 TEST(DbOpenTest, SessionsOpeningANewFileAtOnceAllSucceed)

@@ -433,6 +433,38 @@ struct TotalsCase {
 
 }  // namespace
 
+// The whole list, its rows in order and its work table, read again and
+// again on one connection with a range of partners: the same rows every
+// time, and on PostgreSQL no statement of the list view kept on the server
+// (a kept one is planned without its range from its sixth run on).
+TEST_F(DocListTest, TheWholeListReadAgainAndAgainIsNeverAKeptStatement)
+{
+    DocListQuery q(*pub);
+    const QString range = rangeOf("cDwCode", "C001", "C003").toXml();
+    const QStringList expected{"0001", "S001", "0002", "S002"};
+    // The statements on the server that read the list view.
+    const auto keptReadingTheList = [this] {
+        if (conn->isSqlite()) return 0;
+        return conn->scalar(QStringLiteral("SELECT count(*) FROM pg_prepared_statements WHERE statement ILIKE ?"),
+                            {QStringLiteral("%AR_DocList%")})
+            .toInt();
+    };
+    for (int run = 1; run <= 7; ++run) {
+        EXPECT_EQ(numbers(q.Query(range)), expected) << run;
+        EXPECT_EQ(numbers(q.Feed(range).all()), expected) << run;
+    }
+    EXPECT_EQ(keptReadingTheList(), 0);
+    // Its work table (each new one drops what the connection kept).
+    for (int run = 1; run <= 7; ++run) {
+        EXPECT_EQ(q.Open(range, 10), 4) << run;
+        EXPECT_EQ(numbers(q.Page(1)), expected) << run;
+    }
+    EXPECT_EQ(keptReadingTheList(), 0);
+    // The list's first window stays kept: what the count would catch.
+    EXPECT_EQ(numbers(q.Feed(range).window(0, 2)), (QStringList{"0001", "S001"}));
+    if (!conn->isSqlite()) EXPECT_EQ(keptReadingTheList(), 1);
+}
+
 // A list's totals row comes from the narrowest view of the summed and
 // filtered columns that holds every column the condition tests, else from
 // the list view itself; each gives the same count, exact sums and
