@@ -93,6 +93,15 @@ QString archiveName(Db& db, Archive archive, const QString& code)
                           {code}));
 }
 
+QString archiveCodeByName(Db& db, Archive archive, const QString& name)
+{
+    const ArchiveDef& d = def(archive);
+    const RecordSet rs = db.query(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(QLatin1String(d.code), QLatin1String(d.table), QLatin1String(d.name)),
+        {name});
+    return rs.recordCount() == 1 ? rs.at(0, 0).toString().trimmed() : QString();
+}
+
 std::optional<PartnerRecord> readPartner(Db& db, bool ap, const QString& code)
 {
     const PartnerColumns p = partnerColumns(ap);

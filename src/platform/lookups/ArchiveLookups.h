@@ -42,6 +42,9 @@ QString findArchiveCode(Db& db, Archive archive, const QString& text);
 bool archiveHas(Db& db, Archive archive, const QString& code);
 // The name of the code; "" when there is none.
 QString archiveName(Db& db, Archive archive, const QString& code);
+// The code of the only entry with this name; "" when none or when two
+// entries share it.
+QString archiveCodeByName(Db& db, Archive archive, const QString& name);
 
 // The department of the person whose code, else name, is the text; ""
 // when none.

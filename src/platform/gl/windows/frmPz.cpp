@@ -6,6 +6,7 @@
 #include "platform/gl/KmRef.h"
 #include "platform/gl/ZzPub.h"
 #include "platform/gl/accounts/GlAccounts.h"
+#include "platform/lookups/ArchiveLookups.h"
 #include "platform/modal/ExecModal.h"
 #include "platform/session/MessageSink.h"
 #include "platform/ui/DateRef.h"
@@ -58,17 +59,15 @@ const Column kColumns[] = {
 struct Auxiliary {
     const char* nameField;
     const char* codeField;
-    const char* table;
-    const char* codeColumn;
-    const char* nameColumn;
+    Archive archive;
     const char* caption;
 };
 
 const Auxiliary kAuxiliaries[] = {
-    {"cdept_name", "cdept_id", "Department", "cDepCode", "cDepName", "部门"},
-    {"cperson_name", "cperson_id", "Person", "cPersonCode", "cPersonName", "个人"},
-    {"ccus_name", "ccus_id", "Customer", "cCusCode", "cCusName", "客户"},
-    {"csup_name", "csup_id", "Vendor", "cVenCode", "cVenName", "供应商"},
+    {"cdept_name", "cdept_id", Archive::Department, "部门"},
+    {"cperson_name", "cperson_id", Archive::Person, "个人"},
+    {"ccus_name", "ccus_id", Archive::Customer, "客户"},
+    {"csup_name", "csup_id", Archive::Vendor, "供应商"},
 };
 
 const Auxiliary* auxiliaryOf(const QString& field, bool byName)
@@ -82,10 +81,7 @@ const Auxiliary* auxiliaryOf(const QString& field, bool byName)
 QString auxiliaryName(Db& db, const Auxiliary& a, const QString& code)
 {
     if (code.trimmed().isEmpty()) return QString();
-    return db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                         .arg(QLatin1String(a.nameColumn), QLatin1String(a.table), QLatin1String(a.codeColumn)),
-                     {code.trimmed()})
-        .toString();
+    return archiveName(db, a.archive, code.trimmed());
 }
 
 // The code of a typed code, else of the only entry with that name; empty
@@ -93,12 +89,7 @@ QString auxiliaryName(Db& db, const Auxiliary& a, const QString& code)
 QString auxiliaryCode(Db& db, const Auxiliary& a, const QString& text)
 {
     const QString t = text.trimmed();
-    const QString table = QLatin1String(a.table);
-    const QString code = QLatin1String(a.codeColumn);
-    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, code), {t}).toInt() > 0) return t;
-    const RecordSet rs = db.query(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(code, table, QLatin1String(a.nameColumn)), {t});
-    return rs.recordCount() == 1 ? rs.at(0, 0).toString().trimmed() : QString();
+    return archiveHas(db, a.archive, t) ? t : archiveCodeByName(db, a.archive, t);
 }
 
 QString plainNumber(const QString& text)
