@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <new>
 #include <optional>
 
 Q_LOGGING_CATEGORY(lcDb, "arap.db")
@@ -605,11 +606,12 @@ RecordSet Db::query(const QString& sql, const SqlParams& params, Planning planni
     const int n = int(fields->names.size());
     QList<QVariantList> rows;
     while (run.next()) {
-        // Each cell moved into its place: appending cell by cell cost more
-        // than reading it, on wide lists most of a row's time.
+        // Each cell built in its place: appending or assigning cell by cell
+        // cost more than reading it, on wide lists most of a row's time. A
+        // default cell holds nothing, so nothing is lost by building over it.
         QVariantList row(n);
         QVariant* cell = row.data();
-        for (int i = 0; i < n; ++i) cell[i] = run.value(i);
+        for (int i = 0; i < n; ++i) new (cell + i) QVariant(run.value(i));
         rows << std::move(row);
     }
     if (run.failedToFetch()) run.fail();

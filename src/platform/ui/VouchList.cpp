@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numeric>
 #include <optional>
 #include <tuple>
@@ -190,17 +191,20 @@ QList<QVariantList> VouchListModel::shaped(const RecordSet& rs) const
     const int tick = columnOf(kSelCol);
     QList<QVariantList> rows;
     rows.reserve(rs.recordCount());
+    const QVariant tickCell = m_tickAll && m_feed ? QVariant(kTicked) : QVariant();
+    const int n = int(m_cols.size());
     for (const QVariantList& in : rs.rows()) {
-        QVariantList out;
-        out.reserve(m_cols.size());
-        for (int c = 0; c < m_cols.size(); ++c) {
+        // Each cell copied into its place (a list of thousands of rows); a
+        // default cell holds nothing, so nothing is lost by building over it.
+        QVariantList out(n);
+        QVariant* cell = out.data();
+        for (int c = 0; c < n; ++c) {
             // The tick column starts empty whatever a query put there, and
             // ticked while "全选" stands for every row of the condition.
-            if (c == tick) out << (m_tickAll && m_feed ? QVariant(kTicked) : QVariant());
-            else if (source[c] < 0) out << QVariant();
-            else out << in.value(source[c]);
+            if (c == tick) new (cell + c) QVariant(tickCell);
+            else if (source[c] >= 0 && source[c] < in.size()) new (cell + c) QVariant(in.at(source[c]));
         }
-        rows << out;
+        rows << std::move(out);
     }
     return rows;
 }
