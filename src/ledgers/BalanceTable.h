@@ -8,7 +8,7 @@
 // value is bound.
 #include "ledgers/BalanceDir.h"
 #include "ledgers/LedgerRequest.h"
-#include "ledgers/LedgerRowSink.h"
+#include "platform/ledger/LedgerRowSink.h"
 #include "platform/db/Money.h"
 #include "platform/db/SqlValue.h"
 #include "platform/session/Session.h"

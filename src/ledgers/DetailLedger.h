@@ -8,7 +8,7 @@
 // column names come only from the kind table; every value is bound.
 #include "ledgers/BalanceTable.h"
 #include "ledgers/LedgerRequest.h"
-#include "ledgers/LedgerRowSink.h"
+#include "platform/ledger/LedgerRowSink.h"
 #include "platform/db/Money.h"
 #include "platform/session/Session.h"
 

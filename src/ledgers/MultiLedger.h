@@ -7,7 +7,7 @@
 // period. The lines are read forward once, in date order; the opening
 // balances and the year captions' periods are summed by the server.
 #include "ledgers/BalanceTable.h"
-#include "ledgers/LedgerRowSink.h"
+#include "platform/ledger/LedgerRowSink.h"
 #include "platform/gl/GlLedger.h"
 #include "platform/session/Session.h"
 

@@ -8,7 +8,7 @@
 // Redraw off holds every notification back; switched on, the views hear of
 // all rows added meanwhile at once (one insert, or one reset when rows
 // already shown changed or went).
-#include "ledgers/LedgerRowSink.h"
+#include "platform/ledger/LedgerRowSink.h"
 #include "shell/GridSheet.h"
 
 #include <cstdint>

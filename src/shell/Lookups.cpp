@@ -4,6 +4,7 @@
 #include "platform/db/Db.h"
 #include "platform/docsvc/DocKinds.h"
 #include "platform/lookups/ArchiveLookups.h"
+#include "platform/suite/CashDiscount.h"
 #include "platform/lookups/ClassLookups.h"
 #include "platform/lookups/CurrencyLookups.h"
 #include "platform/suite/Login.h"

@@ -3,6 +3,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/RecordSet.h"
 #include "platform/lookups/ArchiveLookups.h"
+#include "platform/suite/CashDiscount.h"
 #include "platform/session/Messages.h"
 #include "platform/session/Session.h"
 #include "platform/text/AmountText.h"

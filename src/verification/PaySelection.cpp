@@ -6,6 +6,7 @@
 #include "platform/docsvc/close/CloseBillBO.h"
 #include "platform/gl/accounts/GlAccounts.h"
 #include "platform/lookups/ArchiveLookups.h"
+#include "platform/suite/CashDiscount.h"
 #include "platform/lookups/CurrencyLookups.h"
 #include "platform/session/Session.h"
 #include "platform/suite/PubSvc.h"

@@ -7,6 +7,7 @@
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/batch/DocumentOpsOf.h"
+#include "platform/gl/accounts/GlAccounts.h"
 #include "platform/suite/CardTemplates.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/PubSvc.h"
@@ -258,10 +259,10 @@ void frmBillPur::fillNames()
         m_card->setHeadText(QStringLiteral("citemname"),
                             g.gPubSvc->ItemName(m_card->headText(QStringLiteral("citem_class")), item));
     if (const QString account = m_card->headText(QStringLiteral("cheadcode")); !account.isEmpty())
-        m_card->setHeadText(QStringLiteral("ccode_name"), g.gPubSvc->AccountProperty(account, 1));
+        m_card->setHeadText(QStringLiteral("ccode_name"), AccountProperty(g.gPubSvc->conn(), account, 1));
     for (int line = 1; line <= m_card->rowCount(); ++line)
         if (const QString account = m_card->bodyText(line, QStringLiteral("cdebithead")); !account.isEmpty())
-            m_card->setBodyText(line, QStringLiteral("ccode_name"), g.gPubSvc->AccountProperty(account, 1));
+            m_card->setBodyText(line, QStringLiteral("ccode_name"), AccountProperty(g.gPubSvc->conn(), account, 1));
 }
 
 void frmBillPur::showTemplateChoice(int index)

@@ -9,6 +9,7 @@
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/batch/DocumentOpsOf.h"
+#include "platform/gl/accounts/GlAccounts.h"
 #include "platform/suite/CardTemplates.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/PubSvc.h"
@@ -139,13 +140,13 @@ void frmBillPur::headCellCheck(const QString& key, QString& value, int& cancel)
             return;
         }
         if (const QString r = accountRefusal(value); !r.isEmpty()) return refuse(r);
-        const QString itemClass = g.gPubSvc->AccountProperty(value, 9).trimmed();
-        m_card->setHeadText(QStringLiteral("ccode_name"), g.gPubSvc->AccountProperty(value, 1));
+        const QString itemClass = AccountProperty(g.gPubSvc->conn(), value, 9).trimmed();
+        m_card->setHeadText(QStringLiteral("ccode_name"), AccountProperty(g.gPubSvc->conn(), value, 1));
         m_card->setHeadText(QStringLiteral("citem_class"), itemClass);
         m_card->enableField(QStringLiteral("citemcode"), !itemClass.isEmpty());
         m_card->enableField(QStringLiteral("citemname"), !itemClass.isEmpty());
         // The account's currency is the invoice's (the local one for an account without).
-        QString currency = g.gPubSvc->AccountProperty(value, 3).trimmed();
+        QString currency = AccountProperty(g.gPubSvc->conn(), value, 3).trimmed();
         if (currency.isEmpty() && g.gSysInfo) currency = g.gSysInfo->LocalCurrency();
         int refused = 0;
         headCellCheck(QStringLiteral("cexch_name"), currency, refused);
@@ -219,8 +220,8 @@ void frmBillPur::bodyCellCheck(QString& value, int& cancel, int line, int column
             cancel = 1;
             return;
         }
-        const QString itemClass = g.gPubSvc->AccountProperty(value, 9).trimmed();
-        put(QStringLiteral("ccode_name"), g.gPubSvc->AccountProperty(value, 1));
+        const QString itemClass = AccountProperty(g.gPubSvc->conn(), value, 9).trimmed();
+        put(QStringLiteral("ccode_name"), AccountProperty(g.gPubSvc->conn(), value, 1));
         put(QStringLiteral("citem_class"), itemClass);
         const RecordSet f = g.gPubSvc->GetRows(QStringLiteral("fitem"), {{QStringLiteral("citem_class"), itemClass}});
         put(QStringLiteral("citem_name"), f.isEmpty() ? QString() : f[QStringLiteral("citem_name")].toString());

@@ -6,6 +6,7 @@
 #include "platform/docsvc/DocService.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/batch/DocumentOpsOf.h"
+#include "platform/gl/accounts/GlAccounts.h"
 #include "platform/suite/CardTemplates.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/PubSvc.h"
@@ -201,10 +202,10 @@ bool frmQcBill::LoadQcVouch(int location)
             m_card->setHeadText(QStringLiteral("citemname"),
                                 g.gPubSvc->ItemName(m_card->headText(QStringLiteral("citem_class")), itemCode));
         if (const QString account = m_card->headText(QStringLiteral("cheadcode")); !account.isEmpty())
-            m_card->setHeadText(QStringLiteral("ccode_name"), g.gPubSvc->AccountProperty(account, 1));
+            m_card->setHeadText(QStringLiteral("ccode_name"), AccountProperty(g.gPubSvc->conn(), account, 1));
         for (int line = 1; line <= m_card->rowCount(); ++line)
             if (const QString account = m_card->bodyText(line, QStringLiteral("cincomesub")); !account.isEmpty())
-                m_card->setBodyText(line, QStringLiteral("ccode_name"), g.gPubSvc->AccountProperty(account, 1));
+                m_card->setBodyText(line, QStringLiteral("ccode_name"), AccountProperty(g.gPubSvc->conn(), account, 1));
     }
     m_card->getVoucherData(m_head, m_body);
     m_vtId = vtId;
@@ -315,7 +316,7 @@ bool frmQcBill::checkLines(QString& text)
             return false;
         }
         if (const QString account = cell("cincomesub"); !account.isEmpty() && g.gPubSvc) {
-            QString kept = g.gPubSvc->AccountProperty(account, 3).trimmed();
+            QString kept = AccountProperty(g.gPubSvc->conn(), account, 3).trimmed();
             if (kept.isEmpty()) kept = localCurrency();
             if (kept != currency) {
                 text = lineRefusal(line, "行科目相关的币种与表头的币种不符！");
@@ -368,20 +369,20 @@ bool frmQcBill::checkAccount(const QString& code,
 {
     const Globals& g = globals();
     QString refusal;
-    if (!g.gPubSvc || g.gPubSvc->AccountProperty(code, 0).isEmpty()) refusal = QStringLiteral("该科目不合法，请重新输入。");
-    else if (g.gPubSvc->AccountProperty(code, 4).compare(QLatin1String("True"), Qt::CaseInsensitive) != 0)
+    if (!g.gPubSvc || AccountProperty(g.gPubSvc->conn(), code, 0).isEmpty()) refusal = QStringLiteral("该科目不合法，请重新输入。");
+    else if (AccountProperty(g.gPubSvc->conn(), code, 4).compare(QLatin1String("True"), Qt::CaseInsensitive) != 0)
         refusal = QStringLiteral("该科目非末级，请重新输入。");
-    else if (g.gPubSvc->AccountProperty(code, 12).trimmed() != sysId())
+    else if (AccountProperty(g.gPubSvc->conn(), code, 12).trimmed() != sysId())
         refusal = sysId() == QLatin1String("AR") ? QStringLiteral("此处应为应收系统受控科目，请重新输入。")
                                                  : QStringLiteral("此处应为应付系统受控科目，请重新输入。");
     if (!refusal.isEmpty()) {
         SysMsgBox(refusal, mb::Information);
         return false;
     }
-    QString currency = g.gPubSvc->AccountProperty(code, 3).trimmed();
+    QString currency = AccountProperty(g.gPubSvc->conn(), code, 3).trimmed();
     if (currency.isEmpty()) currency = localCurrency();
-    put(QStringLiteral("ccode_name"), g.gPubSvc->AccountProperty(code, 1));
-    put(QStringLiteral("citem_class"), g.gPubSvc->AccountProperty(code, 9).trimmed());
+    put(QStringLiteral("ccode_name"), AccountProperty(g.gPubSvc->conn(), code, 1));
+    put(QStringLiteral("citem_class"), AccountProperty(g.gPubSvc->conn(), code, 9).trimmed());
     put(QStringLiteral("cexch_name"), currency);
     return true;
 }
@@ -593,7 +594,7 @@ void frmQcBill::newBodyLine(int line)
     const QString account = m_card->headText(QStringLiteral("cheadcode"));
     m_card->setBodyText(line, QStringLiteral("cincomesub"), account);
     if (!account.isEmpty() && globals().gPubSvc)
-        m_card->setBodyText(line, QStringLiteral("ccode_name"), globals().gPubSvc->AccountProperty(account, 1));
+        m_card->setBodyText(line, QStringLiteral("ccode_name"), AccountProperty(globals().gPubSvc->conn(), account, 1));
     const QString itemClass = m_card->headText(QStringLiteral("citem_class"));
     if (itemClass.isEmpty()) return;
     m_card->setBodyText(line, QStringLiteral("citem_class"), itemClass);

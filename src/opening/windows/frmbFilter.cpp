@@ -3,6 +3,7 @@
 #include "opening/windows/frmQcVouch.h"
 
 #include "opening/windows/frmBegin.h"
+#include "platform/gl/accounts/GlAccounts.h"
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/text/AmountText.h"
@@ -370,7 +371,7 @@ bool frmbFilter::CheckFields()
     const auto typed = [](const QLineEdit* e) { return e->text().trimmed(); };
     const auto code = [&](PubSvc::Archive a, const QString& t) { return pub ? pub->CodeName(a, t, PubSvc::kToCode) : QString(); };
     if (!typed(txtKm).isEmpty()) {
-        const QString account = pub ? pub->AccountProperty(typed(txtKm), 0) : QString();
+        const QString account = pub ? AccountProperty(pub->conn(), typed(txtKm), 0) : QString();
         txtKm->setText(account);
         if (account.isEmpty()) return refuse(txtKm, QStringLiteral("科目非法。"));
     }
@@ -389,7 +390,7 @@ bool frmbFilter::CheckFields()
     }
     if (!typed(txtItem).isEmpty()) {
         // An item only under an account that carries an item class.
-        const QString itemClass = pub && !typed(txtKm).isEmpty() ? pub->AccountProperty(typed(txtKm), 9) : QString();
+        const QString itemClass = pub && !typed(txtKm).isEmpty() ? AccountProperty(pub->conn(), typed(txtKm), 9) : QString();
         const auto item = pub && !itemClass.isEmpty() ? pub->ItemOf(itemClass, typed(txtItem)) : std::nullopt;
         m_item = item ? item->first : QString();
         if (m_item.isEmpty()) return refuse(txtItem, QStringLiteral("项目非法。"));
@@ -476,7 +477,7 @@ void frmbFilter::ReferItemBox()
 {
     const std::shared_ptr<PubSvc> pub = hasGlobals() ? globals().gPubSvc : nullptr;
     const QString account = txtKm->text().trimmed();
-    const QString itemClass = pub && !account.isEmpty() ? pub->AccountProperty(account, 9) : QString();
+    const QString itemClass = pub && !account.isEmpty() ? AccountProperty(pub->conn(), account, 9) : QString();
     if (itemClass.isEmpty()) return;
     Guarded(QStringLiteral("项目参照"), [&] {
         QString t = txtItem->text();

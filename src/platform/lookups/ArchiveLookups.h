@@ -68,13 +68,6 @@ struct PayConditionRecord {
     QString accountPeriod;  // cAccountPID, "" when it names none
 };
 std::optional<PayConditionRecord> readPayCondition(Db& db, const QString& code);
-// The cash-discount rate (per cent) of the condition for a payment `days`
-// after the document date: the rate of the first of its four terms whose
-// days reach the payment (a term without days never matches); 0 with the
-// option DispCurAgio off, an unknown condition or no term reached. The
-// code is trimmed.
-double GetAgioRate(const Session& s, const QString& payCode, int days);
-
 // The account of a settlement style in a currency on the side (sideId
 // "AR"/"AP", Ap_SStyleCode); "" when none is set.
 QString settleStyleAccount(Db& db, const QString& sideId, const QString& style, const QString& currency);

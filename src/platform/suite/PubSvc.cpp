@@ -1,7 +1,6 @@
 #include "platform/suite/PubSvc.h"
 
 #include "platform/db/Error.h"
-#include "platform/gl/accounts/GlAccounts.h"
 #include "platform/ledger/accounts/PartnerAccounts.h"
 #include "platform/suite/CardTemplates.h"
 #include "platform/suite/ItemClass.h"
@@ -215,22 +214,6 @@ QDate PubSvc::PeriodFirstDate(int period) const
 QDate PubSvc::PeriodLastDate(int period) const
 {
     return m_sysInfo ? m_sysInfo->Calendar().lastDay(period) : QDate();
-}
-
-QString PubSvc::AccountProperty(const QString& code, int property) const
-{
-    const KmProperties a = GlAccounts(*m_conn).properties(code);
-    if (!a.found) return QString();
-    switch (property) {
-    case 0: return a.ccode;
-    case 1: return a.ccode_name;
-    case 2: return QString::number(a.igrade);
-    case 3: return a.cExch_Name;
-    case 4: return a.bEnd ? QStringLiteral("True") : QStringLiteral("False");
-    case 9: return a.cAss_Item;
-    case 12: return a.cOther;
-    default: return QString();
-    }
 }
 
 QString PubSvc::UnitAccount(const QString& partner, const QString& currency, const QString& side) const

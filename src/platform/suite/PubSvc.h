@@ -71,10 +71,6 @@ public:
     int DateToPeriod(const QDate& date, bool* ok = nullptr) const;
     QDate PeriodFirstDate(int period) const;
     QDate PeriodLastDate(int period) const;
-    // A property of an account by number: 0 the code when the account
-    // exists, 1 name, 2 grade, 3 currency, 4 last level ("True"/"False"),
-    // 9 item class, 12 controlling system; empty otherwise.
-    QString AccountProperty(const QString& code, int property) const;
     // The partner's receivable (payable) account in a currency on a side
     // ("AR"/"AP"; empty: the login's): its control account when the side's
     // control row for the partner's class, the partner or its district

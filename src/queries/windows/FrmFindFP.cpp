@@ -1,6 +1,7 @@
 #include "queries/windows/FrmFindFP.h"
 #include "queries/windows/ModQuery.h"
 
+#include "platform/gl/accounts/GlAccounts.h"
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/text/ByteText.h"
@@ -367,7 +368,7 @@ bool FrmFindFP::checkCode(QLineEdit* box, bool onOk)
         code = pub ? pub->CodeName(PubSvc::Archive::PayCondition, typed, PubSvc::kToCode) : QString();
         refusal = QStringLiteral("付款条件非法！");
     } else if (box == Edit5) {
-        code = pub ? pub->AccountProperty(typed, 0) : QString();
+        code = pub ? AccountProperty(pub->conn(), typed, 0) : QString();
         refusal = QStringLiteral("科目非法！");
     } else {
         return true;

@@ -6,6 +6,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/SqlValue.h"
 #include "platform/gl/ZzPub.h"
+#include "platform/gl/accounts/GlAccounts.h"
 #include "platform/print/PrintControl.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/PubSvc.h"
@@ -404,7 +405,7 @@ void frmDZTJ::cboKmClick()
     if (!optStyle2->isChecked() || !HasCurrentSession()) return;
     const Session s = CurrentSession();
     if (!s.pub) return;
-    const QString currency = s.pub->AccountProperty(GetCodePart(cboKm->currentText()), 3).trimmed();
+    const QString currency = AccountProperty(s.pub->conn(), GetCodePart(cboKm->currentText()), 3).trimmed();
     const int at = cboExch->findText(currency.isEmpty() ? s.localCurrency : currency);
     // An account whose currency is not listed shows "全部".
     cboExch->setCurrentIndex(at >= 0 ? at : 0);

@@ -1,6 +1,7 @@
 #include "shell/windows/FilterBoxes.h"
 
 #include "platform/contract/CRef.h"
+#include "platform/gl/accounts/GlAccounts.h"
 #include "platform/text/AmountText.h"
 #include "shell/DateText.h"
 #include "shell/Globals.h"
@@ -51,7 +52,7 @@ bool CheckAccountBox(QLineEdit* box, const QString& refusal)
     const QString typed = box->text().trimmed();
     if (typed.isEmpty()) return true;
     const std::shared_ptr<PubSvc> pub = hasGlobals() ? globals().gPubSvc : nullptr;
-    const QString code = pub ? pub->AccountProperty(typed, 0) : QString();
+    const QString code = pub ? AccountProperty(pub->conn(), typed, 0) : QString();
     if (code.isEmpty()) return refuse(box, refusal);
     box->setText(code);
     return true;

@@ -582,9 +582,9 @@ bool FrmHxTJ::checkAccount(QLineEdit* box, int side)
             controlled = p.cOther;
         }
     } else if (const std::shared_ptr<PubSvc> pub = pubSvc()) {
-        found = pub->AccountProperty(code, 0);
-        last = pub->AccountProperty(code, 4) == QLatin1String("True");
-        controlled = pub->AccountProperty(code, 12).trimmed();
+        found = AccountProperty(pub->conn(), code, 0);
+        last = AccountProperty(pub->conn(), code, 4) == QLatin1String("True");
+        controlled = AccountProperty(pub->conn(), code, 12).trimmed();
     }
     QString refusal;
     if (found.isEmpty()) refusal = QStringLiteral("科目") + code + QStringLiteral("不存在");

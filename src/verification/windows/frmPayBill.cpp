@@ -1,6 +1,7 @@
 #include "verification/windows/frmSelectPay.h"
 
 #include "platform/db/RecordSet.h"
+#include "platform/gl/accounts/GlAccounts.h"
 #include "platform/suite/PubSvc.h"
 #include "platform/text/ByteText.h"
 #include "platform/ui/VouchList.h"
@@ -130,17 +131,17 @@ bool frmPayBill::checkCell(int row, const QString& f, QString& text)
     }
     if (f.compare(kAccount, Qt::CaseInsensitive) != 0 || text.isEmpty()) return true;
     const auto pub = hasGlobals() ? globals().gPubSvc : nullptr;
-    const QString code = pub ? pub->AccountProperty(GetCodePart(text), 0) : QString();
+    const QString code = pub ? AccountProperty(pub->conn(), GetCodePart(text), 0) : QString();
     const auto refuse = [](const QString& message) {
         SysMsgBox(message, 48);
         return false;
     };
     if (code.isEmpty()) return refuse(QStringLiteral("科目非法！"));
     text = code;
-    if (pub->AccountProperty(code, 4) != QLatin1String("True")) return refuse(QStringLiteral("非末级科目！"));
-    const QString system = pub->AccountProperty(code, 12).trimmed();
+    if (AccountProperty(pub->conn(), code, 4) != QLatin1String("True")) return refuse(QStringLiteral("非末级科目！"));
+    const QString system = AccountProperty(pub->conn(), code, 12).trimmed();
     if (system == QLatin1String("AR") || system == QLatin1String("AP")) return refuse(QStringLiteral("非法科目！"));
-    QString own = pub->AccountProperty(code, 3).trimmed();
+    QString own = AccountProperty(pub->conn(), code, 3).trimmed();
     if (own.isEmpty()) own = LocalCurrencyName();
     if (own != currency) return refuse(QStringLiteral("科目与币种不符！"));
     return true;

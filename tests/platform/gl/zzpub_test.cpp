@@ -6,6 +6,7 @@
 #include "platform/db/Error.h"
 #include "platform/gl/CodeRemarks.h"
 #include "platform/gl/ZzPub.h"
+#include "platform/gl/accounts/GlAccounts.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/suite/DocLockSvc.h"
 #include "platform/suite/Login.h"
@@ -147,7 +148,7 @@ TEST_F(GlLayerTest, KmCodeToPropertiesReadsTheAccountAndClearsForAnUnknownOne)
         EXPECT_EQ(zz().kmCodeToProperty(c.code, 19).toString(), c.itemClass);
     }
     // The public service reads the same account through the same reader.
-    EXPECT_EQ(g.gPubSvc->AccountProperty(QStringLiteral("5101"), 9), QStringLiteral("01"));
+    EXPECT_EQ(AccountProperty(g.gPubSvc->conn(), QStringLiteral("5101"), 9), QStringLiteral("01"));
     EXPECT_EQ(zz().GenLen(QStringLiteral("人民币 A1")), 9);
 }
 

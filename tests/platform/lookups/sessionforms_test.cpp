@@ -6,6 +6,7 @@
 #include "platform/db/Procedures.h"
 #include "platform/ledger/PostingLookups.h"
 #include "platform/lookups/ArchiveLookups.h"
+#include "platform/suite/CashDiscount.h"
 #include "platform/lookups/CurrencyLookups.h"
 #include "platform/session/Session.h"
 #include "platform/suite/SysInfo.h"

@@ -3,6 +3,7 @@
 // demo's ordinary user.
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
+#include "platform/gl/accounts/GlAccounts.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/suite/Login.h"
 #include "platform/suite/PubSvc.h"
@@ -115,15 +116,15 @@ TEST_F(PubSvcTest, PeriodsAccountsAndRates)
     EXPECT_EQ(svc->PeriodFirstDate(2), QDate(kDemoYear, 2, 1));
     EXPECT_EQ(svc->PeriodLastDate(2), QDate(kDemoYear, 2, 28));
 
-    EXPECT_EQ(svc->AccountProperty(QStringLiteral("112201"), 0), QStringLiteral("112201"));
-    EXPECT_EQ(svc->AccountProperty(QStringLiteral("112201"), 12), QStringLiteral("AR"));
-    EXPECT_EQ(svc->AccountProperty(QStringLiteral("112201"), 3), QString());
-    EXPECT_EQ(svc->AccountProperty(QStringLiteral("220202"), 3), QStringLiteral("美元"));
-    EXPECT_EQ(svc->AccountProperty(QStringLiteral("220202"), 12), QStringLiteral("AP"));
-    EXPECT_EQ(svc->AccountProperty(QStringLiteral("1122"), 4), QStringLiteral("False"));
-    EXPECT_EQ(svc->AccountProperty(QStringLiteral("112201"), 4), QStringLiteral("True"));
-    EXPECT_EQ(svc->AccountProperty(QStringLiteral("9999"), 0), QString());
-    EXPECT_EQ(svc->AccountProperty(QStringLiteral("112201"), 55), QString());
+    EXPECT_EQ(AccountProperty(svc->conn(), QStringLiteral("112201"), 0), QStringLiteral("112201"));
+    EXPECT_EQ(AccountProperty(svc->conn(), QStringLiteral("112201"), 12), QStringLiteral("AR"));
+    EXPECT_EQ(AccountProperty(svc->conn(), QStringLiteral("112201"), 3), QString());
+    EXPECT_EQ(AccountProperty(svc->conn(), QStringLiteral("220202"), 3), QStringLiteral("美元"));
+    EXPECT_EQ(AccountProperty(svc->conn(), QStringLiteral("220202"), 12), QStringLiteral("AP"));
+    EXPECT_EQ(AccountProperty(svc->conn(), QStringLiteral("1122"), 4), QStringLiteral("False"));
+    EXPECT_EQ(AccountProperty(svc->conn(), QStringLiteral("112201"), 4), QStringLiteral("True"));
+    EXPECT_EQ(AccountProperty(svc->conn(), QStringLiteral("9999"), 0), QString());
+    EXPECT_EQ(AccountProperty(svc->conn(), QStringLiteral("112201"), 55), QString());
 
     int decimals = -1;
     EXPECT_TRUE(svc->ExchRateDecimals(QStringLiteral("美元"), decimals));

@@ -191,4 +191,20 @@ QList<KmEntry> GlAccounts::controlledAccounts(const QString& sysId, bool leafOnl
     return entriesOf(m_db.query(sql, {sysId.trimmed()}));
 }
 
+QString AccountProperty(Db& db, const QString& code, int property)
+{
+    const KmProperties a = GlAccounts(db).properties(code);
+    if (!a.found) return QString();
+    switch (property) {
+    case 0: return a.ccode;
+    case 1: return a.ccode_name;
+    case 2: return QString::number(a.igrade);
+    case 3: return a.cExch_Name;
+    case 4: return a.bEnd ? QStringLiteral("True") : QStringLiteral("False");
+    case 9: return a.cAss_Item;
+    case 12: return a.cOther;
+    default: return QString();
+    }
+}
+
 }  // namespace arap

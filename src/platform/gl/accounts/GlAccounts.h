@@ -87,4 +87,9 @@ private:
     Db& m_db;
 };
 
+// A property of an account by number, as the windows ask for it: 0 the code
+// when the account exists, 1 name, 2 grade, 3 currency, 4 last level
+// ("True"/"False"), 9 item class, 12 controlling system; empty otherwise.
+QString AccountProperty(Db& db, const QString& code, int property);
+
 }  // namespace arap

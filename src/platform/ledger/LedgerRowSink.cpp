@@ -1,4 +1,4 @@
-#include "ledgers/LedgerRowSink.h"
+#include "platform/ledger/LedgerRowSink.h"
 
 namespace arap {
 
