@@ -11,6 +11,7 @@
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/text/DateText.h"
+#include "platform/text/FieldRules.h"
 #include "platform/text/XmlAttr.h"
 #include "posting/SystemLock.h"
 #include "vouchers/VoucherKinds.h"
@@ -203,8 +204,20 @@ void clsHdsy::insertRows(const QDomDocument& doc)
         byAccount = !GetXmlAttr(e, QStringLiteral("ccode")).toString().isEmpty();
         const QString currency = GetXmlAttr(e, QStringLiteral("cexch_name")).toString();
         if (currency.isEmpty()) continue;
-        double rate = GetXmlAttr(e, QStringLiteral("iexchrate"), true).toString().toDouble();
-        if (rate == 0) rate = 1;
+        // An empty or zero rate is 1, as before; anything else must be a
+        // plain rate within range: "abc" or -5 would revalue every document.
+        const QString rateText = GetXmlAttr(e, QStringLiteral("iexchrate"), true).toString().trimmed();
+        double rate = 1;
+        if (!rateText.isEmpty()) {
+            bool read = false;
+            const double v = rateText.toDouble(&read);
+            if (!read) fail("InsertToTmp", currency + QStringLiteral(" 汇率[%1]不正确！").arg(rateText.left(20)));
+            if (v != 0) {
+                if (const QString why = rateRefusal(QStringLiteral("汇率"), v); !why.isEmpty())
+                    fail("InsertToTmp", currency + QLatin1Char(' ') + why);
+                rate = v;
+            }
+        }
         const bool bcal = GetXmlAttr(e, QStringLiteral("bcal"), true).toString().toDouble() != 0;
         const QString account = GetXmlAttr(e, QStringLiteral("ccode")).toString();
         if (!currencies.contains(currency)) currencies << currency;

@@ -11,9 +11,11 @@
 #include "platform/ledger/PostingRecords.h"
 #include "platform/session/Session.h"
 #include "platform/session/Writes.h"
+#include "platform/text/FieldRules.h"
 
 #include <QDomDocument>
 #include <QStringList>
+#include <cmath>
 
 namespace arap {
 
@@ -145,11 +147,35 @@ QString versionOf(const Session& s, qint64 autoId)
     return s.db->scalar(QStringLiteral("SELECT Zorvts FROM Ap_Note WHERE Auto_ID = ?"), {autoId}).toString();
 }
 
+// 30 bytes: the accepting bank's column.
+constexpr int kBankBytes = 30;
+
 }  // namespace
+
+QString NoteEntryRefusal(const NoteEntry& e)
+{
+    const auto money = [](const QString& caption, Money m) -> QString {
+        if (QString why = amountRefusal(caption, m); !why.isEmpty()) return why;
+        if (m.units() % 100 != 0) return QStringLiteral("%1最多两位小数！").arg(caption);
+        return QString();
+    };
+    if (QString why = money(QStringLiteral("票据面值"), e.face); !why.isEmpty()) return why;
+    if (QString why = money(QStringLiteral("背书金额"), e.endorseAmount); !why.isEmpty()) return why;
+    if (e.rate && (!std::isfinite(*e.rate) || *e.rate < 0 || *e.rate > kLargestRate))
+        return QStringLiteral("票面利率必须是0到1000000之间的数。");
+    if (!e.signDate.isValid()) return QStringLiteral("签发日期非法");
+    if (!e.expireDate.isValid()) return QStringLiteral("到期日非法");
+    if (QString why = textRefusal(QStringLiteral("承兑银行"), e.bank, kBankBytes); !why.isEmpty()) return why;
+    return controlCharRefusal(QStringLiteral("承兑银行"), e.bank);
+}
 
 NoteSaveAnswer SaveNote(const Session& s, const NoteEntry& e)
 {
     NoteSaveAnswer out;
+    if (const QString why = NoteEntryRefusal(e); !why.isEmpty()) {
+        out.text = why;
+        return out;
+    }
     try {
         const DocAnswer a = runWrite(s, [&] {
             qint64 oldBill = 0;

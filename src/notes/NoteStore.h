@@ -42,6 +42,12 @@ struct NoteEntry {
     QString account;          // the note account of the kind ("" none)
 };
 
+// What no note may store, whoever sends it: face and endorsement amounts to
+// the cent within the amount range, a rate that is a number from 0 to the
+// module's largest rate, sign and expiry dates that are dates, a bank name
+// within its column and on one line. The refusal names the field.
+QString NoteEntryRefusal(const NoteEntry& e);
+
 struct NoteSaveAnswer {
     bool ok = false;
     bool fault = false;       // an error, not a refusal

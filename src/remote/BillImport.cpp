@@ -141,7 +141,16 @@ struct Mark {
 
 class Importer {
 public:
-    Importer(const Session& s, Db& file) : m_s(s), m_db(*s.db), m_file(file) {}
+    Importer(const Session& s, Db& file, const std::optional<MailOrigin>& origin) : m_s(s), m_db(*s.db), m_file(file)
+    {
+        // A mail without a readable date cannot be ordered: nothing is
+        // compared or remembered for it.
+        if (origin && origin->date.isValid() && !origin->site.isEmpty()) {
+            m_site = origin->site;
+            m_mailDate = origin->date.toUTC().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            m_messageId = origin->messageId;
+        }
+    }
 
     void ImportMasterData();
     void ImportOneBill(const QString& type, const QString& number);
@@ -212,6 +221,10 @@ private:
     QString billRefusal(const RecordSet& head, const RecordSet& local, const RecordSet& lines);
     QString accountRefusal(const QString& code);
     void WriteImportedBill(const RecordSet& head, const RecordSet& local, const RecordSet& lines);
+    void indexFile();
+    // The refusal when a newer mail of the site brought the bill already.
+    QString staleRefusal(const QString& type, const QString& number);
+    void rememberMail(const QString& type, const QString& number);
     QString itemName(const QString& itemClass, const QString& itemCode)
     {
         if (itemCode.isEmpty()) return QString();
@@ -226,6 +239,10 @@ private:
     int m_receiptTemplate = 0;
     int m_paymentTemplate = 0;
     std::optional<bool> m_fileHasCodes;
+    bool m_fileIndexed = false;
+    QString m_site;
+    QString m_mailDate;  // "yyyy-MM-dd hh:mm:ss" UTC: orders as text
+    QString m_messageId;
 };
 
 ColumnValues Importer::rowValues(const QString& table, const RecordSet& row, const std::function<Kind(const QString&)>& kindOf,
@@ -510,6 +527,13 @@ QString Importer::billRefusal(const RecordSet& head, const RecordSet& local, con
     if (!currency.isEmpty() && currency != localCurrencyOf(m_s) &&
         !exists(QStringLiteral("foreigncurrency"), QStringLiteral("cexch_name"), currency))
         return QStringLiteral("币种不合法");
+    // A rate no account set keeps would turn the amounts into nonsense.
+    if (const QVariant rate = head[QStringLiteral("iExchRate")].value(); !rate.isNull() && rate.isValid()) {
+        bool read = false;
+        const double r = rate.toString().trimmed().toDouble(&read);
+        if (!read) return QStringLiteral("汇率不合法");
+        if (QString why = rateRefusal(QStringLiteral("汇率"), r); !why.isEmpty()) return why;
+    }
     const QString item = textOf(head, QStringLiteral("cItemCode"));
     if (!item.isEmpty()) {
         const QString itemClass =
@@ -630,20 +654,63 @@ void Importer::ImportOneBill(const QString& type, const QString& number)
 {
     RecordSet local = m_db.query(QStringLiteral("SELECT * FROM Ap_CloseBill WHERE cVouchType = ? AND cVouchID = ? AND cFlag = ? ORDER BY iID"),
                                  {type, number, m_s.sysId()});
-    RecordSet head = m_file.query(QStringLiteral("SELECT * FROM Ap_CloseBill WHERE cVouchType = ? AND cVouchID = ?"), {type, number});
+    indexFile();
+    RecordSet head = m_file.query(QStringLiteral("SELECT b.* FROM main.Ap_CloseBill b WHERE b.rowid = (SELECT rid FROM "
+                                                 "temp.arap_bill_keys WHERE cVouchType = ? AND cVouchID = ? ORDER BY rid LIMIT 1)"),
+                                  {type, number});
     if (head.eof()) fail(QStringLiteral("ImportOneBill"), QStringLiteral("单据[%1]不存在").arg(number));
     RecordSet lines;
     if (!head[QStringLiteral("iid")].isNull())
-        lines = m_file.query(QStringLiteral("SELECT * FROM Ap_CloseBills WHERE iID = ? ORDER BY rowid"),
+        lines = m_file.query(QStringLiteral("SELECT l.* FROM temp.arap_line_keys k JOIN main.Ap_CloseBills l ON l.rowid = k.rid "
+                                            "WHERE k.iID = ? ORDER BY k.rid"),
                              {head[QStringLiteral("iid")].toInt64()});
-    const QString refusal = billRefusal(head, local, lines);
+    QString refusal = billRefusal(head, local, lines);
+    if (refusal.isEmpty()) refusal = staleRefusal(type, number);
     if (!refusal.isEmpty()) {
         m_marks.push_back({type, number, 0, refusal});
         return;
     }
     const bool replaced = !local.eof();
     WriteImportedBill(head, local, lines);
+    rememberMail(type, number);
     m_marks.push_back({type, number, 1, replaced ? QStringLiteral("覆盖") : QStringLiteral("追加")});
+}
+
+void Importer::indexFile()
+{
+    if (m_fileIndexed) return;
+    // The file keys its bills by iid alone and is never changed here: the
+    // keys a bill and its lines are found by go into temporary tables of
+    // the file's connection, so each bill costs a look-up, not a scan.
+    for (const char* sql : {"DROP TABLE IF EXISTS temp.arap_bill_keys", "DROP TABLE IF EXISTS temp.arap_line_keys",
+                            "CREATE TEMP TABLE arap_bill_keys AS SELECT rowid AS rid, cVouchType, cVouchID FROM main.Ap_CloseBill",
+                            "CREATE INDEX temp.ix_arap_bill_keys ON arap_bill_keys (cVouchType, cVouchID, rid)",
+                            "CREATE TEMP TABLE arap_line_keys AS SELECT rowid AS rid, iID FROM main.Ap_CloseBills",
+                            "CREATE INDEX temp.ix_arap_line_keys ON arap_line_keys (iID, rid)"})
+        m_file.exec(QString::fromLatin1(sql));
+    m_fileIndexed = true;
+}
+
+QString Importer::staleRefusal(const QString& type, const QString& number)
+{
+    if (m_site.isEmpty()) return QString();
+    RecordSet seen = m_db.query(QStringLiteral("SELECT dMailDate, cMessageId FROM arap_RemoteReceived WHERE cFlag = ? AND cSite = ? "
+                                               "AND cVouchType = ? AND cVouchID = ?"),
+                                {m_s.sysId(), m_site, type, number});
+    if (seen.eof()) return QString();
+    const QString newest = textOf(seen, QStringLiteral("dMailDate"));
+    if (newest <= m_mailDate) return QString();
+    return QStringLiteral("已导入过该单据%1的较新邮件，较早的邮件不能覆盖").arg(newest);
+}
+
+void Importer::rememberMail(const QString& type, const QString& number)
+{
+    if (m_site.isEmpty()) return;
+    write(QStringLiteral("INSERT INTO arap_RemoteReceived"));
+    m_db.exec(QStringLiteral("INSERT INTO arap_RemoteReceived (cFlag, cSite, cVouchType, cVouchID, dMailDate, cMessageId) "
+                             "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (cFlag, cSite, cVouchType, cVouchID) "
+                             "DO UPDATE SET dMailDate = excluded.dMailDate, cMessageId = excluded.cMessageId"),
+              {m_s.sysId(), m_site, type, number, m_mailDate, m_messageId.left(255)});
 }
 
 // The file's caption of a setting (its name when the file has none) and
@@ -665,7 +732,8 @@ std::pair<QString, bool> CheckExchangeSetting(const Session& s, Db& file, const 
 
 }  // namespace
 
-ImportOutcome ImportBills(const Session& s, Db& file, const QList<SendRow>& rows, const ImportFeedback& feedback)
+ImportOutcome ImportBills(const Session& s, Db& file, const QList<SendRow>& rows, const ImportFeedback& feedback,
+                          const std::optional<MailOrigin>& origin)
 {
     const QStringList settings = {QStringLiteral("cBaseExch"), s.isAp() ? QStringLiteral("cProvClass") : QStringLiteral("cCustClass"),
                                   QStringLiteral("cAreaClass"), QStringLiteral("cDepLevel"), QStringLiteral("cSettleLevel"),
@@ -681,7 +749,7 @@ ImportOutcome ImportBills(const Session& s, Db& file, const QList<SendRow>& rows
         }
         status(QStringLiteral("正在导入基础数据，请稍侯..."));
         const CardTemplates templates(*s.db, s.operatorId, false);
-        Importer importer(s, file);
+        Importer importer(s, file, origin);
         importer.setTemplates(templates.defaultTemplate(s.sysId() + QStringLiteral("_R")),
                               templates.defaultTemplate(s.sysId() + QStringLiteral("_P")));
 

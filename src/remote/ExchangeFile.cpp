@@ -2,6 +2,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
+#include "platform/mail/MailMessage.h"
 #include "platform/session/Session.h"
 #include "platform/suite/ItemClass.h"
 #include "platform/suite/SysInfo.h"
@@ -511,7 +512,7 @@ std::unique_ptr<Db> OpenExchangeFile(const Session& s, const QString& path)
         const QString site = ownSite(s);
         const std::vector<QStringList> sender =
             file.rows("SELECT cValue FROM AccInformation WHERE cSysID = ? AND cName = 'RemoteID'", {s.sysId()});
-        if (sender.size() != 1 || sender.front().value(0).trimmed().isEmpty() || sender.front().value(0).trimmed() == site)
+        if (sender.size() != 1 || !IsSiteId(sender.front().value(0).trimmed()) || sender.front().value(0).trimmed() == site)
             refuse(ExchangeSenderText());
     }
     std::unique_ptr<Db> db = Db::open(QStringLiteral("sqlite:") + QFileInfo(path).absoluteFilePath());

@@ -4,6 +4,7 @@
 // exchange file and the export of the marked local bills into a new one;
 // and the send query that lists the local bills the export offers.
 #include "platform/db/Money.h"
+#include "platform/mail/MailMessage.h"
 
 #include <QDate>
 #include <QList>
@@ -147,6 +148,11 @@ struct ImportOutcome {
 // marks (iImported, cMsg) are written in one transaction on the file,
 // committed right after it. A settings difference or a failure answers
 // false with its message, the account database and the file as they were.
-ImportOutcome ImportBills(const Session& s, Db& file, const QList<SendRow>& rows, const ImportFeedback& feedback = {});
+// With the mail it came in (origin), each bill imported is remembered with
+// the mail's date per sending site, and a bill a newer mail of that site
+// brought already is refused: an older mail put back never brings an older
+// copy back. The same mail again replaces its copies as before.
+ImportOutcome ImportBills(const Session& s, Db& file, const QList<SendRow>& rows, const ImportFeedback& feedback = {},
+                          const std::optional<MailOrigin>& origin = std::nullopt);
 
 }  // namespace arap

@@ -7,6 +7,11 @@
 #include "platform/session/Messages.h"
 #include "platform/session/Session.h"
 #include "platform/session/Writes.h"
+#include "platform/text/FieldRules.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <optional>
 
 namespace arap {
 
@@ -19,13 +24,29 @@ QString rateText(double fraction)
     return QString::number(percent, 'g', 12);
 }
 
-// The leading number of a box, as the page reads it.
-double boxValue(const QString& text)
+// The percentage shows with three decimals below 1 %, so it keeps three.
+constexpr int kRateDecimals = 3;
+
+// A typed percentage: a plain decimal, nothing else ("abc", "NaN", "1e2").
+std::optional<double> percentOf(const QString& text)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok ? v : 0;
+    const QString t = text.trimmed();
+    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    if (!plain.match(t).hasMatch()) return std::nullopt;
+    return t.toDouble();
 }
+
+int decimalsOf(const QString& text)
+{
+    QString t = text.trimmed();
+    const qsizetype dot = t.indexOf(u'.');
+    if (dot < 0) return 0;
+    while (t.endsWith(u'0')) t.chop(1);
+    return int(t.size() - dot - 1);
+}
+
+// The percentage as the fraction stored, rounded to the decimals kept.
+double boxValue(const QString& text) { return std::round(percentOf(text).value_or(0) * 1000) / 100000; }
 
 }  // namespace
 
@@ -70,11 +91,16 @@ BadDebtConfirm ConfirmBadDebt(const Session& s, const BadDebtInput& in)
     };
     if (in.rateShown) {
         if (in.rate.trimmed().isEmpty()) return refuse(QStringLiteral("请您输入提取比率"), 0);
-        const double rate = boxValue(in.rate);
-        if (rate < 0) return refuse(QStringLiteral("计提比率应大于等于0"), 0);
-        if (rate > 100) return refuse(QStringLiteral("计提比率应小于等于100"), 0);
+        const std::optional<double> rate = percentOf(in.rate);
+        if (!rate) return refuse(QStringLiteral("计提比率[%1]不正确！").arg(in.rate.trimmed().left(20)), 0);
+        if (*rate < 0) return refuse(QStringLiteral("计提比率应大于等于0"), 0);
+        if (*rate > 100) return refuse(QStringLiteral("计提比率应小于等于100"), 0);
+        if (decimalsOf(in.rate) > kRateDecimals) return refuse(QStringLiteral("计提比率最多三位小数！"), 0);
     }
     if (in.balance.trimmed().isEmpty()) return refuse(QStringLiteral("请您输入期初余额"), 1);
+    Money balance;
+    if (const QString why = centsAmountRefusal(QStringLiteral("期初余额"), in.balance, false, &balance); !why.isEmpty())
+        return refuse(why, 1);
 
     const GlAccounts chart(*s.db);
     QString codes[2];
@@ -96,7 +122,6 @@ BadDebtConfirm ConfirmBadDebt(const Session& s, const BadDebtInput& in)
         return out;
     }
 
-    const Money balance = Money::parse(in.balance.trimmed()).value_or(Money());
     const SqlValue account = codes[0].isEmpty() ? SqlValue(kNull) : SqlValue(codes[0]);
     const SqlValue contra = codes[1].isEmpty() ? SqlValue(kNull) : SqlValue(codes[1]);
     Transaction t(*s.db);
@@ -106,13 +131,13 @@ BadDebtConfirm ConfirmBadDebt(const Session& s, const BadDebtInput& in)
         docWrite(s,
                  QStringLiteral("INSERT INTO Ar_BadPara (iJtStyle, nJtRate, nQcYe, cHzCode, cDyCode, iRemainAmount, "
                                 "cCancelNo, cProcStyle) VALUES (?, ?, ?, ?, ?, ?, ?, '9F')"),
-                 {in.method, in.rateShown ? SqlValue(boxValue(in.rate) / 100) : SqlValue(kNull), balance, account, contra,
+                 {in.method, in.rateShown ? SqlValue(boxValue(in.rate)) : SqlValue(kNull), balance, account, contra,
                   balance, out.cancelNo});
     } else {
         out.cancelNo = rs[QStringLiteral("cCancelNo")].toString();
         const QVariant id = rs[QStringLiteral("ID")].value();
         if (in.rateShown)
-            docWrite(s, QStringLiteral("UPDATE Ar_BadPara SET nJtRate = ? WHERE ID = ?"), {boxValue(in.rate) / 100, id});
+            docWrite(s, QStringLiteral("UPDATE Ar_BadPara SET nJtRate = ? WHERE ID = ?"), {boxValue(in.rate), id});
         docWrite(s,
                  QStringLiteral("UPDATE Ar_BadPara SET iJtStyle = ?, nQcYe = ?, cHzCode = ?, cDyCode = ?, "
                                 "iRemainAmount = ?, cProcStyle = '9F' WHERE ID = ?"),

@@ -3,6 +3,7 @@
 // set: read for a middle currency, turned into the rates a different-
 // currency verification converts with, and rewritten as a whole.
 #include "platform/db/Money.h"
+#include "platform/text/FieldRules.h"
 #include "verification/MidRates.h"
 
 #include <QString>
@@ -34,9 +35,8 @@ struct MidExchRows {
 
 MidExchRows ReadMidExch(const Session& s, const QString& middle);
 
-// What a typed rate may be: a positive number of at most 1,000,000 (the
+// What a typed rate may be: a positive number of at most kLargestRate (the
 // rate columns hold no more). 0 keeps the table's own "汇率不能为0!".
-inline constexpr double kLargestRate = 1000000;
 inline constexpr int kRateRuleError = 50930;
 inline const QString kRateRangeRule = QStringLiteral("汇率必须是大于0且不超过1000000的数。");
 QString RateRefusal(double rate);

@@ -262,6 +262,40 @@ TEST_F(ExchangeTest, RatesOfTheConditionDocument)
     }
 }
 
+// A rate no accountant means is refused with the field named before the
+// work table is filled: -5 revalued every document, "abc" read as 1 and
+// 1e20 reached the driver as an integer overflow.
+TEST_F(ExchangeTest, ARateOutOfItsRangeOrNoNumberIsRefused)
+{
+    otherDoc(Side::AR, "R0", "C001", "100", true, day(3, 10), kUsd, 7);
+    const struct {
+        const char* rate;
+        const char* why;
+    } cases[] = {
+        {"-5", "美元 汇率必须是大于0且不超过1000000的数。"}, {"1e20", "美元 汇率必须是大于0且不超过1000000的数。"},
+        {"1000000.5", "美元 汇率必须是大于0且不超过1000000的数。"},
+        {"abc", "美元 汇率[abc]不正确！"},       {"1,000.005", "美元 汇率[1,000.005]不正确！"},
+        {"1.2.3", "美元 汇率[1.2.3]不正确！"},   {"0x10", "美元 汇率[0x10]不正确！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        clsHdsy h(styled(Side::AR, 2));
+        const QString xml = QStringLiteral("<condition><dRegDate>2025/06/30</dRegDate><Exch ccode=\"\" cexch_name=\"美元\" "
+                                           "iexchrate=\"%1\" bcal=\"1\"/></condition>")
+                                .arg(QLatin1String(c.rate));
+        try {
+            h.PrepareTmpData(xml);
+            ADD_FAILURE() << "not refused";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.description(), QString::fromUtf8(c.why));
+        }
+    }
+    // The largest rate kept still revalues.
+    clsHdsy h(styled(Side::AR, 2));
+    ASSERT_TRUE(h.PrepareTmpData("<condition><dRegDate>2025/06/30</dRegDate><Exch ccode=\"\" cexch_name=\"美元\" "
+                                 "iexchrate=\"1000000\" bcal=\"1\"/></condition>"));
+}
+
 // The conditions narrow the run; their values are bound, so numbers and
 // codes with an apostrophe, "<" or "&" are found as typed.
 TEST_F(ExchangeTest, ConditionsFindValuesAsTyped)

@@ -9,6 +9,7 @@
 #include "platform/docsvc/note/ApNoteBO.h"
 
 #include <functional>
+#include <limits>
 
 using namespace arap;
 using namespace arap::test;
@@ -197,6 +198,51 @@ TEST_F(NoteStoreTest, TheNumberIsUniquePerSideAndKind)
     EXPECT_FALSE(again.ok);
     EXPECT_EQ(again.text, kDuplicateNoteNumber);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Ap_CloseBill"), 3);
+}
+
+// Values no accountant means never reach a note or its bill, whoever sends
+// them: each is refused naming its field, and nothing is stored.
+TEST_F(NoteStoreTest, HostileValuesAreRefusedWithTheirFieldNamed)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        std::function<void(NoteEntry&)> change;
+        const char* why;
+    } cases[] = {
+        {"face below a cent", [](NoteEntry& e) { e.face = Money::fromUnits(50); }, "票据面值最多两位小数！"},
+        {"face 1,000.005", [](NoteEntry& e) { e.face = Money::fromUnits(10000050); }, "票据面值最多两位小数！"},
+        {"face beyond the range", [](NoteEntry& e) { e.face = Money::fromUnits(std::numeric_limits<int64_t>::max()); },
+         "票据面值超出金额范围，绝对值不能超过999,999,999,999.99！"},
+        {"endorsement below a cent", [](NoteEntry& e) { e.endorseAmount = Money::fromUnits(1); }, "背书金额最多两位小数！"},
+        {"rate 1e20", [](NoteEntry& e) { e.rate = 1e20; }, "票面利率必须是0到1000000之间的数。"},
+        {"rate -5", [](NoteEntry& e) { e.rate = -5; }, "票面利率必须是0到1000000之间的数。"},
+        {"rate NaN", [nan](NoteEntry& e) { e.rate = nan; }, "票面利率必须是0到1000000之间的数。"},
+        {"rate inf", [inf](NoteEntry& e) { e.rate = inf; }, "票面利率必须是0到1000000之间的数。"},
+        {"expiry 2025-02-30", [](NoteEntry& e) { e.expireDate = QDate(2025, 2, 30); }, "到期日非法"},
+        {"no sign date", [](NoteEntry& e) { e.signDate = QDate(); }, "签发日期非法"},
+        {"bank of 31 bytes", [](NoteEntry& e) { e.bank = QString(31, u'x'); }, "承兑银行不能超过30个字节(一个汉字占两个字节)！"},
+        {"bank with a line break", [](NoteEntry& e) { e.bank = QStringLiteral("工商\n银行"); }, "承兑银行中不能含有控制字符！"},
+    };
+    const QString before = tables();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoteEntry e = entry(Side::AR, "H-1", "100");
+        c.change(e);
+        const NoteSaveAnswer a = SaveNote(session(Side::AR), e);
+        EXPECT_FALSE(a.ok);
+        EXPECT_FALSE(a.fault);
+        EXPECT_EQ(a.text, QString::fromUtf8(c.why));
+        EXPECT_EQ(tables(), before);
+    }
+    // The edges still pass: two decimals, rate 0 and the largest rate.
+    NoteEntry e = entry(Side::AR, "H-2", "1000.05");
+    e.rate = 0;
+    save(Side::AR, e);
+    e = entry(Side::AR, "H-3", "1");
+    e.rate = 1000000;
+    save(Side::AR, e);
 }
 
 // The delete takes note and bill together, only at the row's version; a

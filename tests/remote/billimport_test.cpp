@@ -165,11 +165,12 @@ protected:
         rows("fitemss01", {{{"citemcode", "I9"}, {"citemname", "寄来的项目"}, {"citemccode", "01"}}});
     }
 
-    ImportOutcome run(const QString& path, const QList<SendRow>& rows, const Session* with = nullptr)
+    ImportOutcome run(const QString& path, const QList<SendRow>& rows, const Session* with = nullptr,
+                      const std::optional<MailOrigin>& origin = std::nullopt)
     {
         const Session& by = with ? *with : s;
         std::unique_ptr<Db> file = OpenExchangeFile(by, path);
-        return ImportBills(by, *file, rows);
+        return ImportBills(by, *file, rows, {}, origin);
     }
     static QList<SendRow> marked(const QStringList& numbers)
     {
@@ -426,6 +427,8 @@ TEST_F(BillImportTest, EachCheckRefusesItsBillWithItsText)
         {"G4", {}, "科目非末级", lineWith({{"cKm", "1002"}})},
         {"G5", {}, "单据表头金额与表体金额不一致", [](Db& f, int iid) { line(f, iid, 1, QStringLiteral("C01"), 99); }},
         {"G6", {}, "单据表头金额与表体金额不一致", [](Db&, int) {}},
+        {"G8", {{"iExchRate", 1e308}}, "汇率必须是大于0且不超过1000000的数。"},
+        {"G9", {{"iExchRate", -7.0}}, "汇率必须是大于0且不超过1000000的数。"},
         {"G7", {}, "单据表头金额与表体金额不一致",
          [](Db& f, int iid) { line(f, iid, 1, QStringLiteral("C01"), 100, {{"iAmt_f", Money::fromCents(90)}}); }},
         // Passing: the local currency, every field given and sound.
@@ -554,6 +557,49 @@ TEST_F(BillImportTest, FirstArrivalThenReplacedCopyAndAFailedRunUndoesEverything
     s.beforeWrite = {};
     EXPECT_TRUE(run(path, rows).ok);
     EXPECT_EQ(marks(path).last(), QStringLiteral("R6:1:追加"));
+}
+
+// Mails of one site may arrive out of order (one put back into the inbox,
+// a late delivery): a bill a newer mail brought is never set back by an
+// older one, while the same mail again replaces its copy as before.
+TEST_F(BillImportTest, AnOlderMailNeverBringsBackAnOlderCopyOfABill)
+{
+    const auto mailOf = [](const QString& site, int day, const QString& id) {
+        return MailOrigin{site, QDateTime(QDate(2025, 3, day), QTime(9, 0), Qt::UTC), id};
+    };
+    const QString newer = made([&](Db& file) {
+        masterData(file);
+        bill(file, QStringLiteral("R1"), 11, 50000);
+        bill(file, QStringLiteral("R2"), 12, 20000);
+    }, QStringLiteral("newer.db"));
+    const QString older = made([&](Db& file) {
+        masterData(file);
+        bill(file, QStringLiteral("R1"), 11, 40000);
+        bill(file, QStringLiteral("R3"), 13, 30000);
+    }, QStringLiteral("older.db"));
+    const auto amount = [&](const char* no) {
+        return local("SELECT iAmount FROM Ap_CloseBill WHERE cVouchID = ?", {QString::fromLatin1(no)}).toLongLong();
+    };
+
+    ASSERT_TRUE(run(newer, marked({"R1", "R2"}), nullptr, mailOf("01", 10, "<b@arap>")).ok);
+    EXPECT_EQ(amount("R1"), Money::fromCents(50000).units());
+
+    // The older mail: R1 refused with the newer mail's date, R3 new to this site.
+    const ImportOutcome out = run(older, marked({"R1", "R3"}), nullptr, mailOf("01", 9, "<a@arap>"));
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(marks(older), QStringList({"R1:0:已导入过该单据2025-03-10 09:00:00的较新邮件，较早的邮件不能覆盖", "R3:1:追加"}));
+    EXPECT_EQ(amount("R1"), Money::fromCents(50000).units());
+
+    // The newer mail again, another site's older mail, and a mail without a
+    // date are not held back.
+    ASSERT_TRUE(run(newer, marked({"R1"}), nullptr, mailOf("01", 10, "<b@arap>")).ok);
+    EXPECT_EQ(marks(newer).first(), QStringLiteral("R1:1:覆盖"));
+    ASSERT_TRUE(run(older, marked({"R1"}), nullptr, mailOf("02", 1, "<c@arap>")).ok);
+    EXPECT_EQ(amount("R1"), Money::fromCents(40000).units());
+    ASSERT_TRUE(run(older, marked({"R1"}), nullptr, mailOf("01", 9, "<a@arap>")).ok);
+    EXPECT_EQ(marks(older).first().section(u':', 0, 1), QStringLiteral("R1:0"));
+    ASSERT_TRUE(run(older, marked({"R1"}), nullptr, MailOrigin{QStringLiteral("01"), QDateTime(), QStringLiteral("<d@arap>")}).ok);
+    EXPECT_EQ(marks(older).first(), QStringLiteral("R1:1:覆盖"));
 }
 
 // An item class "1;" in the file fails the run; nothing is written.

@@ -17,8 +17,8 @@ using namespace arap::test;
 
 namespace {
 
-std::unique_ptr<TestDatabase> s_receiver;  // this site, "S1"
-std::unique_ptr<TestDatabase> s_sender;    // the other, "S2"
+std::unique_ptr<TestDatabase> s_receiver;  // this site, "01"
+std::unique_ptr<TestDatabase> s_sender;    // the other, "02"
 
 std::unique_ptr<TestDatabase> siteCopy(const QString& site)
 {
@@ -36,8 +36,8 @@ class ExchangeFileTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_receiver = siteCopy(QStringLiteral("S1"));
-        s_sender = siteCopy(QStringLiteral("S2"));
+        s_receiver = siteCopy(QStringLiteral("01"));
+        s_sender = siteCopy(QStringLiteral("02"));
     }
     static void TearDownTestSuite()
     {
@@ -150,7 +150,7 @@ TEST_F(ExchangeFileTest, TheFifteenTablesInOrderWithTheirColumnsOnBothSides)
                             QLatin1Char('=') + rs[QStringLiteral("cValue")].toString();
         EXPECT_EQ(settings, QStringList({"AA.cAreaClass=22", "AA.cBaseExch=人民币", "AA.cCustClass=22", "AA.cDepLevel=22",
                                          "AA.cGradeLevel=4222", "AA.cProvClass=22", "AA.cSettleLevel=12",
-                                         sideText(side) + QStringLiteral(".RemoteID=S2")}));
+                                         sideText(side) + QStringLiteral(".RemoteID=02")}));
     }
 }
 
@@ -388,7 +388,14 @@ TEST_F(ExchangeFileTest, ReceivedFilesThatAreRefused)
         {"one bill twice", [&](const QString& n) { return received(n, exec("UPDATE Ap_CloseBill SET cVouchID = 'SK001' WHERE iid = 2")); },
          notOurs},
         {"the receiver's own site",
-         [&](const QString& n) { return received(n, exec("UPDATE AccInformation SET cValue = 'S1' WHERE cName = 'RemoteID'")); },
+         [&](const QString& n) { return received(n, exec("UPDATE AccInformation SET cValue = '01' WHERE cName = 'RemoteID'")); },
+         ExchangeSenderText()},
+        // A sender that is no site id never names a folder or a mail address.
+        {"a sender that is no site id",
+         [&](const QString& n) { return received(n, exec("UPDATE AccInformation SET cValue = '../x' WHERE cName = 'RemoteID'")); },
+         ExchangeSenderText()},
+        {"a sender of three digits",
+         [&](const QString& n) { return received(n, exec("UPDATE AccInformation SET cValue = '123' WHERE cName = 'RemoteID'")); },
          ExchangeSenderText()},
         {"no sender", [&](const QString& n) { return received(n, exec("DELETE FROM AccInformation WHERE cName = 'RemoteID'")); },
          ExchangeSenderText()},

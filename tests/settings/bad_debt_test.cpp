@@ -92,6 +92,19 @@ TEST_F(BadDebtTest, EachRefusalStoresNothing)
         {"rate below 0", input(2, QStringLiteral("-1"), QStringLiteral("1")), "计提比率应大于等于0", 0, 48},
         {"rate above 100", input(1, QStringLiteral("100.5"), QStringLiteral("1")), "计提比率应小于等于100", 0, 48},
         {"no balance", input(1, QStringLiteral("5"), QString()), "请您输入期初余额", 1, 48},
+        // Values no accountant means: refused with the field named.
+        {"rate abc", input(1, QStringLiteral("abc"), QStringLiteral("1")), "计提比率[abc]不正确！", 0, 48},
+        {"rate NaN", input(1, QStringLiteral("NaN"), QStringLiteral("1")), "计提比率[NaN]不正确！", 0, 48},
+        {"rate 1e2", input(1, QStringLiteral("1e2"), QStringLiteral("1")), "计提比率[1e2]不正确！", 0, 48},
+        {"rate of five decimals", input(1, QStringLiteral("12.34567"), QStringLiteral("1")), "计提比率最多三位小数！", 0, 48},
+        {"balance at the int64 limit", input(1, QStringLiteral("5"), QStringLiteral("922337203685477.5807")),
+         "期初余额最多两位小数！", 1, 48},
+        {"balance beyond the range", input(1, QStringLiteral("5"), QStringLiteral("922337203685477")),
+         "期初余额超出金额范围，绝对值不能超过999,999,999,999.99！", 1, 48},
+        {"negative balance", input(1, QStringLiteral("5"), QStringLiteral("-5")), "期初余额不能为负数！", 1, 48},
+        {"balance below a cent", input(1, QStringLiteral("5"), QStringLiteral("0.005")), "期初余额最多两位小数！", 1, 48},
+        {"balance 1e20", input(1, QStringLiteral("5"), QStringLiteral("1e20")), "期初余额[1e20]不正确！", 1, 48},
+        {"balance abc", input(1, QStringLiteral("5"), QStringLiteral("abc")), "期初余额[abc]不正确！", 1, 48},
         {"unknown account", input(1, QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("9999")), "科目9999不存在", 2, 48},
         {"not a leaf", input(1, QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("1231"), QStringLiteral("1122")),
          "科目应为末级科目", 3, 48},
@@ -111,6 +124,12 @@ TEST_F(BadDebtTest, EachRefusalStoresNothing)
         EXPECT_EQ(out.flags, c.flags);
         EXPECT_TRUE(row().isEmpty());
     }
+    // Group separators and trailing zeros are no more than the cent.
+    ASSERT_TRUE(ConfirmBadDebt(s, input(1, QStringLiteral("12.500"), QStringLiteral("1,234.500"))).stored);
+    EXPECT_EQ(row()[QStringLiteral("nQcYe")].toMoney(), Money::fromCents(123450));
+    EXPECT_DOUBLE_EQ(row()[QStringLiteral("nJtRate")].toDouble(), 0.125);
+    db().exec(QStringLiteral("DELETE FROM Ar_BadPara"));
+
     // Leaving the box checks only that the account exists and is a leaf:
     // a controlled account passes there.
     EXPECT_TRUE(BadDebtAccountLeaveRefusal(s, QStringLiteral("112201")).isEmpty());

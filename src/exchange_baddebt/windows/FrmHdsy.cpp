@@ -5,6 +5,7 @@
 #include "platform/print/PrintControl.h"
 #include "platform/session/Session.h"
 #include "platform/suite/PubSvc.h"
+#include "platform/text/FieldRules.h"
 #include "shell/CurrentSession.h"
 #include "shell/DateText.h"
 #include "shell/Globals.h"
@@ -530,9 +531,13 @@ bool FrmHdsy::CheckConditions()
             }
             bool ok = false;
             const double v = t.toDouble(&ok);
-            if (!ok || v <= 0) {
+            if (ok && v <= 0) {
                 g.setCurrentCell(r, kColRate);
                 return refuse(nullptr, QStringLiteral("汇率应大于零！"), mb::Exclamation);
+            }
+            if (const QString why = rateTextRefusal(g.TextMatrix(r, 0) + QStringLiteral("汇率"), t, nullptr); !why.isEmpty()) {
+                g.setCurrentCell(r, kColRate);
+                return refuse(nullptr, why, mb::Exclamation);
             }
         }
     }

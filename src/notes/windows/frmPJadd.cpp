@@ -9,6 +9,7 @@
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/text/ByteText.h"
+#include "platform/text/FieldRules.h"
 #include "shell/CurrentSession.h"
 #include "shell/DateText.h"
 #include "shell/Globals.h"
@@ -27,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -458,10 +460,22 @@ bool frmPJadd::saveNote()
     if (bankKind && bankText.isEmpty()) return refuse(Combo2, QStringLiteral("请您选择承兑银行"));
     if (!bankKind && !bankText.isEmpty()) return refuse(Combo2, QStringLiteral("商业承兑汇票不能有承兑银行"));
     if (blank(Edit6)) return refuse(Edit6, QStringLiteral("请您输入票据面值"));
-    const Money face = amountOf(Edit6->text()).value_or(Money());
+    Money face;
+    if (const QString why = centsAmountRefusal(QStringLiteral("票据面值"), Edit6->text(), false, &face); !why.isEmpty())
+        return refuse(Edit6, why);
     if (face <= Money()) return refuse(Edit6, QStringLiteral("票据面值应大于0"));
+    std::optional<double> rate;
+    if (!blank(Edit7)) {
+        bool read = false;
+        const double typed = boxText(Edit7).toDouble(&read);
+        static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+        if (!read || !plain.match(boxText(Edit7)).hasMatch() || typed < 0 || typed > kLargestRate)
+            return refuse(Edit7, QStringLiteral("票面利率必须是0到1000000之间的数。"));
+        rate = typed;
+    }
     if (blank(Edit8)) return refuse(Edit8, QStringLiteral("请您输入签发日期"));
     const QDate sign = dateOf(Edit8->text());
+    if (!sign.isValid()) return refuse(Edit8, QStringLiteral("签发日期非法"));
     const QDate received = ap() ? sign : dateOf(Edit1->text());
     if (!ap()) {
         if (sign > received) return refuse(Edit8, QStringLiteral("签发日期应小于等于收到日期"));
@@ -472,11 +486,15 @@ bool frmPJadd::saveNote()
     if (GetDwEndDate(s, unitCode) <= sign) return refuse(Edit3, ap() ? QStringLiteral("供应商已封存。") : QStringLiteral("客户已封存。"));
     if (blank(Edit9)) return refuse(Edit9, QStringLiteral("请您输入到期日"));
     const QDate due = dateOf(Edit9->text());
+    if (!due.isValid()) return refuse(Edit9, QStringLiteral("到期日非法"));
     if (!ap() && due < received) return refuse(Edit9, QStringLiteral("到期日应大于等于收到日期"));
     if (due < sign) return refuse(Edit9, QStringLiteral("到期日应大于等于签发日期"));
     const bool endorsed = !ap() && !blank(Edit4);
     if (endorsed && blank(Edit5)) Edit5->setText(Edit6->text());
-    const Money endorse = amountOf(Edit5->text()).value_or(Money());
+    Money endorse;
+    if (endorsed || !blank(Edit5))
+        if (const QString why = centsAmountRefusal(QStringLiteral("背书金额"), Edit5->text(), false, &endorse); !why.isEmpty())
+            return refuse(Edit5, why);
     if (endorsed && endorse <= Money()) return refuse(Edit5, QStringLiteral("请您输入背书金额"));
     if (!endorsed && !blank(Edit5) && !endorse.isZero()) return refuse(Edit4, QStringLiteral("请您输入背书单位"));
     QString deptCode;
@@ -522,9 +540,7 @@ bool frmPJadd::saveNote()
     e.endorserCode = endorserCode;
     e.endorseAmount = endorse;
     e.face = face;
-    bool rateOk = false;
-    const double rate = boxText(Edit7).toDouble(&rateOk);
-    if (!blank(Edit7) && rateOk) e.rate = rate;
+    e.rate = rate;
     e.receiptDate = received;
     e.signDate = sign;
     e.expireDate = due;

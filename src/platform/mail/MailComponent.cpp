@@ -204,6 +204,7 @@ bool MailComponent::Receive(const MailEntry& entry)
     m_pending = Pending::Get;
     m_file = file;
     m_entry = entry;
+    m_origin = MailOrigin{mail->fromSite, mail->date.isValid() ? mail->date.toUTC() : QDateTime(), mail->messageId};
     refresh();
     emit OnGetFrom(file);
     return true;

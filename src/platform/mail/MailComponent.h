@@ -7,6 +7,7 @@
 // attachment (OnGetFrom) and counts as received once ended (EndGetFrom).
 // The list window is installed by the desktop; without one the component
 // works the same, unseen (tests drive it so).
+#include "platform/mail/MailMessage.h"
 #include "platform/mail/Mailbox.h"
 
 #include <QObject>
@@ -88,6 +89,11 @@ public:
     // True while an attachment is out (AfterNewMail or OnGetFrom raised and
     // not yet ended).
     bool busy() const { return m_pending != Pending::None; }
+    // The mail whose attachment is out (OnGetFrom raised, not yet ended).
+    std::optional<MailOrigin> receivedOrigin() const
+    {
+        return m_pending == Pending::Get ? std::optional<MailOrigin>(m_origin) : std::nullopt;
+    }
     // The last refusal of NewMail, Receive or a delivery.
     QString lastError() const { return m_error; }
 
@@ -132,6 +138,7 @@ private:
     Pending m_pending = Pending::None;
     QString m_file;       // the attachment handed out
     MailEntry m_entry;    // the mail being received
+    MailOrigin m_origin;  // and where it came from
     QString m_toSite;     // the mail being written
     QString m_subject;
     QString m_leftover;   // a received file, kept until the list shows again

@@ -37,6 +37,17 @@ QByteArray macText(const QString& side, const QString& from, const QString& to, 
     return side.toUtf8() + '\n' + SiteAddress(from).toUtf8() + '\n' + SiteAddress(to).toUtf8() + '\n' + digest;
 }
 
+// Mails made now also sign their date and message id, so an older mail
+// cannot pass for a newer one; "2 " in front of the MAC says so. A MAC
+// without it is an older mail's, over the four fields alone.
+const QByteArray kMacDated("2 ");
+
+QByteArray datedMacText(const QString& side, const QString& from, const QString& to, const QByteArray& digest,
+                        const QString& date, const QString& messageId)
+{
+    return macText(side, from, to, digest) + '\n' + date.toUtf8() + '\n' + messageId.toUtf8();
+}
+
 bool sodiumReady() { return sodium_init() >= 0; }
 
 QByteArray macOf(const QByteArray& text, const QByteArray& key)
@@ -236,13 +247,15 @@ QByteArray ComposeMail(const MailParts& mail, const QByteArray& key)
     QByteArray out;
     out += "From: " + SiteAddress(mail.fromSite).toUtf8() + kCrlf;
     out += "To: " + SiteAddress(mail.toSite).toUtf8() + kCrlf;
-    out += "Date: " + QLocale::c().toString(date, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")).toLatin1() + " +0000" + kCrlf;
+    const QString dateText = QLocale::c().toString(date, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")) + QStringLiteral(" +0000");
+    out += "Date: " + dateText.toLatin1() + kCrlf;
     out += "Message-ID: " + messageId.toUtf8() + kCrlf;
     out += "Subject: " + encodeSubject(mail.subject) + kCrlf;
     out += "MIME-Version: 1.0" + kCrlf;
     out += "X-Arap-Side: " + mail.side.toUtf8() + kCrlf;
     out += "X-Arap-Sha256: " + digest + kCrlf;
-    out += "X-Arap-Mac: " + macOf(macText(mail.side, mail.fromSite, mail.toSite, digest), key) + kCrlf;
+    out += "X-Arap-Mac: " + kMacDated
+           + macOf(datedMacText(mail.side, mail.fromSite, mail.toSite, digest, dateText, messageId), key) + kCrlf;
     out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"" + kCrlf;
     out += kCrlf;
     out += "This is a multi-part message in MIME format." + kCrlf;
@@ -349,15 +362,28 @@ std::optional<MailParts> ReadMail(const QByteArray& raw, const QString& site, co
     const QByteArray digest = headerValue(headers, "x-arap-sha256").trimmed().toLatin1();
     if (digest.isEmpty() || digest.toLower() != digestOf(*decoded)) return refuse(kMailDigest);
     const QByteArray mac = headerValue(headers, "x-arap-mac").trimmed().toLatin1();
-    if (mac.isEmpty() || !macMatches(macText(mailSide, from, site, digest.toLower()), mac, key)) return refuse(kMailSender);
+    int dates = 0;
+    int ids = 0;
+    const QString dateText = headerValue(headers, "date", &dates);
+    const QString messageId = headerValue(headers, "message-id", &ids);
+    bool dated = false;
+    if (mac.startsWith(kMacDated)) {
+        if (dates != 1 || ids != 1
+            || !macMatches(datedMacText(mailSide, from, site, digest.toLower(), dateText, messageId), mac.mid(kMacDated.size()), key))
+            return refuse(kMailSender);
+        dated = true;
+    } else if (mac.isEmpty() || !macMatches(macText(mailSide, from, site, digest.toLower()), mac, key)) {
+        return refuse(kMailSender);
+    }
 
     MailParts m;
     m.side = mailSide;
     m.fromSite = from;
     m.toSite = site;
     m.subject = decodeWords(headerValue(headers, "subject"));
-    m.date = QDateTime::fromString(headerValue(headers, "date"), Qt::RFC2822Date);
-    m.messageId = headerValue(headers, "message-id");
+    m.date = QDateTime::fromString(dateText, Qt::RFC2822Date);
+    m.messageId = messageId;
+    m.dateSigned = dated;
     m.attachmentName = fileName;
     m.attachment = *decoded;
     return m;

@@ -2,8 +2,9 @@
 // The remote transfer's mail: an RFC 5322 message, multipart/mixed with one
 // text part and one base64 attachment (the exchange file). Our own headers
 // carry the side, the attachment's SHA-256 and a MAC under the company's
-// shared key over side, sender, receiver and digest, so a forged sender is
-// caught once mail has left the shared folder.
+// shared key over side, sender, receiver, digest, date and message id, so a
+// forged sender or a date moved is caught once mail has left the shared
+// folder.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -29,8 +30,19 @@ struct MailParts {
     QString subject;
     QDateTime date;
     QString messageId;
+    // Read: the date and message id are covered by the MAC (mails made
+    // before they were carry an unsigned date).
+    bool dateSigned = false;
     QString attachmentName;
     QByteArray attachment;
+};
+
+// Where a received attachment came from: the sending site, the mail's date
+// (UTC; invalid when the mail gave none) and its message id.
+struct MailOrigin {
+    QString site;
+    QDateTime date;
+    QString messageId;
 };
 
 // A site id: one or two digits.

@@ -3,6 +3,7 @@
 #include "platform/text/ByteText.h"
 
 #include <QHash>
+#include <cmath>
 #include <QStringList>
 
 namespace arap {
@@ -25,6 +26,78 @@ QString amountRangeText(const QString& caption)
 QString amountRefusal(const QString& caption, Money amount)
 {
     return amountInRange(amount) ? QString() : amountRangeText(caption);
+}
+
+QString controlCharRefusal(const QString& caption, const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20) return QStringLiteral("%1中不能含有控制字符！").arg(caption);
+    return QString();
+}
+
+namespace {
+
+QString wrongText(const QString& caption, const QString& text)
+{
+    return QStringLiteral("%1[%2]不正确！").arg(caption, text.left(20));
+}
+
+// Digits with at most one point and an optional sign; nothing else.
+bool plainDecimalText(const QString& t)
+{
+    qsizetype i = (!t.isEmpty() && (t.front() == u'-' || t.front() == u'+')) ? 1 : 0;
+    int digits = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t.at(i).unicode();
+        if (c == u'.' && !point) point = true;
+        else if (c >= u'0' && c <= u'9') ++digits;
+        else return false;
+    }
+    return digits > 0;
+}
+
+}  // namespace
+
+QString centsAmountRefusal(const QString& caption, const QString& text, bool negativeAllowed, Money* out)
+{
+    QString t = text.trimmed();
+    if (out) *out = Money();
+    if (t.isEmpty()) return QString();
+    t.remove(u',');
+    if (!plainDecimalText(t)) return wrongText(caption, text.trimmed());
+    const qsizetype dot = t.indexOf(u'.');
+    if (dot >= 0 && t.size() - dot - 1 > 2) {
+        // Trailing zeros are no decimals of the amount.
+        qsizetype end = t.size();
+        while (end > dot + 3 && t.at(end - 1) == u'0') --end;
+        if (end > dot + 3) return QStringLiteral("%1最多两位小数！").arg(caption);
+        t.truncate(end);
+    }
+    const std::optional<Money> m = Money::parse(t);
+    if (!m || !amountInRange(*m)) return amountRangeText(caption);
+    if (!negativeAllowed && *m < Money()) return QStringLiteral("%1不能为负数！").arg(caption);
+    if (out) *out = *m;
+    return QString();
+}
+
+QString rateRefusal(const QString& caption, double rate)
+{
+    if (!std::isfinite(rate) || rate <= 0 || rate > kLargestRate)
+        return QStringLiteral("%1必须是大于0且不超过1000000的数。").arg(caption);
+    return QString();
+}
+
+QString rateTextRefusal(const QString& caption, const QString& text, double* out)
+{
+    const QString t = text.trimmed();
+    if (!plainDecimalText(t)) return wrongText(caption, t);
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok) return wrongText(caption, t);
+    if (const QString why = rateRefusal(caption, v); !why.isEmpty()) return why;
+    if (out) *out = v;
+    return QString();
 }
 
 namespace {

@@ -23,6 +23,23 @@ bool amountInRange(Money amount);
 // The refusal of an amount beyond the range, whatever amount it was.
 QString amountRangeText(const QString& caption);
 
+// Control characters (below U+0020) anywhere: a name or bank typed or
+// received is one line of plain text.
+QString controlCharRefusal(const QString& caption, const QString& text);
+
+// An amount typed to the cent: a plain decimal (group separators allowed)
+// of at most two decimals within kMaxAmount, and not below 0 unless
+// negative is allowed. The refusal names the field; empty text reads 0.
+QString centsAmountRefusal(const QString& caption, const QString& text, bool negativeAllowed, Money* out);
+
+// 1,000,000: the largest exchange rate the module keeps.
+inline constexpr double kLargestRate = 1000000;
+// A rate that is no finite number above 0 and at most kLargestRate.
+QString rateRefusal(const QString& caption, double rate);
+// A typed rate: a plain decimal ("7.1234", not "1,000.5", "1.2.3", "0x10"
+// or "1e20") within the rate's range; out holds it when accepted.
+QString rateTextRefusal(const QString& caption, const QString& text, double* out);
+
 // The byte limit of a column as the schema sizes it; 0 when the column has
 // none (or is not a text column). Names compare case-insensitively.
 int ColumnByteLimit(const QString& table, const QString& column);

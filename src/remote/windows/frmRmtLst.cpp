@@ -482,7 +482,8 @@ bool frmRmtLst::ImportBills()
     };
     feedback.progress = [&](int n) { ProgressBar1->setValue(n); };
     feedback.end = [&] { ProgressBar1->setVisible(false); };
-    const ImportOutcome outcome = arap::ImportBills(CurrentSession(), *m_exchange, rows, feedback);
+    const std::optional<MailOrigin> origin = farMail ? farMail->receivedOrigin() : std::nullopt;
+    const ImportOutcome outcome = arap::ImportBills(CurrentSession(), *m_exchange, rows, feedback, origin);
     if (waiting) QApplication::restoreOverrideCursor();
     if (!outcome.ok && !outcome.message.isEmpty()) SysMsgBox(outcome.message, outcome.flags);
     return outcome.ok;

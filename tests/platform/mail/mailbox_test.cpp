@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <sodium.h>
 #include <sys/stat.h>
 
 using namespace arap;
@@ -276,6 +277,11 @@ TEST_F(MailboxTest, DamagedOrForeignMailsAreRefusedWithTheirReasonAndOnlyMarked)
                                              "To: site-03", "To: site-02"), sender},
         {"from site-02", goodMail(QStringLiteral("AR"), QStringLiteral("02"), QStringLiteral("02")), sender},
         {"from site-abc", replaced(good, "From: site-01", "From: site-abc"), sender},
+        // The date and message id are signed: an old mail cannot be made new.
+        {"date moved", replaced(good, "\r\nDate: ", "\r\nDate: Fri, 01 Jan 2100 00:00:00 +0000\r\nX-Old-Date: "), sender},
+        {"date removed", withoutHeader(good, "Date:"), sender},
+        {"message id changed", replaced(good, "Message-ID: <", "Message-ID: <x"), sender},
+        {"signed mac made undated", replaced(good, "X-Arap-Mac: 2 ", "X-Arap-Mac: "), sender},
         {"side AP read by AR", goodMail(QStringLiteral("AP")), foreign},
         {"no side", withoutHeader(good, "X-Arap-Side:"), foreign},
         {"to another site", goodMail(QStringLiteral("AR"), QStringLiteral("01"), QStringLiteral("03")), foreign},
@@ -317,6 +323,43 @@ TEST_F(MailboxTest, DamagedOrForeignMailsAreRefusedWithTheirReasonAndOnlyMarked)
         }
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(readAll(got.at(0).at(0).toString()), payload());
+}
+
+// A mail made before the date was signed carries a MAC over side, sites and
+// digest alone: it still reads, its date marked as unsigned.
+TEST(MailFormat, AnOlderMailWithoutASignedDateStillReads)
+{
+    MailParts m;
+    m.side = QStringLiteral("AR");
+    m.fromSite = QStringLiteral("01");
+    m.toSite = QStringLiteral("02");
+    m.date = QDateTime(QDate(2026, 12, 1), QTime(8, 0), Qt::UTC);
+    m.attachmentName = QStringLiteral("AR01.db");
+    m.attachment = payload();
+    const QByteArray raw = ComposeMail(m, kKey);
+    QString reason;
+    const auto signedRead = ReadMail(raw, QStringLiteral("02"), QStringLiteral("AR"), kKey, &reason);
+    ASSERT_TRUE(signedRead) << qPrintable(reason);
+    EXPECT_TRUE(signedRead->dateSigned);
+    EXPECT_EQ(signedRead->date, m.date);
+    EXPECT_FALSE(signedRead->messageId.isEmpty());
+
+    const qsizetype at = raw.indexOf("X-Arap-Sha256: ") + 15;
+    const QByteArray digest = raw.mid(at, raw.indexOf("\r\n", at) - at);
+    const QByteArray text = "AR\nsite-01\nsite-02\n" + digest;
+    QByteArray mac(crypto_auth_BYTES, Qt::Uninitialized);
+    ASSERT_GE(sodium_init(), 0);
+    crypto_auth(reinterpret_cast<unsigned char*>(mac.data()), reinterpret_cast<const unsigned char*>(text.constData()),
+                quint64(text.size()), reinterpret_cast<const unsigned char*>(kKey.constData()));
+    const qsizetype macAt = raw.indexOf("X-Arap-Mac: ");
+    QByteArray old = raw;
+    old.replace(macAt, raw.indexOf("\r\n", macAt) - macAt, "X-Arap-Mac: " + mac.toHex());
+    const auto oldRead = ReadMail(old, QStringLiteral("02"), QStringLiteral("AR"), kKey, &reason);
+    ASSERT_TRUE(oldRead) << qPrintable(reason);
+    EXPECT_FALSE(oldRead->dateSigned);
+    EXPECT_EQ(oldRead->attachment, m.attachment);
+    // Its date is not covered, so only the other fields hold it.
+    EXPECT_FALSE(ReadMail(replaced(old, "From: site-01", "From: site-03"), QStringLiteral("02"), QStringLiteral("AR"), kKey, &reason));
 }
 
 TEST(MailFormat, TheMessageKeepsItsLineLimitsAndCarriesItsSubjectAndName)

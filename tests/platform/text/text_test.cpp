@@ -4,6 +4,7 @@
 #include "platform/text/AmountText.h"
 #include "platform/text/ChineseNumber.h"
 #include "platform/text/DateText.h"
+#include "platform/text/FieldRules.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -203,6 +204,50 @@ TEST(ReadAmountAndNumber, BlankIsZeroAndNonsenseIsNothing)
 }
 
 // Level captions: 1 to 10 in Chinese numerals, the rest as digits.
+// Typed amounts to the cent and typed rates: what an accountant types
+// passes, anything else is refused naming the field.
+TEST(TypedValues, AmountsToTheCentAndRatesWithinTheirRange)
+{
+    const struct {
+        const char* text;
+        bool negativeAllowed;
+        const char* why;  // "" accepted
+        qint64 cents;
+    } amounts[] = {
+        {"1,234.50", false, "", 123450},       {"12.340", false, "", 1234},        {"", false, "", 0},
+        {"-5", true, "", -500},                {"-5", false, "金额不能为负数！", 0}, {"0.005", false, "金额最多两位小数！", 0},
+        {"1,000.005", false, "金额最多两位小数！", 0}, {"922337203685477.5807", false, "金额最多两位小数！", 0},
+        {"1000000000000", false, "金额超出金额范围，绝对值不能超过999,999,999,999.99！", 0},
+        {"1e20", false, "金额[1e20]不正确！", 0}, {"abc", false, "金额[abc]不正确！", 0}, {"NaN", false, "金额[NaN]不正确！", 0},
+        {"1.2.3", false, "金额[1.2.3]不正确！", 0},
+    };
+    for (const auto& a : amounts) {
+        SCOPED_TRACE(a.text);
+        Money m = Money::fromCents(99);
+        EXPECT_EQ(centsAmountRefusal(QStringLiteral("金额"), QString::fromLatin1(a.text), a.negativeAllowed, &m), QString::fromUtf8(a.why));
+        EXPECT_EQ(m, Money::fromCents(a.cents));
+    }
+    const struct {
+        const char* text;
+        const char* why;
+    } rates[] = {
+        {"7.1234", ""}, {"1000000", ""}, {"0.0001", ""},
+        {"0", "汇率必须是大于0且不超过1000000的数。"}, {"-5", "汇率必须是大于0且不超过1000000的数。"},
+        {"1000000.01", "汇率必须是大于0且不超过1000000的数。"}, {"1e20", "汇率[1e20]不正确！"},
+        {"abc", "汇率[abc]不正确！"}, {"1,000.005", "汇率[1,000.005]不正确！"}, {"0x10", "汇率[0x10]不正确！"},
+        {"inf", "汇率[inf]不正确！"}, {"", "汇率[]不正确！"},
+    };
+    for (const auto& r : rates) {
+        SCOPED_TRACE(r.text);
+        double v = -1;
+        EXPECT_EQ(rateTextRefusal(QStringLiteral("汇率"), QString::fromLatin1(r.text), &v), QString::fromUtf8(r.why));
+        if (!*r.why) EXPECT_EQ(v, QString::fromLatin1(r.text).toDouble());
+    }
+    EXPECT_FALSE(rateRefusal(QStringLiteral("汇率"), std::numeric_limits<double>::quiet_NaN()).isEmpty());
+    EXPECT_EQ(controlCharRefusal(QStringLiteral("银行"), QStringLiteral("工商\t银行")), QStringLiteral("银行中不能含有控制字符！"));
+    EXPECT_TRUE(controlCharRefusal(QStringLiteral("银行"), QStringLiteral("工商 银行")).isEmpty());
+}
+
 TEST(ChineseNumberTest, OneToTenAndBeyond)
 {
     const std::pair<int, const char*> cases[] = {{1, "一"}, {2, "二"}, {9, "九"}, {10, "十"}, {11, "11"}, {0, "0"}, {-3, "-3"}};
