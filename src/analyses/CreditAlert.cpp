@@ -105,10 +105,10 @@ std::optional<RecordSet> ArReportServer::CreditAlert(const Session& session, con
                            .arg(ap ? QStringLiteral("SUM(COALESCE(iCAmount, 0)) - SUM(COALESCE(iDAmount, 0))")
                                    : QStringLiteral("SUM(COALESCE(iDAmount, 0)) - SUM(COALESCE(iCAmount, 0))"),
                                 posted.join(QStringLiteral(" AND ")));
-    // Unaudited documents have no voucher: they count where those
-    // without one are asked.
+    // Unaudited documents have no voucher, so the voucher choice, which
+    // sorts posted rows, cannot leave them out: the tick alone counts them.
     QString with;
-    if (r->check & 2 && r->bill & 2) {
+    if (r->check & 2) {
         QStringList open{QStringLiteral("1 = 1")};
         if (!r->from.isEmpty()) bound(open, QStringLiteral("cDwCode >= ?"), r->from);
         if (!r->to.isEmpty()) bound(open, QStringLiteral("cDwCode <= ?"), r->to);

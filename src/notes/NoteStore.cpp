@@ -121,7 +121,8 @@ ColumnValues noteColumns(const Session& s, const NoteEntry& e, qint64 bill)
         {QStringLiteral("iEndorAmount"), endorsed ? e.endorseAmount : Money()},
         {QStringLiteral("iRAmount"), billAmount(s, e)},
         {QStringLiteral("iAmount"), e.face},
-        {QStringLiteral("iRate"), e.rate ? SqlValue(*e.rate) : SqlValue(0.0)},
+        // An add writes the rate only when one was typed; a modify clears it to 0.
+        {QStringLiteral("iRate"), e.rate ? SqlValue(*e.rate) : e.modify ? SqlValue(0.0) : SqlValue(kNull)},
         {QStringLiteral("dSignDate"), e.signDate},
         {QStringLiteral("dExpireDate"), e.expireDate},
         {QStringLiteral("dReceiptDate"), billDate(s, e)},

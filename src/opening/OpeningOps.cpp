@@ -4,7 +4,9 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocKinds.h"
+#include "platform/docsvc/DocRows.h"
 #include "platform/docsvc/DocXml.h"
+#include "platform/docsvc/OpeningPosting.h"
 #include "platform/docsvc/WriteRunner.h"
 #include "platform/docsvc/balance/ContractBalanceBO.h"
 #include "platform/docsvc/close/CloseBillBO.h"
@@ -12,6 +14,7 @@
 #include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/docsvc/pur/PurBillBO.h"
 #include "platform/docsvc/sale/SaleBillBO.h"
+#include "platform/ledger/LedgerWriter.h"
 #include "platform/session/Session.h"
 #include "platform/suite/PubSvc.h"
 
@@ -180,9 +183,31 @@ DocAnswer removeByFamily(const Session& s, const QString& code, const QString& n
 
 }  // namespace
 
-DocAnswer RemoveOpeningDocument(const Session& s, const QString& code, const QString& number)
+DocAnswer RemoveOpeningDocument(const Session& s, const QString& code, const QString& number, bool* orphanRows)
 {
-    return runWrite(s, [&] { return removeByFamily(s, QcTypeCode(code), number); });
+    if (orphanRows) *orphanRows = false;
+    const QString type = QcTypeCode(code);
+    return runWrite(s, [&] {
+        // The family's refusal must not doom the write the orphan rows go in.
+        Savepoint family(*s.db);
+        const DocAnswer a = removeByFamily(s, type, number);
+        if (a.ok && family.release()) return a;
+        family.rollback();
+        if (a.ok || a.reason != kGone) return a;
+        // Another session deleted the document; its period-0 rows stay
+        // behind until taken back here, as the tolerant cancel sign does.
+        const bool rows = found(*s.db,
+                                QStringLiteral("SELECT 1 FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ? "
+                                               "AND iPeriod = 0 LIMIT 1"),
+                                {s.sysId(), type, OwnPosting{s.side, type, number}.cancelNo()});
+        if (!rows) return a;
+        const DocKind* kind = docKind(type);
+        const bool invoice = kind && (kind->family == DocFamily::SalesInvoice || kind->family == DocFamily::PurchaseInvoice
+                                      || kind->family == DocFamily::OutsourcingInvoice);
+        const DocAnswer c = cancelOpeningRows(s, type, number, invoice ? QStringLiteral("发票") + number : QString());
+        if (c.ok && orphanRows) *orphanRows = true;
+        return c;
+    });
 }
 
 QStringList OpeningSettlementsToImport(const Session& s, const QDate& before)

@@ -44,9 +44,12 @@ bool NoteLinkExists(const Session& s, const QString& link);
 
 // The opening document of the type code and number removed with its lines
 // and its period-0 ledger rows through its family's service, all in one
-// write; a refusal leaves everything and says why. A fault raises Error
-// after the rollback.
-DocAnswer RemoveOpeningDocument(const Session& s, const QString& code, const QString& number);
+// write; a refusal leaves everything and says why. A document another
+// session already deleted leaves its period-0 rows behind: they are taken
+// back in the same write and *orphanRows says so (the list is stale). A
+// fault raises Error after the rollback.
+DocAnswer RemoveOpeningDocument(const Session& s, const QString& code, const QString& number,
+                                bool* orphanRows = nullptr);
 
 // The side's opening contract settlements dated before `before`, still
 // open and not yet imported, by number.

@@ -95,6 +95,7 @@ void Merge::add(ClsNewDJ& row)
     // A receipt or payment lies in the counter column; everything else in
     // the side column (AR debit, AP credit).
     const bool receipt = row.cVouchType.startsWith(QLatin1Char('4'));
+    bool whole = false;
     for (int r = 0; r < g.recordCount(); ++r) {
         const Money d = g.at(r, QStringLiteral("imd")).toMoney();
         const Money df = g.at(r, QStringLiteral("imd_f")).toMoney();
@@ -110,8 +111,11 @@ void Merge::add(ClsNewDJ& row)
         if (balanceF.isZero()) continue;
         // Only a balance on the amount's side of zero takes anything.
         if ((balanceF > Money()) == (row.iAmount_f > Money()) && !row.iAmount_f.isZero()) {
-            const Money moved = absOf(row.iAmount) < absOf(balance) ? row.iAmount : balance;
-            const Money movedF = absOf(row.iAmount_f) < absOf(balanceF) ? row.iAmount_f : balanceF;
+            // A balance moved whole in foreign moves its whole local balance:
+            // the row's own conversion may differ from it by its rounding.
+            whole = absOf(row.iAmount_f) >= absOf(balanceF);
+            const Money moved = whole || absOf(row.iAmount) >= absOf(balance) ? balance : row.iAmount;
+            const Money movedF = whole ? balanceF : row.iAmount_f;
             const double ratio = double(movedF.units()) / double(balanceF.units());
             const double quantity = FormatNum(balanceS * ratio, m_s.quantityDecimals, false).toDouble();
             row.iAmount -= moved;
@@ -121,6 +125,9 @@ void Merge::add(ClsNewDJ& row)
         }
         if (row.iAmount_f.isZero()) break;
     }
+    // What the conversion left after the last balance went whole is no
+    // amount of any document.
+    if (row.iAmount_f.isZero() && whole) row.iAmount = Money();
     if (!row.iAmount.isZero() || !row.iAmount_f.isZero())
         throw Error(kMergeError, QStringLiteral("JZ_BZ"), kMergeShort);
 }

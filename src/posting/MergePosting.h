@@ -26,7 +26,8 @@ inline constexpr int kMergeError = 50420;
 // iAmount_f fall by what it moved and iAmount_s takes the quantity moved.
 // Raises, after the rollback, when the database fails or an amount is left
 // over after a row's last group (kMergeShort); a row without any ledger
-// rows moves nothing.
+// rows moves nothing. A group moved whole in foreign moves its whole local
+// balance, and what the row's conversion leaves beyond it is dropped.
 QString JZ_BZ(const Session& s, clsNewDJList& rows, const QString& target, bool& flag);
 
 }  // namespace arap

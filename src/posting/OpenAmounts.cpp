@@ -281,6 +281,50 @@ bool UpdateBillHx(const Session& s, const QList<BillHxRequest>& requests, QStrin
     return writeChanges(s, changes, checkLocal, errText);
 }
 
+std::optional<Money> LocalOpenAmount(const Session& s, const QString& type, const QString& number, qint64 lineId)
+{
+    const DocKind* k = docKind(type);
+    if (!k) return std::nullopt;
+    switch (k->family) {
+    case DocFamily::OtherDocument: {
+        const RecordSet rs = s.db->query(QStringLiteral("SELECT %1 FROM Ap_Vouch h WHERE h.cLink = ?").arg(openStoredColumns(*k)),
+                                         {type + number});
+        if (rs.isEmpty()) return std::nullopt;
+        return abs(openStoredAt(*k, rs, 0, 0).open);
+    }
+    case DocFamily::ReceiptPayment: {
+        if (lineId == 0) return std::nullopt;
+        const RecordSet rs = s.db->query(QStringLiteral("SELECT iRAmt FROM Ap_CloseBills WHERE ID = ?"), {lineId});
+        if (rs.isEmpty()) return std::nullopt;
+        return abs(rs.at(0, 0).toMoney());
+    }
+    case DocFamily::SalesInvoice:
+    case DocFamily::PurchaseInvoice:
+    case DocFamily::OutsourcingInvoice: {
+        QString sql = QStringLiteral("SELECT %1 FROM %2 h INNER JOIN %3 l ON h.%4 = l.%4 WHERE h.%5 = ? AND h.%6 = ?")
+                          .arg(openStoredColumns(*k), k->headTableName(), k->lineTableName(), k->headKey, k->typeColumn,
+                               k->numberColumn);
+        SqlParams params{type, number};
+        if (lineId != 0) {
+            sql += QStringLiteral(" AND l.%1 = ?").arg(k->lineKey);
+            params.push_back(lineId);
+        }
+        const RecordSet rs = s.db->query(sql, params);
+        if (rs.isEmpty()) return std::nullopt;
+        Money open;
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            const OpenStored line = openStoredAt(*k, rs, r, 0);
+            // Invoice lines may keep what is settled: the open amount is the rest.
+            open += k->open.settledStored ? line.amount - line.open : line.open;
+        }
+        return abs(open);
+    }
+    case DocFamily::ContractSettlement:
+    case DocFamily::Note: break;
+    }
+    return std::nullopt;
+}
+
 void CopyBill(const Session& s, const clsBill& src, clsBill& dst)
 {
     dst.bCashSale = src.bCashSale;

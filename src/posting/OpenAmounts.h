@@ -16,6 +16,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace arap {
 
@@ -60,6 +61,12 @@ struct BillHxRequest {
 // all placed or, refused with the first refusal's text, none. Local open
 // amounts are unchecked when any request carries a rate or asks so.
 bool UpdateBillHx(const Session& s, const QList<BillHxRequest>& requests, QString& errText);
+
+// The local open amount of a document (lineId 0) or of one of its lines
+// (an invoice line, a receipt or payment line), as the open-items writer
+// holds it, made positive; nothing for a contract settlement, a note or
+// a document or line that is not there (no limit is known).
+std::optional<Money> LocalOpenAmount(const Session& s, const QString& type, const QString& number, qint64 lineId);
 
 // Copies the source side into the target field by field. An empty counter
 // document becomes the source's own; empty payment terms are read from the

@@ -145,8 +145,8 @@ RedAutoResult AutoRedOffset(const Session& s, const RedAutoConditions& c, const 
             h.dDate = c.date;
             spend(s, reds, offset, h.iExchRate, h.CRedVouchs());
             spend(s, blues, offset, h.iExchRate, h.CBlueVouchs());
-            RoundFirstLocal(s, h.CRedVouchs(), offset, c.currency, c.rate);
-            RoundFirstLocal(s, h.CBlueVouchs(), offset, c.currency, c.rate);
+            PlaceLocalRest(s, h.CRedVouchs(), offset, c.currency, c.rate);
+            PlaceLocalRest(s, h.CBlueVouchs(), offset, c.currency, c.rate);
             QString err;
             const QString number = h.AP_JZ_HPDC(s, err, true);
             if (number.isEmpty()) {

@@ -9,6 +9,8 @@
 #include "platform/suite/AccountYear.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/text/AmountText.h"
+#include "platform/docsvc/DocKinds.h"
+#include "posting/OpenAmounts.h"
 #include "posting/PostingQueries.h"
 #include "posting/TransferPosting.h"
 
@@ -126,13 +128,29 @@ QString PostTransfer(const Session& s, const QString& code, clsZZ& request, QStr
     return number;
 }
 
-void RoundFirstLocal(const Session& s, clsDJList& list, Money foreignTotal, const QString& currency, double rate)
+void PlaceLocalRest(const Session& s, clsDJList& list, Money foreignTotal, const QString& currency, double rate)
 {
     if (list.count() == 0 || currency.trimmed().isEmpty() || currency == s.localCurrency) return;
     Money sum;
     for (int i = 1; i <= list.count(); ++i) sum += list.item(i)->iAmount;
-    const Money local = CalcNatMoney(s, foreignTotal, currency, rate);
-    if (local != sum) list.item(1)->iAmount += local - sum;
+    const Money rest = CalcNatMoney(s, foreignTotal, currency, rate) - sum;
+    if (rest.isZero()) return;
+    const auto abs = [](Money m) { return m < Money() ? -m : m; };
+    const bool negative = foreignTotal < Money();
+    // The first entry would often be a document whose local open amount
+    // is smaller than its amount with the rest: the rest goes where the
+    // document can take it, so no open amount leaves 0 .. its amount.
+    for (int i = 1; i <= list.count(); ++i) {
+        clsDJ& d = *list.item(i);
+        const Money after = d.iAmount + rest;
+        if (!after.isZero() && (after < Money()) != negative) continue;
+        const bool line = isFamily(d.cVouchType, DocFamily::ReceiptPayment) || !d.cInvCode.isEmpty();
+        const std::optional<Money> open = LocalOpenAmount(s, d.cVouchType, d.cVouchID, line ? d.iInvID : 0);
+        if (open && abs(after) > *open) continue;
+        d.iAmount = after;
+        return;
+    }
+    list.item(1)->iAmount += rest;
 }
 
 ReferFilter OwnContractFilter(Side side) { return ContractFilter({ContractKinds(side, true), QString(), false, QString()}); }

@@ -92,11 +92,12 @@ private:
     QString m_held;
 };
 
-// Moves the rounding of a foreign-currency list onto its first entry: when
-// the entries' local amounts do not add up to the local value of the
-// foreign total (signed as the entries are), the first entry takes the
-// difference. Nothing for an empty list or the local currency.
-void RoundFirstLocal(const Session& s, clsDJList& list, Money foreignTotal, const QString& currency, double rate);
+// Places the rounding of a foreign-currency list: when the entries' local
+// amounts do not add up to the local value of the foreign total (signed
+// as the entries are), the first entry whose document (or line) has the
+// local open amount to take the difference takes it; when none has, the
+// first entry. Nothing for an empty list or the local currency.
+void PlaceLocalRest(const Session& s, clsDJList& list, Money foreignTotal, const QString& currency, double rate);
 
 // The product of a document line listed by line, from the line's own
 // table (sales lines on AR; purchase lines on AP, outsourcing lines for

@@ -45,7 +45,7 @@ void fillList(const Session& s, const YscyfHead& h, const YscyfGrid& g, bool own
         list.Add(d);
     }
     const Money total = g.amountTotal();
-    RoundFirstLocal(s, list, h.negative ? -total : total, h.currency, h.rate);
+    PlaceLocalRest(s, list, h.negative ? -total : total, h.currency, h.rate);
 }
 
 // Open rows in order until the total is used up; the foreign sum chosen.
@@ -80,7 +80,7 @@ Money allocate(const Session& s, const YscyfHead& h, Money total, const RecordSe
         d->cFlag = flag;
         list.Add(d);
     }
-    RoundFirstLocal(s, list, h.negative ? -foreign : foreign, h.currency, h.rate);
+    PlaceLocalRest(s, list, h.negative ? -foreign : foreign, h.currency, h.rate);
     return foreign;
 }
 

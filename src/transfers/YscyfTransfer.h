@@ -85,7 +85,7 @@ struct YscyfHead {
 
 // The request of a manual transfer: one entry per row with an amount not 0,
 // own rows into CDJlist1, counterpart rows into CDJlist2, each list's local
-// rounding on its first entry in a foreign currency.
+// rounding, in a foreign currency, on an entry whose document can take it.
 clsZZ YscyfRequest(const Session& s, const YscyfHead& head, const YscyfGrid& own, const YscyfGrid& counterpart);
 
 // The automatic run's choice: open rows in query order until the total is

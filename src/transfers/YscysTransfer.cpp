@@ -352,8 +352,8 @@ clsZZ YscysRequest(const Session& s, const YscysHead& h, const YscysGrid& pre, c
         z.CDJlist1->Add(d);
     }
     const auto signedTotal = [&](const YscysGrid& g) { return h.normal ? g.amountTotal() : -g.amountTotal(); };
-    RoundFirstLocal(s, *z.CJSDList, signedTotal(pre), h.currency, h.rate);
-    RoundFirstLocal(s, *z.CDJlist1, signedTotal(docs), h.currency, h.rate);
+    PlaceLocalRest(s, *z.CJSDList, signedTotal(pre), h.currency, h.rate);
+    PlaceLocalRest(s, *z.CDJlist1, signedTotal(docs), h.currency, h.rate);
     return z;
 }
 
@@ -455,8 +455,8 @@ YscysAutoResult AutoYscys(const Session& s, const YscysAutoConditions& c, const 
             }
             if (z.CJSDList->count() > 0 && z.CDJlist1->count() > 0) {
                 const Money signedX = c.pre.normal ? x : -x;
-                RoundFirstLocal(s, *z.CJSDList, signedX, currency, c.rate);
-                RoundFirstLocal(s, *z.CDJlist1, signedX, currency, c.rate);
+                PlaceLocalRest(s, *z.CJSDList, signedX, currency, c.rate);
+                PlaceLocalRest(s, *z.CDJlist1, signedX, currency, c.rate);
                 result.tried = true;
                 const QString name = partnerName(s, partner, documents);
                 QString reason;

@@ -120,8 +120,9 @@ TransferAnswer CheckYscysAmounts(Side side, const YscysGrid& pre, const YscysGri
 
 // The request of a manual transfer: the advances with an amount into
 // CJSDList, the documents with an amount into CDJlist1, each list's local
-// rounding on its first entry in a foreign currency. A line's product comes
-// from its own line table (ProductOfLine), a contract line carries its key.
+// rounding, in a foreign currency, on an entry whose document can take it.
+// A line's product comes from its own line table (ProductOfLine), a
+// contract line carries its key.
 clsZZ YscysRequest(const Session& s, const YscysHead& h, const YscysGrid& pre, const YscysGrid& docs);
 
 // The automatic transfer's conditions: those of the two tabs, the partner

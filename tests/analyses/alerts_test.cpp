@@ -442,7 +442,14 @@ TEST_F(AlertsTest, CreditAlert)
         {"partner range", [](CreditAlertCondition& c) { c.cDwCode1 = QStringLiteral("C02"); c.cDwCode2 = QStringLiteral("O'K"); }, {ok}},
         {"unaudited too", [](CreditAlertCondition& c) { c.iCheck = 3; c.iZeroCredit = 1; },
          {"C01|1000|570|430|0.57", "C02|0|720|-720|0", ok}},
-        {"unaudited have no voucher", [](CreditAlertCondition& c) { c.iCheck = 3; c.iBill = 1; }, {"C01|1000|230|770|0.23", ok}},
+        // Unaudited documents (C01: U2 40; C02: U1 50, S1 60) have no
+        // voucher: the tick counts them whatever the voucher choice.
+        {"unaudited with vouchered rows", [](CreditAlertCondition& c) { c.iCheck = 3; c.iBill = 1; c.iZeroCredit = 1; },
+         {"C01|1000|270|730|0.27", "C02|0|720|-720|0", ok}},
+        {"unaudited with rows lacking a voucher", [](CreditAlertCondition& c) { c.iCheck = 3; c.iBill = 2; },
+         {"C01|1000|340|660|0.34"}},
+        {"unaudited with no voucher status", [](CreditAlertCondition& c) { c.iCheck = 3; c.iBill = 0; c.iZeroCredit = 1; },
+         {"C01|1000|40|960|0.04", "C02|0|110|-110|0"}},
     };
     for (const auto& k : cases) {
         CreditAlertCondition c = base();

@@ -4,8 +4,10 @@
 // in turn leaving notes and bills as they were.
 #include "../posting/ProcessingKit.h"
 
+#include "notes/NoteQuery.h"
 #include "notes/NoteStore.h"
 #include "platform/db/Error.h"
+#include "platform/db/Migrations.h"
 #include "platform/docsvc/note/ApNoteBO.h"
 
 #include <functional>
@@ -182,6 +184,64 @@ TEST_F(NoteStoreTest, AModifyReplacesTheBillAndRefusesStaleOrProcessedNotes)
     EXPECT_EQ(SaveNote(session(Side::AR), same).text, kNoteChanged);
     EXPECT_EQ(DeleteNote(session(Side::AR), a.autoId, same.versionText).text, kNoteChanged);
     EXPECT_EQ(tables(), processed);
+}
+
+// A rate left blank on an add is stored as none, so a rate range leaves
+// the note out; a modify with the field blank writes 0, which the range
+// then lists.
+TEST_F(NoteStoreTest, ABlankRateStaysBlankUntilAModify)
+{
+    save(Side::AR, entry(Side::AR, "R-1", "100"));  // 4.5
+    NoteEntry blank = entry(Side::AR, "R-2", "100");
+    blank.rate.reset();
+    const NoteSaveAnswer b = save(Side::AR, blank);
+    EXPECT_TRUE(noteRow(b.autoId)["iRate"].isNull());
+    const auto listed = [&](std::optional<double> from, std::optional<double> to) {
+        NoteQueryCondition c;
+        c.rateFrom = from;
+        c.rateTo = to;
+        const NoteQueryAnswer a = BuildNoteQuery(session(Side::AR), c);
+        EXPECT_TRUE(a.ok) << a.message.toStdString();
+        const RecordSet rs = a.statement.feed(*conn).all();
+        QStringList out;
+        for (int r = 0; r < rs.recordCount(); ++r) out << rs.at(r, "cVouchID").toString();
+        return out;
+    };
+    EXPECT_EQ(listed(std::nullopt, 3.6), QStringList{});
+    EXPECT_EQ(listed(std::nullopt, 5.0), QStringList{"R-1"});
+    EXPECT_EQ(listed(0.0, std::nullopt), QStringList{"R-1"});
+    EXPECT_EQ(listed(std::nullopt, std::nullopt), (QStringList{"R-1", "R-2"}));
+    NoteEntry m = blank;
+    m.modify = true;
+    m.autoId = b.autoId;
+    m.versionText = b.version;
+    save(Side::AR, m);
+    EXPECT_EQ(noteRow(b.autoId)["iRate"].value().toDouble(), 0.0);
+    EXPECT_EQ(listed(std::nullopt, 3.6), QStringList{"R-2"});
+}
+
+// The mend of stored rows: a note never changed since its add loses the 0
+// the add wrote for a blank rate; a changed note, a typed rate and an
+// opening note keep theirs.
+TEST_F(NoteStoreTest, StoredBlankRatesAreMendedOnlyOnUnchangedNotes)
+{
+    const auto add = [&](const char* number, const SqlValue& rate, int version, int opening) {
+        conn->insertRow("Ap_Note", {{"cLink", QStringLiteral("AR50") + number}, {"cVouchType", "50"}, {"cVouchID", number},
+                                    {"cFlag", "AR"}, {"cDwCode", "C001"}, {"iAmount", money("10")}, {"iRAmount", money("10")},
+                                    {"iRate", rate}, {"Zorvts", version}, {"bStartFlag", opening}});
+    };
+    add("Z0", 0.0, 0, 0);
+    add("Z1", 0.0, 1, 0);
+    add("T0", 3.5, 0, 0);
+    add("Q0", 0.0, 0, 1);
+    conn->exec("DELETE FROM arap_SchemaVersion WHERE iVersion = 1540");
+    EXPECT_EQ(migrate(*conn, SchemaKind::Account), 1);
+    const RecordSet rs = conn->query("SELECT cVouchID, iRate FROM Ap_Note ORDER BY cVouchID");
+    QStringList out;
+    for (int r = 0; r < rs.recordCount(); ++r)
+        out << rs.at(r, "cVouchID").toString() + u'=' + (rs.at(r, "iRate").isNull() ? QStringLiteral("null")
+                                                                                    : QString::number(rs.at(r, "iRate").value().toDouble()));
+    EXPECT_EQ(out, (QStringList{"Q0=0", "T0=3.5", "Z0=null", "Z1=0"}));
 }
 
 // The same number may be a bank and a commercial note, and a note of the

@@ -150,6 +150,47 @@ TEST_F(OpeningDocumentsTest, RemovalIsOneWritePerFamily)
     }
 }
 
+// A document another session deleted while its period-0 rows stayed: the
+// removal takes the rows back in its one write and says the list is stale;
+// asked again, nothing is left and the answer is that it is gone.
+TEST_F(OpeningDocumentsTest, RowsOfADocumentDeletedElsewhereAreRemoved)
+{
+    for (const QString side : {"AR", "AP"}) {
+        SCOPED_TRACE(side.toStdString());
+        login(side);
+        QSet<QString> seen;
+        for (const auto& [code, number] : openings()) {
+            const Family f = familyOf(code);
+            if (seen.contains(f.head)) continue;
+            seen << f.head;
+            SCOPED_TRACE((code + " " + number).toStdString());
+            if (!f.lines.isEmpty())
+                db().exec(QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT %2 FROM %3 WHERE %4 = ? AND %5 = ?)")
+                              .arg(f.lines, f.key, f.head, f.type, f.number),
+                          {code, number});
+            db().exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?").arg(f.head, f.type, f.number), {code, number});
+            const QString rows = QStringLiteral("SELECT COUNT(*) FROM Ap_Detail WHERE iPeriod = 0 AND cFlag = ? AND cVouchType = ? "
+                                                "AND cVouchID = ?");
+            ASSERT_GT(count(rows, {sysId, code, number}), 0);
+            const int others = count("SELECT COUNT(*) FROM Ap_Detail");
+            bool orphan = false;
+            const DocAnswer a = RemoveOpeningDocument(session(), code, number, &orphan);
+            ASSERT_TRUE(a.ok) << a.reason.toStdString();
+            EXPECT_TRUE(orphan);
+            EXPECT_EQ(count(rows, {sysId, code, number}), 0);
+            EXPECT_LT(count("SELECT COUNT(*) FROM Ap_Detail"), others);
+            const QString before = fingerprint();
+            const DocAnswer again = RemoveOpeningDocument(session(), code, number, &orphan);
+            EXPECT_FALSE(again.ok);
+            EXPECT_EQ(again.reason, QStringLiteral("可能其他人已经将当前单据删除，请执行刷新功能后再试。"));
+            EXPECT_FALSE(orphan);
+            EXPECT_EQ(fingerprint(), before);
+        }
+        EXPECT_EQ(seen.size(), 4);
+        ReleaseLogin(g);
+    }
+}
+
 // Lines go with their head: the line tables hold no line of a removed
 // document.
 TEST_F(OpeningDocumentsTest, NoLineOutlivesItsDocument)

@@ -125,6 +125,36 @@ TEST_F(MergeTest, ReceiptsAndLinesWithAGuid)
     EXPECT_EQ(g.at(1, "BalancesGUID").toString(), QStringLiteral("g-2"));
 }
 
+// A foreign balance moved whole moves its local balance as it stands: the
+// rows' own conversions (0.01 at 1.6 gives 0.02) differ from it by their
+// rounding, which no longer refuses the move; a part moves its conversion.
+TEST_F(MergeTest, AForeignBalanceMovedWholeMovesItsLocalBalance)
+{
+    logIn();
+    const auto foreign = [&](const char* number, const char* local, const char* amountF) {
+        row("AR", "R0", number, "C001", 0, local, "0");
+        conn->exec("UPDATE Ap_Detail SET iDAmount_f = ?, cExch_Name = '美元' WHERE cVouchID = ?", {money(amountF), number});
+    };
+    foreign("F1", "0.01", "0.01");
+    foreign("F2", "0.07", "0.05");
+    clsNewDJList rows;
+    const auto add = [&](const char* number, const char* local, const char* amountF) {
+        auto r = pick("R0", number, local);
+        r->iAmount_f = money(amountF);
+        r->cExch_Name = QStringLiteral("美元");
+        r->iExchRate = 1.6;
+        rows.Add(r);
+    };
+    add("F1", "0.02", "0.01");  // whole: 0.01 moves
+    add("F2", "0.05", "0.03");  // part: its conversion moves
+    bool flag = false;
+    const QString no = JZ_BZ(session(Side::AR), rows, QStringLiteral("C002"), flag);
+    ASSERT_FALSE(no.isEmpty());
+    EXPECT_EQ(merged(no), (QStringList{"C001 0 D-0.01 C0.00 并账 q0 p6", "C002 0 D0.01 C0.00 并账 q0 p6",
+                                      "C001 0 D-0.05 C0.00 并账 q0 p6", "C002 0 D0.05 C0.00 并账 q0 p6"}));
+    EXPECT_EQ(broken(), QString());
+}
+
 // More than the balances hold fails the whole merge; so does a failed write
 // at any step; "SYSLOCK2" held elsewhere answers "" and stays held.
 TEST_F(MergeTest, AllOrNothing)

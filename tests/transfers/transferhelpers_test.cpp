@@ -131,13 +131,13 @@ TEST_F(TransferHelpersTest, FirstRowRounding)
             d->iAmount = money(c.local);
             list.Add(d);
         }
-        RoundFirstLocal(s, list, money(c.total), "美元", 6.3);
+        PlaceLocalRest(s, list, money(c.total), "美元", 6.3);
         EXPECT_EQ(list.item(1)->iAmount.toString(2), c.first) << c.each;
         EXPECT_EQ(list.item(2)->iAmount.toString(2), c.local);
     }
     clsDJList local;
     local.Add(std::make_shared<clsDJ>(s))->iAmount = money("1");
-    RoundFirstLocal(s, local, money("5"), "人民币", 1);
+    PlaceLocalRest(s, local, money("5"), "人民币", 1);
     EXPECT_EQ(local.item(1)->iAmount.toString(2), "1.00") << "the local currency is never rounded";
 }
 

@@ -530,14 +530,20 @@ bool frmBegin::DeleteOpeningVouch()
     if (!refusal.isEmpty()) return refuse(refusal, mb::Information);
     if (SysMsgBox(kQcDeleteAsk, mb::YesNo | mb::Question) != mb::IdYes) return refuse(QString(), -1);
     DocAnswer answer;
+    bool orphanRows = false;
     try {
-        answer = RemoveOpeningDocument(s, code, number);
+        answer = RemoveOpeningDocument(s, code, number, &orphanRows);
     } catch (const std::exception& e) {
         WriteErrLog(QStringLiteral("DeleteOpeningVouch"), !s.dataDir.isEmpty(), e);
         return refuse(kQcDeleteFailed, mb::Exclamation);
     }
     if (!answer.ok) return refuse(answer.reason, mb::Information);
     claim.release();
+    if (orphanRows) {
+        // Another session had deleted the document: the list is stale.
+        LoadVData();
+        return true;
+    }
     // The list is not reloaded: the rows are hidden in place. A receipt or
     // payment may stand on adjacent rows of its own.
     const auto same = [&](int r) {

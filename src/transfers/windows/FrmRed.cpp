@@ -470,8 +470,8 @@ bool FrmRed::CollectSettle(clsHpdc& h)
                 else d->iInvID = m.text(row, QStringLiteral("ID")).toLongLong();
                 list.Add(d);
             }
-            // The side's local rounding goes to its first line.
-            RoundFirstLocal(s, list, total(*grid), cExchName, iExchRate);
+            // The side's local rounding goes to a line whose document can take it.
+            PlaceLocalRest(s, list, total(*grid), cExchName, iExchRate);
         }
     });
 }

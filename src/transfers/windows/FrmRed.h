@@ -66,7 +66,8 @@ public:
     // The red total less the amounts of the other blue rows.
     Money RestForBlue(int row) const;
     // The offset lines of both grids into the engine, each side's local
-    // rounding on its first line; false after an error was shown.
+    // rounding on a line whose document can take it; false after an error
+    // was shown.
     bool CollectSettle(clsHpdc& h);
     // Fills a grid with the records, as the layout lays it out.
     void LoadGrid(VouchList& grid, const RecordSet& rs);

@@ -20,10 +20,13 @@
 #include "shell/windows/GridPrinting.h"
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/ZorvGridSP.h"
+#include "support/DemoEnv.h"
 #include "support/DemoSession.h"
 #include "support/ModalScript.h"
 #include "support/PdfTools.h"
 #include "support/ScriptedModal.h"
+
+#include <functional>
 
 #include <QAction>
 #include <QComboBox>
@@ -581,6 +584,60 @@ TEST(MXConPrintTest, GroupsByKeyAndStopsOnAFailedJob)
     EXPECT_EQ(jobs.size(), 3);
     EXPECT_EQ(jobs.last(), QStringLiteral("K3 Three:d"));
 }
+
+// Conditions that open nothing give the claim back: a refusal followed by
+// 取消, or 取消 alone, of either ledger; another session then opens the
+// same command.
+TEST_F(DetailWindowTest, ConditionsThatOpenNothingKeepNoClaim)
+{
+    start(QStringLiteral("AR"));
+    auto other = otherLogin(demo::kSupervisor, QStringLiteral("AR"), QStringLiteral("PC-2"));
+    const struct Case {
+        const char* name;
+        const char* target;
+        const char* claimCode;
+        std::function<void(FrmYETJKH&)> act;
+    } cases[] = {
+        {"multi-column kind refused, then cancelled", "FrmYEKMMXZ", "060401",
+         [](FrmYETJKH& d) {
+             d.List1->setCurrentRow(8);
+             d.TxtItem->clear();
+             d.ComdQR->click();
+         }},
+        {"detail ledger cancelled", "FrmYEKMMXZ", "060401", [](FrmYETJKH&) {}},
+        {"balance table with a wrong range, then cancelled", "FrmYEKMCX", "060402",
+         [](FrmYETJKH& d) {
+             d.List1->setCurrentRow(0);
+             d.Txtye1->setText(QStringLiteral("500"));
+             d.Txtye2->setText(QStringLiteral("100"));
+             d.ComdQR->click();
+         }},
+        {"balance table cancelled", "FrmYEKMCX", "060402", [](FrmYETJKH&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink().clear();
+        modals->expect(QStringLiteral("FrmYETJKH"), [&](QWidget& w) {
+            auto& d = static_cast<FrmYETJKH&>(w);
+            c.act(d);
+            d.ComdQX->click();
+            return d.result();
+        });
+        WindowRequest r;
+        r.name = QStringLiteral("FrmYETJKH");
+        r.modal = true;
+        r.members = {{QStringLiteral("SCXform"), QLatin1String(c.target)}};
+        OpenWindow(r);
+        EXPECT_FALSE(FrmYEKMMXZ::openInstance());
+        EXPECT_FALSE(FrmYEKMCX::openInstance());
+        const QString name = claim(c.claimCode);
+        EXPECT_FALSE(claimsHeld().contains(name));
+        QString refusal;
+        EXPECT_TRUE(clsTask(other.get()).TaskBegin(name, &refusal, false)) << refusal.toStdString();
+        clsTask(other.get()).TaskEnd(name);
+    }
+}
+
 
 // Kind 8 on both sides: the conditions refuse an empty partner; the
 // ledger of the parent account equals the engine's, the selectors after a

@@ -168,6 +168,32 @@ TEST_F(OpeningOpsWindowTest, DeletionRefusals)
     }
 }
 
+// A document another session deleted while its period-0 rows stayed:
+// "删除" takes the rows back and reads the list again, without the row;
+// no refusal is shown and the claim goes back.
+TEST_F(OpeningOpsWindowTest, ADocumentDeletedElsewhereLeavesTheList)
+{
+    for (const QString side : {"AR", "AP"}) {
+        SCOPED_TRACE(side.toStdString());
+        frmBegin& l = open(side);
+        const auto doc = first(side == "AP" ? "P" : "R");
+        const int rows = l.dataRows();
+        db().exec("DELETE FROM Ap_Vouchs WHERE cLink = ?", {doc.first + doc.second});
+        db().exec("DELETE FROM Ap_Vouch WHERE cVouchType = ? AND cVouchID = ?", {doc.first, doc.second});
+        l.setCurrentRow(rowOf(l, doc.first, doc.second));
+        sink().clear();
+        sink().expect(kQcDeleteAsk, mb::IdYes);
+        ASSERT_TRUE(l.DeleteOpeningVouch()) << sink().prompts().join('|').toStdString();
+        EXPECT_EQ(sink().prompts(), QStringList{kQcDeleteAsk});
+        EXPECT_FALSE(stored(doc.first, doc.second));
+        EXPECT_EQ(rowOf(l, doc.first, doc.second), 0);
+        EXPECT_EQ(l.dataRows(), rows - 1);
+        EXPECT_FALSE(claimsHeld().contains(deleteClaim()));
+        l.close();
+        ReleaseLogin(g);
+    }
+}
+
 // A deletion hides the rows of the document in place: adjacent rows of a
 // receipt together, a row of it further down stays; the next visible row
 // becomes current, after the last one the nearest above; the total follows.
