@@ -148,6 +148,7 @@ int main(int argc, char** argv)
     auto reports = std::make_shared<RptDesk>([] { return CurrentSession(); });
     reports->setPrinter(PrintReportTable);
     reports->setReferRunner(std::make_shared<ReferDlgRunner>());
+    reports->setWindowShower([&desk](QWidget* w) { desk.ShowForm(w); });
     InstallStandardReportWindows(reports->manager());
     reports->setHelp([&g](const QString& helpPath) {
         ShowHelp(QApplication::activeWindow(), helpPath.isEmpty() ? g.helpFile : helpPath, 0);

@@ -122,10 +122,19 @@ QString AlertDocumentsSql(const QString& flag, bool audited, bool unaudited)
 {
     const bool ap = flag == QLatin1String("AP");
     QStringList parts;
-    if (audited)
+    // An other document keeps its amounts unsigned and its direction in
+    // bd_c (the open views say 'F' for a red one): a red one is listed
+    // negative, as the document query shows it, so it nets in the totals.
+    const QString red = QStringLiteral("CASE WHEN cSign = 'F' AND SUBSTR(cVouchType, 1, 1) IN ('R', 'P') THEN -1 ELSE 1 END * ");
+    if (audited) {
+        QString columns = QString::fromLatin1(kSrcColumns).replace(QLatin1String("bAudited"), QLatin1String("1"));
+        for (const char* amount : {"iAmount_f", "iAmount", "iRAmount_f", "iRAmount"})
+            columns.replace(QRegularExpression(QStringLiteral("\\b%1\\b(?!_)").arg(QLatin1String(amount))),
+                            red + QLatin1String(amount));
         parts << QStringLiteral("SELECT %1 FROM %2_cancel1_base WHERE cSign IS NOT NULL AND bPrePay = 0 "
                                 "AND (iRAmount <> 0 OR iRAmount_f <> 0)")
-                     .arg(QString::fromLatin1(kSrcColumns).replace(QLatin1String("bAudited"), QLatin1String("1")), flag);
+                     .arg(columns, flag);
+    }
     if (unaudited) {
         if (ap) {
             parts << unauditedInvoices(QStringLiteral("PurBillVouch"), QStringLiteral("PurBillVouchs"), true);
@@ -136,10 +145,11 @@ QString AlertDocumentsSql(const QString& flag, bool audited, bool unaudited)
         parts << QStringLiteral(
                      "SELECT v.cVouchType, v.cVouchID, v.dVouchDate, COALESCE(NULLIF(v.cAccountPDate, ''), v.dVouchDate), "
                      "v.cDwCode, v.cDeptCode, v.cPerson, COALESCE(NULLIF(v.cexch_name, ''), %2), v.iExchRate, "
-                     "v.iAmount, v.iAmount_f, COALESCE(v.iRAmount, v.iAmount), COALESCE(v.iRAmount_f, v.iAmount_f), "
+                     "%3 v.iAmount, %3 v.iAmount_f, %3 COALESCE(v.iRAmount, v.iAmount), %3 COALESCE(v.iRAmount_f, v.iAmount_f), "
                      "v.cDigest, v.cPayCode, v.cCode, v.cItem_Class, v.cItemCode, 0 "
                      "FROM Ap_Vouch v WHERE v.cFlag = '%1' AND COALESCE(v.cCheckMan, '') = ''")
-                     .arg(flag, kBaseExch);
+                     .arg(flag, kBaseExch,
+                          QStringLiteral("CASE WHEN v.bd_c = %1 THEN 1 ELSE -1 END *").arg(ap ? 0 : 1));
         parts << QStringLiteral(
                      "SELECT '60', h.cBalanceID, h.dtProduceDate, COALESCE(NULLIF(h.cAccountPDate, ''), h.dtProduceDate), "
                      "h.cDwCode, h.cDeptCode, h.cPerson, COALESCE(NULLIF(h.cExch_Name, ''), %2), h.iExchRate, "

@@ -349,6 +349,19 @@ QString OpeningCompareSql()
         "WHERE k.cOther = ? AND k.bEnd <> 0 ORDER BY k.cCode");
 }
 
+int OpeningCurrencyCount(const Session& s)
+{
+    const QString local = QStringLiteral("(SELECT x.cValue FROM AccInformation x WHERE x.cSysID = 'AA' AND x.cName = 'cBaseExch')");
+    return s.db
+        ->scalar(QStringLiteral("SELECT COUNT(DISTINCT x) FROM ("
+                                "SELECT COALESCE(NULLIF(d.cExch_Name, ''), %1) AS x FROM Ap_Detail d JOIN Code k ON k.cCode = d.cCode "
+                                "WHERE d.iPeriod = 0 AND COALESCE(d.iFlag, 0) <> 3 AND k.cOther = ? AND k.bEnd <> 0 "
+                                "UNION SELECT COALESCE(NULLIF(k.cExch_Name, ''), %1) FROM Code k WHERE k.cOther = ? AND k.bEnd <> 0) c")
+                     .arg(local),
+                 {s.sysId(), s.sysId()})
+        .toInt();
+}
+
 QList<OpeningCompareRow> OpeningCompareRows(const Session& s, int period)
 {
     const RecordSet rs = s.db->query(OpeningCompareSql(), {period, s.sysId()});

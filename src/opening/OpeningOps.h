@@ -118,6 +118,10 @@ struct OpeningCompareRow {
 // general ledger's opening of the period (a row without currency counts
 // its local amount as foreign too).
 QList<OpeningCompareRow> OpeningCompareRows(const Session& s, int period);
+// How many currencies the openings compared are in: the period-0 ledger
+// rows and the general ledger's accounts of those the side controls (a row
+// without a currency is in the local one).
+int OpeningCurrencyCount(const Session& s);
 // The statement of the same, one row per account (cCode, cCode_Name,
 // module, module_f, ledger, ledger_f, debit positive).
 QString OpeningCompareSql();

@@ -1,6 +1,7 @@
 #include "shell/LedgerSheet.h"
 
 #include <QSignalBlocker>
+#include <algorithm>
 #include <cstring>
 
 namespace arap {
@@ -180,6 +181,28 @@ QStringList LedgerSheet::rowCells(int row) const
 QString LedgerSheet::rowText(int row) const
 {
     return row >= 0 && row < rows() ? QString::fromUtf8(bytes(row)) : QString();
+}
+
+void LedgerSheet::longestCells(int first, int last, const QList<int>& columns, QHash<int, QString>& longest) const
+{
+    if (columns.isEmpty()) return;
+    QHash<int, qsizetype> have;
+    for (int c : columns) have.insert(c, longest.value(c).toUtf8().size());
+    const int maxCol = *std::max_element(columns.begin(), columns.end());
+    for (int r = qMax(0, first); r <= last && r < rows(); ++r) {
+        const QByteArrayView b = bytes(r);
+        qsizetype from = 0;
+        for (int c = 0; c <= maxCol && from <= b.size(); ++c) {
+            qsizetype tab = b.indexOf('\t', from);
+            if (tab < 0) tab = b.size();
+            const auto it = have.find(c);
+            if (it != have.end() && tab - from > *it) {
+                *it = tab - from;
+                longest.insert(c, QString::fromUtf8(b.sliced(from, tab - from)));
+            }
+            from = tab + 1;
+        }
+    }
 }
 
 void LedgerSheet::storeText(int row, int col, const QString& t)

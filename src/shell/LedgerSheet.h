@@ -11,6 +11,8 @@
 #include "platform/ledger/LedgerRowSink.h"
 #include "shell/GridSheet.h"
 
+#include <QHash>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,6 +42,9 @@ public:
     virtual QStringList rowCells(int row) const;
     // The row as it is kept: its TAB-joined cells.
     QString rowText(int row) const;
+    // The longest cell (in bytes) of each of the columns over rows first
+    // … last, into longest (index by column; kept where none is longer).
+    void longestCells(int first, int last, const QList<int>& columns, QHash<int, QString>& longest) const;
     // Back colour 0xRRGGBB of a row, when one was given.
     std::optional<std::uint32_t> rowBackColour(int row) const;
     void setRowBackColour(int row, std::optional<std::uint32_t> colour);

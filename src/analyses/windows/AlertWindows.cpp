@@ -52,6 +52,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSet>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
@@ -661,6 +662,7 @@ bool frmAlert::ShowMe(bool bShowNull)
     g.reset(1, 1, 2);
     for (int c = 9; c <= 13; ++c) g.setColumnLayout(c, g.colWidth(c), 1);
     Money sums[4];
+    QSet<QString> currencies;
     const std::shared_ptr<PubSvc> pub = s.pub;
     QHash<QString, QString> levels;  // per partner
     QHash<QString, int> ratePlaces;  // per currency
@@ -691,6 +693,7 @@ bool frmAlert::ShowMe(bool bShowNull)
         }
         const Money amounts[4] = {m("iAmount_f"), m("iRAmount_f"), m("iAmount"), m("iRAmount")};
         for (int i = 0; i < 4; ++i) sums[i] = sums[i] + amounts[i];
+        currencies.insert(v("cExch_Name").toString());
         const QStringList cells{v("cTypeName").toString(), v("cVouchID").toString(), dateCell(v("dVouchDate")),
                                 v("cDwName").toString(), v("cDwAbbName").toString(), v("cDepName").toString(),
                                 v("cPersonName").toString(), item, v("cExch_Name").toString(),
@@ -707,7 +710,8 @@ bool frmAlert::ShowMe(bool bShowNull)
     if (g.rows() > 1) {
         QStringList total(18);
         total[0] = QStringLiteral("合计");
-        for (int i = 0; i < 4; ++i) total[10 + i] = AmountCell(sums[i]);
+        // Foreign amounts add up only within one currency.
+        for (int i = currencies.size() > 1 ? 2 : 0; i < 4; ++i) total[10 + i] = AmountCell(sums[i]);
         g.addItem(total.join(QLatin1Char('\t')));
     }
     g.setRedraw(true);

@@ -31,7 +31,14 @@ QString MonthGrid::monthName(int month)
     return month >= 1 && month <= 12 ? QString::fromUtf8(names[month - 1]) : QString();
 }
 
-void MonthGrid::load(int firstPeriod, int lastClosed)
+QSize MonthGrid::sizeHint() const
+{
+    const int rows = verticalHeader()->defaultSectionSize() * rowCount();
+    const int widest = qMax(fontMetrics().horizontalAdvance(kMonthNotStarted), fontMetrics().horizontalAdvance(QStringLiteral("十二月")));
+    return QSize(2 * (widest + 24) + 2 * frameWidth(), horizontalHeader()->sizeHint().height() + rows + 2 * frameWidth());
+}
+
+void MonthGrid::load(int firstPeriod, int lastClosed, bool reopen)
 {
     for (int m = 1; m <= 12; ++m) {
         setText(m, 0, monthName(m));
@@ -46,8 +53,11 @@ void MonthGrid::load(int firstPeriod, int lastClosed)
             state->setText(QString());
         }
     }
-    const int firstOpen = qMax(lastClosed + 1, firstPeriod);
-    if (firstOpen <= 12) scrollToItem(item(firstOpen - 1, 0), QAbstractItemView::PositionAtTop);
+    const int month = reopen ? lastClosed : qMax(lastClosed + 1, firstPeriod);
+    if (month >= 1 && month <= 12) {
+        setCurrentCell(month - 1, 0);
+        scrollToItem(item(month - 1, 0), QAbstractItemView::EnsureVisible);
+    }
 }
 
 QString MonthGrid::text(int row, int col) const

@@ -18,8 +18,12 @@ class MonthGrid : public QTableWidget {
 public:
     explicit MonthGrid(QWidget* parent = nullptr);
 
-    // Names, states and colours; scrolls the first open month to the top.
-    void load(int firstPeriod, int lastClosed);
+    // Names, states and colours; the month the window acts on (the first
+    // open one, or with reopen the last closed one) is the current row and
+    // in view.
+    void load(int firstPeriod, int lastClosed, bool reopen = false);
+    // All twelve months and the header, without scrolling.
+    QSize sizeHint() const override;
     // Row 0 answers the header texts.
     QString text(int row, int col) const;
     void setText(int row, int col, const QString& text);

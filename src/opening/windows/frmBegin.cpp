@@ -77,7 +77,7 @@ const ListColumn kColumns[BeginCol::Count] = {
     {"单据类型", nullptr, 1600, L}, {"单据编号", nullptr, 1600, L}, {"单据日期", nullptr, 1200, L},
     {"客户编号", "供应商编号", 0, L}, {"客户", "供应商", 2000, L},   {"合同类型", nullptr, 1000, L},
     {"合同号", nullptr, 1000, L},   {"合同", nullptr, 1000, L},     {"订单号", nullptr, 1000, L},
-    {"科目", nullptr, 1500, L},     {"币种", nullptr, 800, L},      {"摘要", nullptr, 3000, L},
+    {"科目", nullptr, 1500, L},     {"币种", nullptr, 800, L},      {"摘要", nullptr, 1800, L},
     {"方向", nullptr, 420, C},      {"原币余额", nullptr, 1600, R}, {"本币余额", nullptr, 1600, R},
     {"部门编号", nullptr, 0, L},    {"部门", nullptr, 1200, L},     {"项目大类编号", nullptr, 0, L},
     {"项目编号", nullptr, 0, L},    {"项目", nullptr, 1200, L},     {"业务员编号", nullptr, 0, L},
@@ -258,11 +258,16 @@ QString frmBegin::rowText(const RecordSet& rs, int r) const
     cells[BeginCol::Date] = date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
     cells[BeginCol::UnitCode] = t("cDwCode");
     cells[BeginCol::Unit] = t("cDwName");
-    cells[BeginCol::ContractType] = t("cContractTypeName");
+    // Codes with their names beside them.
+    const auto named = [](const QString& code, const QHash<QString, QString>& names) {
+        const QString name = names.value(code);
+        return name.isEmpty() ? code : code + QLatin1Char(' ') + name;
+    };
+    cells[BeginCol::ContractType] = named(t("cContractTypeName"), m_contractTypeNames);
     cells[BeginCol::ContractId] = t("cContractID");
     cells[BeginCol::Contract] = t("cContractName");
     cells[BeginCol::OrderNo] = t("cOrderNo");
-    cells[BeginCol::Account] = t("cCode");
+    cells[BeginCol::Account] = named(t("cCode"), m_accountNames);
     cells[BeginCol::Currency] = t("cExch_Name");
     cells[BeginCol::Digest] = t("cDigest");
     cells[BeginCol::Direction] = f("bD_c").toInt() != 0 ? QStringLiteral("借") : QStringLiteral("贷");
@@ -301,6 +306,13 @@ void frmBegin::LoadVData()
     m_sheet.setRows(1);
     try {
         const Session s = CurrentSession();
+        m_accountNames.clear();
+        m_contractTypeNames.clear();
+        const RecordSet accounts = s.db->query(QStringLiteral("SELECT cCode, cCode_Name FROM Code"));
+        for (int r = 0; r < accounts.recordCount(); ++r)
+            m_accountNames.insert(accounts.at(r, 0).toString(), accounts.at(r, 1).toString());
+        const RecordSet types = s.db->query(QStringLiteral("SELECT cTypeCode, cTypeName FROM cm_type"));
+        for (int r = 0; r < types.recordCount(); ++r) m_contractTypeNames.insert(types.at(r, 0).toString(), types.at(r, 1).toString());
         const RowFeed feed = OpeningListQuery(s, cVouchWhere, cVouchFilter).feed(*s.db);
         RecordSet rs = feed.window(0, kOpeningFeedWindow);
         // A list within one window is its own count; a longer one is
@@ -336,6 +348,7 @@ void frmBegin::LoadVData()
         PlainMsgBox(QString::fromUtf8(e.what()), QString(), mb::Critical);
     }
     for (int r = 1; r <= dataRows(); ++r) Grid->setRowHidden(r, false);
+    FitFigureColumns(Grid, 1);
     if (dataRows() > 0) setCurrentRow(1);
     SetHJ();
 }

@@ -128,6 +128,9 @@ private:
 
     GridSheet m_sheet;
     QHash<QString, QAction*> m_buttons;
+    // Names of the side's accounts and of the contract types, by code.
+    QHash<QString, QString> m_accountNames;
+    QHash<QString, QString> m_contractTypeNames;
     std::unique_ptr<print::PrintControl> m_print;
     QString m_sysId;
     bool m_started = false;

@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -62,10 +63,11 @@ frmEnd::frmEnd(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmEnd"));
     setWindowTitle(QStringLiteral("月末处理"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-    setFixedSize(px(5460), px(3660));
 
     SuperGrid1 = new MonthGrid(this);
     SuperGrid1->setObjectName(QStringLiteral("SuperGrid1"));
+    // Every month in view, and the checklist's rows beside them.
+    SuperGrid1->setMinimumSize(SuperGrid1->sizeHint());
     Picture1 = new QFrame(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     auto* warn = new QLabel(Picture1);
@@ -106,6 +108,7 @@ frmEnd::frmEnd(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(pages, 1);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(SuperGrid1, &MonthGrid::monthDoubleClicked, this, &frmEnd::MarkMonth);
     connect(SuperGrid2, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ChecklistDoubleClick(row + 1); });
@@ -137,6 +140,15 @@ void frmEnd::Start()
             SuperGrid2->setItem(r, 1, answer);
         }
     });
+    // Every row of the checklist in view, as tall as the months.
+    const int rows = SuperGrid2->verticalHeader()->defaultSectionSize() * SuperGrid2->rowCount();
+    int widest = 0;
+    for (int r = 0; r < SuperGrid2->rowCount(); ++r)
+        if (const QTableWidgetItem* item = SuperGrid2->item(r, 0))
+            widest = qMax(widest, SuperGrid2->fontMetrics().horizontalAdvance(item->text()) + 12);
+    SuperGrid2->setMinimumSize(widest + SuperGrid2->fontMetrics().horizontalAdvance(QStringLiteral("处理情况")) + 40,
+                               qMax(SuperGrid1->minimumHeight(),
+                                    SuperGrid2->horizontalHeader()->sizeHint().height() + rows + 2 * SuperGrid2->frameWidth()));
 }
 
 int frmEnd::month() const { return Label4->text().toInt(); }
@@ -211,6 +223,9 @@ void frmEnd::OkClick()
     MonthEndAnswer answer;
     if (!Guarded(QStringLiteral("月末处理"), [&] { answer = CloseMonth(CurrentSession(), m); })) return;
     if (answer.checklist) showChecklist(*answer.checklist);
+    // Every answer names the month it is about.
+    if (!answer.text.contains(QStringLiteral("月份")) && !answer.text.contains(QStringLiteral("结账月")))
+        answer.text = QString::number(m) + QStringLiteral("月份：") + answer.text;
     SysMsgBox(answer.text, answer.flags);
     if (answer.ok) accept();
 }

@@ -1,5 +1,6 @@
 #include "opening/windows/frmQCDZ.h"
 
+#include "platform/print/PrintControl.h"
 #include "platform/session/Session.h"
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
@@ -7,14 +8,19 @@
 #include "shell/Globals.h"
 #include "shell/LedgerSheet.h"
 #include "shell/MessageBox.h"
+#include "shell/PrnFormat.h"
 #include "shell/clsTask.h"
+#include "shell/windows/GridPrinting.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
+#include "platform/ui/ToolBarButtons.h"
 #include "shell/windows/ZorvGridSP.h"
 
 #include <QCloseEvent>
+#include <QLabel>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace arap {
@@ -27,6 +33,8 @@ constexpr int L = 1, R = 7;
 
 QString amount(const Money& m) { return m.toGroupedString(2); }
 
+const ToolBarButton kButtons[] = {{"Print", "打印"}, {"", ""}, {"Quit", "退出"}};
+
 }  // namespace
 
 frmQCDZ::frmQCDZ(QWidget* parent) : QWidget(parent)
@@ -35,11 +43,28 @@ frmQCDZ::frmQCDZ(QWidget* parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("期初对账"));
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     m_sysId = hasGlobals() ? globals().sysId : QStringLiteral("AR");
+    Toolbar1 = new QToolBar(this);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    AddToolBarButtons(Toolbar1, kButtons, [this](const QString& key) { ButtonClick(key); });
+    lblTitle = new QLabel(QStringLiteral("期初对账"), this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setFont(QFont(QStringLiteral("宋体"), 14));
+    lblTitle->setAlignment(Qt::AlignCenter);
+    lblPeriod = new QLabel(this);
+    lblPeriod->setObjectName(QStringLiteral("lblPeriod"));
     ZorvGrid1 = new ZorvGridSP(this);
     ZorvGrid1->setObjectName(QStringLiteral("ZorvGrid1"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 26);
-    layout->addWidget(ZorvGrid1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(Toolbar1);
+    layout->addWidget(lblTitle);
+    auto* inner = new QVBoxLayout;
+    inner->setContentsMargins(6, 0, 6, 6);
+    inner->addWidget(lblPeriod);
+    inner->addWidget(ZorvGrid1, 1);
+    layout->addLayout(inner, 1);
     connect(ZorvGrid1, &ZorvGridSP::dblClick, this, [this](int row) { Drill(row); });
 }
 
@@ -92,7 +117,15 @@ void frmQCDZ::FillCompareGrid()
         const int period = hasGlobals() && globals().gSysInfo ? globals().gSysInfo->FirstPeriod() : 1;
         m_rows = OpeningCompareRows(session, period);
     });
-    Money module, ledger;
+    int currencies = 0;
+    Guarded(QStringLiteral("期初对账"), [&] {
+        const Session session = CurrentSession();
+        currencies = OpeningCurrencyCount(session);
+        const int period = hasGlobals() && globals().gSysInfo ? globals().gSysInfo->FirstPeriod() : 1;
+        const QDate first = session.pub ? session.pub->PeriodFirstDate(period) : QDate();
+        if (first.isValid()) lblPeriod->setText(QStringLiteral("期初日期：") + first.toString(QStringLiteral("yyyy-MM-dd")));
+    });
+    Money module, ledger, module_f, ledger_f;
     for (const OpeningCompareRow& r : m_rows) {
         const QStringList cells{r.code,
                                 r.name,
@@ -107,9 +140,17 @@ void frmQCDZ::FillCompareGrid()
         s.addItem(cells.join(QLatin1Char('\t')), r.differs() ? std::optional<std::uint32_t>(kQcDiffers) : 0xFFFFFFu);
         module += r.module;
         ledger += r.ledger;
+        module_f += r.module_f;
+        ledger_f += r.ledger_f;
     }
     QStringList total(kCols);
     total[1] = QStringLiteral("合计");
+    // Foreign amounts add up only while the openings are in one currency.
+    if (currencies <= 1) {
+        total[4] = amount(module_f);
+        total[6] = amount(ledger_f);
+        total[8] = amount(module_f - ledger_f);
+    }
     total[5] = amount(module);
     total[7] = amount(ledger);
     total[9] = amount(module - ledger);
@@ -137,6 +178,26 @@ void frmQCDZ::Drill(int row)
         r.members.insert(QStringLiteral("CombItem"), entries);
         OpenWindow(r);
     });
+}
+
+print::PrintControl& frmQCDZ::PrintControl1()
+{
+    if (!m_print) {
+        m_print = std::make_unique<print::PrintControl>();
+        StorePrnFormatOnChange(*m_print, PrnModuleId(QStringLiteral("_QCDZ_")));
+    }
+    return *m_print;
+}
+
+void frmQCDZ::ButtonClick(const QString& key)
+{
+    const QString k = key.toLower();
+    if (k == QLatin1String("print"))
+        Guarded(QStringLiteral("打印"), [this] {
+            PrintGrid(0, sheet(), PrintControl1(), lblTitle->text(), this, QVariant(), QVariant(),
+                      LoadPrnFormat(PrnModuleId(QStringLiteral("_QCDZ_"))), QString());
+        });
+    else if (k == QLatin1String("quit")) close();
 }
 
 void frmQCDZ::closeEvent(QCloseEvent* event)

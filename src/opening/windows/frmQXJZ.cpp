@@ -3,6 +3,7 @@
 #include "opening/MonthEnd.h"
 #include "opening/windows/MonthGrid.h"
 #include "platform/host/FormProxy.h"
+#include "platform/session/Session.h"
 #include "platform/suite/SysInfo.h"
 #include "shell/CurrentSession.h"
 #include "shell/Globals.h"
@@ -13,6 +14,7 @@
 #include "shell/windows/WindowRegistry.h"
 
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -30,9 +32,10 @@ frmQXJZ::frmQXJZ(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmQXJZ"));
     setWindowTitle(QStringLiteral("取消结账"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-    setFixedSize(4380 / 15, 2970 / 15 + 60);
     SpGrid = new MonthGrid(this);
     SpGrid->setObjectName(QStringLiteral("SpGrid"));
+    // Every month in view.
+    SpGrid->setMinimumSize(SpGrid->sizeHint());
     cmdOK = new QPushButton(QStringLiteral("确定"), this);
     cmdExit = new QPushButton(QStringLiteral("退出"), this);
     for (QPushButton* b : {cmdOK, cmdExit}) b->setAutoDefault(false);
@@ -43,6 +46,7 @@ frmQXJZ::frmQXJZ(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(SpGrid, 1);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(cmdOK, &QPushButton::clicked, this, &frmQXJZ::OkClick);
     connect(cmdExit, &QPushButton::clicked, this, &frmQXJZ::ExitClick);
 }
@@ -53,13 +57,22 @@ void frmQXJZ::Start()
     setWindowIcon(ModuleIcon(g.sysId));
     setProperty("HelpContextID", g.side() == Side::AP ? kHelpAp : kHelpAr);
     if (const std::shared_ptr<SysInfo> info = sessionSysInfo(g))
-        SpGrid->load(info->FirstPeriod(), info->LastClosedPeriod());
+        SpGrid->load(info->FirstPeriod(), info->LastClosedPeriod(), true);
 }
 
 void frmQXJZ::OkClick()
 {
     MonthEndAnswer answer;
-    if (!Guarded(QStringLiteral("取消结账"), [&] { answer = ReopenLastMonth(CurrentSession()); })) return;
+    int month = 0;
+    if (!Guarded(QStringLiteral("取消结账"), [&] {
+            const Session s = CurrentSession();
+            if (s.sysInfo) month = s.sysInfo->LastClosedPeriod();
+            answer = ReopenLastMonth(s);
+        }))
+        return;
+    // The month reopened (or not) is named.
+    if (month >= 1 && month <= 12 && answer.text.startsWith(QStringLiteral("取消结账")))
+        answer.text = QString::number(month) + QStringLiteral("月份") + answer.text;
     SysMsgBox(answer.text, answer.flags);
     if (answer.ok) accept();
 }

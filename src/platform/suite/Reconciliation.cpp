@@ -437,7 +437,7 @@ DzGridLayout DzLayout(const Session& s, const QString& request)
     const bool item = DzAttribute(request, QStringLiteral("bitem")) == QLatin1String("1");
     DzGridLayout l;
     QStringList leading{word + QStringLiteral("编码"), word + QStringLiteral("名称"), word + QStringLiteral("简称")};
-    QList<int> widths{1200, 2000, 1200};
+    QList<int> widths{1200, 1600, 1200};
     if (dept || item) {
         const QString w = dept ? QStringLiteral("部门") : QStringLiteral("项目");
         leading << w + QStringLiteral("编码") << w + QStringLiteral("名称");
@@ -465,7 +465,7 @@ DzGridLayout DzLayout(const Session& s, const QString& request)
             head(l, 0, c, 0, c + 2, sys + f);
             for (int i = 0; i < 3; ++i) {
                 head(l, 1, c + i, 1, c + i, triple().at(i));
-                l.widths << 1600;
+                l.widths << 1500;
                 l.aligns << kRight;
             }
             c += 3;

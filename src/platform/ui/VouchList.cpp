@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -1335,6 +1336,7 @@ VouchList::VouchList(QWidget* parent)
                 if (current.isValid()) emit rowSelected(VouchListModel::listRow(current.row()));
             });
     connect(m_model, &QAbstractItemModel::modelReset, this, &VouchList::applyColumnLayout);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { fitFigures(); });
 }
 
 VouchList::~VouchList() = default;
@@ -1359,9 +1361,38 @@ void VouchList::setColumns(const QList<ColItem>& layout)
 void VouchList::applyColumnLayout()
 {
     const QList<ColItem>& cols = m_model->columns();
+    m_fitted.clear();
     for (int c = 0; c < cols.size(); ++c) {
         m_view->setColumnHidden(c, !cols[c].Visible);
         if (cols[c].Visible) m_view->setColumnWidth(c, pixelsOf(cols[c].Width));
+    }
+    fitFigures();
+}
+
+void VouchList::fitFigures()
+{
+    constexpr int kFitRows = 1000;
+    const QList<ColItem>& cols = m_model->columns();
+    const int rows = m_model->rowCount();
+    if (rows == 0) return;
+    const QFontMetrics fm = m_view->fontMetrics();
+    const int pad = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 2;
+    for (int c = 0; c < cols.size(); ++c) {
+        if (!cols[c].Visible || !(alignmentOf(cols[c].Align) & Qt::AlignRight)) continue;
+        // The longest texts are measured: the first rows (a screenful many
+        // times over) and the totals.
+        qsizetype longest = 0;
+        int needs = 0;
+        for (int r = 0; r < rows; r = r + 1 < kFitRows ? r + 1 : qMax(r + 1, rows - 1)) {
+            const QString text = m_model->data(m_model->index(r, c)).toString();
+            if (text.size() < longest) continue;
+            longest = text.size();
+            needs = qMax(needs, fm.horizontalAdvance(text) + pad);
+        }
+        if (m_view->columnWidth(c) < needs) {
+            m_view->setColumnWidth(c, needs);
+            m_fitted.insert(c, needs);
+        }
     }
 }
 
@@ -1380,9 +1411,13 @@ void VouchList::setColWidth(const QString& field, int twips)
 
 bool VouchList::widthsChanged(const QList<ColItem>& layout, int threshold) const
 {
-    for (const ColItem& c : layout)
-        if (c.Visible && m_model->columnOf(c.FieldName) >= 0 && std::abs(colWidth(c.FieldName) - c.Width) > threshold)
-            return true;
+    for (const ColItem& c : layout) {
+        const int col = m_model->columnOf(c.FieldName);
+        if (!c.Visible || col < 0) continue;
+        // A column the list widened for its figures is not the user's change.
+        if (m_fitted.value(col, -1) == m_view->columnWidth(col)) continue;
+        if (std::abs(colWidth(c.FieldName) - c.Width) > threshold) return true;
+    }
     return false;
 }
 

@@ -388,6 +388,8 @@ private:
     bool preparePrint();
     void requestPage(int page);
     void applyColumnLayout();
+    // Widens the figure columns (right-aligned) to their widest text.
+    void fitFigures();
 
     VouchListModel* m_model;
     ListGrid* m_view;
@@ -406,6 +408,7 @@ private:
     int m_pageCount = 1;
     int m_pageSizeValue = 100;
     BeyondPage m_beyond = BeyondPage::Hold;
+    QHash<int, int> m_fitted;  // column -> pixels the figures asked for
 };
 
 }  // namespace arap

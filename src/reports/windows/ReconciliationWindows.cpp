@@ -40,6 +40,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QSet>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -643,12 +644,20 @@ void frmDZ::CombOut_Click()
     LedgerSheet& s = sheet();
     s.setRedraw(false);
     const auto classes = formatClasses(CombOut->currentText());
+    int shown = 0;
     for (int c = m_lead; c < s.cols(); ++c) {
-        if (classes) s.setColwidth(c, (*classes)[classOfDistance(s.cols() - c)] ? 1600 : 0);
+        if (classes) s.setColwidth(c, (*classes)[classOfDistance(s.cols() - c)] ? 1500 : 0);
         if (isHiddenInOpening(c)) s.setColwidth(c, 0);
+        if (c < m_lead + 3 && s.colWidth(c) != 0) ++shown;
     }
     s.setRedraw(true);
     ZorvGrid1->layoutColumns();
+    // The closing balances of the side, the general ledger and the
+    // difference read together: with one column a figure, the side's
+    // closing balance is the first in view.
+    if (!m_opening && shown == 1)
+        for (int c = m_lead + 9; c < m_lead + 12 && c < s.cols(); ++c)
+            if (s.colWidth(c) != 0) ZorvGrid1->scrollToColumn(c);
 }
 
 bool frmDZ::ColWidthAllowed(int col) const
@@ -735,10 +744,15 @@ bool frmDZ::Run()
     const bool showSubtotal = subtotals && ((m_style == 0 && allCurrencies) || (m_style == 1 && (m_dept || m_item)));
     const int dec = s.quantityDecimals;
 
-    auto add = [&](const QStringList& leading, const DzTotals& t) {
+    // A sum over rows of several currencies has no foreign amount.
+    auto add = [&](const QStringList& leading, const DzTotals& t, bool mixed = false) {
         const bool off = unbalanced(t, byAccount);
-        grid.addItem(rowText(leading, t), off ? kDzUnbalanced : kDzBalanced);
+        QStringList cells = rowText(leading, t).split(QLatin1Char('\t'));
+        if (mixed)
+            for (int c = m_lead + 1; c < cells.size(); c += 3) cells[c].clear();
+        grid.addItem(cells.join(QLatin1Char('\t')), off ? kDzUnbalanced : kDzBalanced);
     };
+    QSet<QString> partnerCurrencies, totalCurrencies;
     auto addInto = [](DzTotals& to, const DzTotals& from) {
         for (int i = 0; i < 8; ++i) {
             to.s[i] += from.s[i];
@@ -756,8 +770,9 @@ bool frmDZ::Run()
         QStringList leading{openCode, openName, openAbbr};
         if (m_dept || m_item) leading << QString() << QStringLiteral("  小计");
         if (m_style == 0) leading << QStringLiteral("  小计");
-        if ((!noBalanced || unbalanced(partner, byAccount)) && showSubtotal) add(leading, partner);
+        if ((!noBalanced || unbalanced(partner, byAccount)) && showSubtotal) add(leading, partner, partnerCurrencies.size() > 1);
         ClearDzTotals(partner);
+        partnerCurrencies.clear();
     };
     static const char* const groups[] = {"BA", "DA", "CA", "qc", "jf", "df", "EA", "qm"};
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
@@ -780,6 +795,10 @@ bool frmDZ::Run()
         if (!noBalanced || unbalanced(current, byAccount)) {
             add(leading, current);
             addInto(partner, current);
+            if (m_style == 0) {
+                partnerCurrencies.insert(rs[QStringLiteral("cExch_Name")].toString());
+                totalCurrencies.insert(rs[QStringLiteral("cExch_Name")].toString());
+            }
         }
     }
     if (any) closePartner();
@@ -787,7 +806,7 @@ bool frmDZ::Run()
         QStringList leading{QString(), QStringLiteral("  合计"), QString()};
         if (m_dept || m_item) leading << QString() << QString();
         if (m_style == 0) leading << QString();
-        add(leading, total);
+        add(leading, total, totalCurrencies.size() > 1);
     }
     LblCaption->clear();
     grid.setRedraw(true);

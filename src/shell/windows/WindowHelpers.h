@@ -6,6 +6,8 @@ class QAbstractItemView;
 class QLineEdit;
 class QWidget;
 
+class QTableView;
+
 namespace arap {
 
 // Sets the module's six number formats from the account set's decimals
@@ -42,6 +44,10 @@ bool ReferDate(QLineEdit* box, const QString& caption = QStringLiteral("日历�
 // without header text and aligned right. Grids of other kinds are left
 // alone.
 void SetGridStyle(QWidget* grid);
+// Widens each shown figure column (right-aligned) of a grid to its widest
+// text over the rows from firstRow on (the first thousand and the last);
+// a narrower one would cut its figures.
+void FitFigureColumns(QTableView* view, int firstRow = 0);
 // The main window's options command: claims system id + "0808" and shows
 // the module options modally (the window releases the claim). True when
 // the module has a start date.

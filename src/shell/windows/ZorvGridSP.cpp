@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace arap {
 
 namespace {
@@ -30,9 +32,24 @@ ZorvGridSP::ZorvGridSP(QWidget* parent, LedgerSheet* sheet)
     viewport()->setAutoFillBackground(false);
 
     connect(m_sheet, &QAbstractItemModel::rowsInserted, this, &ZorvGridSP::scheduleSync);
-    connect(m_sheet, &QAbstractItemModel::rowsRemoved, this, &ZorvGridSP::scheduleSync);
-    connect(m_sheet, &QAbstractItemModel::dataChanged, this, [this] { viewport()->update(); });
-    connect(m_sheet, &QAbstractItemModel::modelReset, this, &ZorvGridSP::layoutColumns);
+    connect(m_sheet, &QAbstractItemModel::rowsRemoved, this, [this] {
+        m_widest.clear();
+        m_scanned = 0;
+        scheduleSync();
+    });
+    connect(m_sheet, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        // A cell written in place (a totals row filled last) may be wider.
+        if (from.isValid() && from.row() < m_scanned) {
+            scanFigures(from.row(), qMin(to.row(), m_scanned - 1));
+            scheduleSync();
+        }
+        viewport()->update();
+    });
+    connect(m_sheet, &QAbstractItemModel::modelReset, this, [this] {
+        m_widest.clear();
+        m_scanned = 0;
+        layoutColumns();
+    });
     connect(m_sheet, &LedgerSheet::currentRowChanged, this, [this](int row) {
         if (row >= 0) ensureVisible(row);
         viewport()->update();
@@ -59,8 +76,52 @@ void ZorvGridSP::layoutColumns()
     sync();
 }
 
+void ZorvGridSP::scanFigures(int first, int last)
+{
+    QList<int> figures;
+    for (int c = 0; c < m_sheet->cols(); ++c)
+        if (m_sheet->displayAlignment(c) & Qt::AlignRight) figures << c;
+    m_sheet->longestCells(qMax(first, m_sheet->fixedRows()), last, figures, m_widest);
+}
+
+int ZorvGridSP::figureWidth(int col) const
+{
+    const QString text = m_widest.value(col);
+    if (text.isEmpty()) return 0;
+    QFont f(m_sheet->fontName());
+    f.setPointSizeF(m_sheet->fontSize());
+    f.setBold(m_sheet->fontBold());
+    // The cell's text margins and one pixel to spare.
+    return QFontMetrics(f).horizontalAdvance(text) + 2 * 2 + 2;
+}
+
+void ZorvGridSP::scrollToColumn(int col)
+{
+    bool fixed = false;
+    const Column* c = findColumn(col, &fixed);
+    if (!c || fixed) return;
+    updateScrollBars();
+    horizontalScrollBar()->setValue(c->x);
+}
+
+int ZorvGridSP::shownWidth(int col) const
+{
+    bool fixed = false;
+    const Column* c = findColumn(col, &fixed);
+    return c ? c->width : 0;
+}
+
 void ZorvGridSP::buildColumns()
 {
+    const int known = m_sheet->rowCount(QModelIndex());
+    if (known < m_scanned) {
+        m_widest.clear();
+        m_scanned = 0;
+    }
+    if (known > m_scanned) {
+        scanFigures(m_scanned, known - 1);
+        m_scanned = known;
+    }
     m_fixed.clear();
     m_scroll.clear();
     m_fixedWidth = 0;
@@ -68,7 +129,7 @@ void ZorvGridSP::buildColumns()
     for (int c = 0; c < m_sheet->cols(); ++c) {
         const int twips = m_sheet->colWidth(c);
         if (twips == 0) continue;
-        const int w = qMax(1, pixels(twips < 0 ? kDefaultColTwips : twips));
+        const int w = std::max({1, pixels(twips < 0 ? kDefaultColTwips : twips), figureWidth(c)});
         if (c < m_sheet->fixedCols()) {
             m_fixed.append({c, m_fixedWidth, w});
             m_fixedWidth += w;
@@ -251,8 +312,9 @@ void ZorvGridSP::paintEvent(QPaintEvent*)
                 p.drawLine(cell.topRight(), cell.bottomRight());
                 p.drawLine(cell.bottomLeft(), cell.bottomRight());
                 p.setPen(Qt::black);
-                p.drawText(cell.adjusted(2, 0, -2, 0), int(s.displayAlignment(c.col) | Qt::AlignVCenter),
-                           cells.value(c.col));
+                const QRect room = cell.adjusted(2, 0, -2, 0);
+                p.drawText(room, int(s.displayAlignment(c.col) | Qt::AlignVCenter),
+                           p.fontMetrics().elidedText(cells.value(c.col), Qt::ElideRight, room.width()));
             }
         }
     }
@@ -275,7 +337,11 @@ void ZorvGridSP::paintEvent(QPaintEvent*)
                 p.setPen(Qt::gray);
                 p.drawRect(cell.adjusted(0, 0, -1, -1));
                 p.setPen(Qt::black);
-                p.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignCenter, text);
+                const QRect room = cell.adjusted(2, 0, -2, 0);
+                // A caption over two lines is laid out by the painter.
+                p.drawText(room, Qt::AlignCenter,
+                           text.contains(QLatin1Char('\n')) ? text
+                                                              : p.fontMetrics().elidedText(text, Qt::ElideRight, room.width()));
             }
         }
     }

@@ -10,9 +10,14 @@
 // reference); the answer is kept on the sheet, so printing leaves out what
 // the screen leaves out. While the sheet's Redraw is off the view neither
 // repaints nor hears of added rows; switched on, it takes them at once.
+//
+// A figure column (right-aligned) is shown at least as wide as its widest
+// cell, the rows read as they come; any text that still does not fit its
+// cell is cut with "…", never clipped.
 #include "shell/LedgerSheet.h"
 
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QList>
 
 namespace arap {
@@ -41,6 +46,10 @@ public:
     QRect cellRect(int row, int col) const;
     // Data row under a viewport point, -1 when none.
     int rowAt(int y) const;
+    // Scrolls the columns so that col is the first scrolling one in view.
+    void scrollToColumn(int col);
+    // The pixel width a column is shown at (0 when hidden).
+    int shownWidth(int col) const;
     // Pixel heights of a header row and a data row.
     int headRowHeight() const;
     int dataRowHeight() const;
@@ -65,6 +74,9 @@ private:
         int width;
     };
     void buildColumns();
+    // Reads the rows not read yet for the widest figure of each column.
+    void scanFigures(int first, int last);
+    int figureWidth(int col) const;
     void scheduleSync();
     void sync();
     void updateScrollBars();
@@ -80,6 +92,10 @@ private:
     int m_fixedWidth = 0;
     int m_scrollWidth = 0;
     bool m_syncPending = false;
+    // The longest text of each figure column over the rows read, and how
+    // many rows were read.
+    QHash<int, QString> m_widest;
+    int m_scanned = 0;
 };
 
 }  // namespace arap

@@ -67,16 +67,22 @@ protected:
     }
 
     // An audited other receivable with its ledger row (with a voucher).
-    void doc(const char* no, const char* partner, const char* date, const char* due, double amount)
+    // A red one (blue false) keeps its amounts unsigned with the other
+    // direction, as the document card stores it; audited false leaves it
+    // without auditor and ledger row.
+    void doc(const char* no, const char* partner, const char* date, const char* due, double amount, bool blue = true,
+             const char* currency = "人民币", double rate = 1.0, bool audited = true)
     {
         db().insertRow("Ap_Vouch", {{"cFlag", "AR"}, {"cVouchType", "R0"}, {"cVouchID", no}, {"dVouchDate", date},
-                                    {"cDwCode", partner}, {"bd_c", 1}, {"cexch_name", "人民币"}, {"iExchRate", 1.0},
-                                    {"iAmount", units(amount)}, {"iAmount_f", units(amount)}, {"iRAmount", units(amount)},
-                                    {"iRAmount_f", units(amount)}, {"cAccountPDate", due}, {"cCheckMan", "demo"}});
+                                    {"cDwCode", partner}, {"bd_c", blue ? 1 : 0}, {"cexch_name", currency}, {"iExchRate", rate},
+                                    {"iAmount", units(amount * rate)}, {"iAmount_f", units(amount)}, {"iRAmount", units(amount * rate)},
+                                    {"iRAmount_f", units(amount)}, {"cAccountPDate", due},
+                                    {"cCheckMan", audited ? QStringLiteral("demo") : QString()}});
+        if (!audited) return;
         db().insertRow("Ap_Detail", {{"cFlag", "AR"}, {"iPeriod", 3}, {"cVouchType", "R0"}, {"cVouchID", no},
                                      {"cProcStyle", "R0"}, {"dVouchDate", date}, {"dRegDate", date}, {"cDwCode", partner},
-                                     {"cExch_Name", "人民币"}, {"iFlag", 0}, {"iDAmount", units(amount)},
-                                     {"iCAmount", 0}, {"cPZID", QStringLiteral("PZ") + QLatin1String(no)}});
+                                     {"cExch_Name", currency}, {"iFlag", 0}, {"iDAmount", blue ? units(amount * rate) : 0},
+                                     {"iCAmount", blue ? 0 : units(amount * rate)}, {"cPZID", QStringLiteral("PZ") + QLatin1String(no)}});
     }
 
     // The dialog with five days ahead.
@@ -290,6 +296,44 @@ TEST_F(AlertWindowsTest, AlertListRowsTotalsFilterAndClosing)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frmAlertTJ::openInstance(), nullptr);
     EXPECT_TRUE(claimsHeld().isEmpty());
+}
+
+// A red document is listed with its sign and nets in the totals, audited
+// or not; the foreign totals stay empty once a second currency is listed,
+// the local ones add up whatever the currencies.
+TEST_F(AlertWindowsTest, RedDocumentsNetAndForeignTotalsKeepToOneCurrency)
+{
+    doc("D3", "W01", "2025-03-02", "2025-03-09", 200, false);
+    doc("D4", "W02", "2025-03-03", "2025-03-11", 30, false, "人民币", 1.0, false);
+    frmAlertTJ* d = dialog();
+    d->chkNoCheck->setChecked(true);
+    ASSERT_TRUE(d->cmdOKClick());
+    frmAlert* w = frmAlert::openInstance();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(rows(w->sheet(), {1, 10, 11, 12, 13}),
+              (QStringList{"D3|-200.00|-200.00|-200.00|-200.00", "D1|600.00|600.00|600.00|600.00",
+                           "D4|-30.00|-30.00|-30.00|-30.00", "D2|50.00|50.00|50.00|50.00",
+                           "|420.00|420.00|420.00|420.00"}));
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // One document in dollars among the yuan.
+    doc("D5", "W02", "2025-03-04", "2025-03-12", 100, true, "美元", 7.0);
+    ASSERT_TRUE(dialog()->cmdOKClick());
+    w = frmAlert::openInstance();
+    ASSERT_TRUE(w);
+    const LedgerSheet& s = w->sheet();
+    const int total = s.rows() - 1;
+    EXPECT_EQ(s.text(total, 0), "合计");
+    EXPECT_EQ(s.text(total, 10), "");
+    EXPECT_EQ(s.text(total, 11), "");
+    EXPECT_EQ(s.text(total, 12), "1,120.00");
+    EXPECT_EQ(s.text(total, 13), "1,120.00");
+    // Only the dollars: their own totals.
+    d = frmAlertTJ::openInstance();
+    d->cboExchName->setCurrentIndex(d->cboExchName->findText("美元"));
+    ASSERT_TRUE(d->cmdOKClick());
+    EXPECT_EQ(rows(w->sheet(), {1, 10, 12}), (QStringList{"D5|100.00|700.00", "|100.00|700.00"}));
 }
 
 TEST_F(AlertWindowsTest, EmptyAndFailedLoads)

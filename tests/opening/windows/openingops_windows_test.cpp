@@ -23,6 +23,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QToolBar>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -376,6 +378,37 @@ TEST_F(OpeningOpsWindowTest, LocateKindsBySide)
     EXPECT_EQ(RenderCondition(q.BuildLocateCriterion()), "cVouchType ='60'");
 }
 
+// The account and the contract type show their names beside the codes;
+// both balances have their figures whole.
+TEST_F(OpeningOpsWindowTest, AccountsShowTheirNamesAndBalancesTheirFigures)
+{
+    frmBegin& l = open("AR");
+    ASSERT_GT(l.dataRows(), 0);
+    int named = 0;
+    for (int r = 1; r <= l.dataRows(); ++r) {
+        const QString cell = l.sheet().text(r, BeginCol::Account);
+        if (cell.isEmpty()) continue;
+        const QString code = cell.section(QLatin1Char(' '), 0, 0);
+        const QString name = db().scalar("SELECT cCode_Name FROM Code WHERE cCode = ?", {code}).toString();
+        ASSERT_FALSE(name.isEmpty()) << cell.toStdString();
+        EXPECT_EQ(cell, code + QLatin1Char(' ') + name);
+        ++named;
+    }
+    EXPECT_GT(named, 0);
+    // A contract type code stands with its name.
+    db().exec("DELETE FROM cm_type WHERE cTypeCode = 'T9'");
+    db().insertRow("cm_type", {{"cTypeCode", "T9"}, {"cTypeName", "试制合同"}});
+    db().exec("UPDATE Ap_Detail SET cContractType = 'T9' WHERE iPeriod = 0 AND cFlag = 'AR'");
+    l.ButtonClick("update");
+    EXPECT_EQ(l.sheet().text(1, BeginCol::ContractType), QStringLiteral("T9 试制合同"));
+    // The balances' columns hold their widest figures.
+    QTableView* grid = l.Grid;
+    for (int c : {int(BeginCol::Foreign), int(BeginCol::Local)})
+        for (int r = 1; r <= l.dataRows(); ++r)
+            EXPECT_GE(grid->columnWidth(c), grid->fontMetrics().horizontalAdvance(l.sheet().text(r, c)))
+                << l.sheet().text(r, c).toStdString();
+}
+
 // "对账": one row per account of the side with the general ledger's
 // openings, the demo's differing account coloured, the total of the local
 // amounts; the total row opens nothing, an account row the result window
@@ -396,7 +429,13 @@ TEST_F(OpeningOpsWindowTest, ReconciliationWindow)
         ASSERT_EQ(s.rows(), 2 + accounts.size() + 1);
         EXPECT_EQ(s.text(0, 4), (side == "AP" ? QStringLiteral("应付") : QStringLiteral("应收")) + "期初");
         EXPECT_EQ(s.text(1, 9), QStringLiteral("本币"));
-        Money module, ledger;
+        EXPECT_EQ(w->lblTitle->text(), QStringLiteral("期初对账"));
+        EXPECT_TRUE(w->lblPeriod->text().startsWith(QStringLiteral("期初日期："))) << w->lblPeriod->text().toStdString();
+        QStringList buttons;
+        for (QAction* a : w->Toolbar1->actions())
+            if (!a->isSeparator()) buttons << a->text();
+        EXPECT_EQ(buttons, (QStringList{"打印", "退出"}));
+        Money module, ledger, module_f;
         int coloured = 0;
         for (int i = 0; i < accounts.size(); ++i) {
             const OpeningCompareRow& a = accounts[i];
@@ -407,13 +446,17 @@ TEST_F(OpeningOpsWindowTest, ReconciliationWindow)
             coloured += colouredRow ? 1 : 0;
             module += a.module;
             ledger += a.ledger;
+            module_f += a.module_f;
         }
         EXPECT_EQ(coloured, 1) << "the demo's one differing account";
         const int total = s.rows() - 1;
         EXPECT_EQ(s.text(total, 1), QStringLiteral("合计"));
         EXPECT_EQ(s.text(total, 5), module.toGroupedString(2));
         EXPECT_EQ(s.text(total, 7), ledger.toGroupedString(2));
-        EXPECT_EQ(s.text(total, 4), QString());
+        // The foreign total only while the openings are in one currency.
+        const int currencies = OpeningCurrencyCount(CurrentSession());
+        EXPECT_GE(currencies, 1);
+        EXPECT_EQ(s.text(total, 4), currencies == 1 ? module_f.toGroupedString(2) : QString());
         w->Drill(total);
         EXPECT_TRUE(drills.empty());
         w->Drill(3);

@@ -246,14 +246,18 @@ TEST_F(ReconciliationWindowsTest, ByPartnerRowsSubtotalsTotalAndTheClaim)
     // The total's side debits: 300 + 700.
     const LedgerSheet& s = w->sheet();
     EXPECT_EQ(s.text(s.rows() - 1, 9), QStringLiteral("1,000.00"));
+    // Dollars and yuan among the rows: no foreign total, a foreign amount
+    // on the rows themselves.
+    EXPECT_EQ(s.text(s.rows() - 1, 8), QString());
+    EXPECT_NE(s.text(2, 8) + s.text(3, 8) + s.text(4, 8), QString());
     EXPECT_EQ(s.cols(), 40);
     // "金额式" shows the local columns only.
-    EXPECT_EQ(s.colWidth(9), 1600);
+    EXPECT_EQ(s.colWidth(9), 1500);
     EXPECT_EQ(s.colWidth(8), 0);
     EXPECT_EQ(s.colWidth(7), 0);
     w->CombOut->setCurrentText(QStringLiteral("数量外币式"));
     w->CombOut_Click();
-    EXPECT_EQ(s.colWidth(7), 1600);
+    EXPECT_EQ(s.colWidth(7), 1500);
     EXPECT_TRUE(w->ColWidthAllowed(8));
     w->CombOut->setCurrentText(QStringLiteral("金额式"));
     w->CombOut_Click();
@@ -436,7 +440,7 @@ TEST_F(ReconciliationWindowsTest, OpeningModeHidesTheQueryAndTheMovements)
     // Leading 3: the opening, debit and credit triples hidden, the
     // closing's local amount shown.
     EXPECT_EQ(s.colWidth(5), 0);
-    EXPECT_EQ(s.colWidth(14), 1600);
+    EXPECT_EQ(s.colWidth(14), 1500);
     EXPECT_FALSE(w->ColWidthAllowed(5));
     sink().clear();
     w->Drill(3);

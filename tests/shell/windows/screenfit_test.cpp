@@ -21,6 +21,7 @@
 #include "shell/windows/FilterBoxes.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowRegistry.h"
+#include "shell/windows/ZorvGridSP.h"
 #include "shell/windows/frmMain.h"
 #include "verification/windows/frmExport.h"
 #include "support/DemoSession.h"
@@ -122,6 +123,103 @@ void cutCells(QWidget& window, QStringList& out)
     }
 }
 
+// A grid as the accountant reads it: captions, cells of the rows looked at
+// (the first 50 and the last), alignment and shown width per column.
+struct ReadGrid {
+    QString name;
+    QStringList captions;
+    QList<QStringList> rows;  // the totals row, when there is one, is last
+    QList<bool> figures;      // right-aligned columns
+    QList<int> widths;        // 0 for a hidden column
+    QFontMetrics metrics{QFont()};
+    int pad = 0;
+};
+
+QList<ReadGrid> readGrids(QWidget& window)
+{
+    QList<ReadGrid> out;
+    for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>()) {
+        if (!view->isVisibleTo(&window) || !view->model()) continue;
+        QHeaderView* h = nullptr;
+        if (auto* table = qobject_cast<QTableView*>(view)) h = table->horizontalHeader();
+        if (auto* tree = qobject_cast<QTreeView*>(view)) h = tree->header();
+        if (!h) continue;
+        const QAbstractItemModel* m = view->model();
+        ReadGrid g{view->objectName(), {}, {}, {}, {}, view->fontMetrics(),
+                   2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1)};
+        // A sheet with its captions in a fixed first row shows no header.
+        const auto* sheet = qobject_cast<const GridSheet*>(m);
+        const bool headRow = h->isHidden() && sheet && sheet->fixedRows() > 0;
+        QList<int> rows;
+        for (int r = headRow ? 1 : 0; r < qMin(m->rowCount(), 50); ++r) rows << r;
+        if (m->rowCount() > 50) rows << m->rowCount() - 1;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            g.captions << (headRow ? m->index(0, c).data().toString() : m->headerData(c, Qt::Horizontal).toString()).trimmed();
+            g.widths << (h->isSectionHidden(c) ? 0 : h->sectionSize(c));
+            const int last = rows.isEmpty() ? -1 : rows.last();
+            g.figures << (last >= 0 && (Qt::Alignment(m->index(last, c).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignRight));
+        }
+        for (int r : rows) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c) cells << m->index(r, c).data().toString();
+            g.rows << cells;
+        }
+        out << g;
+    }
+    for (ZorvGridSP* grid : window.findChildren<ZorvGridSP*>()) {
+        if (!grid->isVisibleTo(&window)) continue;
+        const LedgerSheet& s = grid->sheet();
+        QFont f(s.fontName());
+        f.setPointSizeF(s.fontSize());
+        f.setBold(s.fontBold());
+        ReadGrid g{grid->objectName(), {}, {}, {}, {}, QFontMetrics(f), 4};
+        for (int c = 0; c < s.cols(); ++c) {
+            g.captions << (s.fixedRows() > 0 ? s.headText(s.fixedRows() - 1, c).trimmed() : QString());
+            g.widths << grid->shownWidth(c);
+            g.figures << bool(s.displayAlignment(c) & Qt::AlignRight);
+        }
+        const int known = s.rowCount(QModelIndex());
+        for (int r = s.fixedRows(); r < known && (r < s.fixedRows() + 50 || r == known - 1); ++r) g.rows << s.rowCells(r);
+        if (known > s.fixedRows() + 50) g.rows << s.rowCells(known - 1);
+        out << g;
+    }
+    return out;
+}
+
+// Figures wider than their column, names cut without "…", and foreign
+// totals over rows of several currencies.
+void figureMisfits(QWidget& window, QStringList& out)
+{
+    for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>())
+        if (view->isVisibleTo(&window) && view->textElideMode() == Qt::ElideNone)
+            out << QStringLiteral("cut without \"…\": %1").arg(view->objectName());
+    for (const ReadGrid& g : readGrids(window)) {
+        for (const QStringList& row : g.rows)
+            for (int c = 0; c < row.size() && c < g.widths.size(); ++c) {
+                if (!g.figures.value(c) || g.widths.at(c) == 0 || row.at(c).isEmpty()) continue;
+                const int needs = g.metrics.horizontalAdvance(row.at(c)) + g.pad;
+                if (g.widths.at(c) < needs)
+                    out << QStringLiteral("figure cut: %1 %2 \"%3\" (%4 < %5)")
+                               .arg(g.name, g.captions.value(c), row.at(c))
+                               .arg(g.widths.at(c))
+                               .arg(needs);
+            }
+        const qsizetype currency = g.captions.indexOf(QStringLiteral("币种"));
+        if (currency < 0 || g.rows.isEmpty()) continue;
+        const QStringList& total = g.rows.last();
+        if (!total.value(0).contains(QStringLiteral("合计")) && !total.value(1).contains(QStringLiteral("合计"))) continue;
+        QSet<QString> seen;
+        for (qsizetype r = 0; r + 1 < g.rows.size(); ++r)
+            if (!g.rows.at(r).value(currency).isEmpty()) seen.insert(g.rows.at(r).value(currency));
+        if (seen.size() < 2) continue;
+        for (int c = 0; c < g.captions.size(); ++c)
+            if (g.captions.at(c).startsWith(QStringLiteral("原币")) && !total.value(c).isEmpty())
+                out << QStringLiteral("foreign total over %1 currencies: %2 %3 \"%4\"")
+                           .arg(seen.size())
+                           .arg(g.name, g.captions.at(c), total.value(c));
+    }
+}
+
 // What does not fit in the window as shown; with cells, the text of every
 // list cell too.
 QStringList misfits(QWidget& window, bool cells = false)
@@ -163,6 +261,7 @@ QStringList misfits(QWidget& window, bool cells = false)
                        .arg(page->height());
     }
     if (cells) cutCells(window, out);
+    figureMisfits(window, out);
     const QRect inside = window.rect();
     for (QWidget* c : window.findChildren<QWidget*>()) {
         if (!c->isVisibleTo(&window) || c->isWindow() || scrolledOrPaged(c, &window)) continue;
@@ -409,6 +508,7 @@ protected:
         if (m_desk) m_desk->workArea()->closeAllSubWindows();
         g.gRptMgr.reset();
         g.gFrmProxy.reset();
+        s_desk = nullptr;
         m_desk.reset();
         if (m_main) delete m_main.data();
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -437,6 +537,7 @@ protected:
         // The desktop's report manager, as the desktop sets it up.
         auto reports = std::make_shared<RptDesk>([] { return CurrentSession(); });
         reports->setReferRunner(g.gReferRunner);
+        reports->setWindowShower([this](QWidget* w) { m_desk->ShowForm(w); });
         InstallStandardReportWindows(reports->manager());
         g.gRptMgr = reports;
         g.gWindows = std::make_shared<WindowRegistry>();
@@ -447,6 +548,7 @@ protected:
         m_desk = std::make_unique<Desktop>();
         m_desk->resize(kScreenWidth, kScreenHeight);
         m_desk->show();
+        s_desk = m_desk.get();
         QApplication::processEvents();
         g.gFrmProxy = std::shared_ptr<FormProxy>(m_desk.get(), [](FormProxy*) {});
         m_runner->sink = m_quiet;
@@ -458,6 +560,26 @@ protected:
         };
     }
 
+    // With ARAP_SCREENSHOTS set, the first sight of each window that shows
+    // figures is kept there as a picture (the desktop, or a dialog alone).
+    static inline QWidget* s_desk = nullptr;
+    static void keepPicture(QWidget& w, const QString& name, const QString& where)
+    {
+        static const QSet<QString> pictured{QStringLiteral("Frmysqkfx2"), QStringLiteral("frmAlert"),
+                                            QStringLiteral("frmBegin"),   QStringLiteral("frmQCDZ"),
+                                            QStringLiteral("frmDZ"),      QStringLiteral("frmEnd"),
+                                            QStringLiteral("frmQXJZ"),    QStringLiteral("RptReportForm"),
+                                            QStringLiteral("FrmYEKMMXZ"), QStringLiteral("FrmYEKMCX"),
+                                            QStringLiteral("FrmFindList"), QStringLiteral("FrmYSZLFX2")};
+        static QSet<QString> taken;
+        if (!qEnvironmentVariableIsSet("ARAP_SCREENSHOTS") || !pictured.contains(name)) return;
+        const QString file = QStringLiteral("%1/fit_%2_%3.png").arg(qEnvironmentVariable("ARAP_SCREENSHOTS"), where.left(2), name);
+        if (taken.contains(file)) return;
+        taken.insert(file);
+        QWidget* shown = w.isWindow() || !s_desk ? &w : s_desk;
+        shown->grab().save(file);
+    }
+
     // Checks one window shown on the way `where`: its misfits, and the
     // columns an accountant reads first in sight.
     static void look(QWidget& w, const QString& where, Walk& out)
@@ -465,6 +587,7 @@ protected:
         const QString name = QString::fromLatin1(w.metaObject()->className()).section(QStringLiteral("::"), -1);
         out.seen.insert(name);
         out.opened.insert(where);
+        keepPicture(w, name, where);
         // Windows that report a run's results: each reason read whole.
         static const QSet<QString> results{QStringLiteral("frmShowQuery"), QStringLiteral("frmQueryDetail"),
                                            QStringLiteral("frmReport")};

@@ -284,5 +284,33 @@ TEST_F(ZorvGridSPTest, TheGridStyleLeavesALedgerGridAsItIs)
     EXPECT_EQ(sheet.colwidth(24), 0);
 }
 
+// A figure column shows its widest figure whole, also one written into a
+// row already shown (a total filled last); a name column keeps its width.
+TEST_F(ZorvGridSPTest, FigureColumnsTakeTheWidthOfTheirWidestFigure)
+{
+    QFont f(sheet.fontName());
+    f.setPointSizeF(sheet.fontSize());
+    const QFontMetrics fm(f);
+    const QString wide = QStringLiteral("1,930,546.51");
+    const QString name = QStringLiteral("上海东方机电设备有限公司上海东方机电设备有限公司");
+    QStringList cells = balanceRow(1).split(QLatin1Char('\t'));
+    cells[6] = wide;
+    cells[3] = name;
+    sheet.AddItem(cells.join(QLatin1Char('\t')));
+    sheet.AddItem(balanceRow(2));
+    QCoreApplication::processEvents();
+    EXPECT_GE(view->shownWidth(6), fm.horizontalAdvance(wide) + 4);
+    EXPECT_EQ(view->shownWidth(7), px(1200));
+    EXPECT_EQ(view->shownWidth(3), px(2000));
+    const QString total = QStringLiteral("2,001,930,546.51");
+    sheet.setTextMatrix(3, 9, total);
+    QCoreApplication::processEvents();
+    EXPECT_GE(view->shownWidth(9), fm.horizontalAdvance(total) + 4);
+    // Back to the header: the columns go back to the widths set.
+    sheet.setRows(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->shownWidth(6), px(1200));
+}
+
 }  // namespace
 }  // namespace arap

@@ -4,6 +4,8 @@
 #include "platform/reportmgr/windows/RptReportForm.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QWidget>
 
 namespace arap {
@@ -44,15 +46,23 @@ bool RptDesk::runFilter(const QString& reportName, RptFilter& filter, const std:
 void RptDesk::showReport(RptOpenReport& report)
 {
     RptReportForm* f = form(report.def.name);
-    if (!f) {
-        f = new RptReportForm(*this, report.def.name, m_parent);
-        if (m_parent) f->setWindowFlag(Qt::Window);
+    const bool fresh = !f;
+    if (fresh) {
+        f = new RptReportForm(*this, report.def.name, m_shower ? nullptr : m_parent.data());
+        if (m_parent && !m_shower) f->setWindowFlag(Qt::Window);
         m_forms.append(f);
     }
     f->fill(report);
-    f->showMaximized();
-    f->raise();
-    f->activateWindow();
+    if (fresh && m_shower) m_shower(f);
+    // In the work area its frame is the window.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(f->parentWidget())) {
+        sub->showMaximized();
+        sub->mdiArea()->setActiveSubWindow(sub);
+    } else {
+        f->showMaximized();
+        f->raise();
+        f->activateWindow();
+    }
 }
 
 void RptDesk::closeReport(RptOpenReport& report)

@@ -34,6 +34,9 @@ public:
     const GridPrinter& printer() const { return m_printer; }
     // The parent of the report windows (the desktop's work area); none: top level.
     void setWindowParent(QWidget* parent) { m_parent = parent; }
+    // Shows a new report window where the module's own windows go (the
+    // desktop's work area); none: as a window of its own.
+    void setWindowShower(std::function<void(QWidget*)> shower) { m_shower = std::move(shower); }
     // Opens the help file at the report's topic; none installed: nothing.
     void setHelp(std::function<void(const QString& helpPath)> h) { m_help = std::move(h); }
     void help();
@@ -56,6 +59,7 @@ private:
     GridPrinter m_printer;
     QPointer<QWidget> m_parent;
     std::function<void(const QString&)> m_help;
+    std::function<void(QWidget*)> m_shower;
     QList<QPointer<RptReportForm>> m_forms;
 };
 

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -129,7 +130,21 @@ void RptReportForm::fill(const RptOpenReport& r)
     m_formats->clear();
     m_formats->addItem(QString());
     if (r.actions) m_formats->addItems(r.actions->actions());
-    if (!picked.isEmpty()) m_formats->setCurrentIndex(qMax(0, m_formats->findText(picked)));
+    if (!picked.isEmpty()) {
+        m_formats->setCurrentIndex(qMax(0, m_formats->findText(picked)));
+    } else {
+        // The format the columns shown are in: foreign ("_f") and quantity
+        // ("_s") columns decide.
+        bool foreign = false, quantity = false;
+        for (const RptColumn& c : r.format.cols) {
+            if (!c.visible) continue;
+            foreign = foreign || c.Name.contains(QLatin1String("_f"), Qt::CaseInsensitive);
+            quantity = quantity || c.Name.contains(QLatin1String("_s"), Qt::CaseInsensitive);
+        }
+        const QString shown = quantity ? (foreign ? QStringLiteral("数量外币式") : QStringLiteral("数量金额式"))
+                                       : (foreign ? QStringLiteral("外币金额式") : QStringLiteral("金额式"));
+        m_formats->setCurrentIndex(qMax(0, m_formats->findText(shown)));
+    }
 
     const RptGrid& head = r.ObjReportListForm.GridTitle;
     const RptGrid& rows = r.ObjReportListForm.MSHFlexGrid1;
@@ -165,7 +180,31 @@ void RptReportForm::fill(const RptOpenReport& r)
         if ((i + 1) % kEventsEvery == 0) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     joinHeaders(r);
+    fitFigures(r);
     m_grid->setUpdatesEnabled(true);
+}
+
+// A figure column at least as wide as its widest figure, totals included;
+// the longest texts are measured.
+void RptReportForm::fitFigures(const RptOpenReport& r)
+{
+    const QFontMetrics plain(m_grid->font());
+    QFont boldFont = m_grid->font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
+    const int pad = 2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1) + 2;
+    for (int c = 0; c < m_grid->columnCount() && c < r.format.cols.size(); ++c) {
+        if (m_grid->isColumnHidden(c) || r.format.cols.at(c).align != 1) continue;
+        qsizetype longest = 0;
+        int needs = 0;
+        for (int row = kHeaderRows; row < m_grid->rowCount(); ++row) {
+            const QTableWidgetItem* item = m_grid->item(row, c);
+            if (!item || item->text().size() < longest) continue;
+            longest = item->text().size();
+            needs = qMax(needs, (item->font().bold() ? bold : plain).horizontalAdvance(item->text()) + pad);
+        }
+        if (m_grid->columnWidth(c) < needs) m_grid->setColumnWidth(c, needs);
+    }
 }
 
 // Equal neighbours of the upper header row are joined; a column whose two
@@ -222,9 +261,11 @@ void RptReportForm::chooseAction(const QString& action)
     if (!r) return;
     m_desk.manager().runAction(*r, action, currentDataRow());
     // A format action changed the columns shown.
-    if (const RptOpenReport* now = report())
+    if (const RptOpenReport* now = report()) {
         for (int c = 0; c < now->format.cols.size() && c < m_grid->columnCount(); ++c)
             m_grid->setColumnHidden(c, !now->format.cols.at(c).visible);
+        fitFigures(*now);
+    }
 }
 
 void RptReportForm::Toolbar1_ButtonClick(const QString& key)

@@ -53,6 +53,7 @@ protected:
 private:
     RptOpenReport* report() const;
     void joinHeaders(const RptOpenReport& report);
+    void fitFigures(const RptOpenReport& report);
 
     RptDesk& m_desk;
     QString m_name;
