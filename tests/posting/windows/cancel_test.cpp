@@ -12,6 +12,7 @@
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"
+#include "support/MessageShot.h"
 #include "support/ScriptedModal.h"
 
 #include <QAction>
@@ -122,6 +123,7 @@ TEST_F(CancelWindowTest, FiveMarkedTheThirdRefused)
     EXPECT_FALSE(report.prompt.contains(QStringLiteral("BZ0003")));
     EXPECT_TRUE(report.prompt.contains(QStringLiteral("M5"))) << "the documents it touched";
     EXPECT_TRUE(report.prompt.contains(QStringLiteral("未取消 1 项")));
+    SnapMessage(report, "undo-report.png");
     // Nothing marked: nothing happens.
     sink().clear();
     w.ButtonClick("Ok");

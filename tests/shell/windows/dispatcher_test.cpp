@@ -19,6 +19,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/frmMain.h"
 #include "support/LoginEnv.h"
+#include "support/MessageShot.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -269,6 +270,8 @@ protected:
             // A refusal may go on with its next step after the message.
             EXPECT_TRUE(sink().shown().front().prompt.startsWith(QString::fromUtf8(e.message)))
                 << sink().shown().front().prompt.toStdString();
+            if (QString::fromUtf8(e.message).startsWith(QStringLiteral("此项功能未启用")) && side == QLatin1String("AR"))
+                SnapMessage(sink().shown().front(), "remote-off-refusal.png");
             return;
         }
         ASSERT_EQ(opened.size(), 1u) << "messages: " << sink().prompts().join(QLatin1Char('|')).toStdString();
@@ -570,6 +573,7 @@ TEST_F(DispatcherTest, BadDebtProvisionGuardsByMethodPeriodAndSetUp)
             EXPECT_TRUE(opened.empty());
             ASSERT_EQ(sink().prompts().size(), 1);
             EXPECT_TRUE(sink().prompts().front().startsWith(QString::fromUtf8(c.message))) << sink().prompts().front().toStdString();
+            if (c.method == 1) SnapMessage(sink().shown().front(), "baddebt-setup-refusal.png");
         }
         // Nothing stays claimed, the aging case without intervals included.
         EXPECT_EQ(claimsHeld(), 0);

@@ -22,6 +22,7 @@
 #include "shell/windows/frmNoImport.h"
 #include "shell/windows/frmRmtMsg.h"
 #include "support/DemoSession.h"
+#include "support/MessageShot.h"
 #include "support/ModalScript.h"
 #include "support/ScriptedModal.h"
 #include "platform/ui/ColSetDialog.h"
@@ -314,6 +315,7 @@ TEST_P(RedWindowTest, SavedAfterItsChecks)
     for (const QString& part : {QStringLiteral("红票对冲已保存"), number, r1, b1, b2, QStringLiteral("300.00")})
         EXPECT_TRUE(said.contains(part)) << part.toStdString() << " in " << said.toStdString();
     EXPECT_TRUE(said.endsWith(QStringLiteral("是否立即制单")));
+    if (!ap()) SnapMessage(sink().shown().front(), "red-offset-save-report.png");
     EXPECT_EQ(modals, QStringList{"frmPz"});
     EXPECT_GE(lines, 2);
     EXPECT_EQ(numbers(w.GridRed()), QStringList());

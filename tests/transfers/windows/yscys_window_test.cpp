@@ -19,6 +19,7 @@
 #include "shell/windows/frmNoImport.h"
 #include "shell/windows/frmRmtMsg.h"
 #include "support/DemoSession.h"
+#include "support/MessageShot.h"
 #include "support/ScriptedModal.h"
 #include "transfers/windows/frmYscys.h"
 #include "TransferBills.h"
@@ -344,6 +345,7 @@ TEST_P(YscysWindowTest, OrdinaryReceiptsAreNamedWithTheWriteOff)
         << said.toStdString();
     EXPECT_TRUE(said.contains(ap() ? QStringLiteral("款项类型为“应付款”") : QStringLiteral("款项类型为“应收款”")));
     EXPECT_TRUE(said.contains(QStringLiteral("手工核销")));
+    if (!ap()) SnapMessage(sink().shown().front(), "yscys-ordinary-receipts.png");
     // An advance of the partner makes the list, and nothing is refused.
     AuditedAdvance(db(), side(), billType(true), second(), "30");
     sink().clear();

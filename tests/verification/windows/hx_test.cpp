@@ -5,6 +5,7 @@
 // asked about at closing; and the middle-currency rates (the rate window,
 // loading them, and their rewrite).
 #include "HxWindowKit.h"
+#include "support/MessageShot.h"
 
 #include <QHeaderView>
 #include <QTest>
@@ -283,6 +284,7 @@ TEST_F(HxWindowTest, WholeWriteOffThroughTheWindowOnBothSides)
         for (const QString& part : {QStringLiteral("核销已保存"), number, b1, b2, QStringLiteral("1,000.00")})
             EXPECT_TRUE(said.contains(part)) << part.toStdString() << " in " << said.toStdString();
         EXPECT_EQ(sink().shown().front().flags, mb::YesNo | mb::Question);
+        if (side == Side::AR) SnapMessage(sink().shown().front(), "verification-save-report.png");
         EXPECT_EQ(w->GridJsd().model().Rows(), 1) << "the receipt is used up";
         ASSERT_EQ(bills.model().Rows(), 2) << "the first bill closed";
         EXPECT_EQ(shown(bills, 1, "cVouchID"), b2);

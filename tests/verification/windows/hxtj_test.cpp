@@ -3,6 +3,7 @@
 // automatic run with its report, the hand-over to the verification window
 // from the commands and from a card, and the claim of manual verification.
 #include "HxWindowKit.h"
+#include "support/MessageShot.h"
 
 #include "platform/db/Money.h"
 #include "shell/GridSheet.h"
@@ -413,6 +414,7 @@ TEST_F(HxConditionsTest, AutomaticRunReportsEachPartnerAndRunsAgain)
     EXPECT_TRUE(said.startsWith(QStringLiteral("没有可以结算的单据！\n查找范围："))) << said.toStdString();
     EXPECT_TRUE(said.contains(partner() + QStringLiteral(" 至 "))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("核销日期 ") + w.txtDate->text().trimmed())) << said.toStdString();
+    SnapMessage(sink().shown().front(), "autohx-nothing-range.png");
     EXPECT_EQ(ledgerRows(), after);
     EXPECT_EQ(claimsHeld().count(claim()), 1);
     w.CmdCancel();

@@ -15,6 +15,7 @@
 #include "shell/CurrentSession.h"
 #include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"
+#include "support/MessageShot.h"
 #include "support/ScriptedModal.h"
 #include "verification/windows/frmExport.h"
 #include "verification/windows/frmSelectPay.h"
@@ -364,6 +365,7 @@ TEST_F(PaySelectTest, ChooseAndGenerate)
     const QString said = sink().shown().front().prompt;
     EXPECT_EQ(sink().shown().front().flags, 64);
     EXPECT_TRUE(said.startsWith(QStringLiteral("已生成 2 张付款单"))) << said.toStdString();
+    SnapMessage(sink().shown().front(), "payselect-generated-report.png");
     EXPECT_TRUE(said.contains(QStringLiteral("1,170.00"))) << said.toStdString();
     const RecordSet made = db().query(QStringLiteral("SELECT b.cVouchID, d.cCancelNo FROM Ap_CloseBill b JOIN Ap_Detail d "
                                                      "ON d.cVouchType = '49' AND d.cVouchID = b.cVouchID AND "
