@@ -46,17 +46,24 @@ NoteButtons NoteButtonStates(const Session& s, const NoteRowFacts& row)
     if (note.isEmpty()) return b;
     b.found = true;
     const QString link = note[QStringLiteral("cLink")].toString();
-    if (note[QStringLiteral("bStartFlag")].toBool()) b.modify = b.remove = false;
+    const auto fixed = [&b](const QString& why) {
+        b.modify = b.remove = false;
+        if (b.fixedWhy.isEmpty()) b.fixedWhy = why;
+    };
+    if (note[QStringLiteral("bStartFlag")].toBool())
+        fixed(QStringLiteral("期初票据不能在此修改、删除，请在 设置 ▸ 期初余额 中处理。"));
     LastNoteProc(s, b.state, link, b.lastCode);
     if (!s.db->query(QStringLiteral("SELECT ID FROM Ap_Note_Sub WHERE cLink = ? LIMIT 1"), {link}).isEmpty())
-        b.modify = b.remove = false;
+        fixed(QStringLiteral("票据已做过结算、计息等处理，不能修改、删除；需要时先在 其他处理 ▸ 取消操作 中取消这些票据处理。"));
     const bool audited =
         !s.db->query(QStringLiteral("SELECT iID FROM Ap_CloseBill WHERE cVouchType = ? AND iID = ? AND cFlag = ? "
                                     "AND COALESCE(cCheckMan, '') <> '' LIMIT 1"),
                      {s.isAp() ? QStringLiteral("49") : QStringLiteral("48"), note[QStringLiteral("iCloseID")].toInt64(),
                       s.sysId()})
              .isEmpty();
-    if (audited) b.modify = b.remove = false;
+    if (audited)
+        fixed(s.isAp() ? QStringLiteral("票据生成的付款单已审核，不能修改、删除；需要时先弃审该付款单。")
+                       : QStringLiteral("票据生成的收款单已审核，不能修改、删除；需要时先弃审该收款单。"));
     NoteOpState& st = b.state;
     if (row.balance.isZero()) st.bJS = st.bJX = st.bZC = st.bTX = st.bBS = false;
     if (!row.hasRate) st.bJX = false;
@@ -68,8 +75,20 @@ NoteButtons NoteButtonStates(const Session& s, const NoteRowFacts& row)
     b.ZC = st.bZC;
     b.JS = st.bJS;
     b.JX = st.bJX;
-    if (NoteLoginMonthClosed(s)) b.modify = b.remove = b.TX = b.BS = b.ZC = b.JS = b.JX = false;
+    if (NoteLoginMonthClosed(s)) {
+        b.modify = b.remove = b.TX = b.BS = b.ZC = b.JS = b.JX = false;
+        b.fixedWhy = NoteMonthClosedWhy(s);
+    }
     return b;
+}
+
+QString NoteMonthClosedWhy(const Session& s)
+{
+    const int period = s.calendar.periodOf(s.loginDate);
+    if (period == 0)
+        return QStringLiteral("登录日期 %1 不在本会计年度内，不能增加、修改、删除或处理票据；请以本年度的日期登录。")
+            .arg(s.loginDate.toString(QStringLiteral("yyyy-MM-dd")));
+    return QStringLiteral("登录月份（第 %1 期）已结账，不能增加、修改、删除或处理票据；请以未结账月份的日期登录。").arg(period);
 }
 
 }  // namespace arap

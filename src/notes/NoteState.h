@@ -54,6 +54,8 @@ struct NoteButtons {
     bool JX = true;  // interest
     NoteOpState state;
     QString lastCode;
+    // Why "修改" and "删除" are off; empty while they are on.
+    QString fixedWhy;
     // "退票" while the note can be returned, else "背书".
     QString bsCaption() const { return state.bTP ? kReturnWord : kEndorseWord; }
 };
@@ -66,6 +68,10 @@ struct NoteButtons {
 // endorsement or return; while the login month is closed nothing is
 // changed, deleted or processed.
 NoteButtons NoteButtonStates(const Session& s, const NoteRowFacts& row);
+
+// Why nothing is added, changed or processed while the login month is
+// closed, with the way out.
+QString NoteMonthClosedWhy(const Session& s);
 
 // The business key (cLink) of the side's note; "" when it is gone.
 QString NoteLinkOf(const Session& s, qint64 autoId);

@@ -318,7 +318,7 @@ bool ClosingRuleHolds(const MonthEndChecklist& c, bool allZdMonthEnd, int regDat
     return true;
 }
 
-MonthEndChecklist CheckMonthEnd(const Session& s, int m)
+MonthEndChecklist CheckMonthEnd(const Session& s, int m, const MonthEndProgress& progress)
 {
     const SysInfo& info = infoOf(s);
     MonthEndChecklist c;
@@ -329,7 +329,9 @@ MonthEndChecklist CheckMonthEnd(const Session& s, int m)
     if (m < 1 || m > 12) return c;
 
     const MonthWindow w = MonthWindowOf(s, m);
+    int done = 0;
     for (ChecklistRow& r : c.rows) {
+        if (progress) progress(done++, int(c.rows.size()), r.caption);
         bool found = false;
         switch (r.kind) {
         case EndKind::Unaudited: found = testUnaudited(s, w); break;

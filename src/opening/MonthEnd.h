@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace arap {
@@ -76,9 +77,13 @@ struct MonthEndChecklist {
     std::optional<bool> yes(EndKind kind) const;
 };
 
+// Called before each test of the checklist: tests done, tests in all, the
+// caption of the next one.
+using MonthEndProgress = std::function<void(int done, int total, const QString& caption)>;
+
 // Runs every test of the checklist for month m (existence queries, values
 // bound) and the closing rule. Raises the database's error.
-MonthEndChecklist CheckMonthEnd(const Session& s, int m);
+MonthEndChecklist CheckMonthEnd(const Session& s, int m, const MonthEndProgress& progress = {});
 // Whether the processings the voucher options (HXNeedZd, YscysNeedZd,
 // RedStrikeNeedZd) make voucher-bearing all have their vouchers up to m;
 // stops at the first that still needs one.

@@ -52,7 +52,12 @@ QString CommandRightRefusal(Login& login, const QString& cMenuId)
     return QStringLiteral("您没有[%1]的权限，不能执行此项功能。").arg(login.FunctionName(id));
 }
 
-QString BadDebtSetupText() { return QStringLiteral("请您先进行坏账的初始设置"); }
+QString BadDebtSetupText()
+{
+    return QStringLiteral("请您先进行坏账的初始设置\n"
+                          "请在 设置 ▸ 初始设置 ▸ 坏账准备设置 中按选项里的“坏账处理方式”填写提取比率"
+                          "（账龄分析法填写账龄区间及比率）和科目，保存后再执行此项功能。");
+}
 
 std::optional<BadDebtPara> ReadBadDebtPara(Db& db)
 {

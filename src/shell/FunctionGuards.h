@@ -22,7 +22,7 @@ QString CommandRightRefusal(Login& login, const QString& cMenuId);
 // when the login period is already closed; empty when the login may work.
 QString LoginPeriodRefusal(const Globals& g);
 
-// "请您先进行坏账的初始设置"
+// "请您先进行坏账的初始设置" and where that setting is made.
 QString BadDebtSetupText();
 
 // The one row of Ar_BadPara, or none.

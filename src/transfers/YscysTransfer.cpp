@@ -182,6 +182,14 @@ ReferFilter YscysDocumentCondition(const YscysFilter& f)
     return c;
 }
 
+bool YscysOpenNonAdvanceReceipts(const Session& s, const YscysFilter& f)
+{
+    const RecordSet rs = GetOpenVouchSql(s, YscysAdvanceCondition(f), QString(), 0).open(s, QStringLiteral("bPrePay"));
+    for (int r = 0; r < rs.recordCount(); ++r)
+        if (!rs.at(r, 0).toBool()) return true;
+    return false;
+}
+
 QString YscysCode(Side side) { return side == Side::AP ? QStringLiteral("9L") : QStringLiteral("9K"); }
 
 namespace {

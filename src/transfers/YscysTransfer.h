@@ -97,6 +97,10 @@ QString YscysAdvanceType(Side side, bool normal);
 // numbers with quotes are looked for as typed).
 ReferFilter YscysAdvanceCondition(const YscysFilter& f);
 ReferFilter YscysDocumentCondition(const YscysFilter& f);
+// Whether the advance condition finds open receipts (payments) that are no
+// advance (款项类型 应收款/应付款): those are settled through the write-off,
+// never here. Raises the query's error.
+bool YscysOpenNonAdvanceReceipts(const Session& s, const YscysFilter& f);
 
 // The processing of the transfer: "9K" on AR, "9L" on AP.
 QString YscysCode(Side side);

@@ -330,13 +330,16 @@ struct Payment {
 }  // namespace
 
 bool GeneratePayments(const Session& s, const clsSelectPay& cond, const std::vector<PayBillRow>& bills,
-                      const std::vector<PayItem>& items, int& made, bool& approval, QString& errText)
+                      const std::vector<PayItem>& items, int& made, bool& approval, QString& errText,
+                      std::vector<MadePayment>* payments)
 {
     made = 0;
     errText.clear();
+    std::vector<MadePayment> written;
     const auto fail = [&](const QString& text) {
         errText = text.trimmed().isEmpty() ? kPaymentsFailed : text;
         made = 0;
+        if (payments) payments->clear();
         return false;
     };
     try {
@@ -364,6 +367,7 @@ bool GeneratePayments(const Session& s, const clsSelectPay& cond, const std::vec
             QString text;
             if (!CreateBillByBO(s, kGeneratedCloseBill, head, body, bill, text, QStringLiteral("AP"))) return fail(text);
             ++made;
+            written.push_back({b.cDwCode, bill.cVouchID, b.total, QString()});
             if (approval) continue;
             CloseBillBO bo;
             bo.init(s);
@@ -373,10 +377,12 @@ bool GeneratePayments(const Session& s, const clsSelectPay& cond, const std::vec
             e.RemoveRest(s);
             QString err;
             if (!e.AP_JZ_HX(s, err, false)) return fail(err);
+            if (const auto close = e.oCloses->item(1)) written.back().cCancelNo = close->cCancelNo;
         }
         const int count = made;
         t.commit();
         made = count;
+        if (payments) *payments = std::move(written);
         return true;
     } catch (const Error& e) {
         return fail(e.description());

@@ -136,7 +136,17 @@ double PaymentRate(const Session& s, const clsSelectPay& cond);
 // Any failure rolls every
 // payment back and answers false with the reason. `made` counts the
 // payments.
+// What one payment of a run is: its vendor, number and total, and the
+// write-off it was posted under (empty under the approval flow).
+struct MadePayment {
+    QString cDwCode;
+    QString cVouchID;
+    Money total;
+    QString cCancelNo;
+};
+
 bool GeneratePayments(const Session& s, const clsSelectPay& cond, const std::vector<PayBillRow>& bills,
-                      const std::vector<PayItem>& items, int& made, bool& approval, QString& errText);
+                      const std::vector<PayItem>& items, int& made, bool& approval, QString& errText,
+                      std::vector<MadePayment>* payments = nullptr);
 
 }  // namespace arap

@@ -193,6 +193,20 @@ TEST_F(MonthEndTest, ChecklistAnswersAndClosingRule)
 }
 
 // Many write-offs that need no voucher come before the one that does.
+// The checklist counts its tests to whoever watches: one call before each,
+// in order, with its caption and the total.
+TEST_F(MonthEndTest, ChecklistReportsEachTestBeforeItRuns)
+{
+    QStringList seen;
+    const MonthEndChecklist c = CheckMonthEnd(CurrentSession(), 3, [&](int done, int total, const QString& caption) {
+        seen << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(caption);
+    });
+    ASSERT_FALSE(c.rows.isEmpty());
+    ASSERT_EQ(seen.size(), c.rows.size());
+    for (qsizetype i = 0; i < c.rows.size(); ++i)
+        EXPECT_EQ(seen.at(i), QStringLiteral("%1/%2 %3").arg(i).arg(c.rows.size()).arg(c.rows.at(i).caption));
+}
+
 TEST_F(MonthEndTest, OptionGovernedProcessingsAreReadToTheFirstThatNeedsAVoucher)
 {
     options(0, true, true);

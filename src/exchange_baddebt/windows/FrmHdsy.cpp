@@ -621,6 +621,10 @@ void FrmHdsy::cmdNext_Click()
     if (!ok || !ready) return;
     Combo1->setCurrentIndex(0);
     Combo1_Click();
+    if (m_lines.isEmpty())
+        SysMsgBox(QStringLiteral("没有需要计算汇兑损益的单据。\n条件范围内所选外币的单据没有余额，或按所填调整汇率计算的差额都为零。"
+                                 "请点“上一步”检查所选币种、调整汇率和过滤条件。"),
+                  mb::Information);
 }
 
 void FrmHdsy::layOutResult()
@@ -716,6 +720,8 @@ void FrmHdsy::showGrouping()
         PlainMsgBox(err ? err->description() : QString::fromUtf8(e.what()));
         return;
     }
+    // Nothing to revalue: nothing to confirm.
+    cmdOk->setEnabled(m_page == 1 && !m_lines.isEmpty());
     if (!m_lines.isEmpty()) {
         const int first = int(m_lines.size()) + 1;
         g.setRows(first + 2);

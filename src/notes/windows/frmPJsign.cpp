@@ -153,6 +153,12 @@ frmPJsign::frmPJsign(QWidget* parent) : QWidget(parent)
     pg->addWidget(lblTotal1, 1, 4);
     pg->addWidget(new QLabel(QStringLiteral("总余额："), m_panel), 1, 5);
     pg->addWidget(lblTotal2, 1, 6);
+    lblWhy = label("lblWhy", QString());
+    lblWhy->setWordWrap(true);
+    QPalette why = lblWhy->palette();
+    why.setColor(QPalette::WindowText, QColor(0x99, 0x33, 0x00));
+    lblWhy->setPalette(why);
+    pg->addWidget(lblWhy, 2, 0, 1, 7);
 
     SuperGrid1 = new QTableView(this);
     SuperGrid1->setObjectName(QStringLiteral("SuperGrid1"));
@@ -233,9 +239,11 @@ void frmPJsign::opening()
         if (sheet.colWidth(c) > 0) SuperGrid1->setColumnWidth(c, sheet.colWidth(c) / 15);
     }
     if (HasCurrentSession()) m_monthClosed = NoteLoginMonthClosed(CurrentSession());
-    if (m_monthClosed)
+    if (m_monthClosed) {
         for (const char* key : {"add", "update", "delete", "tx", "bs", "zc", "js", "jx"})
             m_buttons.value(QLatin1String(key))->setEnabled(false);
+        showWhy(NoteMonthClosedWhy(CurrentSession()));
+    }
     SetGridStyle(SuperGrid1);
     CTBCtrl1->followBigButtonItem(BigButtonTicked());
     CTBCtrl1->Redraw();
@@ -412,7 +420,19 @@ void frmPJsign::rowRule(int row, bool again)
     }
     // While the login month is closed nothing is changed or processed.
     if (m_monthClosed) setButtons(false);
+    showWhy(m_monthClosed && HasCurrentSession() ? NoteMonthClosedWhy(CurrentSession()) : m_state.fixedWhy);
     CTBCtrl1->Redraw();
+}
+
+void frmPJsign::showWhy(const QString& why)
+{
+    lblWhy->setText(why);
+    // A greyed button names its reason when the pointer rests on it.
+    for (const char* key : {"add", "update", "delete"}) {
+        QAction* a = m_buttons.value(QLatin1String(key));
+        const bool off = !a->isEnabled() && !why.isEmpty();
+        a->setToolTip(off ? a->text() + QStringLiteral("：") + why : a->text());
+    }
 }
 
 void frmPJsign::sortByColumn(int col)

@@ -79,6 +79,8 @@ public:
     QLabel* lblNum = nullptr;
     QLabel* lblTotal1 = nullptr;
     QLabel* lblTotal2 = nullptr;
+    // Why the buttons greyed for the current row are off.
+    QLabel* lblWhy = nullptr;
     // The number of the row the row rule last handled.
     QLabel* Label3 = nullptr;
     QTableView* SuperGrid1 = nullptr;
@@ -91,6 +93,7 @@ protected:
 
 private:
     void opening();
+    void showWhy(const QString& why);
     void rowRule(int row, bool again);
     void setButtons(bool on);
     void sortByColumn(int col);

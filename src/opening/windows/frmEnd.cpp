@@ -9,6 +9,7 @@
 #include "shell/Startup.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ShellWindows.h"
+#include "shell/windows/WaitWindow.h"
 #include "shell/windows/WindowRegistry.h"
 
 #include <QApplication>
@@ -197,7 +198,21 @@ void frmEnd::NextClick()
         struct Restore {
             ~Restore() { QApplication::restoreOverrideCursor(); }
         } restore;
-        showChecklist(CheckMonthEnd(CurrentSession(), month()));
+        // The checklist reads the whole month: the wait window counts its tests.
+        const int m = month();
+        ShowWait(QStringLiteral("正在检查%1月份的结账条件……").arg(m), true, true, true, QVariant(), this);
+        struct Close {
+            ~Close() { CloseWait(); }
+        } close;
+        const MonthEndChecklist c = CheckMonthEnd(CurrentSession(), m, [m](int done, int total, const QString& caption) {
+            const std::shared_ptr<IWaitWindow> wait = hasGlobals() ? globals().gWait : nullptr;
+            if (!wait) return;
+            wait->setMax(total);
+            wait->setPosition(done);
+            wait->ShowWait(QStringLiteral("正在检查%1月份：%2（%3/%4）").arg(m).arg(caption).arg(done + 1).arg(total));
+        });
+        CloseWait();
+        showChecklist(c);
     });
     if (!ran) return;
     Picture1->hide();

@@ -11,6 +11,7 @@
 #include "shell/FunctionGuards.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
+#include "shell/WrittenReport.h"
 #include "shell/windows/FilterBoxes.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ListBatch.h"
@@ -380,6 +381,16 @@ void frmCancel::UndoMarked()
 {
     VouchListModel& m = m_grid->model();
     const Session s = CurrentSession();
+    QStringList undone;
+    int refused = 0;
+    // What was taken back is said even when a lock or a fault ends the run.
+    const auto report = [&] {
+        if (undone.isEmpty() && refused == 0) return;
+        QString head = QStringLiteral("取消操作完成：已取消 %1 项%2处理").arg(undone.size()).arg(m_kindText);
+        if (undone.isEmpty()) head = QStringLiteral("取消操作完成：没有取消任何处理");
+        const QString tail = refused > 0 ? QStringLiteral("未取消 %1 项，原因已在前面提示。").arg(refused) : QString();
+        SysMsgBox(WrittenReport(head, undone, tail), mb::Information);
+    };
     for (int row = 1; row < m.Rows(); ++row) {
         if (m.text(row, QStringLiteral("cMark")).trimmed().isEmpty()) continue;
         UndoRunAnswer a;
@@ -389,19 +400,30 @@ void frmCancel::UndoMarked()
         });
         // A partner locked elsewhere or a fault ends the run where it stands:
         // the rows done keep their marks.
-        if (!ran) return;
+        if (!ran) return report();
         if (a.outcome == UndoRunAnswer::Locked || a.outcome == UndoRunAnswer::Failed) {
             SysMsgBox(a.answer.text, a.answer.flags);
-            return;
+            return report();
         }
         if (!a.answer.text.isEmpty()) SysMsgBox(a.answer.text, a.answer.flags);
-        m.setText(row, QStringLiteral("cMark"), a.outcome == UndoRunAnswer::Undone ? QStringLiteral("OK") : QStringLiteral("X"));
+        const bool done = a.outcome == UndoRunAnswer::Undone;
+        m.setText(row, QStringLiteral("cMark"), done ? QStringLiteral("OK") : QStringLiteral("X"));
+        if (!done) {
+            ++refused;
+            continue;
+        }
+        QString line = WrittenLine(m.text(row, QStringLiteral("cTypeName")), m.text(row, QStringLiteral("cCancelNo")),
+                                   m.text(row, QStringLiteral("cVouchID")));
+        const QString amount = m.text(row, QStringLiteral("iAmount")).trimmed();
+        if (!amount.isEmpty()) line += QStringLiteral("，金额 ") + amount;
+        undone << line;
     }
     for (int row = m.Rows() - 1; row >= 1; --row) {
         const QString mark = m.text(row, QStringLiteral("cMark")).trimmed();
         if (mark == QLatin1String("OK")) m.removeDataRow(row);
         else if (mark == QLatin1String("X")) m.setText(row, QStringLiteral("cMark"), QString());
     }
+    report();
 }
 
 void frmCancel::keyPressEvent(QKeyEvent* event)

@@ -32,6 +32,11 @@ namespace arap {
 
 namespace {
 
+// Remote use stays off until the site is named in the options.
+const QString kRemoteOff = QStringLiteral(
+    "此项功能未启用！\n请在 设置 ▸ 选项 的“常规”页勾选“是否远程使用”，填写两位数字的“远程标志号”（本站点号）并保存，"
+    "再进入远程应用。");
+
 // Fails while a modal window of the module is open: one the module runs
 // through ShowModal, or one the application shows modally on its behalf.
 bool CanOpenFunction()
@@ -237,7 +242,7 @@ void frmMain::openRemoteTransfer()
     const auto info = sessionSysInfo(g);
     // The site is the mailbox's folder name: one or two digits.
     if (!info || info->RemoteID().trimmed().isEmpty() || !IsSiteId(info->RemoteID().trimmed())) {
-        PlainMsgBox(QStringLiteral("此项功能未启用！"), QString(), mb::Information);
+        PlainMsgBox(kRemoteOff, QString(), mb::Information);
         return;
     }
     if (farMail) return;

@@ -14,7 +14,9 @@
 #include "shell/CurrentSession.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
+#include "shell/Lookups.h"
 #include "shell/Vouchers.h"
+#include "shell/WrittenReport.h"
 #include "shell/windows/CardWindow.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/ShellWindows.h"
@@ -491,11 +493,27 @@ void FrmRed::SaveOffset()
         SysMsgBox(err, mb::Critical);
         return;
     }
-    described([&] {
-        if (s.sysInfo && s.sysInfo->RedStrikeNeedZd() && IsPZNeeded(s, kRedOffsetCode, number) &&
-            SysMsgBox(QStringLiteral("是否立即制单"), mb::YesNo | mb::Question) == mb::IdYes)
-            MakeProcPZ(kRedOffsetCode, number, QString());
-    });
+    // What was offset is said; the voucher question, when the option asks
+    // for it, closes the same box.
+    const auto side = [](clsDJList& list) {
+        QStringList docs;
+        for (long i = 1; i <= list.count(); ++i) {
+            const auto d = list.item(i);
+            const QString doc = GetVouchTypeName(d->cVouchType, 0) + u' ' + d->cVouchID;
+            if (!docs.contains(doc)) docs << doc;
+        }
+        return docs.join(QStringLiteral("、"));
+    };
+    const QStringList lines{QStringLiteral("红票：") + side(h.CRedVouchs()), QStringLiteral("蓝票：") + side(h.CBlueVouchs())};
+    const QString head = WrittenLine(QStringLiteral("红票对冲已保存：处理号"), number, QString(), total(*m_gridBlue));
+    bool offer = false;
+    described([&] { offer = s.sysInfo && s.sysInfo->RedStrikeNeedZd() && IsPZNeeded(s, kRedOffsetCode, number); });
+    if (!offer) {
+        SysMsgBox(WrittenReport(head, lines), mb::Information);
+    } else if (SysMsgBox(WrittenReport(head, lines, QStringLiteral("是否立即制单")), mb::YesNo | mb::Question) ==
+               mb::IdYes) {
+        described([&] { MakeProcPZ(kRedOffsetCode, number, QString()); });
+    }
     DoRefresh();
 }
 

@@ -714,8 +714,17 @@ void frmYscys::FindPreClick()
     const QString none = ap ? QStringLiteral("未找到符合要求的预付款") : QStringLiteral("未找到符合要求的预收款");
     if (!found.hasRows()) {
         emptyGrid(YscysList::Advances);
+        // Receipts of the ordinary kind are no advances: name their road.
+        bool ordinary = false;
+        Guarded(windowTitle(), [&] { ordinary = YscysOpenNonAdvanceReceipts(s, f); });
+        const QString next =
+            !ordinary ? QString()
+            : ap ? QStringLiteral("\n该供应商未核销的付款单款项类型为“应付款”，不是预付款，不能在此冲销；"
+                                  "请在 日常处理 ▸ 核销处理 ▸ 手工核销 中用这些付款单核销应付单据。")
+                 : QStringLiteral("\n该客户未核销的收款单款项类型为“应收款”，不是预收款，不能在此冲销；"
+                                  "请在 日常处理 ▸ 核销处理 ▸ 手工核销 中用这些收款单核销应收单据。");
         QApplication::restoreOverrideCursor();
-        SysMsgBox(none, 48);
+        SysMsgBox(none + next, 48);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return;
     }

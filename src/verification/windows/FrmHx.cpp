@@ -15,6 +15,8 @@
 #include "shell/Machine.h"
 #include "shell/MessageBox.h"
 #include "shell/RecordLocks.h"
+#include "shell/Vouchers.h"
+#include "shell/WrittenReport.h"
 #include "shell/windows/Forms.h"
 #include "settlements/windows/HxLaunch.h"
 #include "shell/windows/CardWindow.h"
@@ -27,6 +29,7 @@
 #include "verification/PaySelection.h"
 #include "verification/WriteOffBatch.h"
 #include "verification/windows/FrmHxTJ.h"
+#include "vouchers/VoucherKinds.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -47,6 +50,7 @@ const QString kSettle = QStringLiteral("iSettle");
 const QString kMid = QStringLiteral("iSettleMid");
 const QString kZk = QStringLiteral("iZk");
 const QString kRate = QStringLiteral("iExchRate");
+const QString kWriteOffCode = QStringLiteral("9P");
 
 // Separators after "保存" and after "全消".
 const ToolBarButton kButtons[] = {{"fentan", "分摊"}, {"save", "保存"},     {"", ""},         {"filter", "过滤"},
@@ -421,7 +425,57 @@ void FrmHx::save()
         if (!saved.text.isEmpty()) SysMsgBox(saved.text, saved.flags ? saved.flags : mb::Critical);
         return;
     }
+    reportSaved(s, *saved.batch);
     DoRefresh();
+}
+
+void FrmHx::reportSaved(const Session& s, const cLsCancel& batch)
+{
+    QStringList lines;
+    QStringList numbers;
+    Money total;
+    for (const auto& close : *batch.oCloses) {
+        if (!close->cCancelNo.isEmpty() && !numbers.contains(close->cCancelNo)) numbers << close->cCancelNo;
+        QStringList bills;
+        if (const Vouchs* v = close->vouchsIfAny())
+            for (const auto& bill : *v) {
+                const QString entry = GetVouchTypeName(bill->cVouchType, 0) + u' ' + bill->cVouchCode;
+                if (!bills.contains(entry)) bills << entry;
+            }
+        const QString documents = GetVouchTypeName(close->cRPFlag, 0) + u' ' + close->cJSDNum +
+                                  (bills.isEmpty() ? QString() : QStringLiteral(" → ") + bills.join(QStringLiteral("、")));
+        lines << WrittenLine(QStringLiteral("核销"), close->cCancelNo, documents, close->iJsdHxAmount_f);
+        total += close->iJsdHxAmount_f;
+    }
+    const QString head = QStringLiteral("核销已保存：%1 个处理号，核销金额合计 %2")
+                             .arg(numbers.size())
+                             .arg(total.toGroupedString(2));
+    // The voucher is offered as the transfers offer theirs: when the
+    // option asks for write-off vouchers and the processing still needs one.
+    auto requests = std::make_shared<clsZDList>();
+    if (s.sysInfo && s.sysInfo->HXNeedZd())
+        Guarded(windowTitle(), [&] {
+            for (const QString& number : numbers) {
+                if (!IsPZNeeded(s, kWriteOffCode, number)) continue;
+                auto zd = std::make_shared<clsZD>();
+                zd->cPH = QStringLiteral("1");
+                zd->cPzlb = GetPzlb(s, kWriteOffCode);
+                zd->cProcSign = GetZDSign(kWriteOffCode);
+                zd->cProcStyle = kWriteOffCode;
+                zd->cCancelNo = number;
+                zd->cDwCode = batch.oCloses->item(1) ? batch.oCloses->item(1)->cDwCode : cDwCode;
+                requests->Add(zd);
+            }
+        });
+    if (requests->count() == 0) {
+        SysMsgBox(WrittenReport(head, lines), mb::Information);
+        return;
+    }
+    if (SysMsgBox(WrittenReport(head, lines, QStringLiteral("是否立即制单")), mb::YesNo | mb::Question) != mb::IdYes)
+        return;
+    if (requests->count() == 1)
+        Guarded(windowTitle(), [&] { MakeProcPZ(kWriteOffCode, requests->item(1)->cCancelNo, QString()); });
+    else Guarded(windowTitle(), [&] { MakePZ(*requests); });
 }
 
 void FrmHx::PickPartner(int index)

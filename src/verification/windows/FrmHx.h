@@ -101,6 +101,8 @@ private:
     void activate(HxGridKind kind, int row, const QString& field);
     void columns(HxGridKind kind);
     void save();
+    // Says what the save wrote and offers its voucher.
+    void reportSaved(const Session& s, const cLsCancel& batch);
     void showRates();
     VouchList& gridOf(HxGridKind kind) const { return kind == HxGridKind::Settle ? *m_gridJsd : *m_gridVouch; }
     ColSet& layoutOf(HxGridKind kind) { return kind == HxGridKind::Settle ? m_colJsd : m_colVouch; }

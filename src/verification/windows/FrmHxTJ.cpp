@@ -900,7 +900,7 @@ void FrmHxTJ::AutoWriteOff()
     lblProgress->hide();
     if (!result.error.isEmpty()) SysMsgBox(result.error, mb::Critical);
     if (result.rows.empty()) {
-        if (result.error.isEmpty()) SysMsgBox(kAutoHxNothing, mb::Critical);
+        if (result.error.isEmpty()) SysMsgBox(kAutoHxNothing + u'\n' + lookedAt(), mb::Critical);
         return;
     }
     frmNoImport report(this);
@@ -910,6 +910,29 @@ void FrmHxTJ::AutoWriteOff()
     grid.setText(0, 2, QStringLiteral("核销金额"));
     for (const AutoHxRow& r : result.rows) grid.addItem(r.code + u'\t' + r.name + u'\t' + r.text);
     ShowModal(&report);
+}
+
+QString FrmHxTJ::lookedAt() const
+{
+    const auto range = [](const QLineEdit* from, const QLineEdit* to) {
+        const QString a = from->text().trimmed();
+        const QString b = to->text().trimmed();
+        if (a.isEmpty() && b.isEmpty()) return QStringLiteral("全部");
+        return (a.isEmpty() ? QStringLiteral("最小") : a) + QStringLiteral(" 至 ") + (b.isEmpty() ? QStringLiteral("最大") : b);
+    };
+    QStringList parts{partnerWord() + u' ' + range(txtDwCode1, txtDwCode2),
+                      QStringLiteral("币种 ") + CboExchName->currentText().trimmed()};
+    if (!blank(txtDep1) || !blank(txtDep2)) parts << QStringLiteral("部门 ") + range(txtDep1, txtDep2);
+    if (!blank(txtPsn1) || !blank(txtPsn2)) parts << QStringLiteral("业务员 ") + range(txtPsn1, txtPsn2);
+    if (!blank(txtVouchDate1[0]) || !blank(txtVouchDate2[0]))
+        parts << QStringLiteral("收付款单日期 ") + range(txtVouchDate1[0], txtVouchDate2[0]);
+    if (!blank(txtVouchDate1[1]) || !blank(txtVouchDate2[1]))
+        parts << QStringLiteral("单据日期 ") + range(txtVouchDate1[1], txtVouchDate2[1]);
+    if (!blank(txtEDate)) parts << QStringLiteral("到期日期至 ") + boxText(txtEDate);
+    parts << QStringLiteral("核销日期 ") + boxText(txtDate);
+    return QStringLiteral("查找范围：") + parts.join(QStringLiteral("；")) +
+           QStringLiteral("。\n范围内没有同时有未核销的收付款单和单据的") + partnerWord() +
+           QStringLiteral("，请放宽条件后再试。");
 }
 
 void FrmHxTJ::CmdCancel()

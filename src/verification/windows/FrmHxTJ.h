@@ -148,6 +148,8 @@ protected:
 private:
     bool ap() const;
     QString partnerWord() const;
+    // The ranges the automatic run looked at, for its "nothing found".
+    QString lookedAt() const;
     void fillVouchNames();
     void fillVouchTypes();
     void copyItemClass(int side);

@@ -10,6 +10,7 @@
 #include "shell/Lookups.h"
 #include "shell/MessageBox.h"
 #include "shell/Refer.h"
+#include "shell/WrittenReport.h"
 #include "shell/windows/CardWindow.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowHelpers.h"
@@ -191,14 +192,34 @@ bool frmPayBill::GeneratePayments()
     int made = 0;
     bool approval = false;
     QString err;
-    if (!arap::GeneratePayments(CurrentSession(), m_list->MyCond(), bills, m_items, made, approval, err)) {
+    std::vector<MadePayment> payments;
+    if (!arap::GeneratePayments(CurrentSession(), m_list->MyCond(), bills, m_items, made, approval, err, &payments)) {
         SysMsgBox(err, 16);
         return false;
     }
-    if (approval)
+    if (approval) {
         SysMsgBox(QStringLiteral("当前生成") + QString::number(made) +
                       QStringLiteral("张付款单，请到付款单审核界面中审核后再做核销处理。"),
                   64);
+    } else {
+        // The list empties itself next: what was paid is said first.
+        QStringList lines;
+        Money sum;
+        for (const MadePayment& p : payments) {
+            QString vendor = p.cDwCode;
+            for (int r = 1; r < m.Rows(); ++r)
+                if (GetCodePart(m.text(r, kVendor)) == p.cDwCode) vendor = m.text(r, kVendor).simplified();
+            const QString documents = QStringLiteral("供应商 ") + vendor +
+                                      (p.cCancelNo.isEmpty() ? QString() : QStringLiteral("，核销 ") + p.cCancelNo);
+            lines << WrittenLine(QStringLiteral("付款单"), p.cVouchID, documents, p.total);
+            sum += p.total;
+        }
+        SysMsgBox(WrittenReport(QStringLiteral("已生成 %1 张付款单并已审核、核销，付款金额合计 %2")
+                                    .arg(payments.size())
+                                    .arg(sum.toGroupedString(2)),
+                                lines),
+                  64);
+    }
     accept();
     if (m_list) m_list->FillVouch();
     return true;

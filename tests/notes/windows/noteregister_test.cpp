@@ -244,6 +244,51 @@ TEST_F(NoteWindowTest, ReturnCaptionFollowsTheRow)
     EXPECT_TRUE(sink().prompts().isEmpty()) << sink().prompts().join(u'|').toStdString();
 }
 
+// A greyed "修改"/"删除" says why, in the heading and on the button: an
+// opening note, a note with a processing; a plain note says nothing. A
+// closed login month greys "增加" too and names the way out.
+TEST_F(NoteWindowTest, GreyedButtonsSayWhy)
+{
+    loginSupervisor();
+    note("W1", "C001", "1000", 1);
+    post("W1", "9A", "100");
+    note("W2", "C001", "1000", 2);
+    note("W3", "C001", "1000", 3);
+    db().exec("UPDATE Ap_Note SET bStartFlag = 1 WHERE cVouchID = 'W3'");
+    frmPJsign* r = query();
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->Register().dataRows(), 3);
+    struct Case {
+        int row;
+        const char* why;  // nullptr: nothing to say
+    };
+    for (const Case& c : {Case{1, "已做过结算、计息等处理"}, Case{2, nullptr}, Case{3, "期初票据"}}) {
+        SCOPED_TRACE(c.row);
+        r->Register().setCurrentRow(c.row);
+        EXPECT_EQ(r->button("update")->isEnabled(), c.why == nullptr);
+        if (!c.why) {
+            EXPECT_TRUE(r->lblWhy->text().isEmpty()) << r->lblWhy->text().toStdString();
+            EXPECT_EQ(r->button("update")->toolTip(), QStringLiteral("修改"));
+            continue;
+        }
+        EXPECT_TRUE(r->lblWhy->text().contains(QString::fromUtf8(c.why))) << r->lblWhy->text().toStdString();
+        EXPECT_TRUE(r->button("delete")->toolTip().startsWith(QStringLiteral("删除：") + QString::fromUtf8(c.why).left(4)))
+            << r->button("delete")->toolTip().toStdString();
+    }
+    EXPECT_TRUE(r->button("add")->isEnabled());
+    r->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    g.gSysInfo->setLastClosedPeriod("AR", 3);
+    r = query();
+    ASSERT_TRUE(r);
+    r->Register().setCurrentRow(2);
+    EXPECT_FALSE(r->button("add")->isEnabled());
+    EXPECT_FALSE(r->button("update")->isEnabled());
+    EXPECT_TRUE(r->lblWhy->text().contains(QStringLiteral("已结账"))) << r->lblWhy->text().toStdString();
+    EXPECT_TRUE(r->button("add")->toolTip().contains(QStringLiteral("请以未结账月份的日期登录")));
+}
+
 // The payables side: no endorser, endorsement amount or received date in
 // the dialog, its own statuses; the register hides its columns and the
 // discount and endorse buttons and heads the unit "收票单位".

@@ -12,6 +12,7 @@
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"
+#include "support/MessageShot.h"
 #include "support/ScriptedModal.h"
 
 #include <QAction>
@@ -113,6 +114,16 @@ TEST_F(CancelWindowTest, FiveMarkedTheThirdRefused)
     EXPECT_EQ(numbers(), QStringList{"BZ0003:"});
     EXPECT_TRUE(sink().sawPrompt(QStringLiteral("并账后已做过其他处理,不能取消!")));
     EXPECT_EQ(merges(), 1);
+    // The run ends by saying what it took back, and what it did not.
+    ASSERT_FALSE(sink().shown().empty());
+    const ShownMessage& report = sink().shown().back();
+    EXPECT_EQ(report.flags, mb::Information);
+    EXPECT_TRUE(report.prompt.startsWith(QStringLiteral("取消操作完成：已取消 4 项并账处理"))) << report.prompt.toStdString();
+    for (const char* no : {"BZ0005", "BZ0004", "BZ0002", "BZ0001"}) EXPECT_TRUE(report.prompt.contains(QLatin1String(no))) << no;
+    EXPECT_FALSE(report.prompt.contains(QStringLiteral("BZ0003")));
+    EXPECT_TRUE(report.prompt.contains(QStringLiteral("M5"))) << "the documents it touched";
+    EXPECT_TRUE(report.prompt.contains(QStringLiteral("未取消 1 项")));
+    SnapMessage(report, "undo-report.png");
     // Nothing marked: nothing happens.
     sink().clear();
     w.ButtonClick("Ok");
@@ -155,6 +166,10 @@ TEST_F(CancelWindowTest, LockedPartnerOnTheSecondRowEndsTheRun)
     EXPECT_EQ(numbers(), (QStringList{"BZ0003:OK", "BZ0002:Y", "BZ0001:Y"}));
     EXPECT_TRUE(sink().sawPrompt(QStringLiteral("客户[") + customers[2] + QStringLiteral("]已被锁定！")));
     EXPECT_EQ(merges(), 2);
+    // What the run undid before the lock stopped it is still said.
+    ASSERT_FALSE(sink().shown().empty());
+    EXPECT_TRUE(sink().shown().back().prompt.startsWith(QStringLiteral("取消操作完成：已取消 1 项并账处理")));
+    EXPECT_TRUE(sink().shown().back().prompt.contains(QStringLiteral("BZ0003")));
     // Every lock of the run given back; the other user's stays.
     EXPECT_FALSE(locks.holder("90", customers[0]).has_value());
     EXPECT_FALSE(locks.holder("90", customers[1]).has_value());

@@ -19,6 +19,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/frmMain.h"
 #include "support/LoginEnv.h"
+#include "support/MessageShot.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -110,7 +111,7 @@ const std::vector<Expect>& commonRows()
         {"1040304", "frmSkyc"},
         {"1040401", "FrmYETJKH", true, nullptr, false, {{QStringLiteral("SCXform"), QStringLiteral("FrmYEKMMXZ")}}},
         {"1040402", "FrmYETJKH", true, nullptr, false, {{QStringLiteral("SCXform"), QStringLiteral("FrmYEKMCX")}}},
-        {"10501", nullptr, false, nullptr, false, {}, "此项功能未启用！"},
+        {"10501", nullptr, false, nullptr, false, {}, "此项功能未启用！\n请在 设置 ▸ 选项 的“常规”页勾选“是否远程使用”，填写两位数字的“远程标志号”"},
         {"1050301", "frmEnd", true, "@0509"},
         {"1050302", nullptr, false, "@0806", false, {}, "本年度没有结账"},
     };
@@ -266,7 +267,11 @@ protected:
         if (!e.window) {
             ASSERT_TRUE(opened.empty()) << opened.front().name.toStdString();
             ASSERT_EQ(sink().shown().size(), 1u);
-            EXPECT_EQ(sink().shown().front().prompt, QString::fromUtf8(e.message));
+            // A refusal may go on with its next step after the message.
+            EXPECT_TRUE(sink().shown().front().prompt.startsWith(QString::fromUtf8(e.message)))
+                << sink().shown().front().prompt.toStdString();
+            if (QString::fromUtf8(e.message).startsWith(QStringLiteral("此项功能未启用")) && side == QLatin1String("AR"))
+                SnapMessage(sink().shown().front(), "remote-off-refusal.png");
             return;
         }
         ASSERT_EQ(opened.size(), 1u) << "messages: " << sink().prompts().join(QLatin1Char('|')).toStdString();
@@ -528,7 +533,7 @@ TEST_F(DispatcherTest, BadDebtProvisionGuardsByMethodPeriodAndSetUp)
     };
     const Case cases[] = {
         {"direct write-off cannot provide", 4, [] {}, nullptr, "直接转销法不能计提坏账。"},
-        {"parameters of another method", 2, [] {}, nullptr, "请您先进行坏账的初始设置"},
+        {"parameters of another method", 2, [] {}, nullptr, "请您先进行坏账的初始设置\n请在 设置 ▸ 初始设置 ▸ 坏账准备设置 中"},
         {"percentage of sales", 2,
          [&] { acc->exec(QStringLiteral("UPDATE Ar_BadPara SET iJtStyle = 2")); }, "frmBpre", nullptr},
         {"already provided this year", 2,
@@ -536,7 +541,7 @@ TEST_F(DispatcherTest, BadDebtProvisionGuardsByMethodPeriodAndSetUp)
          "本年度已计提过坏账"},
         {"aging without intervals", 3,
          [&] { acc->exec(QStringLiteral("UPDATE Ar_BadPara SET iJtStyle = 3, dJtDate = NULL")); }, nullptr,
-         "请您先进行坏账的初始设置"},
+         "请您先进行坏账的初始设置\n请在 设置 ▸ 初始设置 ▸ 坏账准备设置 中"},
         {"aging", 3,
          [&] {
              acc->insertRow(QStringLiteral("Ar_BadAge"), {{QStringLiteral("cNum"), QStringLiteral("01")},
@@ -546,7 +551,7 @@ TEST_F(DispatcherTest, BadDebtProvisionGuardsByMethodPeriodAndSetUp)
          },
          "frmAge2", nullptr},
         {"no parameters at all", 1, [&] { acc->exec(QStringLiteral("DELETE FROM Ar_BadPara")); }, nullptr,
-         "请您先进行坏账的初始设置"},
+         "请您先进行坏账的初始设置\n请在 设置 ▸ 初始设置 ▸ 坏账准备设置 中"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -566,7 +571,9 @@ TEST_F(DispatcherTest, BadDebtProvisionGuardsByMethodPeriodAndSetUp)
             }
         } else {
             EXPECT_TRUE(opened.empty());
-            EXPECT_EQ(sink().prompts(), QStringList{QString::fromUtf8(c.message)});
+            ASSERT_EQ(sink().prompts().size(), 1);
+            EXPECT_TRUE(sink().prompts().front().startsWith(QString::fromUtf8(c.message))) << sink().prompts().front().toStdString();
+            if (c.method == 1) SnapMessage(sink().shown().front(), "baddebt-setup-refusal.png");
         }
         // Nothing stays claimed, the aging case without intervals included.
         EXPECT_EQ(claimsHeld(), 0);
@@ -651,7 +658,8 @@ TEST_F(DispatcherTest, BadDebtOccurrenceUnderDirectWriteOffNeedsNoParameters)
     reset();
     dispatch(QStringLiteral("AR1020603"));
     EXPECT_TRUE(opened.empty());
-    EXPECT_EQ(sink().prompts(), QStringList{kSetup});
+    ASSERT_EQ(sink().prompts().size(), 1);
+    EXPECT_TRUE(sink().prompts().front().startsWith(kSetup + QStringLiteral("\n请在 设置 ▸ 初始设置 ▸ 坏账准备设置")));
 }
 
 TEST_F(DispatcherTest, BadDebtIdsOfThePayablesSideAndUnknownIdsDoNothing)

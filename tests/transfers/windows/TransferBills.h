@@ -53,7 +53,7 @@ inline QString AuditedOtherDoc(Db& db, Side of, const QString& who, const char* 
 // A receipt ("48") or payment ("49") of a side's partner, one advance line
 // (iType 1); its number.
 inline QString AuditedAdvance(Db& db, Side of, const QString& type, const QString& who, const char* amount,
-                              const char* date = "2025-03-05")
+                              const char* date = "2025-03-05", bool prepay = true)
 {
     Session s = CurrentSession();
     s.side = of;
@@ -61,7 +61,8 @@ inline QString AuditedAdvance(Db& db, Side of, const QString& type, const QStrin
     QDomElement data = body.createElement(QStringLiteral("data"));
     body.appendChild(data);
     QDomElement e = body.createElement(QStringLiteral("row"));
-    e.setAttribute(QStringLiteral("iType"), QStringLiteral("1"));
+    // 1: an advance; 0: an ordinary receipt (payment) of 应收款 (应付款).
+    e.setAttribute(QStringLiteral("iType"), prepay ? QStringLiteral("1") : QStringLiteral("0"));
     e.setAttribute(QStringLiteral("cCusVen"), who);
     e.setAttribute(QStringLiteral("iAmt"), QLatin1String(amount));
     e.setAttribute(QStringLiteral("iAmt_f"), QLatin1String(amount));

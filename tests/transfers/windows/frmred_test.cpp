@@ -22,6 +22,7 @@
 #include "shell/windows/frmNoImport.h"
 #include "shell/windows/frmRmtMsg.h"
 #include "support/DemoSession.h"
+#include "support/MessageShot.h"
 #include "support/ModalScript.h"
 #include "support/ScriptedModal.h"
 #include "platform/ui/ColSetDialog.h"
@@ -268,8 +269,8 @@ TEST_P(RedWindowTest, EntriesAndDoubleClicks)
 TEST_P(RedWindowTest, SavedAfterItsChecks)
 {
     zd(true);
-    redOnNotes("300");
-    doc("100", false, "2025-03-02");
+    const QString r1 = redOnNotes("300");
+    const QString b1 = doc("100", false, "2025-03-02");
     const QString b2 = doc("250", false, "2025-03-03");
     FrmRed& w = open();
     w.ToolbarCommand("save");
@@ -307,7 +308,14 @@ TEST_P(RedWindowTest, SavedAfterItsChecks)
     w.ToolbarCommand("save");
     InstallVoucherMakingHost(previous);
     EXPECT_EQ(offsets(), 1) << sink().prompts().join('|').toStdString();
-    EXPECT_EQ(sink().prompts(), QStringList{"是否立即制单"});
+    // One box: what was offset, then the voucher question.
+    ASSERT_EQ(sink().prompts().size(), 1);
+    const QString said = sink().prompts().front();
+    const QString number = db().scalar("SELECT MAX(cCancelNo) FROM Ap_Detail WHERE cProcStyle = '9N'").toString();
+    for (const QString& part : {QStringLiteral("红票对冲已保存"), number, r1, b1, b2, QStringLiteral("300.00")})
+        EXPECT_TRUE(said.contains(part)) << part.toStdString() << " in " << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral("是否立即制单")));
+    if (!ap()) SnapMessage(sink().shown().front(), "red-offset-save-report.png");
     EXPECT_EQ(modals, QStringList{"frmPz"});
     EXPECT_GE(lines, 2);
     EXPECT_EQ(numbers(w.GridRed()), QStringList());

@@ -19,6 +19,7 @@
 #include "shell/windows/frmNoImport.h"
 #include "shell/windows/frmRmtMsg.h"
 #include "support/DemoSession.h"
+#include "support/MessageShot.h"
 #include "support/ScriptedModal.h"
 #include "transfers/windows/frmYscys.h"
 #include "TransferBills.h"
@@ -327,6 +328,30 @@ TEST_P(YscysWindowTest, RefusalsBeforeAndAtTheLock)
     w.txtOrderNo1->setText("O'1");
     w.FindPreClick();
     EXPECT_EQ(sink().prompts(), QStringList{ap() ? "未找到符合要求的预付款" : "未找到符合要求的预收款"});
+}
+
+// A partner whose open receipts (payments) are of the ordinary kind has no
+// advances: the refusal keeps its text and names the write-off as the road.
+TEST_P(YscysWindowTest, OrdinaryReceiptsAreNamedWithTheWriteOff)
+{
+    AuditedAdvance(db(), side(), billType(true), second(), "80", "2025-03-05", false);
+    frmYscys& w = open();
+    sink().clear();
+    listPre(w, second());
+    ASSERT_EQ(sink().shown().size(), 1u);
+    const QString said = sink().shown().front().prompt;
+    EXPECT_EQ(sink().shown().front().flags, 48);
+    EXPECT_TRUE(said.startsWith(ap() ? QStringLiteral("未找到符合要求的预付款\n") : QStringLiteral("未找到符合要求的预收款\n")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(ap() ? QStringLiteral("款项类型为“应付款”") : QStringLiteral("款项类型为“应收款”")));
+    EXPECT_TRUE(said.contains(QStringLiteral("手工核销")));
+    if (!ap()) SnapMessage(sink().shown().front(), "yscys-ordinary-receipts.png");
+    // An advance of the partner makes the list, and nothing is refused.
+    AuditedAdvance(db(), side(), billType(true), second(), "30");
+    sink().clear();
+    listPre(w, second());
+    EXPECT_TRUE(sink().prompts().isEmpty()) << sink().prompts().join('|').toStdString();
+    EXPECT_EQ(w.Grid(kPre).model().Rows(), 2);
 }
 
 // Amount entry: above the balance refused (48, "失败"); 0 or a cleared cell

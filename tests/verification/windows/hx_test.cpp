@@ -5,6 +5,7 @@
 // asked about at closing; and the middle-currency rates (the rate window,
 // loading them, and their rewrite).
 #include "HxWindowKit.h"
+#include "support/MessageShot.h"
 
 #include <QHeaderView>
 #include <QTest>
@@ -265,15 +266,25 @@ TEST_F(HxWindowTest, WholeWriteOffThroughTheWindowOnBothSides)
         if (side == Side::AR) snap(*w, "verification-window-before-save.png");
         const int before = ledgerRows();
         sink().clear();
+        // The save says what it wrote and, with the option on, offers the
+        // voucher in the same box.
+        sink().expect(QStringLiteral("是否立即制单"), mb::IdNo);
         // Payables save by the cards' key.
         if (side == Side::AP) QTest::keyClick(w, Qt::Key_F6);
         else w->ButtonClick("save");
-        EXPECT_EQ(sink().prompts(), QStringList()) << sink().prompts().join('|').toStdString();
+        sink().verifyPlanUsed();
         EXPECT_GT(ledgerRows(), before);
-        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_Detail WHERE cDwCode = ? AND cCancelNo IS NOT NULL AND cFlag = ?",
-                              {partner(), sideText(side)})
-                      .toInt() > 0,
-                  true);
+        const QString number = db().scalar("SELECT MAX(cCancelNo) FROM Ap_Detail WHERE cDwCode = ? AND cProcStyle = '9P' "
+                                           "AND cFlag = ?",
+                                           {partner(), sideText(side)})
+                                   .toString();
+        ASSERT_FALSE(number.isEmpty());
+        ASSERT_EQ(sink().shown().size(), 1u) << sink().prompts().join('|').toStdString();
+        const QString said = sink().shown().front().prompt;
+        for (const QString& part : {QStringLiteral("核销已保存"), number, b1, b2, QStringLiteral("1,000.00")})
+            EXPECT_TRUE(said.contains(part)) << part.toStdString() << " in " << said.toStdString();
+        EXPECT_EQ(sink().shown().front().flags, mb::YesNo | mb::Question);
+        if (side == Side::AR) SnapMessage(sink().shown().front(), "verification-save-report.png");
         EXPECT_EQ(w->GridJsd().model().Rows(), 1) << "the receipt is used up";
         ASSERT_EQ(bills.model().Rows(), 2) << "the first bill closed";
         EXPECT_EQ(shown(bills, 1, "cVouchID"), b2);
@@ -335,8 +346,14 @@ TEST_F(HxWindowTest, DifferentCurrencyWriteOffFromAReceiptCard)
     EXPECT_TRUE(settle.model().editCell(1, "iExchRate", "7.2"));
     snap(*w, "verification-window-different-currency.png");
     sink().clear();
+    // Without the voucher option the save only says what it wrote.
+    g.gSysInfo->setOption(QStringLiteral("HXNeedZd"), QStringLiteral("False"));
     w->ButtonClick("save");
-    EXPECT_EQ(sink().prompts(), QStringList()) << sink().prompts().join('|').toStdString();
+    ASSERT_EQ(sink().shown().size(), 1u) << sink().prompts().join('|').toStdString();
+    EXPECT_TRUE(sink().shown().front().prompt.contains(QStringLiteral("核销已保存"))) << sink().prompts().join('|').toStdString();
+    EXPECT_TRUE(sink().shown().front().prompt.contains(b1));
+    EXPECT_FALSE(sink().shown().front().prompt.contains(QStringLiteral("是否立即制单")));
+    EXPECT_EQ(sink().shown().front().flags, mb::Information);
     EXPECT_EQ(bills.model().Rows(), 1);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Ap_Detail WHERE cDwCode = ? AND cCoVouchType = '9Q'", {partner()}).toInt(), 1);
 }

@@ -3,6 +3,7 @@
 // automatic run with its report, the hand-over to the verification window
 // from the commands and from a card, and the claim of manual verification.
 #include "HxWindowKit.h"
+#include "support/MessageShot.h"
 
 #include "platform/db/Money.h"
 #include "shell/GridSheet.h"
@@ -406,7 +407,14 @@ TEST_F(HxConditionsTest, AutomaticRunReportsEachPartnerAndRunsAgain)
     const int after = ledgerRows();
     sink().clear();
     w.CmdOK();
-    EXPECT_EQ(messages(), QStringList{"没有可以结算的单据！/16"});
+    // The refusal names the range it looked at.
+    ASSERT_EQ(sink().shown().size(), 1u) << messages().join(" | ").toStdString();
+    const QString said = sink().shown().front().prompt;
+    EXPECT_EQ(sink().shown().front().flags & 0xF0, 16);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("没有可以结算的单据！\n查找范围："))) << said.toStdString();
+    EXPECT_TRUE(said.contains(partner() + QStringLiteral(" 至 "))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("核销日期 ") + w.txtDate->text().trimmed())) << said.toStdString();
+    SnapMessage(sink().shown().front(), "autohx-nothing-range.png");
     EXPECT_EQ(ledgerRows(), after);
     EXPECT_EQ(claimsHeld().count(claim()), 1);
     w.CmdCancel();

@@ -15,6 +15,7 @@
 #include "shell/CurrentSession.h"
 #include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"
+#include "support/MessageShot.h"
 #include "support/ScriptedModal.h"
 #include "verification/windows/frmExport.h"
 #include "verification/windows/frmSelectPay.h"
@@ -349,6 +350,7 @@ TEST_F(PaySelectTest, ChooseAndGenerate)
         sink().clear();
         EXPECT_FALSE(m.editCell(1, QStringLiteral("cCode"), QStringLiteral("2202")));
         EXPECT_FALSE(sink().shown().empty());
+        sink().clear();
         EXPECT_TRUE(pay.GeneratePayments()) << sink().prompts().join(u'|').toStdString();
         return 1;
     });
@@ -357,6 +359,24 @@ TEST_F(PaySelectTest, ChooseAndGenerate)
                                          "AND cDwCode IN ('V001', 'V002')"))
                   .toInt(),
               2);
+    // Before the list empties, every payment is named with its vendor,
+    // amount and write-off.
+    ASSERT_EQ(sink().shown().size(), 1u) << sink().prompts().join(u'|').toStdString();
+    const QString said = sink().shown().front().prompt;
+    EXPECT_EQ(sink().shown().front().flags, 64);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("已生成 2 张付款单"))) << said.toStdString();
+    SnapMessage(sink().shown().front(), "payselect-generated-report.png");
+    EXPECT_TRUE(said.contains(QStringLiteral("1,170.00"))) << said.toStdString();
+    const RecordSet made = db().query(QStringLiteral("SELECT b.cVouchID, d.cCancelNo FROM Ap_CloseBill b JOIN Ap_Detail d "
+                                                     "ON d.cVouchType = '49' AND d.cVouchID = b.cVouchID AND "
+                                                     "d.cProcStyle = '9P' WHERE b.cVouchType = '49' AND "
+                                                     "b.cDwCode IN ('V001', 'V002')"));
+    ASSERT_GE(made.recordCount(), 2);
+    for (int r = 0; r < made.recordCount(); ++r)
+        for (const QString& part : {made.at(r, 0).toString(), made.at(r, 1).toString()})
+            EXPECT_TRUE(said.contains(part)) << part.toStdString() << " in " << said.toStdString();
+    for (const QString& part : {QStringLiteral("V001"), QStringLiteral("V002"), QStringLiteral("970.00"), QStringLiteral("200.00")})
+        EXPECT_TRUE(said.contains(part)) << part.toStdString();
     EXPECT_EQ(cell(rowOf(b), "iRAmount_f"), QStringLiteral("300.00"));
     EXPECT_EQ(rowOf(a), 0);
     EXPECT_EQ(list->txtSum->text(), QString());
