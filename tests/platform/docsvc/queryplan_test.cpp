@@ -432,7 +432,8 @@ TEST_F(QueryPlanTest, OpenDocumentsOfOnePartnerSeekItsRows)
                                                                   {QStringLiteral("cValue"), level}});
                 for (const auto& r : reads) {
                     const OpenVouchStatement st = GetOpenVouchSql(s, r.condition, sys, r.mask);
-                    ASSERT_EQ(st.view, sys + (moved ? QStringLiteral("_open") : QStringLiteral("_cancel")) + level);
+                    ASSERT_EQ(st.view, sys + (moved ? QStringLiteral("_open") : QStringLiteral("_cancel")) +
+                                          (level == QLatin1String("3") ? QStringLiteral("3") : QStringLiteral("1")));
                     probes << Probe{st.view + QStringLiteral(": ") + r.name, QStringLiteral("SELECT v.*") + st.from, st.params, false};
                 }
             }
