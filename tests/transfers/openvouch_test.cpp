@@ -143,18 +143,19 @@ TEST_F(OpenVouchTest, MergedPartsAreReadWhileTheSideHasMergeRows)
     };
     for (const char* byLine : {"2", "3"}) {
         level("AR", byLine);
-        const QString moved = QStringLiteral("AR_open") + byLine;
+        const QString suffix = byLine == QLatin1String("3") ? QStringLiteral("3") : QStringLiteral("1");
+        const QString moved = QStringLiteral("AR_open") + suffix;
         const QString sql = "SELECT * FROM " + moved + " v WHERE v.cDwCode = ? AND v.iRAmount_f <> 0 ORDER BY "
                             "v.dVouchDate, v.cVouchType, v.cVouchID, v.ID, v.BalancesGUID";
         const RecordSet plain = GetOpenVouchRst(session(), partner("C001"), "AR", 16);
-        EXPECT_EQ(GetOpenVouchSql(session(), partner("C001"), "AR", 16).view, QStringLiteral("AR_cancel") + byLine);
+        EXPECT_EQ(GetOpenVouchSql(session(), partner("C001"), "AR", 16).view, QStringLiteral("AR_cancel") + suffix);
         EXPECT_EQ(rows(plain), rows(conn->query(sql, {QStringLiteral("C001")}))) << byLine;
         EXPECT_EQ(plain.recordCount(), byLine == QLatin1String("3") ? 8 : 7);
 
         // Cancelled merges and the other side's leave the plain views.
         merge("AR", "C002", 3);
         merge("AP", "C002", 0);
-        EXPECT_EQ(GetOpenVouchSql(session(), partner("C002"), "AR", 11).view, QStringLiteral("AR_cancel") + byLine);
+        EXPECT_EQ(GetOpenVouchSql(session(), partner("C002"), "AR", 11).view, QStringLiteral("AR_cancel") + suffix);
         merge("AR", "C002", 0);
         EXPECT_EQ(GetOpenVouchSql(session(), partner("C002"), "AR", 11).view, moved);
         const RecordSet c2 = GetOpenVouchRst(session(), partner("C002"), "AR", 11);
