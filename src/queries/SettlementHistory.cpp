@@ -80,7 +80,6 @@ SettlementResult SettlementHistory::lines(const SettlementRequest& request)
     run.start = request.amount;
     run.startF = request.amountF;
     try {
-        signStart(request, run);
         if (request.kind == SettledKind::Receipt) receiptLines(request, run, result.lines);
         else documentLines(request, run, result.lines);
     } catch (const Error& e) {
@@ -89,19 +88,33 @@ SettlementResult SettlementHistory::lines(const SettlementRequest& request)
     return result;
 }
 
-void SettlementHistory::signStart(const SettlementRequest& r, Running& run)
+// The document's own posting summed, as two columns ("iOwn", "iOwn_f")
+// the first statement of a history reads beside its rows, and its values.
+QString SettlementHistory::ownColumns()
+{
+    const QString where = QStringLiteral("FROM Ap_Detail o WHERE o.cFlag = ? AND o.cProcStyle = ? AND o.cCancelNo = ? "
+                                         "AND o.cVouchType = ? AND o.cVouchID = ?");
+    return QStringLiteral("(SELECT SUM(o.iDAmount + o.iCAmount) ") + where + QStringLiteral(") AS iOwn, ") +
+           QStringLiteral("(SELECT SUM(o.iDAmount_f + o.iCAmount_f) ") + where + QStringLiteral(") AS iOwn_f");
+}
+
+SqlParams SettlementHistory::ownParams(const SettlementRequest& r) const
+{
+    const SqlParams one{m_flag, r.typeCode, QStringLiteral("JZ") + r.typeCode + r.number, r.typeCode, r.number};
+    SqlParams both = one;
+    both.insert(both.end(), one.begin(), one.end());
+    return both;
+}
+
+void SettlementHistory::signStart(const RecordSet& rs, Running& run)
 {
     // The list gives a red document's amounts (a credit other document of
     // receivables, a refund) as positive, while its own posting and every
     // settlement of it are negative in the ledger: the start takes the
     // posting's sign, or the balance would grow with each settlement.
-    const RecordSet rs = m_db.query(QStringLiteral("SELECT SUM(iDAmount + iCAmount) AS iAmount, SUM(iDAmount_f + iCAmount_f) AS iAmount_f "
-                                                   "FROM Ap_Detail WHERE cFlag = ? AND cProcStyle = ? AND cCancelNo = ? "
-                                                   "AND cVouchType = ? AND cVouchID = ?"),
-                                    {m_flag, r.typeCode, QStringLiteral("JZ") + r.typeCode + r.number, r.typeCode, r.number});
     if (rs.eof()) return;
-    const Money own = rs.at(0, QStringLiteral("iAmount")).toMoney();
-    const Money ownF = rs.at(0, QStringLiteral("iAmount_f")).toMoney();
+    const Money own = rs.at(0, QStringLiteral("iOwn")).toMoney();
+    const Money ownF = rs.at(0, QStringLiteral("iOwn_f")).toMoney();
     if (own < Money() && run.start > Money()) run.start = -run.start;
     if (ownF < Money() && run.startF > Money()) run.startF = -run.startF;
 }
@@ -110,20 +123,27 @@ void SettlementHistory::documentLines(const SettlementRequest& r, Running& run, 
 {
     // Neither statement asks the side: the document's type and number name
     // its counter rows. Rows of one date keep the order they were written in.
+    // The document's own posting comes with the rows (its sign turns the
+    // start), so one statement serves the whole history.
+    SqlParams params = ownParams(r);
+    params.push_back(r.typeCode);
+    params.push_back(r.number);
     const RecordSet rs = r.kind == SettledKind::Invoice
         ? m_db.query(QStringLiteral("SELECT MAX(cVouchType) AS cVouchType, MAX(cVouchID) AS cVouchID, dRegDate, cDwCode, "
-                                    "MAX(cexch_name) AS cexch_name, ") + kSums +
+                                    "MAX(cexch_name) AS cexch_name, ") + kSums + QStringLiteral(", ") + ownColumns() +
                          QStringLiteral(", cProcStyle, cCoVouchType, cCoVouchID FROM Ap_Detail "
                                         "WHERE cCoVouchType = ? AND cCoVouchID = ? AND cProcStyle >= '48' AND cProcStyle <> 'BZ' "
                                         "AND iFlag <> 4 AND iFlag <> 7 AND (cProcStyle <> 'XJ' OR iFlag = 5) "
                                         "GROUP BY dRegDate, cDwCode, cProcStyle, cCancelNo, cCoVouchType, cCoVouchID "
                                         "ORDER BY dRegDate, MIN(Auto_ID)"),
-                     {r.typeCode, r.number})
-        : m_db.query(QStringLiteral("SELECT * FROM Ap_Detail WHERE cCoVouchType = ? AND cCoVouchID = ? "
-                                    "AND (cProcStyle < 'P0' OR cProcStyle > 'R9') AND cProcStyle <> '9C' AND cProcStyle <> 'BZ' "
-                                    "AND cProcStyle <> 'TP' AND iFlag <> 4 AND iFlag <> 1 AND iFlag <> 7 "
-                                    "ORDER BY dRegDate, Auto_ID"),
-                     {r.typeCode, r.number});
+                     params)
+        : m_db.query(QStringLiteral("SELECT Ap_Detail.*, ") + ownColumns() +
+                         QStringLiteral(" FROM Ap_Detail WHERE cCoVouchType = ? AND cCoVouchID = ? "
+                                        "AND (cProcStyle < 'P0' OR cProcStyle > 'R9') AND cProcStyle <> '9C' AND cProcStyle <> 'BZ' "
+                                        "AND cProcStyle <> 'TP' AND iFlag <> 4 AND iFlag <> 1 AND iFlag <> 7 "
+                                        "ORDER BY dRegDate, Auto_ID"),
+                     params);
+    signStart(rs, run);
     for (int i = 0; i < rs.recordCount(); ++i) {
         const Group g = Group::of(rs, i);
         const bool negated = g.code == QLatin1String("9M") || g.code == QLatin1String("9N");
@@ -146,17 +166,28 @@ void SettlementHistory::documentLines(const SettlementRequest& r, Running& run, 
 
 void SettlementHistory::receiptLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out)
 {
+    SqlParams params = ownParams(r);
+    params.insert(params.end(), {r.typeCode, r.number, r.typeCode, r.number, m_flag});
     const RecordSet events = m_db.query(
-        QStringLiteral("SELECT DISTINCT dRegDate, cProcStyle, cCancelNo FROM Ap_Detail "
-                       "WHERE ((cCoVouchType = ? AND cCoVouchID = ?) OR (cVouchType = ? AND cVouchID = ?)) "
-                       "AND (cProcStyle IN ('9P', '9H', '9K', '9L', '9M', '9I', '9J', '9N', 'XJ') OR iFlag = 5) "
-                       "AND cFlag = ? ORDER BY dRegDate, cProcStyle, cCancelNo"),
-        {r.typeCode, r.number, r.typeCode, r.number, m_flag});
+        QStringLiteral("SELECT DISTINCT dRegDate, cProcStyle, cCancelNo, ") + ownColumns() +
+            QStringLiteral(" FROM Ap_Detail "
+                           "WHERE ((cCoVouchType = ? AND cCoVouchID = ?) OR (cVouchType = ? AND cVouchID = ?)) "
+                           "AND (cProcStyle IN ('9P', '9H', '9K', '9L', '9M', '9I', '9J', '9N', 'XJ') OR iFlag = 5) "
+                           "AND cFlag = ? ORDER BY dRegDate, cProcStyle, cCancelNo"),
+        params);
+    signStart(events, run);
+    // Every write-off's groups in one statement, handed out event by event.
+    QHash<QString, QList<Group>> writeOffs;
+    for (int i = 0; i < events.recordCount(); ++i)
+        if (events.at(i, QStringLiteral("cProcStyle")).toString() == QLatin1String("9P")) {
+            writeOffs = writeOffGroups(r);
+            break;
+        }
     for (int i = 0; i < events.recordCount(); ++i) {
         const QString code = events.at(i, QStringLiteral("cProcStyle")).toString();
         const QString cancelNo = events.at(i, QStringLiteral("cCancelNo")).toString();
         if (code == QLatin1String("XJ")) cashLines(r, run, out);
-        else if (code == QLatin1String("9P")) writeOffLines(r, cancelNo, run, out);
+        else if (code == QLatin1String("9P")) writeOffLines(r, writeOffs.value(cancelNo), run, out);
         else processingLines(r, cancelNo, run, out);
     }
 }
@@ -214,21 +245,29 @@ HistoryLine SettlementHistory::receiptLine(const Group& g, const QString& style,
     return l;
 }
 
-void SettlementHistory::writeOffLines(const SettlementRequest& r, const QString& cancelNo, Running& run,
-                                      QList<HistoryLine>& out)
+QHash<QString, QList<SettlementHistory::Group>> SettlementHistory::writeOffGroups(const SettlementRequest& r)
 {
+    // Grouped by write-off first: each write-off's groups as its own
+    // statement would give them, in that order.
     const RecordSet rs = m_db.query(
-        QStringLiteral("SELECT cVouchType, cVouchID, MAX(dRegDate) AS dRegDate, cDwCode, MAX(cexch_name) AS cexch_name, ") + kSums +
+        QStringLiteral("SELECT cCancelNo, cVouchType, cVouchID, MAX(dRegDate) AS dRegDate, cDwCode, MAX(cexch_name) AS cexch_name, ") +
+            kSums +
             QStringLiteral(", MAX(cProcStyle) AS cProcStyle, CAST(bPrePay AS INTEGER) AS bPrePay, cCoVouchType, cCoVouchID "
-                           "FROM Ap_Detail WHERE cCancelNo = ? "
-                           "AND ((cCoVouchType = ? AND cCoVouchID = ?) OR (cVouchType = ? AND cVouchID = ?)) "
+                           "FROM Ap_Detail WHERE ((cCoVouchType = ? AND cCoVouchID = ?) OR (cVouchType = ? AND cVouchID = ?)) "
                            "AND iFlag < 6 AND iFlag <> 1 AND iFlag <> 3 AND cProcStyle = '9P' "
                            "AND (cVouchType <> '9O' OR (cCoVouchType = ? AND cCoVouchID = ?)) AND cFlag = ? "
-                           "GROUP BY cDwCode, CAST(bPrePay AS INTEGER), cVouchType, cVouchID, cCoVouchType, cCoVouchID "
-                           "ORDER BY cDwCode, CAST(bPrePay AS INTEGER), cVouchType, cVouchID, cCoVouchType, cCoVouchID"),
-        {cancelNo, r.typeCode, r.number, r.typeCode, r.number, r.typeCode, r.number, m_flag});
-    for (int i = 0; i < rs.recordCount(); ++i) {
-        const Group g = Group::of(rs, i);
+                           "GROUP BY cCancelNo, cDwCode, CAST(bPrePay AS INTEGER), cVouchType, cVouchID, cCoVouchType, cCoVouchID "
+                           "ORDER BY cCancelNo, cDwCode, CAST(bPrePay AS INTEGER), cVouchType, cVouchID, cCoVouchType, cCoVouchID"),
+        {r.typeCode, r.number, r.typeCode, r.number, r.typeCode, r.number, m_flag});
+    QHash<QString, QList<Group>> out;
+    for (int i = 0; i < rs.recordCount(); ++i) out[rs.at(i, QStringLiteral("cCancelNo")).toString()] << Group::of(rs, i);
+    return out;
+}
+
+void SettlementHistory::writeOffLines(const SettlementRequest& r, const QList<Group>& groups, Running& run,
+                                      QList<HistoryLine>& out)
+{
+    for (const Group& g : groups) {
         const bool own = g.type == r.typeCode && g.number == r.number;
         const bool pointsAtReceipt = g.coType == r.typeCode && g.coNumber == r.number;
         if (own && pointsAtReceipt) continue;

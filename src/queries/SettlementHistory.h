@@ -5,6 +5,8 @@
 // processing, the documents it settled. Each line carries its amounts and
 // the balance left of the document's start amounts after it. Reads only.
 #include "platform/db/Money.h"
+#include "platform/db/RecordSet.h"
+#include "platform/db/SqlValue.h"
 #include "platform/session/Session.h"
 
 #include <QHash>
@@ -69,11 +71,14 @@ private:
     struct Group;
     struct Running;
 
-    void signStart(const SettlementRequest& r, Running& run);
+    static QString ownColumns();
+    SqlParams ownParams(const SettlementRequest& r) const;
+    void signStart(const RecordSet& rs, Running& run);
     void documentLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out);
     void receiptLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out);
     void cashLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out);
-    void writeOffLines(const SettlementRequest& r, const QString& cancelNo, Running& run, QList<HistoryLine>& out);
+    QHash<QString, QList<Group>> writeOffGroups(const SettlementRequest& r);
+    void writeOffLines(const SettlementRequest& r, const QList<Group>& groups, Running& run, QList<HistoryLine>& out);
     void processingLines(const SettlementRequest& r, const QString& cancelNo, Running& run, QList<HistoryLine>& out);
 
     // The amounts of a group whose counter document is a note ("9Q").

@@ -49,14 +49,49 @@ QString kindClause(const QString& sysId, int mask)
 
 // The open views with each partner's moved part of a document (merges move
 // balances in the ledger only), so a moved document is listed under the
-// partner that holds it.
-QString viewOf(const QString& sysId, int level)
+// partner that holds it. While a side has no live merge rows those views
+// give the rows of the plain open views, which read no merge row for each
+// document and cost a fraction to plan and run.
+QString viewOf(const QString& sysId, int level, bool moved)
 {
-    return sysId + (level == kLevelByLine ? QStringLiteral("_open3") : QStringLiteral("_open1"));
+    const bool byLine = level == kLevelByLine;
+    if (moved) return sysId + (byLine ? QStringLiteral("_open3") : QStringLiteral("_open1"));
+    return sysId + (byLine ? QStringLiteral("_cancel3") : QStringLiteral("_cancel1"));
+}
+
+// What the statement depends on besides the caller's: whether the side has
+// live merge rows, and its AccInformation level row, read together.
+struct SideState {
+    bool moved = true;
+    QVariant levelRow;
+};
+
+SideState sideState(const Session& s, const QString& side)
+{
+    const RecordSet rs = s.db->query(
+        QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM Ap_Detail d WHERE d.cFlag = ? AND d.cProcStyle = 'BZ' "
+                       "AND COALESCE(d.iFlag, 0) < 3) THEN 1 ELSE 0 END AS bMoved, "
+                       "(SELECT a.cValue FROM AccInformation a WHERE a.cSysID = ? AND a.cID = '01') AS cLevel"),
+        {side, side});
+    SideState st;
+    if (rs.eof()) return st;
+    st.moved = rs.at(0, 0).toInt() != 0;
+    st.levelRow = rs.at(0, 1).value();
+    return st;
+}
+
+int levelOf(const Session& s, const QString& side, const SideState& st, int missingOther)
+{
+    if (side == s.sysId() && s.sysInfo) return s.sysInfo->ApHXStyle();
+    const QVariant& v = st.levelRow;
+    if (!v.isValid() || v.isNull()) return side == s.sysId() ? 2 : missingOther;
+    bool ok = false;
+    const int level = v.toString().trimmed().toInt(&ok);
+    return ok ? level : 0;
 }
 
 OpenVouchStatement build(const Session& s, const ReferFilter& condition, const QString& sysId, int kindMask, int level,
-                         const QString& owner)
+                         bool moved, const QString& owner)
 {
     // An empty condition would leave the kinds straight after WHERE; the
     // callers always name at least the partner.
@@ -64,7 +99,7 @@ OpenVouchStatement build(const Session& s, const ReferFilter& condition, const Q
         throw Error(kOpenVouchError, owner, QStringLiteral("%1: 查询条件不能为空").arg(owner));
     OpenVouchStatement st;
     st.sysId = sysId;
-    st.view = viewOf(sysId, level);
+    st.view = viewOf(sysId, level, moved);
     st.from = QStringLiteral(" FROM %1 v Where ").arg(st.view);
     st.from += ReferFilterSql(condition, OpenVouchColumn, s.db->dialect(), st.params, owner);
     const QString kinds = kindClause(sysId, kindMask & 0xFF);
@@ -128,7 +163,10 @@ int OpenVouchLevel(const Session& s, const QString& sysId, int missingOther)
 OpenVouchStatement GetOpenVouchSql(const Session& s, const ReferFilter& condition, const QString& sysId, int kindMask)
 {
     const QString side = OpenVouchSide(s, sysId);
-    return build(s, condition, side, kindMask, OpenVouchLevel(s, side, 0), QStringLiteral("GetOpenVouchSql"));
+    const QString owner = QStringLiteral("GetOpenVouchSql");
+    if (condition.isEmpty()) return build(s, condition, side, kindMask, 0, true, owner);
+    const SideState state = sideState(s, side);
+    return build(s, condition, side, kindMask, levelOf(s, side, state, 0), state.moved, owner);
 }
 
 RecordSet GetOpenVouchRst(const Session& s, const ReferFilter& condition, const QString& sysId, int kindMask,
@@ -136,8 +174,10 @@ RecordSet GetOpenVouchRst(const Session& s, const ReferFilter& condition, const 
 {
     const QString side = OpenVouchSide(s, sysId);
     const QString owner = QStringLiteral("GetOpenVouchRst");
+    if (condition.isEmpty()) build(s, condition, side, kindMask, 0, true, owner);
+    const SideState state = sideState(s, side);
     const OpenVouchStatement st =
-        build(s, condition, side, kindMask, level ? *level : OpenVouchLevel(s, side, 2), owner);
+        build(s, condition, side, kindMask, level ? *level : levelOf(s, side, state, 2), state.moved, owner);
     return s.db->query(QStringLiteral("SELECT v.*") + st.from + QStringLiteral(" ORDER BY ") +
                            orderText(owner, QStringLiteral("dVouchDate"), kTieBreakers),
                        st.params);

@@ -108,15 +108,65 @@ TEST_F(OpenVouchTest, LevelChoosesTheView)
         level("AR", c.option);
         EXPECT_EQ(GetOpenVouchRst(session(), invoice, "AR", 11, c.given).recordCount(), c.rows) << c.option;
     }
+    // Without merge rows the plain open views serve.
     level("AR", "3");
-    EXPECT_EQ(GetOpenVouchSql(session(), invoice, "", 11).view, "AR_open3");
+    EXPECT_EQ(GetOpenVouchSql(session(), invoice, "", 11).view, "AR_cancel3");
     level("AP", nullptr);
-    EXPECT_EQ(GetOpenVouchSql(session(), partner("V001"), "AP", 11).view, "AP_open1");
+    EXPECT_EQ(GetOpenVouchSql(session(), partner("V001"), "AP", 11).view, "AP_cancel1");
     level("AP", "3");
-    EXPECT_EQ(GetOpenVouchSql(session(), partner("V001"), "AP", 11).view, "AP_open3");
+    EXPECT_EQ(GetOpenVouchSql(session(), partner("V001"), "AP", 11).view, "AP_cancel3");
     // From the payables side the receivables are the other side.
     level("AR", nullptr);
-    EXPECT_EQ(GetOpenVouchSql(session(Side::AP), partner("C001"), "AR", 11).view, "AR_open1");
+    EXPECT_EQ(GetOpenVouchSql(session(Side::AP), partner("C001"), "AR", 11).view, "AR_cancel1");
+}
+
+// The plain open views stand in for the views with merged parts only while
+// the side has no live merge row: the rows are the same to the cent, in
+// the same order; a live merge row of the side (not a cancelled one, not
+// one of the other side) brings the merged parts back.
+TEST_F(OpenVouchTest, MergedPartsAreReadWhileTheSideHasMergeRows)
+{
+    const auto rows = [](const RecordSet& rs) {
+        QStringList out;
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < rs.fieldCount(); ++c) cells << rs.fieldNames()[c] + "=" + rs.at(r, c).value().toString();
+            out << cells.join('|');
+        }
+        return out;
+    };
+    const auto merge = [&](const char* flag, const char* dw, int iFlag) {
+        conn->exec("INSERT INTO Ap_Detail (cFlag, cVouchType, cVouchID, dVouchDate, cDwCode, cProcStyle, cCoVouchType, "
+                   "cCoVouchID, iDAmount, iDAmount_f, iFlag) VALUES (?, 'BZ', 'BZ0001', '2025-01-31', ?, 'BZ', 'R0', ?, "
+                   "?, ?, ?)",
+                   {flag, dw, r0, money("40"), money("40"), iFlag});
+    };
+    for (const char* byLine : {"2", "3"}) {
+        level("AR", byLine);
+        const QString suffix = byLine == QLatin1String("3") ? QStringLiteral("3") : QStringLiteral("1");
+        const QString moved = QStringLiteral("AR_open") + suffix;
+        const QString sql = "SELECT * FROM " + moved + " v WHERE v.cDwCode = ? AND v.iRAmount_f <> 0 ORDER BY "
+                            "v.dVouchDate, v.cVouchType, v.cVouchID, v.ID, v.BalancesGUID";
+        const RecordSet plain = GetOpenVouchRst(session(), partner("C001"), "AR", 16);
+        EXPECT_EQ(GetOpenVouchSql(session(), partner("C001"), "AR", 16).view, QStringLiteral("AR_cancel") + suffix);
+        EXPECT_EQ(rows(plain), rows(conn->query(sql, {QStringLiteral("C001")}))) << byLine;
+        EXPECT_EQ(plain.recordCount(), byLine == QLatin1String("3") ? 8 : 7);
+
+        // Cancelled merges and the other side's leave the plain views.
+        merge("AR", "C002", 3);
+        merge("AP", "C002", 0);
+        EXPECT_EQ(GetOpenVouchSql(session(), partner("C002"), "AR", 11).view, QStringLiteral("AR_cancel") + suffix);
+        merge("AR", "C002", 0);
+        EXPECT_EQ(GetOpenVouchSql(session(), partner("C002"), "AR", 11).view, moved);
+        const RecordSet c2 = GetOpenVouchRst(session(), partner("C002"), "AR", 11);
+        QStringList got;
+        for (int r = 0; r < c2.recordCount(); ++r)
+            got << c2.at(r, "cVouchID").toString() + " " + c2.at(r, "iRAmount_f").toMoney().toString(2);
+        std::sort(got.begin(), got.end());
+        EXPECT_TRUE(got.contains(r0 + " 40.00")) << got.join(", ").toStdString();
+        EXPECT_EQ(rows(GetOpenVouchRst(session(), partner("C001"), "AR", 16)).size(), plain.recordCount());
+        conn->exec("DELETE FROM Ap_Detail WHERE cProcStyle = 'BZ'");
+    }
 }
 
 // Nothing open: a settled line leaves the by-line view (its document stays

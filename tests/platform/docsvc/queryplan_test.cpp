@@ -390,47 +390,59 @@ TEST_F(QueryPlanTest, PostingLoadsSeekTheirDocument)
 
 // The open documents of one partner, as the transfer windows list them
 // and the automatic advance transfer reads them partner after partner:
-// by document and by line, each kind, through the query's own statement.
-// Every kind's table is sought by the partner, none is summed whole.
+// by document and by line, each kind, through the query's own statement,
+// with and without live merge rows on the side. Every kind's table is
+// sought by the partner, none is summed whole.
 TEST_F(QueryPlanTest, OpenDocumentsOfOnePartnerSeekItsRows)
 {
     Session s;
     s.db = std::shared_ptr<Db>(s_db->connect());
     QList<Probe> probes;
-    for (const Side side : {Side::AR, Side::AP}) {
-        s.side = side;
-        const QString sys = sideText(side);
-        const QString partner = side == Side::AR ? bench::ScaleSet::customer(17) : bench::ScaleSet::vendor(17);
-        YscysFilter f;
-        f.side = side;
-        f.partner = partner;
-        f.currency = s.localCurrency;
-        f.date = QDate(2024, 12, 31);
-        const struct {
-            QString name;
-            ReferFilter condition;
-            int mask;
-        } reads[] = {{QStringLiteral("the partner's documents"), ReferFilter::equal(QStringLiteral("cDwCode"), partner),
-                      kOpenInvoices | kOpenOtherDocs | kOpenContracts},
-                     {QStringLiteral("the automatic transfer's documents"), YscysDocumentCondition(f), kYscysDocumentMask},
-                     {QStringLiteral("the automatic transfer's advances"), YscysAdvanceCondition(f), kYscysAdvanceMask},
-                     {QStringLiteral("the partner's receipts"), ReferFilter::equal(QStringLiteral("cDwCode"), partner), 0}};
-        for (const QString& level : {QStringLiteral("2"), QStringLiteral("3")}) {
-            s.db->exec(QStringLiteral("DELETE FROM AccInformation WHERE cSysID = ? AND cID = '01'"), {sys});
-            s.db->insertRow(QStringLiteral("AccInformation"), {{QStringLiteral("cSysID"), sys},
-                                                              {QStringLiteral("cID"), QStringLiteral("01")},
-                                                              {QStringLiteral("cName"), QStringLiteral("ApHXStyle")},
-                                                              {QStringLiteral("cValue"), level}});
-            for (const auto& r : reads) {
-                const OpenVouchStatement st = GetOpenVouchSql(s, r.condition, sys, r.mask);
-                ASSERT_EQ(st.view, sys + (level == QLatin1String("3") ? QStringLiteral("_open3") : QStringLiteral("_open1")));
-                probes << Probe{st.view + QStringLiteral(": ") + r.name, QStringLiteral("SELECT v.*") + st.from, st.params, false};
+    for (const bool moved : {false, true}) {
+        for (const Side side : {Side::AR, Side::AP}) {
+            s.side = side;
+            const QString sys = sideText(side);
+            const QString partner = side == Side::AR ? bench::ScaleSet::customer(17) : bench::ScaleSet::vendor(17);
+            // A merge moving part of another partner's document to this one.
+            s.db->exec(QStringLiteral("DELETE FROM Ap_Detail WHERE cProcStyle = 'BZ' AND cVouchID = 'BZ0001'"));
+            if (moved)
+                s.db->exec(QStringLiteral("INSERT INTO Ap_Detail (cFlag, cVouchType, cVouchID, dVouchDate, cDwCode, cProcStyle, "
+                                          "cCoVouchType, cCoVouchID, iDAmount, iDAmount_f, iFlag) "
+                                          "VALUES (?, 'BZ', 'BZ0001', '2024-06-30', ?, 'BZ', ?, 'X0001', 100, 100, 0)"),
+                           {sys, partner, side == Side::AR ? QStringLiteral("26") : QStringLiteral("01")});
+            YscysFilter f;
+            f.side = side;
+            f.partner = partner;
+            f.currency = s.localCurrency;
+            f.date = QDate(2024, 12, 31);
+            const struct {
+                QString name;
+                ReferFilter condition;
+                int mask;
+            } reads[] = {{QStringLiteral("the partner's documents"), ReferFilter::equal(QStringLiteral("cDwCode"), partner),
+                          kOpenInvoices | kOpenOtherDocs | kOpenContracts},
+                         {QStringLiteral("the automatic transfer's documents"), YscysDocumentCondition(f), kYscysDocumentMask},
+                         {QStringLiteral("the automatic transfer's advances"), YscysAdvanceCondition(f), kYscysAdvanceMask},
+                         {QStringLiteral("the partner's receipts"), ReferFilter::equal(QStringLiteral("cDwCode"), partner), 0}};
+            for (const QString& level : {QStringLiteral("2"), QStringLiteral("3")}) {
+                s.db->exec(QStringLiteral("DELETE FROM AccInformation WHERE cSysID = ? AND cID = '01'"), {sys});
+                s.db->insertRow(QStringLiteral("AccInformation"), {{QStringLiteral("cSysID"), sys},
+                                                                  {QStringLiteral("cID"), QStringLiteral("01")},
+                                                                  {QStringLiteral("cName"), QStringLiteral("ApHXStyle")},
+                                                                  {QStringLiteral("cValue"), level}});
+                for (const auto& r : reads) {
+                    const OpenVouchStatement st = GetOpenVouchSql(s, r.condition, sys, r.mask);
+                    ASSERT_EQ(st.view, sys + (moved ? QStringLiteral("_open") : QStringLiteral("_cancel")) +
+                                          (level == QLatin1String("3") ? QStringLiteral("3") : QStringLiteral("1")));
+                    probes << Probe{st.view + QStringLiteral(": ") + r.name, QStringLiteral("SELECT v.*") + st.from, st.params, false};
+                }
             }
         }
     }
     for (const QString sys : {QStringLiteral("AR"), QStringLiteral("AP")})
         s.db->exec(QStringLiteral("DELETE FROM AccInformation WHERE cSysID = ? AND cID = '01'"), {sys});
-    ASSERT_EQ(probes.size(), 16);
+    s.db->exec(QStringLiteral("DELETE FROM Ap_Detail WHERE cProcStyle = 'BZ' AND cVouchID = 'BZ0001'"));
+    ASSERT_EQ(probes.size(), 32);
     // Each table found by the partner, or by the key of a row found so
     // (the ledger's merge rows by the document listed).
     const QStringList seeks{QStringLiteral("cCusCode"), QStringLiteral("cUnitCode"), QStringLiteral("cDwCode"),
