@@ -39,11 +39,17 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPalette>
+#include <QSocketNotifier>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QTreeWidgetItem>
+#include <csignal>
 #include <cstdio>
+#include <functional>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace arap;
 
@@ -91,6 +97,44 @@ public:
     int show(const QString&, int flags, const QString&, bool) override { return mb::safeAnswer(flags); }
     int run(QWidget&) override { return QDialog::Rejected; }
 };
+
+// SIGTERM and SIGINT (a shutdown, a kill, Ctrl+C in the terminal) end the
+// desktop as 退出 does, so its claims, locks and session go at once rather
+// than after the session time-out. The handler only writes a byte; the
+// event loop does the rest.
+int gStopPipe[2] = {-1, -1};
+
+void onStopSignal(int sig)
+{
+    const char c = static_cast<char>(sig);
+    [[maybe_unused]] const ssize_t n = ::write(gStopPipe[0], &c, 1);
+}
+
+// Calls `stop` with the signal's number from the event loop; false when the
+// signals cannot be caught (the desktop then runs without).
+bool catchStopSignals(QObject* owner, std::function<void(int)> stop)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gStopPipe) != 0) return false;
+    auto* notifier = new QSocketNotifier(gStopPipe[1], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [notifier, stop = std::move(stop)] {
+        char c = 0;
+        if (::read(gStopPipe[1], &c, 1) != 1) return;
+        notifier->setEnabled(false);
+        stop(static_cast<unsigned char>(c));
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    // A starter that blocked them (the mask is inherited) would otherwise
+    // leave a desktop nobody can stop but with SIGKILL.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    return ::sigaction(SIGTERM, &sa, nullptr) == 0 && ::sigaction(SIGINT, &sa, nullptr) == 0
+        && ::pthread_sigmask(SIG_UNBLOCK, &stops, nullptr) == 0;
+}
 
 }  // namespace
 
@@ -224,6 +268,29 @@ int main(int argc, char** argv)
                          facade.CallFunction(id, name, auth, line);
                      });
     desk.setCloseGuard([&] { return loggedOff || facade.LogOff(); });
+
+    // Stopped by a signal: every question gets the answer that changes
+    // nothing, the module logs off as on 退出, and the session ends even
+    // where a window refused to close.
+    if (!catchStopSignals(&desk, [&](int sig) {
+            std::fprintf(stderr, "arap-desk: signal %d, logging off\n", sig);
+            auto nobody = std::make_shared<NobodyThere>();
+            g.messageSink = nobody;
+            g.modalRunner = nobody;
+            while (QWidget* modal = QApplication::activeModalWidget()) {
+                if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+                else modal->close();
+                if (QApplication::activeModalWidget() == modal) break;
+            }
+            // Once the closed windows' loops have unwound.
+            QTimer::singleShot(0, &desk, [&, sig] {
+                if (!loggedOff) loggedOff = facade.LogOff();
+                if (g.gLogin) g.gLogin->LogOut();
+                loggedOff = true;
+                QCoreApplication::exit(128 + sig);
+            });
+        }))
+        std::fprintf(stderr, "arap-desk: SIGTERM and SIGINT are not caught\n");
 
     // The session stays alive while the desktop runs.
     QTimer heartbeat;

@@ -491,19 +491,74 @@ namespace {
 
 MonthEndAnswer refusal(const QString& text, int flags) { return {false, text, flags, std::nullopt}; }
 
-// Sets the login's maximum closed month; false with the login's text.
+// Sets the login's maximum closed month; false with the login's text. The
+// write hook sees it as one more write (a test stops the run there).
 bool recordMonth(const Session& s, int month)
 {
+    if (s.beforeWrite) s.beforeWrite(kRecordClosedMonth);
     QVariant v = month;
     return s.login->GetAccInfo(202, v);
 }
 
+// The login's month follows the GL_mend flags before anything is judged,
+// and the system information is read again: a closing stopped half-way
+// or made by another session since this one read it counts.
+bool alignBeforeWriting(const Session& s, QString& why)
+{
+    if (!s.login->AlignClosedMonth()) {
+        why = s.login->LastErrorText();
+        return false;
+    }
+    if (!s.sysInfo->Refresh()) {
+        why = s.sysInfo->LastError();
+        return false;
+    }
+    return true;
+}
+
+// Sets the side's flag of one month from `from` to `to`; false when it no
+// longer reads `from` (another session got there first). The flag is the
+// truth of the closing: it commits before the login records the month.
+bool switchFlag(const Session& s, int period, int from, int to)
+{
+    const QString sql =
+        QStringLiteral("UPDATE GL_mend SET %1 = ? WHERE iPeriod = ? AND COALESCE(%1, 0) = ?").arg(flagColumn(s));
+    if (s.beforeWrite) s.beforeWrite(sql);
+    Transaction t(*s.db);
+    if (s.db->exec(sql, {to, period, from}) == 0) return false;
+    if (s.beforeWrite) s.beforeWrite(QStringLiteral("COMMIT"));
+    t.commit();
+    return true;
+}
+
+// Puts a flag back after the login refused the month; a failure leaves
+// the flag, which the next alignment then follows.
+void restoreFlag(const Session& s, int period, int from, int to)
+{
+    try {
+        switchFlag(s, period, from, to);
+    } catch (const Error& e) {
+        qCCritical(lcMonthEnd).noquote() << "flag of month" << period << "not set back:" << e.description();
+    }
+}
+
 }  // namespace
+
+QString MonthName(int month)
+{
+    static const char* const names[] = {"一月", "二月", "三月", "四月", "五月", "六月",
+                                        "七月", "八月", "九月", "十月", "十一月", "十二月"};
+    return month >= 1 && month <= 12 ? QString::fromUtf8(names[month - 1]) : QString();
+}
 
 MonthEndAnswer CloseMonth(const Session& s, int m)
 {
     if (!s.sysInfo || !s.login || !s.db) return refusal(QStringLiteral("系统信息尚未初始化。"), mb::Information);
     SysInfo& info = *s.sysInfo;
+    QString why;
+    if (!alignBeforeWriting(s, why)) return refusal(QStringLiteral("结账失败,原因为[") + why + QStringLiteral("]"), mb::Information);
+    if (m >= info.FirstPeriod() && m <= info.LastClosedPeriod())
+        return refusal(MonthName(m) + QStringLiteral("已结账"), mb::Exclamation);
     if (m < 1 || m > 12 || m != MonthToClose(info))
         return refusal(QStringLiteral("结账月[%1]无效。").arg(m), mb::Exclamation);
 
@@ -518,7 +573,6 @@ MonthEndAnswer CloseMonth(const Session& s, int m)
                            mb::Exclamation);
     }
 
-    const int before = info.LastClosedPeriod();
     try {
         // What was entered since the checklist ran counts.
         MonthEndChecklist again = CheckMonthEnd(s, m);
@@ -527,26 +581,18 @@ MonthEndAnswer CloseMonth(const Session& s, int m)
             a.checklist = std::move(again);
             return a;
         }
-        Transaction t(*s.db);
-        const QString sql = QStringLiteral("UPDATE GL_mend SET %1 = 1 WHERE iPeriod = ?").arg(flagColumn(s));
-        if (s.beforeWrite) s.beforeWrite(sql);
-        s.db->exec(sql, {m});
+        // Flag first, then the login: stopped in between, the next login
+        // (or closing) takes the login's month from the flag.
+        if (!switchFlag(s, m, 0, 1)) {
+            info.Refresh();
+            return refusal(MonthName(m) + QStringLiteral("已结账"), mb::Exclamation);
+        }
         if (!recordMonth(s, m)) {
-            t.rollback();
             qCWarning(lcMonthEnd).noquote() << "month" << m << "not recorded:" << s.login->LastErrorText();
+            restoreFlag(s, m, 1, 0);
             info.Refresh();
             return refusal(QStringLiteral("设置最大结账月失败,错误原因为[Login对象的GetAccInfo(202,vValue)方法返回False。]"),
                            mb::Information);
-        }
-        try {
-            if (s.beforeWrite) s.beforeWrite(QStringLiteral("COMMIT"));
-            t.commit();
-        } catch (const Error&) {
-            // The flag stays clear: the login goes back to where it was.
-            if (!recordMonth(s, before))
-                qCCritical(lcMonthEnd).noquote() << "closed month not set back to" << before << ":"
-                                                 << s.login->LastErrorText();
-            throw;
         }
     } catch (const Error& e) {
         info.Refresh();
@@ -560,6 +606,9 @@ MonthEndAnswer ReopenLastMonth(const Session& s)
 {
     if (!s.sysInfo || !s.login || !s.db) return refusal(QStringLiteral("系统信息尚未初始化。"), mb::Information);
     SysInfo& info = *s.sysInfo;
+    QString why;
+    if (!alignBeforeWriting(s, why))
+        return refusal(QStringLiteral("取消结账失败,原因为[") + why + QStringLiteral("]"), mb::Information);
     const int k = info.LastClosedPeriod();
     if (k < info.FirstPeriod() || k < 1) return refusal(QStringLiteral("本年度没有结账"), mb::Exclamation);
 
@@ -582,24 +631,16 @@ MonthEndAnswer ReopenLastMonth(const Session& s)
     if (carried) return refusal(QStringLiteral("本年数据已经结转，不能取消结账。"), mb::Information);
 
     try {
-        Transaction t(*s.db);
-        const QString sql = QStringLiteral("UPDATE GL_mend SET %1 = 0 WHERE iPeriod = ?").arg(flagColumn(s));
-        if (s.beforeWrite) s.beforeWrite(sql);
-        s.db->exec(sql, {k});
+        // Flag first, then the login, as closing does.
+        if (!switchFlag(s, k, 1, 0)) {
+            info.Refresh();
+            return refusal(MonthName(k) + QStringLiteral("未结账"), mb::Exclamation);
+        }
         if (!recordMonth(s, k - 1)) {
-            t.rollback();
             qCWarning(lcMonthEnd).noquote() << "month" << k - 1 << "not recorded:" << s.login->LastErrorText();
+            restoreFlag(s, k, 0, 1);
             info.Refresh();
             return refusal(QStringLiteral("取消结账失败"), mb::Information);
-        }
-        try {
-            if (s.beforeWrite) s.beforeWrite(QStringLiteral("COMMIT"));
-            t.commit();
-        } catch (const Error&) {
-            if (!recordMonth(s, k))
-                qCCritical(lcMonthEnd).noquote() << "closed month not set back to" << k << ":"
-                                                 << s.login->LastErrorText();
-            throw;
         }
     } catch (const Error& e) {
         info.Refresh();

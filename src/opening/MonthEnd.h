@@ -6,9 +6,12 @@
 //
 // The closed flag of a month lives in the account set (GL_mend, one column
 // per side), the side's maximum closed month with the login (code 202).
-// Closing and reopening change both as one step: the flag's transaction
-// commits only after the login took the month, and the login is set back
-// when that commit fails.
+// The flag is the truth: closing and reopening commit it first, switching
+// it only from the state they expect (a second closing of the month finds
+// it closed), and record the login's month after; the flag is put back
+// when the login refuses. A run stopped between the two is completed from
+// the flags at the next login and before the next closing or reopening
+// (Login::AlignClosedMonth).
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -114,17 +117,25 @@ struct MonthEndAnswer {
     std::optional<MonthEndChecklist> checklist;
 };
 
+// "一月" ... "十二月"; empty outside 1-12.
+QString MonthName(int month);
+
+// What the write hook (Session::beforeWrite) is called with before the
+// login records a closed month.
+inline const QString kRecordClosedMonth = QStringLiteral("GetAccInfo(202)");
+
 inline const QString kChecklistChanged = QStringLiteral("结账检查结果已变化，请重新检查。");
 
-// Closes month m: the linked sales (AR) or purchasing (AP) system must
-// have closed m, the checklist is run again and must still allow closing,
-// then the flag and the login's month change together and the system
-// information is read again.
+// Closes month m: a month already closed is refused with its name +
+// "已结账"; the linked sales (AR) or purchasing (AP) system must have
+// closed m, the checklist is run again and must still allow closing, then
+// the flag and the login's month change and the system information is read
+// again.
 MonthEndAnswer CloseMonth(const Session& s, int m);
 // Reopens the last closed month k: refused while the general ledger has
 // closed k or the year is carried forward; otherwise the login's month goes
-// to k - 1 and k's flag is cleared together, and the system information is
-// read again.
+// to k - 1 and k's flag is cleared (a month another session reopened
+// meanwhile: its name + "未结账"), and the system information is read again.
 MonthEndAnswer ReopenLastMonth(const Session& s);
 
 }  // namespace arap

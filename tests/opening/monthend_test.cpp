@@ -1,11 +1,14 @@
 // Month-end on the demo company: the month to close, the checklist's
 // answers and closing rule under the options, the lists behind its rows,
 // closing (the linked system's guard, the re-check, the flag and the
-// login's month kept together when either fails) and reopening.
+// login's month kept together when either fails, a run stopped between
+// them, two closings at once) and reopening.
 #include "MonthEndKit.h"
 
 #include "opening/MonthEnd.h"
+#include "platform/docsvc/SessionOfLogin.h"
 #include "platform/session/Session.h"
+#include "platform/suite/DemoSystem.h"
 
 #include <functional>
 #include <map>
@@ -414,6 +417,149 @@ TEST_F(MonthEndTest, FailedCommitSetsTheLoginBack)
     EXPECT_EQ(flag(3), 1);
     EXPECT_EQ(loginMonth(), 3);
     EXPECT_EQ(info().LastClosedPeriod(), 3);
+}
+
+// The desktop dies at a write: nothing after it runs, and what was not
+// committed is rolled back by the database (the transaction's scope here).
+struct Killed {};
+
+TEST_F(MonthEndTest, AStopAtAnyWriteLeavesAMonthTheNextLoginAgreesOn)
+{
+    struct Case {
+        const char* name;
+        bool reopen;
+        int killedAt;  // the write the desktop stops at: flag, its commit, the login's month
+        int closedAfter;
+    };
+    const Case cases[] = {
+        {"closing, before the flag", false, 1, 2},
+        {"closing, before the flag's commit", false, 2, 2},
+        {"closing, before the login's month", false, 3, 3},
+        {"reopening, before the flag", true, 1, 3},
+        {"reopening, before the flag's commit", true, 2, 3},
+        {"reopening, before the login's month", true, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        login();
+        options(0, false);
+        closedThrough(c.reopen ? 3 : 2);
+        Session s = CurrentSession();
+        int writes = 0;
+        QStringList seen;
+        s.beforeWrite = [&](const QString& sql) {
+            seen << sql;
+            if (++writes == c.killedAt) throw Killed{};
+        };
+        EXPECT_THROW(c.reopen ? ReopenLastMonth(s) : CloseMonth(s, 3), Killed);
+        ASSERT_EQ(seen.size(), c.killedAt);
+        if (c.killedAt == 3) EXPECT_EQ(seen.last(), kRecordClosedMonth);
+
+        // The next login finds one closing state in both places.
+        login();
+        EXPECT_EQ(loginMonth(), c.closedAfter);
+        EXPECT_EQ(flag(3), c.closedAfter >= 3 ? 1 : 0);
+        EXPECT_EQ(flag(2), 1);
+        EXPECT_EQ(info().LastClosedPeriod(), c.closedAfter);
+        // And the next closing goes on from there, flag and login together.
+        const int next = c.closedAfter + 1;
+        const MonthEndAnswer a = CloseMonth(CurrentSession(), next);
+        EXPECT_TRUE(a.ok) << a.text.toStdString();
+        EXPECT_EQ(flag(next), 1);
+        EXPECT_EQ(loginMonth(), next);
+    }
+}
+
+TEST_F(MonthEndTest, AStoppedClosingIsCompletedBeforeTheNextClosingOrReopening)
+{
+    options(0, false);
+    closedThrough(2);
+    // Stopped after the flag of March committed: the login still says February.
+    Session s = CurrentSession();
+    s.beforeWrite = [](const QString& sql) {
+        if (sql == kRecordClosedMonth) throw Killed{};
+    };
+    EXPECT_THROW(CloseMonth(s, 3), Killed);
+    ASSERT_EQ(loginMonth(), 2);
+    ASSERT_EQ(flag(3), 1);
+
+    // The same session, without a new login: March is closed, April is next.
+    MonthEndAnswer a = CloseMonth(CurrentSession(), 3);
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.text, QStringLiteral("三月已结账"));
+    EXPECT_EQ(a.flags, 48);
+    EXPECT_EQ(loginMonth(), 3);
+    EXPECT_EQ(info().LastClosedPeriod(), 3);
+
+    // Stopped reopening March after its flag was cleared: reopening again
+    // reopens February, the month that is now the last closed.
+    s.beforeWrite = [](const QString& sql) {
+        if (sql == kRecordClosedMonth) throw Killed{};
+    };
+    EXPECT_THROW(ReopenLastMonth(s), Killed);
+    ASSERT_EQ(loginMonth(), 3);
+    ASSERT_EQ(flag(3), 0);
+    a = ReopenLastMonth(CurrentSession());
+    EXPECT_TRUE(a.ok) << a.text.toStdString();
+    EXPECT_EQ(flag(2), 0);
+    EXPECT_EQ(loginMonth(), 1);
+}
+
+TEST_F(MonthEndTest, TheSecondOfTwoClosingsOfAMonthFindsItClosed)
+{
+    options(0, false);
+    closedThrough(2);
+    // Another desktop of a colleague, with its own system information.
+    auto other = otherLogin(demo::kSupervisor, QStringLiteral("AR"), QStringLiteral("PC-OTHER"));
+    ASSERT_TRUE(other);
+    auto otherInfo = std::make_shared<SysInfo>();
+    ASSERT_TRUE(otherInfo->Init(*other));
+    std::shared_ptr<Db> otherDb = other->accountDb();
+    QString err;
+    std::optional<Session> theirs = SessionOfLogin(*other, otherDb, *otherInfo, err);
+    ASSERT_TRUE(theirs) << err.toStdString();
+    theirs->login = other;
+    theirs->sysInfo = otherInfo;
+
+    struct Case {
+        const char* name;
+        bool reopen;
+        bool whileWriting;  // the other runs right before this one's write; else it ran before this one began
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"closing, the other closed meanwhile", false, true, QStringLiteral("三月已结账")},
+        {"closing, the other closed before", false, false, QStringLiteral("三月已结账")},
+        {"reopening, the other reopened meanwhile", true, true, QStringLiteral("三月未结账")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        closedThrough(c.reopen ? 3 : 2);
+        ASSERT_TRUE(otherInfo->Refresh());
+        Session mine = CurrentSession();
+        auto run = [&](const Session& s) { return c.reopen ? ReopenLastMonth(s) : CloseMonth(s, 3); };
+        MonthEndAnswer theirAnswer;
+        if (c.whileWriting) {
+            // Both judged the month open (closed); the other writes first.
+            bool ran = false;
+            mine.beforeWrite = [&](const QString&) {
+                if (ran) return;
+                ran = true;
+                theirAnswer = run(*theirs);
+            };
+        } else {
+            theirAnswer = run(*theirs);
+        }
+        const MonthEndAnswer a = run(mine);
+        EXPECT_TRUE(theirAnswer.ok) << theirAnswer.text.toStdString();
+        EXPECT_FALSE(a.ok);
+        EXPECT_EQ(a.text, c.refusal);
+        EXPECT_EQ(a.flags, 48);
+        const int closed = c.reopen ? 2 : 3;
+        EXPECT_EQ(flag(3), c.reopen ? 0 : 1);
+        EXPECT_EQ(loginMonth(), closed);
+        EXPECT_EQ(info().LastClosedPeriod(), closed);
+    }
 }
 
 TEST_F(MonthEndTest, ReopeningTheStartMonthOffersItAgain)

@@ -169,7 +169,8 @@ TEST_F(SessionTest, AnotherSessionsMonthEndIsRefusedWithItsHolder)
     clsTask task;  // the session's own login
     EXPECT_FALSE(task.TaskBegin(QStringLiteral("AR0509")));
     ASSERT_EQ(sink->shown().size(), 1u);
-    EXPECT_EQ(sink->shown()[0].prompt, QStringLiteral("[月末结账]正被用户[李会计]在机器[PC-LI]上使用，请稍后再试。"));
+    EXPECT_TRUE(sink->shown()[0].prompt.startsWith(QStringLiteral("[月末结账]正被用户[李会计]在机器[PC-LI]上使用（")))
+        << sink->shown()[0].prompt.toStdString();
     EXPECT_EQ(g.gLogin->LastErrorNumber(), 0);
 
     // Quietly, as the initial-settings command probes its claims.

@@ -1,5 +1,7 @@
 #include "opening/windows/MonthGrid.h"
 
+#include "opening/MonthEnd.h"
+
 #include <QHeaderView>
 
 namespace arap {
@@ -24,12 +26,7 @@ MonthGrid::MonthGrid(QWidget* parent) : QTableWidget(12, 2, parent)
     connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { emit monthDoubleClicked(row + 1); });
 }
 
-QString MonthGrid::monthName(int month)
-{
-    static const char* const names[] = {"一月", "二月", "三月", "四月", "五月", "六月",
-                                        "七月", "八月", "九月", "十月", "十一月", "十二月"};
-    return month >= 1 && month <= 12 ? QString::fromUtf8(names[month - 1]) : QString();
-}
+QString MonthGrid::monthName(int month) { return MonthName(month); }
 
 QSize MonthGrid::sizeHint() const
 {

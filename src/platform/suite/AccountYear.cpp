@@ -97,4 +97,24 @@ QDate SystemStartDate(Db& account, const QString& sysId)
                                        {sysId, startDateName(sysId)}).toString());
 }
 
+int FirstPeriodOf(Db& account, const QString& sysId)
+{
+    const QDate start = SystemStartDate(account, sysId);
+    if (!start.isValid()) return 1;
+    const QVariant period =
+        account.scalar(QStringLiteral("SELECT iPeriod FROM arap_Period WHERE dBegin <= ? AND dEnd >= ?"), {start, start});
+    if (period.isValid() && !period.isNull()) return period.toInt();
+    const QDate last = account.scalar(QStringLiteral("SELECT max(dEnd) FROM arap_Period")).toDate();
+    return last.isValid() && start > last ? 13 : 1;
+}
+
+int ClosedMonthOfFlags(Db& account, const QString& sysId)
+{
+    const QString column = mendColumn(sysId);
+    if (column.isEmpty() || !Db::isPlainIdentifier(column))
+        throw Error(kAccountYearError, QStringLiteral("ClosedMonthOfFlags"), QStringLiteral("系统[%1]没有结账标志").arg(sysId));
+    const int flagged = account.scalar(QStringLiteral("SELECT max(iPeriod) FROM GL_mend WHERE %1 = 1").arg(column)).toInt();
+    return flagged >= FirstPeriodOf(account, sysId) ? flagged : 0;
+}
+
 }  // namespace arap

@@ -26,4 +26,13 @@ void SetSystemStartDate(Db& account, const QString& sysId, const QDate& date);
 // The stored start date; invalid when the system is not in use.
 QDate SystemStartDate(Db& account, const QString& sysId);
 
+// The period of a system's start date: 1 when it started in an earlier
+// year or is not in use, 13 when it starts after the year.
+int FirstPeriodOf(Db& account, const QString& sysId);
+
+// A system's last closed month as its GL_mend flags say: the last flagged
+// period, 0 when that lies before the system's first period (the months
+// before a start are flagged without being closed).
+int ClosedMonthOfFlags(Db& account, const QString& sysId);
+
 }  // namespace arap

@@ -4,7 +4,9 @@
 #include "platform/suite/LoginErrors.h"
 #include "platform/suite/SessionStore.h"
 
+#include <QDateTime>
 #include <QSet>
+#include <QTimeZone>
 
 #include <algorithm>
 
@@ -13,6 +15,30 @@ namespace arap {
 namespace {
 
 ClaimAnswer refused(int error, QString text) { return {false, error, std::move(text)}; }
+
+// A span of seconds as "90秒", "2分钟", "1小时".
+QString timeoutText(qint64 s)
+{
+    if (s < 120 && s % 60 != 0) return QStringLiteral("%1秒").arg(s);
+    if (s < 7200 && s % 3600 != 0) return QStringLiteral("%1分钟").arg(s / 60);
+    return QStringLiteral("%1小时").arg(s / 3600);
+}
+
+// "12秒", "5分钟", "2小时": how long ago a time of the system database was.
+QString agoText(Db& sys, const QString& then)
+{
+    const auto parse = [](const QString& t) {
+        QDateTime d = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        d.setTimeZone(QTimeZone::utc());
+        return d;
+    };
+    const QDateTime last = parse(then);
+    const QDateTime now = parse(sessions::utcNow(sys));
+    const qint64 s = last.isValid() && now.isValid() ? qMax<qint64>(0, last.secsTo(now)) : 0;
+    if (s < 60) return QStringLiteral("%1秒").arg(s);
+    if (s < 3600) return QStringLiteral("%1分钟").arg(s / 60);
+    return QStringLiteral("%1小时").arg(s / 3600);
+}
 
 }  // namespace
 
@@ -116,7 +142,7 @@ ClaimAnswer ClaimBook::judge(const ClaimScope& scope, const QString& name)
         return refused(loginerr::NoRight, QStringLiteral("您没有[%1]的权限，不能执行此项功能。").arg(function));
 
     RecordSet held = m_sys.query(
-        QStringLiteral("SELECT c.cClaim, c.iSession, s.cMachine, s.cUser_Id, u.cUser_Name FROM arap_Claim c "
+        QStringLiteral("SELECT c.cClaim, c.iSession, s.cMachine, s.cUser_Id, s.dLastSeen, u.cUser_Name FROM arap_Claim c "
                        "JOIN arap_Session s ON s.iSession = c.iSession "
                        "LEFT JOIN UA_User u ON u.cUser_Id = s.cUser_Id "
                        "WHERE c.cAcc_Id = ? AND c.iYear = ? AND upper(s.cSysID) = upper(?) ORDER BY c.dTaken"),
@@ -138,12 +164,17 @@ ClaimAnswer ClaimBook::judge(const ClaimScope& scope, const QString& name)
         if (user.isEmpty()) user = held[QStringLiteral("cUser_Id")].toString();
         const QString machine = held[QStringLiteral("cMachine")].toString();
         const QString otherFunction = functionName(other);
+        // How long ago the holder was last seen, and when a silent one is let go.
+        const QString seen = QStringLiteral("（该登录最后响应于%1前，%2无响应即自动释放），请稍后再试。")
+                                 .arg(agoText(m_sys, held[QStringLiteral("dLastSeen")].toString()),
+                                      timeoutText(sessions::setting(m_sys, QStringLiteral("SessionTimeout"),
+                                                                    sessions::kDefaultTimeoutSeconds)));
         if (other.toUpper() == upper)
             return refused(loginerr::ClaimConflict,
-                           QStringLiteral("[%1]正被用户[%2]在机器[%3]上使用，请稍后再试。").arg(function, user, machine));
+                           QStringLiteral("[%1]正被用户[%2]在机器[%3]上使用").arg(function, user, machine) + seen);
         return refused(loginerr::ClaimConflict,
-                       QStringLiteral("用户[%1]正在机器[%2]上使用[%3]，与[%4]互斥，请稍后再试。")
-                           .arg(user, machine, otherFunction, function));
+                       QStringLiteral("用户[%1]正在机器[%2]上使用[%3]，与[%4]互斥").arg(user, machine, otherFunction, function)
+                           + seen);
     }
     return {true, loginerr::None, QString()};
 }

@@ -5,6 +5,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Migrations.h"
 #include "platform/suite/AccountAdmin.h"
+#include "platform/suite/AccountYear.h"
 #include "platform/suite/Secrets.h"
 #include "platform/suite/SessionStore.h"
 
@@ -266,6 +267,11 @@ bool Login::verifyAndOpen(const QString& sysId, LoginFields& fields, bool checkP
             reset();
             return false;
         }
+        // A month-end stopped half-way is finished or undone by its flags.
+        if (!AlignClosedMonth()) {
+            qCWarning(lcLogin).noquote() << "closed month not aligned:" << m_errText;
+            ClearError();
+        }
         qCInfo(lcLogin).noquote() << "login" << m_userId << "account set" << m_accId << m_year << m_sysId << "session"
                                   << m_session;
         return true;
@@ -402,6 +408,41 @@ bool Login::GetAccInfo(int code, QVariant& value)
         default:
             return fail(loginerr::SystemDatabase, QStringLiteral("不支持的账套信息代码[%1]。").arg(code));
         }
+    } catch (const Error& e) {
+        return fail(loginerr::SystemDatabase, e.description());
+    }
+}
+
+bool Login::AlignClosedMonth()
+{
+    if (!isLoggedIn() || !m_acc) return fail(loginerr::NotLoggedIn, QStringLiteral("尚未登录。"));
+    try {
+        // The login's month is read before the flags: a closing commits its
+        // flag before it records the month, so one that runs meanwhile is
+        // seen done (or not yet begun), never undone.
+        const SqlParams key{m_accId, m_year, m_sysId};
+        const QVariant stored = m_sys->scalar(QStringLiteral("SELECT iMaxCloseMonth FROM arap_SysState WHERE cAcc_Id = ? "
+                                                             "AND iYear = ? AND cSysID = ?"),
+                                              key);
+        const int recorded = stored.isValid() && !stored.isNull() ? stored.toInt() : 0;
+        const int flagged = ClosedMonthOfFlags(*m_acc, m_sysId);
+        const int first = FirstPeriodOf(*m_acc, m_sysId);
+        // The same month to close next is the same closing state.
+        const auto next = [first](int closed) { return qMin(13, qMax(closed + 1, first)); };
+        if (next(recorded) == next(flagged)) return true;
+        qCWarning(lcLogin).noquote() << m_sysId << "closed month" << recorded << "set to" << flagged
+                                     << "as the GL_mend flags say";
+        if (stored.isValid()) {
+            // Only over the month read: a closing that recorded its own since wins.
+            m_sys->exec(QStringLiteral("UPDATE arap_SysState SET iMaxCloseMonth = ? WHERE cAcc_Id = ? AND iYear = ? "
+                                       "AND cSysID = ? AND iMaxCloseMonth = ?"),
+                        {flagged, m_accId, m_year, m_sysId, recorded});
+        } else {
+            m_sys->exec(QStringLiteral("INSERT INTO arap_SysState (cAcc_Id, iYear, cSysID, iMaxCloseMonth, bCarriedForward) "
+                                       "VALUES (?, ?, ?, ?, 0) ON CONFLICT (cAcc_Id, iYear, cSysID) DO NOTHING"),
+                        {m_accId, m_year, m_sysId, flagged});
+        }
+        return true;
     } catch (const Error& e) {
         return fail(loginerr::SystemDatabase, e.description());
     }

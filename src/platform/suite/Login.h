@@ -110,6 +110,12 @@ public:
     // number, name, year, company), 200 this system's start date (out, kept
     // when there is none), 202 records the maximum closed month (in).
     bool GetAccInfo(int code, QVariant& value);
+    // Brings the maximum closed month (code 202) in line with the side's
+    // GL_mend flags, which closing and reopening write first: a desktop
+    // stopped between the two writes leaves the flags right. Run at login
+    // and before every closing and reopening. False with the error set when
+    // either database cannot be read or written.
+    bool AlignClosedMonth();
 
     DatabaseObject DbObject() const;
     QString InstallPath() const;

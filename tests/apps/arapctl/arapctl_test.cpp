@@ -1,5 +1,6 @@
 // arapctl as administrators run it: account sets, users, passwords from
-// standard input only, rights, and the demo company.
+// standard input only, rights, and the demo company; the desktop where it
+// is run as a program (a missing system database, stopping signals).
 #include "platform/bank/BankExport.h"
 #include "platform/db/Db.h"
 #include "platform/docsvc/SessionOfLogin.h"
@@ -8,14 +9,18 @@
 #include "platform/suite/Login.h"
 #include "platform/suite/SysInfo.h"
 #include "settings/IntervalList.h"
+#include "support/LoginEnv.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
@@ -376,6 +381,47 @@ TEST(Arapctl, TheDesktopRefusesAMissingSystemDatabaseToo)
                     .contains(QStringLiteral("系统数据库不存在：") + QDir::toNativeSeparators(missing)));
     EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(missing).absolutePath()));
+}
+
+TEST(Arapctl, TheDesktopLogsOffWhenTerminatedOrInterrupted)
+{
+    test::LoginEnv env;
+    env.addUser(QStringLiteral("wang"), QStringLiteral("王会计"), {}, true);
+    QTemporaryDir dir;
+    QFile pw(dir.filePath(QStringLiteral("pw")));
+    ASSERT_TRUE(pw.open(QIODevice::WriteOnly));
+    pw.write(test::LoginEnv::password(QStringLiteral("wang")).toUtf8() + "\n");
+    pw.close();
+    const auto count = [&](const char* table) {
+        return env.sys().scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt();
+    };
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        QProcess desk;
+        QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+        pe.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        desk.setProcessEnvironment(pe);
+        // Month-end open: its claim excludes everybody else's work on the side.
+        desk.start(QStringLiteral(ARAP_DESK_PATH),
+                   {QStringLiteral("--data"), dir.filePath(QStringLiteral("data")), QStringLiteral("--db"), env.systemUrl(),
+                    QStringLiteral("--account"), env.accId, QStringLiteral("--user"), QStringLiteral("wang"),
+                    QStringLiteral("--password-file"), pw.fileName(), QStringLiteral("--date"),
+                    QStringLiteral("%1-03-15").arg(env.year()), QStringLiteral("--open"), QStringLiteral("AR1050301")});
+        ASSERT_TRUE(desk.waitForStarted(30000));
+        QElapsedTimer waited;
+        waited.start();
+        while (count("arap_Claim") == 0 && waited.elapsed() < 60000 && desk.state() == QProcess::Running) QThread::msleep(100);
+        ASSERT_EQ(count("arap_Claim"), 1) << desk.readAllStandardError().toStdString();
+        ASSERT_EQ(count("arap_Session"), 1);
+
+        ::kill(static_cast<pid_t>(desk.processId()), sig);
+        ASSERT_TRUE(desk.waitForFinished(30000));
+        EXPECT_EQ(desk.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(desk.exitCode(), 128 + sig);
+        // Gone at once, not after the session time-out.
+        EXPECT_EQ(count("arap_Claim"), 0);
+        EXPECT_EQ(count("arap_Session"), 0);
+    }
 }
 
 TEST(Arapctl, HelpUnknownVerbsAndShortPasswords)

@@ -74,7 +74,8 @@ TEST_F(ClaimsTest, ASecondMonthEndIsRefusedWithTheHoldersNameAndMachine)
     ASSERT_TRUE(a->FunctionClaim(QStringLiteral("AR0509"), kClaimTake));
     EXPECT_FALSE(b->FunctionClaim(QStringLiteral("AR0509"), kClaimTest));
     EXPECT_EQ(b->LastErrorNumber(), loginerr::ClaimConflict);
-    EXPECT_EQ(b->LastErrorText(), QStringLiteral("[月末结账]正被用户[王会计]在机器[PC-WANG]上使用，请稍后再试。"));
+    EXPECT_TRUE(b->LastErrorText().startsWith(QStringLiteral("[月末结账]正被用户[王会计]在机器[PC-WANG]上使用（该登录最后响应于")))
+        << b->LastErrorText().toStdString();
     EXPECT_FALSE(b->FunctionClaim(QStringLiteral("AR0509"), kClaimTake));
     EXPECT_EQ(claimsOf(*b), 0);
 
@@ -88,7 +89,9 @@ TEST_F(ClaimsTest, MonthEndAndCancelClosingExcludeEveryOtherClaimOfTheSide)
     // Month-end beside an open card is refused, naming the card's holder.
     ASSERT_TRUE(a->FunctionClaim(QStringLiteral("AR21101"), kClaimTake));
     EXPECT_FALSE(b->FunctionClaim(QStringLiteral("AR0509"), kClaimTake));
-    EXPECT_EQ(b->LastErrorText(), QStringLiteral("用户[王会计]正在机器[PC-WANG]上使用[应收单据卡片]，与[月末结账]互斥，请稍后再试。"));
+    EXPECT_TRUE(b->LastErrorText().startsWith(
+        QStringLiteral("用户[王会计]正在机器[PC-WANG]上使用[应收单据卡片]，与[月末结账]互斥（该登录最后响应于")))
+        << b->LastErrorText().toStdString();
     EXPECT_FALSE(b->FunctionClaim(QStringLiteral("AR0806"), kClaimTest));
     ASSERT_TRUE(a->FunctionClaim(QStringLiteral("AR21101"), kClaimRelease));
 
@@ -237,6 +240,42 @@ TEST_F(ClaimsTest, ADeadSessionReleasesItsClaimsAndLocks)
     EXPECT_NE(a->SessionId(), old);
     EXPECT_FALSE(a->FunctionClaim(QStringLiteral("AR0501"), kClaimTake));
     EXPECT_EQ(a->LastErrorNumber(), loginerr::ClaimConflict);
+}
+
+TEST_F(ClaimsTest, AStoppedDesktopsClaimsGoAfterTheTimeOutAndNotBefore)
+{
+    // wang's desktop stopped without logging out while the note query was
+    // open; he starts again on the same machine and closes the month.
+    ASSERT_TRUE(a->FunctionClaim(QStringLiteral("AR2401"), kClaimTake));
+    lock(*a, QStringLiteral("C001"));
+    auto again = env.login(QStringLiteral("wang"), QStringLiteral("AR"), QDate(), QStringLiteral("PC-WANG"));
+    ASSERT_TRUE(again) << env.lastError().toStdString();
+    env.sys().exec(QStringLiteral("UPDATE arap_SysSetting SET cValue = '600' WHERE cName = 'SessionTimeout'"));
+    struct Case {
+        int silentFor;  // seconds since the stopped desktop's last heartbeat
+        QString refusal;
+    };
+    const QString holder = QStringLiteral("用户[王会计]正在机器[PC-WANG]上使用[票据查询]，与[月末结账]互斥");
+    const Case cases[] = {
+        {150, holder + QStringLiteral("（该登录最后响应于2分钟前，10分钟无响应即自动释放），请稍后再试。")},
+        {590, holder + QStringLiteral("（该登录最后响应于9分钟前，10分钟无响应即自动释放），请稍后再试。")},
+        {605, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.silentFor);
+        env.sys().exec(QStringLiteral("UPDATE arap_Session SET dLastSeen = ? WHERE iSession = ?"),
+                       {sessions::utcNow(env.sys(), -c.silentFor), a->SessionId()});
+        for (const int mode : {kClaimTest, kClaimTake}) {
+            const bool granted = again->FunctionClaim(QStringLiteral("AR0509"), mode);
+            EXPECT_EQ(granted, c.refusal.isEmpty());
+            if (!granted) EXPECT_EQ(again->LastErrorText(), c.refusal);
+        }
+        // Until the time-out the stopped session keeps what it held.
+        EXPECT_EQ(claimsOf(*a), c.refusal.isEmpty() ? 0 : 1);
+        EXPECT_EQ(env.sys().scalar(QStringLiteral("SELECT count(*) FROM arap_Lock WHERE iSession = ?"), {a->SessionId()}).toInt(),
+                  c.refusal.isEmpty() ? 0 : 1);
+    }
+    EXPECT_EQ(claimsOf(*again), 1);
 }
 
 TEST_F(ClaimsTest, ADeclaredDeadSessionTakesAClaimWithANewSession)
