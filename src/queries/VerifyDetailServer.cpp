@@ -90,6 +90,12 @@ struct FieldSql {
     " AND g.inid = 1 LIMIT 1)"
 #define TYPENAME(col) "(SELECT y.cTypeName FROM Ap_VouchType y WHERE y.cTypeCode = " col " AND y.cFlag LIKE '%%1%')"
 #define NOTHING "CAST(NULL AS TEXT)"
+// Who entered or audited a document: a receipt's or payment's bill, else
+// the document lists' row of the side.
+#define PERSON(col, t, n)                                                                                       \
+    "COALESCE((SELECT b." col " FROM Ap_CloseBill b WHERE b.cFlag = '%2' AND b.cVouchType = " t                  \
+    " AND b.cVouchID = " n " LIMIT 1), (SELECT x." col " FROM %2_DocList x WHERE x.cVouchType = " t              \
+    " AND x.cVouchID = " n " LIMIT 1))"
 
 // The report's fields and how each is read. The receipt's note and bank
 // come from the settling receipt, in spread style from the listed one.
@@ -118,8 +124,8 @@ const QList<FieldSql>& fieldList()
         {"cpzid1", Level::Document, "d.cpzid1"},
         {"iamount_f1", Level::Document, "d.a1f"},
         {"iamount1", Level::Document, "d.a1"},
-        {"coperator1", Level::Document, NOTHING},
-        {"ccheckman1", Level::Document, NOTHING},
+        {"coperator1", Level::Document, PERSON("cOperator", "d.t1", "d.n1")},
+        {"ccheckman1", Level::Document, PERSON("cCheckMan", "d.t1", "d.n1")},
         {"dregdate1", Level::Document, "d.dregdate1"},
         {"cinvcode", Level::Document, "d.cinvcode"},
         {"cinvname", Level::Document, "(SELECT x.cInvName FROM Inventory x WHERE x.cInvCode = d.cinvcode)"},
@@ -134,12 +140,12 @@ const QList<FieldSql>& fieldList()
         {"dbill_date2", Level::Event, "e.dvouchdate2"},
         {"cpznum2", Level::Event, PZNUM("e.cpzid2")},
         {"cpzid2", Level::Event, "e.cpzid2"},
-        {"coperator2", Level::Event, NOTHING},
+        {"coperator2", Level::Event, "e.coperator2"},
         {"dvouchdate2", Level::Event, "e.dvouchdate2"},
         {"ctypename2", Level::Event, TYPENAME("e.t2")},
         {"cvouchid2", Level::Event, "e.n2"},
-        {"ccheckman2", Level::Event, NOTHING},
-        {"ccancelman", Level::Event, NOTHING},
+        {"ccheckman2", Level::Event, PERSON("cCheckMan", "e.t2", "e.n2")},
+        {"ccancelman", Level::Event, "CASE WHEN e.ps = '9P' THEN e.coperator2 END"},
         {"exchname1", Level::Event, "e.exchname1"},
         {"rate1", Level::Event, "e.rate1"},
         {"iramount_f", Level::Balance, "CAST(d.a1f - COALESCE(SUM(e.a2f) OVER w, 0) AS BIGINT)"},
@@ -518,7 +524,8 @@ std::optional<RecordSet> ArReportServer::Rows(const QString& rowRequest)
                     "ev AS (SELECT d.t1, d.n1, d.bv, e.dRegDate AS dregdate2, e.cProcStyle AS ps, e.cCancelNo AS cn, "
                     "MAX(e.cVouchType) AS t2, MAX(e.cVouchID) AS n2, MIN(e.Auto_ID) AS ek, MAX(e.cDigest) AS cdigest2, "
                     "MAX(e.cPZID) AS cpzid2, MAX(e.dVouchDate) AS dvouchdate2, MAX(e.cExch_Name) AS exchname1, "
-                    "MAX(e.iExchRate) AS rate1, %1%2 AS a2, %1%3 AS a2f "
+                    "MAX(e.iExchRate) AS rate1, %1%2 AS a2, %1%3 AS a2f, "
+                    "MAX(CASE WHEN COALESCE(e.iFlag, 0) <> 3 THEN e.cOperator END) AS coperator2 "
                     "FROM doc d JOIN Ap_Detail e ON e.cFlag = '%4' AND e.cCoVouchType = d.t1 AND e.cCoVouchID = d.n1%5 "
                     "WHERE (d.k = '1' AND e.cProcStyle >= '48' AND e.cProcStyle <> 'BZ' "
                     "AND COALESCE(e.iFlag, 0) NOT IN (4, 7) AND (e.cProcStyle <> 'XJ' OR e.iFlag = 5)) "
@@ -530,19 +537,63 @@ std::optional<RecordSet> ArReportServer::Rows(const QString& rowRequest)
                          sumOf.arg(QStringLiteral("e"), QStringLiteral("_f")), flag,
                          byLine ? QStringLiteral(" AND (d.bv = 0 OR COALESCE(e.iBVid, 0) = d.bv)") : QString());
     } else {
-        evSql = QStringLiteral(
+        // A transfer or red-letter offset shared between receipts hands
+        // each receipt its share as the settlement history does: the groups
+        // of the processing in order, each capped by what is left of what the
+        // receipt's own rows moved, none once nothing is left.
+        const QString shared = ap ? QStringLiteral("'9L', '9N'") : QStringLiteral("'9K', '9N'");
+        const QString capped = QStringLiteral(
+            "CAST(CASE WHEN ABS(%1) - %2 < ABS(%3) THEN (CASE WHEN %1 < 0 THEN -1 ELSE 1 END) * "
+            "(CASE WHEN ABS(%1) - %2 > 0 THEN ABS(%1) - %2 ELSE 0 END) ELSE %3 END AS BIGINT)");
+        const QString sharedSql =
+            QStringLiteral(
+                "sh AS (SELECT d.t1, d.n1, d.bv, o.cCancelNo AS cn, -%1 AS s, -%2 AS sf "
+                "FROM doc d JOIN Ap_Detail o ON o.cFlag = '%3' AND o.cVouchType = d.t1 AND o.cVouchID = d.n1 "
+                "WHERE o.cProcStyle IN (%4) AND COALESCE(o.iFlag, 0) < 6 AND COALESCE(o.iFlag, 0) NOT IN (1, 3) "
+                "GROUP BY d.t1, d.n1, d.bv, o.cCancelNo), "
+                "sg AS (SELECT h.t1, h.n1, h.bv, h.s, h.sf, g.cCancelNo AS cn, MAX(g.dRegDate) AS dregdate2, "
+                "MAX(g.cProcStyle) AS ps, MAX(g.cVouchType) AS vt, g.cDwCode AS dw, CAST(g.bPrePay AS INTEGER) AS bp, "
+                "g.cCoVouchType AS t2, g.cCoVouchID AS n2, MIN(g.Auto_ID) AS ek, MAX(g.cDigest) AS cdigest2, "
+                "MAX(g.cPZID) AS cpzid2, MAX(g.dVouchDate) AS dvouchdate2, MAX(g.cExch_Name) AS exchname1, "
+                "MAX(g.iExchRate) AS rate1, %5 AS a, %6 AS af, "
+                "MAX(CASE WHEN COALESCE(g.iFlag, 0) <> 3 THEN g.cOperator END) AS coperator2 "
+                "FROM sh h JOIN Ap_Detail g ON g.cFlag = '%3' AND g.cCancelNo = h.cn "
+                "WHERE COALESCE(g.iFlag, 0) < 6 AND COALESCE(g.iFlag, 0) NOT IN (1, 3) AND g.cProcStyle <> '9E' "
+                "AND ((g.cProcStyle <> '9I' AND g.cProcStyle <> '9J') OR g.cVouchType LIKE '4%') "
+                "AND (g.cProcStyle <> '9H' OR g.iDAmount <> 0) "
+                "GROUP BY h.t1, h.n1, h.bv, h.s, h.sf, g.cCancelNo, g.cDwCode, CAST(g.bPrePay AS INTEGER), "
+                "g.cCoVouchType, g.cCoVouchID), "
+                "sk AS (SELECT t1, n1, bv, s, sf, cn, dregdate2, ps, t2, n2, ek, cdigest2, cpzid2, dvouchdate2, "
+                "exchname1, rate1, a, af, coperator2, CAST(SUM(ABS(a)) OVER wk AS BIGINT) - ABS(a) AS pc, "
+                "CAST(SUM(ABS(af)) OVER wk AS BIGINT) - ABS(af) AS pcf FROM sg "
+                "WHERE ps IN (%4) AND NOT (vt LIKE '4%' AND ps IN ('9K', '9L')) "
+                "AND NOT (ps = '9N' AND COALESCE(t2, '') = t1 AND COALESCE(n2, '') = n1) "
+                "WINDOW wk AS (PARTITION BY t1, n1, bv, cn ORDER BY dw, bp, t2, n2 "
+                "ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)), ")
+                .arg(sumOf.arg(QStringLiteral("o"), QString()), sumOf.arg(QStringLiteral("o"), QStringLiteral("_f")),
+                     flag, shared, sumOf.arg(QStringLiteral("g"), QString()),
+                     sumOf.arg(QStringLiteral("g"), QStringLiteral("_f")));
+        const QString sharedEvents =
+            QStringLiteral(
+                " UNION ALL SELECT t1, n1, bv, dregdate2, ps, cn, t2, n2, ek, cdigest2, cpzid2, dvouchdate2, exchname1, "
+                "rate1, %1 AS a2, %2 AS a2f, coperator2 FROM sk WHERE ABS(sf) - pcf > 0")
+                .arg(capped.arg(QStringLiteral("s"), QStringLiteral("pc"), QStringLiteral("a")),
+                     capped.arg(QStringLiteral("sf"), QStringLiteral("pcf"), QStringLiteral("af")));
+        evSql = sharedSql + QStringLiteral(
                     "ev AS (SELECT d.t1, d.n1, d.bv, e.dRegDate AS dregdate2, e.cProcStyle AS ps, e.cCancelNo AS cn, "
                     "e.cCoVouchType AS t2, e.cCoVouchID AS n2, MIN(e.Auto_ID) AS ek, MAX(e.cDigest) AS cdigest2, "
                     "MAX(e.cPZID) AS cpzid2, MAX(e.dVouchDate) AS dvouchdate2, MAX(e.cExch_Name) AS exchname1, "
-                    "MAX(e.iExchRate) AS rate1, %1%2 AS a2, %1%3 AS a2f "
+                    "MAX(e.iExchRate) AS rate1, %1%2 AS a2, %1%3 AS a2f, "
+                    "MAX(CASE WHEN COALESCE(e.iFlag, 0) <> 3 THEN e.cOperator END) AS coperator2 "
                     "FROM doc d JOIN Ap_Detail e ON e.cFlag = '%4' AND e.cVouchType = d.t1 AND e.cVouchID = d.n1 "
                     "WHERE e.cProcStyle <> e.cVouchType AND COALESCE(e.iFlag, 0) NOT IN (1, 3, 4, 7) "
                     "AND (e.cProcStyle IN ('9P', '9H', '9K', '9L', '9M', '9I', '9J', '9N') "
                     "OR (e.cProcStyle = 'XJ' AND e.iFlag = 5)) "
                     "AND NOT (COALESCE(e.cCoVouchType, '') = d.t1 AND COALESCE(e.cCoVouchID, '') = d.n1) "
-                    "GROUP BY d.t1, d.n1, d.bv, e.dRegDate, e.cProcStyle, e.cCancelNo, e.cCoVouchType, e.cCoVouchID)")
+                    "AND e.cProcStyle NOT IN (%5) "
+                    "GROUP BY d.t1, d.n1, d.bv, e.dRegDate, e.cProcStyle, e.cCancelNo, e.cCoVouchType, e.cCoVouchID%6)")
                     .arg(sign, sumOf.arg(QStringLiteral("e"), QString()),
-                         sumOf.arg(QStringLiteral("e"), QStringLiteral("_f")), flag);
+                         sumOf.arg(QStringLiteral("e"), QStringLiteral("_f")), flag, shared, sharedEvents);
     }
     const QString totSql = QStringLiteral(
         "tot AS (SELECT t1, n1, bv, SUM(a2) AS a2, SUM(a2f) AS a2f FROM ev GROUP BY t1, n1, bv)");

@@ -9,6 +9,7 @@
 #include "posting/MergePosting.h"
 #include "posting/TransferPosting.h"
 #include "queries/SettlementHistory.h"
+#include "queries/VerifyDetailServer.h"
 #include "transfers/RedOffset.h"
 
 namespace arap::test {
@@ -260,6 +261,51 @@ TEST_F(SettledByTheEngine, AdvancesAgainstDocumentsAreSharedOutInOrder)
                   QStringList{p.partnerName + "|" + name + "|" + p.docName + "|" + a + "|40.00|0.00"});
         EXPECT_EQ(seen(p, SettledKind::Document, p.doc, a, "50"), QStringList{"2025/06/20|" + name + "||50.00|0.00"});
         EXPECT_EQ(seen(p, SettledKind::Document, p.doc, b, "20"), QStringList{"2025/06/20|" + name + "||20.00|0.00"});
+    }
+}
+
+// The verification detail report by receipts hands each advance its share
+// of a transfer as the history does, on both sides: each advance's lines
+// are its history's lines, and the advances come out settled.
+TEST_F(SettledByTheEngine, TheDetailReportByReceiptsSharesAdvancesAsTheHistoryDoes)
+{
+    for (const Party& p : {kAr, kAp}) {
+        SCOPED_TRACE(sideText(p.side).toStdString());
+        const QString code = p.side == Side::AR ? QStringLiteral("9K") : QStringLiteral("9L");
+        const GeneratedBill r1 = closeBill(p.side, p.bill, p.partner, {{1, "30"}});
+        const GeneratedBill r2 = closeBill(p.side, p.bill, p.partner, {{1, "40"}});
+        const QString a = otherDoc(p.side, p.doc, p.partner, "50", p.docDebit);
+        const QString b = otherDoc(p.side, p.doc, p.partner, "20", p.docDebit);
+        clsZZ r = transfer();
+        if (p.side == Side::AP) std::swap(r.cCustCode, r.cVendCode);
+        r.CJSDList->Add(pick(p.side, p.bill, r1.cVouchID, p.partner, "30", r1.firstLineId));
+        r.CJSDList->Add(pick(p.side, p.bill, r2.cVouchID, p.partner, "40", r2.firstLineId));
+        r.CDJlist1->Add(pick(p.side, p.doc, a, p.partner, "50"));
+        r.CDJlist1->Add(pick(p.side, p.doc, b, p.partner, "20"));
+        ASSERT_FALSE(post(session(p.side), code, r).isEmpty());
+
+        VerifyDetailCondition c;
+        c.side = p.side;
+        c.includeZero = true;
+        c.spreadStyle = true;
+        ArReportServer server;
+        QString prompt;
+        ASSERT_TRUE(server.prepare(session(p.side), c.toXml(), prompt, 4)) << prompt.toStdString();
+        const std::optional<RecordSet> rs = server.Rows(VerifyDetailRowRequest(
+            QStringLiteral("cvouchid1, cvouchid2, iamount2, iramount"), QStringLiteral("cvouchid1")));
+        ASSERT_TRUE(rs.has_value()) << server.lastPrompt().toStdString();
+        QStringList report;
+        for (int i = 0; i < rs->recordCount(); ++i)
+            if (rs->at(i, 0).toString() == r1.cVouchID || rs->at(i, 0).toString() == r2.cVouchID)
+                report << QStringList{rs->at(i, 0).toString(), rs->at(i, 1).toString(), rs->at(i, 2).toMoney().toString(),
+                                      rs->at(i, 3).toMoney().toString()}
+                              .join(QLatin1Char('|'));
+        QStringList history;
+        for (const auto& [k, start] : {std::pair{&r1, "30"}, std::pair{&r2, "40"}})
+            for (const HistoryLine& l : run(p.side, SettledKind::Receipt, p.bill, k->cVouchID, start, p.partner).lines)
+                history << QStringList{k->cVouchID, l.number, l.amount.toString(), l.balance.toString()}.join(QLatin1Char('|'));
+        EXPECT_EQ(report, history) << ledger();
+        EXPECT_EQ(report, (QStringList{r1.cVouchID + "|" + a + "|30.00|0.00", r2.cVouchID + "|" + a + "|40.00|0.00"}));
     }
 }
 

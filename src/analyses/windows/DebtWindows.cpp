@@ -869,6 +869,14 @@ bool Frmysqkfx2::eventFilter(QObject* watched, QEvent* event)
             keyPressEvent(const_cast<QKeyEvent*>(key));
             return true;
         }
+        // On the table's first line Up and Right act as Left: the grid
+        // scrolls back to its leading columns instead.
+        const LedgerSheet& s = zorvGrid1->sheet();
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Right) && s.Row() >= 0 && s.Row() == s.fixedRows()) {
+            QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, key->modifiers());
+            QApplication::sendEvent(zorvGrid1, &left);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

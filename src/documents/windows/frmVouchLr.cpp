@@ -166,6 +166,10 @@ void frmVouchLr::LoadVoucher(int location)
     } else if (const DocAnswer a = m_ctl.fetch(location, head, body); !a.ok && a.reason != kGone) {
         loaded = false;
         err = a.reason;
+    } else if (cboShowTemplate->findData(a.vtId) >= 0) {
+        // A stored document shows in the template it was saved with, when
+        // the operator may use that one.
+        vtId = a.vtId;
     }
     if (!loaded) {
         CloseWait();

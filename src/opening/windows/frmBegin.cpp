@@ -16,6 +16,7 @@
 #include "platform/text/AmountText.h"
 #include "platform/ui/BigButtonBar.h"
 #include "platform/ui/ButtonRight.h"
+#include "platform/ui/FrozenColumns.h"
 #include "platform/ui/ToolBarButtons.h"
 #include "platform/ui/ctlVoucher.h"
 #include "shell/CurrentSession.h"
@@ -225,6 +226,8 @@ void frmBegin::Start()
         if (col.width > 0) Grid->setColumnWidth(c, col.width / 15);
     }
     SetGridStyle(Grid);
+    // Type and number stay in view while the list scrolls sideways.
+    (new FrozenColumns(Grid))->setCount(m_sheet.fixedCols());
     LoadVData();
     CTBCtrl1->SetDisplayStyle(BigButtonTicked() ? 2 : 1);
     Form_Resize();

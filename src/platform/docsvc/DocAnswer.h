@@ -9,9 +9,12 @@ namespace arap {
 struct DocAnswer {
     bool ok = false;
     QString reason;
+    // A load: the display template the document was saved with, 0 when
+    // the service keeps none.
+    int vtId = 0;
 
-    static DocAnswer done() { return {true, QString()}; }
-    static DocAnswer refused(const QString& reason = QString()) { return {false, reason}; }
+    static DocAnswer done(int vtId = 0) { return {true, QString(), vtId}; }
+    static DocAnswer refused(const QString& reason = QString()) { return {false, reason, 0}; }
 };
 
 }  // namespace arap

@@ -39,7 +39,7 @@ constexpr std::string_view kColumns[] = {
     "cItemCode",   "cItemName",    "cDefine1",    "cDefine2",     "cDefine3",    "cDefine4",      "cDefine5",
     "cDefine6",    "cDefine7",     "cDefine8",    "cDefine9",     "cDefine10",   "cDefine11",     "cDefine12",
     "cDefine13",   "cDefine14",    "cDefine15",   "cDefine16",    "iClosesID",   "iCoClosesID",   "cContractType",
-    "cContractID", "BalancesGUID", "iBVid",       "ino_id",      "cPZID",
+    "cContractID", "BalancesGUID", "iBVid",       "ino_id",      "cPZID",       "cOperator",
 };
 constexpr int kColumnCount = int(std::size(kColumns));
 
@@ -169,8 +169,10 @@ public:
     // Rows of own postings wait and go in multi-row INSERTs (flush); the
     // first row of an own posting goes at once, alone, as it carries the
     // posting's guard.
-    void write(const Row& r)
+    void write(Row r)
     {
+        // Every row names the operator who posted it.
+        r[size_t(col("cOperator"))] = orNull(m_s.operatorName);
         if (!m_firstOwn) {
             m_pending.push_back(r);
             if (!m_batched || m_pending.size() >= kRowsPerInsert) flush();

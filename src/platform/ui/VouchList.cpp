@@ -5,6 +5,7 @@
 #include "platform/text/ByteText.h"
 #include "platform/text/DateText.h"
 #include "platform/ui/CellIcons.h"
+#include "platform/ui/FrozenColumns.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1395,6 +1396,17 @@ void VouchList::fitFigures()
         }
     }
 }
+
+void VouchList::setFixedCols(int n)
+{
+    if (!m_frozen) {
+        if (n <= 0) return;
+        m_frozen = new FrozenColumns(m_view);
+    }
+    m_frozen->setCount(n);
+}
+
+int VouchList::fixedCols() const { return m_frozen ? m_frozen->count() : 0; }
 
 int VouchList::colWidth(const QString& field) const
 {

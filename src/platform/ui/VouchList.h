@@ -44,6 +44,7 @@ class QTableView;
 
 namespace arap {
 
+class FrozenColumns;
 class ListGrid;
 
 namespace print {
@@ -288,6 +289,10 @@ public:
 
     // Columns, widths (twips) and visibility of the layout.
     void setColumns(const QList<ColItem>& layout);
+    // The first n columns (the tick column counts) stay in view while the
+    // others scroll sideways; 0 keeps none.
+    void setFixedCols(int n);
+    int fixedCols() const;
     // The shown width of a column in twips (0 when hidden or absent).
     int colWidth(const QString& field) const;
     void setColWidth(const QString& field, int twips);
@@ -393,6 +398,7 @@ private:
 
     VouchListModel* m_model;
     ListGrid* m_view;
+    FrozenColumns* m_frozen = nullptr;
     QWidget* m_locateBar;
     QLineEdit* m_locateText;
     QWidget* m_pageStrip;

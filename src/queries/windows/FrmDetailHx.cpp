@@ -9,6 +9,7 @@
 #include "platform/ui/BigButtonBar.h"
 #include "platform/ui/ButtonRight.h"
 #include "platform/ui/ColSetDialog.h"
+#include "platform/ui/FrozenColumns.h"
 #include "platform/ui/ToolBarButtons.h"
 #include "queries/VerifyDetailServer.h"
 #include "queries/windows/ModQuery.h"
@@ -194,6 +195,7 @@ FrmDetailHx::FrmDetailHx(QWidget* parent) : QWidget(parent)
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setWordWrap(false);
     connect(Grid, &QTableView::doubleClicked, this, [this](const QModelIndex&) { ButtonClick(QStringLiteral("Dj")); });
+    m_frozen = new FrozenColumns(Grid);
     connect(Grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
         if (!m_settingWidths) m_sheet.setColWidth(col, size * kTwipsPerPixel);
     });
@@ -292,6 +294,7 @@ void FrmDetailHx::loadhead()
     Grid->horizontalHeader()->setSectionResizeMode(locked ? QHeaderView::Fixed : QHeaderView::Interactive);
     // 6.
     SetGridStyle(Grid);
+    m_frozen->setCount(m_sheet.fixedCols());
 }
 
 void FrmDetailHx::setLoading(bool on)
@@ -418,6 +421,7 @@ void FrmDetailHx::loadbody(const RecordSet* rs)
     if (m_sheet.rows() < headRows + 1) m_sheet.setRows(headRows + 1);
     m_sheet.setFixedRows(headRows);
     for (int r = 0; r < m_sheet.rows(); ++r) Grid->setRowHidden(r, r < headRows);
+    m_frozen->sync();
     setLoading(false);
     // 7. A load that failed says so: its lines are not the whole report.
     if (!failure.isEmpty())

@@ -25,6 +25,7 @@ class QToolBar;
 namespace arap {
 
 class BigButtonBar;
+class FrozenColumns;
 namespace print {
 class PrintControl;
 }
@@ -62,6 +63,8 @@ public:
 
     GridSheet& sheet() { return m_sheet; }
     QTableView* grid() const { return Grid; }
+    // The layout's fixed columns, kept in view while the grid scrolls.
+    FrozenColumns* frozen() const { return m_frozen; }
     QLabel* labSum() const { return LabSum; }
     QAction* button(const QString& key) const { return m_buttons.value(key.toLower()); }
     qint64 helpId() const;
@@ -95,6 +98,7 @@ private:
 
     Sheet m_sheet;
     QTableView* Grid = nullptr;
+    FrozenColumns* m_frozen = nullptr;
     QFrame* Picture1 = nullptr;
     QLabel* LabSum = nullptr;
     QToolBar* Toolbar1 = nullptr;

@@ -576,6 +576,8 @@ frmDZ::frmDZ(QWidget* parent) : QWidget(parent)
     CTBCtrl1->followBigButtonItem(BigButtonTicked());
     TBReDraw();
     connect(ZorvGrid1, &ZorvGridSP::dblClick, this, [this](int row) { Drill(row); });
+    connect(ZorvGrid1, &ZorvGridSP::columnWidthQuery, this,
+            [this](int col, bool& allowed) { allowed = ColWidthAllowed(col); }, Qt::DirectConnection);
     connect(CombItem, &QComboBox::activated, this, [this](int) { CombItem_Click(); });
     connect(CombOut, &QComboBox::activated, this, [this](int) { CombOut_Click(); });
     Guarded(QStringLiteral("装入"), [this] {
@@ -962,6 +964,8 @@ frmDzDetail::frmDzDetail(QWidget* parent) : QDialog(parent)
         if (sheet().text(row, 3).isEmpty()) DocumentDrill(row);
         else VoucherDrill(row);
     });
+    connect(ZorvGrid1, &ZorvGridSP::columnWidthQuery, this,
+            [this](int col, bool& allowed) { allowed = ColWidthAllowed(col, allowed); }, Qt::DirectConnection);
     connect(CombOut, &QComboBox::activated, this, [this](int) { CombOut_Click(); });
     resize(900, 560);
 }

@@ -229,8 +229,10 @@ bool frmCloseLr::LoadVoucher(int location)
     if (iVoucherState == 2) {
         m_bo->newCardTemplate(sCardNum, vtId, err);
         m_bo->load(billLoadCondition(0, QString(), cVouchType, location, bFirst), head, body, vtId, err);
-    } else {
-        m_ctl.fetch(location, head, body);
+    } else if (const DocAnswer a = m_ctl.fetch(location, head, body); a.ok && cboShowTemplate->findData(a.vtId) >= 0) {
+        // A stored bill shows in the template it was saved with, when the
+        // operator may use that one.
+        vtId = a.vtId;
     }
     if (vtId == 0) {
         if (iVoucherState == 2) {

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace arap {
 
@@ -30,6 +31,7 @@ ZorvGridSP::ZorvGridSP(QWidget* parent, LedgerSheet* sheet)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
+    viewport()->setMouseTracking(true);
 
     connect(m_sheet, &QAbstractItemModel::rowsInserted, this, &ZorvGridSP::scheduleSync);
     connect(m_sheet, &QAbstractItemModel::rowsRemoved, this, [this] {
@@ -360,8 +362,66 @@ void ZorvGridSP::resizeEvent(QResizeEvent* event)
 
 void ZorvGridSP::scrollContentsBy(int, int) { viewport()->update(); }
 
+int ZorvGridSP::resizableEdgeAt(const QPoint& at)
+{
+    constexpr int kGrip = 3;
+    if (at.y() < 0 || at.y() >= m_sheet->fixedRows() * headRowHeight()) return -1;
+    for (const bool fixed : {true, false}) {
+        for (const Column& c : fixed ? m_fixed : m_scroll) {
+            const int edge = columnLeft(c, fixed) + c.width;
+            // A scrolling column's edge under the fixed part is not there.
+            if (!fixed && edge < m_fixedWidth) continue;
+            if (qAbs(at.x() - edge) > kGrip) continue;
+            bool allowed = true;
+            emit columnWidthQuery(c.col, allowed);
+            return allowed ? c.col : -1;
+        }
+    }
+    return -1;
+}
+
+void ZorvGridSP::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    if (m_dragCol >= 0) {
+        const int width = qMax(4, m_dragStartWidth + at.x() - m_dragStartX);
+        m_sheet->setColWidth(m_dragCol, width * 15);
+        buildColumns();
+        updateScrollBars();
+        viewport()->update();
+        return;
+    }
+    if (event->buttons() == Qt::NoButton) {
+        if (resizableEdgeAt(at) >= 0) viewport()->setCursor(Qt::SplitHCursor);
+        else viewport()->unsetCursor();
+    }
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void ZorvGridSP::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_dragCol >= 0 && event->button() == Qt::LeftButton) {
+        const int col = std::exchange(m_dragCol, -1);
+        viewport()->unsetCursor();
+        emit columnResized(col, m_sheet->colWidth(col));
+        return;
+    }
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
 void ZorvGridSP::mousePressEvent(QMouseEvent* event)
 {
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        if (const int col = resizableEdgeAt(at); col >= 0) {
+            bool fixed = false;
+            const Column* c = findColumn(col, &fixed);
+            m_dragCol = col;
+            m_dragStartX = at.x();
+            m_dragStartWidth = c ? c->width : 0;
+            return;
+        }
+    }
     const int row = rowAt(event->position().toPoint().y());
     if (row >= 0) m_sheet->setRow(row);
     QAbstractScrollArea::mousePressEvent(event);

@@ -5,6 +5,12 @@
 // current row. It paints only the rows on screen and reads them a row at a
 // time, so a million rows scroll as easily as a hundred.
 //
+// The user widens or narrows a column by dragging the right edge of its
+// header; before each drag the view asks the window through
+// columnWidthQuery whether that column may be resized (connect it
+// directly; unanswered, it may). The width goes into the sheet, so it is
+// kept until the window sets another.
+//
 // Laying out its columns the view asks the window through columnQuery
 // whether each shows (connect it directly: the answer comes back by
 // reference); the answer is kept on the sheet, so printing leaves out what
@@ -58,12 +64,17 @@ signals:
     void refresh();
     void dblClick(int row);
     void columnQuery(int col, bool& shown);
+    void columnWidthQuery(int col, bool& allowed);
+    // A drag has ended with the column this wide (twips).
+    void columnResized(int col, int twips);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -85,6 +96,9 @@ private:
     int columnLeft(const Column& c, bool fixed) const;
     // The part of a header join drawn in one part of the columns.
     QRect headRect(int row, int col, bool fixed, int* firstShown) const;
+    // The column whose header's right edge is at the viewport point, when
+    // the window lets it be resized; -1 otherwise.
+    int resizableEdgeAt(const QPoint& at);
 
     LedgerSheet* m_sheet;
     QList<Column> m_fixed;
@@ -96,6 +110,11 @@ private:
     // many rows were read.
     QHash<int, QString> m_widest;
     int m_scanned = 0;
+    // The column being resized by a drag, where the drag began and the
+    // column's width then (pixels).
+    int m_dragCol = -1;
+    int m_dragStartX = 0;
+    int m_dragStartWidth = 0;
 };
 
 }  // namespace arap

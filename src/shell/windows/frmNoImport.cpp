@@ -2,6 +2,7 @@
 
 #include "platform/print/PrintControl.h"
 #include "platform/modal/ExecModal.h"
+#include "platform/ui/FrozenColumns.h"
 #include "shell/Globals.h"
 #include "shell/MessageBox.h"
 #include "shell/windows/GridPrinting.h"
@@ -143,6 +144,8 @@ void frmNoImport::Form_Load()
         m_grid.setColAlignment(c, cols.at(c).align);
         if (cols.at(c).width > 0) m_view->setColumnWidth(c, cols.at(c).width / 15);
     }
+    // The audit report's leading column stays in view.
+    if (m_grid.fixedCols() > 0) (new FrozenColumns(m_view))->setCount(m_grid.fixedCols());
     if (iType == 4) setWindowState(windowState() | Qt::WindowMaximized);
 }
 

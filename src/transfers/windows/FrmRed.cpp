@@ -199,6 +199,9 @@ void FrmRed::ApplyLayout(ColSet& layout, VouchList& grid, QList<ColItem>& shown)
     QList<ColItem> withTick = items;
     withTick.prepend(tick);
     grid.setColumns(withTick);
+    // The layout's fixed columns (behind the tick column) stay in view.
+    const int fixed = layout.FixedCols();
+    grid.setFixedCols(fixed > 0 && fixed < items.size() ? fixed + 1 : 0);
     VouchListModel& m = grid.model();
     m.setMoneyFields(kMoneyColumns);
     for (const ColItem& c : items) {

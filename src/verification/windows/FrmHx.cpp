@@ -216,6 +216,9 @@ void FrmHx::SetupGrid(HxGridKind kind)
     withTick.prepend(tick);
     VouchList& grid = gridOf(kind);
     grid.setColumns(withTick);
+    // The layout's fixed columns (behind the tick column) stay in view.
+    const int fixed = layoutOf(kind).FixedCols();
+    grid.setFixedCols(fixed > 0 && fixed < layout.size() ? fixed + 1 : 0);
     VouchListModel& m = grid.model();
     m.setMoneyFields(kMoneyColumns);
     for (const ColItem& c : layout) {

@@ -152,6 +152,8 @@ frmSelectPay::frmSelectPay(QWidget* parent) : QWidget(parent)
     hidden.Width = 0;
     layout << hidden;
     sGrid->setColumns(layout);
+    // The vendor (behind the hidden tick column) stays in view.
+    sGrid->setFixedCols(2);
     VouchListModel& m = sGrid->model();
     // The amounts are amounts: shown "#,##0.00", read back exactly and
     // summed in the totals row.

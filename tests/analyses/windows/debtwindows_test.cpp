@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -255,6 +256,44 @@ TEST_F(DebtWindowsTest, RowsTotalsLabelsAndTheClaim)
     EXPECT_FALSE(claimed());
     EXPECT_FALSE(FrmYSQKFX1::openInstance());
     EXPECT_FALSE(Frmysqkfx2::openInstance());
+}
+
+// On the table's first line Up and Right scroll back to the left as Left
+// does; on any other line they move up and scroll right as usual.
+TEST_F(DebtWindowsTest, UpAndRightActAsLeftOnTheFirstLine)
+{
+    ASSERT_TRUE(dialog()->CommqrClick());
+    Frmysqkfx2* w = Frmysqkfx2::openInstance();
+    ASSERT_TRUE(w);
+    w->resize(700, 400);
+    w->show();
+    QCoreApplication::processEvents();
+    ZorvGridSP* grid = w->zorvGrid1;
+    QScrollBar* bar = grid->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 2 * bar->singleStep()) << "the table is wider than the window";
+    LedgerSheet& s = w->sheet();
+    ASSERT_GE(s.rows(), 4);
+    const auto press = [&](Qt::Key key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid, &e);
+    };
+    struct Case {
+        int row;
+        Qt::Key key;
+        int scrolled;  // in single steps
+        int rowAfter;
+    };
+    const Case cases[] = {{2, Qt::Key_Right, -1, 2}, {2, Qt::Key_Up, -1, 2}, {3, Qt::Key_Right, 1, 3},
+                          {3, Qt::Key_Up, 0, 2}, {2, Qt::Key_Left, -1, 2}, {2, Qt::Key_Down, 0, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row << " " << c.key);
+        s.setRow(c.row);
+        bar->setValue(bar->maximum() / 2);
+        const int before = bar->value();
+        press(c.key);
+        EXPECT_EQ(bar->value(), before + c.scrolled * bar->singleStep());
+        EXPECT_EQ(s.Row(), c.rowAfter);
+    }
 }
 
 TEST_F(DebtWindowsTest, CancelWithoutWindowGivesAHeldClaimBack)

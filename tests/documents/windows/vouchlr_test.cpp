@@ -139,8 +139,28 @@ TEST_F(VouchLrTest, AnotherDisplayTemplateChosenWhileEnteringTakesEffect)
     EXPECT_EQ(w->card()->bodyText(2, QStringLiteral("iAmount_f")).toDouble(), 200.0);
     click("Save");
     ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT VT_ID FROM Ap_Vouch WHERE cLink = ?"), {w->LinkID}).toInt(), second);
-    EXPECT_EQ(lineCount(w->LinkID), 2);
+    const QString saved = w->LinkID;
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT VT_ID FROM Ap_Vouch WHERE cLink = ?"), {saved}).toInt(), second);
+    EXPECT_EQ(lineCount(saved), 2);
+    // The saved card stays in the chosen template, as does a reload and the
+    // document opened later; one saved with the first opens in the first.
+    EXPECT_EQ(w->templateId(), second);
+    EXPECT_EQ(w->titleLabel()->text(), QStringLiteral("应收单二"));
+    click("Update");
+    EXPECT_EQ(w->templateId(), second);
+    click("Copy");
+    ASSERT_TRUE(chooseDisplayTemplate(*w, first));
+    click("Save");
+    ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join(QLatin1Char('|')).toStdString();
+    const QString other = w->LinkID;
+    EXPECT_EQ(w->templateId(), first);
+    for (const auto& [link, vtId] : {std::pair{saved, second}, std::pair{other, first}}) {
+        w->close();
+        w.reset();
+        open(0, link);
+        EXPECT_EQ(w->LinkID, link);
+        EXPECT_EQ(w->templateId(), vtId) << link.toStdString();
+    }
 }
 
 TEST_F(VouchLrTest, ANewOrCopiedCardPutsTheCursorInItsFirstOpenHeadField)

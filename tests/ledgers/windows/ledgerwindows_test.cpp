@@ -30,12 +30,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
@@ -338,6 +340,77 @@ TEST_F(LedgerWindowsTest, TheCustomerTableEqualsTheEnginesRowsAndItsClaimEndsWit
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(claimsHeld().contains(claim("060402")));
+}
+
+// A column's header edge dragged widens or narrows it, a fixed column as
+// well as a scrolling one; the width stays through the next query.
+TEST_F(LedgerWindowsTest, AColumnDraggedWiderOrNarrowerKeepsItsWidth)
+{
+    start(QStringLiteral("AR"));
+    conditions([&](FrmYETJKH& d) {
+        d.List1->setCurrentRow(1);
+        d.Combyf1->setCurrentIndex(0);
+        d.Combyf2->setCurrentIndex(11);
+    });
+    FrmYEKMCX* w = window();
+    ASSERT_TRUE(w);
+    w->resize(1280, 800);
+    w->show();
+    QCoreApplication::processEvents();
+    ZorvGridSP* grid = w->zorvGrid1;
+    LedgerSheet& s = grid->sheet();
+    QWidget* port = grid->viewport();
+    const auto send = [&](QEvent::Type type, const QPoint& at, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, port->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(port, &e);
+    };
+    // Drags the right edge of a column's lower header cell by dx pixels.
+    const auto drag = [&](int col, int dx) {
+        const QRect head = grid->cellRect(1, col);
+        ASSERT_FALSE(head.isEmpty()) << col;
+        const QPoint edge(head.right() + 1, head.center().y());
+        send(QEvent::MouseMove, edge, Qt::NoButton);
+        EXPECT_EQ(port->cursor().shape(), Qt::SplitHCursor) << col;
+        send(QEvent::MouseButtonPress, edge, Qt::LeftButton);
+        send(QEvent::MouseMove, edge + QPoint(dx, 0), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, edge + QPoint(dx, 0), Qt::NoButton);
+    };
+    struct Case {
+        int col;
+        int dx;
+    };
+    // The name (a fixed column) wider, the opening local amount narrower.
+    for (const Case& c : {Case{1, 60}, Case{7, -30}}) {
+        SCOPED_TRACE(c.col);
+        const int before = grid->cellRect(1, c.col).width();
+        drag(c.col, c.dx);
+        EXPECT_EQ(grid->cellRect(1, c.col).width(), before + c.dx);
+        EXPECT_EQ(s.colWidth(c.col), (before + c.dx) * 15);
+    }
+    if (const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR"); !dir.isEmpty())
+        EXPECT_TRUE(w->grab().save(QDir(dir).filePath(QStringLiteral("ledger_grid_column_widened.png"))));
+    const int nameWidth = s.colWidth(1);
+    const int openingWidth = s.colWidth(7);
+    // A cell away from any edge is no grip, and a click there moves nothing.
+    const QPoint inside = grid->cellRect(1, 7).center();
+    send(QEvent::MouseMove, inside, Qt::NoButton);
+    EXPECT_NE(port->cursor().shape(), Qt::SplitHCursor);
+    ClickEntry(w->CombItem1, w->CombItem1->findText(p1, Qt::MatchStartsWith));
+    EXPECT_EQ(s.colWidth(1), nameWidth);
+    EXPECT_EQ(s.colWidth(7), openingWidth);
+    // A column the window does not let be resized offers no grip.
+    QObject::connect(grid, &ZorvGridSP::columnWidthQuery, grid, [](int col, bool& allowed) {
+        if (col == 7) allowed = false;
+    }, Qt::DirectConnection);
+    const QRect head = grid->cellRect(1, 7);
+    const QPoint edge(head.right() + 1, head.center().y());
+    send(QEvent::MouseMove, edge, Qt::NoButton);
+    EXPECT_NE(port->cursor().shape(), Qt::SplitHCursor);
+    send(QEvent::MouseButtonPress, edge, Qt::LeftButton);
+    send(QEvent::MouseMove, edge + QPoint(40, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, edge + QPoint(40, 0), Qt::NoButton);
+    EXPECT_EQ(s.colWidth(7), openingWidth);
 }
 
 TEST_F(LedgerWindowsTest, KindOneTakesTheTickedAccountsOnlyWhileThePanelIsOpen)

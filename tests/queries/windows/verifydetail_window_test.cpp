@@ -17,7 +17,10 @@
 #include "support/ModalScript.h"
 #include "verification/WriteOffBatch.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QLabel>
 #include <QTableWidget>
 
@@ -191,6 +194,69 @@ TEST_F(VerifyDetailWindowTest, TheCommandShowsTheWrittenOffDocumentsBySideAndSpr
         modal.verifyPlanUsed();
         EXPECT_EQ(lines(*w, fields), spread);
     }
+}
+
+// The operators of each line: who entered and audited the document, who
+// posted the write-off, who audited the receipt. The document's date, type
+// and number stay in view when the report is scrolled to its last column,
+// and keep a width widened on them.
+TEST_F(VerifyDetailWindowTest, OperatorsOfEachLineAndTheFixedColumnsWhileScrolling)
+{
+    start(Side::AR);
+    const QString a = bill(partner(), "400");
+    const GeneratedBill k = settlement({{0, partner(), "150"}});
+    writeOff(k, a, "150");
+    db().exec("UPDATE Ap_Vouch SET cOperator = '录入甲', cCheckMan = '审核乙' WHERE cVouchID = ?", {a});
+    db().exec("UPDATE Ap_CloseBill SET cCheckMan = '出纳丙' WHERE cVouchID = ?", {k.cVouchID});
+    const QString poster = CurrentSession().operatorName;
+    ASSERT_FALSE(poster.isEmpty());
+    ModalScript modal;
+    planFilter(modal, false);
+    ShowCancelDetail();
+    modal.verifyPlanUsed();
+    FrmDetailHx* w = FrmDetailHx::openInstance();
+    ASSERT_TRUE(w);
+    const QStringList who{"cVouchID1", "cOperator1", "cCheckMan1", "cVouchID2", "cOperator2", "cCancelMan", "cCheckMan2"};
+    const int docLine = lineOf(*w, "cVouchID1", a);
+    ASSERT_GT(docLine, 0);
+    const QStringList shown = lines(*w, who);
+    EXPECT_EQ(shown.value(docLine - w->sheet().fixedRows()), a + "|录入甲|审核乙||||");
+    EXPECT_EQ(shown.value(docLine - w->sheet().fixedRows() + 1),
+              "|||" + k.cVouchID + "|" + poster + "|" + poster + "|出纳丙");
+
+    w->showNormal();
+    w->resize(1280, 800);
+    QApplication::processEvents();
+    QTableView* grid = w->grid();
+    ASSERT_EQ(w->frozen()->count(), 3);
+    QTableView* kept = w->frozen()->frozenView();
+    const int last = w->sheet().cols() - 1;
+    grid->scrollTo(w->sheet().index(docLine, last));
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    ASSERT_GT(grid->horizontalScrollBar()->value(), 0) << "the report is wider than the window";
+    EXPECT_LT(grid->columnViewportPosition(0), 0) << "the grid itself has scrolled its first column away";
+    ASSERT_TRUE(kept->isVisible());
+    EXPECT_EQ(kept->geometry().left(), grid->viewport()->geometry().left());
+    for (int c = 0; c < w->sheet().cols(); ++c) EXPECT_EQ(kept->isColumnHidden(c), c >= 3) << c;
+    for (const char* f : {"dVouchDate1", "cTypeName1", "cVouchID1"}) {
+        const QRect cell = kept->visualRect(w->sheet().index(docLine, w->colOf(QLatin1String(f))));
+        EXPECT_TRUE(kept->viewport()->rect().contains(cell.center())) << f;
+    }
+    EXPECT_EQ(kept->model()->data(w->sheet().index(docLine, w->colOf("cVouchID1"))).toString(), a);
+    EXPECT_TRUE(kept->isRowHidden(0)) << "the header rows stay out of the lines";
+    EXPECT_EQ(kept->horizontalHeader()->height(), grid->horizontalHeader()->height());
+    snap(*w, "verify_detail_frozen_scrolled.png", QSize());
+    // A fixed column widened on the kept part widens the report's column,
+    // which the close check then sees.
+    const int number = w->colOf("cVouchID1");
+    const int before = grid->columnWidth(number);
+    kept->horizontalHeader()->resizeSection(number, before + 40);
+    EXPECT_EQ(grid->columnWidth(number), before + 40);
+    EXPECT_EQ(w->sheet().colWidth(number), (before + 40) * 15);
+    EXPECT_EQ(kept->width(), w->frozen()->frozenWidth());
+    sink().expect(QStringLiteral("是否保存列宽设置?"), mb::IdNo);
+    w->close();
 }
 
 // A cancelled filter of the command opens nothing.

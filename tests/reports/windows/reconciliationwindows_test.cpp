@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <tuple>
 #include <gtest/gtest.h>
 
 namespace arap::test {
@@ -263,6 +264,12 @@ TEST_F(ReconciliationWindowsTest, ByPartnerRowsSubtotalsTotalAndTheClaim)
     w->CombOut_Click();
     EXPECT_FALSE(w->ColWidthAllowed(8));
     EXPECT_TRUE(w->ColWidthAllowed(2));
+    // The grid asks the window before a column is resized by hand.
+    for (const auto& [col, may] : {std::pair{8, false}, std::pair{9, true}, std::pair{2, true}}) {
+        bool allowed = !may;
+        emit w->ZorvGrid1->columnWidthQuery(col, allowed);
+        EXPECT_EQ(allowed, may) << col;
+    }
 
     // Subtotals per partner, and only-unbalanced leaving the balanced
     // records out of the rows and the sums.
@@ -416,6 +423,26 @@ TEST_F(ReconciliationWindowsTest, DetailLayoutsByRun)
         EXPECT_EQ(labels, c.labels);
         EXPECT_EQ(breakRow, c.breakRow);
     }
+    // The detail grid asks before a column is resized by hand: never the
+    // last (drill) column, always a local one, a foreign one only in the
+    // foreign formats.
+    frmDzDetail detail;
+    detail.sXml = SetDzAttributes(QString(), {{QStringLiteral("style"), QStringLiteral("0")},
+                                             {QStringLiteral("cexch_name"), QStringLiteral("人民币")},
+                                             {QStringLiteral("startdate"), QStringLiteral("2025-03-01")},
+                                             {QStringLiteral("enddate"), QStringLiteral("2025-03-31")},
+                                             {QStringLiteral("binc"), QStringLiteral("1")},
+                                             {QStringLiteral("cwlcode"), QStringLiteral("C002")}});
+    detail.Run();
+    const int cols = detail.sheet().cols();
+    ASSERT_GT(cols, 8);
+    for (const auto& [format, col, may] : {std::tuple{"金额式", cols - 1, false}, std::tuple{"金额式", cols - 3, true},
+                                           std::tuple{"金额式", cols - 4, false}, std::tuple{"外币金额式", cols - 4, true}}) {
+        detail.CombOut->setCurrentText(QString::fromUtf8(format));
+        bool allowed = !may;
+        emit detail.ZorvGrid1->columnWidthQuery(col, allowed);
+        EXPECT_EQ(allowed, may) << format << " " << col;
+    }
 }
 
 TEST_F(ReconciliationWindowsTest, OpeningModeHidesTheQueryAndTheMovements)
@@ -442,6 +469,9 @@ TEST_F(ReconciliationWindowsTest, OpeningModeHidesTheQueryAndTheMovements)
     EXPECT_EQ(s.colWidth(5), 0);
     EXPECT_EQ(s.colWidth(14), 1500);
     EXPECT_FALSE(w->ColWidthAllowed(5));
+    bool allowed = true;
+    emit w->ZorvGrid1->columnWidthQuery(5, allowed);
+    EXPECT_FALSE(allowed);
     sink().clear();
     w->Drill(3);
     EXPECT_TRUE(sink().prompts().isEmpty());

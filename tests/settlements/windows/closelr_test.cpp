@@ -362,6 +362,11 @@ TEST_F(CloseLrTest, AnotherDisplayTemplateChosenWhileEnteringTakesEffect)
     click("Save");
     ASSERT_EQ(w->iVoucherState, 0) << sink().prompts().join('|').toStdString();
     EXPECT_EQ(stored("VT_ID", w->LinkID), QString::number(second));
+    // The saved bill stays in the chosen template, and so does a reload.
+    EXPECT_EQ(w->templateId(), second);
+    EXPECT_EQ(w->titleLabel()->text(), QStringLiteral("收款单二"));
+    click("Update");
+    EXPECT_EQ(w->templateId(), second);
 }
 
 TEST_F(CloseLrTest, NoteBillKeepsItsKeyFieldsClosedAndTheNextBillGetsThemBack)

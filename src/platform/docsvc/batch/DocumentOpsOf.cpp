@@ -119,7 +119,7 @@ private:
         if (!m_bo.load(condition, head, body, vtId, err)) return DocAnswer::refused(err);
         if (!loaded(head)) return DocAnswer::refused(kGone);
         m_current = key.isEmpty() ? keyOf(rowsetValues(head).value(0)) : key;
-        return DocAnswer::done();
+        return DocAnswer::done(vtId);
     }
 
     QString m_current;
