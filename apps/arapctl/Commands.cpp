@@ -2,6 +2,7 @@
 
 #include "Secret.h"
 
+#include "opening/MonthEnd.h"
 #include "platform/bank/BankExport.h"
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
@@ -9,11 +10,14 @@
 #include "platform/db/PrivateFiles.h"
 #include "platform/suite/AccountAdmin.h"
 #include "platform/contract/ContractSettlements.h"
+#include "platform/docsvc/SessionOfLogin.h"
 #include "platform/docsvc/batch/DemoDocuments.h"
 #include "platform/gl/GlVouchers.h"
 #include "platform/mail/MailMessage.h"
 #include "platform/suite/DemoCompany.h"
 #include "platform/suite/DemoSystem.h"
+#include "platform/suite/Login.h"
+#include "platform/suite/SysInfo.h"
 #include "platform/session/Session.h"
 #include "platform/workflow/ApprovalFlow.h"
 
@@ -367,6 +371,44 @@ int bankConfirm(const QStringList& rest)
     return failed == 0 ? 0 : 1;
 }
 
+// Closes the demo's months before the month of `day` on both sides through
+// the month-end closing, so the demo works in its own month: the defaults
+// that start from the first month not closed (the aging's end date, the
+// exchange difference's) fall in it. A month the closing refuses stops
+// that side with a notice; the demo stays usable either way.
+void closeDemoMonths(const QString& systemUrl, int year, const QString& password, const QDate& day)
+{
+    if (day.year() != year || day.month() <= 1) return;
+    for (const char* side : {"AR", "AP"}) {
+        auto login = std::make_shared<arap::Login>(systemUrl);
+        login->setMachineName(QStringLiteral("demo"));
+        arap::LoginFields fields{arap::demo::kAccId, year, arap::demo::kSupervisor, password, day};
+        if (!login->LogInWith(QLatin1String(side), fields)) {
+            err() << "arapctl: " << side << " months not closed: " << login->LastErrorText() << "\n";
+            continue;
+        }
+        std::shared_ptr<arap::Db> conn;
+        std::shared_ptr<arap::SysInfo> info;
+        QString why;
+        std::optional<arap::Session> s = arap::ServiceSessionOfLogin(*login, conn, info, why);
+        if (!s) {
+            err() << "arapctl: " << side << " months not closed: " << why << "\n";
+            login->LogOut();
+            continue;
+        }
+        s->login = login;
+        s->sysInfo = info;
+        for (int m = info->LastClosedPeriod() + 1; m < s->calendar.periodOf(day); ++m) {
+            const arap::MonthEndAnswer a = arap::CloseMonth(*s, m);
+            if (!a.ok) {
+                err() << "arapctl: " << side << " month " << m << " not closed: " << a.text << "\n";
+                break;
+            }
+        }
+        login->LogOut();
+    }
+}
+
 int demo(const QStringList& rest)
 {
     const Args a(rest, {QStringLiteral("year")}, {});
@@ -393,6 +435,7 @@ int demo(const QStringList& rest)
     }
     // Documents of this month on both sides, entered as the supervisor.
     arap::AddDemoDocuments(a.positional[0], arap::demo::kAccId, year, arap::demo::kSupervisor, supervisor, QDate::currentDate());
+    closeDemoMonths(a.positional[0], year, supervisor, QDate::currentDate());
     wipe(supervisor);
     wipe(user);
     out() << "demo company: account set " << arap::demo::kAccId << " " << year << ", users " << arap::demo::kSupervisor

@@ -14,6 +14,9 @@ namespace {
 const QString kSums = QStringLiteral("SUM(iDAmount) AS iDAmount, SUM(iCAmount) AS iCAmount, SUM(iDAmount_f) AS iDAmount_f, "
                                      "SUM(iCAmount_f) AS iCAmount_f");
 
+// The document type of a cash discount's ledger rows.
+const QString kDiscountType = QStringLiteral("9O");
+
 // The credit when it is not zero, else the debit.
 Money rowAmount(Money debit, Money credit) { return credit.isZero() ? debit : credit; }
 
@@ -23,7 +26,7 @@ Money absolute(Money m) { return m < Money() ? -m : m; }
 
 // One row or group of detail-ledger rows.
 struct SettlementHistory::Group {
-    QString type, number, partner, currency, code, coType, coNumber, date;
+    QString type, number, partner, currency, code, coType, coNumber, date, cancelNo;
     bool prepay = false;
     Money debit, credit, debitF, creditF;
 
@@ -45,6 +48,7 @@ struct SettlementHistory::Group {
         g.coType = text("cCoVouchType");
         g.coNumber = text("cCoVouchID");
         g.date = text("dRegDate");
+        g.cancelNo = text("cCancelNo");
         g.prepay = rs.hasField(QStringLiteral("bPrePay")) && rs.at(row, QStringLiteral("bPrePay")).toInt() == 1;
         g.debit = rs.at(row, QStringLiteral("iDAmount")).toMoney();
         g.credit = rs.at(row, QStringLiteral("iCAmount")).toMoney();
@@ -124,17 +128,19 @@ void SettlementHistory::documentLines(const SettlementRequest& r, Running& run, 
     // Neither statement asks the side: the document's type and number name
     // its counter rows. Rows of one date keep the order they were written in.
     // The document's own posting comes with the rows (its sign turns the
-    // start), so one statement serves the whole history.
+    // start), so one statement serves the whole history. A cash discount is
+    // a line of its own beside the receipt that granted it.
     SqlParams params = ownParams(r);
     params.push_back(r.typeCode);
     params.push_back(r.number);
     const RecordSet rs = r.kind == SettledKind::Invoice
         ? m_db.query(QStringLiteral("SELECT MAX(cVouchType) AS cVouchType, MAX(cVouchID) AS cVouchID, dRegDate, cDwCode, "
                                     "MAX(cexch_name) AS cexch_name, ") + kSums + QStringLiteral(", ") + ownColumns() +
-                         QStringLiteral(", cProcStyle, cCoVouchType, cCoVouchID FROM Ap_Detail "
+                         QStringLiteral(", cProcStyle, cCancelNo, cCoVouchType, cCoVouchID FROM Ap_Detail "
                                         "WHERE cCoVouchType = ? AND cCoVouchID = ? AND cProcStyle >= '48' AND cProcStyle <> 'BZ' "
                                         "AND iFlag <> 4 AND iFlag <> 7 AND (cProcStyle <> 'XJ' OR iFlag = 5) "
-                                        "GROUP BY dRegDate, cDwCode, cProcStyle, cCancelNo, cCoVouchType, cCoVouchID "
+                                        "GROUP BY dRegDate, cDwCode, cProcStyle, cCancelNo, cCoVouchType, cCoVouchID, "
+                                        "CASE WHEN cVouchType = '9O' THEN 1 ELSE 0 END "
                                         "ORDER BY dRegDate, MIN(Auto_ID)"),
                      params)
         : m_db.query(QStringLiteral("SELECT Ap_Detail.*, ") + ownColumns() +
@@ -153,8 +159,14 @@ void SettlementHistory::documentLines(const SettlementRequest& r, Running& run, 
         HistoryLine l;
         const QDate d = readDate(g.date, {.time = false, .oneSeparator = true});
         l.date = d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
-        l.style = typeName(g.code);
-        if (g.code == QLatin1String("XJ") || g.code == QLatin1String("9P")) l.settleNumber = g.number;
+        if (g.type == kDiscountType) {
+            // Named for what it is, with the receipt that granted it.
+            l.style = typeName(kDiscountType);
+            l.settleNumber = discountReceipt(g);
+        } else {
+            l.style = typeName(g.code);
+            if (g.code == QLatin1String("XJ") || g.code == QLatin1String("9P")) l.settleNumber = g.number;
+        }
         l.currency = g.currency;
         l.amountF = amountF;
         l.balanceF = run.balanceF();
@@ -363,6 +375,19 @@ void SettlementHistory::processingLines(const SettlementRequest& r, const QStrin
         l.amount = amount;
         out << l;
     }
+}
+
+QString SettlementHistory::discountReceipt(const Group& g)
+{
+    // The discount's own number is the processing's "ZK" number; the
+    // receipt or payment of the same write-off of the document is the
+    // one the user knows.
+    const QString receipt = m_db.scalar(QStringLiteral("SELECT MAX(cVouchID) FROM Ap_Detail WHERE cCancelNo = ? AND cProcStyle = ? "
+                                                       "AND cCoVouchType = ? AND cCoVouchID = ? AND cDwCode = ? "
+                                                       "AND cVouchType <> ?"),
+                                        {g.cancelNo, g.code, g.coType, g.coNumber, g.partner, kDiscountType})
+                                .toString();
+    return receipt.isEmpty() ? g.number : receipt;
 }
 
 QString SettlementHistory::typeName(const QString& code)

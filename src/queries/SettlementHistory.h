@@ -85,6 +85,8 @@ private:
     std::pair<Money, Money> noteAmounts(const Group& g) const;
     HistoryLine receiptLine(const Group& g, const QString& style, const QString& typeCode, const QString& number,
                                const Running& run);
+    // The receipt or payment whose write-off granted a cash discount.
+    QString discountReceipt(const Group& g);
     QString typeName(const QString& code);
     QString partnerName(const QString& code);
 

@@ -517,12 +517,18 @@ std::optional<RecordSet> ArReportServer::Rows(const QString& rowRequest)
     // The events: what the settlement history lists for an invoice (kind
     // 1, per date, partner, code and processing) or an other document
     // (kind 2, per row); in spread style the documents a receipt settled.
+    // A cash discount is an event of its own ("现金折扣" with the receipt
+    // that granted it), never summed into the receipt's.
     const QString sign = QStringLiteral("CASE WHEN e.cProcStyle IN ('9M', '9N') THEN -1 ELSE 1 END * ");
     QString evSql;
     if (!spread) {
         evSql = QStringLiteral(
                     "ev AS (SELECT d.t1, d.n1, d.bv, e.dRegDate AS dregdate2, e.cProcStyle AS ps, e.cCancelNo AS cn, "
-                    "MAX(e.cVouchType) AS t2, MAX(e.cVouchID) AS n2, MIN(e.Auto_ID) AS ek, MAX(e.cDigest) AS cdigest2, "
+                    "MAX(e.cVouchType) AS t2, "
+                    "CASE WHEN MAX(e.cVouchType) = '9O' THEN COALESCE((SELECT MAX(x.cVouchID) FROM Ap_Detail x "
+                    "WHERE x.cFlag = '%4' AND x.cCancelNo = e.cCancelNo AND x.cProcStyle = e.cProcStyle "
+                    "AND x.cCoVouchType = d.t1 AND x.cCoVouchID = d.n1 AND x.cVouchType <> '9O'), MAX(e.cVouchID)) "
+                    "ELSE MAX(e.cVouchID) END AS n2, MIN(e.Auto_ID) AS ek, MAX(e.cDigest) AS cdigest2, "
                     "MAX(e.cPZID) AS cpzid2, MAX(e.dVouchDate) AS dvouchdate2, MAX(e.cExch_Name) AS exchname1, "
                     "MAX(e.iExchRate) AS rate1, %1%2 AS a2, %1%3 AS a2f, "
                     "MAX(CASE WHEN COALESCE(e.iFlag, 0) <> 3 THEN e.cOperator END) AS coperator2 "
@@ -532,7 +538,7 @@ std::optional<RecordSet> ArReportServer::Rows(const QString& rowRequest)
                     "OR (d.k = '2' AND (e.cProcStyle < 'P0' OR e.cProcStyle > 'R9') "
                     "AND e.cProcStyle NOT IN ('9C', 'BZ', 'TP') AND COALESCE(e.iFlag, 0) NOT IN (1, 4, 7)) "
                     "GROUP BY d.t1, d.n1, d.bv, d.k, e.dRegDate, e.cDwCode, e.cProcStyle, e.cCancelNo, "
-                    "CASE WHEN d.k = '2' THEN e.Auto_ID ELSE 0 END)")
+                    "CASE WHEN d.k = '2' THEN e.Auto_ID ELSE 0 END, CASE WHEN e.cVouchType = '9O' THEN 1 ELSE 0 END)")
                     .arg(sign, sumOf.arg(QStringLiteral("e"), QString()),
                          sumOf.arg(QStringLiteral("e"), QStringLiteral("_f")), flag,
                          byLine ? QStringLiteral(" AND (d.bv = 0 OR COALESCE(e.iBVid, 0) = d.bv)") : QString());

@@ -84,6 +84,23 @@ QString typeCodeOf(const Session& s, const QString& typeName, const QString& let
         .toString();
 }
 
+// The document a row names: a processing's row is listed under the
+// processing's kind and the number of the document it settles, whose type
+// the ledger knows.
+QString documentTypeOf(const Session& s, const QString& code, const QString& number, const QString& source)
+{
+    if (!s.db || code.isEmpty()) return code;
+    const bool processing = code.startsWith(u'9') || code == QLatin1String("XJ") || code == QLatin1String("BZ")
+        || code == QLatin1String("TP") || code == QLatin1String("ZZ");
+    if (!processing) return code;
+    const QString settled = s.db
+                                ->scalar(QStringLiteral("SELECT MIN(cCoVouchType) FROM Ap_Detail WHERE cFlag = ? AND cCoVouchID = ? "
+                                                        "AND cCoVouchType IS NOT NULL AND (cProcStyle = ? OR cVouchType = ?)"),
+                                         {source, number, code, code})
+                                .toString();
+    return settled.isEmpty() ? code : settled;
+}
+
 }  // namespace
 
 StdLayoutFlags StdReportLayoutFlags(const RptFilter& filter)
@@ -237,7 +254,8 @@ void clsGetSub::choose(const RptFormat& format)
     } else if (line == QStringLiteral("联查单据")) {
         if (cell(format, "dgst") == kOpening) return;
         const QString source = format.GetColByname(QStringLiteral("cSysId")) >= 0 ? cell(format, "cSysId") : s.sysId();
-        v.showDocuments(source, typeCodeOf(s, cell(format, "vType"), source.right(1)), cell(format, "vid"));
+        const QString number = cell(format, "vid");
+        v.showDocuments(source, documentTypeOf(s, typeCodeOf(s, cell(format, "vType"), source.right(1)), number, source), number);
     } else if (line == QStringLiteral("联查凭证")) {
         const QString id = cell(format, "cPzid");
         if (id.isEmpty() || !s.db) return;

@@ -478,7 +478,7 @@ Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& 
         QSet<QString> read{QStringLiteral("iflag"), QStringLiteral("iperiod"), QStringLiteral("rel")};
         if (rows)
             for (const char* c : {"dregdate", "auto_id", "cvouchtype", "cvouchid", "ctypename", "cdigest", "cflag", "cpzid",
-                                  "ccontractid", "iexchrate", "ccovouchtype", "ccovouchid"})
+                                  "ccontractid", "iexchrate", "ccovouchtype", "ccovouchid", "cprocstyle"})
                 read << QLatin1String(c);
         if (optionOf(f, "cIncHPDC") == QStringLiteral("不包含")) read << QStringLiteral("cprocstyle");
         if (s.pub) read << QStringLiteral("cauthid") << QStringLiteral("cdeptcode");
@@ -508,7 +508,8 @@ Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& 
                          source.text, where.join(QStringLiteral(" AND ")),
                          // The row columns only where rows are listed.
                          (rows ? QStringLiteral("v.Auto_ID, v.dRegDate, v.cVouchType, v.cVouchID, v.cTypeName, v.cDigest, "
-                                                "v.cFlag, v.cPZID, v.cContractID, v.iExchRate, v.cCoVouchType, v.cCoVouchID, ")
+                                                "v.cFlag, v.cPZID, v.cContractID, v.iExchRate, v.cCoVouchType, v.cCoVouchID, "
+                                                "v.cProcStyle, ")
                                : QString())
                              + (extras.any() ? QStringLiteral("v.rel AS rel, ") : QString())),
                 openParams};
@@ -799,6 +800,21 @@ void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, cons
     }
 }
 
+// The type and number a row of the detail ledger or statement is listed
+// under: a document's own row by the document; a processing's row (a
+// write-off, a transfer, an offset ...) by the processing's kind and the
+// document it settles, a cash discount as "现金折扣". The side letter is
+// the code's own, never a user's text.
+QString namedRow(const QString& letter)
+{
+    return QStringLiteral(
+               "CASE WHEN COALESCE(cProcStyle, cVouchType) = cVouchType THEN cTypeName "
+               "ELSE COALESCE((SELECT y.cTypeName FROM Ap_VouchType y WHERE y.cTypeCode = "
+               "CASE WHEN cVouchType = '9O' THEN cVouchType ELSE cProcStyle END AND y.cFlag LIKE '%%1%' LIMIT 1), cTypeName) END, "
+               "CASE WHEN COALESCE(cProcStyle, cVouchType) = cVouchType THEN cVouchID ELSE COALESCE(cCoVouchID, cVouchID) END")
+        .arg(letter);
+}
+
 // The detail ledger and the statement: per group the opening row, then the
 // rows with their running balance (a window sum over the group), then the
 // group's total. The statement's settlement view lists each document with
@@ -838,7 +854,7 @@ void computeDetail(const Session& s, const RptFilter& f, const GroupBy& g, const
             "CAST(SUM(a) AS BIGINT) AS a, CAST(SUM(a_f) AS BIGINT) AS a_f, CAST(SUM(a_s) AS DOUBLE PRECISION) AS a_s%7 "
             "FROM b WHERE bo = 1 GROUP BY g "
             "UNION ALL "
-            "SELECT g, gn, ga, 1, dRegDate, Auto_ID, cTypeName, cVouchID, cDigest, cFlag, cPZID, cContractID, "
+            "SELECT g, gn, ga, 1, dRegDate, Auto_ID, %12, cDigest, cFlag, cPZID, cContractID, "
             "iExchRate, COALESCE(%2, ''), COALESCE(%3, ''), "
             "CASE WHEN cVouchType = cCoVouchType AND cVouchID = cCoVouchID THEN 1 ELSE 0 END, %6, "
             "d, d_f, CAST(d_s AS DOUBLE PRECISION), c, c_f, CAST(c_s AS DOUBLE PRECISION), a, a_f, "
@@ -861,7 +877,8 @@ void computeDetail(const Session& s, const RptFilter& f, const GroupBy& g, const
                  settle ? QStringLiteral("SUM(a) OVER (PARTITION BY g, k, ck, ci) AS o, SUM(a_f) OVER (PARTITION BY g, k, "
                                          "ck, ci) AS o_f, SUM(a_s) OVER (PARTITION BY g, k, ck, ci) AS o_s")
                         : QStringLiteral("0 AS o, 0 AS o_f, 0 AS o_s"),
-                 dropZero ? QStringLiteral("SUM(ABS(a) + ABS(a_f) + ABS(d) + ABS(c)) OVER (PARTITION BY g)") : QStringLiteral("1"));
+                 dropZero ? QStringLiteral("SUM(ABS(a) + ABS(a_f) + ABS(d) + ABS(c)) OVER (PARTITION BY g)") : QStringLiteral("1"),
+                 namedRow(s.letter()));
     const RecordSet rs = s.db->query(sql, b.params);
     // The running balance of the detail ledger stands in the first block,
     // the statement's in the second.

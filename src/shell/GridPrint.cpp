@@ -2,6 +2,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
+#include "platform/suite/SysInfo.h"
 #include "shell/CurrentSession.h"
 #include "shell/GridSheet.h"
 #include "shell/MessageBox.h"
@@ -39,6 +40,16 @@ void collectFields(const QDomNode& node, QList<QDomElement>& out)
         if (e.tagName() == QStringLiteral("字段")) out.append(e);
         collectFields(e, out);
     }
+}
+
+// The line every printed page opens with: the login's account set,
+// "账套：[001]上海恒远机电有限公司"; empty without a login.
+QString PrintAccountSetLine()
+{
+    const auto info = CurrentSession().sysInfo;
+    if (!info || info->AccId().isEmpty()) return QString();
+    const QString name = info->AccName().trimmed().isEmpty() ? info->CompanyName() : info->AccName();
+    return QStringLiteral("账套：[%1]%2").arg(info->AccId(), name.trimmed());
 }
 
 QDomElement textElement(QDomDocument& doc, const QString& name, const QString& text)
@@ -109,7 +120,8 @@ void GridToPrintXml(QString& dataXml, const GridSheet& grid, const QString& titl
     QDomElement task = doc.createElement(QStringLiteral("任务"));
     root.appendChild(task);
 
-    task.appendChild(doc.createElement(QStringLiteral("页眉")));
+    // Every page opens with the account set it comes from.
+    task.appendChild(textElement(doc, QStringLiteral("页眉"), PrintAccountSetLine()));
     task.appendChild(textElement(doc, QStringLiteral("标题"), title));
 
     QDomElement head = doc.createElement(QStringLiteral("表头"));
@@ -237,7 +249,7 @@ void FillPrintTable(Db& tmpDb, const PrintCaption& c)
     tmpDb.exec(QStringLiteral("DROP TABLE IF EXISTS print"));
     tmpDb.exec(QStringLiteral("CREATE TABLE print (Caption TEXT, ItemName1 TEXT, ItemStr1 TEXT, ItemName2 TEXT, "
                               "ItemStr2 TEXT, Exch TEXT, sdate TEXT, Yyy TEXT, dw TEXT, p_n TEXT, p_date TEXT, "
-                              "str1 TEXT, str2 TEXT, str3 TEXT, strtop TEXT)"));
+                              "str1 TEXT, str2 TEXT, str3 TEXT, strtop TEXT, zt TEXT)"));
     tmpDb.insertRow(QStringLiteral("print"),
                     {{QStringLiteral("Caption"), c.Caption},
                      {QStringLiteral("ItemName1"), c.ItemName1},
@@ -253,7 +265,8 @@ void FillPrintTable(Db& tmpDb, const PrintCaption& c)
                      {QStringLiteral("str1"), c.str1.left(70)},
                      {QStringLiteral("str2"), c.str2},
                      {QStringLiteral("str3"), c.str3},
-                     {QStringLiteral("strtop"), c.strtop}});
+                     {QStringLiteral("strtop"), c.strtop},
+                     {QStringLiteral("zt"), PrintAccountSetLine()}});
 }
 
 QString ReportTemplateDir(const QString& configured)

@@ -258,8 +258,12 @@ public:
         add(foreign ? e.md_f : Money());
         add(foreign ? e.mc_f : Money());
         add(e.nfrat);
-        add(e.nd_s);
-        add(e.nc_s);
+        // Quantities go only to accounts that keep them (a unit of
+        // measure): the ledger rows of a discount or a settlement carry
+        // the invoice's quantities whatever account the entry lands on.
+        const bool quantities = !carries.found || carries.keepsQuantity;
+        add(quantities ? e.nd_s : 0.0);
+        add(quantities ? e.nc_s : 0.0);
         add(textOrNull(e.csettle));
         add(textOrNull(e.cn_id));
         add(dateValue(e.dt_date));

@@ -174,6 +174,42 @@ TEST_F(SettledByTheEngine, AWriteOffShowsOnTheDocumentAndOnTheReceipt)
     EXPECT_EQ(history(SettledKind::Document, "R0", "none", "1"), QStringList());
 }
 
+// A receipt of 2,000.00 written off against a document of 2,131.31 (a
+// sales invoice of 2,131.00) with a cash discount: the receipt and the
+// discount are two lines, the discount named for what it is with the
+// receipt that granted it, by the invoice statement (grouped by
+// processing) as by the other document's (row by row); the receipt's own
+// history lists what it paid, not the discount.
+TEST_F(SettledByTheEngine, ACashDiscountIsALineOfItsOwn)
+{
+    const QString a = otherDoc(Side::AR, "R0", "C001", "2131.31", true);
+    const auto [inv, lines] = salesInvoice({2131});
+    struct Case {
+        SettledKind kind;
+        QString type, number;
+        const char* start;
+        const char* discount;
+        qint64 line;
+    };
+    for (const Case& c : {Case{SettledKind::Document, QStringLiteral("R0"), a, "2131.31", "131.31", 0},
+                          Case{SettledKind::Invoice, QStringLiteral("26"), inv, "2131", "131", lines[0]}}) {
+        SCOPED_TRACE(c.type.toStdString());
+        const GeneratedBill k = closeBill(Side::AR, "48", "C001", {{0, "2000"}});
+        cLsCancel e = engine();
+        auto v = bill(*line(e, "48", k, "C001", "2000"), c.type, c.number, "2000", c.line);
+        v->iDisAmount = v->iDisAmount_f = money(c.discount);
+        QString err;
+        ASSERT_TRUE(e.AP_JZ_HX(session(), err, true)) << err;
+        EXPECT_EQ(history(c.kind, c.type, c.number, c.start),
+                  (QStringList{"2025/06/30|核销|" + k.cVouchID + "|||2000.00|" + money(c.discount).toString(),
+                               "2025/06/30|现金折扣|" + k.cVouchID + "|||" + money(c.discount).toString() + "|0.00"}))
+            << ledger();
+        EXPECT_EQ(history(SettledKind::Receipt, "48", k.cVouchID, "2000"),
+                  QStringList{"|核销||" + QString(c.kind == SettledKind::Invoice ? "专用发票" : "应收单") + "|" + c.number +
+                              "|2000.00|0.00"});
+    }
+}
+
 // An advance line written off, and a line whose unmatched rest is split
 // off as a new advance (the split's rows are the receipt's own and point
 // at it: no line), on both sides; the same history whether the receipt's

@@ -107,5 +107,20 @@ TEST_F(VerifiedByTheEngine, EachWriteOffNamesWhoPostedItBesideTheDocumentsMakers
     }
 }
 
+// A cash discount is a row of its own beside the receipt that granted it,
+// named "现金折扣", and the balance runs down through both.
+TEST_F(VerifiedByTheEngine, AReceiptAndItsCashDiscountAreTwoRows)
+{
+    const QString a = otherDoc(Side::AR, "R0", "C001", "2131.31", true);
+    const GeneratedBill k = closeBill(Side::AR, "48", "C001", {{0, "2000"}});
+    cLsCancel e = engine();
+    auto v = bill(*line(e, "48", k, "C001", "2000"), "R0", a, "2000");
+    v->iDisAmount = v->iDisAmount_f = money("131.31");
+    QString err;
+    ASSERT_TRUE(e.AP_JZ_HX(session(), err, true)) << err;
+    EXPECT_EQ(report(false), (QStringList{a + "|收款单|" + k.cVouchID + "|2000.00|131.31",
+                                          a + "|现金折扣|" + k.cVouchID + "|131.31|0.00"}));
+}
+
 }  // namespace
 }  // namespace arap::test

@@ -906,6 +906,59 @@ TEST_F(StdDrillTest, FormatActionShowsTheGroupAndTheFormatsColumns)
     EXPECT_TRUE(viewers->calls.isEmpty());
 }
 
+// A receipt of 2,000.00 written off against a document of 2,131.31 with a
+// cash discount of 131.31, as the write-off engine leaves its rows: the
+// detail ledger lists the write-off's rows by the processing's kind and the
+// document each settles, never as receipts; 联查单据 on such a row opens
+// the settled document.
+TEST_F(StdDrillTest, AWriteOffIsListedByItsKindAndTheDocumentItSettles)
+{
+    Transaction tx(*s.db);
+    struct Row {
+        const char* date;
+        const char* type;
+        const char* id;
+        double debit, credit;
+        const char* coType;
+        const char* coId;
+        const char* proc;
+        int iFlag;
+    };
+    const Row rows[] = {
+        {"2026-02-01", "R0", "X1", 2131.31, 0, "R0", "X1", "R0", 0},
+        {"2026-02-05", "48", "K1", 0, 2000, "48", "K1", "48", 0},
+        {"2026-02-06", "48", "K1", 0, 2000, "R0", "X1", "9P", 0},
+        {"2026-02-06", "9O", "ZK01", 0, 131.31, "R0", "X1", "9P", 0},
+        {"2026-02-06", "9O", "ZK01", 131.31, 0, "R0", "X1", "9P", 7},
+        {"2026-02-06", "48", "K1", 0, -2000, "48", "K1", "9P", 0},
+    };
+    for (const Row& r : rows)
+        s.db->insertRow(QStringLiteral("Ap_Detail"),
+                        {{"cFlag", "AR"}, {"cDwCode", "C09"}, {"iPeriod", 2}, {"dRegDate", r.date}, {"dVouchDate", r.date},
+                         {"cVouchType", r.type}, {"cVouchID", r.id}, {"iDAmount", yuan(r.debit)}, {"iCAmount", yuan(r.credit)},
+                         {"iDAmount_f", yuan(r.debit)}, {"iCAmount_f", yuan(r.credit)}, {"iFlag", r.iFlag},
+                         {"cExch_Name", "人民币"}, {"iExchRate", 1.0}, {"cCoVouchType", r.coType}, {"cCoVouchID", r.coId},
+                         {"cProcStyle", r.proc}, {"cCancelNo", QStringLiteral("HX01")}});
+    RptOpenReport& detail = open(StdReportKind::Detail, {"C09", "C09"});
+    QStringList shown;
+    const RptGrid& g = detail.ObjReportListForm.MSHFlexGrid1;
+    for (int row = 0; row < g.rows(); ++row)
+        shown << QStringList{cell(detail, row, "vType"), cell(detail, row, "vid"), cell(detail, row, "jf"),
+                             cell(detail, row, "df")}
+                     .join(u'|');
+    EXPECT_EQ(shown, (QStringList{"|||", "应收单|X1|2,131.31|", "收款单|K1||2,000.00", "核销|X1||2,000.00",
+                                  "现金折扣|X1||131.31", "核销|K1||-2,000.00", "||2,131.31|2,131.31"}));
+
+    const int settling = rowOf(detail, "vType", QStringLiteral("现金折扣"));
+    ASSERT_GE(settling, 0);
+    viewers->answer = QStringLiteral("联查单据");
+    for (const int row : {settling, settling - 1}) {
+        viewers->calls.clear();
+        mgr->runAction(detail, QStringLiteral("..."), row);
+        EXPECT_EQ(viewers->calls.value(1), QStringLiteral("documents:AR|R0|X1"));
+    }
+}
+
 // The chooser of a detail-ledger row and each of its lines.
 TEST_F(StdDrillTest, ChooserOnADetailLedgerRow)
 {

@@ -230,6 +230,37 @@ TEST_F(WriteOffTransferVoucherTest, AWriteOffFromTheBatchListStampsItsOwnSideOnl
     EXPECT_TRUE(claims->held.empty());
 }
 
+// A write-off with a cash discount whose ledger rows carry the goods'
+// quantities: the stored voucher keeps them on the account with a unit of
+// measure only, never on the receivable or the discount account.
+TEST_F(WriteOffTransferVoucherTest, QuantitiesReachOnlyAccountsThatKeepThem)
+{
+    conn->exec("UPDATE code SET cmeasure = '台' WHERE ccode = '112209'");
+    const QString r1 = otherDoc(Side::AR, "R0", "C001", "105", true);
+    conn->exec("UPDATE Ap_Vouch SET cCode = '112209' WHERE cVouchID = ? AND cFlag = 'AR'", {r1});
+    const GeneratedBill bill = closeBill(Side::AR, "48", "C001", {{0, "100"}});
+    cLsCancel e = hxEngine();
+    auto v0 = hxBill(*hxLine(e, "48", bill, "C001", "100"), "R0", r1, "100");
+    v0->iDisAmount = v0->iDisAmount_f = money("5");
+    const QString no = writeOff(Side::AR, e);
+    // Every row of the write-off as the invoice's share of its goods.
+    conn->exec("UPDATE Ap_Detail SET iDAmount_s = CASE WHEN iDAmount <> 0 THEN 1.34 ELSE 0 END, "
+               "iCAmount_s = CASE WHEN iCAmount <> 0 THEN 21.8 ELSE 0 END WHERE cProcStyle = '9P' AND cCancelNo = ?",
+               {no});
+    const Session s = run(Side::AR);
+    clsZDList requests = writeOffRequests(s, {no});
+    ASSERT_EQ(requests.count(), 1);
+    EXPECT_TRUE(MakePZ(s, requests, host));
+    ASSERT_EQ(host.saved.size(), 1) << sink->prompts().join(u'|').toStdString();
+    const RecordSet r = conn->query("SELECT ccode, COALESCE(nd_s, 0), COALESCE(nc_s, 0) FROM GL_accvouch WHERE coutno_id = ? "
+                                    "ORDER BY ccode",
+                                    {host.saved.front()});
+    QStringList lines;
+    for (int i = 0; i < r.recordCount(); ++i)
+        lines << QStringLiteral("%1 %2/%3").arg(r.at(i, 0).toString()).arg(r.at(i, 1).toDouble()).arg(r.at(i, 2).toDouble());
+    EXPECT_EQ(lines, (QStringList{"1122 0/0", "112209 0/21.8", "660301 0/0"}));
+}
+
 // A receipt written off against a document of the same amount, both on
 // the receivable account, nets to nothing: ticked alone the run opens no
 // editor and says which write-off it passed over and why; in a batch with

@@ -372,15 +372,42 @@ bool writeCsvFile(const QString& path, const QByteArray& csv)
     return file.commit();
 }
 
-QByteArray gridCsv(const QDomDocument& data)
+QString csvCell(const QString& text, bool figure)
+{
+    const QString t = text.trimmed();
+    if (figure) {
+        QString plain = t;
+        plain.remove(QLatin1Char(','));
+        bool ok = false;
+        plain.toDouble(&ok);
+        if (ok) return plain;
+    }
+    bool digits = !t.isEmpty();
+    for (const QChar ch : t) digits = digits && ch.isDigit() && ch.unicode() < 0x80;
+    if (digits && ((t.size() > 1 && t.startsWith(QLatin1Char('0'))) || t.size() > 15))
+        return QStringLiteral("=\"") + t + QLatin1Char('"');
+    return text;
+}
+
+QByteArray gridCsv(const QDomDocument& data, const QDomDocument& format)
 {
     QStringList header;
     for (const DataColumn& c : dataColumns(data))
         header.append(c.group.isEmpty() || c.caption.startsWith(c.group) ? c.caption : c.group + c.caption);
+    QList<bool> figure;
+    if (!format.isNull()) {
+        const QStringList aligns = section(format, QStringLiteral("表体"))
+                                       .firstChildElement(QStringLiteral("表体行"))
+                                       .attribute(QStringLiteral("对齐方式"))
+                                       .split(QLatin1Char(','));
+        for (const QString& a : aligns) figure.append(alignFromWord(a, HAlign::Left) == HAlign::Right);
+    }
     QList<QStringList> lines{header};
     for (QStringList row : dataRows(data)) {
         while (row.size() < header.size()) row.append(QString());
-        lines.append(row.mid(0, header.size()));
+        row = row.mid(0, header.size());
+        for (int c = 0; c < row.size(); ++c) row[c] = csvCell(row.at(c), figure.value(c, false));
+        lines.append(row);
     }
     return csvText(lines);
 }

@@ -39,7 +39,14 @@ ReportSpec gridReportSpec(const QDomDocument& format, const QDomDocument& data);
 // The data as CSV: one header line of the column captions (a column under a
 // two-level header reads top caption + caption), then the rows. UTF-8 with a
 // byte-order mark, CRLF line ends, fields quoted where they need it.
-QByteArray gridCsv(const QDomDocument& data);
+// With the format, a right-aligned column's cells are written as plain
+// figures (no group separators), so a spreadsheet reads numbers.
+QByteArray gridCsv(const QDomDocument& data, const QDomDocument& format = QDomDocument());
+// A cell as a spreadsheet should read it: a figure of an amount column
+// without its group separators; a text a spreadsheet would turn into a
+// number and change (a document number with leading zeros, a code longer
+// than a number's digits) kept as text.
+QString csvCell(const QString& text, bool figure);
 // Lines of fields as CSV (UTF-8 with its byte-order mark, CRLF), as
 // spreadsheets open it.
 QByteArray csvText(const QList<QStringList>& lines);

@@ -136,7 +136,7 @@ void PrintControl::FormatSetup()
 
 bool PrintControl::exportPdf(const QString& path) const { return document().writePdf(path); }
 
-bool PrintControl::exportCsv(const QString& path) const { return writeCsvFile(path, gridCsv(m_data)); }
+bool PrintControl::exportCsv(const QString& path) const { return writeCsvFile(path, gridCsv(m_data, m_format)); }
 
 bool PrintControl::writeFile(const QString& path) const { return IsCsvPath(path) ? exportCsv(path) : exportPdf(path); }
 

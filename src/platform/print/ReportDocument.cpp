@@ -48,6 +48,43 @@ QList<QTextLine> layoutLines(QTextLayout& layout, const FontSpec& font, HAlign a
     return lines;
 }
 
+// A text that reads as one token: a date, a document or voucher number, a
+// code or a figure (no blank, mostly Latin digits, letters and their marks,
+// a digit among them: "2026-12-02", "00000002", "记-0001"). Broken over
+// lines such a text reads as two ("2026-12-0" / "2").
+bool isToken(const QString& text)
+{
+    if (text.size() > 24) return false;
+    int latin = 0;
+    bool digit = false;
+    for (const QChar ch : text) {
+        if (ch.isSpace()) return false;
+        if (ch.unicode() <= 0x7e) ++latin;
+        digit = digit || (ch >= u'0' && ch <= u'9');
+    }
+    return digit && 2 * latin > text.size();
+}
+
+// Columns whose every text is one token never break over lines, as the
+// figures do: they get the room their texts need.
+void markTokenColumns(TableSpec& t)
+{
+    const int n = int(t.widths.size());
+    QList<bool> seen(n, false);
+    QList<bool> other(n, false);
+    for (const QStringList& row : t.rows)
+        for (int c = 0; c < n && c < row.size(); ++c) {
+            const QString& text = row.at(c);
+            if (text.isEmpty() || other.at(c)) continue;
+            if (isToken(text)) seen[c] = true;
+            else other[c] = true;
+        }
+    if (!seen.contains(true)) return;
+    while (t.whole.size() < n) t.whole.append(false);
+    for (int c = 0; c < n; ++c)
+        if (seen.at(c) && !other.at(c)) t.whole[c] = true;
+}
+
 }  // namespace
 
 double ReportDocument::textHeight(const QString& text, const FontSpec& font, double width)
@@ -89,6 +126,7 @@ void ReportDocument::layoutPages()
     m_content = QSizeF(paint.width() * kLuPerMm, paint.height() * kLuPerMm);
     const TableSpec& t = m_spec.table;
 
+    markTokenColumns(m_spec.table);
     fitColumns();
 
     m_headRowHeights.clear();

@@ -130,6 +130,17 @@ std::optional<ReportDocument> ReportPrinter::document() const
 {
     ReportSpec spec;
     spec.layout = pageLayout();
+    // The account set the title's row names ("zt") above the title on
+    // every page.
+    if (const QString line = tableRow(strrtpTitleTempTable).value(QStringLiteral("zt")).trimmed(); !line.isEmpty()) {
+        const FontSpec font{QStringLiteral("宋体"), 9, false, false};
+        Band band;
+        band.height = lineHeight(font) + 60;
+        band.paint = [line, font](QPainter& p, const QRectF& r, const PageInfo&) {
+            ReportDocument::drawText(p, r, line, font, HAlign::Left);
+        };
+        spec.top.append(band);
+    }
     if (!strrtpTitleTempletFile.isEmpty()) {
         const auto t = ReportTemplate::load(strrtpTitleTempletFile);
         if (!t) return std::nullopt;
@@ -143,8 +154,17 @@ std::optional<ReportDocument> ReportPrinter::document() const
 
     const PrintTable& body = objrtpBodyGrid;
     QList<int> visible;
+    double natural = 0;  // LU
     for (int c = 0; c < body.cols(); ++c)
-        if (body.isColVisible(c)) visible.append(c);
+        if (body.isColVisible(c)) {
+            visible.append(c);
+            natural += twipsToLu(body.colWidth(c) < 0 ? 1500 : body.colWidth(c));
+        }
+    // A table a good deal wider than a portrait page is laid across it, so
+    // its names break less and its figures keep their size.
+    if (spec.layout.orientation() == QPageLayout::Portrait
+        && natural > 1.15 * spec.layout.paintRect(QPageLayout::Millimeter).width() * kLuPerMm)
+        spec.layout.setOrientation(QPageLayout::Landscape);
     TableSpec& table = spec.table;
     for (int c : visible) {
         const int w = body.colWidth(c);
@@ -238,7 +258,8 @@ QByteArray ReportPrinter::csv() const
         for (int c = 0; c < body.cols(); ++c) {
             if (!body.isColVisible(c)) continue;
             const QString text = body.text(r, c);
-            row.append(number.value(row.size()) ? plainFigure(text) : text);
+            const bool figure = number.value(row.size()) || body.colAligns.value(c, HAlign::Left) == HAlign::Right;
+            row.append(figure ? plainFigure(text) : csvCell(text, false));
         }
         line(row);
     }

@@ -567,7 +567,11 @@ void RunAgeAnalysis()
     w->icxtype = st.icxtype;
     w->imxtype = st.imxtype;
     w->ishowtype = st.showtype;
-    w->LabSum->setText(AgeTitle(side, st.fxtype));
+    // The date the ages are counted to stands in the title line, where the
+    // eye falls, and so on every printed page.
+    w->LabSum->setText(st.endDate.isValid()
+                           ? AgeTitle(side, st.fxtype) + QStringLiteral("（截止日期：%1）").arg(st.endDate.toString(Qt::ISODate))
+                           : AgeTitle(side, st.fxtype));
     w->setWindowTitle(AgeCaption(side));
     w->LblPeriod->setText(st.endDate.toString(Qt::ISODate));
     w->LblExch->setText(st.currency.isEmpty() ? QStringLiteral("全部") : st.currency);

@@ -5,6 +5,7 @@
 #include "shell/PrnFormat.h"
 #include "shell/windows/GridPrinting.h"
 
+#include <QDomDocument>
 #include <QWidget>
 
 namespace arap {
@@ -48,7 +49,22 @@ void PrintReportTable(int mode, const print::PrintTable& table, const QString& t
         grid.setColAlignment(c, alignCode(table.colAligns.value(c)));
     }
     for (const print::PrintTable::Join& j : table.joins) grid.joinCells(j.row, j.first, j.last);
-    PrintGrid(mode, grid, controlOf(owner, key), title, owner, {}, {}, LoadPrnFormat(key));
+    // The title's first line is the title; the lines after it (the period
+    // and the conditions) print as header fields under it on every page.
+    const QStringList lines = title.split(u'\n');
+    QString fields;
+    if (lines.size() > 1) {
+        QDomDocument doc;
+        QDomElement head = doc.createElement(QStringLiteral("表头"));
+        doc.appendChild(head);
+        for (const QString& line : lines.mid(1)) {
+            QDomElement f = doc.createElement(QStringLiteral("字段"));
+            f.appendChild(doc.createTextNode(line));
+            head.appendChild(f);
+        }
+        fields = doc.toString(-1);
+    }
+    PrintGrid(mode, grid, controlOf(owner, key), lines.first(), owner, {}, {}, LoadPrnFormat(key), fields);
 }
 
 }  // namespace arap

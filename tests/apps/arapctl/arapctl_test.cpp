@@ -456,6 +456,35 @@ TEST(Arapctl, HelpUnknownVerbsAndShortPasswords)
     }
 }
 
+// The demo of this year works in its own month: the months before today's
+// are closed on both sides, so the defaults that start from the first
+// month not closed (the aging's end date) fall in this month.
+TEST(Arapctl, TheDemoOfThisYearHasItsEarlierMonthsClosed)
+{
+    test::TestDatabase system(SchemaKind::System);
+    const QDate today = QDate::currentDate();
+    const int year = today.year();
+    if (test::usingPostgres()) {
+        auto admin = Db::open(qEnvironmentVariable("ARAP_TEST_PG_URL"));
+        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS arap_001_%1 WITH (FORCE)").arg(year));
+    }
+    const Outcome r = arapctl({QStringLiteral("demo"), system.url()}, "first pass\nsecond pass\n");
+    ASSERT_EQ(r.code, 0) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("not closed"))) << r.out.toStdString();
+    for (const QString& side : {QStringLiteral("AR"), QStringLiteral("AP")}) {
+        Login boss(system.url());
+        ASSERT_TRUE(boss.LogInWith(side, {demo::kAccId, year, demo::kSupervisor, QStringLiteral("first pass"), today}))
+            << boss.LastErrorText().toStdString();
+        SysInfo info;
+        ASSERT_TRUE(info.Init(boss));
+        EXPECT_EQ(info.LastClosedPeriod(), today.month() - 1) << side.toStdString();
+    }
+    if (test::usingPostgres()) {
+        auto admin = Db::open(qEnvironmentVariable("ARAP_TEST_PG_URL"));
+        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS arap_001_%1 WITH (FORCE)").arg(year));
+    }
+}
+
 TEST(Arapctl, WhatItCreatesIsPrivateWhateverTheUmask)
 {
     if (test::usingPostgres()) GTEST_SKIP() << "files are SQLite's";

@@ -40,6 +40,7 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -548,6 +549,58 @@ TEST_F(DetailWindowTest, OutputTitlesAndTheContinuousPrintOfAThreeColumnLedger)
     const LedgerSheet& page = w->ZorvGrid2->sheet();
     ASSERT_GT(page.rows(), 2);
     for (int r = 2; r < page.rows(); ++r) EXPECT_EQ(page.text(r, 5), keys.last());
+    g.gDb.TmpDb.reset();
+}
+
+// The printed detail ledger, read back from its PDF: every page names the
+// ledger, the account set and the period, and no date or voucher number
+// breaks over two lines.
+TEST_F(DetailWindowTest, APrintedPageNamesTheLedgerTheAccountSetAndThePeriod)
+{
+    start(QStringLiteral("AR"));
+    QTemporaryDir tmp;
+    conditions(0);
+    FrmYEKMMXZ* w = window();
+    ASSERT_TRUE(w);
+    g.gDb.TmpDbPath = tmp.filePath(QStringLiteral("local.db"));
+    g.gDb.TmpDb = std::shared_ptr<Db>(Db::open(QStringLiteral("sqlite:") + g.gDb.TmpDbPath));
+    const QString pdf = tmp.filePath(QStringLiteral("ledger.pdf"));
+    w->RTPrn1->printer().setOutputFormat(QPrinter::PdfFormat);
+    w->RTPrn1->printer().setOutputFileName(pdf);
+    {
+        ModalScript script;
+        script.expectPrintToPdf(pdf);
+        w->ButtonClick(QStringLiteral("TB_Print"));
+        script.verifyPlanUsed();
+    }
+    // The account set as the login names it.
+    const QString accountSet =
+        QStringLiteral("账套：[%1]%2").arg(g.gSysInfo->AccId(), g.gSysInfo->AccName().trimmed().isEmpty() ? g.gSysInfo->CompanyName()
+                                                                                                     : g.gSysInfo->AccName().trimmed());
+    ASSERT_TRUE(accountSet.startsWith(QStringLiteral("账套：[001]"))) << accountSet.toStdString();
+    // The ledger's few lines on one page: laid across it, the names break
+    // less and no row is left over for a second page.
+    const int pages = pdfPageCount(pdf);
+    EXPECT_EQ(pages, 1);
+    for (int p = 1; p <= pages; ++p) {
+        const QString text = pdfText(pdf, p, p).simplified();
+        EXPECT_TRUE(text.contains(foldCjk(w->LabSum->text()))) << p << text.toStdString();
+        EXPECT_TRUE(text.contains(foldCjk(accountSet))) << p << text.toStdString();
+        EXPECT_TRUE(text.contains(foldCjk(QStringLiteral("期间：") + w->LblPeriod->text()).simplified())) << p << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("第%1页").arg(p))) << p << text.toStdString();
+    }
+    const QString all = pdfText(pdf);
+    const LedgerSheet& ledger = w->zorvGrid1->sheet();
+    const QRegularExpression token(QStringLiteral("^(\\d{4}[-.]\\d{2}[-.]\\d{2}|[0-9A-Za-z-]{4,})$"));
+    int checked = 0;
+    for (int r = 2; r < ledger.rows(); ++r)
+        for (int c = 0; c < ledger.cols(); ++c) {
+            const QString t = ledger.text(r, c).trimmed();
+            if (ledger.colWidth(c) == 0 || !token.match(t).hasMatch()) continue;
+            ++checked;
+            EXPECT_TRUE(all.contains(t)) << t.toStdString();
+        }
+    EXPECT_GT(checked, 0);
     g.gDb.TmpDb.reset();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/modal/ExecModal.h"
 #include "platform/suite/DocLockSvc.h"
 #include "platform/ui/VouchList.h"
+#include "support/PdfTools.h"
 #include "support/ScriptedRefer.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -165,12 +167,17 @@ TEST_F(VoucherWindowTest, TheVoucherReadsLikeAVoucherBook)
     const QString department = db().scalar("SELECT cDepName FROM Department WHERE cDepCode = '01'").toString();
     ASSERT_FALSE(customer("C002").isEmpty());
     ASSERT_FALSE(department.isEmpty());
-    for (const char* no : {"PZ0001", "PZ0002", "PZ0003"}) wait(QString::fromLatin1(no), sale(29380));
+    for (const char* no : {"PZ0001", "PZ0003"}) wait(QString::fromLatin1(no), sale(29380));
+    // The second voucher's receivable line names its settlement style.
+    std::vector<WbLine> settled = sale(29380);
+    settled[0].extra = {{QStringLiteral("csettle"), QStringLiteral("3")}};
+    wait(QStringLiteral("PZ0002"), settled);
     clsPz pz;
     prepare(pz);
     QObject::connect(&pz, &clsPz::Save, [](const RecordSet&, bool& ok) { ok = true; });
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("voucher.csv"));
+    const QString pdf = dir.filePath(QStringLiteral("voucher.pdf"));
     EXPECT_TRUE(run(pz, [&](frmPz& w) {
         const VouchListModel& m = w.grid()->model();
         EXPECT_EQ(w.positionText(), QStringLiteral("第 1 张 / 共 3 张"));
@@ -223,6 +230,15 @@ TEST_F(VoucherWindowTest, TheVoucherReadsLikeAVoucherBook)
             });
             w.action(QStringLiteral("输出"))->trigger();
         }
+        {
+            const ModalHandlerScope files([&](QDialog& d) {
+                auto* f = qobject_cast<QFileDialog*>(&d);
+                if (!f) return int(QDialog::Rejected);
+                f->selectFile(pdf);
+                return int(QDialog::Accepted);
+            });
+            w.action(QStringLiteral("输出"))->trigger();
+        }
         EXPECT_TRUE(w.save());
         EXPECT_EQ(w.positionText(), QStringLiteral("第 2 张 / 共 2 张"));
         w.resize(1280, 800);
@@ -236,11 +252,29 @@ TEST_F(VoucherWindowTest, TheVoucherReadsLikeAVoucherBook)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << lines.join(u'|').toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("摘要,科目编码,科目名称,借方金额,贷方金额"))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("销售商品,112201,应收账款/人民币,\"29,380.00\","))) << lines[1].toStdString();
-    EXPECT_TRUE(lines[1].contains(customer("C003"))) << lines[1].toStdString();
-    EXPECT_FALSE(lines[0].contains(QStringLiteral("ccus_id")));
-    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("合计"))) << lines[3].toStdString();
+    // Only the columns the voucher fills, the settlement style by name and
+    // the amounts as figures.
+    EXPECT_EQ(lines[0], QStringLiteral("摘要,科目编码,科目名称,借方金额,贷方金额,部门,客户,结算方式"));
+    EXPECT_EQ(lines[1], QStringLiteral("销售商品,112201,应收账款/人民币,29380.00,,%1,%2,电汇").arg(department, customer("C003")));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("销售商品,6051,其他业务收入,,29380.00"))) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("合计,,,29380.00,29380.00"))) << lines[3].toStdString();
+
+    // On paper: the columns the lines fill and none of the empty ones, the
+    // settlement style by its name.
+    const QString text = pdfText(pdf).simplified();
+    for (const QString& shown : {QStringLiteral("摘要"),
+                                 QStringLiteral("结算方式"), QStringLiteral("电汇"), QStringLiteral("29,380.00")})
+        EXPECT_TRUE(text.contains(foldCjk(shown))) << shown.toStdString() << " in " << text.toStdString();
+    for (const QString& empty : {QStringLiteral("外币借方"), QStringLiteral("借方数量"), QStringLiteral("票号"), QStringLiteral("项目")})
+        EXPECT_FALSE(text.contains(foldCjk(empty))) << empty.toStdString() << " in " << text.toStdString();
+    EXPECT_EQ(pdfPageCount(pdf), 1);
+    const QString shots = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                                                       QStringLiteral("-singlefile"), pdf,
+                                                       QDir(shots).filePath(QStringLiteral("voucher-printed"))});
+    }
 }
 
 TEST_F(VoucherWindowTest, AFailedWriteBackKeepsTheVoucherOpenAndUnstored)

@@ -156,11 +156,62 @@ TEST(ReportDocument, WideTablesShrinkToThePageAndTallRowsStillPrint)
     EXPECT_GT(ReportDocument::textHeight(wrapped.table.rows[0][1], wrapped.table.rowFont, 4800), 2 * oneLine);
 }
 
+// A ledger crowded on a page: a date column and a document-number column
+// far too narrow for their texts beside a wide summary. The dates and
+// numbers keep one line each (their columns take the room from the
+// summary); the summary still breaks over lines.
+TEST(ReportDocument, DatesAndNumbersNeverBreakOverLines)
+{
+    ReportSpec spec;
+    spec.layout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+    spec.table.widths = {600, 600, 16000, 600};
+    spec.table.aligns = {HAlign::Left, HAlign::Left, HAlign::Left, HAlign::Right};
+    spec.table.whole = {false, false, false, true};
+    spec.table.headRows = 1;
+    spec.table.head = {{0, 0, 1, 1, QStringLiteral("日期")}, {0, 1, 1, 1, QStringLiteral("单号")},
+                       {0, 2, 1, 1, QStringLiteral("摘要")}, {0, 3, 1, 1, QStringLiteral("金额")}};
+    for (int i = 0; i < 13; ++i)
+        spec.table.rows.append({QStringLiteral("2026-12-%1").arg(i + 1, 2, 10, QLatin1Char('0')), QStringLiteral("000000%1").arg(i + 10),
+                                QString(40, QChar(0x6458)), QStringLiteral("1,234,567.89")});
+    // A mixed column (a name among the codes) may still break.
+    spec.table.rows[12][1] = QStringLiteral("合计 全部单据");
+    const ReportDocument doc(spec);
+    for (int r = 0; r < 13; ++r) {
+        EXPECT_EQ(doc.cellLines(r, 0), 1) << r;
+        EXPECT_EQ(doc.cellLines(r, 3), 1) << r;
+    }
+    EXPECT_GT(doc.cellLines(0, 2), 1);
+    EXPECT_GE(doc.cellLines(12, 1), 1);
+    // 13 rows of one or two lines: one portrait page.
+    EXPECT_EQ(doc.pageCount(), 1);
+
+    ReportSpec numbers = spec;
+    numbers.table.rows.removeLast();
+    const ReportDocument codes(numbers);
+    for (int r = 0; r < 12; ++r) EXPECT_EQ(codes.cellLines(r, 1), 1) << r;
+}
+
 QDomDocument xml(const QString& text)
 {
     QDomDocument doc;
     EXPECT_TRUE(doc.setContent(text)) << text.toStdString();
     return doc;
+}
+
+TEST(GridFormat, CsvWritesFiguresAsNumbersAndKeepsNumbersThatAreTextAsText)
+{
+    const QDomDocument data = xml(QStringLiteral(
+        "<数据><任务><表体><表体头><单元>单据号</单元><单元>摘要</单元><单元>金额</单元><单元>数量</单元></表体头>"
+        "<表体行><单元>00000001</单元><单元>货款 1,000</单元><单元>1,234,567.89</单元><单元>3</单元></表体行>"
+        "<表体行><单元>12345</单元><单元>0</单元><单元>-20.00</单元><单元></单元></表体行>"
+        "<表体行><单元>1234567890123456</单元><单元>2026-12-18</单元><单元>合计</单元><单元>0.5</单元></表体行>"
+        "</表体></任务></数据>"));
+    const QDomDocument format = xml(QStringLiteral("<格式><表体><表体行 对齐方式='左,左,右,右'/></表体></格式>"));
+    EXPECT_EQ(gridCsv(data, format),
+              QByteArray("\xEF\xBB\xBF") + QStringLiteral("单据号,摘要,金额,数量\r\n"
+                             "\"=\"\"00000001\"\"\",\"货款 1,000\",1234567.89,3\r\n"
+                             "12345,0,-20.00,\r\n"
+                             "\"=\"\"1234567890123456\"\"\",2026-12-18,合计,0.5\r\n").toUtf8());
 }
 
 TEST(GridFormat, PaperSettingsReadAndWriteBack)

@@ -180,7 +180,8 @@ TEST_F(AgingWindowTest, RunsFillTheOneWindowWithTitlesAndLabels)
     FrmYSZLFX2* w = run();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->LabSum->text(), QStringLiteral("应收账龄分析"));
+    // The date the ages count to stands in the title line.
+    EXPECT_EQ(w->LabSum->text(), QStringLiteral("应收账龄分析（截止日期：2025-03-15）"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("应收账龄分析"));
     EXPECT_EQ(w->LblExch->text(), QStringLiteral("全部"));
     EXPECT_EQ(w->LblPeriod->text(), QStringLiteral("2025-03-15"));
@@ -198,7 +199,7 @@ TEST_F(AgingWindowTest, RunsFillTheOneWindowWithTitlesAndLabels)
         QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
         if (dir.isEmpty()) dir = QDir::temp().filePath(QStringLiteral("arap-screenshots"));
         QDir().mkpath(dir);
-        w->resize(1100, 420);
+        w->resize(1280, 800);
         EXPECT_TRUE(w->grab().toImage().save(QDir(dir).filePath(QStringLiteral("aging_result.png")), "PNG"));
     }
 
@@ -207,7 +208,7 @@ TEST_F(AgingWindowTest, RunsFillTheOneWindowWithTitlesAndLabels)
     FrmYSZLFX2* again = run({{QStringLiteral("fxtype"), QStringLiteral("余额")}});
     EXPECT_EQ(again, w);
     EXPECT_EQ(w->toolbarBuilds(), 1);
-    EXPECT_EQ(w->LabSum->text(), QStringLiteral("余额账龄分析"));
+    EXPECT_EQ(w->LabSum->text(), QStringLiteral("余额账龄分析（截止日期：2025-03-15）"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("应收账龄分析"));
 
     // A cancelled filter changes nothing.
@@ -215,6 +216,29 @@ TEST_F(AgingWindowTest, RunsFillTheOneWindowWithTitlesAndLabels)
     EXPECT_EQ(run({}, true), w);
     EXPECT_EQ(w->XmlCondition, shown);
     EXPECT_TRUE(sink().shown().empty());
+}
+
+// The condition window opens with the end date the ages are counted to,
+// above every other item, holding the default: the end of the first month
+// not closed.
+TEST_F(AgingWindowTest, TheEndDateOpensTheConditionWindow)
+{
+    ModalScript modal;
+    modal.expect(QStringLiteral("ListFilter"), [&](QDialog& dialog) {
+        auto& d = static_cast<RptListFilter&>(dialog);
+        d.show();
+        QLineEdit* end = d.endEdit(QStringLiteral("Enddate"), 1);
+        QLineEdit* partner = d.endEdit(QStringLiteral("cDwCode"), 1);
+        EXPECT_TRUE(end && partner);
+        if (end && partner) {
+            EXPECT_EQ(end->text(), QStringLiteral("2025-01-31"));
+            EXPECT_LT(end->mapTo(&d, QPoint()).y(), partner->mapTo(&d, QPoint()).y());
+        }
+        d.reject();
+        return d.result();
+    });
+    RunAgeAnalysis();
+    modal.verifyPlanUsed();
 }
 
 TEST_F(AgingWindowTest, PayablesTitles)
@@ -230,7 +254,8 @@ TEST_F(AgingWindowTest, PayablesTitles)
         FrmYSZLFX2* w = run(*k.type ? QList<QPair<QString, QString>>{{QStringLiteral("fxtype"), QString::fromUtf8(k.type)}}
                                     : QList<QPair<QString, QString>>{});
         ASSERT_NE(w, nullptr) << k.type;
-        EXPECT_EQ(w->LabSum->text(), QString::fromUtf8(k.title));
+        EXPECT_TRUE(w->LabSum->text().startsWith(QString::fromUtf8(k.title) + QStringLiteral("（截止日期：")))
+            << w->LabSum->text().toStdString();
         EXPECT_EQ(w->windowTitle(), QStringLiteral("应付账龄分析"));
         EXPECT_TRUE(w->XmlCondition.contains(QStringLiteral("<bar>0</bar>")));
         EXPECT_EQ(w->LblItem->text(), QStringLiteral("供应商"));

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -90,6 +91,24 @@ QString auxiliaryCode(Db& db, const Auxiliary& a, const QString& text)
 {
     const QString t = text.trimmed();
     return archiveHas(db, a.archive, t) ? t : archiveCodeByName(db, a.archive, t);
+}
+
+// Whether the printed voucher shows the field: the summary, the account
+// and the amounts always; the currency and rate with foreign amounts; any
+// other column when some line fills it.
+bool printedField(const VouchListModel& m, const QString& field)
+{
+    const auto filled = [&m](const QString& f) {
+        for (int r = 1; r < m.Rows(); ++r)
+            if (!m.displayText(r, f).trimmed().isEmpty()) return true;
+        return false;
+    };
+    if (field == QLatin1String("cdigest") || field == QLatin1String("ccode") || field == kName || field == QLatin1String("md")
+        || field == QLatin1String("mc"))
+        return true;
+    if (field == QLatin1String("cexch_name") || field == QLatin1String("nfrat"))
+        return filled(QStringLiteral("md_f")) || filled(QStringLiteral("mc_f"));
+    return filled(field);
 }
 
 QString plainNumber(const QString& text)
@@ -631,6 +650,27 @@ void frmPz::printVoucher(int mode)
     takeGrid();
     m_grid->setTitle(m_title->text());
     m_grid->setPrintTail(printTail());
+    // A voucher book prints the summary, the account and its amounts, and
+    // only the other columns some line fills (the currency with the
+    // foreign amounts), the settlement style by its name. The grid shows
+    // the voucher so for the print alone and then as before.
+    QList<ColItem> shown = m_grid->model().columns();
+    for (ColItem& c : shown)
+        if (c.Visible) c.Width = m_grid->colWidth(c.FieldName);
+    QList<ColItem> printed = shown;
+    for (ColItem& c : printed) c.Visible = c.Visible && printedField(m_grid->model(), c.FieldName);
+    m_grid->setColumns(printed);
+    showVoucher();
+    VouchListModel& m = m_grid->model();
+    for (int r = 1; r < m.Rows(); ++r) {
+        const QString code = m.text(r, QStringLiteral("csettle")).trimmed();
+        const QString name = code.isEmpty() ? QString() : archiveName(*m_s.db, Archive::SettleStyle, code);
+        if (!name.isEmpty()) m.setText(r, QStringLiteral("csettle"), name);
+    }
+    const auto restore = qScopeGuard([&] {
+        m_grid->setColumns(shown);
+        showVoucher();
+    });
     try {
         if (mode == 0) m_grid->print();
         else if (mode == 1) m_grid->preview();

@@ -279,7 +279,11 @@ void RptReportForm::Toolbar1_ButtonClick(const QString& key)
     if (!r) return;
     if (key == QLatin1String("print") || key == QLatin1String("preview") || key == QLatin1String("output")) {
         const int mode = key == QLatin1String("print") ? 0 : key == QLatin1String("preview") ? 1 : 2;
-        if (m_desk.printer()) m_desk.printer()(mode, printTable(), m_title->text(), r->printKey(), this);
+        // The paper says what the screen says above the grid: the title,
+        // then on a line of its own the period and the conditions.
+        QString title = m_title->text();
+        if (!m_filterLine->text().trimmed().isEmpty()) title += u'\n' + m_filterLine->text().trimmed();
+        if (m_desk.printer()) m_desk.printer()(mode, printTable(), title, r->printKey(), this);
     } else if (key == QLatin1String("filter")) {
         if (mgr.refilter(*r)) fill(*r);
     } else if (key == QLatin1String("refresh")) {
