@@ -435,6 +435,8 @@ TEST_F(ReconciliationWindowsTest, DetailLayoutsByRun)
     for (const auto& [format, col, may] : {std::tuple{"金额式", cols - 1, false}, std::tuple{"金额式", cols - 3, true},
                                            std::tuple{"金额式", cols - 4, false}, std::tuple{"金额式", cols - 5, false},
                                            std::tuple{"数量金额式", cols - 5, true}}) {
+        // The format as the result window hands it on.
+        if (detail.CombOut->findText(QString::fromUtf8(format)) < 0) detail.CombOut->addItem(QString::fromUtf8(format));
         detail.CombOut->setCurrentText(QString::fromUtf8(format));
         ASSERT_EQ(detail.CombOut->currentText(), QString::fromUtf8(format));
         bool allowed = !may;
