@@ -91,10 +91,10 @@ struct FieldSql {
 #define TYPENAME(col) "(SELECT y.cTypeName FROM Ap_VouchType y WHERE y.cTypeCode = " col " AND y.cFlag LIKE '%%1%')"
 #define NOTHING "CAST(NULL AS TEXT)"
 // Who entered or audited a document: a receipt's or payment's bill, else
-// the document lists' row of the side.
+// the document lists' row of the side (@F@ the side's flag).
 #define PERSON(col, t, n)                                                                                       \
-    "COALESCE((SELECT b." col " FROM Ap_CloseBill b WHERE b.cFlag = '%2' AND b.cVouchType = " t                  \
-    " AND b.cVouchID = " n " LIMIT 1), (SELECT x." col " FROM %2_DocList x WHERE x.cVouchType = " t              \
+    "COALESCE((SELECT b." col " FROM Ap_CloseBill b WHERE b.cFlag = '@F@' AND b.cVouchType = " t                 \
+    " AND b.cVouchID = " n " LIMIT 1), (SELECT x." col " FROM @F@_DocList x WHERE x.cVouchType = " t             \
     " AND x.cVouchID = " n " LIMIT 1))"
 
 // The report's fields and how each is read. The receipt's note and bank
@@ -611,6 +611,7 @@ std::optional<RecordSet> ArReportServer::Rows(const QString& rowRequest)
         QString e = QLatin1String(f->expr);
         if (e.contains(QLatin1String("%1"))) e = e.arg(letter);
         if (e.contains(QLatin1String("%2"))) e = e.arg(flag, noteType, noteNo);
+        e.replace(QLatin1String("@F@"), flag);
         return e;
     };
     QStringList cols;

@@ -265,8 +265,8 @@ TEST_F(DebtWindowsTest, UpAndRightActAsLeftOnTheFirstLine)
     ASSERT_TRUE(dialog()->CommqrClick());
     Frmysqkfx2* w = Frmysqkfx2::openInstance();
     ASSERT_TRUE(w);
-    w->resize(700, 400);
-    w->show();
+    w->showNormal();
+    w->resize(360, 400);
     QCoreApplication::processEvents();
     ZorvGridSP* grid = w->zorvGrid1;
     QScrollBar* bar = grid->horizontalScrollBar();

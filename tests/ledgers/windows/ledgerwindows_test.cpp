@@ -343,7 +343,8 @@ TEST_F(LedgerWindowsTest, TheCustomerTableEqualsTheEnginesRowsAndItsClaimEndsWit
 }
 
 // A column's header edge dragged widens or narrows it, a fixed column as
-// well as a scrolling one; the width stays through the next query.
+// well as a scrolling one; the width stays through the next query unless
+// the format sets that column (the amounts).
 TEST_F(LedgerWindowsTest, AColumnDraggedWiderOrNarrowerKeepsItsWidth)
 {
     start(QStringLiteral("AR"));
@@ -388,8 +389,9 @@ TEST_F(LedgerWindowsTest, AColumnDraggedWiderOrNarrowerKeepsItsWidth)
         EXPECT_EQ(grid->cellRect(1, c.col).width(), before + c.dx);
         EXPECT_EQ(s.colWidth(c.col), (before + c.dx) * 15);
     }
-    if (const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR"); !dir.isEmpty())
+    if (const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR"); !dir.isEmpty()) {
         EXPECT_TRUE(w->grab().save(QDir(dir).filePath(QStringLiteral("ledger_grid_column_widened.png"))));
+    }
     const int nameWidth = s.colWidth(1);
     const int openingWidth = s.colWidth(7);
     // A cell away from any edge is no grip, and a click there moves nothing.
@@ -398,7 +400,9 @@ TEST_F(LedgerWindowsTest, AColumnDraggedWiderOrNarrowerKeepsItsWidth)
     EXPECT_NE(port->cursor().shape(), Qt::SplitHCursor);
     ClickEntry(w->CombItem1, w->CombItem1->findText(p1, Qt::MatchStartsWith));
     EXPECT_EQ(s.colWidth(1), nameWidth);
-    EXPECT_EQ(s.colWidth(7), openingWidth);
+    // The amounts take their format's width again, as the format says.
+    EXPECT_NE(s.colWidth(7), openingWidth);
+    EXPECT_EQ(s.colWidth(7), 2000);
     // A column the window does not let be resized offers no grip.
     QObject::connect(grid, &ZorvGridSP::columnWidthQuery, grid, [](int col, bool& allowed) {
         if (col == 7) allowed = false;
@@ -410,7 +414,7 @@ TEST_F(LedgerWindowsTest, AColumnDraggedWiderOrNarrowerKeepsItsWidth)
     send(QEvent::MouseButtonPress, edge, Qt::LeftButton);
     send(QEvent::MouseMove, edge + QPoint(40, 0), Qt::LeftButton);
     send(QEvent::MouseButtonRelease, edge + QPoint(40, 0), Qt::NoButton);
-    EXPECT_EQ(s.colWidth(7), openingWidth);
+    EXPECT_EQ(s.colWidth(7), 2000);
 }
 
 TEST_F(LedgerWindowsTest, KindOneTakesTheTickedAccountsOnlyWhileThePanelIsOpen)

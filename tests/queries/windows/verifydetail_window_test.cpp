@@ -9,6 +9,7 @@
 #include "platform/reportmgr/windows/RptDesk.h"
 #include "platform/reportmgr/windows/RptListFilter.h"
 #include "platform/ui/ColSetDialog.h"
+#include "platform/ui/FrozenColumns.h"
 #include "queries/VerifyDetailServer.h"
 #include "queries/windows/FrmDetailHx.h"
 #include "queries/windows/FrmFindList.h"

@@ -424,8 +424,8 @@ TEST_F(ReconciliationWindowsTest, DetailLayoutsByRun)
         EXPECT_EQ(breakRow, c.breakRow);
     }
     // The detail grid asks before a column is resized by hand: never the
-    // last (drill) column, always a local one, a foreign one only in the
-    // foreign formats.
+    // last (drill) column, always a local one, a foreign one never in
+    // "金额式", a quantity one only in the quantity formats.
     frmDzDetail detail;
     detail.sXml = SetDzAttributes(QString(), {{QStringLiteral("style"), QStringLiteral("0")},
                                              {QStringLiteral("cexch_name"), QStringLiteral("人民币")},
@@ -437,8 +437,12 @@ TEST_F(ReconciliationWindowsTest, DetailLayoutsByRun)
     const int cols = detail.sheet().cols();
     ASSERT_GT(cols, 8);
     for (const auto& [format, col, may] : {std::tuple{"金额式", cols - 1, false}, std::tuple{"金额式", cols - 3, true},
-                                           std::tuple{"金额式", cols - 4, false}, std::tuple{"外币金额式", cols - 4, true}}) {
+                                           std::tuple{"金额式", cols - 4, false}, std::tuple{"金额式", cols - 5, false},
+                                           std::tuple{"数量金额式", cols - 5, true}}) {
+        // The format as the result window hands it on.
+        if (detail.CombOut->findText(QString::fromUtf8(format)) < 0) detail.CombOut->addItem(QString::fromUtf8(format));
         detail.CombOut->setCurrentText(QString::fromUtf8(format));
+        ASSERT_EQ(detail.CombOut->currentText(), QString::fromUtf8(format));
         bool allowed = !may;
         emit detail.ZorvGrid1->columnWidthQuery(col, allowed);
         EXPECT_EQ(allowed, may) << format << " " << col;
