@@ -225,6 +225,11 @@ void frmBegin::Start()
         Grid->setColumnHidden(c, col.width == 0);
         if (col.width > 0) Grid->setColumnWidth(c, col.width / 15);
     }
+    // The balances read beside the partner, in view on a narrow screen;
+    // the columns keep their numbers (printing keeps the sheet's order).
+    QHeaderView* h = Grid->horizontalHeader();
+    int at = h->visualIndex(BeginCol::Unit);
+    for (int c : {int(BeginCol::Direction), int(BeginCol::Foreign), int(BeginCol::Local)}) h->moveSection(h->visualIndex(c), ++at);
     SetGridStyle(Grid);
     // Type and number stay in view while the list scrolls sideways.
     (new FrozenColumns(Grid))->setCount(m_sheet.fixedCols());

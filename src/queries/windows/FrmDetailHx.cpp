@@ -25,6 +25,7 @@
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/frmMain.h"
 
+#include <QSet>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -316,6 +317,7 @@ void FrmDetailHx::loadbody(const RecordSet* rs)
         if (mColList.at(c).FieldName == QLatin1String("cInvCode")) invColumn = true;
     }
     QHash<int, Money> totals;
+    QSet<QString> currencies;
     m_sheet.setRows(headRows);
     QString failure;
     try {
@@ -374,6 +376,7 @@ void FrmDetailHx::loadbody(const RecordSet* rs)
                     hxLine << hxCell;
                 }
                 // 4.5 Totals.
+                if (r.fieldIndex(QStringLiteral("exchname")) >= 0) currencies.insert(textOf(r, "exchname"));
                 for (int c : summed) {
                     const QString name = mColList.at(c).FieldName.toLower();
                     if (groupOf(name) == Group::Balance) {
@@ -405,9 +408,12 @@ void FrmDetailHx::loadbody(const RecordSet* rs)
                 if (any && groupOf(name) == Group::Balance)
                     totals[c] += name == QLatin1String("iramount_f") ? balanceF : balance;
             }
+            // Foreign amounts add up only within one currency.
             QStringList totalLine;
             for (int c = 0; c < mColList.size(); ++c)
-                totalLine << (summed.contains(c) ? amountText(totals.value(c)) : QString());
+                totalLine << (summed.contains(c) && (currencies.size() < 2 || !mColList.at(c).FieldName.contains(QLatin1String("_f"), Qt::CaseInsensitive))
+                                  ? amountText(totals.value(c))
+                                  : QString());
             if (totalLine.isEmpty()) totalLine << QString();
             totalLine[0] = QStringLiteral("合计");
             m_sheet.addItem(totalLine.join(QLatin1Char('\t')));

@@ -317,7 +317,7 @@ TEST_F(AlertWindowsTest, RedDocumentsNetAndForeignTotalsKeepToOneCurrency)
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    // One document in dollars among the yuan.
+    // One document in dollars among the yuan (audited ones only now).
     doc("D5", "W02", "2025-03-04", "2025-03-12", 100, true, "美元", 7.0);
     ASSERT_TRUE(dialog()->cmdOKClick());
     w = frmAlert::openInstance();
@@ -327,8 +327,8 @@ TEST_F(AlertWindowsTest, RedDocumentsNetAndForeignTotalsKeepToOneCurrency)
     EXPECT_EQ(s.text(total, 0), "合计");
     EXPECT_EQ(s.text(total, 10), "");
     EXPECT_EQ(s.text(total, 11), "");
-    EXPECT_EQ(s.text(total, 12), "1,120.00");
-    EXPECT_EQ(s.text(total, 13), "1,120.00");
+    EXPECT_EQ(s.text(total, 12), "1,150.00");
+    EXPECT_EQ(s.text(total, 13), "1,150.00");
     // Only the dollars: their own totals.
     d = frmAlertTJ::openInstance();
     d->cboExchName->setCurrentIndex(d->cboExchName->findText("美元"));

@@ -13,6 +13,7 @@
 #include "shell/windows/tavoMod.h"
 #include "support/ScriptedModal.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
@@ -167,13 +168,20 @@ TEST_F(MonthEndWindowTest, PagesCaptionsAndButtons)
 TEST_F(MonthEndWindowTest, OkChecksAgainThenClosesAndReleasesTheClaim)
 {
     auto w = open(true);
+    // Every month in view, and every row of the checklist after Next.
+    w->show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(w->SuperGrid1->viewport()->height(), w->SuperGrid1->rowViewportPosition(11) + w->SuperGrid1->rowHeight(11));
     w->MarkMonth(1);
     w->NextClick();
+    QCoreApplication::processEvents();
+    const int last = w->checklistRows() - 1;
+    EXPECT_GE(w->SuperGrid2->viewport()->height(), w->SuperGrid2->rowViewportPosition(last) + w->SuperGrid2->rowHeight(last));
     ASSERT_TRUE(w->cmdOK->isEnabled());
     // Entered by someone else meanwhile.
     document("D1", day(1, 9), false);
     w->OkClick();
-    EXPECT_EQ(sink().prompts(), QStringList{"结账检查结果已变化，请重新检查。"});
+    EXPECT_EQ(sink().prompts(), QStringList{"1月份：结账检查结果已变化，请重新检查。"});
     EXPECT_EQ(sink().shown().back().flags, 48);
     EXPECT_EQ(w->checklistText(1, 1), QStringLiteral("否"));
     EXPECT_FALSE(w->cmdOK->isEnabled());
@@ -262,6 +270,12 @@ TEST_F(MonthEndWindowTest, CancelClosingReopensTheLastMonth)
         w.Start();
         EXPECT_EQ(w.windowTitle(), QStringLiteral("取消结账"));
         EXPECT_EQ(states(*w.SpGrid).mid(0, 3), (QStringList{"已结账", "已结账", ""}));
+        // The month to reopen is the current one, and every month is in view.
+        EXPECT_EQ(w.SpGrid->currentRow(), 1);
+        w.show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(w.SpGrid->viewport()->height(), w.SpGrid->rowViewportPosition(11) + w.SpGrid->rowHeight(11));
+        EXPECT_EQ(w.SpGrid->rowViewportPosition(0), 0);
         // Carried forward: refused, the window stays.
         g.gLogin->systemDb()->exec("UPDATE arap_SysState SET bCarriedForward = 1 WHERE cAcc_Id = ? AND iYear = ?",
                                    {g.gLogin->AccId(), kYear});
@@ -273,7 +287,7 @@ TEST_F(MonthEndWindowTest, CancelClosingReopensTheLastMonth)
         g.gLogin->systemDb()->exec("UPDATE arap_SysState SET bCarriedForward = 0");
         sink().clear();
         w.OkClick();
-        EXPECT_EQ(sink().prompts(), QStringList{"取消结账成功"});
+        EXPECT_EQ(sink().prompts(), QStringList{"2月份取消结账成功"});
         EXPECT_EQ(sink().shown().back().flags, 64);
         EXPECT_EQ(w.result(), int(QDialog::Accepted));
         EXPECT_TRUE(claimsHeld().isEmpty());

@@ -384,6 +384,14 @@ TEST_F(OpeningOpsWindowTest, AccountsShowTheirNamesAndBalancesTheirFigures)
 {
     frmBegin& l = open("AR");
     ASSERT_GT(l.dataRows(), 0);
+    // The documents on an account and a contract type of their own.
+    const QString account = db().scalar("SELECT cCode FROM Code WHERE cOther = 'AR' AND bEnd <> 0 ORDER BY cCode").toString();
+    ASSERT_FALSE(account.isEmpty());
+    db().exec("DELETE FROM cm_type WHERE cTypeCode = 'T9'");
+    db().insertRow("cm_type", {{"cTypeCode", "T9"}, {"cTypeName", "试制合同"}});
+    db().exec("UPDATE Ap_Detail SET cCode = ?, cContractType = 'T9' WHERE iPeriod = 0 AND cFlag = 'AR'", {account});
+    l.ButtonClick("update");
+    EXPECT_EQ(l.sheet().text(1, BeginCol::ContractType), QStringLiteral("T9 试制合同"));
     int named = 0;
     for (int r = 1; r <= l.dataRows(); ++r) {
         const QString cell = l.sheet().text(r, BeginCol::Account);
@@ -394,13 +402,7 @@ TEST_F(OpeningOpsWindowTest, AccountsShowTheirNamesAndBalancesTheirFigures)
         EXPECT_EQ(cell, code + QLatin1Char(' ') + name);
         ++named;
     }
-    EXPECT_GT(named, 0);
-    // A contract type code stands with its name.
-    db().exec("DELETE FROM cm_type WHERE cTypeCode = 'T9'");
-    db().insertRow("cm_type", {{"cTypeCode", "T9"}, {"cTypeName", "试制合同"}});
-    db().exec("UPDATE Ap_Detail SET cContractType = 'T9' WHERE iPeriod = 0 AND cFlag = 'AR'");
-    l.ButtonClick("update");
-    EXPECT_EQ(l.sheet().text(1, BeginCol::ContractType), QStringLiteral("T9 试制合同"));
+    EXPECT_EQ(named, l.dataRows());
     // The balances' columns hold their widest figures.
     QTableView* grid = l.Grid;
     for (int c : {int(BeginCol::Foreign), int(BeginCol::Local)})

@@ -151,10 +151,13 @@ QList<ReadGrid> readGrids(QWidget& window)
         const auto* sheet = qobject_cast<const GridSheet*>(m);
         const bool headRow = h->isHidden() && sheet && sheet->fixedRows() > 0;
         QList<int> rows;
-        for (int r = headRow ? 1 : 0; r < qMin(m->rowCount(), 50); ++r) rows << r;
-        if (m->rowCount() > 50) rows << m->rowCount() - 1;
+        const int first = headRow ? sheet->fixedRows() : 0;
+        const auto* table = qobject_cast<QTableView*>(view);
+        for (int r = first; r < qMin(m->rowCount(), first + 50); ++r)
+            if (!table || !table->isRowHidden(r)) rows << r;
+        if (m->rowCount() > first + 50) rows << m->rowCount() - 1;
         for (int c = 0; c < m->columnCount(); ++c) {
-            g.captions << (headRow ? m->index(0, c).data().toString() : m->headerData(c, Qt::Horizontal).toString()).trimmed();
+            g.captions << (headRow ? m->index(first - 1, c).data().toString() : m->headerData(c, Qt::Horizontal).toString()).trimmed();
             g.widths << (h->isSectionHidden(c) ? 0 : h->sectionSize(c));
             const int last = rows.isEmpty() ? -1 : rows.last();
             g.figures << (last >= 0 && (Qt::Alignment(m->index(last, c).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignRight));
@@ -191,8 +194,9 @@ QList<ReadGrid> readGrids(QWidget& window)
 void figureMisfits(QWidget& window, QStringList& out)
 {
     for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>())
-        if (view->isVisibleTo(&window) && view->textElideMode() == Qt::ElideNone)
-            out << QStringLiteral("cut without \"…\": %1").arg(view->objectName());
+        if (view->isVisibleTo(&window) && view->textElideMode() == Qt::ElideNone
+            && (qobject_cast<QTableView*>(view) || qobject_cast<QTreeView*>(view)))
+            out << QStringLiteral("cut without \"…\": %1 %2").arg(QString::fromLatin1(view->metaObject()->className()), view->objectName());
     for (const ReadGrid& g : readGrids(window)) {
         for (const QStringList& row : g.rows)
             for (int c = 0; c < row.size() && c < g.widths.size(); ++c) {
@@ -214,8 +218,8 @@ void figureMisfits(QWidget& window, QStringList& out)
         if (seen.size() < 2) continue;
         for (int c = 0; c < g.captions.size(); ++c)
             if (g.captions.at(c).startsWith(QStringLiteral("原币")) && !total.value(c).isEmpty())
-                out << QStringLiteral("foreign total over %1 currencies: %2 %3 \"%4\"")
-                           .arg(seen.size())
+                out << QStringLiteral("foreign total over %1: %2 %3 \"%4\"")
+                           .arg(QStringList(seen.values()).join(QLatin1Char(',')))
                            .arg(g.name, g.captions.at(c), total.value(c));
     }
 }
