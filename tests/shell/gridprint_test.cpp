@@ -70,7 +70,9 @@ TEST_F(GridPrintLoginTest, DataDocumentHoldsTitleFieldsVisibleColumnsRowsAndTail
     QString xml;
     GridToPrintXml(xml, grid, QStringLiteral("客户列表"), QStringLiteral("<表头><字段 名字='地区：'>华东</字段></表头>"), false);
     const QDomElement task = taskOf(xml);
-    EXPECT_TRUE(task.firstChildElement(QStringLiteral("页眉")).text().isEmpty());
+    // Every page opens with the login's account set.
+    EXPECT_TRUE(task.firstChildElement(QStringLiteral("页眉")).text().startsWith(QStringLiteral("账套：[")))
+        << task.firstChildElement(QStringLiteral("页眉")).text().toStdString();
     EXPECT_EQ(task.firstChildElement(QStringLiteral("标题")).text(), QStringLiteral("客户列表"));
     EXPECT_EQ(task.firstChildElement(QStringLiteral("表头")).firstChildElement(QStringLiteral("字段")).text(), QStringLiteral("华东"));
     const QDomElement body = task.firstChildElement(QStringLiteral("表体"));

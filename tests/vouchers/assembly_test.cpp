@@ -201,6 +201,8 @@ TEST_F(AssemblyTest, MergeRulesAndOptions)
 TEST_F(AssemblyTest, AMergedLineSumsAndTakesTheGreatestTexts)
 {
     options(1, 1, false);
+    // The account keeps quantities (a unit of measure), so they are summed.
+    conn->exec("UPDATE code SET cmeasure = '台' WHERE ccode = '6001'");
     clsFL a = entry("6001", 100, 0);
     a.nd_s = 1;
     a.cDigest = QStringLiteral("A's summary");

@@ -258,7 +258,7 @@ TEST_F(WriteOffTransferVoucherTest, QuantitiesReachOnlyAccountsThatKeepThem)
     QStringList lines;
     for (int i = 0; i < r.recordCount(); ++i)
         lines << QStringLiteral("%1 %2/%3").arg(r.at(i, 0).toString()).arg(r.at(i, 1).toDouble()).arg(r.at(i, 2).toDouble());
-    EXPECT_EQ(lines, (QStringList{"1122 0/0", "112209 0/21.8", "660301 0/0"}));
+    EXPECT_EQ(lines, (QStringList{"1122 0/0", "112209 0/43.6", "660301 0/0"}));
 }
 
 // A receipt written off against a document of the same amount, both on

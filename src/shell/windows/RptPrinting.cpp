@@ -57,11 +57,13 @@ void PrintReportTable(int mode, const print::PrintTable& table, const QString& t
         QDomDocument doc;
         QDomElement head = doc.createElement(QStringLiteral("表头"));
         doc.appendChild(head);
-        for (const QString& line : lines.mid(1)) {
-            QDomElement f = doc.createElement(QStringLiteral("字段"));
-            f.appendChild(doc.createTextNode(line));
-            head.appendChild(f);
-        }
+        // One field per condition, so a long line flows onto the next.
+        for (const QString& line : lines.mid(1))
+            for (const QString& part : line.split(QStringLiteral("　"), Qt::SkipEmptyParts)) {
+                QDomElement f = doc.createElement(QStringLiteral("字段"));
+                f.appendChild(doc.createTextNode(part));
+                head.appendChild(f);
+            }
         fields = doc.toString(-1);
     }
     PrintGrid(mode, grid, controlOf(owner, key), lines.first(), owner, {}, {}, LoadPrnFormat(key), fields);

@@ -254,7 +254,7 @@ TEST(GridFormat, TwoLevelCaptionsOpenSpanningHeadCells)
                                  QStringLiteral("贷方@1,2 1x1"), QStringLiteral("备注@0,3 2x1")}));
     ASSERT_EQ(t.rows.size(), 1);
     EXPECT_EQ(t.rows.at(0).size(), 4);
-    EXPECT_EQ(gridCsv(data), QByteArray("\xEF\xBB\xBF") + QStringLiteral("编码,期初借方,期初贷方,备注\r\n01,1.00,2.00,甲\r\n").toUtf8());
+    EXPECT_EQ(gridCsv(data), QByteArray("\xEF\xBB\xBF") + QStringLiteral("编码,期初借方,期初贷方,备注\r\n\"=\"\"01\"\"\",1.00,2.00,甲\r\n").toUtf8());
 }
 
 TEST(GridFormat, CsvQuotesOnlyWhatNeedsIt)
