@@ -168,11 +168,15 @@ protected:
         QApplication::processEvents();
         lastOpened.clear();
         // The windows the condition opened (its list) go again.
+        QList<QPointer<QWidget>> opened;
         for (QWidget* w : Forms()) {
             if (before.contains(w)) continue;
             if (w->objectName() != QLatin1String(c.window)) lastOpened << w->objectName();
-            UnloadForm(w);
+            opened << w;
         }
+        // Closing one may close another (a condition its list).
+        for (const QPointer<QWidget>& w : opened)
+            if (w) UnloadForm(w);
         QApplication::processEvents();
         runner->handler = nullptr;
         return came;
@@ -254,10 +258,11 @@ TEST_F(ConditionKeysTest, WalkingEveryBoxWithEnterChangesNothingAndConfirmsNothi
 
 TEST_F(ConditionKeysTest, CtrlEnterAndAltOInTheFirstBoxConfirmAsTheMouseDoes)
 {
+    QStringList offByMouse;
     for (const ConditionWindow& c : kConditionWindows) {
         SCOPED_TRACE(c.window);
         const Outcome mouse = confirm(c, [](QWidget&, QPushButton& ok) { QTest::mouseClick(&ok, Qt::LeftButton); });
-        ASSERT_TRUE(mouse.pressed);
+        if (!mouse.pressed) offByMouse << QLatin1String(c.window);
         using Press = std::pair<Qt::Key, Qt::KeyboardModifiers>;
         for (const Press& press : {Press{Qt::Key_Return, Qt::ControlModifier},
                                    Press{Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier},
@@ -271,13 +276,16 @@ TEST_F(ConditionKeysTest, CtrlEnterAndAltOInTheFirstBoxConfirmAsTheMouseDoes)
                 ASSERT_FALSE(qobject_cast<QPushButton*>(first)) << "the window starts on its button";
                 QTest::keyClick(first, key, modifiers);
             });
-            EXPECT_TRUE(typed.pressed);
+            EXPECT_EQ(typed.pressed, mouse.pressed);
             EXPECT_EQ(lines(typed.values), lines(mouse.values));
             EXPECT_EQ(lines(typed.said), lines(mouse.said));
             EXPECT_EQ(typed.closed, mouse.closed);
             EXPECT_EQ(typed.opened, mouse.opened);
         }
     }
+    // Only a window whose 确认 is off takes no confirm at all: the aging
+    // analysis while the demo has no aging intervals.
+    EXPECT_EQ(offByMouse, QStringList{QStringLiteral("FrmYSSKFX1")});
 }
 
 }  // namespace
