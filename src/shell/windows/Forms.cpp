@@ -130,28 +130,44 @@ void confirmByKey(QWidget* window)
     b->click();
 }
 
-// Enter that no box of the window used (a list, a drop-down list, a tick
-// box) moves on to the next box, as Enter in a field does, rather than
-// reaching the dialog's default button: only the button itself confirms
-// by Enter.
+// Enter that a box of the window left unused (a list, a drop-down list, a
+// tick box) moves on to the next box, as Enter in a field does, rather than
+// reaching the dialog's default button: only the button itself, or an
+// Enter given to the window as a whole, confirms by Enter. The boxes are
+// watched to tell an Enter passed up from one of them.
 class EnterMovesOn : public QObject {
 public:
-    explicit EnterMovesOn(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+    explicit EnterMovesOn(QWidget* window) : QObject(window), m_window(window)
+    {
+        window->installEventFilter(this);
+        for (QWidget* child : window->findChildren<QWidget*>())
+            if (!qobject_cast<QPushButton*>(child)) child->installEventFilter(this);
+    }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_window || event->type() != QEvent::KeyPress) return false;
+        if (event->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
+        if (watched != m_window) {
+            // Passed up now or never: a box that used the key ends it here.
+            m_fromBox = event;
+            QMetaObject::invokeMethod(this, [this] { m_fromBox = nullptr; }, Qt::QueuedConnection);
+            return false;
+        }
+        const bool fromBox = m_fromBox == event;
+        m_fromBox = nullptr;
         QWidget* at = m_window->focusWidget();
-        if (!at || at == m_window || qobject_cast<QPushButton*>(at) || !m_window->isAncestorOf(at)) return false;
+        if (!fromBox || !at || at == m_window || qobject_cast<QPushButton*>(at) || !m_window->isAncestorOf(at))
+            return false;
         FocusNext(at, m_window);
         return true;
     }
 
 private:
     QWidget* m_window;
+    const QEvent* m_fromBox = nullptr;
 };
 
 }  // namespace
