@@ -355,7 +355,9 @@ bool FrmYSQKFX1::txtjzrqLostFocus()
 
 void FrmYSQKFX1::VScroll1Change()
 {
-    if (m_syncing) return;
+    // Enter in the up-down control reports its value again: the box that
+    // already says it keeps its text.
+    if (m_syncing || txtdxgs->text().trimmed().toInt() == VScroll1->value()) return;
     m_syncing = true;
     txtdxgs->setText(QString::number(VScroll1->value()));
     if (txtdxgs->text() == QLatin1String("0")) txtdxgs->clear();

@@ -9,6 +9,7 @@
 #include "platform/ui/VoucherPrint.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileDialog>
@@ -123,6 +124,16 @@ public:
                 emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);
                 return true;
             }
+            // Tab and Shift+Tab take the entry and go one cell on or back,
+            // as they do outside an entry.
+            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+                const bool back = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
+                m_byTab = true;
+                emit commitData(editor);
+                emit closeEditor(editor, back ? QAbstractItemDelegate::EditPreviousItem : QAbstractItemDelegate::EditNextItem);
+                m_byTab = false;
+                return true;
+            }
             if (k->key() == Qt::Key_F4) {
                 if (QLineEdit* line = lineOf(editor))
                     refer(line, editor->property("voucherLine").toInt() - 1, editor->property("voucherColumn").toInt());
@@ -139,6 +150,8 @@ public:
         return ok;
     }
     QString lastRefusal() const { return m_lastRefusal; }
+    // Whether the entry being closed was left by Tab or Shift+Tab.
+    bool byTab() const { return m_byTab; }
 
 private:
     void refer(QLineEdit* line, int row, int col) const
@@ -152,6 +165,7 @@ private:
     ctlVoucher& m_card;
     mutable bool m_lastOk = true;
     mutable QString m_lastRefusal;
+    bool m_byTab = false;
 };
 
 class VoucherGrid : public QTableView {
@@ -177,6 +191,7 @@ public:
         return s;
     }
     bool editing() const { return state() == EditingState; }
+    int refusedKeys() const { return m_refusedKeys; }
     bool takeTypedStart()
     {
         const bool typed = m_typedStart;
@@ -218,6 +233,42 @@ public:
         }
     }
 
+    // One cell on (step 1) or back (-1) among the shown cells of the
+    // lines, as Tab and Shift+Tab go: every column counts, so the keys
+    // typed land in the column counted to. Past the last cell of the last
+    // line a new line starts while editing.
+    void moveCell(int step)
+    {
+        VoucherModel& m = m_card.model();
+        const int cols = m.bodyColumnCount();
+        const int lines = m.bodyModel()->lineRows();
+        if (cols == 0) return;
+        const QModelIndex cur = currentIndex();
+        int row = cur.isValid() ? cur.row() : 0;
+        int col = cur.isValid() ? cur.column() : (step > 0 ? -1 : cols);
+        for (int guard = 0; guard <= cols * (lines + 1); ++guard) {
+            col += step;
+            if (col >= cols) {
+                col = 0;
+                ++row;
+            } else if (col < 0) {
+                col = cols - 1;
+                --row;
+            }
+            if (row < 0) return;
+            if (row >= lines) {
+                if (!m.isEditing() || m.summaryMode()) return;
+                const int line = m.addLine();
+                if (line == 0) return;
+                setCurrentIndex(model()->index(line - 1, qMax(0, firstEditable())));
+                return;
+            }
+            if (isColumnHidden(col) || isRowHidden(row)) continue;
+            setCurrentIndex(model()->index(row, col));
+            return;
+        }
+    }
+
     // Whether the cell holds the name the code of the left cell filled in
     // (cInvName after cInvCode): Enter goes past it, so a quantity typed
     // next never overwrites the name.
@@ -256,6 +307,19 @@ protected:
                 moveNext();
                 return;
             }
+            if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+                moveCell(event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier) ? -1 : 1);
+                return;
+            }
+            // Typing on a cell that takes no entry is heard, not lost unsaid.
+            const QModelIndex cur = currentIndex();
+            if (m_card.model().isEditing() && cur.isValid() && !event->text().isEmpty() && event->text().at(0).isPrint()
+                && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+                && !(model()->flags(cur) & Qt::ItemIsEditable)) {
+                QApplication::beep();
+                ++m_refusedKeys;
+                return;
+            }
             if (event->key() == Qt::Key_F4) {
                 const QModelIndex cur = currentIndex();
                 if (cur.isValid() && (model()->flags(cur) & Qt::ItemIsEditable)) {
@@ -282,8 +346,8 @@ protected:
         if (!ok) {
             const QString why = m_delegate->lastRefusal();
             if (!why.isEmpty()) m_card.showRefusal(viewport(), why);
-            if (hint == QAbstractItemDelegate::EditNextItem) {
-                // Enter on a refused entry: the cell stays in entry.
+            if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+                // Enter or Tab on a refused entry: the cell stays in entry.
                 QTimer::singleShot(0, this, [this, at] {
                     setCurrentIndex(at);
                     edit(at);
@@ -291,7 +355,8 @@ protected:
             }
             return;
         }
-        if (hint == QAbstractItemDelegate::EditNextItem) moveNext();
+        if (m_delegate->byTab()) moveCell(hint == QAbstractItemDelegate::EditPreviousItem ? -1 : 1);
+        else if (hint == QAbstractItemDelegate::EditNextItem) moveNext();
     }
 
     // Below the last line the paper goes on ruled, as a printed form.
@@ -330,6 +395,7 @@ private:
     int m_wantedWidth = 0;
     VoucherDelegate* m_delegate = nullptr;
     bool m_typedStart = false;
+    int m_refusedKeys = 0;
 };
 
 void VoucherDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
@@ -797,6 +863,8 @@ bool ctlVoucher::eventFilter(QObject* watched, QEvent* event)
 // ------------------------------------------------------------------ lines
 
 bool ctlVoucher::isEditingCell() const { return m_grid->editing(); }
+
+int ctlVoucher::refusedKeys() const { return m_grid->refusedKeys(); }
 
 int ctlVoucher::currentLine() const
 {

@@ -2,8 +2,9 @@
 // The card control every card window shows its document on: the title,
 // the head fields laid out by the display template, the grid of lines with
 // a totals row, and the fields below it. It edits like a spreadsheet: Enter
-// takes the entry and moves on to the next field or cell (past the last
-// cell of the last line a new line starts while editing), F2 edits the
+// takes the entry and moves on to the next field or cell open to entry
+// (past the last cell of the last line a new line starts while editing),
+// Tab and Shift+Tab go one shown cell on or back, F2 edits the
 // current cell, typing starts an entry, F4 (or the "…" button) opens the
 // reference of the field, and a code typed that is not a code of its
 // archive goes to the reference with the text typed.
@@ -85,6 +86,9 @@ public:
 
     // Whether a cell of the lines is being entered.
     bool isEditingCell() const;
+    // How many keys typed on cells that take no entry were refused (with
+    // a beep) since the control was made.
+    int refusedKeys() const;
     // The current line (1-based; 0 when none).
     int currentLine() const;
     void setCurrentLine(int line);

@@ -2,6 +2,7 @@
 
 #include "platform/modal/ScreenRoom.h"
 #include "shell/Globals.h"
+#include "shell/windows/WindowHelpers.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -11,7 +12,9 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -25,6 +28,7 @@ const char* const kUnloaded = "arapFormUnloaded";
 const char* const kModalRun = "arapModalRun";
 const char* const kClaim = "arapFormClaim";
 const char* const kQuitsOnEscape = "arapQuitsOnEscape";
+const char* const kConfirmsByKey = "arapConfirmsByKey";
 
 // Ends a local event loop when the watched window is hidden or destroyed.
 class HideWatcher : public QObject {
@@ -97,7 +101,94 @@ private:
     bool m_inside = false;
 };
 
+// The window's confirm button: "确认" or "确定" (spaced or not), shown and
+// of this window rather than of one it holds; the default one first.
+QPushButton* confirmButtonOf(QWidget* window)
+{
+    static const QRegularExpression spaces(QStringLiteral("[\\s&]"));
+    QPushButton* found = nullptr;
+    for (QPushButton* b : window->findChildren<QPushButton*>()) {
+        if (b->window() != window || !b->isVisibleTo(window)) continue;
+        const QString caption = b->text().remove(spaces);
+        if (caption != QStringLiteral("确认") && caption != QStringLiteral("确定")) continue;
+        if (b->isDefault()) return b;
+        if (!found) found = b;
+    }
+    return found;
+}
+
+// Confirms as the mouse does: the focus goes to the button first, so the
+// box being left runs its check; a box that refused keeps the focus and
+// nothing is confirmed.
+void confirmByKey(QWidget* window)
+{
+    QPushButton* button = confirmButtonOf(window);
+    if (!button || !button->isEnabled()) return;
+    QPointer<QPushButton> b(button);
+    if (window->focusWidget() != button) button->setFocus(Qt::ShortcutFocusReason);
+    if (!b || window->focusWidget() != b || !b->isEnabled() || !b->isVisibleTo(window)) return;
+    b->click();
+}
+
+// Enter that a box of the window left unused (a list, a drop-down list, a
+// tick box) moves on to the next box, as Enter in a field does, rather than
+// reaching the dialog's default button: only the button itself, or an
+// Enter given to the window as a whole, confirms by Enter. The boxes are
+// watched to tell an Enter passed up from one of them.
+class EnterMovesOn : public QObject {
+public:
+    explicit EnterMovesOn(QWidget* window) : QObject(window), m_window(window)
+    {
+        window->installEventFilter(this);
+        for (QWidget* child : window->findChildren<QWidget*>())
+            if (!qobject_cast<QPushButton*>(child)) child->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (watched != m_window) {
+            // Passed up now or never: a box that used the key ends it here.
+            m_fromBox = event;
+            QMetaObject::invokeMethod(this, [this] { m_fromBox = nullptr; }, Qt::QueuedConnection);
+            return false;
+        }
+        const bool fromBox = m_fromBox == event;
+        m_fromBox = nullptr;
+        QWidget* at = m_window->focusWidget();
+        if (!fromBox || !at || at == m_window || qobject_cast<QPushButton*>(at) || !m_window->isAncestorOf(at))
+            return false;
+        FocusNext(at, m_window);
+        return true;
+    }
+
+private:
+    QWidget* m_window;
+    const QEvent* m_fromBox = nullptr;
+};
+
 }  // namespace
+
+void ConfirmByKeys(QWidget* window)
+{
+    if (!window || window->property(kConfirmsByKey).toBool() || !confirmButtonOf(window)) return;
+    window->setProperty(kConfirmsByKey, true);
+    new EnterMovesOn(window);
+    const QPointer<QWidget> w(window);
+    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter),
+                                    QKeySequence(Qt::ALT | Qt::Key_O)}) {
+        auto* shortcut = new QShortcut(key, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, window, [w] {
+            if (w) confirmByKey(w);
+        });
+    }
+    if (QPushButton* b = confirmButtonOf(window); b && b->toolTip().isEmpty())
+        b->setToolTip(QStringLiteral("Ctrl+Enter, Alt+O"));
+}
 
 void QuitOnEscape(QWidget* window)
 {
@@ -190,6 +281,7 @@ int ShowModal(QWidget* window)
     window->setProperty(kModalRun, true);
     MakeRoomForTitle(*window);
     QuitOnEscape(window);
+    ConfirmByKeys(window);
     const qint64 since = LastFormSerial();
     int result = 0;
     if (hasGlobals() && globals().modalRunner) {
@@ -225,6 +317,7 @@ void ShowModeless(QWidget* window)
     RegisterForm(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     QuitOnEscape(window);
+    ConfirmByKeys(window);
     if (hasGlobals() && globals().gFrmProxy) globals().gFrmProxy->ShowForm(window);
     else window->show();
 }

@@ -44,6 +44,12 @@ bool UnloadForm(QWidget* form);
 // ShowModal and ShowModeless; a dialog rejects on Esc by itself).
 void QuitOnEscape(QWidget* window);
 
+// Ctrl+Enter (either Enter key) and Alt+O confirm a window that has a
+// "确认" or "确定" button from whatever box holds the focus, as a click on
+// the button does after the box is left (done for every window shown
+// through ShowModal and ShowModeless).
+void ConfirmByKeys(QWidget* window);
+
 // The module's window being shown through ShowModal now (the innermost
 // when one opened another), or none.
 QWidget* ModalForm();

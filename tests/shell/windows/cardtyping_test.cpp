@@ -1,0 +1,220 @@
+// Typing into a card from the keyboard, on the demo company: each card
+// opened for a new document as its command opens it, the head filled, then
+// a line typed with Tab and Enter as an accountant types it, and every
+// cell of the line checked. The daily cards and their opening cards take
+// the same keys into the same cells.
+#include "arap-desk/ModuleWindows.h"
+#include "platform/suite/SysInfo.h"
+#include "platform/text/AmountText.h"
+#include "platform/ui/ctlVoucher.h"
+#include "shell/MessageBox.h"
+#include "shell/windows/Forms.h"
+#include "shell/windows/WindowRegistry.h"
+#include "support/DemoSession.h"
+#include "support/ScriptedModal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QDir>
+#include <QTest>
+
+namespace arap::test {
+namespace {
+
+using Cells = QList<std::pair<const char*, const char*>>;
+
+struct TypedCard {
+    const char* label;
+    const char* side;
+    const char* window;
+    QVariantMap members;
+    Cells head;         // entered first, as typed into the head
+    const char* keys;   // typed into the first line: '\t' Tab, '\n' Enter
+    Cells cells;        // the line's cells afterwards (every other one empty)
+};
+
+QVariantMap adding(std::initializer_list<std::pair<const char*, QVariant>> members)
+{
+    QVariantMap m{{QStringLiteral("iVoucherState"), 2}, {QStringLiteral("bDir"), true}};
+    for (const auto& [k, v] : members) m.insert(QLatin1String(k), v);
+    return m;
+}
+
+// The sales invoice line the keys give: P001, 2 at 1,000.00 and 13 %.
+const Cells kSalesLine{{"cInvCode", "P001"},    {"cInvName", "三相异步电动机"}, {"iQuantity", "2"},
+                       {"iUnitPrice", "1000"},  {"iTaxUnitPrice", "1130"},     {"iMoney", "2000"},
+                       {"iTaxRate", "13"},      {"iTax", "260"},               {"iSum", "2260"},
+                       {"iNatUnitPrice", "1000"}, {"iNatMoney", "2000"},       {"iNatTax", "260"},
+                       {"iNatSum", "2260"}};
+
+// The purchase line: R001, 10 at 4.80 and the special kind's 17 %.
+const Cells kPurchaseLine{{"cInvCode", "R001"}, {"cInvName", "冷轧钢板"}, {"iPBVQuantity", "10"},
+                          {"iOriCost", "4.8"},   {"iOriMoney", "48"},     {"iTaxRate", "17"},
+                          {"iOriTaxPrice", "8.16"}, {"iOriSum", "56.16"},  {"iCost", "4.8"},
+                          {"iMoney", "48"},      {"iTaxPrice", "8.16"},   {"iSum", "56.16"}};
+
+// The receipt line: C001's receivable of 500.00, its department and person.
+const Cells kReceiptLine{{"cType", "应收款"}, {"cCusVen", "C001"},      {"cCusAbbName", "东方机电"}, {"iAmt_f", "500"},
+                         {"iAmt", "500"},    {"cDepName", "销售一部"}, {"cPersonName", "刘洋"}};
+
+const std::vector<TypedCard>& cards()
+{
+    static const std::vector<TypedCard> rows = {
+        {"专用发票", "AR", "frmBill",
+         adding({{"cVouchType", "26"}, {"sCardNum", "07"}, {"VoucherType", 0}}),
+         {{"cCusCode", "C001"}, {"iTaxRate", "13"}}, "P001\t\t2\t1000\t", kSalesLine},
+        {"期初专用发票", "AR", "frmQcBill",
+         adding({{"cVouchType", "26"}, {"sCardNum", "BS02"}, {"VoucherType", 0}}),
+         {{"cCusCode", "C001"}, {"iTaxRate", "13"}}, "P001\t\t2\t1000\t", kSalesLine},
+        {"专用发票 by Enter", "AR", "frmBill",
+         adding({{"cVouchType", "26"}, {"sCardNum", "07"}, {"VoucherType", 0}}),
+         {{"cCusCode", "C001"}, {"iTaxRate", "13"}}, "P001\n2\n1000\n", kSalesLine},
+        {"期初专用发票 by Enter", "AR", "frmQcBill",
+         adding({{"cVouchType", "26"}, {"sCardNum", "BS02"}, {"VoucherType", 0}}),
+         {{"cCusCode", "C001"}, {"iTaxRate", "13"}}, "P001\n2\n1000\n", kSalesLine},
+        {"采购专用发票", "AP", "frmBillPur",
+         adding({{"cVouchType", "01"}, {"sCardNum", "25"}, {"sBillType", "appurz"}, {"bPositive", true}}),
+         {{"cVenCode", "V001"}}, "R001\t\t10\t4.8\t", kPurchaseLine},
+        {"其他应收单", "AR", "frmVouchLr", adding({{"cVouchType", "R0"}, {"sCardNum", "AR04"}}),
+         {{"cDwCode", "C001"}, {"iAmount_f", "300"}}, "\t\tfee\t\t\t300\t",
+         {{"cDirection", "贷"}, {"cDigest", "fee"}, {"cExch_Name", "人民币"}, {"iExchRate", "1"}, {"iAmount_f", "300"},
+          {"iAmount", "300"}, {"cDeptCode", "0301"}, {"cPerson", "004"}}},
+        {"收款单", "AR", "frmCloseLr", adding({{"cVouchType", "48"}, {"sCardNum", "AR_R"}}),
+         {{"cDwCode", "C001"}}, "\tC001\t\t500\t", kReceiptLine},
+        {"期初收款单", "AR", "frmQcClose", adding({{"cVouchType", "48"}, {"sCardNum", "AR_R"}}),
+         {{"cDwCode", "C001"}}, "\tC001\t\t500\t", kReceiptLine},
+    };
+    return rows;
+}
+
+// A cell as compared: numbers as numbers, whatever their decimals.
+QString cellValue(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (const std::optional<double> n = readNumber(QString(t).remove(u','))) return QString::number(*n, 'f', 4);
+    return t;
+}
+
+class CardTypingTest : public DemoSessionFixture {
+protected:
+    void SetUp() override
+    {
+        DemoSessionFixture::SetUp();
+        g.gWindows = std::make_shared<WindowRegistry>();
+        RegisterModuleWindows(*g.gWindows);
+        modals = std::make_shared<ScriptedModal>();
+        g.modalRunner = modals;
+    }
+    void TearDown() override
+    {
+        closeCards();
+        DemoSessionFixture::TearDown();
+    }
+    // Each card gives up its entry (放弃, answered yes) and closes.
+    void closeCards()
+    {
+        for (QWidget* w : Forms()) {
+            for (QAction* a : w->findChildren<QAction*>()) {
+                if (a->objectName().compare(QLatin1String("Cancel"), Qt::CaseInsensitive) != 0 || !a->isEnabled()) continue;
+                sink().expect(QStringLiteral("放弃"), mb::IdYes);
+                a->trigger();
+                break;
+            }
+            UnloadForm(w);
+        }
+        QApplication::processEvents();
+    }
+
+    // The card opened for a new document; its card control.
+    ctlVoucher* open(const TypedCard& c)
+    {
+        loginSupervisor(QLatin1String(c.side));
+        WindowRequest r;
+        r.name = QLatin1String(c.window);
+        r.members = c.members;
+        EXPECT_EQ(OpenWindow(r), 1) << sink().prompts().join(u'|').toStdString();
+        QWidget* w = FindForm(r.name);
+        if (!w) return nullptr;
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        return w->findChild<ctlVoucher*>();
+    }
+
+    // Types the keys where the keyboard is.
+    static void type(const char* keys)
+    {
+        for (const QChar ch : QString::fromUtf8(keys)) {
+            QWidget* at = QApplication::focusWidget();
+            ASSERT_TRUE(at);
+            if (ch == u'\t') QTest::keyClick(at, Qt::Key_Tab);
+            else if (ch == u'\n') QTest::keyClick(at, Qt::Key_Return);
+            else QTest::keyClick(at, ch.toLatin1());
+            QApplication::processEvents();
+        }
+    }
+
+    std::shared_ptr<ScriptedModal> modals;
+};
+
+TEST_F(CardTypingTest, TheSameKeysInTheFirstLineGiveTheSameCellsOnEveryCard)
+{
+    for (const TypedCard& c : cards()) {
+        SCOPED_TRACE(c.label);
+        ctlVoucher* card = open(c);
+        ASSERT_TRUE(card);
+        for (const auto& [key, value] : c.head) {
+            QString refusal;
+            EXPECT_TRUE(card->model().editHead(QLatin1String(key), QString::fromUtf8(value), &refusal))
+                << key << ": " << refusal.toStdString();
+        }
+        // A new line as Ctrl+I gives it: the keyboard goes with it.
+        if (card->rowCount() == 0) {
+            QTest::keyClick(card->window(), Qt::Key_I, Qt::ControlModifier);
+            QApplication::processEvents();
+        } else {
+            // A card that starts with a line: the cursor put into it.
+            card->grid()->setFocus();
+            card->setCurrentLine(1);
+            card->grid()->setCurrentIndex(card->grid()->model()->index(0, 0));
+        }
+        if (card->rowCount() == 0) {
+            // A card without the line keys: Enter in the last head field
+            // goes on to a first line.
+            QWidget* last = nullptr;
+            for (const VoucherField& f : card->model().headFields())
+                if (card->model().canEdit(f) && card->headEditor(f.key)) last = card->headEditor(f.key);
+            ASSERT_TRUE(last);
+            last->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(card->rowCount(), 1);
+        type(c.keys);
+        EXPECT_EQ(card->refusedKeys(), 0);
+        QStringList want, got;
+        for (const VoucherField& f : card->model().bodyFields()) {
+            QString expected;
+            for (const auto& [key, value] : c.cells)
+                if (f.key.compare(QLatin1String(key), Qt::CaseInsensitive) == 0) expected = QString::fromUtf8(value);
+            want << f.key + u'=' + cellValue(expected);
+            got << f.key + u'=' + cellValue(card->bodyText(1, f.key));
+        }
+        EXPECT_EQ(got.join(u'\n').toStdString(), want.join(u'\n').toStdString());
+        EXPECT_TRUE(sink().shown().empty()) << sink().prompts().join(u'|').toStdString();
+        if (qEnvironmentVariableIsSet("ARAP_SCREENSHOTS")) {
+            QWidget* w = card->window();
+            w->setWindowState(Qt::WindowNoState);
+            w->resize(1280, 800);
+            QApplication::processEvents();
+            w->grab().save(QDir(qEnvironmentVariable("ARAP_SCREENSHOTS"))
+                               .filePath(QStringLiteral("typed-line-%1.png").arg(QLatin1String(c.window))));
+        }
+        closeCards();
+        sink().clear();
+    }
+}
+
+}  // namespace
+}  // namespace arap::test
