@@ -17,6 +17,7 @@
 #include "shell/clsTask.h"
 #include "shell/windows/SuperGrid.h"
 #include "support/DemoSession.h"
+#include "support/MessageShot.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -321,7 +322,12 @@ TEST_F(ExchangeWindowsTest, ChecksOfNextInOrder)
     w.txtVouchDate1->setText("2025-1-1");
     w.txtContractType->setText(contractType);
     ASSERT_FALSE(contractType.isEmpty());
-    EXPECT_EQ(next(), "");
+    // No dollar document in the range: the page says there is nothing to
+    // revalue, why, and the way back; "确定" stays off.
+    const QString said = next();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("没有需要计算汇兑损益的单据。\n"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("上一步")));
+    if (!sink().shown().empty()) SnapMessage(sink().shown().back(), "exchange-nothing-to-revalue.png");
     EXPECT_EQ(w.page(), 1);
     EXPECT_EQ(w.txtDwCode1->text(), "C001");
     EXPECT_EQ(w.txtVouchDate1->text(), "2025/01/01");
@@ -330,7 +336,7 @@ TEST_F(ExchangeWindowsTest, ChecksOfNextInOrder)
     EXPECT_TRUE(w.lastCondition().contains("iexchrate=\"7.2\"")) << w.lastCondition().toStdString();
     EXPECT_FALSE(w.Edit1->isEnabled());
     EXPECT_FALSE(w.cmdNext->isEnabled());
-    EXPECT_TRUE(w.cmdOk->isEnabled());
+    EXPECT_FALSE(w.cmdOk->isEnabled());
 
     // Back: the first page again, marks kept.
     w.cmdPrev_Click();

@@ -276,6 +276,13 @@ TEST_F(NoteWindowTest, GreyedButtonsSayWhy)
             << r->button("delete")->toolTip().toStdString();
     }
     EXPECT_TRUE(r->button("add")->isEnabled());
+    r->Register().setCurrentRow(1);
+    if (const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        r->resize(1280, 800);
+        r->show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(r->grab().save(dir + QStringLiteral("/note-register-why-greyed.png")));
+    }
     r->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 

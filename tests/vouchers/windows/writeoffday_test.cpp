@@ -262,8 +262,13 @@ TEST_F(WriteOffDayTest, AReceiptWrittenOffAgainstItsInvoiceLeavesTheBatchListEmp
         EXPECT_TRUE(w->GridVouch().model().editCell(billRow, QStringLiteral("iSettle"), amount)) << prompts().toStdString();
         picture(*w, QStringLiteral("writeoff-day-sheet.png"));
         sink().clear();
+        // The save names what it wrote and offers the voucher; it is made
+        // later in the batch.
+        sink().expect(QStringLiteral("是否立即制单"), mb::IdNo);
         QTest::keyClick(w, Qt::Key_F6);
-        EXPECT_TRUE(prompts().isEmpty()) << prompts().toStdString();
+        ASSERT_EQ(sink().shown().size(), 1u) << prompts().toStdString();
+        EXPECT_TRUE(sink().shown().front().prompt.startsWith(QStringLiteral("核销已保存"))) << prompts().toStdString();
+        EXPECT_TRUE(sink().shown().front().prompt.contains(invoice)) << prompts().toStdString();
         EXPECT_FALSE(rowOf(w->GridJsd(), receiptType(), paid)) << "the receipt is used up";
         EXPECT_FALSE(rowOf(w->GridVouch(), invoiceType(), invoice)) << "the invoice is settled";
         w->close();
