@@ -23,6 +23,10 @@ int releaseDeadSessions(Db& sys)
 {
     const int timeout = setting(sys, QStringLiteral("SessionTimeout"), kDefaultTimeoutSeconds);
     Transaction t(sys);
+    // A heartbeat stamped ahead of the database's clock (a clock that was
+    // ahead, or set back since) would keep a stopped session alive for as
+    // long again: its silence counts from now on.
+    sys.exec(QStringLiteral("UPDATE arap_Session SET dLastSeen = %1 WHERE dLastSeen > %1").arg(sys.dialect().utcNow()));
     const QString cutoff = utcNow(sys, -timeout);
     // Claims and locks of sessions that timed out or are gone altogether,
     // then the sessions.

@@ -22,7 +22,8 @@ int setting(Db& sys, const QString& name, int fallback);
 // The database's UTC time, moved by the seconds, as stored in the tables.
 QString utcNow(Db& sys, int offsetSeconds = 0);
 // Ends every dead session, and drops claims and locks whose session no
-// longer exists. Returns the number of sessions ended.
+// longer exists. A heartbeat stamped in the future counts as made now.
+// Returns the number of sessions ended.
 int releaseDeadSessions(Db& sys);
 // Ends one session: its claims, its locks and its row.
 void endSession(Db& sys, qint64 session);

@@ -6,6 +6,7 @@
 #include "platform/suite/SessionStore.h"
 #include "support/LoginEnv.h"
 
+#include <QThread>
 #include <atomic>
 #include <latch>
 #include <gtest/gtest.h>
@@ -276,6 +277,23 @@ TEST_F(ClaimsTest, AStoppedDesktopsClaimsGoAfterTheTimeOutAndNotBefore)
                   c.refusal.isEmpty() ? 0 : 1);
     }
     EXPECT_EQ(claimsOf(*again), 1);
+}
+
+TEST_F(ClaimsTest, AHeartbeatFromTheFutureDoesNotKeepAStoppedDesktopForThatLong)
+{
+    // wang's last heartbeat was stamped twenty minutes ahead (his clock ran
+    // ahead, or the database's was set back) before his desktop stopped.
+    ASSERT_TRUE(a->FunctionClaim(QStringLiteral("AR2401"), kClaimTake));
+    env.sys().exec(QStringLiteral("UPDATE arap_SysSetting SET cValue = '1' WHERE cName = 'SessionTimeout'"));
+    env.sys().exec(QStringLiteral("UPDATE arap_Session SET dLastSeen = ? WHERE iSession = ?"),
+                   {sessions::utcNow(env.sys(), 1200), a->SessionId()});
+    EXPECT_FALSE(b->FunctionClaim(QStringLiteral("AR0509"), kClaimTake));
+    // Its silence counts from the first look: one time-out later it is gone.
+    QThread::msleep(2100);
+    env.sys().exec(QStringLiteral("UPDATE arap_Session SET dLastSeen = ? WHERE iSession = ?"),
+                   {sessions::utcNow(env.sys()), b->SessionId()});
+    EXPECT_TRUE(b->FunctionClaim(QStringLiteral("AR0509"), kClaimTake)) << b->LastErrorText().toStdString();
+    EXPECT_EQ(claimsOf(*a), 0);
 }
 
 TEST_F(ClaimsTest, ADeclaredDeadSessionTakesAClaimWithANewSession)
