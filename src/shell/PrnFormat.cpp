@@ -119,15 +119,10 @@ void DefaultPrnFormat(QString& formatText, const GridSheet& grid, const QString&
                               {QStringLiteral("多任务重计页码"), QStringLiteral("是")},
                               {QStringLiteral("多任务强制分页"), QStringLiteral("否")},
                               {QStringLiteral("分页继承表头"), QStringLiteral("是")}}));
-    // A grid wider than a portrait page's 174 mm between the margins is
-    // laid across the page, so its figures keep a readable size.
-    double tenths = 0;
-    for (const QString& w : ColWidthList(grid).split(QLatin1Char(','), Qt::SkipEmptyParts)) tenths += w.toDouble();
-    const bool across = tenths > 1740;
     root.appendChild(element(doc, QStringLiteral("纸张设置"),
                              {{QStringLiteral("纸张类型"), QStringLiteral("9")},
                               {QStringLiteral("纸张大小"), QStringLiteral("2100,2970")},
-                              {QStringLiteral("打印方向"), across ? QStringLiteral("横向") : QStringLiteral("纵向")},
+                              {QStringLiteral("打印方向"), QStringLiteral("纵向")},
                               {QStringLiteral("页边距"), QStringLiteral("200,180,180,180")}}));
     root.appendChild(element(doc, QStringLiteral("页眉"),
                              {{QStringLiteral("对齐方式"), QStringLiteral("左")},

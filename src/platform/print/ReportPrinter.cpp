@@ -154,17 +154,8 @@ std::optional<ReportDocument> ReportPrinter::document() const
 
     const PrintTable& body = objrtpBodyGrid;
     QList<int> visible;
-    double natural = 0;  // LU
     for (int c = 0; c < body.cols(); ++c)
-        if (body.isColVisible(c)) {
-            visible.append(c);
-            natural += twipsToLu(body.colWidth(c) < 0 ? 1500 : body.colWidth(c));
-        }
-    // A table a good deal wider than a portrait page is laid across it, so
-    // its names break less and its figures keep their size.
-    if (spec.layout.orientation() == QPageLayout::Portrait
-        && natural > 1.15 * spec.layout.paintRect(QPageLayout::Millimeter).width() * kLuPerMm)
-        spec.layout.setOrientation(QPageLayout::Landscape);
+        if (body.isColVisible(c)) visible.append(c);
     TableSpec& table = spec.table;
     for (int c : visible) {
         const int w = body.colWidth(c);

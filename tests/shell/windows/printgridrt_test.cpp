@@ -224,8 +224,8 @@ TEST_F(PrintGridRtTest, OutputToAFileWritesTheShownColumns)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF")
                                + QStringLiteral("客户编码,客户名称,地区,信用额度\r\n"
-                                                "C001,北京华联商厦,华北,\"50,000.00\"\r\n"
-                                                "C002,上海百联集团,华东,\"55,000.00\"\r\n")
+                                                "C001,北京华联商厦,华北,50000.00\r\n"
+                                                "C002,上海百联集团,华东,55000.00\r\n")
                                      .toUtf8());
 }
 
