@@ -12,6 +12,7 @@
 #include "platform/session/Session.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/suite/DocLockSvc.h"
+#include "platform/suite/SysInfo.h"
 #include "posting/NotePosting.h"
 #include "shell/CurrentSession.h"
 #include "shell/PrnFormat.h"
