@@ -414,7 +414,7 @@ void frmCancel::UndoMarked()
         }
         QString line = WrittenLine(m.text(row, QStringLiteral("cTypeName")), m.text(row, QStringLiteral("cCancelNo")),
                                    m.text(row, QStringLiteral("cVouchID")));
-        const QString amount = m.text(row, QStringLiteral("iAmount")).trimmed();
+        const QString amount = m.displayText(row, QStringLiteral("iAmount")).trimmed();
         if (!amount.isEmpty()) line += QStringLiteral("，金额 ") + amount;
         undone << line;
     }

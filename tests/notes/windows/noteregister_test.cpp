@@ -12,6 +12,7 @@
 #include "platform/session/Session.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/suite/DocLockSvc.h"
+#include "platform/suite/SysInfo.h"
 #include "posting/NotePosting.h"
 #include "shell/CurrentSession.h"
 #include "shell/PrnFormat.h"
@@ -272,7 +273,8 @@ TEST_F(NoteWindowTest, GreyedButtonsSayWhy)
             continue;
         }
         EXPECT_TRUE(r->lblWhy->text().contains(QString::fromUtf8(c.why))) << r->lblWhy->text().toStdString();
-        EXPECT_TRUE(r->button("delete")->toolTip().startsWith(QStringLiteral("删除：") + QString::fromUtf8(c.why).left(4)))
+        EXPECT_TRUE(r->button("delete")->toolTip().startsWith(QStringLiteral("删除：")) &&
+                    r->button("delete")->toolTip().contains(QString::fromUtf8(c.why)))
             << r->button("delete")->toolTip().toStdString();
     }
     EXPECT_TRUE(r->button("add")->isEnabled());

@@ -122,6 +122,8 @@ TEST_F(CancelWindowTest, FiveMarkedTheThirdRefused)
     for (const char* no : {"BZ0005", "BZ0004", "BZ0002", "BZ0001"}) EXPECT_TRUE(report.prompt.contains(QLatin1String(no))) << no;
     EXPECT_FALSE(report.prompt.contains(QStringLiteral("BZ0003")));
     EXPECT_TRUE(report.prompt.contains(QStringLiteral("M5"))) << "the documents it touched";
+    // BZ0005 moved 50: its amount as the list shows it, not the raw value.
+    EXPECT_TRUE(report.prompt.contains(QStringLiteral("50.00"))) << report.prompt.toStdString();
     EXPECT_TRUE(report.prompt.contains(QStringLiteral("未取消 1 项")));
     SnapMessage(report, "undo-report.png");
     // Nothing marked: nothing happens.

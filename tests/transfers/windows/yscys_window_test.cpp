@@ -351,7 +351,7 @@ TEST_P(YscysWindowTest, OrdinaryReceiptsAreNamedWithTheWriteOff)
     sink().clear();
     listPre(w, second());
     EXPECT_TRUE(sink().prompts().isEmpty()) << sink().prompts().join('|').toStdString();
-    EXPECT_EQ(w.Grid(kPre).model().Rows(), 2);
+    EXPECT_EQ(w.Grid(kPre).model().Rows(), 3) << "the advance and the totals row";
 }
 
 // Amount entry: above the balance refused (48, "失败"); 0 or a cleared cell
