@@ -169,7 +169,7 @@ Sql Composer::documents() const
     q += QStringLiteral(" WHERE cProcStyle like '") + m_sysId.right(1) + QStringLiteral("%'");
     tail(q);
     q.when(m_c.auditor, QStringLiteral(" and cCheckMan=?"));
-    q.when(m_c.maker, QStringLiteral(" and cOperator=?"));
+    q.when(m_c.maker, QStringLiteral(" and a.cOperator=?"));
     grouped(q, QStringLiteral("cProcStyle,cCancelNo"));
     return q;
 }
@@ -189,7 +189,7 @@ Sql Composer::receipts() const
     q += QStringLiteral(" Where cProcStyle Like '4%'");
     tail(q);
     q.when(m_c.auditor, QStringLiteral(" and cCheckMan=?"));
-    q.when(m_c.maker, QStringLiteral(" and cOperator=?"));
+    q.when(m_c.maker, QStringLiteral(" and a.cOperator=?"));
     q += QStringLiteral(" and iflag=6 ");
     q.when(m_c.order1, QStringLiteral(" and OrderID>=?"));
     q.when(m_c.order2, QStringLiteral(" and OrderID<=?"));
