@@ -502,8 +502,10 @@ TEST_F(QcCloseTest, FromTheOpeningListAReceiptVerifiedAndANoteAddedAndDeleted)
     hx->ButtonClick(QStringLiteral("all"));
     hx->ButtonClick(QStringLiteral("fentan"));
     sink().clear();
+    sink().expect(QStringLiteral("是否立即制单"), mb::IdNo);
     hx->ButtonClick(QStringLiteral("save"));
-    EXPECT_EQ(said(), QString());
+    // The save says what it wrote and offers the voucher (declined here).
+    EXPECT_TRUE(sink().sawPrompt(QStringLiteral("核销金额合计 300.00"))) << said().toStdString();
     hx->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const RecordSet owed = db().query("SELECT b.iRAmt FROM Ap_CloseBills b JOIN Ap_CloseBill h ON h.iID = b.iID "

@@ -338,7 +338,7 @@ TEST_F(ArchiveEditorTest, TheListPrintsPreviewsAndGoesOutThroughTheGridPrinting)
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 31);  // the header and thirty customers
     EXPECT_TRUE(lines.at(0).contains(QStringLiteral("客户编码"))) << lines.at(0).toStdString();
-    EXPECT_TRUE(lines.at(1).contains(QStringLiteral("\"2,000,000.00\""))) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(1).contains(QStringLiteral(",2000000.00,"))) << lines.at(1).toStdString();
 
     int pages = 0;
     bool printOffered = false;

@@ -610,7 +610,7 @@ TEST_F(KmsetTest, PrintingTakesThePagesGridAndSkipsASingleLine)
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("序号"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("1-0,1-1,1-3"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("02,,二级"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"=\"\"02\"\"\",,二级"))) << text.toStdString();
     // The basic accounts print nothing.
     ASSERT_TRUE(w.ClickNode(QStringLiteral("ywkm")));
     w.Toolbar1_ButtonClick(QStringLiteral("print"));

@@ -331,9 +331,9 @@ TEST_F(VoucherQueryWindowTest, TheListShowsEachVouchersAmountAndItsTotalAndOutpu
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << lines.join(u'|').toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral("凭证号,金额,标志")));
-    EXPECT_TRUE(lines[1].contains(QStringLiteral("记-0003,\"10,000.30\""))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("记-0003,10000.30"))) << lines[1].toStdString();
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("合计"))) << lines[3].toStdString();
-    EXPECT_TRUE(lines[3].contains(QStringLiteral("\"39,380.30\""))) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].contains(QStringLiteral(",39380.30"))) << lines[3].toStdString();
 
     // An empty list outputs nothing and says so.
     w->Fill(RecordSet({QStringLiteral("cKey")}, {}));

@@ -262,9 +262,8 @@ TEST_F(WriteOffDayTest, AReceiptWrittenOffAgainstItsInvoiceLeavesTheBatchListEmp
         EXPECT_TRUE(w->GridVouch().model().editCell(billRow, QStringLiteral("iSettle"), amount)) << prompts().toStdString();
         picture(*w, QStringLiteral("writeoff-day-sheet.png"));
         sink().clear();
-        // The save names what it wrote and offers the voucher; it is made
-        // later in the batch.
-        sink().expect(QStringLiteral("是否立即制单"), mb::IdNo);
+        // The save names what it wrote (the demo makes write-off vouchers
+        // in the batch, so no voucher is offered here).
         QTest::keyClick(w, Qt::Key_F6);
         ASSERT_EQ(sink().shown().size(), 1u) << prompts().toStdString();
         EXPECT_TRUE(sink().shown().front().prompt.startsWith(QStringLiteral("核销已保存"))) << prompts().toStdString();
