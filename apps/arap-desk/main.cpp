@@ -136,6 +136,20 @@ bool catchStopSignals(QObject* owner, std::function<void(int)> stop)
         && ::pthread_sigmask(SIG_UNBLOCK, &stops, nullptr) == 0;
 }
 
+// From here on every question gets the answer that changes nothing, and
+// the dialogs open now are dismissed.
+void answerNobodyAndDismissDialogs(Globals& g)
+{
+    auto nobody = std::make_shared<NobodyThere>();
+    g.messageSink = nobody;
+    g.modalRunner = nobody;
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+        else modal->close();
+        if (QApplication::activeModalWidget() == modal) break;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -221,14 +235,7 @@ int main(int argc, char** argv)
             }
             shotWritten = !img.isNull() && img.save(o.screenshot, "PNG");
             if (!shotWritten) std::fprintf(stderr, "arap-desk: cannot write %s\n", qPrintable(o.screenshot));
-            auto nobody = std::make_shared<NobodyThere>();
-            g.messageSink = nobody;
-            g.modalRunner = nobody;
-            while (QWidget* modal = QApplication::activeModalWidget()) {
-                if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
-                else modal->close();
-                if (QApplication::activeModalWidget() == modal) break;
-            }
+            answerNobodyAndDismissDialogs(g);
             QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
         });
         shot.start(4000);
@@ -274,14 +281,7 @@ int main(int argc, char** argv)
     // where a window refused to close.
     if (!catchStopSignals(&desk, [&](int sig) {
             std::fprintf(stderr, "arap-desk: signal %d, logging off\n", sig);
-            auto nobody = std::make_shared<NobodyThere>();
-            g.messageSink = nobody;
-            g.modalRunner = nobody;
-            while (QWidget* modal = QApplication::activeModalWidget()) {
-                if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
-                else modal->close();
-                if (QApplication::activeModalWidget() == modal) break;
-            }
+            answerNobodyAndDismissDialogs(g);
             // Once the closed windows' loops have unwound.
             QTimer::singleShot(0, &desk, [&, sig] {
                 if (!loggedOff) loggedOff = facade.LogOff();
