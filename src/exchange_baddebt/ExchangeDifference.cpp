@@ -583,17 +583,8 @@ void clsHdsy::post(const QDate& date, HdsySaveResult& result)
     for (int i = 0; !c.isNull(); c = c.nextSiblingElement(QStringLiteral("row")), ++i)
         c.setAttribute(QStringLiteral("ccancelno"), numbers.at(contractDocs.at(i)));
     if (!numbers.isEmpty()) {
-        const QString pzlb = GetPzlb(s, kCode);
-        for (int i = 0; i < numbers.size(); ++i) {
-            auto zd = std::make_shared<clsZD>();
-            zd->cPH = QStringLiteral("1");
-            zd->cPzlb = pzlb;
-            zd->cProcSign = GetZDSign(kCode);
-            zd->cProcStyle = kCode;
-            zd->cCancelNo = numbers.at(i);
-            zd->cDwCode = partners.at(i);
-            result.requests->Add(zd);
-        }
+        for (int i = 0; i < numbers.size(); ++i)
+            result.requests->Add(ProcessingVoucherRequest(s, kCode, numbers.at(i), partners.at(i)));
         result.numbers = numbers;
     }
     WriteDetails(s, rows, true);

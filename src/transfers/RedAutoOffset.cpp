@@ -154,22 +154,13 @@ RedAutoResult AutoRedOffset(const Session& s, const RedAutoConditions& c, const 
                 continue;
             }
             result.rows.push_back({code, name, ReportAmountText(offset), true, offset, number});
-            bool need = false;
+            std::shared_ptr<clsZD> zd;
             try {
-                need = vouchers && IsPZNeeded(s, kRedOffsetCode, number);
+                if (vouchers) zd = NeededVoucherRequest(s, kRedOffsetCode, number, code);
             } catch (const Error&) {
                 // The offset stands; its voucher is made later by hand.
             }
-            if (need) {
-                auto zd = std::make_shared<clsZD>();
-                zd->cPH = QStringLiteral("1");
-                zd->cPzlb = GetPzlb(s, kRedOffsetCode);
-                zd->cProcSign = GetZDSign(kRedOffsetCode);
-                zd->cProcStyle = kRedOffsetCode;
-                zd->cCancelNo = number;
-                zd->cDwCode = code;
-                result.vouchers->Add(zd);
-            }
+            if (zd) result.vouchers->Add(zd);
         } catch (const Error& e) {
             // The partner fails alone; those before it stand, the run goes on.
             result.rows.push_back({code, name, e.description()});

@@ -472,16 +472,8 @@ YscysAutoResult AutoYscys(const Session& s, const YscysAutoConditions& c, const 
                 if (!number.isEmpty()) {
                     left -= x;
                     result.rows.push_back({partner, name, reportAmount(signedX), true, signedX, number});
-                    if (vouchers && IsPZNeeded(s, code, number)) {
-                        auto zd = std::make_shared<clsZD>();
-                        zd->cPH = QStringLiteral("1");
-                        zd->cPzlb = GetPzlb(s, code);
-                        zd->cProcSign = GetZDSign(code);
-                        zd->cProcStyle = code;
-                        zd->cCancelNo = number;
-                        zd->cDwCode = partner;
-                        result.vouchers->Add(zd);
-                    }
+                    if (vouchers)
+                        if (auto zd = NeededVoucherRequest(s, code, number, partner)) result.vouchers->Add(zd);
                 } else {
                     result.rows.push_back({partner, name, reason});
                 }

@@ -3,6 +3,7 @@
 #include "platform/db/Db.h"
 #include "platform/gl/GlVouchers.h"
 #include "platform/session/Session.h"
+#include "vouchers/VoucherRecords.h"
 
 namespace arap {
 
@@ -161,6 +162,26 @@ QString GetSign(const Session& s, const QString& name)
                                 "ORDER BY CASE WHEN i_id IS NULL THEN 1 ELSE 0 END, i_id, cSign LIMIT 1"),
                  {name})
         .toString();
+}
+
+std::shared_ptr<clsZD> ProcessingVoucherRequest(const Session& s, const QString& cProcStyle,
+                                                const QString& cCancelNo, const QString& partner)
+{
+    auto zd = std::make_shared<clsZD>();
+    zd->cPH = QStringLiteral("1");
+    zd->cPzlb = GetPzlb(s, cProcStyle);
+    zd->cProcSign = GetZDSign(cProcStyle);
+    zd->cProcStyle = cProcStyle;
+    zd->cCancelNo = cCancelNo;
+    zd->cDwCode = partner;
+    return zd;
+}
+
+std::shared_ptr<clsZD> NeededVoucherRequest(const Session& s, const QString& cProcStyle, const QString& cCancelNo,
+                                            const QString& partner)
+{
+    if (!IsPZNeeded(s, cProcStyle, cCancelNo)) return nullptr;
+    return ProcessingVoucherRequest(s, cProcStyle, cCancelNo, partner);
 }
 
 }  // namespace arap

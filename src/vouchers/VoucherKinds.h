@@ -13,11 +13,13 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace arap {
 
 struct Session;
+struct clsZD;
 
 struct VoucherKind {
     QString type;               // cProcSign
@@ -83,5 +85,15 @@ QString GetSign(const Session& s, const QString& name);
 // processings that post both sides under one number ("9I", "9J", "9E",
 // "TP"). Raises the database's error.
 bool IsPZNeeded(const Session& s, const QString& cProcStyle, const QString& cCancelNo);
+
+// The voucher request of one processing (business code, number) of a
+// partner, batch "1", with its proposed voucher type. Raises the database's
+// error.
+std::shared_ptr<clsZD> ProcessingVoucherRequest(const Session& s, const QString& cProcStyle,
+                                                const QString& cCancelNo, const QString& partner = {});
+// The same while the processing still needs its voucher (IsPZNeeded);
+// null otherwise.
+std::shared_ptr<clsZD> NeededVoucherRequest(const Session& s, const QString& cProcStyle, const QString& cCancelNo,
+                                            const QString& partner);
 
 }  // namespace arap

@@ -238,12 +238,7 @@ bool MakeProcPZ(const Session& s, const QString& cProcStyle, const QString& cCan
             SysMsgBox(s, QStringLiteral("凭证已生成,不能重复制单。"), mb::Information);
             return false;
         }
-        auto r = std::make_shared<clsZD>();
-        r->cPH = QStringLiteral("1");
-        r->cPzlb = GetPzlb(s, cProcStyle);
-        r->cProcSign = GetZDSign(cProcStyle);
-        r->cProcStyle = cProcStyle;
-        r->cCancelNo = cCancelNo;
+        auto r = ProcessingVoucherRequest(s, cProcStyle, cCancelNo);
         r->cVouchID = cVouchID;
         list.Add(r);
     } catch (const std::exception& e) {

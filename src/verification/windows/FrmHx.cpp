@@ -458,17 +458,9 @@ void FrmHx::reportSaved(const Session& s, const cLsCancel& batch)
     auto requests = std::make_shared<clsZDList>();
     if (s.sysInfo && s.sysInfo->HXNeedZd())
         Guarded(windowTitle(), [&] {
-            for (const QString& number : numbers) {
-                if (!IsPZNeeded(s, kWriteOffCode, number)) continue;
-                auto zd = std::make_shared<clsZD>();
-                zd->cPH = QStringLiteral("1");
-                zd->cPzlb = GetPzlb(s, kWriteOffCode);
-                zd->cProcSign = GetZDSign(kWriteOffCode);
-                zd->cProcStyle = kWriteOffCode;
-                zd->cCancelNo = number;
-                zd->cDwCode = batch.oCloses->item(1) ? batch.oCloses->item(1)->cDwCode : cDwCode;
-                requests->Add(zd);
-            }
+            const QString partner = batch.oCloses->item(1) ? batch.oCloses->item(1)->cDwCode : cDwCode;
+            for (const QString& number : numbers)
+                if (auto zd = NeededVoucherRequest(s, kWriteOffCode, number, partner)) requests->Add(zd);
         });
     if (requests->count() == 0) {
         SysMsgBox(WrittenReport(head, lines), mb::Information);
