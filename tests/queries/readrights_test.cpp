@@ -176,8 +176,10 @@ protected:
                 d.insertRow("Ap_BillAge", {{"cFlag", flag}, {"cNum", num}, {"iCount", days}, {"cDays", text}});
     }
 
-    // An audited other document of the partner and department.
-    QString document(const Parties& p, const QString& partner, const QString& dept, const char* amount, const QDate& date)
+    // An other document of the partner and department, audited unless
+    // asked not to be.
+    QString document(const Parties& p, const QString& partner, const QString& dept, const char* amount, const QDate& date,
+                     bool audited = true)
     {
         const Session s = session(p.side);
         GeneratedBill bill;
@@ -190,6 +192,10 @@ protected:
                                            {"iAmount", amount}, {"iAmount_f", amount}, {"cDigest", "货款"}}),
                             QDomDocument(), bill, err, sideText(p.side)))
             throw std::runtime_error(("document: " + err).toStdString());
+        if (!audited) {
+            t.commit();
+            return bill.cVouchID;
+        }
         ApVouchBO bo;
         bo.init(s);
         QString text;
@@ -287,6 +293,10 @@ protected:
         writeOff(p, inBill[p.side], p.in, inDoc[p.side], "01", "30");
         writeOff(p, outBill, p.out, outDoc, "01", "20000.19");
         writeOff(p, outDeptBill, p.in, outDeptDoc, "02", "9000.23");
+        // Documents not yet audited, which the analyses and alerts may add.
+        document(p, p.in, "01", "40", day(3, 20), false);
+        document(p, p.out, "01", "3000.13", day(3, 20), false);
+        document(p, p.in, "02", "7000.17", day(3, 20), false);
         opening(p, "Q1", p.in, "01", storedUnits(500));
         opening(p, "Q2", p.out, "01", storedUnits(40000, 29));
         opening(p, "Q3", p.in, "02", storedUnits(30000, 43));
@@ -592,6 +602,7 @@ Rows dueAlerts(const Session& s)
 {
     AlertCondition c = AlertCondition::forSession(s);
     c.iAlertDays = 365;
+    c.iCheck = 3;
     const std::optional<RecordSet> rs = QueryAlerts(s, c);
     if (!rs) return {{QStringLiteral("<refused>")}};
     return recordRows(*rs, {"iAmount", "iAmount_f", "iRAmount", "iRAmount_f"});
@@ -601,6 +612,7 @@ Rows creditAlerts(const Session& s)
 {
     CreditAlertCondition c = CreditAlertCondition::forSession(s);
     c.iBill = 3;
+    c.iCheck = 3;
     ArReportServer server;
     const std::optional<RecordSet> rs = server.CreditAlert(s, c.toXml());
     if (!rs) return {{QStringLiteral("<refused>")}};
