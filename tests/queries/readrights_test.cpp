@@ -27,6 +27,7 @@
 #include "platform/suite/AccountAdmin.h"
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
+#include "queries/DocumentQuery.h"
 #include "queries/SettlementHistory.h"
 #include "queries/VerifyDetailServer.h"
 #include "reports/AgeServer.h"
@@ -511,6 +512,29 @@ Rows aging(const Session& s, int showtype)
     return out;
 }
 
+// The document and the receipt query, with the rights condition their
+// condition windows take from the public service.
+Rows documentQuery(const Session& s)
+{
+    DocumentConditions c;
+    c.includeZero = true;
+    c.rights = s.pub->AuthCondition(QStringLiteral("cAuthID"), QStringLiteral("cDeptCode"));
+    const DocQueryStatement st = composeDocQuery(QueryKind::Documents, s.side, QStringLiteral("cDwCode, cVouchID, iAmount, iRAmount"),
+                                                 QString(), documentQueryCondition(c, s.side));
+    return recordRows(s.db->query(st.text(), st.params), {"iAmount", "iRAmount"});
+}
+
+Rows receiptQuery(const Session& s)
+{
+    ReceiptConditions c;
+    c.includeZero = true;
+    c.rights = s.pub->AuthCondition(s.isAp() ? QStringLiteral("Vendor.iid") : QStringLiteral("Customer.iid"),
+                                    QStringLiteral("Ap_CloseBill.cDeptCode"));
+    const DocQueryStatement st = composeDocQuery(QueryKind::Receipts, s.side, QStringLiteral("cDwCode, cVouchID, iAmount, iRAmount"),
+                                                 QString(), receiptQueryCondition(c, s.side));
+    return recordRows(s.db->query(st.text(), st.params), {"iAmount", "iRAmount"});
+}
+
 Rows verificationDetail(const Session& s)
 {
     VerifyDetailCondition c;
@@ -655,6 +679,8 @@ TEST_F(ReadRights, NoReadShowsWhatLiesOutsideTheGrant)
         {"statement report", [](const Session& s) { return standardReport(s, StdReportKind::Statement); }},
         {"aging by interval", [](const Session& s) { return aging(s, 0); }},
         {"aging by document", [](const Session& s) { return aging(s, 2); }},
+        {"document query", [](const Session& s) { return documentQuery(s); }},
+        {"receipt query", [](const Session& s) { return receiptQuery(s); }},
         {"verification detail", [](const Session& s) { return verificationDetail(s); }},
         {"opening list", [](const Session& s) { return openingList(s); }},
         {"debt analysis", [](const Session& s) { return debtAnalysis(s); }},
