@@ -399,14 +399,14 @@ Rows balanceTable(const Session& s, bool glOpenings)
     return gridRows(grid);
 }
 
-Rows threeColumnBalance(const Session& s)
+Rows threeColumnBalance(const Session& s, const QString& partner)
 {
     LedgerRows grid;
     LedgerRequest r = ledgerRequest(s, 2);
-    QString code = parties(s.side).in;
+    QString code = partner;
     r.StrYyy = code;
     LoadThreeColumnBalance(LedgerRun{s, grid, {}, ledgerBook(s, true)}, r, code, QString());
-    return ofPartner(gridRows(grid), parties(s.side).in);
+    return ofPartner(gridRows(grid), partner);
 }
 
 Rows detailLedger(const Session& s, bool glOpenings)
@@ -419,15 +419,15 @@ Rows detailLedger(const Session& s, bool glOpenings)
     return gridRows(grid);
 }
 
-Rows threeColumnDetail(const Session& s)
+Rows threeColumnDetail(const Session& s, const QString& partner)
 {
     LedgerRows grid;
     LedgerRequest r = ledgerRequest(s, 2);
-    QString code = parties(s.side).in;
+    QString code = partner;
     r.StrYyy = code;
     const bool stop = false;
     LoadThreeColumnDetail(LedgerRun{s, grid, {}, ledgerBook(s, true)}, r, code, QString(), stop);
-    return ofPartner(gridRows(grid), parties(s.side).in);
+    return ofPartner(gridRows(grid), partner);
 }
 
 Rows multiLedger(const Session& s, const QString& partner)
@@ -666,10 +666,10 @@ TEST_F(ReadRights, NoReadShowsWhatLiesOutsideTheGrant)
     const QList<Path> paths{
         {"balance table (ledger openings)", [](const Session& s) { return balanceTable(s, true); }},
         {"balance table (side's openings)", [](const Session& s) { return balanceTable(s, false); }},
-        {"three-column balance", [](const Session& s) { return threeColumnBalance(s); }},
+        {"three-column balance", [](const Session& s) { return threeColumnBalance(s, parties(s.side).in); }},
         {"detail ledger (ledger openings)", [](const Session& s) { return detailLedger(s, true); }},
         {"detail ledger (side's openings)", [](const Session& s) { return detailLedger(s, false); }},
-        {"three-column detail ledger", [](const Session& s) { return threeColumnDetail(s); }},
+        {"three-column detail ledger", [](const Session& s) { return threeColumnDetail(s, parties(s.side).in); }},
         {"multi-column ledger", [](const Session& s) { return multiLedger(s, parties(s.side).in); }},
         {"partner list of the ledgers", [](const Session& s) { return partnerList(s); }, Shows::Partners},
         {"department list of the ledgers", [](const Session& s) { return departmentList(s); }, Shows::Partners},
@@ -714,6 +714,17 @@ TEST_F(ReadRights, NoReadShowsWhatLiesOutsideTheGrant)
                 ADD_FAILURE() << e.what();
             }
         }
+        // Asked by code for the partner outside the grant, the ledgers of
+        // one partner show no figure of his.
+        const QString out = parties(side).out;
+        for (const auto& [name, rows] : std::initializer_list<std::pair<const char*, Rows>>{
+                 {"three-column balance", threeColumnBalance(s, out)},
+                 {"three-column detail ledger", threeColumnDetail(s, out)},
+                 {"multi-column ledger", multiLedger(s, out)}})
+            for (const QStringList& row : rows)
+                for (const QString& cell : row)
+                    EXPECT_FALSE(outsideFigure(cell)) << name << " of " << out << " on " << sideText(side) << ": "
+                                                      << row.join(u'|');
     }
 }
 
