@@ -349,8 +349,9 @@ private:
         // that are not 0, then added up by date.
         QStringList parts{QStringLiteral("SELECT cDwCode, dVouchDate, %1SUM(%2) AS a FROM Ap_Detail WHERE (%3 OR cCoVouchType "
                                          "LIKE '%4%' OR cCoVouchType = '60') AND cSign = 'Z' AND cFlag = ? AND iFlag < 3 "
-                                         "AND dRegDate <= ?%5 AND cDwCode%6 GROUP BY cDwCode, dVouchDate HAVING SUM(%2) <> 0")
-                              .arg(ap ? QStringLiteral("-") : QString(), open, goods, s.letter(), xe, inW)};
+                                         "AND dRegDate <= ?%5 AND cDwCode%6%7 GROUP BY cDwCode, dVouchDate HAVING SUM(%2) <> 0")
+                              .arg(ap ? QStringLiteral("-") : QString(), open, goods, s.letter(), xe, inW,
+                                   deptRights(QStringLiteral("cDeptCode")))};
         if (o.unaudited) {
             if (ap) {
                 const QString amount = foreign ? QStringLiteral("b.iOriSum-COALESCE(b.iOriTotal, 0)")
@@ -358,27 +359,27 @@ private:
                 xe = currencyOn(QStringLiteral("a.cExch_Name"), p);
                 parts << QStringLiteral("SELECT a.cUnitCode, a.dPBVDate, SUM(%1) FROM PurBillVouch a INNER JOIN PurBillVouchs b "
                                         "ON a.PBVID = b.PBVID WHERE a.bNegative = 0 AND COALESCE(a.cPBVVerifier, '') = '' "
-                                        "AND a.iNetLock = 0%2 AND a.cUnitCode%3 GROUP BY a.cUnitCode, a.dPBVDate "
+                                        "AND a.iNetLock = 0%2 AND a.cUnitCode%3%4 GROUP BY a.cUnitCode, a.dPBVDate "
                                         "HAVING SUM(%1) <> 0")
-                             .arg(amount, xe, inW);
+                             .arg(amount, xe, inW, deptRights(QStringLiteral("a.cDepCode")));
             } else {
                 const QString amount = foreign ? QStringLiteral("b.iSum-COALESCE(b.iExchSum, 0)")
                                                : QStringLiteral("b.iNatSum-COALESCE(b.iMoneySum, 0)");
                 xe = currencyOn(QStringLiteral("a.cexch_name"), p);
                 parts << QStringLiteral("SELECT a.cCusCode, a.dDate, SUM(%1) FROM SaleBillVouch a INNER JOIN SaleBillVouchs b "
                                         "ON a.SBVID = b.SBVID WHERE a.bReturnFlag = 0 AND COALESCE(a.cInvalider, '') = '' "
-                                        "AND COALESCE(a.cVerifier, '') = ''%2 AND a.cCusCode%3 GROUP BY a.cCusCode, a.dDate "
+                                        "AND COALESCE(a.cVerifier, '') = ''%2 AND a.cCusCode%3%4 GROUP BY a.cCusCode, a.dDate "
                                         "HAVING SUM(%1) <> 0")
-                             .arg(amount, xe, inW);
+                             .arg(amount, xe, inW, deptRights(QStringLiteral("a.cDepCode")));
             }
             const QString open2 = foreign ? QStringLiteral("iRAmount_f") : QStringLiteral("iRAmount");
             p.push_back(s.sysId());
             p.push_back(ap ? 0 : 1);
             xe = currencyOn(QStringLiteral("cexch_name"), p);
             parts << QStringLiteral("SELECT cDwCode, dVouchDate, SUM(%1) FROM Ap_Vouch WHERE cFlag = ? AND bd_c = ? "
-                                    "AND COALESCE(cCheckMan, '') = ''%2 AND cDwCode%3 GROUP BY cDwCode, dVouchDate "
+                                    "AND COALESCE(cCheckMan, '') = ''%2 AND cDwCode%3%4 GROUP BY cDwCode, dVouchDate "
                                     "HAVING SUM(%1) <> 0")
-                         .arg(open2, xe, inW);
+                         .arg(open2, xe, inW, deptRights(QStringLiteral("cDeptCode")));
         }
         p.push_back(endText);
         // The earliest date up to the end date and the total of that date,
@@ -415,19 +416,20 @@ private:
             const QString audited = o.unaudited ? QStringLiteral(" AND iNetLock = 0")
                                                 : QStringLiteral(" AND COALESCE(cPBVVerifier, '') <> ''");
             db.exec(QStringLiteral("INSERT INTO tmp1 (cDwCode, dLastSaleDate) SELECT cUnitCode, MAX(dPBVDate) "
-                                   "FROM PurBillVouch WHERE bNegative = 0%1%2 AND dPBVDate <= ? AND cUnitCode%3 "
+                                   "FROM PurBillVouch WHERE bNegative = 0%1%2 AND dPBVDate <= ? AND cUnitCode%3%4 "
                                    "GROUP BY cUnitCode")
-                        .arg(xn, audited, inW),
+                        .arg(xn, audited, inW, deptRights(QStringLiteral("cDepCode"))),
                     p);
             SqlParams q;
             const QString xn2 = currencyOn(QStringLiteral("h.cExch_Name"), q);
             db.exec(QStringLiteral("INSERT INTO tmp2 (cDwCode, iLastSaleAmount) SELECT h.cUnitCode, CAST(SUM(l.%1) AS BIGINT) "
                                    "FROM PurBillVouch h INNER JOIN PurBillVouchs l ON h.PBVID = l.PBVID "
                                    "INNER JOIN tmp1 ON h.cUnitCode = tmp1.cDwCode WHERE h.bNegative = 0%2 "
-                                   "AND h.dPBVDate = tmp1.dLastSaleDate%3 GROUP BY h.cUnitCode")
+                                   "AND h.dPBVDate = tmp1.dLastSaleDate%3%4 GROUP BY h.cUnitCode")
                         .arg(foreign ? QStringLiteral("iOriSum") : QStringLiteral("iSum"), xn2,
                              o.unaudited ? QStringLiteral(" AND h.iNetLock = 0")
-                                         : QStringLiteral(" AND COALESCE(h.cPBVVerifier, '') <> ''")),
+                                         : QStringLiteral(" AND COALESCE(h.cPBVVerifier, '') <> ''"),
+                             deptRights(QStringLiteral("h.cDepCode"))),
                     q);
         } else {
             const QString xn = currencyOn(QStringLiteral("cexch_name"), p);
@@ -435,18 +437,19 @@ private:
             const QString audited = o.unaudited ? QString() : QStringLiteral(" AND COALESCE(cVerifier, '') <> ''");
             db.exec(QStringLiteral("INSERT INTO tmp1 (cDwCode, dLastSaleDate) SELECT cCusCode, MAX(dDate) "
                                    "FROM SaleBillVouch WHERE bReturnFlag = 0 AND COALESCE(cInvalider, '') = ''%1%2 "
-                                   "AND dDate <= ? AND cCusCode%3 GROUP BY cCusCode")
-                        .arg(xn, audited, inW),
+                                   "AND dDate <= ? AND cCusCode%3%4 GROUP BY cCusCode")
+                        .arg(xn, audited, inW, deptRights(QStringLiteral("cDepCode"))),
                     p);
             SqlParams q;
             const QString xn2 = currencyOn(QStringLiteral("h.cexch_name"), q);
             db.exec(QStringLiteral("INSERT INTO tmp2 (cDwCode, iLastSaleAmount) SELECT h.cCusCode, CAST(SUM(l.%1) AS BIGINT) "
                                    "FROM SaleBillVouch h INNER JOIN SaleBillVouchs l ON h.SBVID = l.SBVID "
                                    "INNER JOIN tmp1 ON h.cCusCode = tmp1.cDwCode WHERE h.bReturnFlag = 0%2 "
-                                   "AND h.dDate = tmp1.dLastSaleDate%3 AND COALESCE(h.cInvalider, '') = '' "
+                                   "AND h.dDate = tmp1.dLastSaleDate%3 AND COALESCE(h.cInvalider, '') = ''%4 "
                                    "GROUP BY h.cCusCode")
                         .arg(foreign ? QStringLiteral("iSum") : QStringLiteral("iNatSum"), xn2,
-                             o.unaudited ? QString() : QStringLiteral(" AND COALESCE(h.cVerifier, '') <> ''")),
+                             o.unaudited ? QString() : QStringLiteral(" AND COALESCE(h.cVerifier, '') <> ''"),
+                             deptRights(QStringLiteral("h.cDepCode"))),
                     q);
         }
         moveLast(QStringLiteral("dLastSaleDate"), QStringLiteral("iLastSaleAmount"));
@@ -459,16 +462,17 @@ private:
         SqlParams r1{own, endText};
         const QString xn = currencyOn(QStringLiteral("cExch_Name"), r1);
         db.exec(QStringLiteral("INSERT INTO tmp1 (cDwCode, dLastSaleDate) SELECT cDwCode, MAX(dVouchDate) FROM %1 "
-                               "WHERE cVouchType = ? AND dVouchDate <= ?%2%3 AND cDwCode%4 GROUP BY cDwCode")
-                    .arg(view, xn, audited, inW),
+                               "WHERE cVouchType = ? AND dVouchDate <= ?%2%3 AND cDwCode%4%5 GROUP BY cDwCode")
+                    .arg(view, xn, audited, inW, deptRights(QStringLiteral("cDeptCode"))),
                 r1);
         SqlParams r2{own};
         const QString xn2 = currencyOn(QStringLiteral("a.cExch_Name"), r2);
         db.exec(QStringLiteral("INSERT INTO tmp2 (cDwCode, iLastSaleAmount) SELECT a.cDwCode, CAST(SUM(a.%1) AS BIGINT) "
                                "FROM %2 a INNER JOIN tmp1 ON a.cDwCode = tmp1.cDwCode WHERE a.cVouchType = ?%3 "
-                               "AND a.dVouchDate = tmp1.dLastSaleDate%4 GROUP BY a.cDwCode")
+                               "AND a.dVouchDate = tmp1.dLastSaleDate%4%5 GROUP BY a.cDwCode")
                     .arg(foreign ? QStringLiteral("iAmount_f") : QStringLiteral("iAmount"), view, xn2,
-                         o.unaudited ? QString() : QStringLiteral(" AND COALESCE(a.cCheckMan, '') <> ''")),
+                         o.unaudited ? QString() : QStringLiteral(" AND COALESCE(a.cCheckMan, '') <> ''"),
+                         deptRights(QStringLiteral("a.cDeptCode"))),
                 r2);
         moveLast(QStringLiteral("dLastSkDate"), QStringLiteral("iLastSkAmount"));
         for (const QString& t : {kTmp1, kTmp2, kTmp3}) db.exec(QStringLiteral("DROP TABLE ") + t);
@@ -562,6 +566,17 @@ private:
     bool foreign;
     QString endText;
     QString rights;
+
+    // The department rights on a source's department column, as
+    // " AND (…)"; the partners are already those of W. The earliest debt
+    // and the last business are the user's too: a figure of a department
+    // he may not read would show through them otherwise.
+    QString deptRights(const QString& column) const
+    {
+        if (!s.pub) return QString();
+        const QString c = s.pub->AuthCondition(ap ? QStringLiteral("Vendor") : QStringLiteral("Customer"), QString(), column);
+        return c.isEmpty() ? QString() : QStringLiteral(" AND ") + c;
+    }
 };
 
 QString amountText(Money m) { return m.isZero() ? QString() : m.toGroupedString(2); }
