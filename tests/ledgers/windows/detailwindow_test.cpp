@@ -602,6 +602,52 @@ TEST_F(DetailWindowTest, APrintedPageNamesTheLedgerTheAccountSetAndThePeriod)
     g.gDb.TmpDb.reset();
 }
 
+// A ledger of long partner names prints a row a line: the names take the
+// room the page leaves and are cut with "…" beyond it, so a ledger of
+// seventeen rows and more stays on one page, its dates whole.
+TEST_F(DetailWindowTest, ALedgerOfLongNamesPrintsARowALineOnOnePage)
+{
+    start(QStringLiteral("AR"));
+    const QString longName = QStringLiteral("上海东方机电设备有限公司华东区域销售服务分公司");
+    db().exec(QStringLiteral("UPDATE Customer SET cCusName = ? WHERE cCusCode = ?"), {longName, codes.at(0)});
+    for (int i = 0; i < 14; ++i)
+        db().insertRow(QStringLiteral("GL_accvouch"),
+                       {{QStringLiteral("iperiod"), 3}, {QStringLiteral("csign"), QStringLiteral("记")},
+                        {QStringLiteral("ino_id"), 910 + i}, {QStringLiteral("inid"), 1},
+                        {QStringLiteral("dbill_date"), QDate(kYear, 3, 10 + i).toString(Qt::ISODate)},
+                        {QStringLiteral("ibook"), 1}, {QStringLiteral("cdigest"), QStringLiteral("销售商品")},
+                        {QStringLiteral("ccode"), account}, {QStringLiteral("ccus_id"), codes.at(i % 3)},
+                        {QStringLiteral("md"), qint64(1000 + i) * 10000}, {QStringLiteral("mc"), 0}});
+    QTemporaryDir tmp;
+    conditions(0);
+    FrmYEKMMXZ* w = window();
+    ASSERT_TRUE(w);
+    const LedgerSheet& ledger = w->zorvGrid1->sheet();
+    ASSERT_GE(ledger.rows() - ledger.fixedRows(), 17);
+    g.gDb.TmpDbPath = tmp.filePath(QStringLiteral("local.db"));
+    g.gDb.TmpDb = std::shared_ptr<Db>(Db::open(QStringLiteral("sqlite:") + g.gDb.TmpDbPath));
+    const QString pdf = tmp.filePath(QStringLiteral("ledger.pdf"));
+    w->RTPrn1->printer().setOutputFormat(QPrinter::PdfFormat);
+    w->RTPrn1->printer().setOutputFileName(pdf);
+    {
+        ModalScript script;
+        script.expectPrintToPdf(pdf);
+        w->ButtonClick(QStringLiteral("TB_Print"));
+        script.verifyPlanUsed();
+    }
+    EXPECT_EQ(pdfPageCount(pdf), 1);
+    const QString text = pdfText(pdf);
+    // The long name cut short with "…", never broken over lines.
+    EXPECT_TRUE(text.contains(foldCjk(longName.left(6)))) << text.toStdString();
+    EXPECT_FALSE(text.contains(foldCjk(longName))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QChar(0x2026))) << text.toStdString();
+    for (int i = 0; i < 14; ++i) {
+        const QString date = QDate(kYear, 3, 10 + i).toString(Qt::ISODate);
+        EXPECT_TRUE(text.contains(date)) << date.toStdString();
+    }
+    g.gDb.TmpDb.reset();
+}
+
 // The page grid's groups: rows without a key are in no group, a closing
 // "合计" group is not printed, and a failed group ends the run.
 TEST(MXConPrintTest, GroupsByKeyAndStopsOnAFailedJob)
