@@ -31,6 +31,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -39,6 +40,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -641,9 +643,23 @@ TEST_F(DetailWindowTest, ALedgerOfLongNamesPrintsARowALineOnOnePage)
     EXPECT_TRUE(text.contains(foldCjk(longName.left(6)))) << text.toStdString();
     EXPECT_FALSE(text.contains(foldCjk(longName))) << text.toStdString();
     EXPECT_TRUE(text.contains(QChar(0x2026))) << text.toStdString();
-    for (int i = 0; i < 14; ++i) {
-        const QString date = QDate(kYear, 3, 10 + i).toString(Qt::ISODate);
-        EXPECT_TRUE(text.contains(date)) << date.toStdString();
+    // Every date of the ledger's rows printed whole.
+    const QRegularExpression date(QStringLiteral("^\\d{4}[-.]\\d{2}[-.]\\d{2}$"));
+    int dates = 0;
+    for (int r = ledger.fixedRows(); r < ledger.rows(); ++r)
+        for (int c = 0; c < ledger.cols(); ++c) {
+            const QString t = ledger.text(r, c).trimmed();
+            if (ledger.colWidth(c) == 0 || !date.match(t).hasMatch()) continue;
+            ++dates;
+            EXPECT_TRUE(text.contains(t)) << t.toStdString();
+        }
+    EXPECT_GE(dates, 14);
+    const QString shots = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                                                       QStringLiteral("-singlefile"), pdf,
+                                                       QDir(shots).filePath(QStringLiteral("ledger-printed-page"))});
     }
     g.gDb.TmpDb.reset();
 }
