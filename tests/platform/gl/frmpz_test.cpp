@@ -8,6 +8,7 @@
 #include "platform/gl/windows/frmPz.h"
 #include "platform/modal/ExecModal.h"
 #include "platform/suite/DocLockSvc.h"
+#include "platform/suite/SysInfo.h"
 #include "platform/ui/VouchList.h"
 #include "support/PdfTools.h"
 #include "support/ScriptedRefer.h"
