@@ -2,7 +2,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
-#include "platform/suite/SysInfo.h"
+#include "platform/suite/AccountSetLine.h"
 #include "shell/CurrentSession.h"
 #include "shell/GridSheet.h"
 #include "shell/MessageBox.h"
@@ -44,13 +44,7 @@ void collectFields(const QDomNode& node, QList<QDomElement>& out)
 
 // The line every printed page opens with: the login's account set,
 // "账套：[001]上海恒远机电有限公司"; empty without a login.
-QString PrintAccountSetLine()
-{
-    const auto info = CurrentSession().sysInfo;
-    if (!info || info->AccId().isEmpty()) return QString();
-    const QString name = info->AccName().trimmed().isEmpty() ? info->CompanyName() : info->AccName();
-    return QStringLiteral("账套：[%1]%2").arg(info->AccId(), name.trimmed());
-}
+QString PrintAccountSetLine() { return PrintedAccountSetLine(CurrentSession().sysInfo.get()); }
 
 QDomElement textElement(QDomDocument& doc, const QString& name, const QString& text)
 {

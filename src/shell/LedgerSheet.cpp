@@ -1,5 +1,7 @@
 #include "shell/LedgerSheet.h"
 
+#include "platform/text/TokenText.h"
+
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cstring>
@@ -183,12 +185,21 @@ QString LedgerSheet::rowText(int row) const
     return row >= 0 && row < rows() ? QString::fromUtf8(bytes(row)) : QString();
 }
 
-void LedgerSheet::longestCells(int first, int last, const QList<int>& columns, QHash<int, QString>& longest) const
+void LedgerSheet::longestCells(int first, int last, const QList<int>& columns, QHash<int, QString>& longest,
+                               const QList<int>& tokensOnly) const
 {
-    if (columns.isEmpty()) return;
-    QHash<int, qsizetype> have;
-    for (int c : columns) have.insert(c, longest.value(c).toUtf8().size());
-    const int maxCol = *std::max_element(columns.begin(), columns.end());
+    // Per column: the bytes of the longest text so far and whether only
+    // tokens count.
+    struct Seen {
+        qsizetype bytes = 0;
+        bool tokens = false;
+    };
+    QHash<int, Seen> have;
+    for (int c : tokensOnly) have.insert(c, {longest.value(c).toUtf8().size(), true});
+    for (int c : columns) have.insert(c, {longest.value(c).toUtf8().size(), false});
+    if (have.isEmpty()) return;
+    int maxCol = 0;
+    for (auto it = have.cbegin(); it != have.cend(); ++it) maxCol = qMax(maxCol, it.key());
     for (int r = qMax(0, first); r <= last && r < rows(); ++r) {
         const QByteArrayView b = bytes(r);
         qsizetype from = 0;
@@ -196,9 +207,12 @@ void LedgerSheet::longestCells(int first, int last, const QList<int>& columns, Q
             qsizetype tab = b.indexOf('\t', from);
             if (tab < 0) tab = b.size();
             const auto it = have.find(c);
-            if (it != have.end() && tab - from > *it) {
-                *it = tab - from;
-                longest.insert(c, QString::fromUtf8(b.sliced(from, tab - from)));
+            if (it != have.end() && tab - from > it->bytes) {
+                const QString text = QString::fromUtf8(b.sliced(from, tab - from));
+                if (!it->tokens || ReadsAsOneToken(text)) {
+                    it->bytes = tab - from;
+                    longest.insert(c, text);
+                }
             }
             from = tab + 1;
         }

@@ -44,7 +44,10 @@ public:
     QString rowText(int row) const;
     // The longest cell (in bytes) of each of the columns over rows first
     // … last, into longest (index by column; kept where none is longer).
-    void longestCells(int first, int last, const QList<int>& columns, QHash<int, QString>& longest) const;
+    // Of the columns in tokensOnly only the cells that read as one token
+    // (a date, number or code: ReadsAsOneToken) count.
+    void longestCells(int first, int last, const QList<int>& columns, QHash<int, QString>& longest,
+                      const QList<int>& tokensOnly = {}) const;
     // Back colour 0xRRGGBB of a row, when one was given.
     std::optional<std::uint32_t> rowBackColour(int row) const;
     void setRowBackColour(int row, std::optional<std::uint32_t> colour);

@@ -230,6 +230,8 @@ FrmYEKMCX::FrmYEKMCX(QWidget* parent) : QWidget(parent)
     setProperty("HelpContextID", ap ? qint64(35010001) : qint64(34011001));
     RTPrn1 = new print::ReportPrinter(this);
     RTPrn1->setObjectName(QStringLiteral("RTPrn1"));
+    // A ledger's page reads a row a line; long names are cut with "…".
+    RTPrn1->oneLineRows = true;
     // 2. margins of the two templates.
     Guarded(QStringLiteral("打印设置"), [this] {
         PrnMargin().MarginInit(this, 15);

@@ -156,6 +156,8 @@ FrmYEKMMXZ::FrmYEKMMXZ(QWidget* parent) : QWidget(parent)
     setProperty("HelpContextID", ap ? qint64(35010002) : qint64(34011002));
     RTPrn1 = new print::ReportPrinter(this);
     RTPrn1->setObjectName(QStringLiteral("RTPrn1"));
+    // A ledger's page reads a row a line; long names are cut with "…".
+    RTPrn1->oneLineRows = true;
     // 2. margins: a later template with stored margins wins.
     Guarded(QStringLiteral("打印设置"), [this] {
         for (int t : {4, 16, 17}) PrnMargin().MarginInit(this, t);

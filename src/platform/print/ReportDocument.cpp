@@ -1,5 +1,7 @@
 #include "platform/print/ReportDocument.h"
 
+#include "platform/text/TokenText.h"
+
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -48,23 +50,6 @@ QList<QTextLine> layoutLines(QTextLayout& layout, const FontSpec& font, HAlign a
     return lines;
 }
 
-// A text that reads as one token: a date, a document or voucher number, a
-// code or a figure (no blank, mostly Latin digits, letters and their marks,
-// a digit among them: "2026-12-02", "00000002", "记-0001"). Broken over
-// lines such a text reads as two ("2026-12-0" / "2").
-bool isToken(const QString& text)
-{
-    if (text.size() > 24) return false;
-    int latin = 0;
-    bool digit = false;
-    for (const QChar ch : text) {
-        if (ch.isSpace()) return false;
-        if (ch.unicode() <= 0x7e) ++latin;
-        digit = digit || (ch >= u'0' && ch <= u'9');
-    }
-    return digit && 2 * latin > text.size();
-}
-
 // Columns whose every text is one token never break over lines, as the
 // figures do: they get the room their texts need.
 void markTokenColumns(TableSpec& t)
@@ -76,7 +61,7 @@ void markTokenColumns(TableSpec& t)
         for (int c = 0; c < n && c < row.size(); ++c) {
             const QString& text = row.at(c);
             if (text.isEmpty() || other.at(c)) continue;
-            if (isToken(text)) seen[c] = true;
+            if (ReadsAsOneToken(text)) seen[c] = true;
             else other[c] = true;
         }
     if (!seen.contains(true)) return;
@@ -104,6 +89,21 @@ double ReportDocument::textWidth(const QString& text, const FontSpec& font)
     return w;
 }
 
+QString ReportDocument::elided(const QString& text, const FontSpec& font, double width)
+{
+    if (textWidth(text, font) <= width) return text;
+    const QString mark(QChar(0x2026));
+    // The longest start that fits with the mark.
+    qsizetype lo = 0;
+    qsizetype hi = text.size();
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (textWidth(text.left(mid) + mark, font) <= width) lo = mid;
+        else hi = mid - 1;
+    }
+    return text.left(lo) + mark;
+}
+
 void ReportDocument::drawText(QPainter& painter, const QRectF& rect, const QString& text, const FontSpec& font,
                               HAlign align, bool wrap)
 {
@@ -128,6 +128,7 @@ void ReportDocument::layoutPages()
 
     markTokenColumns(m_spec.table);
     fitColumns();
+    if (t.oneLineRows) shareOneLineRoom();
 
     m_headRowHeights.clear();
     for (int r = 0; r < t.headRows; ++r) {
@@ -146,7 +147,8 @@ void ReportDocument::layoutPages()
         double h = t.rowHeight;
         for (int c = 0; c < row.size() && c < m_widths.size(); ++c)
             if (!row.at(c).isEmpty())
-                h = qMax(h, (isWhole(c) ? lineHeight(m_rowFont) : textHeight(row.at(c), m_rowFont, m_widths.at(c) - 2 * kCellPadX))
+                h = qMax(h, (isWhole(c) || t.oneLineRows ? lineHeight(m_rowFont)
+                                                         : textHeight(row.at(c), m_rowFont, m_widths.at(c) - 2 * kCellPadX))
                                 + 2 * kCellPadY);
         m_rowHeights.append(h);
     }
@@ -192,12 +194,13 @@ void ReportDocument::fitColumns()
     m_rowFont = t.rowFont;
     m_headFont = t.headFont;
     // A table wider than the page is narrowed to fit, never cut; one that
-    // fills the page is widened to it as well.
+    // fills the page is widened to it as well, and so is one on a page
+    // turned across, which was turned for the room.
     m_widths = t.widths;
     double total = 0;
     for (double w : m_widths) total += w;
     if (total <= 0) return;
-    if (total > page || t.fillWidth) {
+    if (total > page || t.fillWidth || m_spec.layout.orientation() == QPageLayout::Landscape) {
         const double f = page / total;
         for (double& w : m_widths) w *= f;
         total = page;
@@ -253,10 +256,58 @@ void ReportDocument::fitColumns()
         for (int c = 0; c < n; ++c) m_widths[c] = need.at(c) > 0 ? need.at(c) * page / sumNeed : 0;
 }
 
+void ReportDocument::shareOneLineRoom()
+{
+    const TableSpec& t = m_spec.table;
+    const int n = int(m_widths.size());
+    const double pads = 2 * kCellPadX + 1;
+    // What each column's longest text takes on one line (its caption too).
+    QList<double> want(n, 0);
+    for (const QStringList& row : t.rows)
+        for (int c = 0; c < n && c < row.size(); ++c)
+            if (!row.at(c).isEmpty()) want[c] = qMax(want.at(c), textWidth(row.at(c), m_rowFont) + pads);
+    for (const HeadCell& cell : t.head)
+        if (cell.colSpan == 1 && cell.col >= 0 && cell.col < n)
+            want[cell.col] = qMax(want.at(cell.col), textWidth(cell.text, m_headFont) + pads);
+    double total = 0;
+    double room = 0;     // what the other columns have now
+    double wanted = 0;   // what they would take
+    double spare = 0;    // what the whole columns have beyond their texts
+    for (int c = 0; c < n; ++c) {
+        total += m_widths.at(c);
+        if (isWhole(c)) {
+            spare += qMax(0.0, m_widths.at(c) - want.at(c));
+        } else {
+            room += m_widths.at(c);
+            wanted += want.at(c);
+        }
+    }
+    if (wanted <= 0) return;
+    // Short of room the table takes the page's width, then what the whole
+    // columns hold beyond their texts.
+    if (wanted > room) {
+        const double widen = qMin(wanted - room, qMax(0.0, m_content.width() - total));
+        room += widen;
+        if (wanted > room && spare > 0) {
+            const double take = qMin(wanted - room, spare);
+            for (int c = 0; c < n; ++c)
+                if (isWhole(c) && m_widths.at(c) > want.at(c))
+                    m_widths[c] -= (m_widths.at(c) - want.at(c)) * take / spare;
+            room += take;
+        }
+    }
+    // Each takes its text's room and a share of what is over, or its share
+    // of what there is.
+    const double over = room - wanted;
+    for (int c = 0; c < n; ++c)
+        if (!isWhole(c)) m_widths[c] = over >= 0 ? want.at(c) + over * want.at(c) / wanted : room * want.at(c) / wanted;
+}
+
 int ReportDocument::cellLines(int row, int col) const
 {
     const QString text = m_spec.table.rows.value(row).value(col);
     if (text.isEmpty() || col < 0 || col >= m_widths.size()) return text.isEmpty() ? 1 : 0;
+    if (m_spec.table.oneLineRows) return 1;
     return int(std::lround(textHeight(text, m_rowFont, m_widths.at(col) - 2 * kCellPadX) / lineHeight(m_rowFont)));
 }
 
@@ -325,9 +376,14 @@ void ReportDocument::paintPage(QPainter& painter, int page) const
         for (int c = 0; c < m_widths.size(); ++c) {
             const QRectF cell(x, y, m_widths.at(c), h);
             if (t.borders) painter.drawRect(cell);
-            if (c < cells.size())
-                drawText(painter, cell.adjusted(kCellPadX, kCellPadY, -kCellPadX, -kCellPadY), cells.at(c), m_rowFont,
-                         c < t.aligns.size() ? t.aligns.at(c) : HAlign::Left, !isWhole(c));
+            if (c < cells.size()) {
+                const QRectF room = cell.adjusted(kCellPadX, kCellPadY, -kCellPadX, -kCellPadY);
+                const HAlign align = c < t.aligns.size() ? t.aligns.at(c) : HAlign::Left;
+                if (t.oneLineRows && !isWhole(c))
+                    drawText(painter, room, elided(cells.at(c), m_rowFont, room.width()), m_rowFont, align, false);
+                else
+                    drawText(painter, room, cells.at(c), m_rowFont, align, !isWhole(c));
+            }
             painter.setPen(pen);
             x += m_widths.at(c);
         }

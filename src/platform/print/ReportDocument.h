@@ -60,6 +60,10 @@ struct TableSpec {
     // least) when the page cannot give it.
     QList<bool> whole;
     double minPoints = 6;
+    // Every row one line, as a ledger's page reads: the other columns
+    // share the room the whole ones leave, each up to its longest text,
+    // and a text still too long is cut with "…", so no row grows.
+    bool oneLineRows = false;
 };
 
 struct ReportSpec {
@@ -110,6 +114,8 @@ public:
     // Draws text in a rectangle (LU), vertically centred; wraps when asked.
     static void drawText(QPainter& painter, const QRectF& rect, const QString& text, const FontSpec& font, HAlign align,
                          bool wrap = false);
+    // The text cut with "…" to fit the width on one line; as it is when it fits.
+    static QString elided(const QString& text, const FontSpec& font, double width);
     static double textHeight(const QString& text, const FontSpec& font, double width);
     // The width of the text on one line.
     static double textWidth(const QString& text, const FontSpec& font);
@@ -122,6 +128,7 @@ private:
     };
     void layoutPages();
     void fitColumns();
+    void shareOneLineRoom();
     bool isWhole(int col) const;
     double spanWidth(int col, int span) const;
     void paintTableHead(QPainter& painter, double y) const;

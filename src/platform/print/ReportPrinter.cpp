@@ -179,6 +179,7 @@ std::optional<ReportDocument> ReportPrinter::document() const
     table.headRowHeight = 600;
     table.rowHeight = 500;
     table.borders = lngrtpBorderType != 0;
+    table.oneLineRows = oneLineRows;
     return ReportDocument(std::move(spec));
 }
 

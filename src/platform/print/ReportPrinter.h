@@ -49,6 +49,9 @@ public:
     int lngrtpBodyRepeatBegin = -1;   // columns repeated on every page
     int lngrtpBodyRepeatEnd = -1;
     bool brtpUseSetupDialog = true;
+    // Each row prints on one line, names cut with "…" (a ledger's page); a
+    // setting of the window, kept from job to job.
+    bool oneLineRows = false;
 
     QString sysId() const { return m_sysId; }
     QString tableNum() const { return m_tableNum; }

@@ -5,6 +5,7 @@
 #include "platform/text/ByteText.h"
 #include "platform/text/DateText.h"
 #include "platform/ui/CellIcons.h"
+#include "platform/ui/ColumnFit.h"
 #include "platform/ui/FrozenColumns.h"
 
 #include <QAction>
@@ -1372,24 +1373,14 @@ void VouchList::applyColumnLayout()
 
 void VouchList::fitFigures()
 {
-    constexpr int kFitRows = 1000;
     const QList<ColItem>& cols = m_model->columns();
-    const int rows = m_model->rowCount();
-    if (rows == 0) return;
+    if (m_model->rowCount() == 0) return;
     const QFontMetrics fm = m_view->fontMetrics();
     const int pad = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 2;
     for (int c = 0; c < cols.size(); ++c) {
-        if (!cols[c].Visible || !(alignmentOf(cols[c].Align) & Qt::AlignRight)) continue;
-        // The longest texts are measured: the first rows (a screenful many
-        // times over) and the totals.
-        qsizetype longest = 0;
-        int needs = 0;
-        for (int r = 0; r < rows; r = r + 1 < kFitRows ? r + 1 : qMax(r + 1, rows - 1)) {
-            const QString text = m_model->data(m_model->index(r, c)).toString();
-            if (text.size() < longest) continue;
-            longest = text.size();
-            needs = qMax(needs, fm.horizontalAdvance(text) + pad);
-        }
+        if (!cols[c].Visible) continue;
+        const bool figures = alignmentOf(cols[c].Align) & Qt::AlignRight;
+        const int needs = NeededColumnWidth(*m_model, c, 0, figures, fm, pad);
         if (m_view->columnWidth(c) < needs) {
             m_view->setColumnWidth(c, needs);
             m_fitted.insert(c, needs);

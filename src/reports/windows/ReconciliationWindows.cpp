@@ -646,20 +646,16 @@ void frmDZ::CombOut_Click()
     LedgerSheet& s = sheet();
     s.setRedraw(false);
     const auto classes = formatClasses(CombOut->currentText());
-    int shown = 0;
     for (int c = m_lead; c < s.cols(); ++c) {
         if (classes) s.setColwidth(c, (*classes)[classOfDistance(s.cols() - c)] ? 1500 : 0);
         if (isHiddenInOpening(c)) s.setColwidth(c, 0);
-        if (c < m_lead + 3 && s.colWidth(c) != 0) ++shown;
     }
     s.setRedraw(true);
     ZorvGrid1->layoutColumns();
-    // The closing balances of the side, the general ledger and the
-    // difference read together: with one column a figure, the side's
-    // closing balance is the first in view.
-    if (!m_opening && shown == 1)
-        for (int c = m_lead + 9; c < m_lead + 12 && c < s.cols(); ++c)
-            if (s.colWidth(c) != 0) ZorvGrid1->scrollToColumn(c);
+    // The general ledger's closing balance and the closing difference are
+    // what the accountant reads first: the grid opens scrolled to its
+    // right end, the difference's closing balance the last in view.
+    if (!m_opening) ZorvGrid1->scrollToColumn(s.cols() - 1);
 }
 
 bool frmDZ::ColWidthAllowed(int col) const

@@ -1,6 +1,7 @@
 #include "shell/windows/WindowHelpers.h"
 
 #include "platform/suite/Login.h"
+#include "platform/ui/ColumnFit.h"
 #include "platform/ui/DateRef.h"
 #include "platform/suite/SysInfo.h"
 #include "shell/CardHelpers.h"
@@ -148,22 +149,13 @@ void FitFigureColumns(QTableView* view, int firstRow)
 {
     const QAbstractItemModel* m = view ? view->model() : nullptr;
     if (!m || m->rowCount() <= firstRow) return;
-    constexpr int kFitRows = 1000;
     const int rows = m->rowCount();
     const int pad = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 2;
     const QFontMetrics fm = view->fontMetrics();
     for (int c = 0; c < m->columnCount(); ++c) {
         if (view->isColumnHidden(c) || view->columnWidth(c) == 0) continue;
         const auto align = Qt::Alignment(m->index(rows - 1, c).data(Qt::TextAlignmentRole).toInt());
-        if (!(align & Qt::AlignRight)) continue;
-        qsizetype longest = 0;
-        int needs = 0;
-        for (int r = firstRow; r < rows; r = r + 1 < firstRow + kFitRows ? r + 1 : qMax(r + 1, rows - 1)) {
-            const QString text = m->index(r, c).data().toString();
-            if (text.size() < longest) continue;
-            longest = text.size();
-            needs = qMax(needs, fm.horizontalAdvance(text) + pad);
-        }
+        const int needs = NeededColumnWidth(*m, c, firstRow, bool(align & Qt::AlignRight), fm, pad);
         if (view->columnWidth(c) < needs) view->setColumnWidth(c, needs);
     }
 }

@@ -45,8 +45,9 @@ bool ReferDate(QLineEdit* box, const QString& caption = QStringLiteral("日历�
 // alone.
 void SetGridStyle(QWidget* grid);
 // Widens each shown figure column (right-aligned) of a grid to its widest
-// text over the rows from firstRow on (the first thousand and the last);
-// a narrower one would cut its figures.
+// text, and every other column to its widest date, number or code, over
+// the rows from firstRow on (the first thousand and the last); a narrower
+// one would cut them.
 void FitFigureColumns(QTableView* view, int firstRow = 0);
 // The main window's options command: claims system id + "0808" and shows
 // the module options modally (the window releases the claim). True when

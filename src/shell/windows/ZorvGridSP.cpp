@@ -80,10 +80,13 @@ void ZorvGridSP::layoutColumns()
 
 void ZorvGridSP::scanFigures(int first, int last)
 {
+    // Figures by their longest text; dates, numbers and codes of the
+    // other columns by their longest such text (names may elide).
     QList<int> figures;
+    QList<int> tokens;
     for (int c = 0; c < m_sheet->cols(); ++c)
-        if (m_sheet->displayAlignment(c) & Qt::AlignRight) figures << c;
-    m_sheet->longestCells(qMax(first, m_sheet->fixedRows()), last, figures, m_widest);
+        (m_sheet->displayAlignment(c) & Qt::AlignRight ? figures : tokens) << c;
+    m_sheet->longestCells(qMax(first, m_sheet->fixedRows()), last, figures, m_widest, tokens);
 }
 
 int ZorvGridSP::figureWidth(int col) const
@@ -188,7 +191,12 @@ void ZorvGridSP::updateScrollBars()
     verticalScrollBar()->setPageStep(page);
     verticalScrollBar()->setSingleStep(1);
     const int room = qMax(0, viewport()->width() - m_fixedWidth);
-    horizontalScrollBar()->setRange(0, qMax(0, m_scrollWidth - room));
+    // Scrolled to the right end, the grid stays there as its columns widen
+    // to the rows that come (the last columns were brought into view).
+    QScrollBar* across = horizontalScrollBar();
+    const bool atEnd = across->maximum() > 0 && across->value() == across->maximum();
+    across->setRange(0, qMax(0, m_scrollWidth - room));
+    if (atEnd) across->setValue(across->maximum());
     horizontalScrollBar()->setPageStep(qMax(1, room));
     horizontalScrollBar()->setSingleStep(20);
 }

@@ -18,7 +18,8 @@
 // repaints nor hears of added rows; switched on, it takes them at once.
 //
 // A figure column (right-aligned) is shown at least as wide as its widest
-// cell, the rows read as they come; any text that still does not fit its
+// cell, any other column at least as wide as its widest date, number or
+// code, the rows read as they come; any text that still does not fit its
 // cell is cut with "…", never clipped.
 #include "shell/LedgerSheet.h"
 

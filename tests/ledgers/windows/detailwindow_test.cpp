@@ -31,6 +31,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -39,6 +40,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -599,6 +601,66 @@ TEST_F(DetailWindowTest, APrintedPageNamesTheLedgerTheAccountSetAndThePeriod)
             EXPECT_TRUE(all.contains(t)) << t.toStdString();
         }
     EXPECT_GT(checked, 0);
+    g.gDb.TmpDb.reset();
+}
+
+// A ledger of long partner names prints a row a line: the names take the
+// room the page leaves and are cut with "…" beyond it, so a ledger of
+// seventeen rows and more stays on one page, its dates whole.
+TEST_F(DetailWindowTest, ALedgerOfLongNamesPrintsARowALineOnOnePage)
+{
+    start(QStringLiteral("AR"));
+    const QString longName = QStringLiteral("上海东方机电设备有限公司华东区域销售服务分公司");
+    db().exec(QStringLiteral("UPDATE Customer SET cCusName = ? WHERE cCusCode = ?"), {longName, codes.at(0)});
+    for (int i = 0; i < 14; ++i)
+        db().insertRow(QStringLiteral("GL_accvouch"),
+                       {{QStringLiteral("iperiod"), 3}, {QStringLiteral("csign"), QStringLiteral("记")},
+                        {QStringLiteral("ino_id"), 910 + i}, {QStringLiteral("inid"), 1},
+                        {QStringLiteral("dbill_date"), QDate(kYear, 3, 10 + i).toString(Qt::ISODate)},
+                        {QStringLiteral("ibook"), 1}, {QStringLiteral("cdigest"), QStringLiteral("销售商品")},
+                        {QStringLiteral("ccode"), account}, {QStringLiteral("ccus_id"), codes.at(i % 3)},
+                        {QStringLiteral("md"), qint64(1000 + i) * 10000}, {QStringLiteral("mc"), 0}});
+    QTemporaryDir tmp;
+    conditions(0);
+    FrmYEKMMXZ* w = window();
+    ASSERT_TRUE(w);
+    const LedgerSheet& ledger = w->zorvGrid1->sheet();
+    ASSERT_GE(ledger.rows() - ledger.fixedRows(), 17);
+    g.gDb.TmpDbPath = tmp.filePath(QStringLiteral("local.db"));
+    g.gDb.TmpDb = std::shared_ptr<Db>(Db::open(QStringLiteral("sqlite:") + g.gDb.TmpDbPath));
+    const QString pdf = tmp.filePath(QStringLiteral("ledger.pdf"));
+    w->RTPrn1->printer().setOutputFormat(QPrinter::PdfFormat);
+    w->RTPrn1->printer().setOutputFileName(pdf);
+    {
+        ModalScript script;
+        script.expectPrintToPdf(pdf);
+        w->ButtonClick(QStringLiteral("TB_Print"));
+        script.verifyPlanUsed();
+    }
+    EXPECT_EQ(pdfPageCount(pdf), 1);
+    const QString text = pdfText(pdf);
+    // The long name cut short with "…", never broken over lines.
+    EXPECT_TRUE(text.contains(foldCjk(longName.left(6)))) << text.toStdString();
+    EXPECT_FALSE(text.contains(foldCjk(longName))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QChar(0x2026))) << text.toStdString();
+    // Every date of the ledger's rows printed whole.
+    const QRegularExpression date(QStringLiteral("^\\d{4}[-.]\\d{2}[-.]\\d{2}$"));
+    int dates = 0;
+    for (int r = ledger.fixedRows(); r < ledger.rows(); ++r)
+        for (int c = 0; c < ledger.cols(); ++c) {
+            const QString t = ledger.text(r, c).trimmed();
+            if (ledger.colWidth(c) == 0 || !date.match(t).hasMatch()) continue;
+            ++dates;
+            EXPECT_TRUE(text.contains(t)) << t.toStdString();
+        }
+    EXPECT_GE(dates, 14);
+    const QString shots = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                                                       QStringLiteral("-singlefile"), pdf,
+                                                       QDir(shots).filePath(QStringLiteral("ledger-printed-page"))});
+    }
     g.gDb.TmpDb.reset();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/gl/windows/frmPz.h"
 #include "platform/modal/ExecModal.h"
 #include "platform/suite/DocLockSvc.h"
+#include "platform/suite/SysInfo.h"
 #include "platform/ui/VouchList.h"
 #include "support/PdfTools.h"
 #include "support/ScriptedRefer.h"
@@ -259,9 +260,16 @@ TEST_F(VoucherWindowTest, TheVoucherReadsLikeAVoucherBook)
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("销售商品,6051,其他业务收入,,29380.00"))) << lines[2].toStdString();
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("合计,,,29380.00,29380.00"))) << lines[3].toStdString();
 
-    // On paper: the columns the lines fill and none of the empty ones, the
-    // settlement style by its name.
+    // On paper: the account set the voucher is kept in above its title, the
+    // columns the lines fill and none of the empty ones, the settlement
+    // style by its name.
     const QString text = pdfText(pdf).simplified();
+    ASSERT_TRUE(g.gSysInfo);
+    const QString setName = g.gSysInfo->AccName().trimmed().isEmpty() ? g.gSysInfo->CompanyName() : g.gSysInfo->AccName();
+    ASSERT_FALSE(setName.trimmed().isEmpty());
+    const QString accountSet = foldCjk(QStringLiteral("账套：[001]") + setName.trimmed());
+    EXPECT_TRUE(text.contains(accountSet)) << text.toStdString();
+    EXPECT_LT(text.indexOf(accountSet), text.indexOf(foldCjk(QStringLiteral("摘要")))) << text.toStdString();
     for (const QString& shown : {QStringLiteral("摘要"),
                                  QStringLiteral("结算方式"), QStringLiteral("电汇"), QStringLiteral("29,380.00")})
         EXPECT_TRUE(text.contains(foldCjk(shown))) << shown.toStdString() << " in " << text.toStdString();

@@ -156,6 +156,41 @@ TEST(ReportDocument, WideTablesShrinkToThePageAndTallRowsStillPrint)
     EXPECT_GT(ReportDocument::textHeight(wrapped.table.rows[0][1], wrapped.table.rowFont, 4800), 2 * oneLine);
 }
 
+// A narrow table keeps its widths on an upright page; on a page turned
+// across (turned for the room) it is laid out over the page's width, its
+// columns in the same proportion; one wider than the page still shrinks.
+TEST(ReportDocument, APageTurnedAcrossWidensItsTableToThePage)
+{
+    struct Case {
+        const char* name;
+        QPageLayout::Orientation orientation;
+        QList<double> widths;
+        bool filled;
+    } cases[] = {
+        {"upright, narrow", QPageLayout::Portrait, {3000, 5000}, false},
+        {"across, narrow", QPageLayout::Landscape, {3000, 5000}, true},
+        {"across, wider than the page", QPageLayout::Landscape, {12000, 20000}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportSpec spec = tableOf(3, 1000);
+        spec.layout.setOrientation(c.orientation);
+        spec.table.widths = c.widths;
+        const ReportDocument doc(spec);
+        const double sum = doc.columnWidths().at(0) + doc.columnWidths().at(1);
+        if (c.filled) {
+            EXPECT_NEAR(sum, doc.contentSize().width(), 1);
+        } else {
+            EXPECT_NEAR(sum, c.widths.at(0) + c.widths.at(1), 1);
+        }
+        EXPECT_NEAR(doc.columnWidths().at(1) * c.widths.at(0), doc.columnWidths().at(0) * c.widths.at(1), 1000);
+    }
+    // Across an A4 page with 20 mm margins: 257 mm of table.
+    ReportSpec across = tableOf(3, 1000);
+    across.layout.setOrientation(QPageLayout::Landscape);
+    EXPECT_NEAR(ReportDocument(across).contentSize().width(), 25700, 1);
+}
+
 // A ledger crowded on a page: a date column and a document-number column
 // far too narrow for their texts beside a wide summary. The dates and
 // numbers keep one line each (their columns take the room from the
@@ -189,6 +224,55 @@ TEST(ReportDocument, DatesAndNumbersNeverBreakOverLines)
     numbers.table.rows.removeLast();
     const ReportDocument codes(numbers);
     for (int r = 0; r < 12; ++r) EXPECT_EQ(codes.cellLines(r, 1), 1) << r;
+}
+
+// A ledger's page of one-line rows: the partner names take the room the
+// code and figure columns leave, a name longer than that is cut with "…",
+// and no row grows, so seventeen rows of long names stay on one page.
+TEST(ReportDocument, OneLineRowsGiveNamesTheRoomLeftAndCutTheRest)
+{
+    ReportSpec spec;
+    spec.layout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 20, 18, 18), QPageLayout::Millimeter);
+    spec.table.widths = {2500, 1500, 2000, 6000, 2500, 2500};
+    spec.table.aligns = {HAlign::Left, HAlign::Left, HAlign::Left, HAlign::Left, HAlign::Right, HAlign::Right};
+    spec.table.headRows = 1;
+    spec.table.head = {{0, 0, 1, 1, QStringLiteral("客户编码")}, {0, 1, 1, 1, QStringLiteral("客户名称")},
+                       {0, 2, 1, 1, QStringLiteral("日期")},     {0, 3, 1, 1, QStringLiteral("摘要")},
+                       {0, 4, 1, 1, QStringLiteral("借方")},     {0, 5, 1, 1, QStringLiteral("余额")}};
+    spec.table.oneLineRows = true;
+    const QString name = QStringLiteral("上海东方机电设备有限公司");
+    for (int i = 0; i < 17; ++i)
+        spec.table.rows.append({QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), name,
+                                QStringLiteral("2026-12-%1").arg(i + 1, 2, 10, QLatin1Char('0')), QStringLiteral("期初余额"),
+                                QStringLiteral("11,729.40"), QStringLiteral("1,930,546.51")});
+    // Room to spare: the name whole, every row one line high.
+    const ReportDocument fits(spec);
+    const double pads = 2 * kCellPadX;
+    EXPECT_GE(fits.columnWidths().at(1), ReportDocument::textWidth(name, fits.rowFont()) + pads);
+    EXPECT_EQ(ReportDocument::elided(name, fits.rowFont(), fits.columnWidths().at(1) - pads), name);
+    EXPECT_EQ(fits.pageCount(), 1);
+    for (int r = 0; r < 17; ++r) EXPECT_EQ(fits.cellLines(r, 1), 1) << r;
+
+    // Names far longer than the page allows: cut with "…", the rows still
+    // one line each and on one page; dates and figures whole.
+    ReportSpec crowded = spec;
+    for (QStringList& row : crowded.table.rows) row[1] = name.repeated(6);
+    const ReportDocument cut(crowded);
+    EXPECT_EQ(cut.pageCount(), 1);
+    const double nameRoom = cut.columnWidths().at(1) - pads;
+    const QString shown = ReportDocument::elided(crowded.table.rows[0][1], cut.rowFont(), nameRoom);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(crowded.table.rows[0][1].startsWith(shown.chopped(1)));
+    EXPECT_LE(ReportDocument::textWidth(shown, cut.rowFont()), nameRoom);
+    for (int c : {2, 4, 5})
+        EXPECT_GE(cut.columnWidths().at(c), ReportDocument::textWidth(crowded.table.rows[0][c], cut.rowFont()) + pads) << c;
+    double sum = 0;
+    for (double w : cut.columnWidths()) sum += w;
+    EXPECT_NEAR(sum, cut.contentSize().width(), 1);
+
+    // The same rows left to wrap take several lines each.
+    crowded.table.oneLineRows = false;
+    EXPECT_GT(ReportDocument(crowded).cellLines(0, 1), 1);
 }
 
 QDomDocument xml(const QString& text)

@@ -14,6 +14,7 @@
 #include "support/ScriptedModal.h"
 
 #include <QAction>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -252,6 +253,18 @@ TEST_F(ReconciliationWindowsTest, ByPartnerRowsSubtotalsTotalAndTheClaim)
     EXPECT_EQ(s.text(s.rows() - 1, 8), QString());
     EXPECT_NE(s.text(2, 8) + s.text(3, 8) + s.text(4, 8), QString());
     EXPECT_EQ(s.cols(), 40);
+    // In the main window of a 1280×800 screen (beside the navigation
+    // pane) the result opens on the closing balances: the general ledger's
+    // and the difference's whole in view, beside the fixed partner columns.
+    w->resize(1010, 700);
+    QCoreApplication::processEvents();
+    const QRect inView = w->ZorvGrid1->viewport()->rect();
+    for (const auto& [col, caption] : {std::pair{27, "总账系统期末余额"}, std::pair{39, "差额期末余额"}}) {
+        EXPECT_EQ(s.text(0, col), QString::fromUtf8(caption));
+        EXPECT_TRUE(inView.contains(w->ZorvGrid1->cellRect(2, col))) << caption;
+        EXPECT_TRUE(inView.contains(w->ZorvGrid1->cellRect(s.rows() - 1, col))) << caption;
+    }
+    EXPECT_TRUE(inView.contains(w->ZorvGrid1->cellRect(2, 1)));
     // "金额式" shows the local columns only.
     EXPECT_EQ(s.colWidth(9), 1500);
     EXPECT_EQ(s.colWidth(8), 0);

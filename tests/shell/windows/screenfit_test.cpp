@@ -12,6 +12,7 @@
 #include "platform/ui/VouchList.h"
 #include "platform/modal/ScreenRoom.h"
 #include "platform/suite/DemoCompany.h"
+#include "platform/text/TokenText.h"
 #include "reports/windows/StdDrillWindows.h"
 #include "settlements/windows/frmClose.h"
 #include "shell/CommandTable.h"
@@ -189,8 +190,8 @@ QList<ReadGrid> readGrids(QWidget& window)
     return out;
 }
 
-// Figures wider than their column, names cut without "…", and foreign
-// totals over rows of several currencies.
+// Figures, dates, numbers and codes wider than their column, names cut
+// without "…", and foreign totals over rows of several currencies.
 void figureMisfits(QWidget& window, QStringList& out)
 {
     for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>())
@@ -200,10 +201,13 @@ void figureMisfits(QWidget& window, QStringList& out)
     for (const ReadGrid& g : readGrids(window)) {
         for (const QStringList& row : g.rows)
             for (int c = 0; c < row.size() && c < g.widths.size(); ++c) {
-                if (!g.figures.value(c) || g.widths.at(c) == 0 || row.at(c).isEmpty()) continue;
+                // Figures, and dates, numbers and codes wherever they stand.
+                const bool figure = g.figures.value(c);
+                if (g.widths.at(c) == 0 || row.at(c).isEmpty() || !(figure || ReadsAsOneToken(row.at(c)))) continue;
                 const int needs = g.metrics.horizontalAdvance(row.at(c)) + g.pad;
                 if (g.widths.at(c) < needs)
-                    out << QStringLiteral("figure cut: %1 %2 \"%3\" (%4 < %5)")
+                    out << QStringLiteral("%1 cut: %2 %3 \"%4\" (%5 < %6)")
+                               .arg(figure ? QStringLiteral("figure") : QStringLiteral("token"))
                                .arg(g.name, g.captions.value(c), row.at(c))
                                .arg(g.widths.at(c))
                                .arg(needs);

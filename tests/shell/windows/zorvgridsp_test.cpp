@@ -285,7 +285,8 @@ TEST_F(ZorvGridSPTest, TheGridStyleLeavesALedgerGridAsItIs)
 }
 
 // A figure column shows its widest figure whole, also one written into a
-// row already shown (a total filled last); a name column keeps its width.
+// row already shown (a total filled last); a code column its widest code;
+// a name column keeps its width.
 TEST_F(ZorvGridSPTest, FigureColumnsTakeTheWidthOfTheirWidestFigure)
 {
     QFont f(sheet.fontName());
@@ -294,12 +295,16 @@ TEST_F(ZorvGridSPTest, FigureColumnsTakeTheWidthOfTheirWidestFigure)
     const QString wide = QStringLiteral("1,930,546.51");
     const QString name = QStringLiteral("上海东方机电设备有限公司上海东方机电设备有限公司");
     QStringList cells = balanceRow(1).split(QLatin1Char('\t'));
+    const QString code = QStringLiteral("AR-2026-12-31-000001");
     cells[6] = wide;
     cells[3] = name;
+    cells[2] = code;
     sheet.AddItem(cells.join(QLatin1Char('\t')));
     sheet.AddItem(balanceRow(2));
     QCoreApplication::processEvents();
     EXPECT_GE(view->shownWidth(6), fm.horizontalAdvance(wide) + 4);
+    ASSERT_GT(fm.horizontalAdvance(code) + 4, px(1500));
+    EXPECT_GE(view->shownWidth(2), fm.horizontalAdvance(code) + 4);
     EXPECT_EQ(view->shownWidth(7), px(1200));
     EXPECT_EQ(view->shownWidth(3), px(2000));
     const QString total = QStringLiteral("2,001,930,546.51");

@@ -8,7 +8,9 @@
 #include "platform/gl/accounts/GlAccounts.h"
 #include "platform/lookups/ArchiveLookups.h"
 #include "platform/modal/ExecModal.h"
+#include "platform/print/PrintControl.h"
 #include "platform/session/MessageSink.h"
+#include "platform/suite/AccountSetLine.h"
 #include "platform/ui/DateRef.h"
 #include "platform/ui/VouchList.h"
 
@@ -648,8 +650,6 @@ void frmPz::printVoucher(int mode)
 {
     if (m_vouchers.empty() || !m_grid->endEdit()) return;
     takeGrid();
-    m_grid->setTitle(m_title->text());
-    m_grid->setPrintTail(printTail());
     // A voucher book prints the summary, the account and its amounts, and
     // only the other columns some line fills (the currency with the
     // foreign amounts), the settlement style by its name. The grid shows
@@ -672,9 +672,23 @@ void frmPz::printVoucher(int mode)
         showVoucher();
     });
     try {
-        if (mode == 0) m_grid->print();
-        else if (mode == 1) m_grid->preview();
-        else if (m_grid->output() < 0) showMessage(QStringLiteral("输出失败"));
+        // Each page opens with the account set the voucher is kept in, as
+        // the ledgers and lists print.
+        QDomDocument data;
+        data.setContent(m.printData(m_title->text(), printTail()));
+        QDomElement pageHead = data.documentElement().firstChildElement(QStringLiteral("任务")).firstChildElement(QStringLiteral("页眉"));
+        pageHead.appendChild(data.createTextNode(PrintedAccountSetLine(m_s.sysInfo.get())));
+        print::PrintControl& print = m_grid->printControl();
+        if (!print.SetDataStyleXML(data.toString(-1), false, m.printFormat(m_grid->printFormatText()), false,
+                                   QStringLiteral("Default")))
+            throw Error(50211, QStringLiteral("frmPz"), QStringLiteral("打印格式不是有效的XML"));
+        int answer = 0;
+        if (mode == 0) print.DoPrint();
+        else if (mode == 1) print.PrintPreview();
+        else {
+            print.ExportToFile(answer);
+            if (answer < 0) showMessage(QStringLiteral("输出失败"));
+        }
     } catch (const Error& e) {
         if (m_s.messages) m_s.messages->show(e.description(), 16, m_s.appTitle, false);
     }

@@ -3,6 +3,7 @@
 #include "platform/reportmgr/RptManager.h"
 #include "platform/reportmgr/windows/RptDesk.h"
 #include "platform/session/MessageSink.h"
+#include "platform/text/TokenText.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -184,8 +185,9 @@ void RptReportForm::fill(const RptOpenReport& r)
     m_grid->setUpdatesEnabled(true);
 }
 
-// A figure column at least as wide as its widest figure, totals included;
-// the longest texts are measured.
+// A figure column at least as wide as its widest figure, totals included,
+// any other at least as wide as its widest date, number or code; the
+// longest texts are measured.
 void RptReportForm::fitFigures(const RptOpenReport& r)
 {
     const QFontMetrics plain(m_grid->font());
@@ -194,12 +196,13 @@ void RptReportForm::fitFigures(const RptOpenReport& r)
     const QFontMetrics bold(boldFont);
     const int pad = 2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1) + 2;
     for (int c = 0; c < m_grid->columnCount() && c < r.format.cols.size(); ++c) {
-        if (m_grid->isColumnHidden(c) || r.format.cols.at(c).align != 1) continue;
+        if (m_grid->isColumnHidden(c)) continue;
+        const bool figures = r.format.cols.at(c).align == 1;
         qsizetype longest = 0;
         int needs = 0;
         for (int row = kHeaderRows; row < m_grid->rowCount(); ++row) {
             const QTableWidgetItem* item = m_grid->item(row, c);
-            if (!item || item->text().size() < longest) continue;
+            if (!item || item->text().size() < longest || (!figures && !ReadsAsOneToken(item->text()))) continue;
             longest = item->text().size();
             needs = qMax(needs, (item->font().bold() ? bold : plain).horizontalAdvance(item->text()) + pad);
         }
