@@ -105,22 +105,36 @@ public:
                                                  QStringLiteral("cAuthID"), QStringLiteral("cDeptCode"));
     }
 
-    void run(const std::function<void(const DebtRow&)>& sink)
+    void run(const std::function<void(const DebtRow&)>& sink, const Progress& progress)
     {
+        // Each statement sums the whole book at once: the stages are counted.
+        ProgressSteps steps(progress, 2 + (o.unaudited ? 1 : 0) + (o.earliest ? 1 : 0) + (o.lastBusiness ? 1 : 0));
         dropAll();
         try {
+            steps.next(QStringLiteral("正在汇总欠款"));
             mainStatement();
-            if (o.unaudited) addUnaudited();
+            if (o.unaudited) {
+                steps.next(QStringLiteral("正在汇总未审核单据"));
+                addUnaudited();
+            }
             if (o.lastBusiness || o.earliest) {
                 db.exec(QStringLiteral("CREATE INDEX ix_TmpQkFx_FL ON %1 (FL)").arg(W));
                 // PostgreSQL has no statistics of a temporary table until
                 // asked; without them it looks W's partners up in the ledger
                 // one by one instead of scanning it once.
                 if (!db.isSqlite()) db.exec(QStringLiteral("ANALYZE ") + W);
-                if (o.earliest) earliestDebt();
-                if (o.lastBusiness) lastBusiness();
+                if (o.earliest) {
+                    steps.next(QStringLiteral("正在查找最早欠款"));
+                    earliestDebt();
+                }
+                if (o.lastBusiness) {
+                    steps.next(QStringLiteral("正在查找最后业务"));
+                    lastBusiness();
+                }
             }
+            steps.next(QStringLiteral("正在列出欠款"));
             finalStatement(sink);
+            steps.finish();
         } catch (...) {
             dropAll();
             throw;
@@ -615,9 +629,9 @@ DebtColumns DebtDetailColumns(const DebtRequest& r)
 }
 
 void QueryDebt(const Session& s, const DebtRequest& request, const DebtSettings& settings, const QString& item,
-               const DebtColumns& detail, const std::function<void(const DebtRow&)>& sink)
+               const DebtColumns& detail, const std::function<void(const DebtRow&)>& sink, const Progress& progress)
 {
-    DebtRun(s, request, settings, item, detail).run(sink);
+    DebtRun(s, request, settings, item, detail).run(sink, progress);
 }
 
 QString DebtShare(Money part, Money whole)

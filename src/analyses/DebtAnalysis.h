@@ -8,6 +8,7 @@
 // table TmpQkFx; the rows stream to the caller and the work table is
 // dropped after every run, also after a failure.
 #include "platform/db/Money.h"
+#include "platform/session/Progress.h"
 #include "platform/session/Session.h"
 
 #include <QDate>
@@ -97,9 +98,11 @@ inline constexpr const char* kDebtWorkTable = "TmpQkFx";
 
 // One run: the groups of the selected item (empty: every item), in the
 // order of the debt, handed one by one to the sink. Throws the database's
-// error; the work tables are gone when it returns or throws.
+// error; the work tables are gone when it returns or throws. progress
+// counts the run's statements.
 void QueryDebt(const Session& s, const DebtRequest& request, const DebtSettings& settings, const QString& item,
-               const DebtColumns& detail, const std::function<void(const DebtRow&)>& sink);
+               const DebtColumns& detail, const std::function<void(const DebtRow&)>& sink,
+               const Progress& progress = {});
 
 // The 26 grid cells of a group (the alarm level read through GetAlarmRate).
 QStringList DebtCells(const Session& s, const DebtSettings& settings, const DebtRow& row);

@@ -104,9 +104,11 @@ public:
                                           QStringLiteral("cDeptCode"));
     }
 
-    void run(const std::function<void(const ForecastRow&)>& sink)
+    void run(const std::function<void(const ForecastRow&)>& sink, const Progress& progress)
     {
         if (!c.bInc && !c.bIncludeZangu) {
+            ProgressSteps steps(progress, 1);
+            steps.next(QStringLiteral("正在读取账款"));
             SqlParams p;
             QString sql = statement(Source::Ledger, p);
             sql += ledgerOrder();
@@ -115,6 +117,7 @@ public:
                 p.push_back(c.iNum);
             }
             read(sql, p, sink);
+            steps.finish();
             return;
         }
         const QString table = QLatin1String(kForecastTable);
@@ -131,16 +134,34 @@ public:
                              .arg(table);
         for (int k = 1; k <= 5; ++k) create += QStringLiteral(", Hk%1 BIGINT, Ys%1 BIGINT, Pre%1 BIGINT").arg(k);
         db.exec(create + QLatin1Char(')'));
-        insert(Source::Ledger);
         // Documents and bills name no inventory: inventory objects skip them.
         const bool inventory = fl.inventory || mx.inventory;
-        if (c.bInc && !inventory) {
-            if (c.bHk) insert(Source::Invoices);
-            if (c.bYsk) insert(Source::Documents);
-            if (c.bPre) insert(Source::Advances);
+        const bool unaudited = c.bInc && !inventory;
+        // Each statement sums its source at once: the stages are counted.
+        ProgressSteps steps(progress, 2 + (unaudited ? int(c.bHk) + int(c.bYsk) + int(c.bPre) : 0) + int(c.bIncludeZangu));
+        steps.next(QStringLiteral("正在读取账款"));
+        insert(Source::Ledger);
+        if (unaudited) {
+            if (c.bHk) {
+                steps.next(QStringLiteral("正在读取未审核发票"));
+                insert(Source::Invoices);
+            }
+            if (c.bYsk) {
+                steps.next(QStringLiteral("正在读取未审核单据"));
+                insert(Source::Documents);
+            }
+            if (c.bPre) {
+                steps.next(QStringLiteral("正在读取未审核收付款单"));
+                insert(Source::Advances);
+            }
         }
-        if (c.bIncludeZangu) insert(Source::Goods);
+        if (c.bIncludeZangu) {
+            steps.next(QStringLiteral("正在读取暂估"));
+            insert(Source::Goods);
+        }
+        steps.next(QStringLiteral("正在列出预测"));
         read(finalSelection(), finalParams, sink);
+        steps.finish();
     }
 
 private:
@@ -654,9 +675,10 @@ std::array<QDate, 5> ForecastBounds(const QDate& start, const QString& queryType
     return b;
 }
 
-void QueryForecast(const Session& s, const ForecastCondition& c, const std::function<void(const ForecastRow&)>& sink)
+void QueryForecast(const Session& s, const ForecastCondition& c, const std::function<void(const ForecastRow&)>& sink,
+                   const Progress& progress)
 {
-    ForecastRun(s, c).run(sink);
+    ForecastRun(s, c).run(sink, progress);
 }
 
 }  // namespace arap

@@ -7,6 +7,7 @@
 // invoiced yet it fills the connection-local table tempSkyc, which the
 // supplements extend before one final selection sums, ranks and limits.
 #include "platform/db/Money.h"
+#include "platform/session/Progress.h"
 #include "platform/session/Session.h"
 
 #include <QDate>
@@ -100,6 +101,7 @@ inline constexpr const char* kForecastTable = "tempSkyc";
 
 // One load: the rows in their order, handed one by one to the sink.
 // Throws the database's error.
-void QueryForecast(const Session& s, const ForecastCondition& c, const std::function<void(const ForecastRow&)>& sink);
+void QueryForecast(const Session& s, const ForecastCondition& c, const std::function<void(const ForecastRow&)>& sink,
+                   const Progress& progress = {});
 
 }  // namespace arap

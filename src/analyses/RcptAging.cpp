@@ -141,13 +141,18 @@ public:
                                           QStringLiteral("cDeptCode"));
     }
 
-    void run(const std::function<void(const QStringList&)>& sink)
+    void run(const std::function<void(const QStringList&)>& sink, const Progress& progress)
     {
+        // Two set-based stages: the period's receipt lines, then their ages.
+        ProgressSteps steps(progress, 2);
+        steps.next(QStringLiteral("正在读取本期收付款"));
         buildWorkTable();
+        steps.next(QStringLiteral("正在计算账龄"));
         if (r.layout == AgingLayout::Document)
             documents(sink);
         else
             intervals(sink);
+        steps.finish();
     }
 
 private:
@@ -747,11 +752,12 @@ int MonthBucket(const std::vector<AgingBucket>& b, const QDate& documentDate)
     return n - 1;
 }
 
-QString RunAging(const Session& s, const AgingRequest& r, const std::function<void(const QStringList&)>& row)
+QString RunAging(const Session& s, const AgingRequest& r, const std::function<void(const QStringList&)>& row,
+                 const Progress& progress)
 {
     if (r.buckets.empty()) return QString();
     try {
-        AgingRun(s, r).run(row);
+        AgingRun(s, r).run(row, progress);
     } catch (const Error& e) {
         return kAgingErrorText + e.description();
     } catch (const std::exception& e) {

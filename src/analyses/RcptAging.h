@@ -6,6 +6,7 @@
 // settled amounts are summed by the database and streamed ordered by
 // object, so a run holds one object's figures at a time.
 #include "platform/db/Money.h"
+#include "platform/session/Progress.h"
 #include "platform/session/Session.h"
 
 #include <QDate>
@@ -86,7 +87,8 @@ inline const QString kAgingErrorText = QStringLiteral("数据库操作发生异�
 
 // One run: the grid's data rows, handed one by one to the sink. Answers
 // the error text of a failure (the rows handed so far stay), else empty.
-QString RunAging(const Session& s, const AgingRequest& r, const std::function<void(const QStringList&)>& row);
+QString RunAging(const Session& s, const AgingRequest& r, const std::function<void(const QStringList&)>& row,
+                 const Progress& progress = {});
 
 // The connection-local work table of a run's receipt lines; left in place.
 inline constexpr const char* kAgingWorkTable = "tempZL";

@@ -344,6 +344,7 @@ MonthEndChecklist CheckMonthEnd(const Session& s, int m, const MonthEndProgress&
         }
         r.yes = !found;
     }
+    if (progress) progress(done, done, QString());
     c.canClose = ClosingRuleHolds(c, info.AllZDMonthEnd(), info.RegDateRefer());
     return c;
 }
@@ -551,7 +552,7 @@ QString MonthName(int month)
     return month >= 1 && month <= 12 ? QString::fromUtf8(names[month - 1]) : QString();
 }
 
-MonthEndAnswer CloseMonth(const Session& s, int m)
+MonthEndAnswer CloseMonth(const Session& s, int m, const MonthEndProgress& progress)
 {
     if (!s.sysInfo || !s.login || !s.db) return refusal(QStringLiteral("系统信息尚未初始化。"), mb::Information);
     SysInfo& info = *s.sysInfo;
@@ -575,7 +576,7 @@ MonthEndAnswer CloseMonth(const Session& s, int m)
 
     try {
         // What was entered since the checklist ran counts.
-        MonthEndChecklist again = CheckMonthEnd(s, m);
+        MonthEndChecklist again = CheckMonthEnd(s, m, progress);
         if (!again.canClose) {
             MonthEndAnswer a = refusal(kChecklistChanged, mb::Exclamation);
             a.checklist = std::move(again);

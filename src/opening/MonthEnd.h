@@ -12,6 +12,8 @@
 // when the login refuses. A run stopped between the two is completed from
 // the flags at the next login and before the next closing or reopening
 // (Login::AlignClosedMonth).
+#include "platform/session/Progress.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -82,7 +84,7 @@ struct MonthEndChecklist {
 
 // Called before each test of the checklist: tests done, tests in all, the
 // caption of the next one.
-using MonthEndProgress = std::function<void(int done, int total, const QString& caption)>;
+using MonthEndProgress = Progress;
 
 // Runs every test of the checklist for month m (existence queries, values
 // bound) and the closing rule. Raises the database's error.
@@ -131,7 +133,7 @@ inline const QString kChecklistChanged = QStringLiteral("结账检查结果已�
 // closed m, the checklist is run again and must still allow closing, then
 // the flag and the login's month change and the system information is read
 // again.
-MonthEndAnswer CloseMonth(const Session& s, int m);
+MonthEndAnswer CloseMonth(const Session& s, int m, const MonthEndProgress& progress = {});
 // Reopens the last closed month k: refused while the general ledger has
 // closed k or the year is carried forward; otherwise the login's month goes
 // to k - 1 and k's flag is cleared (a month another session reopened

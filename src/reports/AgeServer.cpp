@@ -472,7 +472,7 @@ struct Sums {
 }  // namespace
 
 bool AgeServer::compute(const Session& s, const QString& condition, QString& body, QString& head, QString& prompt,
-                        int mode)
+                        int mode, const Progress& progress)
 {
     Q_UNUSED(mode);
     m_items = RecordSet(QStringList{QStringLiteral("code"), QStringLiteral("name")}, {});
@@ -580,6 +580,10 @@ bool AgeServer::compute(const Session& s, const QString& condition, QString& bod
         // The date the age runs from.
         QString from;
         QString dueJoin;
+        // The statements age the whole book at once: the stages are counted.
+        const bool dueDates = c.fxdate != 1 && c.paycondition != 0;
+        ProgressSteps steps(progress, dueDates ? 2 : 1);
+        if (dueDates) steps.next(QStringLiteral("正在计算到期日"));
         if (c.fxdate == 1) {
             from = QStringLiteral("x.dv");
         } else if (c.paycondition == 0) {
@@ -693,6 +697,7 @@ bool AgeServer::compute(const Session& s, const QString& condition, QString& bod
                                       "t.cTypeCode = a.xt AND t.cFlag LIKE '%%2%') AS tn, xn, dv, due, amt, days "
                                       "FROM b a ORDER BY bk, q, dv, xt, xn")
                            .arg(nameExpr(q, QStringLiteral("a.q"), QStringLiteral("a.qn")), sideLetter(c.side));
+            steps.next(QStringLiteral("正在汇总账龄"));
             const RecordSet rs = db.query(sql, all);
             std::vector<Money> sums(static_cast<size_t>(n));
             Money grand;
@@ -732,6 +737,7 @@ bool AgeServer::compute(const Session& s, const QString& condition, QString& bod
                                       "GROUP BY q, d, bk ORDER BY q, d, bk")
                            .arg(nameExpr(q, QStringLiteral("a.q"), QStringLiteral("MAX(a.qn)")),
                                 nameExpr(d, QStringLiteral("a.d"), QStringLiteral("MAX(a.dn)")), credit);
+            steps.next(QStringLiteral("正在汇总账龄"));
             const RecordSet rs = db.query(sql, all);
             const auto cellsOf = [&](const QString& code, const QString& name, const QString& creditLine, const Sums& sm) {
                 QStringList cells{code, name, creditLine};
@@ -767,6 +773,7 @@ bool AgeServer::compute(const Session& s, const QString& condition, QString& bod
         }
         bw.writeEndElement();
         bw.writeEndDocument();
+        steps.finish();
         head = hd.toString(-1);
         m_items = RecordSet(QStringList{QStringLiteral("code"), QStringLiteral("name")}, items);
         prompt.clear();

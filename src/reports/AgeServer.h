@@ -5,6 +5,7 @@
 // document, set-based in SQL, and answers with the head (column layout) and
 // body (rows) documents the result window reads.
 #include "platform/db/RecordSet.h"
+#include "platform/session/Progress.h"
 #include "platform/session/Session.h"
 
 #include <QDate>
@@ -67,8 +68,9 @@ public:
     // True with the body and head documents; false with the prompt
     // ("账龄分析条件不合法" for a condition that does not read, the reason
     // for anything else). The mode is accepted for the callers' sake.
+    // progress counts the run's statements.
     bool compute(const Session& session, const QString& condition, QString& body, QString& head, QString& prompt,
-                 int mode = 0);
+                 int mode = 0, const Progress& progress = {});
     // Code and name of each query-object value of the last result.
     RecordSet queryItems() const { return m_items; }
 

@@ -8,6 +8,7 @@
 #include "platform/db/Money.h"
 #include "platform/db/RecordSet.h"
 #include "platform/refer/ReferFilter.h"
+#include "platform/session/Progress.h"
 #include "vouchers/VoucherRecords.h"
 
 #include <QDate>
@@ -56,7 +57,7 @@ struct RedAutoResult {
 
 // Called before each partner: partners begun, partners in all, the label
 // ("正在处理客户C001 name").
-using RedAutoProgress = std::function<void(int done, int total, const QString& label)>;
+using RedAutoProgress = Progress;
 
 // The partners with a positive red and a positive blue balance under the
 // conditions and the user's rights, in code order (columns cDwCode1,

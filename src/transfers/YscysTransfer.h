@@ -9,6 +9,7 @@
 #include "platform/db/RecordSet.h"
 #include "platform/ledger/PostingRecords.h"
 #include "platform/refer/ReferFilter.h"
+#include "platform/session/Progress.h"
 #include "platform/session/Side.h"
 #include "transfers/AmountColumn.h"
 #include "transfers/TransferHelpers.h"
@@ -171,7 +172,7 @@ struct YscysAutoResult {
 };
 
 // Called before each partner: partners done, partners in all, the label.
-using YscysAutoProgress = std::function<void(int done, int total, const QString& label)>;
+using YscysAutoProgress = Progress;
 
 // The automatic transfer over the partners of YscysPartnerBalances: each
 // partner locked in turn, the least of its advance balance, its documents'

@@ -7,6 +7,7 @@
 #include "platform/db/Money.h"
 #include "platform/db/RecordSet.h"
 #include "platform/refer/ReferFilter.h"
+#include "platform/session/Progress.h"
 
 #include <QDate>
 #include <QString>
@@ -51,7 +52,7 @@ inline const QString kAutoHxCaption = QStringLiteral("自动核销报告");
 
 // Called before each partner: partners done, partners in all, the label
 // ("正在处理客户C001 name"). Once with (0, 0, "") before the selection.
-using AutoHxProgress = std::function<void(int done, int total, const QString& label)>;
+using AutoHxProgress = Progress;
 
 AutoHxResult AutoWriteOff(const Session& s, const AutoHxConditions& c, const AutoHxProgress& progress = {});
 

@@ -675,7 +675,7 @@ AssemblyAnswer AssemblePZ(const Session& s, clsZDList& requests, const QString& 
     requireTableName(workTable2);
     Db& db = dbOf(s);
     auto show = [&](const QString& text, int done, int total) {
-        if (progress) progress(text, done, total);
+        if (progress) progress(done, total, text);
     };
     // One reader of settings and archives for the whole run.
     const auto lookups = std::make_shared<EntryLookups>(s);

@@ -6,6 +6,7 @@
 // general ledger's interface table, where the voucher editor finds them.
 // Shows nothing: progress goes to a callback, a refusal comes back as text
 // and message flags.
+#include "platform/session/Progress.h"
 #include "vouchers/EntryBuilding.h"
 #include "vouchers/VoucherRecords.h"
 
@@ -26,9 +27,9 @@ QString VoucherInterfaceTable();
 // database's error.
 void CreateZDTmp(const Session& s, const QString& name);
 
-// Progress of a stage: its text, steps done and the steps of the stage
-// (0 when it has no steps to count).
-using AssemblyProgress = std::function<void(const QString& text, int done, int total)>;
+// Progress of a stage: steps done, the steps of the stage and its text
+// (a total of 0 when it has no steps to count).
+using AssemblyProgress = Progress;
 
 struct AssemblyAnswer {
     bool ok = false;

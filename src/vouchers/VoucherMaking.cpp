@@ -195,7 +195,7 @@ bool MakePZ(const Session& s, clsZDList& requests, VoucherMakingHost& host)
             CreateZDTmp(s, ZDWorkTable1());
             const AssemblyAnswer a =
                 AssemblePZ(s, requests, ZDWorkTable1(), ZDWorkTable2(), host.builder,
-                           [&](const QString& text, int done, int total) { host.assemblyProgress(text, done, total); });
+                           [&](int done, int total, const QString& text) { host.assemblyProgress(text, done, total); });
             host.closeWait();
             host.busy(false);
             if (!a.passedOver.isEmpty()) SysMsgBox(s, PassedOverReport(a.passedOver), mb::Information);

@@ -5,6 +5,7 @@
 #include "analyses/DebtAnalysis.h"
 #include "analyses/DebtFixture.h"
 #include "platform/db/Db.h"
+#include "support/ProgressLog.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -305,6 +306,38 @@ TEST_F(DebtAnalysisTest, WorkTablesGoneAfterRunsAndFailures)
     EXPECT_FALSE(workTablesExist());
     // The next run works on the same connection.
     EXPECT_EQ(run().size(), 5);
+}
+
+TEST_F(DebtAnalysisTest, ProgressCountsTheStatementsTheSettingsRun)
+{
+    struct Case {
+        bool unaudited, earliest, lastBusiness;
+        const char* stages;
+    };
+    const Case cases[] = {
+        {false, false, false, "正在汇总欠款|正在列出欠款"},
+        {true, false, false, "正在汇总欠款|正在汇总未审核单据|正在列出欠款"},
+        {true, true, true, "正在汇总欠款|正在汇总未审核单据|正在查找最早欠款|正在查找最后业务|正在列出欠款"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stages);
+        o.unaudited = c.unaudited;
+        o.earliest = c.earliest;
+        o.lastBusiness = c.lastBusiness;
+        const QStringList plain = lines();
+        ProgressLog log;
+        int rows = 0;
+        log.rowsSeen = &rows;
+        const DebtRequest r = DebtRequestFor(s.side, kDebtPartner);
+        QueryDebt(s, r, o, QString(), DebtDetailColumns(r), [&](const DebtRow&) { ++rows; }, log.callback());
+        EXPECT_EQ(log.fault(), QString());
+        EXPECT_EQ(log.texts().join(u'|'), QString::fromUtf8(c.stages));
+        EXPECT_EQ(log.total(), log.texts().size());
+        // The rows come in the last stage, and the bar does not change them.
+        EXPECT_EQ(log.rowsAtCall.value(log.rowsAtCall.size() - 2, -1), 0);
+        EXPECT_EQ(rows, plain.size());
+        EXPECT_GT(rows, 0);
+    }
 }
 
 TEST_F(DebtAnalysisTest, RefusesColumnsOutsideTheObjectTable)

@@ -8,6 +8,7 @@
 #include "platform/suite/PubSvc.h"
 #include "platform/suite/SysInfo.h"
 #include "support/LoginEnv.h"
+#include "support/ProgressLog.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +309,42 @@ TEST_F(ForecastTest, GoodsNotInvoicedAndInventoryObjects)
     EXPECT_EQ(lines(), (QStringList{"I1 I1 5300.00 5300.00 0.00 0.00", "I2 I2 -200.00 -200.00 0.00 0.00"}));
     c.bIncludeZangu = false;
     EXPECT_EQ(lines(), (QStringList{"I1 I1 2000.00 2000.00 0.00 0.00"}));
+}
+
+TEST_F(ForecastTest, ProgressCountsTheSourcesItReads)
+{
+    struct Case {
+        bool inc, hk, ysk, pre, goods, inventory;
+        const char* stages;
+    };
+    const Case cases[] = {
+        {false, false, false, false, false, false, "正在读取账款"},
+        {true, true, false, true, false, false, "正在读取账款|正在读取未审核发票|正在读取未审核收付款单|正在列出预测"},
+        {true, true, true, true, true, false,
+         "正在读取账款|正在读取未审核发票|正在读取未审核单据|正在读取未审核收付款单|正在读取暂估|正在列出预测"},
+        // Inventory objects read no unaudited documents: no stage for them.
+        {true, true, true, true, true, true, "正在读取账款|正在读取暂估|正在列出预测"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.stages);
+        c.bInc = k.inc;
+        c.bHk = k.hk;
+        c.bYsk = k.ysk;
+        c.bPre = k.pre;
+        c.bIncludeZangu = k.goods;
+        c.cYcObject = c.cMxObject = k.inventory ? QStringLiteral("存货") : QStringLiteral("客户");
+        const QStringList plain = lines();
+        ProgressLog log;
+        int rows = 0;
+        log.rowsSeen = &rows;
+        QueryForecast(s, c, [&](const ForecastRow&) { ++rows; }, log.callback());
+        EXPECT_EQ(log.fault(), QString());
+        EXPECT_EQ(log.texts().join(u'|'), QString::fromUtf8(k.stages));
+        EXPECT_EQ(log.total(), log.texts().size());
+        EXPECT_EQ(log.rowsAtCall.value(log.rowsAtCall.size() - 2, -1), 0);
+        EXPECT_EQ(rows, plain.size());
+        EXPECT_GT(rows, 0);
+    }
 }
 
 TEST_F(ForecastTest, GoodsOnTheApSide)

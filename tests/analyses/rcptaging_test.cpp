@@ -5,6 +5,7 @@
 #include "analyses/RcptAging.h"
 #include "analyses/RcptAgingFixture.h"
 #include "platform/db/Db.h"
+#include "support/ProgressLog.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +265,28 @@ TEST_F(RcptAgingTest, DocumentLayoutSections)
     r.start = QStringLiteral("2025-01-01");
     r.end = QStringLiteral("2025-12-31");
     EXPECT_TRUE(rows().isEmpty());
+}
+
+TEST_F(RcptAgingTest, ProgressCountsItsTwoStagesInEveryLayout)
+{
+    for (const AgingLayout layout : {AgingLayout::Interval, AgingLayout::Document}) {
+        r.layout = layout;
+        const QStringList plain = rows();
+        ProgressLog log;
+        int seen = 0;
+        log.rowsSeen = &seen;
+        QStringList out;
+        EXPECT_EQ(RunAging(s, r, [&](const QStringList& cells) {
+            out << cells.join(u'|');
+            ++seen;
+        }, log.callback()), QString());
+        EXPECT_EQ(log.fault(), QString());
+        EXPECT_EQ(log.texts(), (QStringList{"正在读取本期收付款", "正在计算账龄"}));
+        EXPECT_EQ(log.total(), 2);
+        EXPECT_EQ(log.rowsAtCall.value(1, -1), 0);
+        EXPECT_EQ(out, plain);
+        EXPECT_FALSE(out.isEmpty());
+    }
 }
 
 TEST_F(RcptAgingTest, BucketRules)

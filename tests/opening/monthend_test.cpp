@@ -205,9 +205,11 @@ TEST_F(MonthEndTest, ChecklistReportsEachTestBeforeItRuns)
         seen << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(caption);
     });
     ASSERT_FALSE(c.rows.isEmpty());
-    ASSERT_EQ(seen.size(), c.rows.size());
+    ASSERT_EQ(seen.size(), c.rows.size() + 1);
     for (qsizetype i = 0; i < c.rows.size(); ++i)
         EXPECT_EQ(seen.at(i), QStringLiteral("%1/%2 %3").arg(i).arg(c.rows.size()).arg(c.rows.at(i).caption));
+    // The bar ends full.
+    EXPECT_EQ(seen.last(), QStringLiteral("%1/%1 ").arg(c.rows.size()));
 }
 
 TEST_F(MonthEndTest, OptionGovernedProcessingsAreReadToTheFirstThatNeedsAVoucher)
@@ -321,7 +323,16 @@ TEST_F(MonthEndTest, ClosingSetsFlagAndLoginTogether)
     EXPECT_FALSE(a.ok);
     EXPECT_EQ(flag(4), 0);
 
-    a = CloseMonth(CurrentSession(), 3);
+    // The closing's checklist counts up to its total before anything is written.
+    int done = -1, total = -1;
+    a = CloseMonth(CurrentSession(), 3, [&](int d, int t, const QString&) {
+        EXPECT_GE(d, done);
+        done = d;
+        total = t;
+        EXPECT_EQ(flag(3), 0);
+    });
+    EXPECT_GT(total, 0);
+    EXPECT_EQ(done, total);
     EXPECT_TRUE(a.ok);
     EXPECT_EQ(a.text, QStringLiteral("3月份结账成功"));
     EXPECT_EQ(a.flags, 64);

@@ -8,6 +8,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Money.h"
 #include "reports/AgeServer.h"
+#include "support/ProgressLog.h"
 #include "support/TestDatabase.h"
 
 #include <QDomDocument>
@@ -228,6 +229,34 @@ TEST_F(AgeServerTest, DaysAtAndAroundTheBoundsByDocument)
     const QDomNodeList cols = head.documentElement().firstChildElement("Data").elementsByTagName("ColSet");
     ASSERT_EQ(cols.size(), 9);
     EXPECT_EQ(cols.at(4).toElement().attribute("cCaptionPar"), QStringLiteral("单据"));
+}
+
+TEST_F(AgeServerTest, ProgressCountsTheDueDatesOnlyWhenTheTermsAreRead)
+{
+    struct Case {
+        const char* what;
+        std::function<void(AgeCondition&)> set;
+        QStringList stages;
+    };
+    const Case cases[] = {
+        {"by the documents' due dates", [](AgeCondition&) {}, {"正在汇总账龄"}},
+        {"by document", [](AgeCondition& c) { c.showtype = 2; }, {"正在汇总账龄"}},
+        {"the partner's payment terms", [](AgeCondition& c) { c.paycondition = 1; }, {"正在计算到期日", "正在汇总账龄"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        AgeCondition c = cond();
+        k.set(c);
+        const QList<QStringList> plain = run(c);
+        ProgressLog log;
+        QString body, head, prompt;
+        ASSERT_TRUE(server.compute(s, c.toXml(), body, head, prompt, 0, log.callback())) << prompt.toStdString();
+        EXPECT_EQ(log.fault(), QString());
+        EXPECT_EQ(log.texts(), k.stages);
+        EXPECT_EQ(log.total(), k.stages.size());
+        EXPECT_EQ(bodyRows(body), plain);
+        EXPECT_FALSE(plain.isEmpty());
+    }
 }
 
 TEST_F(AgeServerTest, AnalysisTypesStylesAndDates)

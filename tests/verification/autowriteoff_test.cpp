@@ -52,7 +52,10 @@ protected:
     AutoHxResult run(const AutoHxConditions& c, Session s)
     {
         s.locks = locks;
-        return AutoWriteOff(s, c, [this](int, int, const QString& label) { labels << label; });
+        return AutoWriteOff(s, c, [this](int done, int total, const QString& label) {
+            labels << label;
+            counts << QStringLiteral("%1/%2").arg(done).arg(total);
+        });
     }
 
     static QStringList report(const AutoHxResult& r)
@@ -64,6 +67,7 @@ protected:
 
     std::shared_ptr<CountingLocks> locks = std::make_shared<CountingLocks>();
     QStringList labels;
+    QStringList counts;  // "done/total" of each progress call
 };
 
 // Each case: the partner's receipts (oldest first) against its bills
@@ -160,6 +164,8 @@ TEST_F(AutoWriteOffTest, ALockedPartnerIsListedAndNotPosted)
     const AutoHxResult r = run(receipts(), session());
     EXPECT_EQ(report(r), (QStringList{"C001\t华东\t被其他用户锁定", "C002\t北方\t40.00"}));
     EXPECT_EQ(labels, (QStringList{"", "正在处理客户C001华东", "正在处理客户C002北方"}));
+    // The bar counts every partner, the locked one too, up to all of them.
+    EXPECT_EQ(counts, (QStringList{"0/0", "1/2", "2/2"}));
     EXPECT_EQ(openOf("R0" + a), money("100"));
     EXPECT_EQ(openOf("R0" + b), money("60"));
     EXPECT_TRUE(locks->held.empty());

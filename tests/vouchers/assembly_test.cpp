@@ -111,7 +111,7 @@ protected:
                 }
                 return true;
             },
-            [&](const QString& text, int, int) { stages << text; });
+            [&](int done, int total, const QString& text) { stages << QStringLiteral("%1 %2/%3").arg(text).arg(done).arg(total); });
     }
 
     // The waiting lines, "account D/C" per line in voucher and line order.
@@ -224,9 +224,10 @@ TEST_F(AssemblyTest, AMergedLineSumsAndTakesTheGreatestTexts)
     EXPECT_EQ(r.at(0, 6).toString(), QStringLiteral("2025-06-30"));
     // The all-zero entry never reached work table 1.
     EXPECT_EQ(count("SELECT COUNT(*) FROM TmpZD1"), 2);
-    EXPECT_EQ(stages, (QStringList{QStringLiteral("正在准备制单数据，请稍候..."), QStringLiteral("正在准备制单数据，请稍候..."),
-                                   QStringLiteral("正在处理凭证分录，请稍候..."), QStringLiteral("正在合并凭证分录，请稍候..."),
-                                   QStringLiteral("正在调整凭证分录行序，请稍候...")}));
+    // The requests are counted up to all of them; the set-based stages have no count.
+    EXPECT_EQ(stages, (QStringList{QStringLiteral("正在准备制单数据，请稍候... 0/1"), QStringLiteral("正在准备制单数据，请稍候... 1/1"),
+                                   QStringLiteral("正在处理凭证分录，请稍候... 0/0"), QStringLiteral("正在合并凭证分录，请稍候... 0/0"),
+                                   QStringLiteral("正在调整凭证分录行序，请稍候... 0/0")}));
 }
 
 TEST_F(AssemblyTest, DepartmentPersonAndForeignAmountsOfTheAccount)

@@ -34,6 +34,7 @@
 #include "shell/windows/GridPrinting.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/Viewers.h"
+#include "shell/windows/WaitWindow.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/ZorvGridSP.h"
@@ -641,6 +642,7 @@ bool frmAlert::ShowMe(bool bShowNull)
         LblExch->setText(QStringLiteral("提前天数："));
     }
     QCoreApplication::processEvents();
+    const WaitRun wait(QStringLiteral("正在查询报警单据，请稍候..."), this);
     std::optional<RecordSet> rs = QueryAlerts(s, *oAlert);
     if (!rs) {
         SysMsgBox(QStringLiteral("报警查询出现异常，请与当地代理商或开发商联系！"), mb::Critical);
@@ -702,6 +704,8 @@ bool frmAlert::ShowMe(bool bShowNull)
                                 v("cPayName").toString(), dateCell(v("dExpireDate")), v("cDigest").toString(), level};
         g.addItem(cells.join(QLatin1Char('\t')));
         if ((r + 1) % 100 == 0) {
+            // One statement reads them all: the rows are counted as they are shown.
+            wait.progress()(r + 1, rs->recordCount(), QStringLiteral("正在装入报警单据"));
             g.setRedraw(true);
             g.setRedraw(false);
             QCoreApplication::processEvents();

@@ -22,6 +22,7 @@
 #include "shell/windows/GridPrinting.h"
 #include "shell/windows/LookupCombos.h"
 #include "shell/windows/ShellWindows.h"
+#include "shell/windows/WaitWindow.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/ZorvGridSP.h"
@@ -727,6 +728,7 @@ void Frmysqkfx2::CombItemClick()
     const Session session = CurrentSession();
     DebtTotals totals;
     Guarded(kTitle, [&] {
+        const WaitRun wait(QStringLiteral("正在分析欠款，请稍候..."), this);
         QueryDebt(session, r, o, item, detail, [&](const DebtRow& row) {
             s.addItem(DebtCells(session, o, row).join(QLatin1Char('\t')));
             totals.add(row);
@@ -735,7 +737,7 @@ void Frmysqkfx2::CombItemClick()
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 s.setRedraw(false);
             }
-        });
+        }, wait.progress());
     });
     if (s.rows() > 2) s.addItem(DebtTotalCells(totals).join(QLatin1Char('\t')));
     s.setRedraw(true);

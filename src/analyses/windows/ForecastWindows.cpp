@@ -25,6 +25,7 @@
 #include "shell/windows/LookupCombos.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/Viewers.h"
+#include "shell/windows/WaitWindow.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/ZorvGridSP.h"
@@ -929,13 +930,14 @@ void FrmYsSkYc2::FillForecastGrid()
     });
     bool first = true;
     Guarded(titleOf(m_sysId), [&] {
+        const WaitRun wait(QStringLiteral("正在预测，请稍候..."), this);
         QueryForecast(session, condition, [&](const ForecastRow& row) {
             if (first) {
                 LblCaption->setText(QStringLiteral("正在处理(") + row.FLCode + QLatin1Char(' ') + row.FLName + QStringLiteral(")的数据"));
                 first = false;
             }
             filler.add(row);
-        });
+        }, wait.progress());
         filler.finish();
     });
     LblCaption->clear();

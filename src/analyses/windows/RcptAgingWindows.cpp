@@ -26,6 +26,7 @@
 #include "shell/windows/LookupCombos.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/Viewers.h"
+#include "shell/windows/WaitWindow.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/ZorvGridSP.h"
@@ -833,6 +834,7 @@ void FrmYSSKFX2::RunAging()
     s.setRows(2);
     s.setColWidth(2, StrMXXM == QLatin1String("cDwCode") ? 2500 : 0);
     int added = 0;
+    const WaitRun wait(QStringLiteral("正在分析账龄，请稍候..."), this);
     const QString error = arap::RunAging(session, request(), [&](const QStringList& cells) {
         s.addItem(cells.join(QLatin1Char('\t')));
         if (++added % 200 == 0) {
@@ -840,7 +842,7 @@ void FrmYSSKFX2::RunAging()
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             s.setRedraw(false);
         }
-    });
+    }, wait.progress());
     s.setRedraw(true);
     ZorvGrid1->layoutColumns();
     CombItem->setEnabled(true);

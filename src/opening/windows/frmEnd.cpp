@@ -35,6 +35,14 @@ constexpr int kHelpAp = 35007002;
 // Twips to pixels at the forms' 15 twips a pixel.
 int px(int twips) { return twips / 15; }
 
+// The checklist's progress in the wait window: the test under way by name.
+Progress checkProgress(int m, const WaitRun& wait)
+{
+    return [m, &wait](int done, int total, const QString& caption) {
+        wait.progress()(done, total, caption.isEmpty() ? QString() : QStringLiteral("正在检查%1月份：%2").arg(m).arg(caption));
+    };
+}
+
 QTableWidget* readOnlyTable(QWidget* parent, const QStringList& headers)
 {
     auto* t = new QTableWidget(0, int(headers.size()), parent);
@@ -200,18 +208,11 @@ void frmEnd::NextClick()
         } restore;
         // The checklist reads the whole month: the wait window counts its tests.
         const int m = month();
-        ShowWait(QStringLiteral("正在检查%1月份的结账条件……").arg(m), true, true, true, QVariant(), this);
-        struct Close {
-            ~Close() { CloseWait(); }
-        } close;
-        const MonthEndChecklist c = CheckMonthEnd(CurrentSession(), m, [m](int done, int total, const QString& caption) {
-            const std::shared_ptr<IWaitWindow> wait = hasGlobals() ? globals().gWait : nullptr;
-            if (!wait) return;
-            wait->setMax(total);
-            wait->setPosition(done);
-            wait->ShowWait(QStringLiteral("正在检查%1月份：%2（%3/%4）").arg(m).arg(caption).arg(done + 1).arg(total));
-        });
-        CloseWait();
+        MonthEndChecklist c;
+        {
+            const WaitRun wait(QStringLiteral("正在检查%1月份的结账条件……").arg(m), this);
+            c = CheckMonthEnd(CurrentSession(), m, checkProgress(m, wait));
+        }
         showChecklist(c);
     });
     if (!ran) return;
@@ -236,7 +237,12 @@ void frmEnd::OkClick()
 {
     const int m = month();
     MonthEndAnswer answer;
-    if (!Guarded(QStringLiteral("月末处理"), [&] { answer = CloseMonth(CurrentSession(), m); })) return;
+    // Closing runs the checklist again: the same counted bar.
+    const bool ran = Guarded(QStringLiteral("月末处理"), [&] {
+        const WaitRun wait(QStringLiteral("正在结账%1月份……").arg(m), this);
+        answer = CloseMonth(CurrentSession(), m, checkProgress(m, wait));
+    });
+    if (!ran) return;
     if (answer.checklist) showChecklist(*answer.checklist);
     // Every answer names the month it is about.
     if (!answer.text.contains(QStringLiteral("月份")) && !answer.text.contains(QStringLiteral("结账月")))

@@ -122,6 +122,8 @@ frmRmtLst::frmRmtLst(QWidget* parent) : QWidget(parent, Qt::Window)
     LblCaption->setObjectName(QStringLiteral("LblCaption"));
     ProgressBar1 = new QProgressBar(Picture1);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    // Bills sent or received of all of them, as the wait window counts.
+    ProgressBar1->setFormat(QStringLiteral("%v/%m"));
     ProgressBar1->setVisible(false);
     head->addWidget(lblTitle);
     head->addWidget(LblCaption);

@@ -18,6 +18,7 @@
 #include "shell/windows/GridPrinting.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/Viewers.h"
+#include "shell/windows/WaitWindow.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/ZorvGridSP.h"
@@ -557,7 +558,12 @@ void RunAgeAnalysis()
     QCoreApplication::processEvents();
     AgeServer server;
     QString body, head, prompt;
-    if (!server.compute(CurrentSession(), condition, body, head, prompt, 0)) {
+    bool computed = false;
+    {
+        const WaitRun wait(QStringLiteral("正在分析账龄，请稍候..."), w);
+        computed = server.compute(CurrentSession(), condition, body, head, prompt, 0, wait.progress());
+    }
+    if (!computed) {
         PlainMsgBox(prompt);
         w->close();
         return;

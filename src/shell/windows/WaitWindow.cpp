@@ -68,6 +68,9 @@ void WaitWindow::setMax(int max)
 {
     if (!m_bar) return;
     m_bar->setRange(0, qMax(0, max));
+    // A counted bar says how far it is: "done/total".
+    m_bar->setFormat(QStringLiteral("%v/%m"));
+    m_bar->setTextVisible(max > 0);
     paintNow();
 }
 
@@ -102,6 +105,26 @@ void ShowWait(const QString& text, bool showProgress, bool centred, bool onTop, 
     g.gWait = w;
     w->ShowWait(text);
 }
+
+Progress WaitProgress(QWidget* owner)
+{
+    return [owner](int done, int total, const QString& text) {
+        if (!hasGlobals()) return;
+        Globals& g = globals();
+        if (!g.gWait || !g.gWait->isOpen()) ShowWait(text, true, true, true, QVariant(), owner);
+        if (!g.gWait) return;
+        g.gWait->setMax(total);
+        g.gWait->setPosition(done);
+        if (!text.isEmpty()) g.gWait->ShowWait(text);
+    };
+}
+
+WaitRun::WaitRun(const QString& text, QWidget* owner) : m_progress(WaitProgress(owner))
+{
+    if (hasGlobals()) ShowWait(text, true, true, true, QVariant(), owner);
+}
+
+WaitRun::~WaitRun() { CloseWait(); }
 
 void CloseWait()
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The shared wait window with its progress bar. Only one is open at a time:
 // it lives in globals().gWait, and SysMsgBox closes it before any message.
+#include "platform/session/Progress.h"
 #include "shell/Globals.h"
 
 #include <QDialog>
@@ -46,5 +47,24 @@ void ShowWait(const QString& text, bool showProgress = false, bool centred = tru
               const QVariant& caption = QVariant(), QWidget* owner = nullptr);
 // Closes and releases gWait.
 void CloseWait();
+
+// A progress callback for an engine's long run: it opens gWait when none
+// is open, shows the unit's text with its count and moves the bar.
+Progress WaitProgress(QWidget* owner = nullptr);
+
+// The wait window over one long run: shown with the text and a bar while
+// it lives, closed after (also when the run throws).
+class WaitRun {
+public:
+    explicit WaitRun(const QString& text, QWidget* owner = nullptr);
+    ~WaitRun();
+    WaitRun(const WaitRun&) = delete;
+    WaitRun& operator=(const WaitRun&) = delete;
+
+    const Progress& progress() const { return m_progress; }
+
+private:
+    Progress m_progress;
+};
 
 }  // namespace arap

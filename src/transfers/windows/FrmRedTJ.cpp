@@ -188,6 +188,8 @@ FrmRedTJ::FrmRedTJ(QWidget* parent) : QDialog(parent)
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    // Partners done of all of them, as the wait window counts.
+    ProgressBar1->setFormat(QStringLiteral("%v/%m"));
     LblProgress = new QLabel(this);
     LblProgress->setObjectName(QStringLiteral("LblProgress"));
     ProgressBar1->hide();

@@ -275,6 +275,8 @@ FrmHxTJ::FrmHxTJ(QWidget* parent) : QDialog(parent)
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    // Partners done of all of them, as the wait window counts.
+    ProgressBar1->setFormat(QStringLiteral("%v/%m"));
     lblProgress = new QLabel(this);
     lblProgress->setObjectName(QStringLiteral("lblProgress"));
     ProgressBar1->hide();

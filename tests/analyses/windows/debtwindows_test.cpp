@@ -12,6 +12,7 @@
 #include "shell/windows/ZorvGridSP.h"
 #include "support/DemoSession.h"
 #include "support/ScriptedModal.h"
+#include "support/WaitWatch.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QValidator>
 #include <gtest/gtest.h>
@@ -256,6 +258,27 @@ TEST_F(DebtWindowsTest, RowsTotalsLabelsAndTheClaim)
     EXPECT_FALSE(claimed());
     EXPECT_FALSE(FrmYSQKFX1::openInstance());
     EXPECT_FALSE(Frmysqkfx2::openInstance());
+}
+
+TEST_F(DebtWindowsTest, TheRunCountsItsStatementsInTheWaitWindowAndClosesIt)
+{
+    FrmYSQKFX1* d = dialog();
+    const WaitWatch watch;
+    ASSERT_TRUE(d->CommqrClick());
+    // The window's own text first, then each statement with its count; the
+    // rows are listed in the last one.
+    const QStringList& seen = watch.seen();
+    ASSERT_FALSE(seen.isEmpty());
+    const std::string all = seen.join(u';').toStdString();
+    EXPECT_EQ(seen.first(), QStringLiteral("正在分析欠款，请稍候..."));
+    const qsizetype first = seen.indexOf(QRegularExpression(QStringLiteral("^正在汇总欠款 0/[2-5]$")));
+    ASSERT_GE(first, 0) << all;
+    const QString total = seen.at(first).section(u'/', 1);
+    const qsizetype last = seen.indexOf(QStringLiteral("正在列出欠款 %1/%2").arg(total.toInt() - 1).arg(total));
+    EXPECT_GT(last, first) << all;
+    EXPECT_FALSE(WaitWatch::open());
+    EXPECT_FALSE(g.gWait && g.gWait->isOpen());
+    EXPECT_GT(rows().size(), 1);
 }
 
 // On the table's first line Up and Right scroll back to the left as Left

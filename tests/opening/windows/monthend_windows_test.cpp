@@ -12,6 +12,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/tavoMod.h"
 #include "support/ScriptedModal.h"
+#include "support/WaitWatch.h"
 
 #include <QCoreApplication>
 #include <QComboBox>
@@ -191,7 +192,19 @@ TEST_F(MonthEndWindowTest, OkChecksAgainThenClosesAndReleasesTheClaim)
     db().exec("UPDATE Ap_Vouch SET cCheckMan = '李秀英'");
     w->NextClick();
     sink().clear();
-    w->OkClick();
+    {
+        // The closing's checklist counts its tests in the wait window, which
+        // is gone before the answer shows.
+        const WaitWatch watch;
+        w->OkClick();
+        const QString total = QString::number(last + 1);
+        EXPECT_EQ(watch.seen().value(0), QStringLiteral("正在结账1月份……"));
+        EXPECT_TRUE(watch.seen().contains(QStringLiteral("正在检查1月份：%1 0/%2").arg(w->checklistText(0, 0), total)))
+            << watch.seen().join(u';').toStdString();
+        EXPECT_TRUE(watch.seen().contains(QStringLiteral("正在检查1月份：%1 %2/%3").arg(w->checklistText(last, 0)).arg(last).arg(total)))
+            << watch.seen().join(u';').toStdString();
+        EXPECT_FALSE(WaitWatch::open());
+    }
     EXPECT_EQ(sink().prompts(), QStringList{"1月份结账成功"});
     EXPECT_EQ(w->result(), int(QDialog::Accepted));
     EXPECT_EQ(flag(1), 1);

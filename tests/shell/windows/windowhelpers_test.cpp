@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -55,6 +56,50 @@ TEST_F(HelpersTest, ShowWaitTwiceLeavesOneWaitWindow)
 
     CloseWait();
     EXPECT_FALSE(g.gWait);
+    EXPECT_TRUE(openWaitWindows().isEmpty());
+}
+
+TEST_F(HelpersTest, ARunsProgressShowsItsUnitAndCountUntilTheRunEnds)
+{
+    {
+        const WaitRun run(QStringLiteral("正在分析欠款，请稍候..."));
+        const QList<QDialog*> open = openWaitWindows();
+        ASSERT_EQ(open.size(), 1);
+        auto* bar = open[0]->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+        ASSERT_TRUE(bar);
+        EXPECT_TRUE(bar->isVisible());
+        const auto* wait = dynamic_cast<WaitWindow*>(g.gWait.get());
+        ASSERT_TRUE(wait);
+        struct Step {
+            int done, total;
+            const char* text;
+            const char* shown;  // the label
+            const char* count;  // the bar
+        };
+        const Step steps[] = {
+            {0, 3, "正在汇总欠款", "正在汇总欠款", "0/3"},
+            {2, 3, "正在列出欠款", "正在列出欠款", "2/3"},
+            // The closing call keeps the last unit's text.
+            {3, 3, "", "正在列出欠款", "3/3"},
+        };
+        for (const Step& st : steps) {
+            run.progress()(st.done, st.total, QString::fromUtf8(st.text));
+            EXPECT_EQ(wait->text(), QString::fromUtf8(st.shown));
+            EXPECT_TRUE(bar->isTextVisible());
+            EXPECT_EQ(bar->text(), QString::fromUtf8(st.count));
+        }
+    }
+    // Gone with the run, also when a message closed it first.
+    EXPECT_FALSE(g.gWait);
+    EXPECT_TRUE(openWaitWindows().isEmpty());
+    {
+        const WaitRun run(QStringLiteral("正在预测，请稍候..."));
+        SysMsgBox(QStringLiteral("查询账表出现异常"), mb::Critical);
+        EXPECT_TRUE(openWaitWindows().isEmpty());
+        // A later unit of the same run opens it again rather than losing the count.
+        run.progress()(1, 2, QStringLiteral("正在列出预测"));
+        EXPECT_EQ(openWaitWindows().size(), 1);
+    }
     EXPECT_TRUE(openWaitWindows().isEmpty());
 }
 
