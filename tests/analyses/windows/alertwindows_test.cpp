@@ -4,6 +4,10 @@
 // level, partner filter, empty result and closing; the credit condition's
 // document and the credit list's rows, header and widths; the commands.
 #include "analyses/windows/AlertWindows.h"
+#include "analyses/windows/frmAlert.h"
+#include "analyses/windows/frmAlertTJ.h"
+#include "analyses/windows/frmAlertXy.h"
+#include "analyses/windows/frmAlertXyTJ.h"
 #include "arap-desk/ModuleWindows.h"
 #include "platform/db/Db.h"
 #include "shell/CommandTable.h"

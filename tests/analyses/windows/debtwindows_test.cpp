@@ -4,6 +4,8 @@
 // percentage columns and closing.
 #include "analyses/DebtFixture.h"
 #include "analyses/windows/DebtWindows.h"
+#include "analyses/windows/FrmYSQKFX1.h"
+#include "analyses/windows/Frmysqkfx2.h"
 #include "platform/db/Db.h"
 #include "platform/text/ByteText.h"
 #include "shell/LedgerSheet.h"

@@ -4,6 +4,8 @@
 // toggles, a failing load and closing.
 #include "analyses/ForecastFixture.h"
 #include "analyses/windows/ForecastWindows.h"
+#include "analyses/windows/frmSkyc.h"
+#include "analyses/windows/FrmYsSkYc2.h"
 #include "platform/db/Db.h"
 #include "shell/LedgerSheet.h"
 #include "shell/windows/Forms.h"

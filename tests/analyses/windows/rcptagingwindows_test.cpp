@@ -4,6 +4,8 @@
 // detail and ratio switches, document button, keys and closing.
 #include "analyses/RcptAgingFixture.h"
 #include "analyses/windows/RcptAgingWindows.h"
+#include "analyses/windows/FrmYSSKFX1.h"
+#include "analyses/windows/FrmYSSKFX2.h"
 #include "platform/db/Db.h"
 #include "platform/text/ByteText.h"
 #include "shell/LedgerSheet.h"

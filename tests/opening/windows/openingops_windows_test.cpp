@@ -14,6 +14,7 @@
 #include "platform/suite/PubSvc.h"
 #include "platform/text/ByteText.h"
 #include "reports/windows/ReconciliationWindows.h"
+#include "reports/windows/frmDZ.h"
 #include "shell/LedgerSheet.h"
 #include "shell/LoginSession.h"
 #include "shell/windows/Forms.h"
