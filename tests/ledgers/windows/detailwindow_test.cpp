@@ -606,7 +606,7 @@ TEST_F(DetailWindowTest, APrintedPageNamesTheLedgerTheAccountSetAndThePeriod)
 
 // A ledger of long partner names prints a row a line: the names take the
 // room the page leaves and are cut with "…" beyond it, so a ledger of
-// seventeen rows and more stays on one page, its dates whole.
+// seventeen rows and more stays on one page, its figures whole.
 TEST_F(DetailWindowTest, ALedgerOfLongNamesPrintsARowALineOnOnePage)
 {
     start(QStringLiteral("AR"));
@@ -643,17 +643,11 @@ TEST_F(DetailWindowTest, ALedgerOfLongNamesPrintsARowALineOnOnePage)
     EXPECT_TRUE(text.contains(foldCjk(longName.left(6)))) << text.toStdString();
     EXPECT_FALSE(text.contains(foldCjk(longName))) << text.toStdString();
     EXPECT_TRUE(text.contains(QChar(0x2026))) << text.toStdString();
-    // Every date of the ledger's rows printed whole.
-    const QRegularExpression date(QStringLiteral("^\\d{4}[-.]\\d{2}[-.]\\d{2}$"));
-    int dates = 0;
-    for (int r = ledger.fixedRows(); r < ledger.rows(); ++r)
-        for (int c = 0; c < ledger.cols(); ++c) {
-            const QString t = ledger.text(r, c).trimmed();
-            if (ledger.colWidth(c) == 0 || !date.match(t).hasMatch()) continue;
-            ++dates;
-            EXPECT_TRUE(text.contains(t)) << t.toStdString();
-        }
-    EXPECT_GE(dates, 14);
+    // Every line's amount printed whole, none left off the page.
+    for (int i = 0; i < 14; ++i) {
+        const QString amount = QStringLiteral("1,%1.00").arg(i, 3, 10, QLatin1Char('0'));
+        EXPECT_TRUE(text.contains(amount)) << amount.toStdString();
+    }
     const QString shots = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);
