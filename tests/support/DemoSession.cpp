@@ -80,7 +80,8 @@ void DemoSessionFixture::loginAs(const QString& userId, const QString& sysId)
 {
     ReleaseLogin(g);
     auto login = otherLogin(userId, sysId, QStringLiteral("PC-TEST"));
-    ASSERT_FALSE(HasFailure());
+    // This login's refusal, not an earlier failure of the test.
+    ASSERT_TRUE(login->isLoggedIn());
     QString reason;
     ASSERT_TRUE(InstallLogin(g, login, &reason)) << reason.toStdString();
 }

@@ -107,7 +107,6 @@ private:
     void afterSign(bool cancel, const QString& reply) override;
 
     void referHead(const QString& key, QString& text);
-    void referBody(int line, int column, QString& text);
     void loadTemplateLists();
     void applyTemplate(int vtId);
     void showTemplateChoice(int index) override;

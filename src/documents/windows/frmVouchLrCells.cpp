@@ -2,6 +2,7 @@
 // goes through the document service, user-defined items through their own
 // rules; references and drop-down lists offer what a field may hold.
 #include "documents/windows/CardWindowParts.h"
+#include "documents/windows/VouchCardLines.h"
 #include "documents/windows/VouchCardParts.h"
 #include "documents/windows/frmVouchLr.h"
 #include "platform/db/Error.h"
@@ -85,16 +86,7 @@ void frmVouchLr::bodyCellCheck(QString& value, int& cancel, int line, int column
                             },
                             head, body))
             return;
-        const QList<RowValues> lines = rowsetValues(body);
-        const QList<RowValues> heads = rowsetValues(head);
-        if (!heads.isEmpty())
-            for (const auto& [k, v] : heads.first().items()) m_card->setHeadText(k, v);
-        if (line >= 1 && line <= lines.size()
-            && (key.compare(QLatin1String("cexch_name"), Qt::CaseInsensitive) == 0
-                || key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) == 0)) {
-            const QString currency = lines[line - 1].value(QStringLiteral("cExch_Name"));
-            if (!isLocalCurrency(currency)) m_card->setFieldDecimals(1, QStringLiteral("iExchRate"), exchDecimals(currency));
-        }
+        vouchcard::showVouchLineChange(*m_card, line, key, head, body);
     } catch (const Error& e) {
         SysMsgBox(e.description(), mb::Information);
         cancel = 1;
@@ -106,16 +98,7 @@ bool frmVouchLr::CheckBodyDefineForValid(int column, int line, QString& value)
     return arap::CheckBodyDefineForValid(*m_card, column, line, value);
 }
 
-void frmVouchLr::newBodyLine(int line)
-{
-    if (!m_card->bodyText(line, QStringLiteral("cDirection")).isEmpty()) return;
-    QDomDocument head, body;
-    m_card->getVoucherData(head, body);
-    m_bo->newBodyLine(head, body, line);
-    const QList<RowValues> lines = rowsetValues(body);
-    if (line >= 1 && line <= lines.size())
-        m_card->replaceLine(line, makeRowset(ApVouchBO::bodyFields(), {lines[line - 1]}));
-}
+void frmVouchLr::newBodyLine(int line) { vouchcard::fillNewVouchLine(*m_card, *m_bo, line); }
 
 namespace {
 
@@ -147,26 +130,6 @@ void frmVouchLr::referHead(const QString& key, QString& text)
     if (kind != 0) vouchcard::referHeadKind(*m_card, kind, QStringLiteral("cDeptCode"), text);
 }
 
-void frmVouchLr::referBody(int line, int column, QString& text)
-{
-    const QString key = m_card->bodyField(column).key;
-    if (isItemKey(key)) {
-        ReferItem(m_card->bodyText(line, QStringLiteral("cItem_Class")), text);
-        return;
-    }
-    if (key.compare(QLatin1String("cCode"), Qt::CaseInsensitive) == 0) {
-        ReferAccount(text, true);
-        return;
-    }
-    if (startsWithCi(key, "cdefine")) {
-        const int n = key.mid(7).toInt();
-        if (n >= 22 && n <= 37) ReferUserDefItem(*m_card, key, text, 1);
-        return;
-    }
-    const int kind = vouchcard::referKindOf(key, false, side() == Side::AR);
-    if (kind != 0) text = Refer(kind, text);
-}
-
 void frmVouchLr::headReference(const QString& key, QString& text)
 {
     vouchcard::referKeepingTyped(text, [&] { referHead(key, text); });
@@ -174,7 +137,7 @@ void frmVouchLr::headReference(const QString& key, QString& text)
 
 void frmVouchLr::bodyReference(int line, int column, QString& text)
 {
-    vouchcard::referKeepingTyped(text, [&] { referBody(line, column, text); });
+    vouchcard::referKeepingTyped(text, [&] { vouchcard::referVouchLine(*m_card, line, column, text, side() == Side::AR); });
 }
 
 void frmVouchLr::headList(const QString& key, QStringList& items)
@@ -184,12 +147,7 @@ void frmVouchLr::headList(const QString& key, QStringList& items)
     items = m_bo->sideAccounts();
 }
 
-void frmVouchLr::bodyList(int line, int column, QStringList& items)
-{
-    (void)line;
-    if (m_card->bodyField(column).key.compare(QLatin1String("cDirection"), Qt::CaseInsensitive) == 0)
-        items = {QStringLiteral("借"), QStringLiteral("贷")};
-}
+void frmVouchLr::bodyList(int, int column, QStringList& items) { vouchcard::vouchLineList(*m_card, column, items); }
 
 void frmVouchLr::autoFill(const QString& key, const QString& value)
 {

@@ -1,6 +1,7 @@
 #include "opening/windows/frmQcVouch.h"
 
 #include "documents/windows/CardWindowParts.h"
+#include "documents/windows/VouchCardLines.h"
 #include "documents/windows/VouchCardParts.h"
 #include "opening/windows/frmQcClose.h"
 #include "opening/windows/frmQcNote.h"
@@ -232,6 +233,10 @@ void frmQcVouch::headCellCheck(const QString& key, QString& value, int& cancel)
         const RowValues row = rowsetValues(head).value(0);
         for (const auto& [k, v] : row.items())
             if (k.compare(key, Qt::CaseInsensitive) != 0) m_card->setHeadText(k, v);
+        // The lines follow the head (its currency, rate, partner).
+        const QList<RowValues> lines = rowsetValues(body);
+        for (int i = 0; i < lines.size(); ++i)
+            for (const auto& [k, v] : lines[i].items()) m_card->setBodyText(i + 1, k, v);
         const QString currency = row.value(QStringLiteral("cexch_name"));
         const bool foreign = !vouchcard::isLoginCurrency(currency);
         m_card->enableField(QStringLiteral("iExchRate"), foreign && iVoucherState != 0);
@@ -247,6 +252,36 @@ void frmQcVouch::headCellCheck(const QString& key, QString& value, int& cancel)
         SysMsgBox(e.description(), mb::Information);
     }
 }
+
+// The lines as on the daily card: the service takes each cell, a new
+// line takes its defaults from the head.
+void frmQcVouch::bodyCellCheck(QString& value, int& cancel, int line, int column)
+{
+    try {
+        const QString key = m_card->bodyField(column).key;
+        QDomDocument head, body;
+        if (!changeBodyCell(line, column, value, cancel, ApVouchBO::bodyFields(),
+                            [this](const QString& cell, QDomDocument& h, QDomDocument& b, QString& err) {
+                                return m_bo->fieldChange(cell, h, b, err);
+                            },
+                            head, body))
+            return;
+        vouchcard::showVouchLineChange(*m_card, line, key, head, body);
+        m_card->getVoucherData(m_head, m_body);
+    } catch (const Error& e) {
+        cancel = 1;
+        SysMsgBox(e.description(), mb::Information);
+    }
+}
+
+void frmQcVouch::newBodyLine(int line) { vouchcard::fillNewVouchLine(*m_card, *m_bo, line); }
+
+void frmQcVouch::bodyReference(int line, int column, QString& text)
+{
+    vouchcard::referKeepingTyped(text, [&] { vouchcard::referVouchLine(*m_card, line, column, text, ar()); });
+}
+
+void frmQcVouch::bodyList(int, int column, QStringList& items) { vouchcard::vouchLineList(*m_card, column, items); }
 
 void frmQcVouch::referHead(const QString& key, QString& text)
 {

@@ -30,8 +30,12 @@ public:
 
     // --- the card control's events
     void headCellCheck(const QString& key, QString& value, int& cancel) override;
+    void bodyCellCheck(QString& value, int& cancel, int line, int column) override;
     void headReference(const QString& key, QString& text) override;
+    void bodyReference(int line, int column, QString& text) override;
     void headList(const QString& key, QStringList& items) override;
+    void bodyList(int line, int column, QStringList& items) override;
+    void newBodyLine(int line) override;
     void numberWanted() override { SetVoucherNo(); }
     void titleXml(QDomDocument& doc) override;
 

@@ -109,7 +109,8 @@ void FocusNext(QWidget* control, QWidget* window)
 {
     if (!control || !window) return;
     for (QWidget* w = control->nextInFocusChain(); w && w != control; w = w->nextInFocusChain()) {
-        if (!window->isAncestorOf(w)) continue;
+        // An editable combo's own line edit is the control still.
+        if (!window->isAncestorOf(w) || control->isAncestorOf(w)) continue;
         if (w->isEnabled() && w->isVisibleTo(window) && (w->focusPolicy() & Qt::TabFocus)) {
             w->setFocus(Qt::TabFocusReason);
             return;

@@ -567,8 +567,12 @@ TEST_F(QcVouchTest, FromTheOpeningListAddRefreshOpenRenumberAndDelete)
     put("dVouchDate", kOpeningDay);
     put("cDwCode", partner());
     put("iAmount_f", QStringLiteral("2468.10"));
-    // Tabbing through the body leaves a blank line: it is no line of the document.
-    card->card()->addLine();
+    // A line added takes the head's direction and currency, as on the daily
+    // card; taken out again, the document saves without it.
+    const int line = card->card()->addLine();
+    EXPECT_FALSE(card->card()->bodyText(line, QStringLiteral("cDirection")).isEmpty());
+    EXPECT_FALSE(card->card()->bodyText(line, QStringLiteral("cExch_Name")).isEmpty());
+    EXPECT_TRUE(card->card()->deleteLine(line));
     const QString number = card->card()->headText(QStringLiteral("cVouchID"));
     card->ButtonClick(QStringLiteral("Save"));
     ASSERT_EQ(card->iVoucherState, 0) << said().toStdString();

@@ -4,6 +4,7 @@
 // cell of the line checked. The daily cards and their opening cards take
 // the same keys into the same cells.
 #include "arap-desk/ModuleWindows.h"
+#include "notes/windows/frmPJadd.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/text/AmountText.h"
 #include "platform/ui/ctlVoucher.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
 #include <QDir>
@@ -81,10 +83,57 @@ const std::vector<TypedCard>& cards()
          {{"cDwCode", "C001"}, {"iAmount_f", "300"}}, "\t\tfee\t\t\t300\t",
          {{"cDirection", "贷"}, {"cDigest", "fee"}, {"cExch_Name", "人民币"}, {"iExchRate", "1"}, {"iAmount_f", "300"},
           {"iAmount", "300"}, {"cDeptCode", "0301"}, {"cPerson", "004"}}},
+        {"期初其他应收单", "AR", "frmQcVouch", adding({{"cVouchType", "R0"}, {"sCardNum", "AR04"}}),
+         {{"cDwCode", "C001"}, {"iAmount_f", "300"}}, "\t\tfee\t\t\t300\t",
+         {{"cDirection", "贷"}, {"cDigest", "fee"}, {"cExch_Name", "人民币"}, {"iExchRate", "1"}, {"iAmount_f", "300"},
+          {"iAmount", "300"}, {"cDeptCode", "0301"}, {"cPerson", "004"}}},
         {"收款单", "AR", "frmCloseLr", adding({{"cVouchType", "48"}, {"sCardNum", "AR_R"}}),
          {{"cDwCode", "C001"}}, "\tC001\t\t500\t", kReceiptLine},
         {"期初收款单", "AR", "frmQcClose", adding({{"cVouchType", "48"}, {"sCardNum", "AR_R"}}),
          {{"cDwCode", "C001"}}, "\tC001\t\t500\t", kReceiptLine},
+    };
+    return rows;
+}
+
+// A card of head fields only: the keys typed from where the card puts the
+// keyboard when it opens.
+struct TypedHead {
+    const char* label;
+    const char* side;
+    const char* window;  // a card opened by its name; "" the note entry window
+    QVariantMap members;
+    const char* start;   // the field the keyboard starts in
+    const char* keys;    // '\t' Tab, '\n' Enter, '\v' Down
+    Cells fields;        // the fields afterwards (every other one as before)
+};
+
+// The note received from C001 for 5,000.00 at 3 %, and the same note
+// issued to V001. The entry window normalises dates and amounts as it
+// leaves them and names the unit; the person brings the department.
+const Cells kNoteEntryAr{{"Edit1", "2025/03/01"}, {"Edit2", "N001"},        {"Edit3", "上海东方机电设备有限公司"},
+                         {"Edit6", "5,000.00"},   {"Edit7", "3"},           {"Edit8", "2025/02/01"},
+                         {"Edit9", "2025/08/01"}, {"Edit10", "销售一部"},    {"Edit11", "004"},
+                         {"edtDigest", "note"}};
+const Cells kNoteEntryAp{{"Edit2", "N002"},        {"Edit3", "上海宝联钢材贸易有限公司"},      {"Edit6", "5,000.00"},
+                         {"Edit7", "3"},           {"Edit8", "2025/02/01"},  {"Edit9", "2025/08/01"},
+                         {"Edit10", "销售一部"},    {"Edit11", "004"},         {"edtDigest", "note"}};
+
+const std::vector<TypedHead>& heads()
+{
+    static const std::vector<TypedHead> rows = {
+        {"应收票据 by Enter", "AR", "", {}, "Edit1",
+         "2025-03-01\n\n\nN001\nC001\n\n\n\n5000\n3\n2025-02-01\n2025-08-01\n\n004\nnote\n", kNoteEntryAr},
+        {"应收票据 by Tab", "AR", "", {}, "Edit1",
+         "2025-03-01\t\t\tN001\tC001\t\t\t\t5000\t3\t2025-02-01\t2025-08-01\t\t004\tnote\t", kNoteEntryAr},
+        {"应付票据 by Enter", "AP", "", {}, "Combo3",
+         "\n\nN002\nV001\n\n5000\n3\n2025-02-01\n2025-08-01\n\n004\nnote\n", kNoteEntryAp},
+        {"期初应收票据", "AR", "frmQcNote", adding({{"cVouchType", "51"}, {"sCardNum", "AR03"}}), "cVouchID",
+         "N003\t2024-11-01\t2024-11-05\t2025-05-01\tC001\t\t5000\t3\t\t0301\t004\t\t\t\tnote\t",
+         {{"cVouchID", "N003"},       {"dSignDate", "2024-11-01"}, {"dReceiptDate", "2024-11-05"},
+          {"dExpireDate", "2025-05-01"}, {"cDwCode", "C001"},       {"cCusName", "上海东方机电设备有限公司"},
+          {"iAmount", "5000"},          {"iRate", "3"},             {"cDeptCode", "0301"},
+          {"cDepName", "销售一部"},      {"cPerson", "004"},         {"cPersonName", "刘洋"},
+          {"cDigest", "note"}}},
     };
     return rows;
 }
@@ -150,6 +199,7 @@ protected:
             ASSERT_TRUE(at);
             if (ch == u'\t') QTest::keyClick(at, Qt::Key_Tab);
             else if (ch == u'\n') QTest::keyClick(at, Qt::Key_Return);
+            else if (ch == u'\v') QTest::keyClick(at, Qt::Key_Down);
             else QTest::keyClick(at, ch.toLatin1());
             QApplication::processEvents();
         }
@@ -211,6 +261,82 @@ TEST_F(CardTypingTest, TheSameKeysInTheFirstLineGiveTheSameCellsOnEveryCard)
             w->grab().save(QDir(qEnvironmentVariable("ARAP_SCREENSHOTS"))
                                .filePath(QStringLiteral("typed-line-%1.png").arg(QLatin1String(c.window))));
         }
+        closeCards();
+        sink().clear();
+    }
+}
+
+TEST_F(CardTypingTest, TheSameKeysInTheHeadGiveTheSameFieldsOnEveryNoteCard)
+{
+    for (const TypedHead& c : heads()) {
+        SCOPED_TRACE(c.label);
+        loginSupervisor(QLatin1String(c.side));
+        std::unique_ptr<frmPJadd> entry;
+        ctlVoucher* card = nullptr;
+        QWidget* window = nullptr;
+        if (*c.window == 0) {
+            entry = std::make_unique<frmPJadd>();
+            entry->setWindowTitle(kNoteAddCaption);
+            entry->Start();
+            window = entry.get();
+            window->show();
+        } else {
+            card = open({c.label, c.side, c.window, c.members, {}, "", {}});
+            ASSERT_TRUE(card);
+            window = card->window();
+        }
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QApplication::processEvents();
+        // The fields by name: the card's head keys, the window's boxes.
+        const auto fields = [&] {
+            QMap<QString, QString> out;
+            if (card) {
+                for (const VoucherField& f : card->model().headFields()) out.insert(f.key, card->headText(f.key));
+            } else {
+                for (const QLineEdit* e : window->findChildren<QLineEdit*>())
+                    if (!e->objectName().isEmpty()) out.insert(e->objectName(), e->text());
+                for (const QComboBox* b : window->findChildren<QComboBox*>()) out.insert(b->objectName(), b->currentText());
+            }
+            return out;
+        };
+        const auto at = [&]() -> QString {
+            QWidget* w = QApplication::focusWidget();
+            if (card) {
+                for (const VoucherField& f : card->model().headFields()) {
+                    QWidget* e = card->headEditor(f.key);
+                    if (e && (e == w || e->isAncestorOf(w))) return f.key;
+                }
+            }
+            while (w && w->objectName().isEmpty()) w = w->parentWidget();
+            return w ? w->objectName() : QString();
+        };
+        EXPECT_EQ(at().toStdString(), c.start);
+        QMap<QString, QString> want = fields();
+        for (const auto& [key, value] : c.fields) want.insert(QLatin1String(key), QString::fromUtf8(value));
+        type(c.keys);
+        if (card) EXPECT_EQ(card->refusedKeys(), 0);
+        const QMap<QString, QString> got = fields();
+        QStringList wanted, shown;
+        // The card's numbers as numbers; the window's boxes as shown.
+        const auto norm = [&](const QString& v) { return card ? cellValue(v) : v.trimmed(); };
+        for (auto it = want.cbegin(); it != want.cend(); ++it) {
+            wanted << it.key() + u'=' + norm(it.value());
+            shown << it.key() + u'=' + norm(got.value(it.key()));
+        }
+        EXPECT_EQ(shown.join(u'\n').toStdString(), wanted.join(u'\n').toStdString());
+        EXPECT_TRUE(sink().shown().empty()) << sink().prompts().join(u'|').toStdString();
+        if (qEnvironmentVariableIsSet("ARAP_SCREENSHOTS")) {
+            if (card) {
+                window->setWindowState(Qt::WindowNoState);
+                window->resize(1280, 800);
+            }
+            QApplication::processEvents();
+            window->grab().save(QDir(qEnvironmentVariable("ARAP_SCREENSHOTS"))
+                                    .filePath(QStringLiteral("typed-head-%1-%2.png")
+                                                  .arg(QLatin1String(*c.window ? c.window : "frmPJadd"), QLatin1String(c.side))));
+        }
+        if (entry) entry->reject();
         closeCards();
         sink().clear();
     }
