@@ -229,16 +229,19 @@ bool planBillHx(const Session& s, const BillHxInfo& info, int signMode, double r
     const Money f = info.iAmount_f.rounded(2);
     const DocKind* kind = docKind(info.cVouchType);
     if (!kind) return false;
+    const qsizetype first = out.size();
+    bool ok = false;
     switch (kind->family) {
-    case DocFamily::OtherDocument: return updateOtherDoc(s, info, a, f, signMode, out, errText);
-    case DocFamily::ReceiptPayment: return updateReceiptLine(info, a, f, signMode, out);
+    case DocFamily::OtherDocument: ok = updateOtherDoc(s, info, a, f, signMode, out, errText); break;
+    case DocFamily::ReceiptPayment: ok = updateReceiptLine(info, a, f, signMode, out); break;
     case DocFamily::ContractSettlement: return true;  // contract balances live with the contract service
     case DocFamily::SalesInvoice:
     case DocFamily::PurchaseInvoice:
-    case DocFamily::OutsourcingInvoice: return updateInvoice(s, *kind, info, a, f, signMode, rate, out, errText);
+    case DocFamily::OutsourcingInvoice: ok = updateInvoice(s, *kind, info, a, f, signMode, rate, out, errText); break;
     case DocFamily::Note: break;
     }
-    return false;
+    for (qsizetype i = first; ok && i < out.size(); ++i) out[i].localSlack = info.localSlack;
+    return ok;
 }
 
 bool updateBillHx(const Session& s, const BillHxInfo& info, int signMode, double rate, QString& errText)
@@ -367,6 +370,7 @@ void CopyBill(const Session& s, const clsBill& src, clsBill& dst)
     dst.cItemName = src.cItemName;
     dst.cContractType = src.cContractType;
     dst.cContractID = src.cContractID;
+    dst.iLocalRest = src.iLocalRest;
 }
 
 QString GetPayCond(const Session& s, const QString& type, const QString& number)

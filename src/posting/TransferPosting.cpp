@@ -314,6 +314,7 @@ bool Transfer::lowerOpenAmounts(QString& errText)
         info.cVouchType = pick.cVouchType;
         info.cVouchID = pick.cVouchID;
         info.cFlag = pick.cFlag;
+        info.localSlack = pick.iLocalRest;
         return UpdateBillHx(m_s, info, signMode, rate, errText);
     };
     const auto skip = [](const clsDJ& pick) { return pick.cVouchType == QLatin1String("60"); };

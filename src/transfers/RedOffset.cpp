@@ -162,6 +162,7 @@ void Offset::build(const clsDJList& picks, bool red, clsBillList& out)
             line.iAmount_s = -line.iAmount_s;
         }
         bill->iExchRate = m_h.iExchRate != 0 ? m_h.iExchRate : 1;
+        bill->iLocalRest = pick.iLocalRest;
         if (pick.cVouchType.startsWith(u'4')) {
             bill->iClosesID = bill->iCoClosesID = pick.iInvID;
             bill->bd_c = !bill->bd_c;
@@ -212,6 +213,7 @@ void Offset::post(const clsBillList& bills, bool red)
         const bool asTheyStand = closeBill && red;
         info.iAmount = asTheyStand ? bill.iAmount : -bill.iAmount;
         info.iAmount_f = asTheyStand ? bill.iAmount_f : -bill.iAmount_f;
+        info.localSlack = bill.iLocalRest;
         QString errText;
         if (!UpdateBillHx(m_s, info, 1, 0, errText)) throw Refusal{errText};
     }

@@ -150,7 +150,12 @@ void PlaceLocalRest(const Session& s, clsDJList& list, Money foreignTotal, const
         d.iAmount = after;
         return;
     }
+    // No document has the room: the first entry takes the rest all the
+    // same and its posting lets that document's local open amount pass
+    // 0 .. its amount by the rest, a local rest the exchange difference
+    // settles later, as a revaluation leaves one.
     list.item(1)->iAmount += rest;
+    list.item(1)->iLocalRest = rest;
 }
 
 ReferFilter OwnContractFilter(Side side) { return ContractFilter({ContractKinds(side, true), QString(), false, QString()}); }

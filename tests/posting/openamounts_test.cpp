@@ -135,6 +135,51 @@ TEST_F(OpenAmountsTest, TypesWithoutOpenAmountsAndMissingDocuments)
     EXPECT_TRUE(sink->shown().empty());
 }
 
+// A netting's rounding rest that no document had room for: the local open
+// amount may pass 0 .. its amount by the slack and no further; the foreign
+// one is held to its range whatever the slack.
+TEST_F(OpenAmountsTest, ALocalSlackLetsTheLocalOpenAmountPassByThatMuchOnly)
+{
+    struct Case {
+        const char* name;
+        const char* open;
+        const char* local;
+        const char* foreign;
+        const char* slack;
+        bool ok;
+        const char* expected;  // open local/foreign after
+    };
+    const Case cases[] = {
+        {"past 0 by the slack", "100", "100.01", "100", "0.01", true, "-0.01/0.00"},
+        {"a negative slack counts as its size", "100", "100.01", "100", "-0.01", true, "-0.01/0.00"},
+        {"past 0 by more than the slack", "100", "100.02", "100", "0.01", false, "100.00/100.00"},
+        {"no slack", "100", "100.01", "100", "0", false, "100.00/100.00"},
+        {"restored past the amount by the slack", "250", "-50.01", "-50", "0.01", true, "300.01/300.00"},
+        {"the foreign open amount keeps its range", "100", "100", "100.01", "0.01", false, "100.00/100.00"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString number = QStringLiteral("SL%1").arg(++n);
+        const qint64 id = otherDoc("R0", number, Side::AR, true, "300", c.open);
+        BillHxInfo info = request("R0", number, c.local, c.foreign);
+        info.localSlack = m(c.slack);
+        QString err;
+        EXPECT_EQ(UpdateBillHx(session(Side::AR), info, 0, 0, err), c.ok);
+        EXPECT_EQ(openOf(id).local + u'/' + openOf(id).foreign, QString::fromLatin1(c.expected));
+    }
+    // A receipt line alike.
+    const auto ids = closeBill("48", "SLK", Side::AR, {{0, "100", "100"}});
+    BillHxInfo info = request("48", "SLK", "100.01", "100");
+    info.iInvID = ids[0];
+    info.bHx = true;
+    QString err;
+    EXPECT_FALSE(UpdateBillHx(session(Side::AR), info, err));
+    info.localSlack = m("0.01");
+    EXPECT_TRUE(UpdateBillHx(session(Side::AR), info, err)) << err;
+    EXPECT_EQ(lineOpen(ids[0]), "-0.01/0.00");
+}
+
 TEST_F(OpenAmountsTest, ReceiptLinesAndTheirHead)
 {
     const auto ids = closeBill("48", "SK1", Side::AR, {{0, "100", "100"}, {1, "80", "80"}, {2, "30", "30"}});

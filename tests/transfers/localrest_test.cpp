@@ -1,9 +1,12 @@
 // The local rounding rest of a foreign-currency netting: at rate 1.4 three
 // entries of 0.01 convert to 0.01 each while their total of 0.03 converts
-// to 0.04. The first document's local open amount (0.01) cannot take the
-// rest; the second's (0.02, entered at rate 2) can. Every netting posting,
-// manual and automatic, posts the rest there, lowers no open amount past
-// 0 .. its amount, and its undo leaves no trace.
+// to 0.04. Where the second document's local open amount (0.02, entered at
+// rate 2) can take the rest, every netting posting, manual and automatic,
+// posts it there and lowers no open amount past 0 .. its amount. Where no
+// document can (each holds 0.01), the first takes it all the same: its
+// foreign open amount goes to 0 and its local one passes its range by the
+// cent, still what the ledger holds for it. Either way the undo leaves no
+// trace.
 #include "../posting/UndoKit.h"
 
 #include "platform/lookups/CurrencyLookups.h"
@@ -31,9 +34,30 @@ public:
     // Three small documents of 0.01 (local 0.01, 0.02, 0.01) and the one
     // they are set against; their numbers, small ones first.
     struct Docs {
+        QString smallType;
         QStringList small;
         QString counter;
     };
+    // The rates of the small documents: the second at 2 has room for the
+    // rest; all at 1 leaves none.
+    std::vector<int> smallRates = {1, 2, 1};
+
+    // The local and foreign open amounts of a small document, made positive.
+    std::pair<Money, Money> openOfSmall(const Docs& d, const QString& number) const
+    {
+        const RecordSet rs = conn->query(
+            "SELECT iRAmount, iRAmount_f, iAmount FROM Ap_Vouch WHERE cVouchType = ? AND cVouchID = ? "
+            "UNION ALL SELECT l.iRAmt, l.iRAmt_f, l.iAmt FROM Ap_CloseBills l JOIN Ap_CloseBill b ON l.iID = b.iID "
+            "WHERE b.cVouchType = ? AND b.cVouchID = ?",
+            {d.smallType, number, d.smallType, number});
+        EXPECT_EQ(rs.recordCount(), 1);
+        if (rs.recordCount() != 1) return {};
+        // Made positive by the sign of the document's amount, so a local open
+        // amount past 0 reads below 0.
+        const bool negative = rs.at(0, 2).toMoney() < Money();
+        const auto pos = [&](Money m) { return negative ? -m : m; };
+        return {pos(rs.at(0, 0).toMoney()), pos(rs.at(0, 1).toMoney())};
+    }
 
     // The processing's local amount on a document, made positive.
     Money localOn(const QString& code, const QString& number, const QString& doc) const
@@ -59,18 +83,18 @@ public:
     // Red-letter documents of C001 (credit) against a blue one of 0.05.
     Docs redAndBlue()
     {
-        Docs d;
+        Docs d{QStringLiteral("R0"), {}, {}};
         int day4 = 0;
-        for (int rate : {1, 2, 1}) d.small << otherDoc(Side::AR, "R0", "C001", "0.01", false, day(4, ++day4), kUsd, rate);
+        for (int rate : smallRates) d.small << otherDoc(Side::AR, "R0", "C001", "0.01", false, day(4, ++day4), kUsd, rate);
         d.counter = otherDoc(Side::AR, "R0", "C001", "0.05", true, day(4, 10), kUsd, 1);
         return d;
     }
     // Advance receipts of C001 against a document of 0.03 (local 0.06).
     Docs advancesAndDocument()
     {
-        Docs d;
+        Docs d{QStringLiteral("48"), {}, {}};
         int day4 = 0;
-        for (int rate : {1, 2, 1})
+        for (int rate : smallRates)
             d.small << closeBill(Side::AR, "48", "C001", {{1, "0.01"}}, day(4, ++day4), kUsd, rate).cVouchID;
         d.counter = otherDoc(Side::AR, "R0", "C001", "0.03", true, day(4, 10), kUsd, 2);
         return d;
@@ -78,9 +102,9 @@ public:
     // Receivables of C001 against a payable of V001 of 0.03 (local 0.06).
     Docs receivablesAndPayable()
     {
-        Docs d;
+        Docs d{QStringLiteral("R0"), {}, {}};
         int day4 = 0;
-        for (int rate : {1, 2, 1}) d.small << otherDoc(Side::AR, "R0", "C001", "0.01", true, day(4, ++day4), kUsd, rate);
+        for (int rate : smallRates) d.small << otherDoc(Side::AR, "R0", "C001", "0.01", true, day(4, ++day4), kUsd, rate);
         d.counter = otherDoc(Side::AP, "P0", "V001", "0.03", false, day(4, 10), kUsd, 2);
         return d;
     }
@@ -235,8 +259,11 @@ public:
     }
 };
 
-// One row per netting posting: the rest of 0.01 lands on the second small
-// document, the sides carry 0.04 each, and the undo gives everything back.
+// One row per netting posting, each with and without a document that has
+// room: the sides carry 0.04 each, the rest of 0.01 lands on the second
+// small document when it can take it and on the first when none can (its
+// local open amount then passes 0 by the cent, nothing further), and the
+// undo gives everything back.
 TEST_F(LocalRestTest, TheRestLandsWhereTheDocumentCanTakeIt)
 {
     logIn();
@@ -255,35 +282,45 @@ TEST_F(LocalRestTest, TheRestLandsWhereTheDocumentCanTakeIt)
         {"receivables against payables, manual", "9I", &LocalRestTest::receivablesAndPayable, &LocalRestTest::pairManual},
         {"receivables against payables, automatic", "9I", &LocalRestTest::receivablesAndPayable, &LocalRestTest::pairAuto},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Docs d = (this->*c.make)();
-        const QString before = state();
-        const Session s = session(Side::AR);
-        const QString number = (this->*c.post)(s, d);
-        if (number.isEmpty()) {
-            EXPECT_EQ(state(), before) << "a refused netting writes nothing";
-        } else {
-            const QString code = QString::fromLatin1(c.code);
-            QStringList locals;
-            for (const QString& n : d.small) locals << localOn(code, number, n).toString(2);
-            EXPECT_EQ(locals, (QStringList{"0.01", "0.02", "0.01"}));
-            EXPECT_EQ(localOn(code, number, d.counter).toString(2), "0.04");
-            EXPECT_EQ(outOfRange(), 0);
-            EXPECT_EQ(broken(), QString());
-            const UndoAnswer a = CancelProc(s, code, number);
-            EXPECT_TRUE(a.ok) << a.text.toStdString();
-            EXPECT_EQ(state(), before);
+    for (const bool room : {true, false}) {
+        smallRates = room ? std::vector<int>{1, 2, 1} : std::vector<int>{1, 1, 1};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (room ? ", a document with room" : ", no document with room"));
+            const Docs d = (this->*c.make)();
+            const QString before = state();
+            const Session s = session(Side::AR);
+            const QString number = (this->*c.post)(s, d);
+            if (number.isEmpty()) {
+                EXPECT_EQ(state(), before) << "a refused netting writes nothing";
+            } else {
+                const QString code = QString::fromLatin1(c.code);
+                QStringList locals;
+                for (const QString& n : d.small) locals << localOn(code, number, n).toString(2);
+                EXPECT_EQ(locals, room ? (QStringList{"0.01", "0.02", "0.01"}) : (QStringList{"0.02", "0.01", "0.01"}));
+                EXPECT_EQ(localOn(code, number, d.counter).toString(2), "0.04");
+                QStringList opens;
+                for (const QString& n : d.small) {
+                    const auto [local, foreign] = openOfSmall(d, n);
+                    opens << local.toString(2) + u'/' + foreign.toString(2);
+                }
+                EXPECT_EQ(opens, room ? (QStringList{"0.00/0.00", "0.00/0.00", "0.00/0.00"})
+                                      : (QStringList{"-0.01/0.00", "0.00/0.00", "0.00/0.00"}));
+                EXPECT_EQ(outOfRange(), room ? 0 : 1);
+                EXPECT_EQ(broken(), QString()) << "every open amount is what the ledger holds for it";
+                const UndoAnswer a = CancelProc(s, code, number);
+                EXPECT_TRUE(a.ok) << a.text.toStdString();
+                EXPECT_EQ(state(), before);
+            }
+            // The next case starts from a book without these documents.
+            for (const char* table : {"Ap_Detail", "Ap_Vouch", "Ap_Vouchs", "Ap_CloseBill", "Ap_CloseBills"})
+                conn->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         }
-        // The next case starts from a book without these documents.
-        for (const char* table : {"Ap_Detail", "Ap_Vouch", "Ap_Vouchs", "Ap_CloseBill", "Ap_CloseBills"})
-            conn->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
     }
 }
 
-// Where no document can take the rest, the first entry keeps it (the
-// netting is then refused by the open amounts); a list of unknown
-// documents puts it on the first entry as before.
+// Where no document can take the rest, the first entry takes it and is
+// marked as having had no room for it (its posting lets the open amount
+// pass by that much); an entry that had room is not marked.
 TEST_F(LocalRestTest, NoRoomLeavesTheRestOnTheFirstEntry)
 {
     const Session s = session(Side::AR);
@@ -301,6 +338,9 @@ TEST_F(LocalRestTest, NoRoomLeavesTheRestOnTheFirstEntry)
     EXPECT_EQ((QStringList{list.item(1)->iAmount.toString(2), list.item(2)->iAmount.toString(2),
                            list.item(3)->iAmount.toString(2)}),
               (QStringList{"0.02", "0.01", "0.01"}));
+    EXPECT_EQ((QStringList{list.item(1)->iLocalRest.toString(2), list.item(2)->iLocalRest.toString(2),
+                           list.item(3)->iLocalRest.toString(2)}),
+              (QStringList{"0.01", "0.00", "0.00"}));
     // A rest that lowers: the first entry that keeps its sign takes it.
     clsDJList down;
     for (const char* local : {"0.00", "0.07"}) {
@@ -312,6 +352,7 @@ TEST_F(LocalRestTest, NoRoomLeavesTheRestOnTheFirstEntry)
     PlaceLocalRest(s, down, money("0.02"), kUsd, 3);
     EXPECT_EQ(down.item(1)->iAmount.toString(2), "0.00");
     EXPECT_EQ(down.item(2)->iAmount.toString(2), "0.06");
+    EXPECT_TRUE(down.item(2)->iLocalRest.isZero());
 }
 
 }  // namespace

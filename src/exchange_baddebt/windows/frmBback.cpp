@@ -4,6 +4,7 @@
 #include "platform/gl/ZzPub.h"
 #include "platform/session/Session.h"
 #include "platform/suite/PubSvc.h"
+#include "platform/ui/FrozenColumns.h"
 #include "shell/CurrentSession.h"
 #include "shell/DateText.h"
 #include "shell/Globals.h"
@@ -29,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -113,6 +115,10 @@ frmKmRef::frmKmRef(QWidget* parent) : QDialog(parent)
     sheet.setColAlignment(2, kRight);
     sheet.setRowHeight(0, 500);
     MSFlexGrid1->viewport()->installEventFilter(this);
+    // The fixed column stays in view once a widened column scrolls the list.
+    m_frozen = new FrozenColumns(MSFlexGrid1);
+    m_frozen->setCount(sheet.fixedCols());
+    m_frozen->frozenView()->viewport()->installEventFilter(this);
 
     cmdOk = new QPushButton(QStringLiteral("确定"), this);
     cmdOk->setObjectName(QStringLiteral("cmdOk"));
@@ -171,9 +177,11 @@ void frmKmRef::cmdCancel_Click()
 
 bool frmKmRef::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == MSFlexGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    QTableView* kept = m_frozen->frozenView();
+    if ((watched == MSFlexGrid1->viewport() || watched == kept->viewport()) && event->type() == QEvent::MouseButtonDblClick) {
         const auto* m = static_cast<QMouseEvent*>(event);
-        const QModelIndex at = MSFlexGrid1->indexAt(m->position().toPoint());
+        const QTableView* view = watched == kept->viewport() ? kept : MSFlexGrid1;
+        const QModelIndex at = view->indexAt(m->position().toPoint());
         if (at.isValid()) setCurrentRow(at.row());
         cmdOk_Click();
         return true;

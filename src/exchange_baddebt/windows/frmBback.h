@@ -12,11 +12,13 @@
 
 class QComboBox;
 class QLineEdit;
+class QTableView;
 class QPushButton;
 class QToolButton;
 
 namespace arap {
 
+class FrozenColumns;
 class SuperGrid;
 class SuperGridView;
 class WindowRegistry;
@@ -35,6 +37,8 @@ public:
     int receiptCount() const;
     QString cell(int row, int col) const;
     void setCurrentRow(int row);
+    // The fixed column, kept in view while the list scrolls sideways.
+    FrozenColumns* frozen() const { return m_frozen; }
 
     // 确定 (and a double click): the selected receipt is taken; nothing
     // happens without one. 取消: the pick is undone.
@@ -53,6 +57,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    FrozenColumns* m_frozen = nullptr;
     bool m_picked = false;
     bool m_cancelled = false;
     QString m_number;

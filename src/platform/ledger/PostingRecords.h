@@ -78,6 +78,10 @@ struct clsDJ {
     qint64 iInvID = 0;
     Money iAmount;
     Money iAmount_f;  // zero: the whole open amount
+    // The local rounding rest this entry took although its document had no
+    // local room for it: the posting lets the local open amount pass
+    // 0 .. its amount by this much.
+    Money iLocalRest;
     QVariant GUID;
 };
 
@@ -148,6 +152,7 @@ struct clsBill {
     qint64 iCoClosesID = 0;
     QString cContractType;
     QString cContractID;
+    Money iLocalRest;  // as clsDJ::iLocalRest
     std::shared_ptr<clsBillInvList> InvList = std::make_shared<clsBillInvList>();
 };
 
@@ -304,6 +309,9 @@ struct BillHxInfo {
     qint64 iInvID = 0;
     double iAmount_s = 0;
     QString cFlag;
+    // How far the local open amount may pass 0 .. its amount: a netting's
+    // rounding rest no document had local room for.
+    Money localSlack;
 };
 
 }  // namespace arap

@@ -58,9 +58,10 @@ void ensureChanges(const Session& s)
                                    "newF BIGINT, newS DOUBLE PRECISION, inDate TEXT, deltaL BIGINT, deltaF BIGINT"));
 }
 
-bool within(Money value, Money amount)
+bool within(Money value, Money amount, Money slack = Money())
 {
-    return amount >= Money() ? value >= Money() && value <= amount : value <= Money() && value >= amount;
+    if (slack < Money()) slack = -slack;
+    return amount >= Money() ? value >= -slack && value <= amount + slack : value <= slack && value >= amount - slack;
 }
 
 QString isoDate(const QDate& d) { return d.toString(Qt::ISODate); }
@@ -306,7 +307,7 @@ QString applyChange(const Session& s, const DocKind& k, const OpenChange& c, Tar
         newOpen = (x.newL - c.amount).rounded(2);
         newOpenF = (x.newF - c.amountF).rounded(2);
     }
-    if (!within(newOpenF, x.amountF) || (options.checkLocal && !within(newOpen, x.amount))) return kBillHxShort;
+    if (!within(newOpenF, x.amountF) || (options.checkLocal && !within(newOpen, x.amount, c.localSlack))) return kBillHxShort;
     if (o.level == OpenLevel::Head) {
         // The open quantity follows the foreign open amount.
         if (c.whole) {

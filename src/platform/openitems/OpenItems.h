@@ -91,6 +91,7 @@ struct OpenChange {
     qint64 version = -1;
     bool whole = false;
     std::optional<OpenStored> stored;  // empty: the writer reads the line
+    Money localSlack;  // the local open amount may pass its range by this much
 };
 
 struct OpenWriteOptions {

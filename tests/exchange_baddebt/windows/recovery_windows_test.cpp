@@ -11,6 +11,7 @@
 #include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/suite/SysInfo.h"
+#include "platform/ui/FrozenColumns.h"
 #include "platform/ui/VouchList.h"
 #include "posting/GeneratedBills.h"
 #include "shell/CurrentSession.h"
@@ -26,6 +27,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -133,6 +139,16 @@ protected:
         EXPECT_TRUE(w.grab().save(QDir(dir).filePath(QLatin1String(name))));
     }
 
+    // The whole screen as it stands, the dialogs on it (under a real
+    // display of 1280 x 800).
+    void snapScreen(const char* name)
+    {
+        const QString dir = qEnvironmentVariable("ARAP_SCREENSHOT_DIR");
+        if (dir.isEmpty()) return;
+        QApplication::processEvents();
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(QLatin1String(name))));
+    }
+
     std::shared_ptr<ScriptedModal> m_modals;
 };
 
@@ -194,6 +210,45 @@ TEST_F(RecoveryWindowsTest, OpeningAndThePickList)
     planPick(&rows, [](frmKmRef& k) { k.cmdOk_Click(); });
     w->cmdJsd_Click();
     EXPECT_EQ(rows, QStringList{rmb + "|80.00"});
+}
+
+// The pick list's fixed column stays in view once a widened column scrolls
+// the list to its last column, and a double click on it still picks.
+TEST_F(RecoveryWindowsTest, ThePickListKeepsItsFixedColumnWhenScrolledSideways)
+{
+    QStringList numbers;
+    for (const char* amount : {"80", "120", "45.5"}) numbers << receipt("C009", amount);
+    auto w = open();
+    w->Edit1[0]->setText("C009");
+    planPick(nullptr, [&](frmKmRef& k) {
+        k.show();
+        QApplication::processEvents();
+        QTableView* grid = k.MSFlexGrid1;
+        ASSERT_TRUE(k.frozen());
+        ASSERT_EQ(k.frozen()->count(), 1);
+        QTableView* kept = k.frozen()->frozenView();
+        // The user widens the balance column by hand past the window.
+        grid->horizontalHeader()->resizeSection(2, grid->viewport()->width() + 80);
+        grid->scrollTo(grid->model()->index(2, 2));
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        QApplication::processEvents();
+        EXPECT_GT(grid->horizontalScrollBar()->value(), 0) << "the list is wider than its window";
+        EXPECT_LT(grid->columnViewportPosition(1), 0) << "the grid scrolled its number column away";
+        ASSERT_TRUE(kept->isVisible());
+        EXPECT_EQ(kept->width(), grid->columnWidth(0));
+        EXPECT_EQ(kept->geometry().left(), grid->viewport()->geometry().left());
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(kept->isColumnHidden(c), c > 0) << c;
+        const QRect fixed = kept->visualRect(grid->model()->index(2, 0));
+        EXPECT_TRUE(kept->viewport()->rect().contains(fixed.center()));
+        snapScreen("bad_debt_recovery_pick_frozen.png");
+        // A double click on the fixed column picks its row.
+        QMouseEvent press(QEvent::MouseButtonDblClick, QPointF(fixed.center()), kept->viewport()->mapToGlobal(QPointF(fixed.center())),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(kept->viewport(), &press);
+        EXPECT_TRUE(k.picked());
+    });
+    w->cmdJsd_Click();
+    EXPECT_EQ(w->Edit1[5]->text(), numbers.value(1));
 }
 
 // The leave checks: texts (64), the code shown after a check, the focus

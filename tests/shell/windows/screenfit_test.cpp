@@ -3,7 +3,8 @@
 // default button opens) checked against a 1280 x 800 screen: no larger than
 // the screen, no control outside the window, no label or grid header text
 // cut. Enter on a condition dialog presses its default button; Esc leaves
-// every window (or asks first).
+// every window (or asks first). The queries, ledgers, reports and analyses
+// left without a result keep no claim from a second session.
 #include "arap-desk/ModuleWindows.h"
 #include "platform/host/Desktop.h"
 #include "platform/modal/ExecModal.h"
@@ -12,11 +13,14 @@
 #include "platform/ui/VouchList.h"
 #include "platform/modal/ScreenRoom.h"
 #include "platform/suite/DemoCompany.h"
+#include "platform/suite/DemoSystem.h"
+#include "platform/suite/Login.h"
 #include "platform/text/TokenText.h"
 #include "reports/windows/StdDrillWindows.h"
 #include "settlements/windows/frmClose.h"
 #include "shell/CommandTable.h"
 #include "shell/CurrentSession.h"
+#include "shell/LoginSession.h"
 #include "shell/MessageBox.h"
 #include "shell/windows/CardWindow.h"
 #include "shell/windows/FilterBoxes.h"
@@ -421,6 +425,8 @@ public:
     bool escapeConditions = false;
     QSet<QString> conditionCommands;
     QString command;
+    // Dialogs taken as conditions besides those the names tell.
+    QSet<QString> moreConditions;
 
     int run(QWidget& w) override
     {
@@ -433,13 +439,15 @@ public:
         int result = QDialog::Rejected;
         auto* dialog = qobject_cast<QDialog*>(&w);
         const QString name = QString::fromLatin1(w.metaObject()->className());
-        if (m_depth == 1 && isConditionDialog(w)) conditionCommands.insert(command);
-        if ((m_depth == 1 && isConditionDialog(w)) == escapeConditions) {
+        const bool condition =
+            m_depth == 1 && (isConditionDialog(w) || (dialog && moreConditions.contains(name.section(QStringLiteral("::"), -1))));
+        if (condition) conditionCommands.insert(command);
+        if (condition == escapeConditions) {
             // What is not a condition (or, in the second round, a condition):
             // Esc leaves it.
             if (!escapeLeaves(w, *sink, false)) escapeStays << command + QLatin1Char(' ') + name;
             if (dialog && guard) result = dialog->result();
-        } else if (m_depth == 1 && isConditionDialog(w)) {
+        } else if (condition) {
             QAbstractButton* pressed = nullptr;
             QList<QMetaObject::Connection> links;
             for (QPushButton* b : w.findChildren<QPushButton*>())
@@ -643,6 +651,23 @@ protected:
         }
     }
 
+    // Esc in every window the work area holds, then every window closed
+    // (a question answered by the quiet sink).
+    void leaveEverything()
+    {
+        for (QMdiSubWindow* sub : m_desk->workArea()->subWindowList(QMdiArea::StackingOrder)) {
+            QPointer<QWidget> form = sub->widget();
+            if (!form) continue;
+            m_desk->workArea()->setActiveSubWindow(sub);
+            escapeLeaves(*form, *m_quiet);
+        }
+        m_desk->workArea()->closeAllSubWindows();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != m_main.data() && w != m_desk.get()) w->close();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     const Walk& walk()
     {
         static std::optional<Walk> done;
@@ -783,6 +808,84 @@ TEST_F(ScreenFitTest, WindowsOpenedFromACardAReferenceOrAFinishedRunFitTheScreen
     EXPECT_TRUE(out.findings.isEmpty()) << out.findings.join(QLatin1Char('\n')).toStdString();
     for (const char* name : {"frmCloseLr", "PreviewDialog", "ReferDlg", "frmShowQuery", "frmQueryDetail"})
         EXPECT_TRUE(out.seen.contains(QLatin1String(name))) << name;
+}
+
+// Every command of the queries, ledgers, reports and analyses, its
+// condition left by Esc, by Enter as the conditions come (a refusal where
+// they need more) and by Enter with a partner filled (the result, then Esc
+// in every window): the session keeps no claim afterwards, and a second
+// session then opens each command without a claim refusal, reaching the
+// same condition window.
+TEST_F(ScreenFitTest, ConditionsThatEndWithoutAResultGiveTheirClaimBack)
+{
+    static const QRegularExpression claimRefusal(QStringLiteral("正被用户|正在机器|不能重复进入"));
+    const auto covered = [](const CommandRow& row) {
+        const QString number = row.id.mid(2);
+        return row.action != CommandAction::TreeSwitch && (number.startsWith(u"103") || number.startsWith(u"104"));
+    };
+    enum class Leave { Escape, EnterAsTheyCome, EnterFilled };
+    const struct Way {
+        const char* name;
+        Leave leave;
+    } ways[] = {{"Esc", Leave::Escape}, {"Enter as they come", Leave::EnterAsTheyCome}, {"Enter filled", Leave::EnterFilled}};
+    m_runner->moreConditions = {QStringLiteral("FrmYETJKH"), QStringLiteral("FrmFindFP"), QStringLiteral("FrmFindDJ"),
+                                QStringLiteral("FrmFindJSD")};
+    QStringList kept, refused, otherWindow;
+    QSet<QString> claimedOnTheWay;
+    for (const QString& side : {QStringLiteral("AR"), QStringLiteral("AP")}) {
+        open(side);
+        const auto filled = m_runner->prepare;
+        QHash<QString, QString> firstWindow;  // command -> its first window
+        QString shown;
+        m_runner->inspect = [&](QWidget& w) {
+            if (shown.isEmpty()) shown = QString::fromLatin1(w.metaObject()->className()).section(QStringLiteral("::"), -1);
+            for (const QString& c : claimsHeld()) claimedOnTheWay.insert(c);
+        };
+        const auto run = [&](const CommandRow& row) {
+            shown.clear();
+            m_runner->command = row.id;
+            m_main->m_oMenu_OnCommand(row.id, QString(), row.id, QString());
+            settle();
+            leaveEverything();
+        };
+        for (const CommandRow& row : CommandTable()) {
+            if (!row.id.startsWith(side) || !covered(row)) continue;
+            for (const Way& way : ways) {
+                m_runner->escapeConditions = way.leave == Leave::Escape;
+                m_runner->prepare = way.leave == Leave::EnterFilled ? filled : nullptr;
+                run(row);
+                if (!firstWindow.contains(row.id)) firstWindow.insert(row.id, shown);
+                if (!claimsHeld().isEmpty())
+                    kept << row.id + QLatin1Char(' ') + QLatin1String(way.name) + QStringLiteral(": ") + claimsHeld().join(u',');
+            }
+        }
+        m_runner->prepare = filled;
+        // The same commands from a second session while the first stays.
+        std::shared_ptr<Login> first = g.gLogin;
+        std::shared_ptr<Login> second = otherLogin(demo::kSupervisor, side, QStringLiteral("PC-2"));
+        QString reason;
+        ASSERT_TRUE(InstallLogin(g, second, &reason)) << reason.toStdString();
+        m_runner->escapeConditions = true;
+        for (const CommandRow& row : CommandTable()) {
+            if (!row.id.startsWith(side) || !covered(row)) continue;
+            const qsizetype asked = m_quiet->prompts.size();
+            run(row);
+            for (const QString& p : m_quiet->prompts.mid(asked))
+                if (claimRefusal.match(p).hasMatch()) refused << row.id + QStringLiteral(": ") + p;
+            if (shown != firstWindow.value(row.id)) otherWindow << row.id + QStringLiteral(": ") + shown;
+        }
+        ASSERT_TRUE(InstallLogin(g, first, &reason)) << reason.toStdString();
+        second->LogOut();
+    }
+    m_runner->escapeConditions = false;
+    m_runner->moreConditions.clear();
+    EXPECT_TRUE(kept.isEmpty()) << "claims kept: " << kept.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(otherWindow.isEmpty()) << "the second session met another first window: "
+                                       << otherWindow.join(QLatin1Char('\n')).toStdString();
+    // The walk met windows that claim while their conditions show.
+    for (const char* claim : {"AR060401", "AP060402"})
+        EXPECT_TRUE(claimedOnTheWay.contains(QLatin1String(claim))) << claim;
 }
 
 // The guide's table of commands: each id there opens its window, and each
