@@ -110,6 +110,103 @@ SqlParams SettlementHistory::ownParams(const SettlementRequest& r) const
     return both;
 }
 
+// The first statement of an invoice's or other document's history: its
+// settlement rows (an invoice's grouped by event), the own posting beside.
+QString SettlementHistory::firstSql(SettledKind kind)
+{
+    if (kind == SettledKind::Invoice)
+        return QStringLiteral("SELECT MAX(cVouchType) AS cVouchType, MAX(cVouchID) AS cVouchID, dRegDate, cDwCode, "
+                              "MAX(cexch_name) AS cexch_name, ") + kSums + QStringLiteral(", ") + ownColumns() +
+               QStringLiteral(", cProcStyle, cCancelNo, cCoVouchType, cCoVouchID FROM Ap_Detail "
+                              "WHERE cCoVouchType = ? AND cCoVouchID = ? AND cProcStyle >= '48' AND cProcStyle <> 'BZ' "
+                              "AND iFlag <> 4 AND iFlag <> 7 AND (cProcStyle <> 'XJ' OR iFlag = 5) "
+                              "GROUP BY dRegDate, cDwCode, cProcStyle, cCancelNo, cCoVouchType, cCoVouchID, "
+                              "CASE WHEN cVouchType = '9O' THEN 1 ELSE 0 END "
+                              "ORDER BY dRegDate, MIN(Auto_ID)");
+    return QStringLiteral("SELECT Ap_Detail.*, ") + ownColumns() +
+           QStringLiteral(" FROM Ap_Detail WHERE cCoVouchType = ? AND cCoVouchID = ? "
+                          "AND (cProcStyle < 'P0' OR cProcStyle > 'R9') AND cProcStyle <> '9C' AND cProcStyle <> 'BZ' "
+                          "AND cProcStyle <> 'TP' AND iFlag <> 4 AND iFlag <> 1 AND iFlag <> 7 "
+                          "ORDER BY dRegDate, Auto_ID");
+}
+
+SqlParams SettlementHistory::firstParams(const SettlementRequest& r) const
+{
+    SqlParams params = ownParams(r);
+    params.insert(params.end(), {r.typeCode, r.number});
+    return params;
+}
+
+// A receipt's processings, one row per event, the own posting beside.
+QString SettlementHistory::eventsSql()
+{
+    return QStringLiteral("SELECT DISTINCT dRegDate, cProcStyle, cCancelNo, ") + ownColumns() +
+           QStringLiteral(" FROM Ap_Detail "
+                          "WHERE ((cCoVouchType = ? AND cCoVouchID = ?) OR (cVouchType = ? AND cVouchID = ?)) "
+                          "AND (cProcStyle IN ('9P', '9H', '9K', '9L', '9M', '9I', '9J', '9N', 'XJ') OR iFlag = 5) "
+                          "AND cFlag = ? ORDER BY dRegDate, cProcStyle, cCancelNo");
+}
+
+SqlParams SettlementHistory::eventsParams(const SettlementRequest& r) const
+{
+    SqlParams params = ownParams(r);
+    params.insert(params.end(), {r.typeCode, r.number, r.typeCode, r.number, m_flag});
+    return params;
+}
+
+// Every write-off of a receipt, grouped by write-off first.
+QString SettlementHistory::writeOffsSql()
+{
+    return QStringLiteral("SELECT cCancelNo, cVouchType, cVouchID, MAX(dRegDate) AS dRegDate, cDwCode, MAX(cexch_name) AS cexch_name, ") +
+           kSums +
+           QStringLiteral(", MAX(cProcStyle) AS cProcStyle, CAST(bPrePay AS INTEGER) AS bPrePay, cCoVouchType, cCoVouchID "
+                          "FROM Ap_Detail WHERE ((cCoVouchType = ? AND cCoVouchID = ?) OR (cVouchType = ? AND cVouchID = ?)) "
+                          "AND iFlag < 6 AND iFlag <> 1 AND iFlag <> 3 AND cProcStyle = '9P' "
+                          "AND (cVouchType <> '9O' OR (cCoVouchType = ? AND cCoVouchID = ?)) AND cFlag = ? "
+                          "GROUP BY cCancelNo, cDwCode, CAST(bPrePay AS INTEGER), cVouchType, cVouchID, cCoVouchType, cCoVouchID "
+                          "ORDER BY cCancelNo, cDwCode, CAST(bPrePay AS INTEGER), cVouchType, cVouchID, cCoVouchType, cCoVouchID");
+}
+
+SqlParams SettlementHistory::writeOffsParams(const SettlementRequest& r) const
+{
+    return {r.typeCode, r.number, r.typeCode, r.number, r.typeCode, r.number, m_flag};
+}
+
+// A receipt's cash settlements, keyed by the receipt and its partner.
+QString SettlementHistory::cashSql()
+{
+    return QStringLiteral("SELECT MAX(cVouchType) AS cVouchType, MAX(cVouchID) AS cVouchID, cDwCode, MAX(cexch_name) AS cexch_name, ") +
+           kSums +
+           QStringLiteral(", CAST(bPrePay AS INTEGER) AS bPrePay, cCoVouchType, cCoVouchID FROM Ap_Detail "
+                          "WHERE cVouchType = ? AND cVouchID = ? AND cDwCode = ? AND cProcStyle = 'XJ' "
+                          "AND (iFlag = 5 OR bPrePay = 1) AND cFlag = ? "
+                          "GROUP BY cDwCode, CAST(bPrePay AS INTEGER), cCoVouchType, cCoVouchID "
+                          "ORDER BY cDwCode, CAST(bPrePay AS INTEGER), cCoVouchType, cCoVouchID");
+}
+
+// One processing's rows by its number.
+QString SettlementHistory::processingSql()
+{
+    return QStringLiteral("SELECT MAX(cVouchType) AS cVouchType, MAX(cVouchID) AS cVouchID, MAX(dRegDate) AS dRegDate, cDwCode, "
+                          "MAX(cexch_name) AS cexch_name, ") + kSums +
+           QStringLiteral(", MAX(cProcStyle) AS cProcStyle, CAST(bPrePay AS INTEGER) AS bPrePay, cCoVouchType, cCoVouchID "
+                          "FROM Ap_Detail WHERE cCancelNo = ? AND iFlag < 6 AND iFlag <> 1 AND iFlag <> 3 "
+                          "AND ((cProcStyle <> '9I' AND cProcStyle <> '9J') OR cVouchType LIKE '4%') AND cProcStyle <> '9E' "
+                          "AND (cProcStyle <> '9H' OR iDAmount <> 0) AND cFlag = ? "
+                          "GROUP BY cDwCode, CAST(bPrePay AS INTEGER), cCoVouchType, cCoVouchID "
+                          "ORDER BY cDwCode, CAST(bPrePay AS INTEGER), cCoVouchType, cCoVouchID");
+}
+
+QList<SettlementHistory::Statement> SettlementHistory::statements(const SettlementRequest& r, const QString& cancelNo) const
+{
+    return {{QStringLiteral("invoice's settlements"), firstSql(SettledKind::Invoice), firstParams(r)},
+            {QStringLiteral("document's settlements"), firstSql(SettledKind::Document), firstParams(r)},
+            {QStringLiteral("receipt's processings"), eventsSql(), eventsParams(r)},
+            {QStringLiteral("receipt's write-offs"), writeOffsSql(), writeOffsParams(r)},
+            {QStringLiteral("receipt's cash settlements"), cashSql(), {r.typeCode, r.number, r.partner, m_flag}},
+            {QStringLiteral("one processing"), processingSql(), {cancelNo, m_flag}}};
+}
+
 void SettlementHistory::signStart(const RecordSet& rs, Running& run)
 {
     // The list gives a red document's amounts (a credit other document of
@@ -130,25 +227,7 @@ void SettlementHistory::documentLines(const SettlementRequest& r, Running& run, 
     // The document's own posting comes with the rows (its sign turns the
     // start), so one statement serves the whole history. A cash discount is
     // a line of its own beside the receipt that granted it.
-    SqlParams params = ownParams(r);
-    params.push_back(r.typeCode);
-    params.push_back(r.number);
-    const RecordSet rs = r.kind == SettledKind::Invoice
-        ? m_db.query(QStringLiteral("SELECT MAX(cVouchType) AS cVouchType, MAX(cVouchID) AS cVouchID, dRegDate, cDwCode, "
-                                    "MAX(cexch_name) AS cexch_name, ") + kSums + QStringLiteral(", ") + ownColumns() +
-                         QStringLiteral(", cProcStyle, cCancelNo, cCoVouchType, cCoVouchID FROM Ap_Detail "
-                                        "WHERE cCoVouchType = ? AND cCoVouchID = ? AND cProcStyle >= '48' AND cProcStyle <> 'BZ' "
-                                        "AND iFlag <> 4 AND iFlag <> 7 AND (cProcStyle <> 'XJ' OR iFlag = 5) "
-                                        "GROUP BY dRegDate, cDwCode, cProcStyle, cCancelNo, cCoVouchType, cCoVouchID, "
-                                        "CASE WHEN cVouchType = '9O' THEN 1 ELSE 0 END "
-                                        "ORDER BY dRegDate, MIN(Auto_ID)"),
-                     params)
-        : m_db.query(QStringLiteral("SELECT Ap_Detail.*, ") + ownColumns() +
-                         QStringLiteral(" FROM Ap_Detail WHERE cCoVouchType = ? AND cCoVouchID = ? "
-                                        "AND (cProcStyle < 'P0' OR cProcStyle > 'R9') AND cProcStyle <> '9C' AND cProcStyle <> 'BZ' "
-                                        "AND cProcStyle <> 'TP' AND iFlag <> 4 AND iFlag <> 1 AND iFlag <> 7 "
-                                        "ORDER BY dRegDate, Auto_ID"),
-                     params);
+    const RecordSet rs = m_db.query(firstSql(r.kind), firstParams(r));
     signStart(rs, run);
     for (int i = 0; i < rs.recordCount(); ++i) {
         const Group g = Group::of(rs, i);
@@ -178,15 +257,7 @@ void SettlementHistory::documentLines(const SettlementRequest& r, Running& run, 
 
 void SettlementHistory::receiptLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out)
 {
-    SqlParams params = ownParams(r);
-    params.insert(params.end(), {r.typeCode, r.number, r.typeCode, r.number, m_flag});
-    const RecordSet events = m_db.query(
-        QStringLiteral("SELECT DISTINCT dRegDate, cProcStyle, cCancelNo, ") + ownColumns() +
-            QStringLiteral(" FROM Ap_Detail "
-                           "WHERE ((cCoVouchType = ? AND cCoVouchID = ?) OR (cVouchType = ? AND cVouchID = ?)) "
-                           "AND (cProcStyle IN ('9P', '9H', '9K', '9L', '9M', '9I', '9J', '9N', 'XJ') OR iFlag = 5) "
-                           "AND cFlag = ? ORDER BY dRegDate, cProcStyle, cCancelNo"),
-        params);
+    const RecordSet events = m_db.query(eventsSql(), eventsParams(r));
     signStart(events, run);
     // Every write-off's groups in one statement, handed out event by event.
     QHash<QString, QList<Group>> writeOffs;
@@ -207,15 +278,7 @@ void SettlementHistory::receiptLines(const SettlementRequest& r, Running& run, Q
 void SettlementHistory::cashLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out)
 {
     // Keyed by the receipt, not by the processing.
-    const RecordSet rs = m_db.query(
-        QStringLiteral("SELECT MAX(cVouchType) AS cVouchType, MAX(cVouchID) AS cVouchID, cDwCode, MAX(cexch_name) AS cexch_name, ") +
-            kSums +
-            QStringLiteral(", CAST(bPrePay AS INTEGER) AS bPrePay, cCoVouchType, cCoVouchID FROM Ap_Detail "
-                           "WHERE cVouchType = ? AND cVouchID = ? AND cDwCode = ? AND cProcStyle = 'XJ' "
-                           "AND (iFlag = 5 OR bPrePay = 1) AND cFlag = ? "
-                           "GROUP BY cDwCode, CAST(bPrePay AS INTEGER), cCoVouchType, cCoVouchID "
-                           "ORDER BY cDwCode, CAST(bPrePay AS INTEGER), cCoVouchType, cCoVouchID"),
-        {r.typeCode, r.number, r.partner, m_flag});
+    const RecordSet rs = m_db.query(cashSql(), {r.typeCode, r.number, r.partner, m_flag});
     for (int i = 0; i < rs.recordCount(); ++i) {
         const Group g = Group::of(rs, i);
         QString style;
@@ -261,16 +324,7 @@ QHash<QString, QList<SettlementHistory::Group>> SettlementHistory::writeOffGroup
 {
     // Grouped by write-off first: each write-off's groups as its own
     // statement would give them, in that order.
-    const RecordSet rs = m_db.query(
-        QStringLiteral("SELECT cCancelNo, cVouchType, cVouchID, MAX(dRegDate) AS dRegDate, cDwCode, MAX(cexch_name) AS cexch_name, ") +
-            kSums +
-            QStringLiteral(", MAX(cProcStyle) AS cProcStyle, CAST(bPrePay AS INTEGER) AS bPrePay, cCoVouchType, cCoVouchID "
-                           "FROM Ap_Detail WHERE ((cCoVouchType = ? AND cCoVouchID = ?) OR (cVouchType = ? AND cVouchID = ?)) "
-                           "AND iFlag < 6 AND iFlag <> 1 AND iFlag <> 3 AND cProcStyle = '9P' "
-                           "AND (cVouchType <> '9O' OR (cCoVouchType = ? AND cCoVouchID = ?)) AND cFlag = ? "
-                           "GROUP BY cCancelNo, cDwCode, CAST(bPrePay AS INTEGER), cVouchType, cVouchID, cCoVouchType, cCoVouchID "
-                           "ORDER BY cCancelNo, cDwCode, CAST(bPrePay AS INTEGER), cVouchType, cVouchID, cCoVouchType, cCoVouchID"),
-        {r.typeCode, r.number, r.typeCode, r.number, r.typeCode, r.number, m_flag});
+    const RecordSet rs = m_db.query(writeOffsSql(), writeOffsParams(r));
     QHash<QString, QList<Group>> out;
     for (int i = 0; i < rs.recordCount(); ++i) out[rs.at(i, QStringLiteral("cCancelNo")).toString()] << Group::of(rs, i);
     return out;
@@ -305,16 +359,7 @@ void SettlementHistory::processingLines(const SettlementRequest& r, const QStrin
 {
     // In a stable order, so the share of a "9N", "9L" or "9K" processing
     // goes to the same documents on every run and database.
-    const RecordSet rs = m_db.query(
-        QStringLiteral("SELECT MAX(cVouchType) AS cVouchType, MAX(cVouchID) AS cVouchID, MAX(dRegDate) AS dRegDate, cDwCode, "
-                       "MAX(cexch_name) AS cexch_name, ") + kSums +
-            QStringLiteral(", MAX(cProcStyle) AS cProcStyle, CAST(bPrePay AS INTEGER) AS bPrePay, cCoVouchType, cCoVouchID "
-                           "FROM Ap_Detail WHERE cCancelNo = ? AND iFlag < 6 AND iFlag <> 1 AND iFlag <> 3 "
-                           "AND ((cProcStyle <> '9I' AND cProcStyle <> '9J') OR cVouchType LIKE '4%') AND cProcStyle <> '9E' "
-                           "AND (cProcStyle <> '9H' OR iDAmount <> 0) AND cFlag = ? "
-                           "GROUP BY cDwCode, CAST(bPrePay AS INTEGER), cCoVouchType, cCoVouchID "
-                           "ORDER BY cDwCode, CAST(bPrePay AS INTEGER), cCoVouchType, cCoVouchID"),
-        {cancelNo, m_flag});
+    const RecordSet rs = m_db.query(processingSql(), {cancelNo, m_flag});
     if (rs.isEmpty()) return;
     const bool ap = m_session.side == Side::AP;
     const auto own = [&](const Group& g) { return g.type == r.typeCode && g.number == r.number; };

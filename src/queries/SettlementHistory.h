@@ -67,12 +67,29 @@ public:
 
     SettlementResult lines(const SettlementRequest& request);
 
+    // The statements a history reads with and the values a request (and
+    // one processing number) binds to them: what the plan checks read.
+    struct Statement {
+        QString name;
+        QString sql;
+        SqlParams params;
+    };
+    QList<Statement> statements(const SettlementRequest& request, const QString& cancelNo) const;
+
 private:
     struct Group;
     struct Running;
 
     static QString ownColumns();
     SqlParams ownParams(const SettlementRequest& r) const;
+    static QString firstSql(SettledKind kind);
+    SqlParams firstParams(const SettlementRequest& r) const;
+    static QString eventsSql();
+    SqlParams eventsParams(const SettlementRequest& r) const;
+    static QString writeOffsSql();
+    SqlParams writeOffsParams(const SettlementRequest& r) const;
+    static QString cashSql();
+    static QString processingSql();
     void signStart(const RecordSet& rs, Running& run);
     void documentLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out);
     void receiptLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out);

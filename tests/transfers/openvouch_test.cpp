@@ -259,3 +259,44 @@ TEST_F(OpenVouchTest, AUserLimitedToOneCustomer)
 }
 
 }  // namespace
+
+// By document an invoice is its lines summed: every column of its row
+// equals the by-line rows' head columns and the sums of their amounts,
+// for a sales invoice of two lines, one of them partly settled, the same
+// invoice turned into a return, a purchase invoice of two lines, one of
+// them partly settled, and an outsourcing invoice.
+TEST_F(OpenVouchTest, AnInvoiceByDocumentIsItsLinesSummed)
+{
+    const auto p = purchaseInvoice({80, 45});
+    const auto w = purchaseInvoice({30, 15}, day(3, 12), true);
+    conn->exec("UPDATE PurBillVouch SET cUnitCode = cVenCode WHERE cUnitCode IS NULL");
+    conn->exec("UPDATE OM_PurBillVouch SET cUnitCode = cVenCode WHERE cUnitCode IS NULL");
+    conn->exec("UPDATE SaleBillVouchs SET iExchSum = ?, cItemCode = 'X1' WHERE AutoID = ?", {money("70"), inv.second.front()});
+    conn->exec("UPDATE PurBillVouchs SET iOriTotal = ?, iTotal = ? WHERE ID = ?", {money("20"), money("20"), p.second.back()});
+    const QStringList amounts{"iAmount", "iAmount_f", "iRAmount", "iRAmount_f"};
+    const QStringList heads{"dVouchDate", "cAccountPDate", "dExpireDate", "cDwCode", "cDwName", "cDeptCode", "cPerson",
+                            "cExch_Name", "iExchRate", "cSign", "cDigest", "cOrderNo", "cPayCode", "cCode", "cTypeName"};
+    const auto check = [&](const QString& side, const QString& number, const char* what) {
+        const RecordSet doc = conn->query(QStringLiteral("SELECT * FROM %1_cancel1 WHERE cVouchID = ?").arg(side), {number});
+        const RecordSet lines = conn->query(QStringLiteral("SELECT * FROM %1_cancel3 WHERE cVouchID = ? ORDER BY ID").arg(side), {number});
+        ASSERT_EQ(doc.recordCount(), 1) << what;
+        ASSERT_EQ(lines.recordCount(), 2) << what;
+        for (const QString& c : amounts)
+            EXPECT_EQ(doc.at(0, c).toMoney(), lines.at(0, c).toMoney() + lines.at(1, c).toMoney()) << what << " " << qPrintable(c);
+        for (const QString& c : heads) EXPECT_EQ(doc.at(0, c).value(), lines.at(0, c).value()) << what << " " << qPrintable(c);
+        EXPECT_EQ(doc.at(0, "cVouchType").toString(), lines.at(0, "cVouchType").toString()) << what;
+        EXPECT_EQ(doc.at(0, "ID").toInt64(), 0) << what;
+        EXPECT_TRUE(doc.at(0, "cInvCode").isNull()) << what;
+        // The line columns by document: the greatest of the lines'.
+        const QString item = std::max(lines.at(0, "cItemCode").toString(), lines.at(1, "cItemCode").toString());
+        EXPECT_EQ(doc.at(0, "cItemCode").toString(), item) << what;
+    };
+    check("AR", inv.first, "sales invoice");
+    EXPECT_EQ(conn->query("SELECT iRAmount_f FROM AR_cancel1 WHERE cVouchID = ?", {inv.first}).at(0, 0).toMoney(), money("430"));
+    conn->exec("UPDATE SaleBillVouch SET bReturnFlag = 1 WHERE cSBVCode = ?", {inv.first});
+    check("AR", inv.first, "return");
+    EXPECT_EQ(conn->query("SELECT iRAmount_f FROM AR_cancel1 WHERE cVouchID = ?", {inv.first}).at(0, 0).toMoney(), money("-430"));
+    check("AP", p.first, "purchase invoice");
+    EXPECT_EQ(conn->query("SELECT iRAmount_f FROM AP_cancel1 WHERE cVouchID = ?", {p.first}).at(0, 0).toMoney(), money("105"));
+    check("AP", w.first, "outsourcing invoice");
+}

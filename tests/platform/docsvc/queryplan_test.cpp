@@ -14,6 +14,7 @@
 #include "posting/LoadOthers.h"
 #include "platform/session/Session.h"
 #include "queries/DocQuery.h"
+#include "queries/SettlementHistory.h"
 #include "support/ScaleData.h"
 #include "support/TestDatabase.h"
 #include "transfers/OpenVouchQuery.h"
@@ -451,6 +452,47 @@ TEST_F(QueryPlanTest, OpenDocumentsOfOnePartnerSeekItsRows)
                             QStringLiteral("cCoVouchID")};
     for (const Probe& p : probes) {
         EXPECT_EQ(fullScans(p), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
+        EXPECT_EQ(unboundReads(p, seeks), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
+    }
+}
+
+// How one document was settled: no statement a history reads with, for
+// an invoice, an other document and a receipt of each side, reads the
+// ledger whole, and those the set's statistics can judge find the
+// document's rows by its type and number.
+TEST_F(QueryPlanTest, SettlementHistoryOfOneDocumentSeeksItsRows)
+{
+    Session s;
+    s.db = std::shared_ptr<Db>(s_db->connect());
+    QList<Probe> probes;
+    for (const Side side : {Side::AR, Side::AP}) {
+        s.side = side;
+        const QString sys = sideText(side);
+        const RecordSet receipt = db->query(QStringLiteral("SELECT cVouchType, cVouchID, cDwCode FROM Ap_CloseBill WHERE cFlag = ? "
+                                                           "ORDER BY iID DESC LIMIT 1"),
+                                            {sys});
+        ASSERT_FALSE(receipt.isEmpty()) << qPrintable(sys);
+        SettlementRequest r;
+        r.kind = SettledKind::Receipt;
+        r.typeCode = receipt.at(0, 0).toString();
+        r.number = receipt.at(0, 1).toString();
+        r.partner = receipt.at(0, 2).toString();
+        for (const SettlementHistory::Statement& st : SettlementHistory(s).statements(r, QStringLiteral("ZK0000001")))
+            probes << Probe{sys + QStringLiteral(": ") + st.name, st.sql, st.params, false};
+    }
+    ASSERT_EQ(probes.size(), 12);
+    // A seek by the side alone would read the side's whole ledger.
+    const QStringList seeks{QStringLiteral("cCoVouchID"), QStringLiteral("cVouchID"), QStringLiteral("cCancelNo"),
+                            QStringLiteral("rowid")};
+    for (const Probe& p : probes) {
+        EXPECT_EQ(fullScans(p), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
+        // The set holds no processings: its ledger rows share one processing
+        // number and none is a write-off or a cash settlement, so its
+        // statistics cannot show those statements' seeks; they must still
+        // read no side whole.
+        if (p.name.endsWith(QLatin1String("one processing")) || p.name.endsWith(QLatin1String("write-offs")) ||
+            p.name.endsWith(QLatin1String("cash settlements")))
+            continue;
         EXPECT_EQ(unboundReads(p, seeks), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
     }
 }
