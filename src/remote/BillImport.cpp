@@ -132,12 +132,19 @@ struct MasterTable {
     QString end;
 };
 
-struct Mark {
-    QString type;
-    QString number;
-    int imported = 0;
-    QString msg;
-};
+// The file's columns a received bill and its lines copy, in the order the
+// local values are built; the columns receiving sets follow them.
+const char* const kHead[] = {
+    "cVouchType", "cVouchID",     "dVouchDate", "iPeriod",   "cDwCode",   "cDeptCode",  "cPerson",      "cItem_Class",
+    "cItemCode",  "cSSCode",      "cNoteNo",    "cCoVouchType", "cCoVouchID", "cDigest", "cBankAccount", "cexch_name",
+    "iExchRate",  "iAmount",      "iAmount_f",  "cOperator", "cCode",     "csItemCode", "cBank",        "cNatBank",
+    "cNatBankAccount", "cDefine1", "cDefine2",  "cDefine3",  "cDefine4",  "cDefine5",   "cDefine6",     "cDefine7",
+    "cDefine8",   "cDefine9",     "cDefine10",  "cDefine11", "cDefine12", "cDefine13",  "cDefine14",    "cDefine15",
+    "cDefine16",  "cCancelNo",    "cOrderNo",   "cContractType", "cContractID"};
+const char* const kHeadSet[] = {"cFlag", "bReceived", "iRAmount", "iRAmount_f", "cSrcFlag", "VT_ID", "cItemName"};
+const char* const kLine[] = {"iType", "bPrePay", "cCusVen", "iAmt_f", "iAmt", "cKm", "cXmClass",
+                             "cXm", "cDepCode", "cPersonCode", "cOrderID", "cConType", "cConID"};
+const char* const kLineSet[] = {"iRAmt", "iRAmt_f", "cItemName"};
 
 class Importer {
 public:
@@ -152,23 +159,49 @@ public:
         }
     }
 
-    void ImportMasterData();
+    // The master data the file adds, the first time in a transaction the
+    // caller undoes: what it would add and which leaves it would clear are
+    // kept for checking the bills before anything is written. Answers the
+    // writes it made, in order, so a second run can tell whether the
+    // account set changed meanwhile.
+    QStringList ImportMasterData(bool recordChanges);
+    // Checks one marked bill without writing to the account set: refused
+    // bills are marked at once, sound ones staged, and those whose check
+    // needs master data this run creates (item tables) or that repeat a
+    // number left for the write.
+    void StageOneBill(const QString& type, const QString& number);
+    // The write, inside the account set's transaction after the master
+    // data: the staged bills whose local copy is still as checked are
+    // written together, the rest checked and written one by one.
+    void WriteStaged();
     void ImportOneBill(const QString& type, const QString& number);
+    // Forgets the stage: every bill is checked and written one by one.
+    void unstage();
+    void openStage();
+    // Ends the staging: the stage's last rows are kept.
+    void finishStaging();
+    void dropStage();
     void setTemplates(int receipt, int payment)
     {
         m_receiptTemplate = receipt;
         m_paymentTemplate = payment;
     }
-    const std::vector<Mark>& marks() const { return m_marks; }
+    void markFile(const QString& type, const QString& number, int imported, const QString& msg);
 
 private:
     void write(const QString& sql)
     {
         if (m_s.beforeWrite) m_s.beforeWrite(sql);
+        if (m_plan) m_plan->append(sql);
     }
     void insert(const QString& table, const ColumnValues& values)
     {
         write(QStringLiteral("INSERT INTO ") + table);
+        if (m_plan) {
+            QStringList texts;
+            for (const auto& [name, value] : values) texts << name + QLatin1Char('=') + value.variant().toString();
+            m_plan->append(texts.join(QChar(0x1f)));
+        }
         m_db.insertRow(table, values);
     }
     const QStringList& localColumns(const QString& table)
@@ -198,18 +231,65 @@ private:
     // Answers the codes inserted.
     QStringList importTable(const MasterTable& t, const std::function<bool(const RecordSet&)>& accept = {},
                             const std::function<void(ColumnValues&)>& amend = {});
-    Kind fixedKind(const QString& table, const QString& column) const
+    Kind fixedKind(const QString& table, const QString& column)
     {
-        const QChar type = ExchangeColumnType(table, column);
-        return type.isNull() ? Kind::Text : kindOfType(type);
+        const QString key = table + QLatin1Char('.') + column;
+        auto it = m_kinds.constFind(key);
+        if (it == m_kinds.constEnd()) {
+            const QChar type = ExchangeColumnType(table, column);
+            it = m_kinds.insert(key, type.isNull() ? Kind::Text : kindOfType(type));
+        }
+        return *it;
     }
+    QHash<QString, Kind> m_kinds;
+    // While bills are staged, master data answer as after this run's
+    // additions (kept by the undone first run), from memory once read.
     bool endLevel(const QString& table, const QString& key, const QString& end, const QString& code)
     {
+        if (m_staging) {
+            if (m_cleared.value(table.toLower()).contains(code)) return false;
+            const auto added = m_added.value(table.toLower()).constFind(code);
+            if (added != m_added.value(table.toLower()).constEnd()) return added->value(end.toLower()).toLongLong() != 0;
+            const QString cacheKey = table + QChar(0x1f) + end + QChar(0x1f) + code;
+            const auto hit = m_leafCache.constFind(cacheKey);
+            if (hit != m_leafCache.constEnd()) return *hit;
+            const bool leaf =
+                m_db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(end, table, key), {code}).toLongLong() != 0;
+            m_leafCache.insert(cacheKey, leaf);
+            return leaf;
+        }
         return m_db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(end, table, key), {code}).toLongLong() != 0;
     }
     bool exists(const QString& table, const QString& key, const QString& code)
     {
+        if (m_staging) {
+            if (m_added.value(table.toLower()).contains(code)) return true;
+            const QString cacheKey = table + QChar(0x1f) + code;
+            const auto hit = m_existsCache.constFind(cacheKey);
+            if (hit != m_existsCache.constEnd()) return *hit;
+            const bool found = !m_db.query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, key), {code}).eof();
+            m_existsCache.insert(cacheKey, found);
+            return found;
+        }
         return !m_db.query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, key), {code}).eof();
+    }
+    using Row = QHash<QString, QVariant>;  // by lower-case column
+    static Row rowOf(const RecordSet& rs)
+    {
+        Row out;
+        if (rs.eof()) return out;
+        for (int i = 0; i < rs.fieldCount(); ++i) out.insert(rs.fieldNames().at(i).toLower(), rs.field(i).value());
+        return out;
+    }
+    // The local account's row (empty when missing), as after this run.
+    Row accountRow(const QString& code);
+    // An item check of a class whose tables this run creates or fills
+    // waits for the write.
+    bool itemClassUndecided(const QString& itemClass)
+    {
+        if (!m_staging) return false;
+        if (m_touchedItemClasses.contains(itemClass)) m_undecided = true;
+        return m_undecided;
     }
     void ImportPartners();
     void ImportCodes();
@@ -220,22 +300,64 @@ private:
     // The refusal of the bill's checks; "" when it may be imported.
     QString billRefusal(const RecordSet& head, const RecordSet& local, const RecordSet& lines);
     QString accountRefusal(const QString& code);
+    ColumnValues headValues(const RecordSet& head);
+    std::vector<ColumnValues> lineValues(const RecordSet& lines);
     void WriteImportedBill(const RecordSet& head, const RecordSet& local, const RecordSet& lines);
     void indexFile();
+    RecordSet localBill(const QString& type, const QString& number)
+    {
+        return m_db.query(QStringLiteral("SELECT * FROM Ap_CloseBill WHERE cVouchType = ? AND cVouchID = ? AND cFlag = ? ORDER BY iID"),
+                          {type, number, m_s.sysId()});
+    }
+    // The file's bill of that type and number and its lines.
+    std::pair<RecordSet, RecordSet> fileBill(const QString& type, const QString& number);
+    QString stageName(const char* table) const
+    {
+        return (m_db.isSqlite() ? QStringLiteral("temp.") : QStringLiteral("pg_temp.")) + QLatin1String(table);
+    }
     // The refusal when a newer mail of the site brought the bill already.
     QString staleRefusal(const QString& type, const QString& number);
     void rememberMail(const QString& type, const QString& number);
     QString itemName(const QString& itemClass, const QString& itemCode)
     {
         if (itemCode.isEmpty()) return QString();
-        return ItemNameIn(m_db, itemClass, itemCode).value_or(QString());
+        if (!m_staging) return ItemNameIn(m_db, itemClass, itemCode).value_or(QString());
+        if (itemClassUndecided(itemClass)) return QString();
+        const QString cacheKey = itemClass + QChar(0x1f) + itemCode;
+        auto hit = m_itemNames.find(cacheKey);
+        if (hit == m_itemNames.end()) hit = m_itemNames.insert(cacheKey, ItemNameIn(m_db, itemClass, itemCode).value_or(QString()));
+        return *hit;
     }
 
     const Session& m_s;
     Db& m_db;
     Db& m_file;
     QHash<QString, QStringList> m_localColumns;
-    std::vector<Mark> m_marks;
+    QStringList* m_plan = nullptr;  // the writes of the master data, while recorded
+    bool m_recordChanges = false;
+    // What this run's master data add (rows by table and code), the codes
+    // whose leaf flag they clear and the item classes whose tables change.
+    QHash<QString, QHash<QString, Row>> m_added;
+    QHash<QString, QSet<QString>> m_cleared;
+    QSet<QString> m_touchedItemClasses;
+    bool m_staging = false;
+    bool m_undecided = false;
+    QHash<QString, bool> m_existsCache;
+    QHash<QString, bool> m_leafCache;
+    QHash<QString, Row> m_accountCache;
+    QHash<QString, QString> m_itemNames;
+    // Bills staged (one per type and number) and those left for the write,
+    // in the order met.
+    QSet<QString> m_stagedKeys;
+    QSet<QString> m_leftKeys;
+    QStringList m_headColumns;
+    QStringList m_lineColumns;
+    std::vector<std::pair<QString, QString>> m_left;
+    qint64 m_seq = 0;
+    std::unique_ptr<Transaction> m_stageBatch;  // the stage is written in batches
+    int m_inBatch = 0;
+    std::optional<Statement> m_stageHead;
+    std::optional<Statement> m_stageLine;
     int m_receiptTemplate = 0;
     int m_paymentTemplate = 0;
     std::optional<bool> m_fileHasCodes;
@@ -285,13 +407,23 @@ QStringList Importer::importTable(const MasterTable& t, const std::function<bool
         insert(t.table, values);
         local.insert(code);
         inserted << code;
+        if (m_recordChanges) {
+            Row row;
+            for (const auto& [name, value] : values) row.insert(name.toLower(), value.variant());
+            m_added[t.table.toLower()].insert(code, row);
+        }
         if (!t.end.isEmpty()) {
             // The new row's ancestors are no leaves any more.
-            const QString sql = QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %3 <> '' AND %3 <> ? AND "
-                                               "substr(CAST(? AS TEXT), 1, length(%3)) = %3 AND %4 < ?")
-                                    .arg(t.table, t.end, t.key, t.grade);
+            const QString where = QStringLiteral(" WHERE %1 <> '' AND %1 <> ? AND substr(CAST(? AS TEXT), 1, length(%1)) = %1 AND %2 < ?")
+                                      .arg(t.key, t.grade);
+            const SqlParams params{code, code, rs[t.grade].toInt()};
+            if (m_recordChanges)
+                for (RecordSet a = m_db.query(QStringLiteral("SELECT %1 FROM %2").arg(t.key, t.table) + where, params); !a.eof(); a.moveNext())
+                    m_cleared[t.table.toLower()].insert(a.field(0).toString());
+            const QString sql = QStringLiteral("UPDATE %1 SET %2 = 0").arg(t.table, t.end) + where;
             write(sql);
-            m_db.exec(sql, {code, code, rs[t.grade].toInt()});
+            if (m_plan) m_plan->append(code);
+            m_db.exec(sql, params);
         }
     }
     return inserted;
@@ -352,6 +484,7 @@ void Importer::ImportItemTypes()
         if (!inventory && (!same(table, itemTableName(c)) || !same(textOf(rs, QStringLiteral("cClasstable")), itemCategoryTable(c))))
             fail(QStringLiteral("ImportItemTypes"), QStringLiteral("项目大类[%1]的表名不合法").arg(c));
         const bool isNew = !exists(QStringLiteral("fitem"), QStringLiteral("citem_class"), c);
+        if (m_recordChanges && isNew) m_touchedItemClasses.insert(c);
         if (isNew && !inventory) {
             const bool sub = c == QLatin1String("97");
             if (m_db.tableExists(itemTableName(c)) || m_db.tableExists(itemCategoryTable(c)) ||
@@ -422,6 +555,7 @@ void Importer::ImportItemClass(const QString& c, const QHash<QString, Kind>&)
         if (local.contains(code)) continue;
         insert(table, rowValues(table, rs, kindOf, true));
         local.insert(code);
+        if (m_recordChanges) m_touchedItemClasses.insert(c);
     }
 }
 
@@ -436,6 +570,7 @@ void Importer::ImportItems(const QString& c, const QHash<QString, Kind>& added)
             if (local.contains(code)) continue;
             insert(table, rowValues(table, rs, kindOf, true));
             local.insert(code);
+            if (m_recordChanges) m_touchedItemClasses.insert(c);
         }
     };
     copy(itemTableName(c), [&](const QString& col) {
@@ -450,8 +585,20 @@ void Importer::ImportItems(const QString& c, const QHash<QString, Kind>& added)
         });
 }
 
-void Importer::ImportMasterData()
+QStringList Importer::ImportMasterData(bool recordChanges)
 {
+    QStringList plan;
+    m_plan = &plan;
+    m_recordChanges = recordChanges;
+    m_localColumns.clear();
+    struct Reset {
+        Importer* i;
+        ~Reset()
+        {
+            i->m_plan = nullptr;
+            i->m_recordChanges = false;
+        }
+    } reset{this};
     if (m_s.isAp()) importTable({QStringLiteral("VendorClass"), QStringLiteral("cVCCode"), QStringLiteral("iVCGrade"), QStringLiteral("bVCEnd")});
     else importTable({QStringLiteral("CustomerClass"), QStringLiteral("cCCCode"), QStringLiteral("iCCGrade"), QStringLiteral("bCCEnd")});
     importTable({QStringLiteral("DistrictClass"), QStringLiteral("cDCCode"), QStringLiteral("iDCGrade"), QStringLiteral("bDCEnd")});
@@ -462,25 +609,45 @@ void Importer::ImportMasterData()
     ImportItemTypes();
     ImportCodes();
     importTable({QStringLiteral("SettleStyle"), QStringLiteral("cSSCode"), QStringLiteral("iSSGrade"), QStringLiteral("bSSEnd")});
+    return plan;
+}
+
+Importer::Row Importer::accountRow(const QString& code)
+{
+    if (!m_staging) return rowOf(m_db.query(QStringLiteral("SELECT * FROM code WHERE ccode = ?"), {code}));
+    const auto added = m_added.value(QStringLiteral("code")).constFind(code);
+    if (added != m_added.value(QStringLiteral("code")).constEnd()) return *added;
+    auto hit = m_accountCache.find(code);
+    if (hit == m_accountCache.end())
+        hit = m_accountCache.insert(code, rowOf(m_db.query(QStringLiteral("SELECT * FROM code WHERE ccode = ?"), {code})));
+    return *hit;
 }
 
 QString Importer::accountRefusal(const QString& code)
 {
-    RecordSet local = m_db.query(QStringLiteral("SELECT * FROM code WHERE ccode = ?"), {code});
-    if (local.eof()) return QStringLiteral("科目不合法");
+    const Row local = accountRow(code);
+    if (local.isEmpty()) return QStringLiteral("科目不合法");
+    const auto localText = [&](const char* c) {
+        const QVariant v = local.value(QLatin1String(c));
+        return v.isNull() || !v.isValid() ? QString() : v.toString();
+    };
+    const auto localFlag = [&](const char* c) {
+        const QVariant v = local.value(QLatin1String(c));
+        return !(v.isNull() || !v.isValid()) && v.toLongLong() != 0;
+    };
     if (!m_fileHasCodes) m_fileHasCodes = !m_file.query(QStringLiteral("SELECT 1 FROM Code LIMIT 1")).eof();
     if (*m_fileHasCodes) {
         RecordSet sent = m_file.query(QStringLiteral("SELECT * FROM Code WHERE ccode = ?"), {code});
         bool differs = sent.eof();
         if (!differs) {
             for (const char* t : {"ccode", "ccode_name", "cclass", "cexch_name", "cmeasure", "cass_item", "cother"})
-                if (textOf(local, QLatin1String(t)) != textOf(sent, QLatin1String(t))) differs = true;
+                if (localText(t) != textOf(sent, QLatin1String(t))) differs = true;
             for (const char* f : {"bdept", "bperson", "bcus", "bsup"})
-                if (flagOf(local, QLatin1String(f)) != flagOf(sent, QLatin1String(f))) differs = true;
+                if (localFlag(f) != flagOf(sent, QLatin1String(f))) differs = true;
         }
         if (differs) return QStringLiteral("科目不合法或其辅助信息不一致");
     }
-    if (!flagOf(local, QStringLiteral("bend"))) return QStringLiteral("科目非末级");
+    if (!localFlag("bend")) return QStringLiteral("科目非末级");
     return QString();
 }
 
@@ -536,11 +703,16 @@ QString Importer::billRefusal(const RecordSet& head, const RecordSet& local, con
     }
     const QString item = textOf(head, QStringLiteral("cItemCode"));
     if (!item.isEmpty()) {
-        const QString itemClass =
-            code.isEmpty() ? QString() : m_db.scalar(QStringLiteral("SELECT cass_item FROM code WHERE ccode = ?"), {code}).toString();
-        const QString rows = ItemRowsSql(m_db, itemClass);
-        if (rows.isEmpty() || m_db.query(QStringLiteral("SELECT 1 FROM (%1) i WHERE citemcode = ?").arg(rows), {item}).eof())
-            return QStringLiteral("项目不合法");
+        const QString itemClass = code.isEmpty() ? QString() : accountRow(code).value(QStringLiteral("cass_item")).toString();
+        if (itemClassUndecided(itemClass)) return QString();
+        const QString cacheKey = QStringLiteral("item") + QChar(0x1f) + itemClass + QChar(0x1f) + item;
+        auto hit = m_existsCache.find(cacheKey);
+        if (!m_staging || hit == m_existsCache.end()) {
+            const QString rows = ItemRowsSql(m_db, itemClass);
+            const bool found = !rows.isEmpty() && !m_db.query(QStringLiteral("SELECT 1 FROM (%1) i WHERE citemcode = ?").arg(rows), {item}).eof();
+            hit = m_existsCache.insert(cacheKey, found);
+        }
+        if (!*hit) return QStringLiteral("项目不合法");
     }
     for (RecordSet l = lines; !l.eof(); l.moveNext()) {
         if (!exists(partnerTable, partnerKey, textOf(l, QStringLiteral("cCusVen")))) return partnerText;
@@ -577,15 +749,8 @@ QString Importer::billRefusal(const RecordSet& head, const RecordSet& local, con
     return QString();
 }
 
-void Importer::WriteImportedBill(const RecordSet& head, const RecordSet& local, const RecordSet& lines)
+ColumnValues Importer::headValues(const RecordSet& head)
 {
-    static const char* const kHead[] = {
-        "cVouchType", "cVouchID",     "dVouchDate", "iPeriod",   "cDwCode",   "cDeptCode",  "cPerson",      "cItem_Class",
-        "cItemCode",  "cSSCode",      "cNoteNo",    "cCoVouchType", "cCoVouchID", "cDigest", "cBankAccount", "cexch_name",
-        "iExchRate",  "iAmount",      "iAmount_f",  "cOperator", "cCode",     "csItemCode", "cBank",        "cNatBank",
-        "cNatBankAccount", "cDefine1", "cDefine2",  "cDefine3",  "cDefine4",  "cDefine5",   "cDefine6",     "cDefine7",
-        "cDefine8",   "cDefine9",     "cDefine10",  "cDefine11", "cDefine12", "cDefine13",  "cDefine14",    "cDefine15",
-        "cDefine16",  "cCancelNo",    "cOrderNo",   "cContractType", "cContractID"};
     ColumnValues values;
     for (const char* c : kHead) {
         const QString column = QLatin1String(c);
@@ -604,7 +769,33 @@ void Importer::WriteImportedBill(const RecordSet& head, const RecordSet& local, 
     const QString item = textOf(head, QStringLiteral("cItemCode"));
     values.emplace_back(QStringLiteral("cItemName"),
                         item.isEmpty() ? SqlValue(kNull) : SqlValue(itemName(textOf(head, QStringLiteral("cItem_Class")), item)));
+    return values;
+}
 
+std::vector<ColumnValues> Importer::lineValues(const RecordSet& lines)
+{
+    std::vector<ColumnValues> out;
+    for (RecordSet l = lines; !l.eof(); l.moveNext()) {
+        ColumnValues line;
+        for (const char* c : kLine) {
+            const QString column = QLatin1String(c);
+            line.emplace_back(column, checkValue(QStringLiteral("Ap_CloseBills"), column, fixedKind(QStringLiteral("Ap_CloseBills"), column),
+                                                 l[column].value())
+                                          .value);
+        }
+        line.emplace_back(QStringLiteral("iRAmt"), l[QStringLiteral("iAmt")].toMoney());
+        line.emplace_back(QStringLiteral("iRAmt_f"), l[QStringLiteral("iAmt_f")].toMoney());
+        const QString xm = textOf(l, QStringLiteral("cXm"));
+        line.emplace_back(QStringLiteral("cItemName"),
+                          xm.isEmpty() ? SqlValue(kNull) : SqlValue(itemName(textOf(l, QStringLiteral("cXmClass")), xm)));
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+void Importer::WriteImportedBill(const RecordSet& head, const RecordSet& local, const RecordSet& lines)
+{
+    const ColumnValues values = headValues(head);
     qint64 id = 0;
     if (local.eof()) {
         QStringList names, marks;
@@ -630,30 +821,14 @@ void Importer::WriteImportedBill(const RecordSet& head, const RecordSet& local, 
         docWrite(m_s, QStringLiteral("UPDATE Ap_CloseBill SET %1, Zorvts = Zorvts + 1 WHERE iID = ?").arg(sets.join(u',')), params);
         docWrite(m_s, QStringLiteral("DELETE FROM Ap_CloseBills WHERE iID = ?"), {id});
     }
-
-    static const char* const kLine[] = {"iType", "bPrePay", "cCusVen", "iAmt_f", "iAmt", "cKm", "cXmClass",
-                                        "cXm", "cDepCode", "cPersonCode", "cOrderID", "cConType", "cConID"};
-    for (RecordSet l = lines; !l.eof(); l.moveNext()) {
-        ColumnValues line{{QStringLiteral("iID"), id}};
-        for (const char* c : kLine) {
-            const QString column = QLatin1String(c);
-            line.emplace_back(column, checkValue(QStringLiteral("Ap_CloseBills"), column, fixedKind(QStringLiteral("Ap_CloseBills"), column),
-                                                 l[column].value())
-                                          .value);
-        }
-        line.emplace_back(QStringLiteral("iRAmt"), l[QStringLiteral("iAmt")].toMoney());
-        line.emplace_back(QStringLiteral("iRAmt_f"), l[QStringLiteral("iAmt_f")].toMoney());
-        const QString xm = textOf(l, QStringLiteral("cXm"));
-        line.emplace_back(QStringLiteral("cItemName"),
-                          xm.isEmpty() ? SqlValue(kNull) : SqlValue(itemName(textOf(l, QStringLiteral("cXmClass")), xm)));
+    for (ColumnValues line : lineValues(lines)) {
+        line.insert(line.begin(), {QStringLiteral("iID"), SqlValue(id)});
         insert(QStringLiteral("Ap_CloseBills"), line);
     }
 }
 
-void Importer::ImportOneBill(const QString& type, const QString& number)
+std::pair<RecordSet, RecordSet> Importer::fileBill(const QString& type, const QString& number)
 {
-    RecordSet local = m_db.query(QStringLiteral("SELECT * FROM Ap_CloseBill WHERE cVouchType = ? AND cVouchID = ? AND cFlag = ? ORDER BY iID"),
-                                 {type, number, m_s.sysId()});
     indexFile();
     RecordSet head = m_file.query(QStringLiteral("SELECT b.* FROM main.Ap_CloseBill b WHERE b.rowid = (SELECT rid FROM "
                                                  "temp.arap_bill_keys WHERE cVouchType = ? AND cVouchID = ? ORDER BY rid LIMIT 1)"),
@@ -664,16 +839,214 @@ void Importer::ImportOneBill(const QString& type, const QString& number)
         lines = m_file.query(QStringLiteral("SELECT l.* FROM temp.arap_line_keys k JOIN main.Ap_CloseBills l ON l.rowid = k.rid "
                                             "WHERE k.iID = ? ORDER BY k.rid"),
                              {head[QStringLiteral("iid")].toInt64()});
+    return {head, lines};
+}
+
+void Importer::ImportOneBill(const QString& type, const QString& number)
+{
+    RecordSet local = localBill(type, number);
+    auto [head, lines] = fileBill(type, number);
     QString refusal = billRefusal(head, local, lines);
     if (refusal.isEmpty()) refusal = staleRefusal(type, number);
     if (!refusal.isEmpty()) {
-        m_marks.push_back({type, number, 0, refusal});
+        markFile(type, number, 0, refusal);
         return;
     }
     const bool replaced = !local.eof();
     WriteImportedBill(head, local, lines);
     rememberMail(type, number);
-    m_marks.push_back({type, number, 1, replaced ? QStringLiteral("覆盖") : QStringLiteral("追加")});
+    markFile(type, number, 1, replaced ? QStringLiteral("覆盖") : QStringLiteral("追加"));
+}
+
+void Importer::markFile(const QString& type, const QString& number, int imported, const QString& msg)
+{
+    indexFile();
+    m_file.exec(QStringLiteral("UPDATE main.Ap_CloseBill SET iImported = ?, cMsg = ? WHERE rowid IN "
+                               "(SELECT rid FROM temp.arap_bill_keys WHERE cVouchType = ? AND cVouchID = ?)"),
+                {imported, msg, type, number});
+}
+
+// The columns a staged bill carries to the write, beside its values: the
+// order met, the local copy it replaces as checked (id, version), and
+// the id a new bill gets.
+static const char* const kStageHeadExtra = "seq BIGINT, localId BIGINT, localTs BIGINT, newId BIGINT";
+
+void Importer::openStage()
+{
+    dropStage();
+    // SQLite stages outside any transaction, a commit per row: the
+    // connection's private temporary store needs no journal on disk.
+    if (m_db.isSqlite()) m_db.query(QStringLiteral("PRAGMA temp.journal_mode = MEMORY"));
+    // Same columns and types as the local tables, none of their keys.
+    QStringList headColumns;
+    for (const char* c : kHead) headColumns << QLatin1String(c);
+    for (const char* c : kHeadSet) headColumns << QLatin1String(c);
+    m_headColumns = headColumns;
+    m_lineColumns.clear();
+    for (const char* c : kLine) m_lineColumns << QLatin1String(c);
+    for (const char* c : kLineSet) m_lineColumns << QLatin1String(c);
+    m_db.exec(QStringLiteral("CREATE TEMP TABLE arap_stage_bill AS SELECT %1 FROM Ap_CloseBill WHERE 1 = 0").arg(headColumns.join(u',')));
+    for (const QString& extra : QString::fromLatin1(kStageHeadExtra).split(QStringLiteral(", ")))
+        m_db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(stageName("arap_stage_bill"), extra));
+    m_db.exec(QStringLiteral("CREATE TEMP TABLE arap_stage_line AS SELECT %1 FROM Ap_CloseBills WHERE 1 = 0").arg(m_lineColumns.join(u',')));
+    m_db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN seq BIGINT").arg(stageName("arap_stage_line")));
+    const QString indexSchema = m_db.isSqlite() ? QStringLiteral("temp.") : QString();
+    m_db.exec(QStringLiteral("CREATE INDEX %1ix_arap_stage_line ON arap_stage_line (seq)").arg(indexSchema));
+    m_db.exec(QStringLiteral("CREATE UNIQUE INDEX %1ix_arap_stage_bill ON arap_stage_bill (seq)").arg(indexSchema));
+    QStringList marks;
+    for (int i = 0; i < headColumns.size() + 3; ++i) marks << QStringLiteral("?");
+    m_stageHead.emplace(m_db.prepare(QStringLiteral("INSERT INTO %1 (%2, seq, localId, localTs) VALUES (%3)")
+                                         .arg(stageName("arap_stage_bill"), headColumns.join(u','), marks.join(u','))));
+    marks.clear();
+    for (int i = 0; i < m_lineColumns.size() + 1; ++i) marks << QStringLiteral("?");
+    m_stageLine.emplace(m_db.prepare(QStringLiteral("INSERT INTO %1 (%2, seq) VALUES (%3)")
+                                         .arg(stageName("arap_stage_line"), m_lineColumns.join(u','), marks.join(u','))));
+    m_staging = true;
+}
+
+void Importer::dropStage()
+{
+    m_stageHead.reset();
+    m_stageLine.reset();
+    m_stageBatch.reset();
+    m_staging = false;
+    for (const char* t : {"arap_stage_bill", "arap_stage_line"})
+        m_db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(stageName(t)));
+}
+
+void Importer::unstage()
+{
+    m_stagedKeys.clear();
+    m_left.clear();
+    m_db.exec(QStringLiteral("DELETE FROM %1").arg(stageName("arap_stage_bill")));
+    m_db.exec(QStringLiteral("DELETE FROM %1").arg(stageName("arap_stage_line")));
+}
+
+void Importer::StageOneBill(const QString& type, const QString& number)
+{
+    const QString key = type + QChar(0x1f) + number;
+    // A number met again is checked after the first copy is written.
+    if (m_stagedKeys.contains(key) || m_leftKeys.contains(key)) {
+        m_left.emplace_back(type, number);
+        m_leftKeys.insert(key);
+        return;
+    }
+    RecordSet local = localBill(type, number);
+    auto [head, lines] = fileBill(type, number);
+    m_undecided = false;
+    QString refusal = billRefusal(head, local, lines);
+    ColumnValues values;
+    std::vector<ColumnValues> lineRows;
+    if (refusal.isEmpty() && !m_undecided) {
+        values = headValues(head);
+        lineRows = lineValues(lines);
+    }
+    if (m_undecided) {
+        m_left.emplace_back(type, number);
+        m_leftKeys.insert(key);
+        return;
+    }
+    if (refusal.isEmpty()) refusal = staleRefusal(type, number);
+    if (!refusal.isEmpty()) {
+        markFile(type, number, 0, refusal);
+        return;
+    }
+    // PostgreSQL: the stage's rows go in batches, each a transaction of
+    // the connection's own temporary tables, locking nothing of others
+    // (on SQLite a transaction would take the account set's write lock).
+    if (!m_db.isSqlite() && !m_stageBatch) m_stageBatch = std::make_unique<Transaction>(m_db);
+    if (values.size() != size_t(m_headColumns.size()))
+        fail(QStringLiteral("StageOneBill"), QStringLiteral("单据[%1]的列数不对").arg(number));
+    const qint64 seq = ++m_seq;
+    SqlParams params;
+    for (const auto& [name, value] : values) params.push_back(value);
+    params.push_back(SqlValue(seq));
+    params.push_back(local.eof() ? SqlValue(kNull) : SqlValue(local[QStringLiteral("iID")].toInt64()));
+    params.push_back(local.eof() ? SqlValue(kNull) : SqlValue(local[QStringLiteral("Zorvts")].toInt64()));
+    m_stageHead->exec(params);
+    for (const ColumnValues& line : lineRows) {
+        SqlParams lp;
+        for (const auto& [name, value] : line) lp.push_back(value);
+        lp.push_back(SqlValue(seq));
+        m_stageLine->exec(lp);
+    }
+    if (m_stageBatch && ++m_inBatch >= 500) {
+        m_stageBatch->commit();
+        m_stageBatch.reset();
+        m_inBatch = 0;
+    }
+    m_stagedKeys.insert(key);
+    markFile(type, number, 1, local.eof() ? QStringLiteral("追加") : QStringLiteral("覆盖"));
+}
+
+void Importer::finishStaging()
+{
+    if (m_stageBatch) {
+        m_stageBatch->commit();
+        m_stageBatch.reset();
+        m_inBatch = 0;
+    }
+    m_staging = false;
+    m_undecided = false;
+}
+
+void Importer::WriteStaged()
+{
+    const QString bills = stageName("arap_stage_bill");
+    const QString stagedLines = stageName("arap_stage_line");
+    // A local copy entered, changed or worked on since it was checked: the
+    // bill is checked again, in the write.
+    std::vector<std::pair<QString, QString>> again;
+    for (RecordSet rs = m_db.query(QStringLiteral("SELECT s.seq, s.cVouchType, s.cVouchID FROM %1 s LEFT JOIN Ap_CloseBill b ON "
+                                                  "b.iID = (SELECT MIN(x.iID) FROM Ap_CloseBill x WHERE x.cFlag = ? AND "
+                                                  "x.cVouchType = s.cVouchType AND x.cVouchID = s.cVouchID) "
+                                                  "WHERE COALESCE(b.iID, 0) <> COALESCE(s.localId, 0) OR "
+                                                  "COALESCE(b.Zorvts, 0) <> COALESCE(s.localTs, 0) OR (b.iID IS NOT NULL AND "
+                                                  "(COALESCE(b.bReceived, 0) = 0 OR COALESCE(b.bToBank, 0) <> 0 OR "
+                                                  "COALESCE(b.bFromBank, 0) <> 0 OR COALESCE(b.cCheckMan, '') <> '')) ORDER BY s.seq")
+                                       .arg(bills),
+                                   {m_s.sysId()});
+         !rs.eof(); rs.moveNext()) {
+        again.emplace_back(rs.field(1).toString(), rs.field(2).toString());
+        m_db.exec(QStringLiteral("DELETE FROM %1 WHERE seq = ?").arg(bills), {rs.field(0).toInt64()});
+        m_db.exec(QStringLiteral("DELETE FROM %1 WHERE seq = ?").arg(stagedLines), {rs.field(0).toInt64()});
+    }
+
+    // Received copies replaced in place, each keeping its id.
+    QStringList sets;
+    for (const QString& c : m_headColumns) sets << QStringLiteral("%1 = s.%1").arg(c);
+    const QString replace = QStringLiteral("UPDATE Ap_CloseBill SET %1, Zorvts = Ap_CloseBill.Zorvts + 1 FROM %2 s "
+                                           "WHERE s.seq = ? AND Ap_CloseBill.iID = s.localId")
+                                .arg(sets.join(u','), bills);
+    for (RecordSet rs = m_db.query(QStringLiteral("SELECT seq, localId FROM %1 WHERE localId IS NOT NULL ORDER BY seq").arg(bills)); !rs.eof();
+         rs.moveNext()) {
+        docWrite(m_s, replace, {rs.field(0).toInt64()});
+        docWrite(m_s, QStringLiteral("DELETE FROM Ap_CloseBills WHERE iID = ?"), {rs.field(1).toInt64()});
+    }
+    // New bills together; their ids found by their numbers, which are
+    // unique per side and type.
+    const QString columns = m_headColumns.join(u',');
+    docWrite(m_s, QStringLiteral("INSERT INTO Ap_CloseBill (%1) SELECT %1 FROM %2 WHERE localId IS NULL ORDER BY seq").arg(columns, bills));
+    m_db.exec(QStringLiteral("UPDATE %1 SET newId = (SELECT b.iID FROM Ap_CloseBill b WHERE b.cFlag = %1.cFlag AND "
+                             "b.cVouchType = %1.cVouchType AND b.cVouchID = %1.cVouchID AND b.iPayForOther = 0) WHERE localId IS NULL")
+                  .arg(bills));
+    docWrite(m_s, QStringLiteral("UPDATE Ap_CloseBill SET Auto_ID = iID WHERE iID IN (SELECT newId FROM %1 WHERE newId IS NOT NULL)").arg(bills));
+    const QString lineColumns = m_lineColumns.join(u',');
+    QStringList fromLines;
+    for (const QString& c : m_lineColumns) fromLines << QStringLiteral("l.") + c;
+    docWrite(m_s, QStringLiteral("INSERT INTO Ap_CloseBills (iID, %1) SELECT COALESCE(s.localId, s.newId), %2 FROM %3 l JOIN %4 s ON s.seq = l.seq "
+                                 "ORDER BY l.seq")
+                      .arg(lineColumns, fromLines.join(u','), stagedLines, bills));
+    if (!m_site.isEmpty()) {
+        write(QStringLiteral("INSERT INTO arap_RemoteReceived"));
+        m_db.exec(QStringLiteral("INSERT INTO arap_RemoteReceived (cFlag, cSite, cVouchType, cVouchID, dMailDate, cMessageId) "
+                                 "SELECT ?, ?, cVouchType, cVouchID, ?, ? FROM %1 WHERE seq > 0 ON CONFLICT (cFlag, cSite, cVouchType, cVouchID) "
+                                 "DO UPDATE SET dMailDate = excluded.dMailDate, cMessageId = excluded.cMessageId")
+                      .arg(bills),
+                  {m_s.sysId(), m_site, m_mailDate, m_messageId.left(255)});
+    }
+    for (const auto& [type, number] : again) ImportOneBill(type, number);
+    for (const auto& [type, number] : m_left) ImportOneBill(type, number);
 }
 
 void Importer::indexFile()
@@ -732,6 +1105,8 @@ std::pair<QString, bool> CheckExchangeSetting(const Session& s, Db& file, const 
 
 }  // namespace
 
+static QString typeOf(const SendRow& row) { return row.typeName == kReceiptName ? QStringLiteral("48") : QStringLiteral("49"); }
+
 ImportOutcome ImportBills(const Session& s, Db& file, const QList<SendRow>& rows, const ImportFeedback& feedback,
                           const std::optional<MailOrigin>& origin)
 {
@@ -752,27 +1127,56 @@ ImportOutcome ImportBills(const Session& s, Db& file, const QList<SendRow>& rows
         Importer importer(s, file, origin);
         importer.setTemplates(templates.defaultTemplate(s.sysId() + QStringLiteral("_R")),
                               templates.defaultTemplate(s.sysId() + QStringLiteral("_P")));
+        struct StageGone {
+            Importer& i;
+            ~StageGone()
+            {
+                try {
+                    i.dropStage();
+                } catch (const Error&) {
+                    // The connection's temporary tables go with it anyway.
+                }
+            }
+        } stageGone{importer};
 
-        Transaction accountWork(*s.db);
-        importer.ImportMasterData();
+        // The account set is written in one short transaction at the end:
+        // what the master data would add is found first in a transaction
+        // that is undone, and every bill is checked against it and staged
+        // in this connection's temporary tables meanwhile, locking nothing
+        // other sessions write.
+        QStringList plan;
+        {
+            Transaction trial(*s.db);
+            plan = importer.ImportMasterData(true);
+            trial.rollback();
+        }
         status(QStringLiteral("正在导入单据信息，请稍侯..."));
         if (feedback.begin) feedback.begin(int(rows.size()));
         progressShown = true;
-        int done = 0;
-        for (const SendRow& row : rows) {
-            if (row.marked)
-                importer.ImportOneBill(row.typeName == kReceiptName ? QStringLiteral("48") : QStringLiteral("49"), row.number);
-            if (feedback.progress) feedback.progress(++done);
-        }
-        if (feedback.end) feedback.end();
-        progressShown = false;
 
         // The marks of this run, all or none, kept with the account's commit.
         Transaction fileWork(file);
         file.exec(QStringLiteral("UPDATE Ap_CloseBill SET iImported = NULL"));
-        for (const Mark& m : importer.marks())
-            file.exec(QStringLiteral("UPDATE Ap_CloseBill SET iImported = ?, cMsg = ? WHERE cVouchType = ? AND cVouchID = ?"),
-                      {m.imported, m.msg, m.type, m.number});
+        importer.openStage();
+        int done = 0;
+        for (const SendRow& row : rows) {
+            if (row.marked) importer.StageOneBill(typeOf(row), row.number);
+            if (feedback.progress) feedback.progress(++done);
+        }
+        importer.finishStaging();
+
+        Transaction accountWork(*s.db);
+        if (importer.ImportMasterData(false) == plan) {
+            importer.WriteStaged();
+        } else {
+            // The master data changed while the bills were checked: each
+            // bill is checked again against what was written.
+            importer.unstage();
+            for (const SendRow& row : rows)
+                if (row.marked) importer.ImportOneBill(typeOf(row), row.number);
+        }
+        if (feedback.end) feedback.end();
+        progressShown = false;
         if (s.beforeWrite) s.beforeWrite(QStringLiteral("COMMIT"));
         accountWork.commit();
         fileWork.commit();

@@ -12,9 +12,12 @@
 #include "remote/RemoteTransfer.h"
 #include "support/TestDatabase.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace arap;
 using namespace arap::test;
@@ -600,6 +603,142 @@ TEST_F(BillImportTest, AnOlderMailNeverBringsBackAnOlderCopyOfABill)
     EXPECT_EQ(marks(older).first().section(u':', 0, 1), QStringLiteral("R1:0"));
     ASSERT_TRUE(run(older, marked({"R1"}), nullptr, MailOrigin{QStringLiteral("01"), QDateTime(), QStringLiteral("<d@arap>")}).ok);
     EXPECT_EQ(marks(older).first(), QStringLiteral("R1:1:覆盖"));
+}
+
+// Bills are checked before the account set is written: a local copy
+// audited, a number entered here, or master data another session adds
+// while they are checked are seen by the write, which checks those bills
+// again rather than write what it checked before.
+TEST_F(BillImportTest, WhatAnotherSessionChangesWhileBillsAreCheckedIsCheckedAgain)
+{
+    const QString first = made([&](Db& file) {
+        masterData(file);
+        bill(file, QStringLiteral("R1"), 11, 100);
+        bill(file, QStringLiteral("R2"), 12, 200);
+    }, QStringLiteral("first.db"));
+    ASSERT_TRUE(run(first, marked({"R1", "R2"})).ok);
+
+    // The same copies again and two new bills; meanwhile R1 is audited here
+    // and N1 entered here by hand.
+    const QString second = made([&](Db& file) {
+        masterData(file);
+        bill(file, QStringLiteral("R1"), 11, 150);
+        bill(file, QStringLiteral("R2"), 12, 250);
+        bill(file, QStringLiteral("N1"), 13, 300);
+        bill(file, QStringLiteral("N2"), 14, 400);
+    }, QStringLiteral("second.db"));
+    std::unique_ptr<Db> other = receiver->connect();
+    const auto meanwhile = [&](const std::function<void()>& act) {
+        ImportFeedback feedback;
+        int total = 0;
+        feedback.begin = [&](int n) { total = n; };
+        feedback.progress = [&](int n) {
+            if (n == total) act();
+        };
+        return feedback;
+    };
+    ImportFeedback feedback = meanwhile([&] {
+        other->exec(QStringLiteral("UPDATE Ap_CloseBill SET cCheckMan = '审核人', Zorvts = Zorvts + 1 WHERE cVouchID = 'R1'"));
+        other->exec(QStringLiteral("INSERT INTO Ap_CloseBill (cFlag, cVouchType, cVouchID, dVouchDate, iPeriod, cDwCode, iAmount, iAmount_f) "
+                                   "VALUES ('AR', '48', 'N1', '2025-03-02', 3, 'K1', 5, 5)"));
+    });
+    std::unique_ptr<Db> file = OpenExchangeFile(s, second);
+    ImportOutcome out = ImportBills(s, *file, marked({"R1", "R2", "N1", "N2"}), feedback);
+    file.reset();
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(marks(second), QStringList({"N1:0:单据号重复", "N2:1:追加", "R1:0:单据做过后续处理", "R2:1:覆盖"}));
+    EXPECT_EQ(local("SELECT iAmount FROM Ap_CloseBill WHERE cVouchID = 'R1'").toLongLong(), Money::fromCents(100).units());
+    EXPECT_EQ(local("SELECT iAmount FROM Ap_CloseBill WHERE cVouchID = 'R2'").toLongLong(), Money::fromCents(250).units());
+    EXPECT_EQ(local("SELECT count(*) FROM Ap_CloseBill WHERE cVouchID = 'N1'").toInt(), 1);
+    EXPECT_EQ(local("SELECT bReceived FROM Ap_CloseBill WHERE cVouchID = 'N1'").toInt(), 0);
+    EXPECT_EQ(local("SELECT count(*) FROM Ap_CloseBills WHERE iID = (SELECT iID FROM Ap_CloseBill WHERE cVouchID = 'N2')").toInt(), 1);
+
+    // A department the file adds as a leaf is entered here meanwhile, as no
+    // leaf: the master data are not those the bills were checked with.
+    const QString third = made([&](Db& f) {
+        masterData(f);
+        f.insertRow(QStringLiteral("Department"), {{"cDepCode", "0105"}, {"cDepName", "五部"}, {"iDepGrade", 2}, {"bDepEnd", 1}});
+        bill(f, QStringLiteral("N3"), 15, 500, {{"cDeptCode", "0105"}});
+        bill(f, QStringLiteral("N4"), 16, 600);
+    }, QStringLiteral("third.db"));
+    feedback = meanwhile([&] {
+        other->exec(QStringLiteral("INSERT INTO Department (cDepCode, cDepName, iDepGrade, bDepEnd) VALUES ('0105', '本地五部', 2, 0)"));
+    });
+    file = OpenExchangeFile(s, third);
+    out = ImportBills(s, *file, marked({"N3", "N4"}), feedback);
+    file.reset();
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(marks(third), QStringList({"N3:0:部门非末级", "N4:1:追加"}));
+    EXPECT_EQ(local("SELECT cDepName FROM Department WHERE cDepCode = '0105'").toString(), QStringLiteral("本地五部"));
+}
+
+// While a large file is checked, another session saves its documents: it
+// waits only for the short write at the end, not for the whole import.
+TEST_F(BillImportTest, AnotherSessionSavesWhileALargeFileIsImported)
+{
+    constexpr int kBills = 5000;
+    const QString path = made([&](Db& file) {
+        masterData(file);
+        Transaction t(file);
+        Statement head = file.prepare(QStringLiteral("INSERT INTO Ap_CloseBill (cVouchType, cVouchID, dVouchDate, iPeriod, cDwCode, "
+                                                     "cDwName, cFlag, iid, cexch_name, iExchRate, iAmount, iAmount_f, cOperator, "
+                                                     "cDigest) VALUES ('48', ?, '2025-03-05', 3, 'C01', '一号客户', 'AR', ?, '人民币', "
+                                                     "1, ?, ?, '王芳', '货款')"));
+        Statement body = file.prepare(QStringLiteral("INSERT INTO Ap_CloseBills (iID, ID, iType, bPrePay, cCusVen, iAmt_f, iAmt) "
+                                                     "VALUES (?, ?, 0, 0, 'C01', ?, ?)"));
+        for (int i = 1; i <= kBills; ++i) {
+            const Money amount = Money::fromCents(100 + i);
+            head.exec({QStringLiteral("L%1").arg(i, 6, 10, QLatin1Char('0')), i, amount, amount});
+            body.exec({i, i, amount, amount});
+        }
+        t.commit();
+    }, QStringLiteral("large.db"));
+    QList<SendRow> rows;
+    for (int i = 1; i <= kBills; ++i) rows.push_back({true, QStringLiteral("收款单"), QStringLiteral("L%1").arg(i, 6, 10, QLatin1Char('0'))});
+
+    std::atomic<bool> importing{true};
+    std::atomic<qint64> longestWaitMs{0};
+    std::atomic<int> saves{0};
+    std::string saveError;
+    const QString url = receiver->url();
+    std::thread saver([&] {
+        try {
+            std::unique_ptr<Db> db = Db::open(url);
+            for (int n = 1; importing; ++n) {
+                QElapsedTimer waited;
+                waited.start();
+                Transaction t(*db);
+                db->exec(QStringLiteral("INSERT INTO Ap_CloseBill (cFlag, cVouchType, cVouchID, dVouchDate, iPeriod, cDwCode, iAmount, "
+                                        "iAmount_f) VALUES ('AR', '48', ?, '2025-03-06', 3, 'K1', 5, 5)"),
+                         {QStringLiteral("S%1").arg(n)});
+                t.commit();
+                if (!importing) break;  // finished after the import: not a save meanwhile
+                longestWaitMs = std::max<qint64>(longestWaitMs, waited.elapsed());
+                ++saves;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        } catch (const std::exception& e) {
+            saveError = e.what();
+        }
+    });
+    std::unique_ptr<Db> file = OpenExchangeFile(s, path);
+    QElapsedTimer took;
+    took.start();
+    const ImportOutcome out = ImportBills(s, *file, rows);
+    const qint64 importMs = took.elapsed();
+    importing = false;
+    saver.join();
+    file.reset();
+
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(saveError, std::string());
+    EXPECT_EQ(local("SELECT count(*) FROM Ap_CloseBill WHERE cVouchID LIKE 'L%' AND bReceived = 1").toInt(), kBills);
+    EXPECT_EQ(local("SELECT count(*) FROM Ap_CloseBills l JOIN Ap_CloseBill b ON b.iID = l.iID WHERE b.cVouchID LIKE 'L%'").toInt(), kBills);
+    // Saves went on through the import, none waiting a second nor for
+    // more than a small part of the import.
+    EXPECT_GE(saves.load(), 3) << "import took " << importMs << " ms";
+    EXPECT_LT(longestWaitMs.load(), 1000) << "import took " << importMs << " ms";
+    EXPECT_LT(longestWaitMs.load() * 4, importMs) << "longest wait " << longestWaitMs.load() << " ms";
 }
 
 // An item class "1;" in the file fails the run; nothing is written.
