@@ -550,9 +550,9 @@ TEST_F(MonthEndTest, TheSecondOfTwoClosingsOfAMonthFindsItClosed)
         Session mine = CurrentSession();
         auto run = [&](const Session& s) { return c.reopen ? ReopenLastMonth(s) : CloseMonth(s, 3); };
         MonthEndAnswer theirAnswer;
+        bool ran = false;  // outlives the hook, which runs after this block
         if (c.whileWriting) {
             // Both judged the month open (closed); the other writes first.
-            bool ran = false;
             mine.beforeWrite = [&](const QString&) {
                 if (ran) return;
                 ran = true;

@@ -229,6 +229,7 @@ TEST_F(RecoveryWindowsTest, ThePickListKeepsItsFixedColumnWhenScrolledSideways)
         QTableView* kept = k.frozen()->frozenView();
         // The user widens the balance column by hand past the window.
         grid->horizontalHeader()->resizeSection(2, grid->viewport()->width() + 80);
+        QApplication::processEvents();  // the scroll range follows the new width on the next layout
         grid->scrollTo(grid->model()->index(2, 2));
         grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
         QApplication::processEvents();

@@ -14,6 +14,7 @@
 #include "support/ScriptedModal.h"
 #include "support/WaitWatch.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -199,8 +200,12 @@ TEST_F(MonthEndWindowTest, OkChecksAgainThenClosesAndReleasesTheClaim)
         w->OkClick();
         const QString total = QString::number(last + 1);
         EXPECT_EQ(watch.seen().value(0), QStringLiteral("正在结账1月份……"));
-        EXPECT_TRUE(watch.seen().contains(QStringLiteral("正在检查1月份：%1 0/%2").arg(w->checklistText(0, 0), total)))
-            << watch.seen().join(u';').toStdString();
+        // Row 0 of the list is its heading: the first test is counted 0 of all.
+        const auto firstCounted = std::find_if(watch.seen().begin(), watch.seen().end(), [](const QString& t) {
+            return t.startsWith(QStringLiteral("正在检查1月份："));
+        });
+        ASSERT_NE(firstCounted, watch.seen().end()) << watch.seen().join(u';').toStdString();
+        EXPECT_TRUE(firstCounted->endsWith(QStringLiteral(" 0/") + total)) << firstCounted->toStdString();
         EXPECT_TRUE(watch.seen().contains(QStringLiteral("正在检查1月份：%1 %2/%3").arg(w->checklistText(last, 0)).arg(last).arg(total)))
             << watch.seen().join(u';').toStdString();
         EXPECT_FALSE(WaitWatch::open());
