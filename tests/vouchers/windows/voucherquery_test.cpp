@@ -14,6 +14,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"
 #include "support/ScriptedModal.h"
+#include "shell/windows/frmDjList.h"
 #include "shell/windows/Viewers.h"
 #include "vouchers/windows/frmPZ.h"
 
