@@ -6,6 +6,7 @@
 #include "platform/reportmgr/RptDefinitions.h"
 #include "platform/reportmgr/windows/RptDesk.h"
 #include "platform/reportmgr/windows/Zorvzbgl.h"
+#include "reports/windows/FrmMsg.h"
 #include "reports/windows/StdDrillWindows.h"
 #include "reports/windows/frmTableManager.h"
 #include "shell/CurrentSession.h"
