@@ -25,6 +25,7 @@
 #include "platform/ui/VouchList.h"
 #include "posting/GeneratedBills.h"
 #include "posting/windows/frmCancel.h"
+#include "posting/windows/frmCancelTJ.h"
 #include "shell/CurrentSession.h"
 #include "shell/Vouchers.h"
 #include "shell/clsTask.h"

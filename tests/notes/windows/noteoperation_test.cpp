@@ -22,6 +22,7 @@
 #include "posting/SystemLock.h"
 #include "posting/UndoEngine.h"
 #include "posting/windows/frmCancel.h"
+#include "posting/windows/frmCancelTJ.h"
 #include "shell/CurrentSession.h"
 #include "shell/Vouchers.h"
 #include "shell/windows/Forms.h"
