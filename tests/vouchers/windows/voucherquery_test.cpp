@@ -17,6 +17,7 @@
 #include "shell/windows/frmDjList.h"
 #include "shell/windows/Viewers.h"
 #include "vouchers/windows/frmPZ.h"
+#include "vouchers/windows/frmPZCX1.h"
 
 #include <QAction>
 #include <QComboBox>
