@@ -5,6 +5,8 @@
 #include "platform/db/Db.h"
 #include "platform/reportmgr/RptDefinitions.h"
 #include "platform/reportmgr/windows/RptDesk.h"
+#include "platform/reportmgr/windows/ZbglFormatEditor.h"
+#include "platform/reportmgr/windows/ZbglMaintDialog.h"
 #include "platform/reportmgr/windows/Zorvzbgl.h"
 #include "reports/windows/FrmMsg.h"
 #include "reports/windows/StdDrillWindows.h"
