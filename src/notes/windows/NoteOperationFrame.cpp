@@ -2,6 +2,7 @@
 
 #include "notes/windows/NoteRegister.h"
 #include "notes/windows/frmPJBack.h"
+#include "notes/windows/frmPJTP.h"
 #include "platform/ledger/PostingRecords.h"
 #include "platform/session/Session.h"
 #include "platform/text/ByteText.h"
