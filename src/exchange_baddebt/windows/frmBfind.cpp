@@ -1,5 +1,7 @@
 #include "exchange_baddebt/windows/frmBfind.h"
 
+#include "exchange_baddebt/windows/BadQueryKit.h"
+#include "exchange_baddebt/windows/frmBdetail.h"
 #include "exchange_baddebt/BadDebtOccurrence.h"
 #include "exchange_baddebt/BadDebtQuery.h"
 #include "platform/db/Error.h"
@@ -44,72 +46,12 @@ namespace {
 const ToolBarButton kFindButtons[] = {{"print", "打印"},   {"preview", "预览"}, {"out", "输出"},  {"", ""},     {"detail", "详细"},
                                       {"refresh", "刷新"}, {"", ""},            {"help", "帮助"}, {"exit", "退出"}};
 const char* const kFindCaptions[] = {"打印", "预览", "输出", "", "详细", "刷新", "", "帮助", "退出"};
-const ToolBarButton kDetailButtons[] = {{"print", "打印"},   {"preview", "预览"}, {"out", "输出"},  {"", ""},
-                                        {"refresh", "刷新"}, {"", ""},            {"help", "帮助"}, {"exit", "退出"}};
-const char* const kDetailCaptions[] = {"打印", "预览", "输出", "", "刷新", "", "帮助", "退出"};
-
 const QString kFindTitle = QStringLiteral("坏账查询");
-const QString kDetailTitle = QStringLiteral("坏账详细查询");
 const QString kNoPara = QStringLiteral("坏账计提参数未设置");
 constexpr int kRight = 7;
 
-QToolBar* newToolbar(QWidget* window, std::span<const ToolBarButton> buttons, const std::function<void(const QString&)>& click)
-{
-    auto* bar = new QToolBar(window);
-    bar->setObjectName(QStringLiteral("Toolbar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    AddToolBarButtons(bar, buttons, click);
-    return bar;
-}
-
-QAction* actionOf(QToolBar* bar, const QString& key)
-{
-    for (QAction* a : bar->actions())
-        if (a->objectName().compare(key, Qt::CaseInsensitive) == 0) return a;
-    return nullptr;
-}
-
-void setCaptions(QToolBar* bar, BigButtonBar* big, std::span<const char* const> captions)
-{
-    const QList<QAction*> actions = bar->actions();
-    for (int i = 0; i < actions.size() && i < int(captions.size()); ++i) actions[i]->setText(QString::fromUtf8(captions[size_t(i)]));
-    if (big && big->isVisible()) big->Redraw();
-}
-
-// The header band with the window's title in 宋体 14.25.
-QFrame* titleBand(QWidget* window, const QString& title, QLabel*& label)
-{
-    QFrame* band = NewTitleBand(window, title, label);
-    label->setObjectName(QStringLiteral("Label1"));
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(14.25);
-    label->setFont(f);
-    auto* box = new QHBoxLayout(band);
-    box->addWidget(label);
-    return band;
-}
-
 // "##,##0.00"; empty for none.
 QString shown(const std::optional<Money>& m) { return m ? m->toGroupedString(2) : QString(); }
-
-bool isHelpKey(const QKeyEvent* event) { return event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier; }
-
-// A press on a tool bar brings the window forward; a right press on the
-// standard one opens the main window's tool-bar menu.
-bool toolbarPressed(QWidget* window, QToolBar* bar, QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::MouseButtonPress) return false;
-    window->raise();
-    window->activateWindow();
-    const auto* m = static_cast<QMouseEvent*>(event);
-    frmMain* main = MainForm();
-    if (watched != bar || m->button() != Qt::RightButton || !main || !main->MnuTB) return false;
-    const QList<QAction*> items = main->MnuTB->actions();
-    if (!items.isEmpty() && items.last()->isCheckable())
-        items.last()->setChecked(bar->toolButtonStyle() != Qt::ToolButtonIconOnly);
-    main->MnuTB->popup(m->globalPosition().toPoint());
-    return true;
-}
 
 }  // namespace
 
@@ -279,125 +221,6 @@ void frmBfind::closeEvent(QCloseEvent* event)
 {
     m_claim.release();
     event->accept();
-}
-
-// ---------------------------------------------------------------- frmBdetail
-
-frmBdetail::frmBdetail(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("frmBdetail"));
-    setWindowTitle(kDetailTitle);
-    setProperty("HelpContextID", kBadQueryHelpId);
-    Toolbar1 = newToolbar(this, kDetailButtons, [this](const QString& key) { Toolbar1_ButtonClick(key); });
-    Toolbar1->installEventFilter(this);
-    QFrame* band = titleBand(this, kDetailTitle, Label1);
-
-    SuperGrid1 = new VouchList(this);
-    SuperGrid1->setObjectName(QStringLiteral("SuperGrid1"));
-    const auto col = [](const char* field, const char* caption, int width, int align) {
-        ColItem c;
-        c.FieldName = QLatin1String(field);
-        c.Caption = QString::fromUtf8(caption);
-        c.Width = width;
-        c.Align = align;
-        return c;
-    };
-    ColItem tick = col("SelCol", "选择", 0, 2);
-    tick.Visible = false;
-    // Alignment codes of the list: 0 left, 1 right.
-    SuperGrid1->setColumns({tick, col("dRegDate", "日    期", 1200, 0), col("cDwName", "客户名称", 2400, 0),
-                            col("cProcName", "类    型", 1200, 0), col("iAmount_f", "原币金额", 1600, 1),
-                            col("iAmount", "本币金额", 1600, 1)});
-    VouchListModel& m = SuperGrid1->model();
-    m.setMoneyFields({QStringLiteral("iAmount_f"), QStringLiteral("iAmount")});
-    m.setColFormat(QStringLiteral("dRegDate"), QStringLiteral("yyyy-mm-dd"));
-    m.setColFormat(QStringLiteral("iAmount_f"), QStringLiteral("#,##0.00"));
-    m.setColFormat(QStringLiteral("iAmount"), QStringLiteral("#,##0.00"));
-    SuperGrid1->setTitle(kDetailTitle);
-    SuperGrid1->setPrintFormat(LoadPrnFormat(PrnModuleId(QStringLiteral("_BadDetail_"))));
-    connect(SuperGrid1, &VouchList::printFormatChanged, this,
-            [](const QString& format) { SavePrnFormat(PrnModuleId(QStringLiteral("_BadDetail_")), format); });
-    // The list has no total row.
-    connect(&m, &QAbstractItemModel::modelReset, this, [this] { hideTotals(); });
-    connect(&m, &VouchListModel::rowsFetched, this, [this] { hideTotals(); });
-
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(Toolbar1);
-    box->addWidget(band);
-    box->addWidget(SuperGrid1, 1);
-    CTBCtrl1 = new BigButtonBar(Toolbar1, this);
-    CTBCtrl1->installEventFilter(this);
-    setWindowIcon(ModuleIcon(QStringLiteral("AR")));
-    TBReDraw();
-    CTBCtrl1->followBigButtonItem(BigButtonTicked());
-    CTBCtrl1->Redraw();
-    resize(7395 / 15, 5235 / 15);
-}
-
-frmBdetail::~frmBdetail() = default;
-
-QAction* frmBdetail::button(const QString& key) const { return actionOf(Toolbar1, key); }
-
-int frmBdetail::rowCount() const { return SuperGrid1->model().Rows() - 1; }
-
-QString frmBdetail::cell(int row, const QString& field) const { return SuperGrid1->model().displayText(row, field); }
-
-void frmBdetail::TBReDraw() { setCaptions(Toolbar1, CTBCtrl1, kDetailCaptions); }
-
-void frmBdetail::hideTotals()
-{
-    QTableView* v = SuperGrid1->view();
-    const int rows = SuperGrid1->model().rowCount();
-    for (int r = 0; r < rows; ++r) v->setRowHidden(r, r == rows - 1);
-}
-
-void frmBdetail::Refresh()
-{
-    VouchListModel& m = SuperGrid1->model();
-    m.clear();
-    const Session s = CurrentSession();
-    // Database errors are not this window's to report: the list stays empty.
-    try {
-        m.bindFeed(BadDebtDetailFeed(s));
-    } catch (const Error& e) {
-        qCWarning(lcBadQueryWindows).noquote() << "bad-debt rows not read:" << e.description();
-    }
-    hideTotals();
-}
-
-void frmBdetail::Toolbar1_ButtonClick(const QString& key)
-{
-    const QString k = key.toLower();
-    const bool rows = rowCount() > 0;
-    if (k == QLatin1String("print")) {
-        if (rows) SuperGrid1->print();
-    } else if (k == QLatin1String("preview")) {
-        if (rows) SuperGrid1->preview();
-    } else if (k == QLatin1String("out")) {
-        if (rows) SuperGrid1->output();
-    } else if (k == QLatin1String("refresh")) {
-        Refresh();
-    } else if (k == QLatin1String("help")) {
-        ShowHelp(this, kBadQueryHelpId);
-    } else if (k == QLatin1String("exit")) {
-        close();
-    }
-}
-
-void frmBdetail::keyPressEvent(QKeyEvent* event)
-{
-    if (isHelpKey(event)) {
-        ShowHelp(this, kBadQueryHelpId);
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-bool frmBdetail::eventFilter(QObject* watched, QEvent* event)
-{
-    if ((watched == Toolbar1 || watched == CTBCtrl1) && toolbarPressed(this, Toolbar1, watched, event)) return true;
-    return QWidget::eventFilter(watched, event);
 }
 
 void RegisterBadQueryWindows(WindowRegistry& registry)

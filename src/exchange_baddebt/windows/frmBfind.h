@@ -19,7 +19,6 @@ namespace arap {
 class BigButtonBar;
 class SuperGrid;
 class SuperGridView;
-class VouchList;
 class WindowRegistry;
 
 namespace print {
@@ -65,37 +64,6 @@ private:
 
     TaskClaim m_claim;
     std::unique_ptr<print::PrintControl> m_print;
-};
-
-class frmBdetail : public QWidget {
-    Q_OBJECT
-public:
-    explicit frmBdetail(QWidget* parent = nullptr);
-    ~frmBdetail() override;
-
-    // The detail query: the rows are read a window at a time.
-    void Refresh();
-
-    Q_INVOKABLE void Toolbar1_ButtonClick(const QString& key);
-    void TBReDraw();
-
-    VouchList& list() const { return *SuperGrid1; }
-    // The data rows read so far and their shown cells.
-    int rowCount() const;
-    QString cell(int row, const QString& field) const;
-    QAction* button(const QString& key) const;
-
-    QToolBar* Toolbar1 = nullptr;
-    BigButtonBar* CTBCtrl1 = nullptr;
-    VouchList* SuperGrid1 = nullptr;
-    QLabel* Label1 = nullptr;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void hideTotals();
 };
 
 // "frmBfind" (modeless, maximised, with the command's claim).

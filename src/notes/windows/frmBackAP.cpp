@@ -1,3 +1,5 @@
+#include "notes/windows/frmBackAP.h"
+
 #include "notes/windows/NoteRegister.h"
 #include "notes/windows/frmPJBack.h"
 #include "platform/ledger/PostingRecords.h"

@@ -2,6 +2,8 @@
 
 #include "platform/reportmgr/RptDefinitions.h"
 #include "platform/reportmgr/windows/RptDesk.h"
+#include "platform/reportmgr/windows/ZbglFormatEditor.h"
+#include "platform/reportmgr/windows/ZbglMaintDialog.h"
 #include "platform/reportmgr/windows/Zorvzbgl.h"
 #include "platform/ui/BigButtonBar.h"
 #include "platform/ui/ToolBarButtons.h"

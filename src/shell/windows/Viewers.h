@@ -7,14 +7,11 @@
 #include "platform/session/Session.h"
 #include "vouchers/VoucherDocuments.h"
 
-#include <QDialog>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QTableWidget;
 
 namespace arap {
 
@@ -57,24 +54,6 @@ public:
 
     void StartUpPz(const QString& caller, const QString& authority, int mode, const QString& book, const QString& key1,
                    const QString& key2, const QString& key3, const QString& key4) const;
-};
-
-// The list "单据" over the documents given; a double click opens a line's
-// card.
-class frmDjList : public QDialog {
-    Q_OBJECT
-public:
-    frmDjList(QString sysId, QList<ViewedDocument> documents, QWidget* parent = nullptr);
-
-    const QList<ViewedDocument>& documents() const { return m_documents; }
-    // Opens the document of a line of the list (0 the first).
-    void OpenRow(int row);
-
-    QTableWidget* Grid = nullptr;
-
-private:
-    QString m_sysId;
-    QList<ViewedDocument> m_documents;
 };
 
 // Opens the card of one listed document: a note on the note card, read

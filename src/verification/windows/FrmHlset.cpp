@@ -1,4 +1,4 @@
-#include "verification/windows/FrmHx.h"
+#include "verification/windows/FrmHlset.h"
 
 #include "platform/db/Error.h"
 #include "platform/docsvc/DocFields.h"

@@ -28,6 +28,7 @@
 #include "verification/MidExch.h"
 #include "verification/PaySelection.h"
 #include "verification/WriteOffBatch.h"
+#include "verification/windows/FrmHlset.h"
 #include "verification/windows/FrmHxTJ.h"
 #include "vouchers/VoucherKinds.h"
 

@@ -4,16 +4,12 @@
 // write-off saved. Every rule and the save belong to the write-off sheet
 // (HxSheet); the window shows the sheet's cells and its refusals, holds
 // the partner's record lock and the claim of manual verification.
-//
-// The rate window "对应币种汇率" (FrmHlset) keeps the rates of
-// different-currency verification per middle currency.
 #include "platform/refer/ReferFilter.h"
 #include "platform/suite/ColSet.h"
 #include "shell/clsTask.h"
 #include "verification/HxSheet.h"
 
 #include <QDate>
-#include <QDialog>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -125,40 +121,6 @@ private:
     TaskClaim m_claim;
     bool m_unloaded = false;
 };
-
-class FrmHlset : public QDialog {
-    Q_OBJECT
-public:
-    explicit FrmHlset(QWidget* parent = nullptr);
-
-    QString cJSDExchName;
-    double iJSDExchRate = 0;
-    bool bOk = false;
-
-    // The middle currencies and the grid of the chosen one.
-    void Start();
-    // The rows of the middle currency, then the defaults.
-    void LoadRateGrid();
-    void FillDefaultRates();
-    // "确定": true when the rates were written.
-    bool Sure();
-
-    QComboBox* CombMid = nullptr;
-    QLineEdit* txtError = nullptr;
-    VouchList& Grid() const { return *m_grid; }
-
-private:
-    bool checkCell(int row, const QString& field, QString& text);
-    int rowOf(const QString& currency) const;
-
-    VouchList* m_grid = nullptr;
-    QString m_local;
-};
-
-// The middle currency chosen ("Options/cMidExch"; the local currency when
-// none is).
-QString MidExchSetting(const QString& localCurrency);
-void KeepMidExch(const QString& middle);
 
 class WindowRegistry;
 // "FrmHx" and the verification conditions "FrmHxTJ" (FrmHxTJ.h).

@@ -26,6 +26,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "shell/windows/frmMain.h"
 #include "verification/windows/FrmExportData.h"
+#include "verification/windows/frmShowQuery.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -46,7 +47,6 @@ namespace arap {
 namespace {
 
 const QString kAction = QStringLiteral("付款单导出");
-const QString kPaymentText = QStringLiteral("付款单");
 const QString kExportClaim = QStringLiteral("231");
 
 const ToolBarButton kButtons[] = {
@@ -61,131 +61,7 @@ QString errorText(const std::exception& e)
     return QString::fromLocal8Bit(e.what());
 }
 
-// Twips of the report's columns, as the layouts count them.
-int pixels(int twips) { return twips / 15; }
-
 }  // namespace
-
-// ---- frmQueryDetail
-
-frmQueryDetail::frmQueryDetail(QWidget* parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("frmQueryDetail"));
-    setWindowTitle(QStringLiteral("导出报告"));
-    lsvResult = new QTreeWidget(this);
-    lsvResult->setObjectName(QStringLiteral("lsvResult"));
-    lsvResult->setRootIsDecorated(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(7, 7, 7, 7);
-    layout->addWidget(lsvResult);
-    resize(720, 360);
-}
-
-void frmQueryDetail::Start()
-{
-    QStringList captions{QStringLiteral("单据编号"), QStringLiteral("单据类型"), QStringLiteral("交易方"), QStringLiteral("银行帐号"),
-                         QStringLiteral("币种"),     QStringLiteral("金额")};
-    QList<int> widths{1200, 800, 2000, 1000, 800, 1600};
-    if (!bSuccess) {
-        captions << QStringLiteral("不成功原因");
-        widths << 2400;
-    }
-    lsvResult->setColumnCount(int(captions.size()));
-    lsvResult->setHeaderLabels(captions);
-    for (int c = 0; c < widths.size(); ++c) lsvResult->setColumnWidth(c, pixels(widths[c]));
-    lsvResult->headerItem()->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
-}
-
-void frmQueryDetail::AddData(const QString& number, const QString& type, const QString& who, const QString& account,
-                             const QString& currency, Money amount, const QString& reason)
-{
-    QStringList cells{number, type, who, account, currency, amount.toGroupedString(2)};
-    if (!bSuccess) cells << reason;
-    auto* item = new QTreeWidgetItem(lsvResult, cells);
-    item->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
-    // Items are keyed by their place, from 1.
-    item->setData(0, Qt::UserRole, lsvResult->topLevelItemCount());
-}
-
-void frmQueryDetail::ClearContent() { lsvResult->clear(); }
-
-void frmQueryDetail::FitToRows()
-{
-    QHeaderView* header = lsvResult->header();
-    int total = 0;
-    for (int c = 0; c < lsvResult->columnCount(); ++c) {
-        const int given = lsvResult->columnWidth(c);
-        lsvResult->resizeColumnToContents(c);
-        lsvResult->setColumnWidth(c, qMax(given, lsvResult->columnWidth(c)));
-        total += header->sectionSize(c);
-    }
-    const QMargins m = layout()->contentsMargins();
-    const int frame = 2 * lsvResult->frameWidth() + lsvResult->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    ResizeWithinScreen(*this, QSize(qMax(width(), total + frame + m.left() + m.right()), height()));
-}
-
-// ---- frmShowQuery
-
-frmShowQuery::frmShowQuery(QWidget* parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("frmShowQuery"));
-    setWindowTitle(QStringLiteral("导出结果"));
-    lblAll = new QLabel(this);
-    lblAll->setObjectName(QStringLiteral("lblAll"));
-    lblSuccess = new QLabel(this);
-    lblSuccess->setObjectName(QStringLiteral("lblSuccess"));
-    lblFailure = new QLabel(this);
-    lblFailure->setObjectName(QStringLiteral("lblFailure"));
-    lblFile = new QLabel(this);
-    lblFile->setObjectName(QStringLiteral("lblFile"));
-    lblFile->setWordWrap(true);
-    cmdSuccess = new QPushButton(QStringLiteral(">>"), this);
-    cmdSuccess->setObjectName(QStringLiteral("cmdSuccess"));
-    cmdFailure = new QPushButton(QStringLiteral(">>"), this);
-    cmdFailure->setObjectName(QStringLiteral("cmdFailure"));
-    cmdClose = new QPushButton(QStringLiteral("关闭"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    auto* g = new QGridLayout(this);
-    g->addWidget(lblAll, 0, 0, 1, 2);
-    g->addWidget(lblSuccess, 1, 0);
-    g->addWidget(cmdSuccess, 1, 1);
-    g->addWidget(lblFailure, 2, 0);
-    g->addWidget(cmdFailure, 2, 1);
-    g->addWidget(lblFile, 3, 0, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdClose);
-    g->addLayout(buttons, 4, 0, 1, 2);
-    connect(cmdSuccess, &QPushButton::clicked, this, [this] { ShowDetail(true); });
-    connect(cmdFailure, &QPushButton::clicked, this, [this] { ShowDetail(false); });
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
-}
-
-void frmShowQuery::Start()
-{
-    AccountSuccess = int(oSuccess.size());
-    AccountFailure = int(oFailure.size());
-    lblAll->setText(QStringLiteral("符合条件的共有") + QString::number(AccountAll) + QStringLiteral("条记录"));
-    lblSuccess->setText(QString::number(AccountSuccess) + QStringLiteral("条记录导出成功"));
-    lblFailure->setText(QString::number(AccountFailure) + QStringLiteral("条记录导出失败"));
-    lblFile->setText(bankFile.isEmpty() ? QString() : QStringLiteral("网上银行文件：") + bankFile);
-    lblFile->setVisible(!bankFile.isEmpty());
-}
-
-void frmShowQuery::ShowDetail(bool success)
-{
-    const QList<ExportResultRow>& rows = success ? oSuccess : oFailure;
-    if (rows.isEmpty()) return;
-    frmQueryDetail report(this);
-    report.bSuccess = success;
-    report.Start();
-    for (const ExportResultRow& r : rows)
-        report.AddData(r.number, kPaymentText, r.partner, r.bankAccount, r.currency, r.amount, r.reason);
-    report.FitToRows();
-    ShowModal(&report);
-}
-
-// ---- frmExport
 
 frmExport::frmExport(QWidget* parent) : QWidget(parent)
 {

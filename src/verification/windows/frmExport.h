@@ -6,13 +6,10 @@
 // and shows the outcome ("导出结果", with the report "导出报告" of the
 // successes or the failures). The window holds the export's claim (system
 // id + "231") and the condition window until it closes.
-#include "platform/db/Money.h"
 #include "platform/suite/ColSet.h"
 #include "shell/clsTask.h"
 
-#include <QDialog>
 #include <QHash>
-#include <QList>
 #include <QWidget>
 #include <memory>
 
@@ -20,7 +17,6 @@ class QAction;
 class QLabel;
 class QPushButton;
 class QToolBar;
-class QTreeWidget;
 
 namespace arap {
 
@@ -28,59 +24,6 @@ class BigButtonBar;
 class FrmExportData;
 class VouchList;
 class WindowRegistry;
-
-// One payment of an export pass as the result windows show it.
-struct ExportResultRow {
-    QString number;
-    QString partner;
-    QString bankAccount;
-    QString currency;
-    Money amount;
-    QString reason;  // empty on success
-};
-
-// "导出报告": the successes (bSuccess) or the failures with their reasons.
-class frmQueryDetail : public QDialog {
-    Q_OBJECT
-public:
-    explicit frmQueryDetail(QWidget* parent = nullptr);
-    bool bSuccess = true;
-    // Sets the columns of the list asked for.
-    void Start();
-    void AddData(const QString& number, const QString& type, const QString& who, const QString& account,
-                 const QString& currency, Money amount, const QString& reason);
-    void ClearContent();
-    // Widens the columns to their texts (a reason is read whole) and the
-    // window to its columns, within the screen.
-    void FitToRows();
-    QTreeWidget* lsvResult = nullptr;
-};
-
-// "导出结果": the counts of a pass and ">>" to the report of each kind.
-class frmShowQuery : public QDialog {
-    Q_OBJECT
-public:
-    explicit frmShowQuery(QWidget* parent = nullptr);
-    int AccountAll = 0;
-    int AccountSuccess = 0;
-    int AccountFailure = 0;
-    QList<ExportResultRow> oSuccess;
-    QList<ExportResultRow> oFailure;
-    // The bank file written after the pass ("" when none).
-    QString bankFile;
-    // The labels from the counts.
-    void Start();
-    // ">>": the report of the kind; nothing while its count is 0.
-    void ShowDetail(bool success);
-
-    QLabel* lblAll = nullptr;
-    QLabel* lblSuccess = nullptr;
-    QLabel* lblFailure = nullptr;
-    QLabel* lblFile = nullptr;
-    QPushButton* cmdSuccess = nullptr;
-    QPushButton* cmdFailure = nullptr;
-    QPushButton* cmdClose = nullptr;
-};
 
 class frmExport : public QWidget {
     Q_OBJECT

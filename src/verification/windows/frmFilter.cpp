@@ -1,5 +1,6 @@
-#include "verification/windows/frmSelectPay.h"
+#include "verification/windows/frmFilter.h"
 
+#include "verification/windows/frmSelectPay.h"
 #include "platform/docsvc/DocFields.h"
 #include "platform/suite/PubSvc.h"
 #include "platform/text/ByteText.h"

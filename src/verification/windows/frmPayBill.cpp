@@ -1,5 +1,7 @@
-#include "verification/windows/frmSelectPay.h"
+#include "verification/windows/frmPayBill.h"
 
+#include "verification/windows/frmFilter.h"
+#include "verification/windows/frmSelectPay.h"
 #include "platform/db/RecordSet.h"
 #include "platform/gl/accounts/GlAccounts.h"
 #include "platform/suite/PubSvc.h"

@@ -18,6 +18,8 @@
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/WindowHelpers.h"
 #include "shell/windows/frmMain.h"
+#include "verification/windows/frmFilter.h"
+#include "verification/windows/frmPayBill.h"
 
 #include <QApplication>
 #include <QCloseEvent>

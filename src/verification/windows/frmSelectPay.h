@@ -8,7 +8,6 @@
 #include "shell/clsTask.h"
 #include "verification/PaySelection.h"
 
-#include <QDialog>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -16,75 +15,14 @@
 #include <vector>
 
 class QAction;
-class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QTabWidget;
 class QToolBar;
-class QToolButton;
 
 namespace arap {
 
 class BigButtonBar;
 class VouchList;
-class frmSelectPay;
-
-class frmFilter : public QDialog {
-    Q_OBJECT
-public:
-    // The dialog edits the list's condition.
-    explicit frmFilter(frmSelectPay* list, QWidget* parent = nullptr);
-
-    // Vendors, currencies and the fields from the condition.
-    void Start();
-    // Quick locate: the next vendor holding the text, offering to wrap.
-    void Locate();
-    void SelectAll(bool on);
-    void ChooseCurrency();
-    bool LeaveRate();
-    bool LeaveDept();
-    bool LeavePerson();
-    // "确认": true when the condition was stored and the list filled.
-    bool Sure();
-    bool DateChecks();
-
-    QTabWidget* SSTab1 = nullptr;
-    QListWidget* List1 = nullptr;
-    QLineEdit* Text1 = nullptr;
-    QPushButton* cmdFind = nullptr;
-    QPushButton* cmdAll = nullptr;
-    QPushButton* cmdNone = nullptr;
-    QLineEdit* txtPayDate = nullptr;
-    QLineEdit* txtVouchDate = nullptr;
-    QLineEdit* txtArriveDate = nullptr;
-    QCheckBox* ChkZk = nullptr;
-    QComboBox* CboExchName = nullptr;
-    QLineEdit* txtExchRate = nullptr;
-    QLineEdit* txtDept = nullptr;
-    QLineEdit* txtPsn = nullptr;
-    QLineEdit* txtDigest = nullptr;
-    QToolButton* cmdDept = nullptr;
-    QToolButton* cmdPsn = nullptr;
-    QToolButton* cmdDigest = nullptr;
-    QPushButton* cmdSure = nullptr;
-    QPushButton* cmdCancel = nullptr;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void showTab(int tab, QWidget* focus);
-    QString deptText(const QString& code) const;
-    QString personText(const QString& code) const;
-
-    QPointer<frmSelectPay> m_list;
-    QString m_deptCode;   // the department chosen
-    QString m_person;     // the person chosen
-    int m_rateDecimals = 2;
-};
 
 class frmSelectPay : public QWidget {
     Q_OBJECT
@@ -145,33 +83,6 @@ private:
     std::vector<PayItem> m_items;  // by the hidden column "iItem"
     TaskClaim m_claim;
     bool m_unloaded = false;
-};
-
-class frmPayBill : public QDialog {
-    Q_OBJECT
-public:
-    explicit frmPayBill(frmSelectPay* list, QWidget* parent = nullptr);
-
-    // The vendor rows from the list's chosen items.
-    void Start();
-    // "生成".
-    bool GeneratePayments();
-    // Sorts the rows by a column as a header click does.
-    void SortBy(int col);
-
-    VouchList& Grid() const { return *sGrid; }
-    QPushButton* cmdSure = nullptr;
-    QPushButton* cmdCancel = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    bool checkCell(int row, const QString& field, QString& text);
-
-    QPointer<frmSelectPay> m_list;
-    VouchList* sGrid = nullptr;
-    std::vector<PayItem> m_items;
 };
 
 class WindowRegistry;

@@ -2,6 +2,7 @@
 // its checks, the customer's lock and the list it fills; the loss list
 // with its entries and the booking that lowers the documents and the
 // reserve, refused, partial, whole, and the command run again.
+#include "exchange_baddebt/windows/frmBlost.h"
 #include "exchange_baddebt/windows/frmBoccur.h"
 #include "platform/db/Db.h"
 #include "platform/docsvc/DocXml.h"

@@ -2,6 +2,7 @@
 // with their single row, the base the user overwrites and the refusals of
 // the booking; the aging window with its intervals, edited balances and
 // the claim given back before the voucher question; printing.
+#include "exchange_baddebt/windows/frmAge2.h"
 #include "exchange_baddebt/windows/frmBpre.h"
 #include "platform/db/Db.h"
 #include "platform/print/PrintControl.h"

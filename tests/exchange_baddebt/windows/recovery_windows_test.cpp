@@ -5,6 +5,7 @@
 // copies, no parameter row and direct write-off.
 #include "exchange_baddebt/BadDebtOccurrence.h"
 #include "exchange_baddebt/windows/frmBback.h"
+#include "exchange_baddebt/windows/frmBdetail.h"
 #include "exchange_baddebt/windows/frmBfind.h"
 #include "platform/db/Db.h"
 #include "platform/docsvc/DocXml.h"

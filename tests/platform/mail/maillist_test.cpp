@@ -1,6 +1,7 @@
 // The mail list window over a real mailbox: the list, its buttons while an
 // attachment is out, refusals told through the message sink, and closing.
 #include "platform/mail/windows/frmMailList.h"
+#include "platform/mail/windows/frmNewMail.h"
 #include "platform/modal/ExecModal.h"
 #include "support/ScriptedSink.h"
 

@@ -9,6 +9,7 @@
 #include "platform/suite/SysInfo.h"
 #include "platform/ui/VouchList.h"
 #include "posting/windows/frmCancel.h"
+#include "posting/windows/frmCancelTJ.h"
 #include "shell/windows/Forms.h"
 #include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"

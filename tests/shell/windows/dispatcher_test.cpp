@@ -8,6 +8,7 @@
 #include "platform/docsvc/other/ApVouchBO.h"
 #include "platform/mail/MailComponent.h"
 #include "platform/mail/windows/frmMailList.h"
+#include "platform/mail/windows/frmNewMail.h"
 #include "platform/modal/ExecModal.h"
 #include "platform/suite/AccountYear.h"
 #include "platform/suite/Login.h"

@@ -1,4 +1,5 @@
 #include "shell/windows/Notes.h"
+#include "shell/windows/frmNote.h"
 #include "platform/suite/Reminders.h"
 #include "shell/Globals.h"
 #include "support/ScriptedModal.h"

@@ -7,6 +7,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"
 #include "support/ScriptedModal.h"
+#include "shell/windows/frmDjList.h"
 #include "shell/windows/Viewers.h"
 #include "platform/gl/GlVouchers.h"
 #include "platform/gl/windows/frmPz.h"

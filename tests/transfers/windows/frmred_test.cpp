@@ -14,6 +14,7 @@
 #include "platform/ui/VouchList.h"
 #include "posting/SystemLock.h"
 #include "posting/windows/frmCancel.h"
+#include "posting/windows/frmCancelTJ.h"
 #include "shell/CurrentSession.h"
 #include "shell/Vouchers.h"
 #include "shell/windows/Forms.h"

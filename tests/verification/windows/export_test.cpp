@@ -16,6 +16,8 @@
 #include "support/ScriptedRefer.h"
 #include "verification/windows/FrmExportData.h"
 #include "verification/windows/frmExport.h"
+#include "verification/windows/frmQueryDetail.h"
+#include "verification/windows/frmShowQuery.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,6 +6,7 @@
 // loading them, and their rewrite).
 #include "HxWindowKit.h"
 #include "support/MessageShot.h"
+#include "verification/windows/FrmHlset.h"
 
 #include <QHeaderView>
 #include <QTest>

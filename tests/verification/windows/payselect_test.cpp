@@ -18,6 +18,8 @@
 #include "support/MessageShot.h"
 #include "support/ScriptedModal.h"
 #include "verification/windows/frmExport.h"
+#include "verification/windows/frmFilter.h"
+#include "verification/windows/frmPayBill.h"
 #include "verification/windows/frmSelectPay.h"
 
 #include <QApplication>

@@ -14,8 +14,10 @@
 #include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"
 #include "support/ScriptedModal.h"
+#include "shell/windows/frmDjList.h"
 #include "shell/windows/Viewers.h"
 #include "vouchers/windows/frmPZ.h"
+#include "vouchers/windows/frmPZCX1.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -16,6 +16,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "support/DemoSession.h"
 #include "support/ScriptedModal.h"
+#include "shell/windows/frmDjList.h"
 #include "shell/windows/Viewers.h"
 #include "vouchers/windows/FrmZDKJ.h"
 #include "vouchers/windows/frmZD1.h"

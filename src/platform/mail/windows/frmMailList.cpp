@@ -1,15 +1,12 @@
 #include "platform/mail/windows/frmMailList.h"
 
+#include "platform/mail/windows/frmNewMail.h"
 #include "platform/modal/ExecModal.h"
 #include "platform/session/MessageSink.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
@@ -167,30 +164,6 @@ void frmMailList::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
-}
-
-frmNewMail::frmNewMail(const QStringList& sites, QWidget* parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("frmNewMail"));
-    setWindowTitle(QStringLiteral("新邮件"));
-    cboSite = new QComboBox;
-    cboSite->setObjectName(QStringLiteral("cboSite"));
-    cboSite->setEditable(true);
-    cboSite->addItems(sites);
-    txtSubject = new QLineEdit(QStringLiteral("远程传输"));
-    txtSubject->setObjectName(QStringLiteral("txtSubject"));
-    txtSubject->setMaxLength(200);
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("对方站点"), cboSite);
-    form->addRow(QStringLiteral("主题"), txtSubject);
-    auto* box = new QDialogButtonBox;
-    box->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-    box->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(box);
 }
 
 void InstallMailListWindow()

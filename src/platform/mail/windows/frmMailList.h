@@ -4,12 +4,9 @@
 // component, modeless; it goes when the component goes.
 #include "platform/mail/MailComponent.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
-class QComboBox;
-class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -49,15 +46,6 @@ private:
 
     QPointer<MailComponent> m_mail;
     QList<MailEntry> m_inbox;
-};
-
-// The new mail's dialog: the receiving site and the subject.
-class frmNewMail : public QDialog {
-    Q_OBJECT
-public:
-    frmNewMail(const QStringList& sites, QWidget* parent = nullptr);
-    QComboBox* cboSite = nullptr;
-    QLineEdit* txtSubject = nullptr;
 };
 
 // Every mail component from now on shows this window.

@@ -6,11 +6,8 @@
 #include "platform/reportmgr/RptDefinitions.h"
 #include "platform/session/Session.h"
 
-#include <QDialog>
 #include <QWidget>
 
-class QListWidget;
-class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -55,57 +52,6 @@ private:
     Session m_s;
     QString m_sysId;
     QTreeWidget* m_tree = nullptr;
-};
-
-// The columns of one report: caption, order, width, shown and the group
-// mark; saved in one transaction.
-class ZbglFormatEditor : public QDialog {
-    Q_OBJECT
-public:
-    explicit ZbglFormatEditor(QWidget* parent = nullptr);
-
-    // Loads the report's columns; false (told) when there is no such report.
-    bool Load(const Session& s, const QString& reportName, const QString& sysId, const QString& operatorName);
-    // Load, then shown modally; true when saved.
-    bool Edit(const Session& s, const QString& reportName, const QString& sysId, const QString& operatorName);
-    // Writes the grid; false (told) when it failed.
-    bool Save();
-    // Moves a line up (-1) or down (1).
-    void Move(int row, int by);
-
-    // Columns: 栏目, 标题, 宽度, 显示, 分组.
-    QTableWidget* grid() const { return m_grid; }
-
-private:
-    void fillGrid();
-    Session m_s;
-    RptDefinition m_def;
-    QTableWidget* m_grid = nullptr;
-};
-
-// The groups of a system's report list: add, rename, remove an empty one.
-class ZbglMaintDialog : public QDialog {
-    Q_OBJECT
-public:
-    explicit ZbglMaintDialog(QWidget* parent = nullptr);
-
-    // Loads the groups (the given one selected) and shows the dialog modally.
-    void Run(const Session& s, const QString& sysId, const QString& groupKey);
-    void Load(const Session& s, const QString& sysId, const QString& groupKey);
-    // Each false (the reason told) when refused.
-    bool AddGroup(const QString& name);
-    bool RenameGroup(const QString& oldName, const QString& name);
-    bool RemoveGroup(const QString& name);
-
-    QListWidget* list() const { return m_list; }
-
-private:
-    void reload(const QString& select);
-    int numberOf(const QString& name) const;
-    Session m_s;
-    QString m_sysId;
-    QList<rptdefs::RptGroup> m_groups;
-    QListWidget* m_list = nullptr;
 };
 
 }  // namespace arap
