@@ -193,6 +193,8 @@ frmBoccur::frmBoccur(QWidget* parent) : QDialog(parent)
     Frame2->setVisible(false);
 }
 
+frmBlost* frmBoccur::list() const { return m_list; }
+
 frmBoccur::~frmBoccur() { unload(); }
 
 void frmBoccur::Start(TaskClaim claim)

@@ -58,7 +58,7 @@ public:
     int heightTwips() const { return m_tall ? kOccurrenceTallTwips : kOccurrenceShortTwips; }
     // The text of the customer field for which the lock is held.
     const QString& lockedCustomer() const { return m_lockedText; }
-    frmBlost* list() const { return m_list; }
+    frmBlost* list() const;
     // The head of the occurrence as the fields hold it (codes looked up).
     OccurrenceHead head() const;
     bool localCurrency() const;
