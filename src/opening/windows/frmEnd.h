@@ -6,11 +6,11 @@
 // The command's claim (system id + "0509") is held until the window
 // unloads.
 #include "opening/MonthEnd.h"
+#include "opening/windows/frmEndMX.h"
 #include "shell/clsTask.h"
 
 #include <QDialog>
 
-class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -58,30 +58,6 @@ protected:
 private:
     void showChecklist(const MonthEndChecklist& c);
     TaskClaim m_claim;
-};
-
-// The documents behind one checklist row, read only; each choice of the
-// combo reads them again.
-class frmEndMX : public QDialog {
-    Q_OBJECT
-public:
-    explicit frmEndMX(QWidget* parent = nullptr);
-
-    // The entries for month m; nothing is listed until an entry is chosen.
-    void Start(int m);
-    // Fills the grid with one kind's list.
-    void LoadEndDetail(EndKind kind);
-    // Cell text of grid row r (1-based; 0 the header).
-    QString text(int r, int col) const;
-    int rows() const;
-
-    QLabel* lblType = nullptr;
-    QComboBox* cmbType = nullptr;
-    QTableWidget* SuperGrid1 = nullptr;
-
-private:
-    int m_month = 0;
-    bool m_withContracts = false;
 };
 
 // Registers "frmEnd" (the command's window; its claim in the request) and
