@@ -59,6 +59,18 @@ QString viewOf(const QString& sysId, int level, bool moved)
     return sysId + (byLine ? QStringLiteral("_cancel3") : QStringLiteral("_cancel1"));
 }
 
+// The relation read for a view and the kinds asked for. Receipts and
+// payments are the kinds 48 and 49 alone, so a list of invoices, other
+// documents or contract settlements without advances reads the
+// by-document rows without them and seeks no receipt line.
+QString relationOf(const QString& view, int kinds)
+{
+    const bool byDocument = view.endsWith(QLatin1String("_cancel1"));
+    const bool documents = (kinds & (kOpenInvoices | kOpenOtherDocs | kOpenContracts)) != 0;
+    if (byDocument && documents && !(kinds & kOpenAdvances)) return view + QStringLiteral("_documents");
+    return view;
+}
+
 // What the statement depends on besides the caller's: whether the side has
 // live merge rows, and its AccInformation level row, read together.
 struct SideState {
@@ -100,7 +112,7 @@ OpenVouchStatement build(const Session& s, const ReferFilter& condition, const Q
     OpenVouchStatement st;
     st.sysId = sysId;
     st.view = viewOf(sysId, level, moved);
-    st.from = QStringLiteral(" FROM %1 v Where ").arg(st.view);
+    st.from = QStringLiteral(" FROM %1 v Where ").arg(relationOf(st.view, kindMask & 0xFF));
     st.from += ReferFilterSql(condition, OpenVouchColumn, s.db->dialect(), st.params, owner);
     const QString kinds = kindClause(sysId, kindMask & 0xFF);
     if (!kinds.isEmpty()) st.from += QStringLiteral(" And (") + kinds + QStringLiteral(") ");

@@ -37,7 +37,9 @@ inline constexpr int kOpenVouchError = 50800;
 struct OpenVouchStatement {
     QString sysId;  // the side queried: "AR" or "AP"
     QString view;   // e.g. "AR_cancel1"
-    QString from;   // " FROM <view> v WHERE …"; columns as "v.<name>"
+    // " FROM <view> v WHERE …"; columns as "v.<name>". The by-document
+    // view's rows without receipts when no receipts or advances are asked.
+    QString from;
     SqlParams params;
 
     // Runs "SELECT " + select + from + " ORDER BY " + order and the

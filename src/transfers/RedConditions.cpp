@@ -53,11 +53,14 @@ RedConditionPair BuildRedConditions(const Session& s, const RedConditionTerms& t
     const bool ap = s.isAp();
     ReferFilter common;
     common.andAtMost(QStringLiteral("dVouchDate"), t.date);
-    if (t.automatic) {
-        if (!t.partner.trimmed().isEmpty()) common.andAtLeast(QStringLiteral("cDwCode"), t.partner.trimmed());
-        if (!t.partnerTo.trimmed().isEmpty()) common.andAtMost(QStringLiteral("cDwCode"), t.partnerTo.trimmed());
-    } else if (!t.partner.trimmed().isEmpty()) {
-        common.andEqual(QStringLiteral("cDwCode"), t.partner.trimmed());
+    const QString from = t.partner.trimmed();
+    const QString to = t.partnerTo.trimmed();
+    if (t.automatic && (from.isEmpty() || from != to)) {
+        if (!from.isEmpty()) common.andAtLeast(QStringLiteral("cDwCode"), from);
+        if (!to.isEmpty()) common.andAtMost(QStringLiteral("cDwCode"), to);
+    } else if (!from.isEmpty()) {
+        // A range of one partner asks for the same rows by the partner's key.
+        common.andEqual(QStringLiteral("cDwCode"), from);
     }
     if (!t.deptFrom.trimmed().isEmpty()) common.andAtLeast(QStringLiteral("cDeptCode"), t.deptFrom.trimmed());
     if (!t.deptTo.trimmed().isEmpty()) common.andAtMost(QStringLiteral("cDeptCode"), t.deptTo.trimmed());

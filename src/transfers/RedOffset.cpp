@@ -36,7 +36,7 @@ struct Refusal {
 
 // The ledger query of one side: the open balance expression, the partner
 // join and the rights, grouped by document or line, ordered by due date.
-RecordSet ledgerOpen(const Session& s, const ReferFilter& filter, bool red)
+clsHpdc::LedgerStatement ledgerOpen(const Session& s, const ReferFilter& filter, bool red)
 {
     const bool ar = !s.isAp();
     QString balance;
@@ -63,23 +63,25 @@ RecordSet ledgerOpen(const Session& s, const ReferFilter& filter, bool red)
                                     "ELSE d.iBVid END AS ID, d.BalancesGUID AS BalancesGUID")
                    : QStringLiteral("NULL AS cInvCode, CASE WHEN d.cCoVouchType LIKE '4%' THEN d.iCoClosesID ELSE 0 END AS ID, "
                                     "NULL AS BalancesGUID");
-    const QString partners = ar ? QStringLiteral("Customer p ON d.cDwCode = p.cCusCode")
-                                : QStringLiteral("Vendor p ON d.cDwCode = p.cVenCode");
-    QString sql = select + QStringLiteral(" FROM Ap_Detail d LEFT JOIN ") + partners
-                  + QStringLiteral(" LEFT JOIN PayCondition pc ON d.cPayCode = pc.cPayCode WHERE ");
     SqlParams params;
     const QString owner = red ? QStringLiteral("getRedRst2") : QStringLiteral("getBlueRst2");
     if (red && filter.isEmpty())
         throw Error(kOpenVouchError, owner, QStringLiteral("%1: 查询条件不能为空").arg(owner));
     const QString condition = ReferFilterSql(filter, RedLedgerColumn, s.db->dialect(), params, owner);
+    const QString rights = s.pub ? s.pub->AuthCondition(ar ? QStringLiteral("Customer") : QStringLiteral("Vendor"),
+                                                        QStringLiteral("p.iid"), QStringLiteral("d.cDeptCode"))
+                                 : QString();
+    // The partner is joined for its right alone: without a rights clause
+    // SQLite would still seek it for every ledger row.
+    QString sql = select + QStringLiteral(" FROM Ap_Detail d");
+    if (rights.contains(QLatin1String("p.iid")))
+        sql += ar ? QStringLiteral(" LEFT JOIN Customer p ON d.cDwCode = p.cCusCode")
+                  : QStringLiteral(" LEFT JOIN Vendor p ON d.cDwCode = p.cVenCode");
+    sql += QStringLiteral(" LEFT JOIN PayCondition pc ON d.cPayCode = pc.cPayCode WHERE ");
     if (!condition.isEmpty()) sql += condition + QStringLiteral(" AND ");
     sql += QStringLiteral("d.iFlag < 3 AND d.cFlag = ?");
     params.emplace_back(s.sysId());
-    if (s.pub) {
-        const QString rights = s.pub->AuthCondition(ar ? QStringLiteral("Customer") : QStringLiteral("Vendor"),
-                                                    QStringLiteral("p.iid"), QStringLiteral("d.cDeptCode"));
-        if (!rights.isEmpty()) sql += QStringLiteral(" AND ") + rights;
-    }
+    if (!rights.isEmpty()) sql += QStringLiteral(" AND ") + rights;
     // A document's rows are one balance whatever line id its writers left
     // on them (none or 0); receipts and payments go by line.
     sql += line ? QStringLiteral(" GROUP BY d.cDwCode, d.cCoVouchType, d.cCoVouchID, CASE WHEN d.cCoVouchType LIKE '4%' "
@@ -89,11 +91,14 @@ RecordSet ledgerOpen(const Session& s, const ReferFilter& filter, bool red)
     sql += QStringLiteral(" HAVING SUM(%1) > 0").arg(balance);
     // Equal due dates keep the order of the documents and lines (the ID
     // column, by its place in the select list), so a run repeats.
-    sql += QStringLiteral(" ORDER BY %1, d.cCoVouchType, d.cCoVouchID, %2")
-               .arg(s.db->dialect().addDays(QStringLiteral("MAX(d.dVouchDate)"),
-                                            QStringLiteral("COALESCE(MAX(pc.iPayCreDays), 0)")),
-                    red ? QStringLiteral("10") : QStringLiteral("13"));
-    return s.db->query(sql, params);
+    // Without credit days the due date is the document date as stored
+    // ("yyyy-MM-dd"); the date arithmetic for every document was a sixth
+    // of the list's time.
+    const QString last = QStringLiteral("MAX(d.dVouchDate)");
+    const QString days = QStringLiteral("COALESCE(MAX(pc.iPayCreDays), 0)");
+    sql += QStringLiteral(" ORDER BY CASE WHEN %1 = 0 THEN %2 ELSE %3 END, d.cCoVouchType, d.cCoVouchID, %4")
+               .arg(days, last, s.db->dialect().addDays(last, days), red ? QStringLiteral("10") : QStringLiteral("13"));
+    return {sql, params};
 }
 
 Money rounded(Money m) { return m.rounded(2); }
@@ -238,9 +243,22 @@ RecordSet clsHpdc::getRedRst(const Session& s, const ReferFilter& filter, const 
     return st.open(s, QStringLiteral("*"), order.trimmed().isEmpty() ? QStringLiteral("dVouchDate") : order);
 }
 
-RecordSet clsHpdc::getRedRst2(const Session& s, const ReferFilter& filter) { return ledgerOpen(s, filter, true); }
+clsHpdc::LedgerStatement clsHpdc::ledgerStatement(const Session& s, const ReferFilter& filter, bool red)
+{
+    return ledgerOpen(s, filter, red);
+}
 
-RecordSet clsHpdc::getBlueRst2(const Session& s, const ReferFilter& filter) { return ledgerOpen(s, filter, false); }
+RecordSet clsHpdc::getRedRst2(const Session& s, const ReferFilter& filter)
+{
+    const LedgerStatement st = ledgerOpen(s, filter, true);
+    return s.db->query(st.sql, st.params);
+}
+
+RecordSet clsHpdc::getBlueRst2(const Session& s, const ReferFilter& filter)
+{
+    const LedgerStatement st = ledgerOpen(s, filter, false);
+    return s.db->query(st.sql, st.params);
+}
 
 QString clsHpdc::AP_JZ_HPDC(const Session& s, QString& errMsg, bool)
 {

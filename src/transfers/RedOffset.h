@@ -15,6 +15,7 @@
 // line's movement is minus its row's amount. Every failure rolls
 // everything back and answers "" with the reason.
 #include "platform/db/RecordSet.h"
+#include "platform/db/SqlValue.h"
 #include "platform/ledger/PostingRecords.h"
 #include "platform/refer/ReferFilter.h"
 
@@ -60,6 +61,12 @@ public:
     // through RedLedgerColumn; the red one must not be empty.
     static RecordSet getRedRst2(const Session& s, const ReferFilter& filter);
     static RecordSet getBlueRst2(const Session& s, const ReferFilter& filter);
+    // The statement either of them runs, with its bound values.
+    struct LedgerStatement {
+        QString sql;
+        SqlParams params;
+    };
+    static LedgerStatement ledgerStatement(const Session& s, const ReferFilter& filter, bool red);
 
     // Posts the offset; its processing number, or "" with the reason in
     // errMsg ("" and errMsg untouched for two empty lists, drawing no

@@ -120,6 +120,43 @@ TEST_F(OpenVouchTest, LevelChoosesTheView)
     EXPECT_EQ(GetOpenVouchSql(session(Side::AP), partner("C001"), "AR", 11).view, "AR_cancel1");
 }
 
+// A list asking for no receipts or advances reads the by-document rows
+// without receipts: every row and cell the whole view gives for those
+// kinds, in the same order, on either side.
+TEST_F(OpenVouchTest, DocumentsWithoutReceiptsAreTheWholeViewsRows)
+{
+    level("AR", "2");
+    level("AP", "2");
+    const auto rows = [](const RecordSet& rs) {
+        QStringList out;
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < rs.fieldCount(); ++c) cells << rs.fieldNames()[c] + "=" + rs.at(r, c).value().toString();
+            out << cells.join('|');
+        }
+        return out;
+    };
+    const struct {
+        const char* sysId;
+        const char* dw;
+        int mask;
+        int rows;
+    } cases[] = {{"AR", "C001", 11, 4}, {"AR", "C001", 1, 1}, {"AR", "C001", 2 | 8, 3}, {"AP", "V001", 11, 2}};
+    for (const auto& c : cases) {
+        const OpenVouchStatement st = GetOpenVouchSql(session(), partner(c.dw), c.sysId, c.mask);
+        ASSERT_TRUE(st.from.contains(st.view + "_documents ")) << qPrintable(st.from);
+        QString whole = st.from;
+        whole.replace(st.view + "_documents ", st.view + " ");
+        const QString order = " ORDER BY v.dVouchDate, v.cVouchType, v.cVouchID";
+        const QStringList listed = rows(conn->query("SELECT v.*" + st.from + order, st.params));
+        EXPECT_EQ(listed.size(), c.rows) << c.sysId << " " << c.mask;
+        EXPECT_EQ(listed, rows(conn->query("SELECT v.*" + whole + order, st.params))) << c.sysId << " " << c.mask;
+    }
+    // Receipts, advances and an unknown bit read the whole view.
+    for (const int mask : {0, 4, 4 | 1, 16})
+        EXPECT_FALSE(GetOpenVouchSql(session(), partner("C001"), "AR", mask).from.contains("_documents")) << mask;
+}
+
 // The plain open views stand in for the views with merged parts only while
 // the side has no live merge row: the rows are the same to the cent, in
 // the same order; a live merge row of the side (not a cancelled one, not

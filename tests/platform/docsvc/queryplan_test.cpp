@@ -18,6 +18,8 @@
 #include "support/ScaleData.h"
 #include "support/TestDatabase.h"
 #include "transfers/OpenVouchQuery.h"
+#include "transfers/RedConditions.h"
+#include "transfers/RedOffset.h"
 #include "transfers/YscysTransfer.h"
 
 #include <QRegularExpression>
@@ -453,6 +455,43 @@ TEST_F(QueryPlanTest, OpenDocumentsOfOnePartnerSeekItsRows)
     for (const Probe& p : probes) {
         EXPECT_EQ(fullScans(p), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
         EXPECT_EQ(unboundReads(p, seeks), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
+    }
+}
+
+// The red-letter offset's open red and blue lists of one partner, as the
+// automatic run reads them partner after partner (its range narrowed to
+// the partner) and as a range of one partner asks for them: each side's
+// ledger is sought by the partner, never read whole.
+TEST_F(QueryPlanTest, RedOffsetListsOfOnePartnerSeekItsRows)
+{
+    Session s;
+    s.db = std::shared_ptr<Db>(s_db->connect());
+    QList<Probe> probes;
+    for (const Side side : {Side::AR, Side::AP}) {
+        s.side = side;
+        const QString partner = side == Side::AR ? bench::ScaleSet::customer(17) : bench::ScaleSet::vendor(17);
+        RedConditionTerms one;
+        one.automatic = true;
+        one.date = QDate(2024, 12, 31);
+        one.partner = one.partnerTo = partner;
+        RedConditionTerms range = one;
+        range.partner = side == Side::AR ? bench::ScaleSet::customer(0) : bench::ScaleSet::vendor(0);
+        range.partnerTo = side == Side::AR ? bench::ScaleSet::customer(99) : bench::ScaleSet::vendor(99);
+        RedConditionPair run = BuildRedConditions(s, range);
+        run.red.andEqual(QStringLiteral("cDwCode"), partner);
+        run.blue.andEqual(QStringLiteral("cDwCode"), partner);
+        for (const auto& [name, c] : {std::pair{QStringLiteral("a range of one partner"), BuildRedConditions(s, one)},
+                                      std::pair{QStringLiteral("the automatic run's partner"), run}})
+            for (const bool red : {true, false}) {
+                const clsHpdc::LedgerStatement st = clsHpdc::ledgerStatement(s, red ? c.red : c.blue, red);
+                probes << Probe{sideText(side) + QStringLiteral(": ") + name + (red ? QStringLiteral(", red") : QStringLiteral(", blue")),
+                                st.sql, st.params, false};
+            }
+    }
+    ASSERT_EQ(probes.size(), 8);
+    for (const Probe& p : probes) {
+        EXPECT_EQ(fullScans(p), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
+        EXPECT_EQ(unboundReads(p, {QStringLiteral("cDwCode")}), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
     }
 }
 
