@@ -146,11 +146,12 @@ void ZorvGridSP::buildColumns()
     // Header rows as high as their broken captions, each caption at the
     // width its columns now have.
     m_headHeights.clear();
+    if (m_headLines <= 1) return;
     const int one = headRowHeight();
     const int line = QFontMetrics(headFont()).height();
     for (int r = 0; r < m_sheet->fixedRows(); ++r) {
         int lines = 1;
-        for (int c = 0; m_headLines > 1 && c < m_sheet->cols(); ++c) {
+        for (int c = 0; c < m_sheet->cols(); ++c) {
             const QRect join = m_sheet->joinedCell(r, c);
             if (join.top() != r || join.bottom() != r || join.left() != c) continue;
             int width = 0;
@@ -242,7 +243,8 @@ QString ZorvGridSP::headText(int row, int col) const
 
 int ZorvGridSP::headTop(int row) const
 {
-    if (m_headHeights.size() != m_sheet->fixedRows()) return row * headRowHeight();
+    // One-line rows follow the header font as it is now.
+    if (m_headLines <= 1 || m_headHeights.size() != m_sheet->fixedRows()) return row * headRowHeight();
     int y = 0;
     for (int r = 0; r < row && r < m_headHeights.size(); ++r) y += m_headHeights.at(r);
     return y;
