@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace arap::print {
@@ -296,11 +297,28 @@ void ReportDocument::shareOneLineRoom()
             room += take;
         }
     }
-    // Each takes its text's room and a share of what is over, or its share
-    // of what there is.
+    // Each takes its text's room and a share of what is over.
     const double over = room - wanted;
+    if (over >= 0) {
+        for (int c = 0; c < n; ++c)
+            if (!isWhole(c)) m_widths[c] = want.at(c) + over * want.at(c) / wanted;
+        return;
+    }
+    // Short of room the short texts stay whole and the long ones share
+    // what is left alike, so a long name never squeezes a summary or an
+    // account's name down to its first character.
+    QList<int> order;
     for (int c = 0; c < n; ++c)
-        if (!isWhole(c)) m_widths[c] = over >= 0 ? want.at(c) + over * want.at(c) / wanted : room * want.at(c) / wanted;
+        if (!isWhole(c)) order.append(c);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return want.at(a) < want.at(b); });
+    double left = room;
+    qsizetype others = order.size();
+    for (int c : order) {
+        const double share = left / double(others);
+        m_widths[c] = qMin(want.at(c), share);
+        left -= m_widths.at(c);
+        --others;
+    }
 }
 
 int ReportDocument::cellLines(int row, int col) const

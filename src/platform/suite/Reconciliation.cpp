@@ -436,16 +436,19 @@ DzGridLayout DzLayout(const Session& s, const QString& request)
     const bool dept = DzAttribute(request, QStringLiteral("bdept")) == QLatin1String("1");
     const bool item = DzAttribute(request, QStringLiteral("bitem")) == QLatin1String("1");
     DzGridLayout l;
+    // Narrow leading columns (codes open whole, names are cut with "…"):
+    // the closing balances of both sides and the differences beside them
+    // fit a screen 1280 wide.
     QStringList leading{word + QStringLiteral("编码"), word + QStringLiteral("名称"), word + QStringLiteral("简称")};
-    QList<int> widths{1200, 1600, 1200};
+    QList<int> widths{900, 1400, 1000};
     if (dept || item) {
         const QString w = dept ? QStringLiteral("部门") : QStringLiteral("项目");
         leading << w + QStringLiteral("编码") << w + QStringLiteral("名称");
-        widths << 1200 << 1600;
+        widths << 900 << 1400;
     }
     if (r.style == 0) {
         leading << QStringLiteral("币种");
-        widths << 800;
+        widths << 600;
     }
     const int lead = int(leading.size());
     l.cols = lead + 36;
@@ -465,7 +468,7 @@ DzGridLayout DzLayout(const Session& s, const QString& request)
             head(l, 0, c, 0, c + 2, sys + f);
             for (int i = 0; i < 3; ++i) {
                 head(l, 1, c + i, 1, c + i, triple().at(i));
-                l.widths << 1500;
+                l.widths << 1200;
                 l.aligns << kRight;
             }
             c += 3;

@@ -50,6 +50,10 @@ namespace arap {
 
 namespace {
 
+// A figure column's width: the grid widens it to its widest figure; its
+// caption breaks over two lines.
+constexpr int kFigureTwips = 1200;
+
 const ToolBarButton kDzButtons[] = {{"Print", "打印"}, {"Preview", "预览"}, {"Output", "输出"}, {"", ""},
                                     {"Find", "查询"},  {"Detail", "详细"},  {"", ""},       {"Help", "帮助"},
                                     {"Quit", "退出"}};
@@ -119,6 +123,7 @@ frmDZ::frmDZ(QWidget* parent) : QWidget(parent)
 
     ZorvGrid1 = new ZorvGridSP(this);
     ZorvGrid1->setObjectName(QStringLiteral("ZorvGrid1"));
+    ZorvGrid1->setHeadLines(2);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -200,7 +205,7 @@ void frmDZ::CombOut_Click()
     s.setRedraw(false);
     const auto classes = formatClasses(CombOut->currentText());
     for (int c = m_lead; c < s.cols(); ++c) {
-        if (classes) s.setColwidth(c, (*classes)[classOfDistance(s.cols() - c)] ? 1500 : 0);
+        if (classes) s.setColwidth(c, (*classes)[classOfDistance(s.cols() - c)] ? kFigureTwips : 0);
         if (isHiddenInOpening(c)) s.setColwidth(c, 0);
     }
     s.setRedraw(true);

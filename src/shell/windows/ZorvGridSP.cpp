@@ -143,7 +143,114 @@ void ZorvGridSP::buildColumns()
             m_scrollWidth += w;
         }
     }
+    // Header rows as high as their broken captions, each caption at the
+    // width its columns now have.
+    m_headHeights.clear();
+    if (m_headLines <= 1) return;
+    const int one = headRowHeight();
+    const int line = QFontMetrics(headFont()).height();
+    for (int r = 0; r < m_sheet->fixedRows(); ++r) {
+        int lines = 1;
+        for (int c = 0; c < m_sheet->cols(); ++c) {
+            const QRect join = m_sheet->joinedCell(r, c);
+            if (join.top() != r || join.bottom() != r || join.left() != c) continue;
+            int width = 0;
+            for (const QList<Column>* part : {&m_fixed, &m_scroll})
+                for (const Column& k : *part)
+                    if (k.col >= join.left() && k.col <= join.right()) width += k.width;
+            if (width > 0)
+                lines = qMax(lines, int(captionLines(m_sheet->text(r, c), width - 4, m_headLines).size()));
+        }
+        m_headHeights.append(qMax(one, lines * line + 8));
+    }
 }
+
+void ZorvGridSP::setHeadLines(int lines)
+{
+    m_headLines = qMax(1, lines);
+    buildColumns();
+    updateScrollBars();
+    viewport()->update();
+}
+
+QFont ZorvGridSP::headFont() const
+{
+    QFont f(m_sheet->headFontName());
+    f.setPointSizeF(m_sheet->headFontSize());
+    f.setBold(m_sheet->headFontBold());
+    return f;
+}
+
+QStringList ZorvGridSP::captionLines(const QString& text, int width, int lines) const
+{
+    // A caption written over two lines is laid out as written.
+    if (text.contains(QLatin1Char('\n'))) return text.split(QLatin1Char('\n'));
+    const QFontMetrics fm(headFont());
+    if (lines <= 1 || fm.horizontalAdvance(text) <= width) return {fm.elidedText(text, Qt::ElideRight, width)};
+    const auto breakAt = [&](int w) {
+        QStringList out;
+        QString now;
+        for (const QChar ch : text) {
+            if (!now.isEmpty() && fm.horizontalAdvance(now + ch) > w) out << std::exchange(now, QString());
+            now += ch;
+        }
+        if (!now.isEmpty()) out << now;
+        return out;
+    };
+    QStringList out = breakAt(width);
+    if (out.size() > lines) {
+        const QString rest = out.mid(lines - 1).join(QString());
+        out = out.mid(0, lines - 1);
+        out << fm.elidedText(rest, Qt::ElideRight, width);
+        return out;
+    }
+    // The narrowest width that takes no more lines: the lines come out
+    // even ("应收系统/期末余额", not "应收系统期末/余额").
+    int lo = fm.horizontalAdvance(text) / int(out.size());
+    int hi = width;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (breakAt(mid).size() <= out.size()) hi = mid;
+        else lo = mid + 1;
+    }
+    return breakAt(lo);
+}
+
+QString ZorvGridSP::headCaption(int row, int col, int* width, int* lines) const
+{
+    bool fixed = false;
+    const QRect join = m_sheet->joinedCell(row, col);
+    const Column* c = nullptr;
+    // From the given column on: a join across the fixed edge is drawn in each part.
+    for (int k = qMax(col, join.left()); !c && k <= join.right(); ++k) c = findColumn(k, &fixed);
+    if (!c) return QString();
+    const QRect cell = headRect(row, c->col, fixed, nullptr);
+    QString text = m_sheet->text(join.top(), join.left());
+    for (int jr = join.top(); text.isEmpty() && jr <= join.bottom(); ++jr)
+        for (int jc = join.left(); text.isEmpty() && jc <= join.right(); ++jc) text = m_sheet->text(jr, jc);
+    *width = cell.width() - 4;
+    *lines = m_headLines <= 1 ? 1 : qBound(1, (cell.height() - 8) / QFontMetrics(headFont()).height(), m_headLines);
+    return text;
+}
+
+QString ZorvGridSP::headText(int row, int col) const
+{
+    int width = 0;
+    int lines = 1;
+    const QString text = headCaption(row, col, &width, &lines);
+    return text.isEmpty() ? text : captionLines(text, width, lines).join(QLatin1Char('\n'));
+}
+
+int ZorvGridSP::headTop(int row) const
+{
+    // One-line rows follow the header font as it is now.
+    if (m_headLines <= 1 || m_headHeights.size() != m_sheet->fixedRows()) return row * headRowHeight();
+    int y = 0;
+    for (int r = 0; r < row && r < m_headHeights.size(); ++r) y += m_headHeights.at(r);
+    return y;
+}
+
+int ZorvGridSP::headHeight() const { return headTop(m_sheet->fixedRows()); }
 
 void ZorvGridSP::scheduleSync()
 {
@@ -179,7 +286,7 @@ int ZorvGridSP::dataRowHeight() const
 
 int ZorvGridSP::pageRows() const
 {
-    const int space = viewport()->height() - m_sheet->fixedRows() * headRowHeight();
+    const int space = viewport()->height() - headHeight();
     return qMax(1, space / dataRowHeight());
 }
 
@@ -253,9 +360,9 @@ QRect ZorvGridSP::headRect(int row, int col, bool fixed, int* firstShown) const
     }
     if (!first) return {};
     if (firstShown) *firstShown = first->col;
-    const int h = headRowHeight();
     const int left = columnLeft(*first, fixed);
-    return QRect(left, join.top() * h, columnLeft(*last, fixed) + last->width - left, (join.bottom() - join.top() + 1) * h);
+    const int top = headTop(join.top());
+    return QRect(left, top, columnLeft(*last, fixed) + last->width - left, headTop(join.bottom() + 1) - top);
 }
 
 QRect ZorvGridSP::cellRect(int row, int col) const
@@ -266,14 +373,14 @@ QRect ZorvGridSP::cellRect(int row, int col) const
     if (row < m_sheet->fixedRows()) return headRect(row, col, fixed, nullptr);
     const int top = topRow();
     const int rh = dataRowHeight();
-    const int y = m_sheet->fixedRows() * headRowHeight() + (row - top) * rh;
+    const int y = headHeight() + (row - top) * rh;
     if (row < top || y >= viewport()->height()) return {};
     return QRect(columnLeft(*c, fixed), y, c->width, rh);
 }
 
 int ZorvGridSP::rowAt(int y) const
 {
-    const int head = m_sheet->fixedRows() * headRowHeight();
+    const int head = headHeight();
     if (y < head) return -1;
     const int row = topRow() + (y - head) / dataRowHeight();
     return row < m_sheet->rowCount(QModelIndex()) ? row : -1;
@@ -286,9 +393,8 @@ void ZorvGridSP::paintEvent(QPaintEvent*)
     p.fillRect(area, Qt::white);
     const LedgerSheet& s = *m_sheet;
     const int fixedRows = s.fixedRows();
-    const int headH = headRowHeight();
     const int rowH = dataRowHeight();
-    const int headBottom = fixedRows * headH;
+    const int headBottom = headHeight();
     const QColor line(0xC0, 0xC0, 0xC0);
     const QColor face = palette().color(QPalette::Button);
     const int right = area.width();
@@ -340,18 +446,11 @@ void ZorvGridSP::paintEvent(QPaintEvent*)
                 int first = -1;
                 const QRect cell = headRect(r, c.col, fixed, &first);
                 if (first != c.col || cell.isEmpty() || cell.right() < 0 || cell.left() > right) continue;
-                QString text = s.text(join.top(), join.left());
-                for (int jr = join.top(); text.isEmpty() && jr <= join.bottom(); ++jr)
-                    for (int jc = join.left(); text.isEmpty() && jc <= join.right(); ++jc) text = s.text(jr, jc);
                 p.fillRect(cell, face);
                 p.setPen(Qt::gray);
                 p.drawRect(cell.adjusted(0, 0, -1, -1));
                 p.setPen(Qt::black);
-                const QRect room = cell.adjusted(2, 0, -2, 0);
-                // A caption over two lines is laid out by the painter.
-                p.drawText(room, Qt::AlignCenter,
-                           text.contains(QLatin1Char('\n')) ? text
-                                                              : p.fontMetrics().elidedText(text, Qt::ElideRight, room.width()));
+                p.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignCenter, headText(r, c.col));
             }
         }
     }
@@ -373,7 +472,7 @@ void ZorvGridSP::scrollContentsBy(int, int) { viewport()->update(); }
 int ZorvGridSP::resizableEdgeAt(const QPoint& at)
 {
     constexpr int kGrip = 3;
-    if (at.y() < 0 || at.y() >= m_sheet->fixedRows() * headRowHeight()) return -1;
+    if (at.y() < 0 || at.y() >= headHeight()) return -1;
     for (const bool fixed : {true, false}) {
         for (const Column& c : fixed ? m_fixed : m_scroll) {
             const int edge = columnLeft(c, fixed) + c.width;

@@ -20,7 +20,9 @@
 // A figure column (right-aligned) is shown at least as wide as its widest
 // cell, any other column at least as wide as its widest date, number or
 // code, the rows read as they come; any text that still does not fit its
-// cell is cut with "…", never clipped.
+// cell is cut with "…", never clipped. A window whose figure columns are
+// narrower than their captions lets the captions break over lines
+// (setHeadLines): a header row grows to the lines its captions take.
 #include "shell/LedgerSheet.h"
 
 #include <QAbstractScrollArea>
@@ -57,9 +59,18 @@ public:
     void scrollToColumn(int col);
     // The pixel width a column is shown at (0 when hidden).
     int shownWidth(int col) const;
-    // Pixel heights of a header row and a data row.
+    // Pixel heights of a one-line header row and a data row.
     int headRowHeight() const;
     int dataRowHeight() const;
+    // The header rows' whole height as laid out (rows of broken captions
+    // are higher).
+    int headHeight() const;
+    // Captions too wide for their cell break over up to this many lines
+    // (1, the default: they are cut with "…").
+    void setHeadLines(int lines);
+    // A header cell's caption as shown: its lines joined by "\n", cut
+    // with "…" where it still does not fit; empty for a hidden column.
+    QString headText(int row, int col) const;
 
 signals:
     void refresh();
@@ -97,6 +108,13 @@ private:
     int columnLeft(const Column& c, bool fixed) const;
     // The part of a header join drawn in one part of the columns.
     QRect headRect(int row, int col, bool fixed, int* firstShown) const;
+    // Top of a header row (the row after the last: the header's height).
+    int headTop(int row) const;
+    QFont headFont() const;
+    // The caption in lines for a cell of this width and up to so many lines.
+    QStringList captionLines(const QString& text, int width, int lines) const;
+    // The header cell's caption and the shown width and lines it has.
+    QString headCaption(int row, int col, int* width, int* lines) const;
     // The column whose header's right edge is at the viewport point, when
     // the window lets it be resized; -1 otherwise.
     int resizableEdgeAt(const QPoint& at);
@@ -113,6 +131,9 @@ private:
     int m_scanned = 0;
     // The column being resized by a drag, where the drag began and the
     // column's width then (pixels).
+    int m_headLines = 1;
+    // Each header row's height (pixels), as the columns were last laid out.
+    QList<int> m_headHeights;
     int m_dragCol = -1;
     int m_dragStartX = 0;
     int m_dragStartWidth = 0;

@@ -266,9 +266,25 @@ TEST(ReportDocument, OneLineRowsGiveNamesTheRoomLeftAndCutTheRest)
     EXPECT_LE(ReportDocument::textWidth(shown, cut.rowFont()), nameRoom);
     for (int c : {2, 4, 5})
         EXPECT_GE(cut.columnWidths().at(c), ReportDocument::textWidth(crowded.table.rows[0][c], cut.rowFont()) + pads) << c;
+    // The short summary beside the long name reads whole, its caption too.
+    EXPECT_EQ(ReportDocument::elided(crowded.table.rows[0][3], cut.rowFont(), cut.columnWidths().at(3) - pads),
+              crowded.table.rows[0][3]);
+    EXPECT_GE(cut.columnWidths().at(3), ReportDocument::textWidth(QStringLiteral("摘要"), cut.headFont()) + pads);
     double sum = 0;
     for (double w : cut.columnWidths()) sum += w;
     EXPECT_NEAR(sum, cut.contentSize().width(), 1);
+
+    // Two long texts share what is left alike: both cut, neither to a
+    // first character.
+    ReportSpec twoLong = crowded;
+    const QString longSummary = QStringLiteral("销售商品收款及运费代垫款项结算差额调整").repeated(4);
+    twoLong.table.rows[5][3] = longSummary;
+    const ReportDocument shared(twoLong);
+    EXPECT_NEAR(shared.columnWidths().at(1), shared.columnWidths().at(3), 1);
+    const QString summary = ReportDocument::elided(longSummary, shared.rowFont(), shared.columnWidths().at(3) - pads);
+    EXPECT_TRUE(summary.endsWith(QChar(0x2026)));
+    EXPECT_GE(summary.size(), 6) << summary.toStdString();
+    EXPECT_EQ(shared.pageCount(), 1);
 
     // The same rows left to wrap take several lines each.
     crowded.table.oneLineRows = false;

@@ -239,7 +239,6 @@ TEST_F(ReconciliationWindowsTest, ByPartnerRowsSubtotalsTotalAndTheClaim)
     ASSERT_TRUE(d->cmdOKClick());
     frmDZ* w = frmDZ::openInstance();
     ASSERT_TRUE(w);
-    picture(*w, QStringLiteral("recon_result.png"), QSize(1280, 420));
     EXPECT_TRUE(d->isHidden());
     EXPECT_TRUE(claimsHeld().contains(QStringLiteral("AR060205")));
     // "全部" is not the local currency: all four formats.
@@ -258,24 +257,36 @@ TEST_F(ReconciliationWindowsTest, ByPartnerRowsSubtotalsTotalAndTheClaim)
     EXPECT_NE(s.text(2, 8) + s.text(3, 8) + s.text(4, 8), QString());
     EXPECT_EQ(s.cols(), 40);
     // In the main window of a 1280×800 screen (beside the navigation
-    // pane) the result opens on the closing balances: the general ledger's
-    // and the difference's whole in view, beside the fixed partner columns.
+    // pane) the result opens on the closing balances: the side's, the
+    // general ledger's and the difference's whole in view, beside the
+    // fixed partner columns, their captions whole over two lines at most.
     w->resize(1010, 700);
     QCoreApplication::processEvents();
     const QRect inView = w->ZorvGrid1->viewport()->rect();
-    for (const auto& [col, caption] : {std::pair{27, "总账系统期末余额"}, std::pair{39, "差额期末余额"}}) {
+    for (const auto& [col, caption, shown] :
+         {std::tuple{15, "应收系统期末余额", "应收系统\n期末余额"}, std::tuple{27, "总账系统期末余额", "总账系统\n期末余额"},
+          std::tuple{30, "差额期初余额", ""}, std::tuple{39, "差额期末余额", ""}}) {
         EXPECT_EQ(s.text(0, col), QString::fromUtf8(caption));
+        const QString head = w->ZorvGrid1->headText(0, col);
+        EXPECT_FALSE(head.contains(QChar(0x2026))) << caption;
+        EXPECT_EQ(QString(head).remove(QLatin1Char('\n')), QString::fromUtf8(caption));
+        if (*shown) EXPECT_EQ(head, QString::fromUtf8(shown));
+        EXPECT_TRUE(inView.contains(w->ZorvGrid1->cellRect(0, col))) << caption;
         EXPECT_TRUE(inView.contains(w->ZorvGrid1->cellRect(2, col))) << caption;
         EXPECT_TRUE(inView.contains(w->ZorvGrid1->cellRect(s.rows() - 1, col))) << caption;
     }
     EXPECT_TRUE(inView.contains(w->ZorvGrid1->cellRect(2, 1)));
+    // The caption row is two lines high, the data rows below it.
+    EXPECT_GT(w->ZorvGrid1->cellRect(0, 15).height(), w->ZorvGrid1->headRowHeight());
+    EXPECT_EQ(w->ZorvGrid1->cellRect(2, 15).top(), w->ZorvGrid1->headHeight());
+    picture(*w, QStringLiteral("recon_result.png"), QSize(1010, 420));
     // "金额式" shows the local columns only.
-    EXPECT_EQ(s.colWidth(9), 1500);
+    EXPECT_EQ(s.colWidth(9), 1200);
     EXPECT_EQ(s.colWidth(8), 0);
     EXPECT_EQ(s.colWidth(7), 0);
     w->CombOut->setCurrentText(QStringLiteral("数量外币式"));
     w->CombOut_Click();
-    EXPECT_EQ(s.colWidth(7), 1500);
+    EXPECT_EQ(s.colWidth(7), 1200);
     EXPECT_TRUE(w->ColWidthAllowed(8));
     w->CombOut->setCurrentText(QStringLiteral("金额式"));
     w->CombOut_Click();
@@ -488,7 +499,7 @@ TEST_F(ReconciliationWindowsTest, OpeningModeHidesTheQueryAndTheMovements)
     // Leading 3: the opening, debit and credit triples hidden, the
     // closing's local amount shown.
     EXPECT_EQ(s.colWidth(5), 0);
-    EXPECT_EQ(s.colWidth(14), 1500);
+    EXPECT_EQ(s.colWidth(14), 1200);
     EXPECT_FALSE(w->ColWidthAllowed(5));
     bool allowed = true;
     emit w->ZorvGrid1->columnWidthQuery(5, allowed);

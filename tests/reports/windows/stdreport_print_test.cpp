@@ -62,7 +62,7 @@ TEST_F(StdReportPrintTest, EveryPageNamesTheReportTheAccountSetAndThePeriod)
         ASSERT_TRUE(desk.manager().OpenReport(name, QStringLiteral("AR"), StdReportAuthId(Side::AR, kind), op, conn));
         RptReportForm* w = desk.form(name);
         ASSERT_NE(w, nullptr);
-        const QString period = w->filterLine()->text().split(QStringLiteral("　")).value(0);
+        const QString period = w->filterText().split(QStringLiteral("　")).value(0);
         ASSERT_FALSE(period.isEmpty());
 
         const QString pdf = out.filePath(QStringLiteral("report%1.pdf").arg(int(kind)));

@@ -317,5 +317,69 @@ TEST_F(ZorvGridSPTest, FigureColumnsTakeTheWidthOfTheirWidestFigure)
     EXPECT_EQ(view->shownWidth(6), px(1200));
 }
 
+// Captions wider than their cells: cut with "…" by default; a window that
+// allows two lines gets them broken evenly, the header row as high as its
+// lines, the rows below it, and a caption too long even for two lines cut
+// on its last.
+TEST(ZorvGridSPHeads, CaptionsBreakOverTheLinesTheWindowAllows)
+{
+    LedgerSheet s;
+    s.reset(2, 2, 1);
+    s.setCols(4);
+    const QString closing = QStringLiteral("应收系统期末余额");
+    const QString tooLong = QStringLiteral("应收系统期末余额本币合计金额");
+    s.setTextMatrix(0, 0, QStringLiteral("客户编码"));
+    s.setTextMatrix(1, 0, QStringLiteral("客户编码"));
+    s.JoinCells(0, 0, 1, 0, true);
+    for (const auto& [col, top] : {std::pair{1, closing}, std::pair{2, tooLong}, std::pair{3, QStringLiteral("差额")}}) {
+        s.setTextMatrix(0, col, top);
+        s.setTextMatrix(1, col, QStringLiteral("本币"));
+    }
+    QFont f(s.headFontName());
+    f.setPointSizeF(s.headFontSize());
+    const QFontMetrics fm(f);
+    // Room for six of the closing caption's eight characters; the code
+    // column too narrow for its caption on one line.
+    const int six = fm.horizontalAdvance(QStringLiteral("应收系统期末")) + 4 + 1;
+    s.setColumnLayout(0, (fm.horizontalAdvance(QStringLiteral("客户")) + 6) * 15, 0);
+    for (int c = 1; c < 4; ++c) s.setColumnLayout(c, six * 15, 1);
+    s.AddItem(QStringLiteral("C001\t1,000.00\t\t"));
+    ZorvGridSP view(nullptr, &s);
+    view.resize(600, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.layoutColumns();
+
+    const int one = view.headRowHeight();
+    EXPECT_TRUE(view.headText(0, 1).endsWith(QChar(0x2026))) << view.headText(0, 1).toStdString();
+    EXPECT_FALSE(view.headText(0, 1).contains(QLatin1Char('\n')));
+    EXPECT_EQ(view.headHeight(), 2 * one);
+
+    view.setHeadLines(2);
+    const struct {
+        int row, col;
+        QString shown;
+    } cases[] = {
+        {0, 1, QStringLiteral("应收系统\n期末余额")},  // even, not "应收系统期末\n余额"
+        {1, 1, QStringLiteral("本币")},              // fits: one line
+        {0, 3, QStringLiteral("差额")},
+        {0, 0, QStringLiteral("客户\n编码")},        // over both rows' height
+    };
+    for (const auto& c : cases) EXPECT_EQ(view.headText(c.row, c.col), c.shown) << c.row << ',' << c.col;
+    const QStringList cut = view.headText(0, 2).split(QLatin1Char('\n'));
+    ASSERT_EQ(cut.size(), 2);
+    EXPECT_TRUE(tooLong.startsWith(cut.at(0)));
+    EXPECT_TRUE(cut.at(1).endsWith(QChar(0x2026)));
+    EXPECT_LE(fm.horizontalAdvance(cut.at(1)), six - 4);
+    // The caption row grows to two lines, the sub-captions' row stays one.
+    EXPECT_GE(view.cellRect(0, 1).height(), 2 * fm.height());
+    EXPECT_EQ(view.cellRect(1, 1).top(), view.cellRect(0, 1).bottom() + 1);
+    EXPECT_EQ(view.cellRect(1, 1).height(), one);
+    EXPECT_EQ(view.cellRect(0, 0).height(), view.headHeight());
+    EXPECT_EQ(view.cellRect(2, 1).top(), view.headHeight());
+    EXPECT_EQ(view.rowAt(view.headHeight()), 2);
+    EXPECT_EQ(view.rowAt(view.headHeight() - 1), -1);
+}
+
 }  // namespace
 }  // namespace arap

@@ -125,7 +125,22 @@ void RptReportForm::fill(const RptOpenReport& r)
     const QString title = r.def.title.isEmpty() ? r.def.name : r.def.title;
     setWindowTitle(title);
     m_title->setText(title);
-    m_filterLine->setText(r.filter ? r.filter->summary() : QString());
+    m_filterText = r.filter ? r.filter->summary() : QString();
+    // The conditions wrap between themselves, never inside one ("红票对冲：
+    // 包含" on one line): word joiners hold each one's characters together,
+    // its spaces do not break.
+    QStringList shown;
+    for (const QString& item : m_filterText.split(QChar(0x3000))) {
+        QString joined;
+        for (qsizetype i = 0; i < item.size(); ++i) {
+            // "——" never breaks and a joiner would part its two dashes.
+            const bool dashes = i > 0 && item.at(i) == QChar(0x2014) && item.at(i - 1) == QChar(0x2014);
+            if (i > 0 && !item.at(i).isLowSurrogate() && !dashes) joined += QChar(0x2060);
+            joined += item.at(i) == QLatin1Char(' ') ? QChar(0x00A0) : item.at(i);
+        }
+        shown << joined;
+    }
+    m_filterLine->setText(shown.join(QChar(0x3000)));
 
     const QString picked = m_formats->currentIndex() > 0 ? m_formats->currentText() : QString();
     m_formats->clear();
@@ -285,7 +300,7 @@ void RptReportForm::Toolbar1_ButtonClick(const QString& key)
         // The paper says what the screen says above the grid: the title,
         // then on a line of its own the period and the conditions.
         QString title = m_title->text();
-        if (!m_filterLine->text().trimmed().isEmpty()) title += u'\n' + m_filterLine->text().trimmed();
+        if (!m_filterText.trimmed().isEmpty()) title += u'\n' + m_filterText.trimmed();
         if (m_desk.printer()) m_desk.printer()(mode, printTable(), title, r->printKey(), this);
     } else if (key == QLatin1String("filter")) {
         if (mgr.refilter(*r)) fill(*r);

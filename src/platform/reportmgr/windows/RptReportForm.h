@@ -34,6 +34,8 @@ public:
     QTableWidget* grid() const { return m_grid; }
     QComboBox* formatBox() const { return m_formats; }
     QLabel* filterLine() const { return m_filterLine; }
+    // The conditions above the grid as one line of text.
+    const QString& filterText() const { return m_filterText; }
     // The current data row, -1 when none.
     int currentDataRow() const;
     // The grid as the print layer takes it.
@@ -61,6 +63,7 @@ private:
     QComboBox* m_formats = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_filterLine = nullptr;
+    QString m_filterText;
     QTableWidget* m_grid = nullptr;
     bool m_managerCloses = false;
 };

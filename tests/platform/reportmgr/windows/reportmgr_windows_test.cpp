@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -167,7 +168,31 @@ TEST_F(RptWindowsTest, TheDialogEditsEveryKindAndKeepsItsValuesWhenTheModuleRefu
     // The data object got the amount as a number and the dates as dates.
     EXPECT_EQ(source->seenValues.value(1), QVariant(5.0));
     EXPECT_EQ(source->seenValues.value(2), QVariant(QDate(2026, 1, 1)));
-    EXPECT_TRUE(desk->form(kBalance)->filterLine()->text().contains(QStringLiteral("A01 —— A03")));
+    EXPECT_TRUE(desk->form(kBalance)->filterText().contains(QStringLiteral("A01 —— A03")));
+    // The line above the grid says the same, and however narrow it wraps
+    // between the conditions only, never inside one.
+    {
+        const RptReportForm* form = desk->form(kBalance);
+        const QString shown = form->filterLine()->text();
+        EXPECT_EQ(QString(shown).remove(QChar(0x2060)).replace(QChar(0x00A0), QLatin1Char(' ')), form->filterText());
+        const QStringList items = form->filterText().split(QChar(0x3000));
+        ASSERT_GE(items.size(), 2);
+        QTextLayout layout(shown, form->filterLine()->font());
+        QTextOption wrap;
+        wrap.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(wrap);
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(1);  // as narrow as can be: a line per condition
+            lines << shown.mid(line.textStart(), line.textLength())
+                         .remove(QChar(0x2060))
+                         .replace(QChar(0x00A0), QLatin1Char(' '))
+                         .trimmed();
+        }
+        layout.endLayout();
+        EXPECT_EQ(lines, items);
+    }
 
     // Closed and filtered again in this login: the confirmed values come back,
     // and the module's default does not overwrite them.
