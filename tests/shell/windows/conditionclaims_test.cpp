@@ -10,6 +10,9 @@
 // the other session's month-end is granted at once.
 #include "arap-desk/ModuleWindows.h"
 #include "platform/modal/ExecModal.h"
+#include "platform/reportmgr/windows/RptDesk.h"
+#include "platform/ui/ReferDlg.h"
+#include "reports/windows/StdDrillWindows.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/suite/Login.h"
 #include "platform/session/Messages.h"
@@ -146,7 +149,11 @@ protected:
     {
         asArapctl = true;
         DemoSessionFixture::SetUp();
-        m_platformDialogs = std::make_unique<ModalHandlerScope>([](QDialog&) { return int(QDialog::Rejected); });
+        // The report manager's filters and the platform's dialogs: left.
+        m_platformDialogs = std::make_unique<ModalHandlerScope>([this](QDialog& d) {
+            platformShown << QString::fromLatin1(d.metaObject()->className()).section(QStringLiteral("::"), -1);
+            return int(QDialog::Rejected);
+        });
     }
     void TearDown() override
     {
@@ -163,6 +170,12 @@ protected:
         g.sysId = side;
         g.messageSink = m_quiet;
         g.modalRunner = m_runner;
+        g.gReferRunner = std::make_shared<ReferDlgRunner>();
+        auto reports = std::make_shared<RptDesk>([] { return CurrentSession(); });
+        reports->setReferRunner(g.gReferRunner);
+        reports->setWindowShower([](QWidget* w) { ShowModeless(w); });
+        InstallStandardReportWindows(reports->manager());
+        g.gRptMgr = reports;
         g.gWindows = std::make_shared<WindowRegistry>();
         RegisterModuleWindows(*g.gWindows);
         m_main = new frmMain;
@@ -185,6 +198,7 @@ protected:
     void closeAll()
     {
         closeWindows();
+        g.gRptMgr.reset();
         if (m_main) delete m_main.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -208,6 +222,7 @@ protected:
     std::shared_ptr<QuietSink> m_quiet = std::make_shared<QuietSink>();
     std::shared_ptr<ConditionRunner> m_runner = std::make_shared<ConditionRunner>();
     std::unique_ptr<ModalHandlerScope> m_platformDialogs;
+    QStringList platformShown;
     QPointer<frmMain> m_main;
 };
 
@@ -291,6 +306,42 @@ TEST_F(ConditionClaimTest, AConditionHoldsItsClaimOnlyWhileItsResultIsOpen)
                     closeWindows();
                 }
             }
+        }
+        m_runner->condition = nullptr;
+        other->LogOut();
+    }
+}
+
+// The conditions that take no claim (the voucher query, the verification
+// detail, the standard reports and the aging analysis) show and are left
+// by Esc; the session holds no claim afterwards, so the other session's
+// month-end is granted.
+TEST_F(ConditionClaimTest, ConditionsWithoutAClaimLeaveNone)
+{
+    const char* const codes[] = {"10304", "10307", "1040201", "1040202", "1040203", "1040204", "1040301"};
+    for (const QString side : {QStringLiteral("AR"), QStringLiteral("AP")}) {
+        open(side);
+        ASSERT_TRUE(m_main);
+        std::shared_ptr<Login> other = otherLogin(demo::kSupervisor, side, QStringLiteral("PC-2"));
+        ASSERT_TRUE(other && other->isLoggedIn());
+        m_runner->condition = [](QDialog& d) {
+            QWidget* target = d.focusWidget() ? d.focusWidget() : &d;
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(target, &esc);
+        };
+        for (const char* code : codes) {
+            const QString id = side + QLatin1String(code);
+            SCOPED_TRACE(id.toStdString());
+            m_runner->shown.clear();
+            platformShown.clear();
+            m_quiet->prompts.clear();
+            run(id);
+            QApplication::processEvents();
+            EXPECT_FALSE(m_runner->shown.isEmpty() && platformShown.isEmpty())
+                << "no condition shown: " << m_quiet->prompts.join(u';').toStdString();
+            EXPECT_TRUE(claimsHeld().isEmpty()) << claimsHeld().join(u',').toStdString();
+            EXPECT_EQ(monthEndRefusal(*other, side).toStdString(), "");
+            closeWindows();
         }
         m_runner->condition = nullptr;
         other->LogOut();
