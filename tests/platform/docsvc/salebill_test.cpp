@@ -236,6 +236,58 @@ TEST_F(SaleBillTest, LineAmountsFollowQuantityPriceAndRateOrWorkBackFromATypedTo
     EXPECT_EQ(cell(*bo, card, 1, QStringLiteral("iQuantity"), QStringLiteral("abc")), "数量[abc]不正确！");
 }
 
+// Lines typed while the head has no tax rate show none (not 0); the head's
+// rate typed then fills them and adds their tax, keeping each line's amount
+// without tax. A line's own rate, 0 included, stays; a rate below 0 is
+// refused.
+TEST_F(SaleBillTest, TheHeadsRateTypedAfterTheLinesFillsThoseWithoutOne)
+{
+    auto bo = sales();
+    Card c;
+    bo->prepareCard(c.head, false, &c.body);
+    head(*bo, c, QStringLiteral("cCusCode"), QStringLiteral("C001"));
+    const struct Line {
+        const char* ownRate;  // typed on the line first; null: none
+        QList<std::pair<QString, QString>> typed;
+        const char* rate;  // the line's rate once the head has 13
+        const char* money;
+        const char* tax;
+        const char* sum;
+    } lines[] = {
+        {nullptr, {{"iQuantity", "2"}, {"iUnitPrice", "100"}}, "13", "200.00", "26.00", "226.00"},
+        {nullptr, {{"iMoney", "50"}}, "13", "50.00", "6.50", "56.50"},
+        {"0", {{"iQuantity", "1"}, {"iUnitPrice", "80"}}, "0", "80.00", "0.00", "80.00"},
+        {"6", {{"iQuantity", "1"}, {"iUnitPrice", "100"}}, "6", "100.00", "6.00", "106.00"},
+    };
+    int row = 0;
+    for (const Line& l : lines) {
+        ++row;
+        ASSERT_EQ(cell(*bo, c, row, QStringLiteral("cInvCode"), QStringLiteral("I001")), QString());
+        if (l.ownRate) ASSERT_EQ(cell(*bo, c, row, QStringLiteral("iTaxRate"), QLatin1String(l.ownRate)), QString());
+        for (const auto& [k, v] : l.typed) ASSERT_EQ(cell(*bo, c, row, k, v), QString()) << k;
+        EXPECT_EQ(c.line(row, "iTaxRate"), QString::fromLatin1(l.ownRate ? l.ownRate : "")) << row;
+    }
+    EXPECT_EQ(c.line(1, "iTax"), "0.00") << "no rate, no tax yet";
+
+    setField(c.head, salebill::headFields(), QStringLiteral("iTaxRate"), QStringLiteral("-1"));
+    EXPECT_EQ(bo->headFieldCheck(QStringLiteral("iTaxRate"), c.head, c.body), "税率[-1]不正确！");
+    head(*bo, c, QStringLiteral("iTaxRate"), QStringLiteral("13"));
+    row = 0;
+    for (const Line& l : lines) {
+        SCOPED_TRACE(++row);
+        EXPECT_EQ(c.line(row, "iTaxRate").toDouble(), QString::fromLatin1(l.rate).toDouble());
+        EXPECT_EQ(c.line(row, "iMoney"), l.money);
+        EXPECT_EQ(c.line(row, "iTax"), l.tax);
+        EXPECT_EQ(c.line(row, "iSum"), l.sum);
+        EXPECT_EQ(c.line(row, "iNatSum"), l.sum);
+    }
+    // A line typed now takes the head's rate at once.
+    ASSERT_EQ(cell(*bo, c, 5, QStringLiteral("cInvCode"), QStringLiteral("I002")), QString());
+    ASSERT_EQ(cell(*bo, c, 5, QStringLiteral("iMoney"), QStringLiteral("10")), QString());
+    EXPECT_EQ(c.line(5, "iTaxRate").toDouble(), 13.0);
+    EXPECT_EQ(c.line(5, "iSum"), "11.30");
+}
+
 TEST_F(SaleBillTest, HeadChecksAnswerTheFieldsTheyDeriveAsRElements)
 {
     auto bo = sales();
