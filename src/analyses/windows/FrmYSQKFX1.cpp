@@ -462,6 +462,16 @@ void FrmYSQKFX1::ComdQXClick()
     unload();
 }
 
+void FrmYSQKFX1::closeEvent(QCloseEvent* event)
+{
+    // The close box leaves as 取消 does: a claim a stopped confirmation
+    // took goes with the dialog unless a shown result window holds it.
+    const Frmysqkfx2* w = Frmysqkfx2::openInstance();
+    if (!m_unloading && !(w && w->isVisible()) && hasGlobals() && globals().gLogin)
+        clsTask().TaskEnd(m_sysId + kClaim);
+    QDialog::closeEvent(event);
+}
+
 bool FrmYSQKFX1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {

@@ -427,8 +427,9 @@ void frmBill::headCellCheck(const QString& key, QString& value, int& cancel)
             if (billService->headFieldCheck(QStringLiteral("iExchRate"), head, body).isEmpty())
                 for (const auto& [name, v] : checkChanges(head)) m_card->setHeadText(name, v);
         }
-        if (k == QLatin1String("cexch_name") || k == QLatin1String("iexchrate")) {
-            // The lines' local amounts follow the rate.
+        if (k == QLatin1String("cexch_name") || k == QLatin1String("iexchrate") || k == QLatin1String("itaxrate")) {
+            // The lines' local amounts follow the rate; lines typed before
+            // the head's tax rate take it.
             const QList<RowValues> lines = rowsetValues(body);
             for (int i = 0; i < lines.size(); ++i)
                 m_card->replaceLine(i + 1, makeRowset(salebill::bodyFields(), {lines.at(i)}));

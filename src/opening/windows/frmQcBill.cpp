@@ -494,8 +494,9 @@ void frmQcBill::serviceHeadCheck(const QString& key, QString& value, int& cancel
         if (m_bo->headFieldCheck(QStringLiteral("iExchRate"), head, body).isEmpty())
             for (const auto& [name, v] : checkChanges(head)) m_card->setHeadText(name, v);
     }
-    if (currencyKey || is(key, "iexchrate")) {
-        // The lines show their amounts in the new currency or rate.
+    if (currencyKey || is(key, "iexchrate") || is(key, "itaxrate")) {
+        // The lines show their amounts in the new currency or rate; lines
+        // typed before the head's tax rate take it.
         const QList<RowValues> lines = rowsetValues(body);
         for (int i = 0; i < lines.size(); ++i) {
             RowValues line = lines.at(i);

@@ -140,6 +140,19 @@ protected:
         EXPECT_TRUE(w.grab().save(QDir(dir).filePath(QLatin1String(name))));
     }
 
+    // When pictures are taken: the window shown in the middle of the
+    // screen, as the desktop shows it, so a list opened from it stands
+    // over it.
+    void showForPicture(QWidget& w)
+    {
+        if (qEnvironmentVariable("ARAP_SCREENSHOT_DIR").isEmpty()) return;
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        w.show();
+        QApplication::processEvents();
+        w.move(screen.center() - w.rect().center());
+        QApplication::processEvents();
+    }
+
     // The whole screen as it stands, the dialogs on it (under a real
     // display of 1280 x 800).
     void snapScreen(const char* name)
@@ -221,6 +234,7 @@ TEST_F(RecoveryWindowsTest, ThePickListKeepsItsFixedColumnWhenScrolledSideways)
     for (const char* amount : {"80", "120", "45.5"}) numbers << receipt("C009", amount);
     auto w = open();
     w->Edit1[0]->setText("C009");
+    showForPicture(*w);
     planPick(nullptr, [&](frmKmRef& k) {
         k.show();
         QApplication::processEvents();

@@ -35,6 +35,7 @@ struct TypedCard {
     Cells head;         // entered first, as typed into the head
     const char* keys;   // typed into the first line: '\t' Tab, '\n' Enter
     Cells cells;        // the line's cells afterwards (every other one empty)
+    Cells headAfter = {};  // entered into the head once the line is typed
 };
 
 QVariantMap adding(std::initializer_list<std::pair<const char*, QVariant>> members)
@@ -76,6 +77,13 @@ const std::vector<TypedCard>& cards()
         {"期初专用发票 by Enter", "AR", "frmQcBill",
          adding({{"cVouchType", "26"}, {"sCardNum", "BS02"}, {"VoucherType", 0}}),
          {{"cCusCode", "C001"}, {"iTaxRate", "13"}}, "P001\n2\n1000\n", kSalesLine},
+        // The head's rate typed only after the line: the line takes it.
+        {"专用发票, the head's rate last", "AR", "frmBill",
+         adding({{"cVouchType", "26"}, {"sCardNum", "07"}, {"VoucherType", 0}}),
+         {{"cCusCode", "C001"}}, "P001\t\t2\t1000\t", kSalesLine, {{"iTaxRate", "13"}}},
+        {"期初专用发票, the head's rate last", "AR", "frmQcBill",
+         adding({{"cVouchType", "26"}, {"sCardNum", "BS02"}, {"VoucherType", 0}}),
+         {{"cCusCode", "C001"}}, "P001\t\t2\t1000\t", kSalesLine, {{"iTaxRate", "13"}}},
         {"采购专用发票", "AP", "frmBillPur",
          adding({{"cVouchType", "01"}, {"sCardNum", "25"}, {"sBillType", "appurz"}, {"bPositive", true}}),
          {{"cVenCode", "V001"}}, "R001\t\t10\t4.8\t", kPurchaseLine},
@@ -243,6 +251,13 @@ TEST_F(CardTypingTest, TheSameKeysInTheFirstLineGiveTheSameCellsOnEveryCard)
         ASSERT_EQ(card->rowCount(), 1);
         type(c.keys);
         EXPECT_EQ(card->refusedKeys(), 0);
+        for (const auto& [key, value] : c.headAfter) {
+            // Before the head has a rate the line claims none.
+            EXPECT_EQ(card->bodyText(1, QStringLiteral("iTaxRate")).trimmed(), QString());
+            QString refusal;
+            EXPECT_TRUE(card->model().editHead(QLatin1String(key), QString::fromUtf8(value), &refusal))
+                << key << ": " << refusal.toStdString();
+        }
         QStringList want, got;
         for (const VoucherField& f : card->model().bodyFields()) {
             QString expected;

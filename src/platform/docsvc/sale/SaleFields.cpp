@@ -192,7 +192,10 @@ QString applyLineField(const Session& s, const RowValues& head, RowValues& line,
     setAmount(line, QStringLiteral("iSum"), sum);
     line.set(QStringLiteral("iUnitPrice"), numberText(price));
     line.set(QStringLiteral("iTaxUnitPrice"), numberText(price * factor));
-    if (line.value(QStringLiteral("iTaxRate")).trimmed().isEmpty()) line.set(QStringLiteral("iTaxRate"), numberText(taxRate));
+    // A line without a rate of its own shows the head's once there is one;
+    // before that it stays empty rather than pretending a rate of 0.
+    if (line.value(QStringLiteral("iTaxRate")).trimmed().isEmpty() && !head.value(QStringLiteral("iTaxRate")).trimmed().isEmpty())
+        line.set(QStringLiteral("iTaxRate"), numberText(taxRate));
     deriveLocal(s, head, line);
     return QString();
 }
@@ -237,6 +240,19 @@ QString applyHeadField(const Session& s, DocRows& d, const QString& key)
         const auto rate = readNumber(text);
         if (!rate || *rate < 0) return QStringLiteral("汇率[") + text + QStringLiteral("]不正确！");
         refreshLines(s, d);
+        return QString();
+    }
+    if (k == QLatin1String("itaxrate")) {
+        const auto rate = readNumber(text);
+        if (!text.trimmed().isEmpty() && (!rate || *rate < 0)) return QStringLiteral("税率[") + text.trimmed() + QStringLiteral("]不正确！");
+        // Lines typed before the head had a rate take it now; a line's own
+        // rate (0 included) stays.
+        for (RowValues& l : d.lines) {
+            if (isDeletedLine(l) || !l.value(QStringLiteral("iTaxRate")).trimmed().isEmpty()
+                || l.value(QStringLiteral("cInvCode")).trimmed().isEmpty())
+                continue;
+            if (const QString r = applyLineField(s, h, l, QStringLiteral("iMoney")); !r.isEmpty()) return r;
+        }
         return QString();
     }
     if (const Column* c = findColumn(headColumns(), key); c && !storedValue(text, c->kind))
