@@ -2,6 +2,7 @@
 
 #include "platform/db/Error.h"
 #include "platform/gl/ZzPub.h"
+#include "platform/modal/ScreenRoom.h"
 #include "platform/session/Session.h"
 #include "platform/suite/PubSvc.h"
 #include "shell/CurrentSession.h"
@@ -270,7 +271,7 @@ void frmBback::cmdJsd_Click()
     frmKmRef list(this);
     list.setWindowTitle(QStringLiteral("收款单参照"));
     list.SetReceipts(receipts);
-    list.move(frameGeometry().topLeft() + QPoint(3180 / kTwipsPerPixel, 2880 / kTwipsPerPixel));
+    MoveWithinScreen(list, frameGeometry().topLeft() + QPoint(3180 / kTwipsPerPixel, 2880 / kTwipsPerPixel));
     ShowModal(&list);
     if (list.picked()) {
         Edit1[5]->setText(list.number());

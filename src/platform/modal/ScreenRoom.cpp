@@ -38,6 +38,15 @@ void ResizeWithinScreen(QWidget& w, const QSize& wanted)
     w.resize(qMin(qMax(wanted.width(), TitleRoom(w)), room.width()), qMin(wanted.height(), room.height()));
 }
 
+void MoveWithinScreen(QWidget& w, const QPoint& at)
+{
+    const QRect room = ScreenRoom(&w);
+    const QSize size = w.testAttribute(Qt::WA_Resized) ? w.size() : w.sizeHint();
+    const int x = qMax(room.left(), qMin(at.x(), room.right() + 1 - size.width()));
+    const int y = qMax(room.top(), qMin(at.y(), room.bottom() + 1 - size.height()));
+    w.move(x, y);
+}
+
 void MakeRoomForTitle(QWidget& w)
 {
     if (!w.isWindow()) return;

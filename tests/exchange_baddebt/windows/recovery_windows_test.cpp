@@ -10,6 +10,7 @@
 #include "platform/db/Db.h"
 #include "platform/docsvc/DocXml.h"
 #include "platform/docsvc/other/ApVouchBO.h"
+#include "platform/modal/ScreenRoom.h"
 #include "platform/suite/DemoSystem.h"
 #include "platform/suite/SysInfo.h"
 #include "platform/ui/FrozenColumns.h"
@@ -265,6 +266,28 @@ TEST_F(RecoveryWindowsTest, ThePickListKeepsItsFixedColumnWhenScrolledSideways)
     });
     w->cmdJsd_Click();
     EXPECT_EQ(w->Edit1[5]->text(), numbers.value(1));
+}
+
+// The pick list opens beside the recovery window's fields, but never past
+// the screen's edge, where its 确定 and 取消 could not be reached.
+TEST_F(RecoveryWindowsTest, ThePickListOpensWholeOnTheScreen)
+{
+    receipt("C009", "80");
+    auto w = open();
+    w->Edit1[0]->setText("C009");
+    w->show();
+    QApplication::processEvents();
+    const QRect room = ScreenRoom(w.get());
+    w->move(room.right() - w->frameGeometry().width() + 1, room.bottom() - w->frameGeometry().height() + 1);
+    QApplication::processEvents();
+    bool seen = false;
+    planPick(nullptr, [&](frmKmRef& k) {
+        seen = true;
+        EXPECT_TRUE(room.contains(QRect(k.pos(), k.size()))) << "list at " << k.x() << "," << k.y();
+        k.cmdCancel_Click();
+    });
+    w->cmdJsd_Click();
+    EXPECT_TRUE(seen);
 }
 
 // The leave checks: texts (64), the code shown after a check, the focus
