@@ -345,6 +345,33 @@ private:
         return QStringLiteral(" AND %1 = ?").arg(column);
     }
 
+public:
+    // The earliest debt's source in the detail ledger: invoices (on AP
+    // purchase and outsourcing ones), other documents and contract
+    // settlements, as posted up to the end date, of the partners of W.
+    QString earliestLedger(SqlParams& p) const
+    {
+        const QString open = foreign ? QStringLiteral("iDAmount_f-iCAmount_f") : QStringLiteral("iDAmount-iCAmount");
+        const QString goods = ap ? QStringLiteral("cCoVouchType LIKE '0%' OR cCoVouchType LIKE '1%'")
+                                 : QStringLiteral("cCoVouchType LIKE '2%'");
+        // Over every partner SQLite reads the ledger once in its stored
+        // order: its sampled statistics take a side's rows for a thousand,
+        // and seeking them partner by partner through an index cost a third
+        // more over a large book. A named item leaves few partners, which
+        // the index finds.
+        const QString plain = db.isSqlite() && item.isEmpty() ? QStringLiteral(" NOT INDEXED") : QString();
+        p.push_back(s.sysId());
+        p.push_back(endText);
+        const QString xe = currencyOn(QStringLiteral("cExch_Name"), p);
+        return QStringLiteral("SELECT cDwCode, dVouchDate, %1SUM(%2) AS a FROM Ap_Detail%8 WHERE (%3 OR cCoVouchType "
+                              "LIKE '%4%' OR cCoVouchType = '60') AND cSign = 'Z' AND cFlag = ? AND iFlag < 3 "
+                              "AND dRegDate <= ?%5 AND cDwCode IN (SELECT FL FROM %6)%7 GROUP BY cDwCode, dVouchDate "
+                              "HAVING SUM(%2) <> 0")
+            .arg(ap ? QStringLiteral("-") : QString(), open, goods, s.letter(), xe, W,
+                 deptRights(QStringLiteral("cDeptCode")), plain);
+    }
+
+private:
     void earliestDebt()
     {
         db.exec(QStringLiteral("CREATE TEMP TABLE tmp3 (cDwCode TEXT, dEarlyDate TEXT, iEarlyAmount BIGINT)"));
@@ -352,20 +379,11 @@ private:
         db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN iEarlyAmount BIGINT").arg(W));
 
         const QString inW = QStringLiteral(" IN (SELECT FL FROM %1)").arg(W);
-        const QString open = foreign ? QStringLiteral("iDAmount_f-iCAmount_f") : QStringLiteral("iDAmount-iCAmount");
-        // Invoices (on AP purchase and outsourcing ones), other documents and
-        // contract settlements, as posted up to the end date.
-        const QString goods = ap ? QStringLiteral("cCoVouchType LIKE '0%' OR cCoVouchType LIKE '1%'")
-                                 : QStringLiteral("cCoVouchType LIKE '2%'");
-        SqlParams p{s.sysId(), endText};
-        QString xe = currencyOn(QStringLiteral("cExch_Name"), p);
+        SqlParams p;
+        QString xe;
         // The open debt by partner and document date, each source's groups
         // that are not 0, then added up by date.
-        QStringList parts{QStringLiteral("SELECT cDwCode, dVouchDate, %1SUM(%2) AS a FROM Ap_Detail WHERE (%3 OR cCoVouchType "
-                                         "LIKE '%4%' OR cCoVouchType = '60') AND cSign = 'Z' AND cFlag = ? AND iFlag < 3 "
-                                         "AND dRegDate <= ?%5 AND cDwCode%6%7 GROUP BY cDwCode, dVouchDate HAVING SUM(%2) <> 0")
-                              .arg(ap ? QStringLiteral("-") : QString(), open, goods, s.letter(), xe, inW,
-                                   deptRights(QStringLiteral("cDeptCode")))};
+        QStringList parts{earliestLedger(p)};
         if (o.unaudited) {
             if (ap) {
                 const QString amount = foreign ? QStringLiteral("b.iOriSum-COALESCE(b.iOriTotal, 0)")
@@ -632,6 +650,15 @@ void QueryDebt(const Session& s, const DebtRequest& request, const DebtSettings&
                const DebtColumns& detail, const std::function<void(const DebtRow&)>& sink, const Progress& progress)
 {
     DebtRun(s, request, settings, item, detail).run(sink, progress);
+}
+
+DebtStatement DebtEarliestLedgerStatement(const Session& s, const DebtRequest& request, const DebtSettings& settings,
+                                          const QString& item)
+{
+    const DebtColumns detail = DebtDetailColumns(request);
+    DebtStatement out;
+    out.sql = DebtRun(s, request, settings, item, detail).earliestLedger(out.params);
+    return out;
 }
 
 QString DebtShare(Money part, Money whole)

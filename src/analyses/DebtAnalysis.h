@@ -8,6 +8,7 @@
 // table TmpQkFx; the rows stream to the caller and the work table is
 // dropped after every run, also after a failure.
 #include "platform/db/Money.h"
+#include "platform/db/SqlValue.h"
 #include "platform/session/Progress.h"
 #include "platform/session/Session.h"
 
@@ -103,6 +104,16 @@ inline constexpr const char* kDebtWorkTable = "TmpQkFx";
 void QueryDebt(const Session& s, const DebtRequest& request, const DebtSettings& settings, const QString& item,
                const DebtColumns& detail, const std::function<void(const DebtRow&)>& sink,
                const Progress& progress = {});
+
+// The earliest debt's read of the detail ledger in a run of these
+// settings, over the partners of the work table (kDebtWorkTable, column
+// FL): what the plan tests read.
+struct DebtStatement {
+    QString sql;
+    SqlParams params;
+};
+DebtStatement DebtEarliestLedgerStatement(const Session& s, const DebtRequest& request, const DebtSettings& settings,
+                                          const QString& item);
 
 // The 26 grid cells of a group (the alarm level read through GetAlarmRate).
 QStringList DebtCells(const Session& s, const DebtSettings& settings, const DebtRow& row);

@@ -536,6 +536,9 @@ bool numberVouchers(const Session& s, const QString& t1, const QString& t2, cons
                        "t_inid,t_ipos")
             .arg(t2));
     if (rows.isEmpty()) return false;
+    // Columns by position: the walks read every row.
+    const int cMerge = rows.fieldIndex(QStringLiteral("cmergeno")), cVoucher = rows.fieldIndex(QStringLiteral("t_coutno_id")),
+              cSign = rows.fieldIndex(QStringLiteral("t_coutsign")), cOutId = rows.fieldIndex(QStringLiteral("t_coutid"));
 
     struct Line {
         QString merge, voucher, sign, outId;
@@ -552,7 +555,7 @@ bool numberVouchers(const Session& s, const QString& t1, const QString& t2, cons
     {
         QSet<QString> seen;
         for (int r = 0; r < rows.recordCount(); ++r) {
-            const QString p = rows.at(r, QStringLiteral("t_coutno_id")).toString();
+            const QString p = rows.at(r, cVoucher).toString();
             if (!seen.contains(p)) {
                 seen.insert(p);
                 order << p;
@@ -570,8 +573,8 @@ bool numberVouchers(const Session& s, const QString& t1, const QString& t2, cons
         mixed = false;
     };
     for (int r = 0; r < rows.recordCount(); ++r) {
-        const QString p = rows.at(r, QStringLiteral("t_coutno_id")).toString();
-        const QString sign = rows.at(r, QStringLiteral("t_coutsign")).toString();
+        const QString p = rows.at(r, cVoucher).toString();
+        const QString sign = rows.at(r, cSign).toString();
         if (r == 0 || p != provisional) {
             if (r > 0) close();
             provisional = p;
@@ -586,8 +589,8 @@ bool numberVouchers(const Session& s, const QString& t1, const QString& t2, cons
             voucherStart = lines.size();
         }
         if (sign != firstSign) mixed = true;
-        const QString merge = rows.at(r, QStringLiteral("cmergeno")).toString();
-        lines.push_back({merge, number, sign, LongOutId(rows.at(r, QStringLiteral("t_coutid")).toString(), merge),
+        const QString merge = rows.at(r, cMerge).toString();
+        lines.push_back({merge, number, sign, LongOutId(rows.at(r, cOutId).toString(), merge),
                          ++lastLine[p]});
     }
     close();

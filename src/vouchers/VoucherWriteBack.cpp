@@ -78,11 +78,16 @@ bool WriteBackZDTmp(const Session& s, const RecordSet& savedLines, const QString
     QHash<QString, int> slot;
     std::vector<SqlParams> edits;
     QHash<QString, QString> names;
+    // Each column found once, not once a line.
+    const auto column = [&](const char* name) { return savedLines.fieldIndex(QString::fromLatin1(name)); };
+    const int cOutId = column("coutid"), cClass = column("citem_class"), cItem = column("citem_id"),
+              cCode = column("ccode"), cDigest = column("cdigest"), cDept = column("cdept_id"), cLine = column("inid");
+    const auto at = [&](int r, int c) { return c < 0 ? QString() : savedLines.at(r, c).toString(); };
     for (int r = 0; r < savedLines.recordCount(); ++r) {
-        if (isNull(savedLines, r, "coutid")) continue;
-        const QString merge = MidByte(text(savedLines, r, "coutid"), 31).trimmed();
-        const QString itemClass = text(savedLines, r, "citem_class");
-        const QString item = text(savedLines, r, "citem_id");
+        if (cOutId < 0 || savedLines.at(r, cOutId).isNull()) continue;
+        const QString merge = MidByte(at(r, cOutId), 31).trimmed();
+        const QString itemClass = at(r, cClass);
+        const QString item = at(r, cItem);
         SqlValue name = kNull;
         if (!item.isEmpty()) {
             const QString key = itemClass + QChar(0x1f) + item;
@@ -90,15 +95,15 @@ bool WriteBackZDTmp(const Session& s, const RecordSet& savedLines, const QString
             if (found == names.constEnd()) found = names.insert(key, itemName(db, itemClass, item));
             name = *found;
         }
-        SqlParams values{text(savedLines, r, "ccode"), textOrNull(itemClass), textOrNull(item), name,
-                         text(savedLines, r, "cdigest"), textOrNull(text(savedLines, r, "cdept_id")),
-                         savedLines.at(r, QStringLiteral("inid")).toInt(), merge};
-        const auto at = slot.constFind(merge);
-        if (at == slot.constEnd()) {
+        SqlParams values{at(r, cCode), textOrNull(itemClass), textOrNull(item), name, at(r, cDigest),
+                         textOrNull(at(r, cDept)),
+                         (cLine < 0 ? savedLines.at(r, QStringLiteral("inid")) : savedLines.at(r, cLine)).toInt(), merge};
+        const auto taken = slot.constFind(merge);
+        if (taken == slot.constEnd()) {
             slot.insert(merge, int(edits.size()));
             edits.push_back(std::move(values));
         } else {
-            edits[size_t(*at)] = std::move(values);
+            edits[size_t(*taken)] = std::move(values);
         }
     }
     // The groups' rows: each takes its line's edits (CASE by merge number)

@@ -15,36 +15,50 @@ struct CharSpan {
     int width;
 };
 
+// The code point at i and how many UTF-16 units it takes.
+char32_t codePointAt(const QString& text, qsizetype i, qsizetype& units)
+{
+    const char32_t cp = text.at(i).unicode();
+    if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        units = 2;
+        return QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+    }
+    units = 1;
+    return cp;
+}
+
 QList<CharSpan> charSpans(const QString& text)
 {
     QList<CharSpan> out;
     out.reserve(text.size());
     int byte = 1;
-    for (qsizetype i = 0; i < text.size();) {
-        char32_t cp = text.at(i).unicode();
-        qsizetype units = 1;
-        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            units = 2;
-        }
-        const int w = ByteWidth(cp);
+    for (qsizetype i = 0, units = 1; i < text.size(); i += units) {
+        const int w = ByteWidth(codePointAt(text, i, units));
         out.append({i, units, byte, w});
         byte += w;
-        i += units;
     }
     return out;
 }
 
-// The characters lying wholly inside bytes [first, last].
+// The characters lying wholly inside bytes [first, last]: one run of the
+// text, cut out at once (voucher making cuts every line's document number).
 QString bytesBetween(const QString& text, int first, int last)
 {
-    QString out;
-    for (const CharSpan& p : charSpans(text)) {
-        if (p.byteStart < first) continue;
-        if (p.byteStart + p.width - 1 > last) break;
-        out += QStringView(text).mid(p.index, p.units);
+    qsizetype from = -1;
+    qsizetype to = text.size();
+    int byte = 1;
+    for (qsizetype i = 0, units = 1; i < text.size(); i += units) {
+        const int w = ByteWidth(codePointAt(text, i, units));
+        if (byte >= first) {
+            if (byte + w - 1 > last) {
+                to = i;
+                break;
+            }
+            if (from < 0) from = i;
+        }
+        byte += w;
     }
-    return out;
+    return from < 0 ? QString() : text.mid(from, to - from);
 }
 
 // Trims blanks only, as the entries are built with blanks.
@@ -64,7 +78,7 @@ int ByteWidth(char32_t codePoint) { return codePoint <= 0x7F ? 1 : 2; }
 int LenByte(const QString& text)
 {
     int n = 0;
-    for (const CharSpan& p : charSpans(text)) n += p.width;
+    for (qsizetype i = 0, units = 1; i < text.size(); i += units) n += ByteWidth(codePointAt(text, i, units));
     return n;
 }
 

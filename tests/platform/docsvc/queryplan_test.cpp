@@ -5,6 +5,7 @@
 // set of 20,000 documents a side with its statistics, fail on a full scan of a
 // document or ledger table. A list's first window may walk an index in the
 // list's order (it stops after the window); the partner figures must seek.
+#include "analyses/DebtAnalysis.h"
 #include "platform/db/Db.h"
 #include "platform/db/RowFeed.h"
 #include "platform/docsvc/DocList.h"
@@ -534,6 +535,72 @@ TEST_F(QueryPlanTest, SettlementHistoryOfOneDocumentSeeksItsRows)
             continue;
         EXPECT_EQ(unboundReads(p, seeks), QStringList()) << qPrintable(p.name) << "\n" << qPrintable(p.sql);
     }
+}
+
+
+// The debt analysis's earliest debt: over every partner it reads the
+// ledger once, whole and in its stored order (seeking each partner's rows
+// through the partner index would read the same rows at random); for one
+// named customer it seeks that customer's rows.
+TEST_F(QueryPlanTest, EarliestDebtReadsTheLedgerOnceOrSeeksTheNamedPartner)
+{
+    ASSERT_FALSE(empty.contains(QStringLiteral("ap_detail")));
+    Session s;
+    s.db = std::shared_ptr<Db>(db.get(), [](Db*) {});  // the work table is this connection's
+    s.side = Side::AR;
+    const DebtRequest request = DebtRequestFor(Side::AR, kDebtPartner);
+    DebtSettings o;
+    o.endDate = QDate(2024, 12, 31);
+    o.earliest = true;
+    const QString one = bench::ScaleSet::customer(17);
+    const QString work = QString::fromLatin1(kDebtWorkTable);
+    // Ledger reads of a plan: whole ones and all.
+    const auto reads = [&](const DebtStatement& st, QStringList& whole) {
+        QStringList all;
+        const Probe p{QStringLiteral("earliest debt"), st.sql, st.params, false};
+        if (db->isSqlite()) {
+            const RecordSet plan = db->query(QStringLiteral("EXPLAIN QUERY PLAN ") + st.sql, st.params);
+            for (int r = 0; r < plan.recordCount(); ++r) {
+                const QString detail = plan.at(r, QStringLiteral("detail")).toString();
+                if (!detail.contains(QRegularExpression(QStringLiteral("^(SCAN|SEARCH) Ap_Detail\\b")))) continue;
+                all << detail;
+                if (detail.startsWith(QLatin1String("SCAN"))) whole << detail;
+            }
+            return all;
+        }
+        static const QRegularExpression read(
+            QStringLiteral("(Seq Scan|Index Scan|Index Only Scan|Bitmap Heap Scan)( using \\w+)? on ap_detail\\b"));
+        for (const QString& line : postgresPlan(p))
+            if (read.match(line).hasMatch()) all << line.trimmed();
+        whole = fullScans(p);
+        return all;
+    };
+    const struct {
+        QString item;
+        bool narrowed;
+    } runs[] = {{QString(), false}, {one, true}};
+    for (const auto& run : runs) {
+        db->exec(QStringLiteral("DROP TABLE IF EXISTS ") + work);
+        db->exec(QStringLiteral("CREATE TEMP TABLE %1 (FL TEXT)").arg(work));
+        if (run.narrowed)
+            db->exec(QStringLiteral("INSERT INTO %1 (FL) VALUES (?)").arg(work), {one});
+        else
+            db->exec(QStringLiteral("INSERT INTO %1 (FL) SELECT cCusCode FROM Customer").arg(work));
+        db->exec(QStringLiteral("CREATE INDEX ix_TmpQkFx_FL ON %1 (FL)").arg(work));
+        if (!db->isSqlite()) db->exec(QStringLiteral("ANALYZE ") + work);
+        const DebtStatement st = DebtEarliestLedgerStatement(s, request, o, run.item);
+        QStringList whole;
+        const QStringList all = reads(st, whole);
+        SCOPED_TRACE(qPrintable(st.sql));
+        if (run.narrowed) {
+            EXPECT_EQ(whole, QStringList());
+            EXPECT_FALSE(all.isEmpty());
+        } else {
+            EXPECT_EQ(all.size(), 1) << qPrintable(all.join(QLatin1Char('\n')));
+            if (db->isSqlite()) EXPECT_EQ(whole, all);
+        }
+    }
+    db->exec(QStringLiteral("DROP TABLE ") + work);
 }
 
 }  // namespace
