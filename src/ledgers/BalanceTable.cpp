@@ -90,9 +90,16 @@ QString partnerName(const DimensionMaster& m, const QString& alias)
     const QString abbr = alias + (ap ? QStringLiteral(".cVenAbbName") : QStringLiteral(".cCusAbbName"));
     return QStringLiteral("CASE WHEN %1 <> '' THEN %1 ELSE %2 END").arg(full, abbr);
 }
-QString displayName(const DimensionMaster& m, const QString& alias)
+// The name columns a level groups by: its name, and a partner shown by
+// its short name its full name too. The code is the table's key, so the
+// groups stay the code's and the name shown is a grouped column, never an
+// aggregate compared row by row.
+QString groupedNames(const DimensionMaster& m, const QString& alias)
 {
-    return QStringLiteral("MAX(%1)").arg(partnerName(m, alias));
+    QString cols = alias + QLatin1Char('.') + m.name;
+    if (isPartnerByAbbreviation(m))
+        cols += QStringLiteral(", ") + alias + (same(m.table, "Vendor") ? QStringLiteral(".cVenName") : QStringLiteral(".cCusName"));
+    return cols;
 }
 
 QString prefixPattern(const QString& code)
@@ -272,15 +279,22 @@ QString levelFrom(const QString& src, const DimensionMaster& fl, const Dimension
     return from;
 }
 
-std::pair<QString, QString> levelNames(const DimensionMaster& fl, const DimensionMaster& mx, bool grouped)
+std::pair<QString, QString> levelNames(const DimensionMaster& fl, const DimensionMaster& mx)
 {
     const QString fa = aliasOf(fl, "fl");
     const QString ma = aliasOf(mx, "mx");
     QString name1 = fa + QLatin1Char('.') + fl.name;
     QString name2 = ma + QLatin1Char('.') + mx.name;
-    if (isPartnerByAbbreviation(fl)) name1 = grouped ? displayName(fl, fa) : partnerName(fl, fa);
-    else if (isPartnerByAbbreviation(mx)) name2 = grouped ? displayName(mx, ma) : partnerName(mx, ma);
+    if (isPartnerByAbbreviation(fl)) name1 = partnerName(fl, fa);
+    else if (isPartnerByAbbreviation(mx)) name2 = partnerName(mx, ma);
     return {name1, name2};
+}
+
+QString levelGroupBy(const DimensionMaster& fl, const DimensionMaster& mx)
+{
+    const QString fa = aliasOf(fl, "fl");
+    const QString ma = aliasOf(mx, "mx");
+    return QStringLiteral("%1.%2, %3, %4.%5, %6").arg(fa, fl.code, groupedNames(fl, fa), ma, mx.code, groupedNames(mx, ma));
 }
 
 QString quantityCell(double v, const QString& pattern) { return v == 0 ? QString() : FormatNumber(v, pattern); }
@@ -357,7 +371,7 @@ LedgerStatement ComposeBalanceStatement(const LedgerRun& run, LedgerRequest& r, 
     const QString fa = aliasOf(fl, "fl");
     const QString ma = aliasOf(mx, "mx");
     const QString from = levelFrom(src, fl, mx, flxm, mxxm);
-    const auto [name1, name2] = levelNames(fl, mx, true);
+    const auto [name1, name2] = levelNames(fl, mx);
 
     LedgerStatement st;
     st.sql = QStringLiteral("SELECT %1.%2 AS NaCo1, %3 AS Name1, %4.%5 AS NaCo2, %6 AS Name2, ")
@@ -367,7 +381,7 @@ LedgerStatement ComposeBalanceStatement(const LedgerRun& run, LedgerRequest& r, 
                    .arg(E)
                    .arg(flxm, mxxm)
              + f.sql
-             + QStringLiteral(" GROUP BY %1.%2, %1.%3, %4.%5, %4.%6").arg(fa, fl.code, fl.name, ma, mx.code, mx.name);
+             + QStringLiteral(" GROUP BY ") + levelGroupBy(fl, mx);
     st.params = f.params;
     return st;
 }
