@@ -194,11 +194,26 @@ void buildTmpQc(const LedgerRun& run, int E, bool partnerLinesOnly, bool classCo
     db.exec(lines, {run.book.firstPeriod, E});
     // PostgreSQL never gathers statistics of a temporary table by itself:
     // without them the statements over it are planned for an empty table.
-    // Only the columns the statements filter and join on are worth them.
-    if (!db.isSqlite())
-        db.exec(QStringLiteral("ANALYZE %1 (iperiod, iflag, ccode, cdept_id, cperson_id, ccus_id, csup_id, citem_id, "
-                               "citem_class, cname%2)")
-                    .arg(kTmpQc, classCols));
+    // Only the columns the statements filter and join on are worth them,
+    // and a small sample of the rows gives their sizes and spread well
+    // enough: the usual one took longer than the statements over it.
+    if (!db.isSqlite()) {
+        db.exec(QStringLiteral("SET default_statistics_target = 10"));
+        try {
+            db.exec(QStringLiteral("ANALYZE %1 (iperiod, iflag, ccode, cdept_id, cperson_id, ccus_id, csup_id, citem_id, "
+                                   "citem_class, cname%2)")
+                        .arg(kTmpQc, classCols));
+        } catch (const std::exception&) {
+            // In a failed transaction the reset fails too, and the rollback
+            // undoes the setting: the ANALYZE's error is the one passed on.
+            try {
+                db.exec(QStringLiteral("RESET default_statistics_target"));
+            } catch (const std::exception&) {
+            }
+            throw;
+        }
+        db.exec(QStringLiteral("RESET default_statistics_target"));
+    }
 }
 
 // The filter shared by every statement (LedgerSql.h).
