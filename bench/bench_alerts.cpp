@@ -178,7 +178,7 @@ int main(int argc, char** argv)
     bench::report(out, QStringLiteral("baseline, credit"), baseCredit, kRuns, postgres, QStringLiteral("run"));
     out << bench::summaryLine(QStringLiteral("alerts credit term"), mineDue.wall, baseDue.wall) << "\n";
     out << bench::summaryLine(QStringLiteral("alerts credit"), mineCredit.wall, baseCredit.wall) << "\n";
-    out << bench::summaryLine(QStringLiteral("alerts"), mineDue.wall + mineCredit.wall, baseDue.wall + baseCredit.wall)
+    out << bench::summaryLineWithPeak(QStringLiteral("alerts"), mineDue.wall + mineCredit.wall, baseDue.wall + baseCredit.wall)
         << "\n";
     return 0;
 }

@@ -139,6 +139,6 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     out << "ledger rows: " << args.size << ", any/occurred/recovered/window rows/window sum: " << result
         << ", database: " << conn->displayUrl() << "\n";
-    out << summaryLine(QStringLiteral("badquery"), ours, baseline) << "\n";
+    out << summaryLineWithPeak(QStringLiteral("badquery"), ours, baseline) << "\n";
     return 0;
 }

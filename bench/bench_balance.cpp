@@ -24,7 +24,6 @@
 #include <QHash>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <sys/resource.h>
 
 using namespace arap;
 using bench::die;
@@ -137,13 +136,6 @@ void compare(const QString& what, const QHash<QString, QList<Money>>& ours, cons
         if (!base.contains(it.key()) && it.value() != zero) die(QStringLiteral("%1: %2 is not in the baseline").arg(what, it.key()));
 }
 
-long peakMegabytes()
-{
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -231,7 +223,7 @@ int main(int argc, char** argv)
         baseline += p;
     }
     out << "voucher lines: " << args.size << ", customers: " << size.customers << ", database: " << conn->displayUrl()
-        << ", peak resident memory: " << peakMegabytes() << " MiB\n";
+        << ", peak resident memory: " << bench::peakResidentMiB() << " MiB\n";
     out << bench::summaryLine(QStringLiteral("balance"), ours, baseline) << "\n";
     return 0;
 }

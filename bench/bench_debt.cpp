@@ -230,6 +230,7 @@ int main(int argc, char** argv)
     bench::report(out, QStringLiteral("ours"), mine, kRounds, postgres, QStringLiteral("run"));
     bench::report(out, QStringLiteral("baseline"), plain, kRounds, postgres, QStringLiteral("run"));
     out << bench::summaryLine(QStringLiteral("debt"), mine.wall, plain.wall)
-        << QStringLiteral(", ours %1 s per 100,000 rows a run").arg(mine.wall / kRounds * 100000 / args.size, 0, 'f', 3) << "\n";
+        << QStringLiteral(", ours %1 s per 100,000 rows a run").arg(mine.wall / kRounds * 100000 / args.size, 0, 'f', 3)
+        << QStringLiteral(", peak resident memory %1 MiB").arg(bench::peakResidentMiB()) << "\n";
     return 0;
 }

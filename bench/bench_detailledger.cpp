@@ -25,7 +25,6 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <sys/resource.h>
 
 using namespace arap;
 using bench::die;
@@ -205,13 +204,6 @@ double baseline(Db& db, const Ledger& l, bool glHolds, const LedgerSheet& sheet,
     return total.wall() - checking;
 }
 
-long peakMegabytes()
-{
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -265,7 +257,7 @@ int main(int argc, char** argv)
         }
     }
     out << "voucher lines: " << args.size << ", customers: " << size.customers << ", database: " << conn->displayUrl()
-        << ", first 100 rows at most " << firstRows << " s, peak resident memory: " << peakMegabytes() << " MiB\n";
+        << ", first 100 rows at most " << firstRows << " s, peak resident memory: " << bench::peakResidentMiB() << " MiB\n";
     out << bench::summaryLine(QStringLiteral("detailledger"), ours, base) << "\n";
     return 0;
 }

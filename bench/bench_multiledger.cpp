@@ -24,7 +24,6 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <sys/resource.h>
 
 using namespace arap;
 using bench::die;
@@ -115,13 +114,6 @@ double baseline(Db& db, const QString& partner, const QStringList& subs, const L
     return total.wall() - checking;
 }
 
-long peakMegabytes()
-{
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -183,7 +175,7 @@ int main(int argc, char** argv)
         }
     }
     out << "voucher lines: " << args.size << ", partners: " << partners.size() << ", rows built: " << rows
-        << ", database: " << conn->displayUrl() << ", peak resident memory: " << peakMegabytes() << " MiB\n";
+        << ", database: " << conn->displayUrl() << ", peak resident memory: " << bench::peakResidentMiB() << " MiB\n";
     out << bench::summaryLine(QStringLiteral("multiledger"), ours, base) << "\n";
     return 0;
 }

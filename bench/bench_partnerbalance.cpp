@@ -105,6 +105,6 @@ int main(int argc, char** argv)
     const bool postgres = !db.isSqlite();
     bench::report(out, QStringLiteral("ours"), mine, kAsked, postgres, QStringLiteral("balance"));
     bench::report(out, QStringLiteral("baseline"), plain, kAsked, postgres, QStringLiteral("balance"));
-    out << bench::summaryLine(QStringLiteral("partnerbalance"), mine.wall, plain.wall) << "\n";
+    out << bench::summaryLineWithPeak(QStringLiteral("partnerbalance"), mine.wall, plain.wall) << "\n";
     return 0;
 }

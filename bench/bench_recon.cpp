@@ -224,6 +224,6 @@ int main(int argc, char** argv)
     const bool postgres = !db.isSqlite();
     bench::report(out, QStringLiteral("ours"), mine, kRounds, postgres, QStringLiteral("run"));
     bench::report(out, QStringLiteral("baseline"), plain, kRounds, postgres, QStringLiteral("run"));
-    out << bench::summaryLine(QStringLiteral("recon"), mine.wall, plain.wall) << "\n";
+    out << bench::summaryLineWithPeak(QStringLiteral("recon"), mine.wall, plain.wall) << "\n";
     return 0;
 }

@@ -299,6 +299,6 @@ int main(int argc, char** argv)
     out << "with the options: report rows " << mineRows.lines.size() << "\n";
     bench::report(out, QStringLiteral("ours"), mineOpt, kRounds, postgres, QStringLiteral("run"));
     bench::report(out, QStringLiteral("baseline"), plainOpt, kRounds, postgres, QStringLiteral("run"));
-    out << bench::summaryLine(QStringLiteral("stdreports-options"), mineOpt.wall, plainOpt.wall) << "\n";
+    out << bench::summaryLineWithPeak(QStringLiteral("stdreports-options"), mineOpt.wall, plainOpt.wall) << "\n";
     return 0;
 }

@@ -135,6 +135,6 @@ int main(int argc, char** argv)
     const bool postgres = !db.isSqlite();
     bench::report(out, QStringLiteral("ours"), mine, 2 * kRounds, postgres, QStringLiteral("list"));
     bench::report(out, QStringLiteral("baseline"), plain, 2 * kRounds, postgres, QStringLiteral("list"));
-    out << bench::summaryLine(QStringLiteral("undolist"), mine.wall, plain.wall) << "\n";
+    out << bench::summaryLineWithPeak(QStringLiteral("undolist"), mine.wall, plain.wall) << "\n";
     return 0;
 }

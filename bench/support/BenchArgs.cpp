@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 
 namespace arap::bench {
 
@@ -37,6 +38,18 @@ QString summaryLine(const QString& name, double ours, double baseline)
         .arg(ours, 0, 'f', 3)
         .arg(baseline, 0, 'f', 3)
         .arg(baseline > 0 ? ours / baseline : 0.0, 0, 'f', 2);
+}
+
+long peakResidentMiB()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;  // KiB on Linux
+}
+
+QString summaryLineWithPeak(const QString& name, double ours, double baseline)
+{
+    return summaryLine(name, ours, baseline) + QStringLiteral(", peak resident memory %1 MiB").arg(peakResidentMiB());
 }
 
 }  // namespace arap::bench

@@ -23,4 +23,10 @@ BenchArgs readArgs(const QStringList& args, const QString& name, int defaultSize
 // "<name>: ours <s> s, baseline <s> s, ratio <ours/baseline>".
 QString summaryLine(const QString& name, double ours, double baseline);
 
+// The process's peak resident memory so far, in MiB.
+long peakResidentMiB();
+// The summary line with ", peak resident memory <n> MiB" after it: the
+// last line of a benchmark over a large set.
+QString summaryLineWithPeak(const QString& name, double ours, double baseline);
+
 }  // namespace arap::bench

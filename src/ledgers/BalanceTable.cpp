@@ -90,9 +90,16 @@ QString partnerName(const DimensionMaster& m, const QString& alias)
     const QString abbr = alias + (ap ? QStringLiteral(".cVenAbbName") : QStringLiteral(".cCusAbbName"));
     return QStringLiteral("CASE WHEN %1 <> '' THEN %1 ELSE %2 END").arg(full, abbr);
 }
-QString displayName(const DimensionMaster& m, const QString& alias)
+// The name columns a level groups by: its name, and a partner shown by
+// its short name its full name too. The code is the table's key, so the
+// groups stay the code's and the name shown is a grouped column, never an
+// aggregate compared row by row.
+QString groupedNames(const DimensionMaster& m, const QString& alias)
 {
-    return QStringLiteral("MAX(%1)").arg(partnerName(m, alias));
+    QString cols = alias + QLatin1Char('.') + m.name;
+    if (isPartnerByAbbreviation(m))
+        cols += QStringLiteral(", ") + alias + (same(m.table, "Vendor") ? QStringLiteral(".cVenName") : QStringLiteral(".cCusName"));
+    return cols;
 }
 
 QString prefixPattern(const QString& code)
@@ -187,11 +194,26 @@ void buildTmpQc(const LedgerRun& run, int E, bool partnerLinesOnly, bool classCo
     db.exec(lines, {run.book.firstPeriod, E});
     // PostgreSQL never gathers statistics of a temporary table by itself:
     // without them the statements over it are planned for an empty table.
-    // Only the columns the statements filter and join on are worth them.
-    if (!db.isSqlite())
-        db.exec(QStringLiteral("ANALYZE %1 (iperiod, iflag, ccode, cdept_id, cperson_id, ccus_id, csup_id, citem_id, "
-                               "citem_class, cname%2)")
-                    .arg(kTmpQc, classCols));
+    // Only the columns the statements filter and join on are worth them,
+    // and a small sample of the rows gives their sizes and spread well
+    // enough: the usual one took longer than the statements over it.
+    if (!db.isSqlite()) {
+        db.exec(QStringLiteral("SET default_statistics_target = 10"));
+        try {
+            db.exec(QStringLiteral("ANALYZE %1 (iperiod, iflag, ccode, cdept_id, cperson_id, ccus_id, csup_id, citem_id, "
+                                   "citem_class, cname%2)")
+                        .arg(kTmpQc, classCols));
+        } catch (const std::exception&) {
+            // In a failed transaction the reset fails too, and the rollback
+            // undoes the setting: the ANALYZE's error is the one passed on.
+            try {
+                db.exec(QStringLiteral("RESET default_statistics_target"));
+            } catch (const std::exception&) {
+            }
+            throw;
+        }
+        db.exec(QStringLiteral("RESET default_statistics_target"));
+    }
 }
 
 // The filter shared by every statement (LedgerSql.h).
@@ -272,15 +294,22 @@ QString levelFrom(const QString& src, const DimensionMaster& fl, const Dimension
     return from;
 }
 
-std::pair<QString, QString> levelNames(const DimensionMaster& fl, const DimensionMaster& mx, bool grouped)
+std::pair<QString, QString> levelNames(const DimensionMaster& fl, const DimensionMaster& mx)
 {
     const QString fa = aliasOf(fl, "fl");
     const QString ma = aliasOf(mx, "mx");
     QString name1 = fa + QLatin1Char('.') + fl.name;
     QString name2 = ma + QLatin1Char('.') + mx.name;
-    if (isPartnerByAbbreviation(fl)) name1 = grouped ? displayName(fl, fa) : partnerName(fl, fa);
-    else if (isPartnerByAbbreviation(mx)) name2 = grouped ? displayName(mx, ma) : partnerName(mx, ma);
+    if (isPartnerByAbbreviation(fl)) name1 = partnerName(fl, fa);
+    else if (isPartnerByAbbreviation(mx)) name2 = partnerName(mx, ma);
     return {name1, name2};
+}
+
+QString levelGroupBy(const DimensionMaster& fl, const DimensionMaster& mx)
+{
+    const QString fa = aliasOf(fl, "fl");
+    const QString ma = aliasOf(mx, "mx");
+    return QStringLiteral("%1.%2, %3, %4.%5, %6").arg(fa, fl.code, groupedNames(fl, fa), ma, mx.code, groupedNames(mx, ma));
 }
 
 QString quantityCell(double v, const QString& pattern) { return v == 0 ? QString() : FormatNumber(v, pattern); }
@@ -357,7 +386,7 @@ LedgerStatement ComposeBalanceStatement(const LedgerRun& run, LedgerRequest& r, 
     const QString fa = aliasOf(fl, "fl");
     const QString ma = aliasOf(mx, "mx");
     const QString from = levelFrom(src, fl, mx, flxm, mxxm);
-    const auto [name1, name2] = levelNames(fl, mx, true);
+    const auto [name1, name2] = levelNames(fl, mx);
 
     LedgerStatement st;
     st.sql = QStringLiteral("SELECT %1.%2 AS NaCo1, %3 AS Name1, %4.%5 AS NaCo2, %6 AS Name2, ")
@@ -367,7 +396,7 @@ LedgerStatement ComposeBalanceStatement(const LedgerRun& run, LedgerRequest& r, 
                    .arg(E)
                    .arg(flxm, mxxm)
              + f.sql
-             + QStringLiteral(" GROUP BY %1.%2, %1.%3, %4.%5, %4.%6").arg(fa, fl.code, fl.name, ma, mx.code, mx.name);
+             + QStringLiteral(" GROUP BY ") + levelGroupBy(fl, mx);
     st.params = f.params;
     return st;
 }

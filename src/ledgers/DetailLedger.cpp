@@ -192,8 +192,8 @@ DetailStatement ComposeDetailStatement(const LedgerRun& run, LedgerRequest& r, Q
     } else {
         from = levelFrom(src, fl, mx, flxm, mxxm);
         ofrom = levelFrom(osrc, fl, mx, flxm, mxxm);
-        std::tie(name1, name2) = levelNames(fl, mx, false);
-        std::tie(oname1, oname2) = levelNames(fl, mx, true);
+        std::tie(name1, name2) = levelNames(fl, mx);
+        std::tie(oname1, oname2) = std::tie(name1, name2);
     }
     const QString levels = QStringLiteral("%1.%2 AS NaCo1, %3 AS Name1, %4.%5 AS NaCo2, %6 AS Name2, ");
     const QString present = threeColumn ? QStringLiteral(" AND g.%1 IS NOT NULL").arg(mxxm)
@@ -206,7 +206,7 @@ DetailStatement ComposeDetailStatement(const LedgerRun& run, LedgerRequest& r, Q
                                 + present + f.sql + QStringLiteral(" AND g.ccode IS NOT NULL");
     const QString openingTail = QStringLiteral(" GROUP BY ")
                      + (threeColumn ? QStringLiteral("mx.%1, mx.%2").arg(mx.code, mx.name)
-                                    : QStringLiteral("%1.%2, %1.%3, %4.%5, %4.%6").arg(fa, fl.code, fl.name, ma, mx.code, mx.name))
+                                    : levelGroupBy(fl, mx))
                      + (threeColumn ? QStringLiteral(" HAVING SUM(g.md - g.mc) <> 0")
                                     : QStringLiteral(" HAVING SUM(g.md - g.mc) <> 0 OR SUM(CASE WHEN g.iPeriod = 0 THEN 0 ELSE "
                                                      "g.md END) <> 0 OR SUM(CASE WHEN g.iPeriod = 0 THEN 0 ELSE g.mc END) <> 0"));

@@ -35,8 +35,10 @@ QString aliasOf(const DimensionMaster& m, const char* alias);
 // "<src> g" joined with the accounts and both levels ("fl", "mx").
 QString levelFrom(const QString& src, const DimensionMaster& fl, const DimensionMaster& mx, const QString& flxm,
                   const QString& mxxm);
-// The two name expressions; grouped: inside a GROUP BY.
-std::pair<QString, QString> levelNames(const DimensionMaster& fl, const DimensionMaster& mx, bool grouped);
+// The two name expressions, plain columns under levelGroupBy.
+std::pair<QString, QString> levelNames(const DimensionMaster& fl, const DimensionMaster& mx);
+// The GROUP BY of both levels that keeps those names grouped columns.
+QString levelGroupBy(const DimensionMaster& fl, const DimensionMaster& mx);
 
 void dropQuietly(Db& db, const QString& table);
 void say(const LedgerRun& run, const QString& text);

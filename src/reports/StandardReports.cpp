@@ -5,6 +5,7 @@
 #include "platform/session/Session.h"
 #include "platform/suite/PubSvc.h"
 #include "reports/ReportDrill.h"
+#include "reports/StdReportSums.h"
 
 #include <QHash>
 #include <QSet>
@@ -12,6 +13,8 @@
 #include <map>
 
 namespace arap {
+
+using stdreports::Sql;
 
 namespace {
 
@@ -223,17 +226,6 @@ Extras extrasOf(const RptFilter& f, bool ap)
     return e;
 }
 
-// A piece of SQL with its values in the order of its placeholders.
-struct Sql {
-    QString text;
-    SqlParams params;
-    Sql& operator+=(const Sql& o)
-    {
-        text += o.text;
-        params.insert(params.end(), o.params.begin(), o.params.end());
-        return *this;
-    }
-};
 
 // The columns the reports read from a row, in the order every source of
 // rows lists them; the first fourteen are the partner's.
@@ -632,76 +624,18 @@ void Sums::put(RptRow& r, bool split) const
     RowMaker::block(r, "df", c2, "2");
 }
 
-// The totals' statement over the sources of rows apart: each grouped by
-// itself (so the ledger's index serves it), then the groups added up. The
-// statement over "b" gives the select list, its grouping and order.
-Sql armsSql(const Base& b, const QString& overB)
-{
-    // "WITH " + b + " SELECT <list> FROM b GROUP BY <groups> ORDER BY ...".
-    const QString tail = overB.mid(5 + b.sql.size());
-    const int from = int(tail.indexOf(QStringLiteral(" FROM b GROUP BY ")));
-    const int order = int(tail.lastIndexOf(QStringLiteral(" ORDER BY ")));
-    Q_ASSERT(tail.startsWith(QLatin1String(" SELECT ")) && from > 0 && order > from);
-    const QString list = tail.mid(8, from - 8);
-    const QString groupBy = tail.mid(from + 17, order - from - 17);
-    // The select list split at its top-level commas.
-    QStringList cols;
-    int depth = 0;
-    int start = 0;
-    for (int i = 0; i < list.size(); ++i) {
-        if (list.at(i) == u'(') ++depth;
-        else if (list.at(i) == u')') --depth;
-        else if (list.at(i) == u',' && depth == 0) {
-            cols << list.mid(start, i - start).trimmed();
-            start = i + 1;
-        }
-    }
-    cols << list.mid(start).trimmed();
-    QStringList inner{QStringLiteral("g")};
-    QStringList outer{QStringLiteral("g")};
-    for (int i = 1; i < cols.size(); ++i) {
-        QString c = cols.at(i);
-        const int as = int(c.lastIndexOf(QStringLiteral(" AS ")));
-        if (as > 0 && !c.mid(as).contains(u')')) c = c.left(as);
-        const QString k = QStringLiteral("k%1").arg(i);
-        if (c == QLatin1String("rel")) c = QStringLiteral("MAX(rel)");
-        inner << c + QStringLiteral(" AS ") + k;
-        if (c.startsWith(QLatin1String("MAX("))) outer << QStringLiteral("MAX(%1)").arg(k);
-        else if (c.startsWith(QLatin1String("CAST(SUM("))) outer << QStringLiteral("CAST(SUM(%1) AS BIGINT)").arg(k);
-        else if (c.startsWith(QLatin1String("SUM("))) outer << QStringLiteral("SUM(%1)").arg(k);
-        else if (i == 3) outer << k;  // the month, grouped by
-        else outer << QStringLiteral("MAX(%1)").arg(k);  // a constant
-    }
-    // The outer grouping: the group, the month column, and "rel" when kept.
-    QStringList outerGroup{QStringLiteral("g"), QStringLiteral("k3")};
-    if (groupBy.endsWith(QLatin1String(", rel"))) outerGroup << QStringLiteral("k%1").arg(cols.size() - 1);
-    Sql out{QStringLiteral("WITH ")};
-    QStringList parts;
-    for (int i = 0; i < b.arms.size(); ++i) {
-        if (i > 0) out.text += QStringLiteral(", ");
-        out.text += QStringLiteral("b%1 AS (").arg(i);
-        out += b.arms.at(i);
-        out.text += u')';
-        parts << QStringLiteral("SELECT %1 FROM b%2 GROUP BY %3").arg(inner.join(QStringLiteral(", "))).arg(i).arg(groupBy);
-    }
-    out.text += QStringLiteral(" SELECT %1 FROM (%2) x GROUP BY %3 ORDER BY g, k3")
-                    .arg(outer.join(QStringLiteral(", ")), parts.join(QStringLiteral(" UNION ALL ")),
-                         outerGroup.join(QStringLiteral(", ")));
-    return out;
-}
-
-// The balance table and the total table: one grouped statement, by group
-// and month (month 0 holds the opening rows).
-void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, const Span& span, StdReportKind kind,
-                    const RowMaker& out)
+// The grouped statement of the balance table and the total table over
+// "b", by group and month (month 0 holds the opening rows), with the base
+// it reads.
+std::pair<Base, QString> summarySql(const Session& s, const RptFilter& f, const GroupBy& g, const Span& span,
+                                    StdReportKind kind)
 {
     const Extras extras = extrasOf(f, s.isAp());
-    const Base b = baseOf(s, f, g, span, extras, false);
+    Base b = baseOf(s, f, g, span, extras, false);
     // A split layout keeps the related partners' rows apart.
     const QString rel = extras.split ? QStringLiteral("rel") : QStringLiteral("0");
     const QString byRel = extras.split ? QStringLiteral(", rel") : QString();
     const bool total = kind == StdReportKind::Total;
-    const bool ap = s.isAp();
     // The total table by group and month (month 0 the opening); the
     // balance table by group alone, the opening and the movement side by side.
     const QString sql =
@@ -721,8 +655,18 @@ void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, cons
                                "CAST(SUM(CASE WHEN bo = 1 THEN c_f END) AS BIGINT), SUM(CASE WHEN bo = 1 THEN c_s END), %2 "
                                "FROM b GROUP BY g%3 ORDER BY g")
                     .arg(b.sql, rel, byRel);
-    const Sql byArm = extras.any() ? armsSql(b, sql) : Sql{sql, b.params};
-    const RecordSet rs = s.db->query(byArm.text, byArm.params);
+    return {std::move(b), sql};
+}
+
+// The balance table and the total table from that statement.
+void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, const Span& span, StdReportKind kind,
+                    const RowMaker& out)
+{
+    const Extras extras = extrasOf(f, s.isAp());
+    const bool total = kind == StdReportKind::Total;
+    const bool ap = s.isAp();
+    const auto [b, sql] = summarySql(s, f, g, span, kind);
+    const RecordSet rs = extras.any() ? stdreports::SumsOverSources(*s.db, b.sql, b.arms, sql) : s.db->query(sql, b.params);
     const bool dropZero = optionOf(f, "includezero") == QStringLiteral("否");
     Fig grandOpen;
     Sums grand;
@@ -949,6 +893,16 @@ std::optional<StdReport> StdReportOf(const QString& name)
              {StdReportKind::Total, StdReportKind::Balance, StdReportKind::Detail, StdReportKind::Statement})
             if (name.trimmed().compare(StdReportName(side, kind), Qt::CaseInsensitive) == 0) return StdReport{side, kind};
     return std::nullopt;
+}
+
+QList<stdreports::Sql> StdSummaryStatements(const Session& session, StdReport report, const RptFilter& filter,
+                                            const RptFormat& format)
+{
+    Session s = session;
+    s.side = report.side;
+    const auto [b, sql] = summarySql(s, filter, groupOf(format), spanOf(s, filter, report.kind), report.kind);
+    if (!extrasOf(filter, s.isAp()).any()) return {Sql{sql, b.params}};
+    return stdreports::SumsStatements(*s.db, b.sql, b.arms, sql);
 }
 
 QStringList StdLedgerData::columns() const { return dataColumns(); }

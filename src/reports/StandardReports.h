@@ -5,6 +5,7 @@
 // detail views, set-based, under the user's data rights.
 #include "platform/reportmgr/RptTypes.h"
 #include "platform/session/Side.h"
+#include "reports/StdReportSums.h"
 
 #include <QString>
 #include <optional>
@@ -25,6 +26,11 @@ QString StdReportAuthId(Side side, StdReportKind kind);
 // The report of a name, compared without regard to case; none for any
 // other name.
 std::optional<StdReport> StdReportOf(const QString& name);
+
+// The statements the total or balance table runs under the filter, in
+// their order (the plan checks read them).
+QList<stdreports::Sql> StdSummaryStatements(const Session& session, StdReport report, const RptFilter& filter,
+                                            const RptFormat& format);
 
 // The data object of one standard report. Balances are debit − credit on
 // the receivables side and credit − debit on the payables side.

@@ -16,6 +16,9 @@
 #include "platform/session/Session.h"
 #include "queries/DocQuery.h"
 #include "queries/SettlementHistory.h"
+#include "platform/reportmgr/RptDefinitions.h"
+#include "reports/ReportCallBack.h"
+#include "reports/StandardReports.h"
 #include "support/ScaleData.h"
 #include "support/TestDatabase.h"
 #include "transfers/OpenVouchQuery.h"
@@ -601,6 +604,68 @@ TEST_F(QueryPlanTest, EarliestDebtReadsTheLedgerOnceOrSeeksTheNamedPartner)
         }
     }
     db->exec(QStringLiteral("DROP TABLE ") + work);
+}
+
+}  // namespace
+}  // namespace arap::test
+
+namespace arap::test {
+namespace {
+
+// The balance and total tables of one partner with every option (the
+// unaudited documents, receipts and the related partner's rows): each
+// statement they run, each source apart on PostgreSQL, seeks the partner's
+// rows in every book table.
+TEST_F(QueryPlanTest, StandardTablesWithTheOptionsOfOnePartnerSeekItsRows)
+{
+    Session s;
+    s.db = std::shared_ptr<Db>(s_db->connect());
+    s.loginDate = QDate(2024, 6, 30);
+    s.calendar = AccountCalendar(2024);
+    QList<Probe> probes;
+    for (const Side side : {Side::AR, Side::AP})
+        for (const StdReportKind kind : {StdReportKind::Balance, StdReportKind::Total}) {
+            s.side = side;
+            const QString name = StdReportName(side, kind);
+            const std::optional<RptDefinition> def = rptdefs::Find(*s.db, sideText(side), name);
+            ASSERT_TRUE(def) << qPrintable(name);
+            RptFormat format = def->format();
+            RptFilter filter = def->filter();
+            InitReportFilter(s, name, filter, &format);
+            filter.itemByName(QStringLiteral("iMonth"))->setValue1(3);
+            filter.itemByName(QStringLiteral("iMonth"))->setValue2(6);
+            const QString partner = side == Side::AR ? bench::ScaleSet::customer(17) : bench::ScaleSet::vendor(17);
+            filter.itemByName(QStringLiteral("cDwCode"))->setValue1(partner);
+            filter.itemByName(QStringLiteral("cDwCode"))->setValue2(partner);
+            for (const char* option : {"UnVerify", "uncheck", "codw"})
+                filter.itemByName(QLatin1String(option))->setValue1(QStringLiteral("包含"));
+            filter.prepare(true);
+            const QList<stdreports::Sql> steps = StdSummaryStatements(s, StdReport{side, kind}, filter, format);
+            ASSERT_EQ(steps.size(), s.db->isSqlite() ? 1 : 9) << qPrintable(name);
+            if (s.db->isSqlite()) {
+                probes << Probe{name, steps.first().text, steps.first().params, false};
+                continue;
+            }
+            // The work table (of the probing connection) the later steps
+            // write to and read from is made by the first; its own select is
+            // what it reads.
+            const QString make = QStringLiteral("CREATE TEMP TABLE arap_StdSums AS ");
+            ASSERT_TRUE(steps.first().text.startsWith(make)) << qPrintable(steps.first().text);
+            db->exec(steps.first().text, steps.first().params);
+            probes << Probe{name + QStringLiteral(", step 1"), steps.first().text.mid(make.size()), steps.first().params, false};
+            for (int i = 1; i < steps.size(); ++i) {
+                const Probe p{name + QStringLiteral(", step %1").arg(i + 1), steps.at(i).text, steps.at(i).params, false};
+                EXPECT_EQ(fullScans(p), QStringList()) << qPrintable(p.name);
+            }
+            db->exec(QStringLiteral("DROP TABLE arap_StdSums"));
+        }
+    for (const Probe& p : probes) {
+        QStringList scans = fullScans(p);
+        // SQLite carries no join into the union of the two kinds of
+        // purchase invoice ("h" of their view): it reads that union whole.
+        if (db->isSqlite()) scans.removeAll(QStringLiteral("SCAN h"));
+        EXPECT_EQ(scans, QStringList()) << qPrintable(p.name);
+    }
 }
 
 }  // namespace
