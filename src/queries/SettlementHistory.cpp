@@ -137,39 +137,41 @@ SqlParams SettlementHistory::firstParams(const SettlementRequest& r) const
     return params;
 }
 
-// A receipt's processings, one row per event, the own posting beside.
-QString SettlementHistory::eventsSql()
+// A receipt's processings and its write-offs in one statement: first the
+// events, one row per event with the own posting beside ("iPart" 0, in
+// the order dRegDate, cProcStyle, cCancelNo), then every write-off's
+// groups ("iPart" 1, grouped by write-off first, each write-off's groups
+// as its own statement would give them).
+QString SettlementHistory::receiptSql()
 {
-    return QStringLiteral("SELECT DISTINCT dRegDate, cProcStyle, cCancelNo, ") + ownColumns() +
-           QStringLiteral(" FROM Ap_Detail "
-                          "WHERE ((cCoVouchType = ? AND cCoVouchID = ?) OR (cVouchType = ? AND cVouchID = ?)) "
-                          "AND (cProcStyle IN ('9P', '9H', '9K', '9L', '9M', '9I', '9J', '9N', 'XJ') OR iFlag = 5) "
-                          "AND cFlag = ? ORDER BY dRegDate, cProcStyle, cCancelNo");
+    const QString events =
+        QStringLiteral("SELECT DISTINCT 0 AS iPart, dRegDate, cProcStyle, cCancelNo, ") + ownColumns() +
+        QStringLiteral(", CAST(NULL AS TEXT) AS cVouchType, CAST(NULL AS TEXT) AS cVouchID, CAST(NULL AS TEXT) AS cDwCode, "
+                       "CAST(NULL AS TEXT) AS cexch_name, CAST(NULL AS BIGINT) AS iDAmount, CAST(NULL AS BIGINT) AS iCAmount, "
+                       "CAST(NULL AS BIGINT) AS iDAmount_f, CAST(NULL AS BIGINT) AS iCAmount_f, CAST(NULL AS INTEGER) AS bPrePay, "
+                       "CAST(NULL AS TEXT) AS cCoVouchType, CAST(NULL AS TEXT) AS cCoVouchID FROM Ap_Detail "
+                       "WHERE ((cCoVouchType = ? AND cCoVouchID = ?) OR (cVouchType = ? AND cVouchID = ?)) "
+                       "AND (cProcStyle IN ('9P', '9H', '9K', '9L', '9M', '9I', '9J', '9N', 'XJ') OR iFlag = 5) AND cFlag = ?");
+    const QString writeOffs =
+        QStringLiteral("SELECT 1, MAX(dRegDate), MAX(cProcStyle), cCancelNo, NULL, NULL, cVouchType, cVouchID, cDwCode, "
+                       "MAX(cexch_name), SUM(iDAmount), SUM(iCAmount), SUM(iDAmount_f), SUM(iCAmount_f), "
+                       "CAST(bPrePay AS INTEGER), cCoVouchType, cCoVouchID "
+                       "FROM Ap_Detail WHERE ((cCoVouchType = ? AND cCoVouchID = ?) OR (cVouchType = ? AND cVouchID = ?)) "
+                       "AND iFlag < 6 AND iFlag <> 1 AND iFlag <> 3 AND cProcStyle = '9P' "
+                       "AND (cVouchType <> '9O' OR (cCoVouchType = ? AND cCoVouchID = ?)) AND cFlag = ? "
+                       "GROUP BY cCancelNo, cDwCode, CAST(bPrePay AS INTEGER), cVouchType, cVouchID, cCoVouchType, cCoVouchID");
+    // The events' order keys are NULL on the write-offs' rows.
+    return QStringLiteral("SELECT * FROM (") + events + QStringLiteral(" UNION ALL ") + writeOffs +
+           QStringLiteral(") u ORDER BY iPart, CASE WHEN iPart = 0 THEN dRegDate END, CASE WHEN iPart = 0 THEN cProcStyle END, "
+                          "cCancelNo, cDwCode, bPrePay, cVouchType, cVouchID, cCoVouchType, cCoVouchID");
 }
 
-SqlParams SettlementHistory::eventsParams(const SettlementRequest& r) const
+SqlParams SettlementHistory::receiptParams(const SettlementRequest& r) const
 {
     SqlParams params = ownParams(r);
     params.insert(params.end(), {r.typeCode, r.number, r.typeCode, r.number, m_flag});
+    params.insert(params.end(), {r.typeCode, r.number, r.typeCode, r.number, r.typeCode, r.number, m_flag});
     return params;
-}
-
-// Every write-off of a receipt, grouped by write-off first.
-QString SettlementHistory::writeOffsSql()
-{
-    return QStringLiteral("SELECT cCancelNo, cVouchType, cVouchID, MAX(dRegDate) AS dRegDate, cDwCode, MAX(cexch_name) AS cexch_name, ") +
-           kSums +
-           QStringLiteral(", MAX(cProcStyle) AS cProcStyle, CAST(bPrePay AS INTEGER) AS bPrePay, cCoVouchType, cCoVouchID "
-                          "FROM Ap_Detail WHERE ((cCoVouchType = ? AND cCoVouchID = ?) OR (cVouchType = ? AND cVouchID = ?)) "
-                          "AND iFlag < 6 AND iFlag <> 1 AND iFlag <> 3 AND cProcStyle = '9P' "
-                          "AND (cVouchType <> '9O' OR (cCoVouchType = ? AND cCoVouchID = ?)) AND cFlag = ? "
-                          "GROUP BY cCancelNo, cDwCode, CAST(bPrePay AS INTEGER), cVouchType, cVouchID, cCoVouchType, cCoVouchID "
-                          "ORDER BY cCancelNo, cDwCode, CAST(bPrePay AS INTEGER), cVouchType, cVouchID, cCoVouchType, cCoVouchID");
-}
-
-SqlParams SettlementHistory::writeOffsParams(const SettlementRequest& r) const
-{
-    return {r.typeCode, r.number, r.typeCode, r.number, r.typeCode, r.number, m_flag};
 }
 
 // A receipt's cash settlements, keyed by the receipt and its partner.
@@ -201,8 +203,7 @@ QList<SettlementHistory::Statement> SettlementHistory::statements(const Settleme
 {
     return {{QStringLiteral("invoice's settlements"), firstSql(SettledKind::Invoice), firstParams(r)},
             {QStringLiteral("document's settlements"), firstSql(SettledKind::Document), firstParams(r)},
-            {QStringLiteral("receipt's processings"), eventsSql(), eventsParams(r)},
-            {QStringLiteral("receipt's write-offs"), writeOffsSql(), writeOffsParams(r)},
+            {QStringLiteral("receipt's processings and write-offs"), receiptSql(), receiptParams(r)},
             {QStringLiteral("receipt's cash settlements"), cashSql(), {r.typeCode, r.number, r.partner, m_flag}},
             {QStringLiteral("one processing"), processingSql(), {cancelNo, m_flag}}};
 }
@@ -213,7 +214,8 @@ void SettlementHistory::signStart(const RecordSet& rs, Running& run)
     // receivables, a refund) as positive, while its own posting and every
     // settlement of it are negative in the ledger: the start takes the
     // posting's sign, or the balance would grow with each settlement.
-    if (rs.eof()) return;
+    // The first row carries the posting (a receipt's first event).
+    if (rs.eof() || (rs.hasField(QStringLiteral("iPart")) && rs.at(0, QStringLiteral("iPart")).toInt() != 0)) return;
     const Money own = rs.at(0, QStringLiteral("iOwn")).toMoney();
     const Money ownF = rs.at(0, QStringLiteral("iOwn_f")).toMoney();
     if (own < Money() && run.start > Money()) run.start = -run.start;
@@ -257,18 +259,17 @@ void SettlementHistory::documentLines(const SettlementRequest& r, Running& run, 
 
 void SettlementHistory::receiptLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out)
 {
-    const RecordSet events = m_db.query(eventsSql(), eventsParams(r));
-    signStart(events, run);
-    // Every write-off's groups in one statement, handed out event by event.
+    const RecordSet rs = m_db.query(receiptSql(), receiptParams(r));
+    signStart(rs, run);
+    // The write-offs' groups handed out event by event.
+    QList<std::pair<QString, QString>> events;
     QHash<QString, QList<Group>> writeOffs;
-    for (int i = 0; i < events.recordCount(); ++i)
-        if (events.at(i, QStringLiteral("cProcStyle")).toString() == QLatin1String("9P")) {
-            writeOffs = writeOffGroups(r);
-            break;
-        }
-    for (int i = 0; i < events.recordCount(); ++i) {
-        const QString code = events.at(i, QStringLiteral("cProcStyle")).toString();
-        const QString cancelNo = events.at(i, QStringLiteral("cCancelNo")).toString();
+    for (int i = 0; i < rs.recordCount(); ++i) {
+        const QString cancelNo = rs.at(i, QStringLiteral("cCancelNo")).toString();
+        if (rs.at(i, QStringLiteral("iPart")).toInt() == 0) events.append({rs.at(i, QStringLiteral("cProcStyle")).toString(), cancelNo});
+        else writeOffs[cancelNo] << Group::of(rs, i);
+    }
+    for (const auto& [code, cancelNo] : events) {
         if (code == QLatin1String("XJ")) cashLines(r, run, out);
         else if (code == QLatin1String("9P")) writeOffLines(r, writeOffs.value(cancelNo), run, out);
         else processingLines(r, cancelNo, run, out);
@@ -318,16 +319,6 @@ HistoryLine SettlementHistory::receiptLine(const Group& g, const QString& style,
     l.balanceF = run.balanceF();
     l.balance = run.balance();
     return l;
-}
-
-QHash<QString, QList<SettlementHistory::Group>> SettlementHistory::writeOffGroups(const SettlementRequest& r)
-{
-    // Grouped by write-off first: each write-off's groups as its own
-    // statement would give them, in that order.
-    const RecordSet rs = m_db.query(writeOffsSql(), writeOffsParams(r));
-    QHash<QString, QList<Group>> out;
-    for (int i = 0; i < rs.recordCount(); ++i) out[rs.at(i, QStringLiteral("cCancelNo")).toString()] << Group::of(rs, i);
-    return out;
 }
 
 void SettlementHistory::writeOffLines(const SettlementRequest& r, const QList<Group>& groups, Running& run,
