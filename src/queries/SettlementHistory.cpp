@@ -33,27 +33,48 @@ struct SettlementHistory::Group {
     Money amount() const { return rowAmount(debit, credit); }
     Money amountF() const { return rowAmount(debitF, creditF); }
 
-    static Group of(const RecordSet& rs, int row)
+    // The positions of a result's columns, found once for all its rows
+    // (-1 for a column the statement does not read).
+    struct Columns {
+        int type, number, partner, currency, code, coType, coNumber, date, cancelNo, prepay, debit, credit, debitF, creditF;
+        explicit Columns(const RecordSet& rs)
+            : type(rs.fieldIndex(QStringLiteral("cVouchType"))),
+              number(rs.fieldIndex(QStringLiteral("cVouchID"))),
+              partner(rs.fieldIndex(QStringLiteral("cDwCode"))),
+              currency(rs.fieldIndex(QStringLiteral("cexch_name"))),
+              code(rs.fieldIndex(QStringLiteral("cProcStyle"))),
+              coType(rs.fieldIndex(QStringLiteral("cCoVouchType"))),
+              coNumber(rs.fieldIndex(QStringLiteral("cCoVouchID"))),
+              date(rs.fieldIndex(QStringLiteral("dRegDate"))),
+              cancelNo(rs.fieldIndex(QStringLiteral("cCancelNo"))),
+              prepay(rs.fieldIndex(QStringLiteral("bPrePay"))),
+              debit(rs.fieldIndex(QStringLiteral("iDAmount"))),
+              credit(rs.fieldIndex(QStringLiteral("iCAmount"))),
+              debitF(rs.fieldIndex(QStringLiteral("iDAmount_f"))),
+              creditF(rs.fieldIndex(QStringLiteral("iCAmount_f")))
+        {
+        }
+    };
+
+    static Group of(const RecordSet& rs, int row, const Columns& c)
     {
         Group g;
-        const auto text = [&](const char* name) {
-            const QString n = QLatin1String(name);
-            return rs.hasField(n) ? rs.at(row, n).toString() : QString();
-        };
-        g.type = text("cVouchType");
-        g.number = text("cVouchID");
-        g.partner = text("cDwCode");
-        g.currency = text("cexch_name");
-        g.code = text("cProcStyle");
-        g.coType = text("cCoVouchType");
-        g.coNumber = text("cCoVouchID");
-        g.date = text("dRegDate");
-        g.cancelNo = text("cCancelNo");
-        g.prepay = rs.hasField(QStringLiteral("bPrePay")) && rs.at(row, QStringLiteral("bPrePay")).toInt() == 1;
-        g.debit = rs.at(row, QStringLiteral("iDAmount")).toMoney();
-        g.credit = rs.at(row, QStringLiteral("iCAmount")).toMoney();
-        g.debitF = rs.at(row, QStringLiteral("iDAmount_f")).toMoney();
-        g.creditF = rs.at(row, QStringLiteral("iCAmount_f")).toMoney();
+        const auto text = [&](int column) { return column < 0 ? QString() : rs.at(row, column).toString(); };
+        const auto money = [&](int column) { return column < 0 ? Money() : rs.at(row, column).toMoney(); };
+        g.type = text(c.type);
+        g.number = text(c.number);
+        g.partner = text(c.partner);
+        g.currency = text(c.currency);
+        g.code = text(c.code);
+        g.coType = text(c.coType);
+        g.coNumber = text(c.coNumber);
+        g.date = text(c.date);
+        g.cancelNo = text(c.cancelNo);
+        g.prepay = c.prepay >= 0 && rs.at(row, c.prepay).toInt() == 1;
+        g.debit = money(c.debit);
+        g.credit = money(c.credit);
+        g.debitF = money(c.debitF);
+        g.creditF = money(c.creditF);
         return g;
     }
 };
@@ -231,8 +252,9 @@ void SettlementHistory::documentLines(const SettlementRequest& r, Running& run, 
     // a line of its own beside the receipt that granted it.
     const RecordSet rs = m_db.query(firstSql(r.kind), firstParams(r));
     signStart(rs, run);
+    const Group::Columns columns(rs);
     for (int i = 0; i < rs.recordCount(); ++i) {
-        const Group g = Group::of(rs, i);
+        const Group g = Group::of(rs, i, columns);
         const bool negated = g.code == QLatin1String("9M") || g.code == QLatin1String("9N");
         const Money amount = negated ? -g.amount() : g.amount();
         const Money amountF = negated ? -g.amountF() : g.amountF();
@@ -264,10 +286,15 @@ void SettlementHistory::receiptLines(const SettlementRequest& r, Running& run, Q
     // The write-offs' groups handed out event by event.
     QList<std::pair<QString, QString>> events;
     QHash<QString, QList<Group>> writeOffs;
+    const Group::Columns columns(rs);
+    const int part = rs.fieldIndex(QStringLiteral("iPart"));
     for (int i = 0; i < rs.recordCount(); ++i) {
-        const QString cancelNo = rs.at(i, QStringLiteral("cCancelNo")).toString();
-        if (rs.at(i, QStringLiteral("iPart")).toInt() == 0) events.append({rs.at(i, QStringLiteral("cProcStyle")).toString(), cancelNo});
-        else writeOffs[cancelNo] << Group::of(rs, i);
+        if (rs.at(i, part).toInt() == 0) {
+            events.append({rs.at(i, columns.code).toString(), rs.at(i, columns.cancelNo).toString()});
+        } else {
+            Group g = Group::of(rs, i, columns);
+            writeOffs[g.cancelNo] << std::move(g);
+        }
     }
     for (const auto& [code, cancelNo] : events) {
         if (code == QLatin1String("XJ")) cashLines(r, run, out);
@@ -280,8 +307,9 @@ void SettlementHistory::cashLines(const SettlementRequest& r, Running& run, QLis
 {
     // Keyed by the receipt, not by the processing.
     const RecordSet rs = m_db.query(cashSql(), {r.typeCode, r.number, r.partner, m_flag});
+    const Group::Columns columns(rs);
     for (int i = 0; i < rs.recordCount(); ++i) {
-        const Group g = Group::of(rs, i);
+        const Group g = Group::of(rs, i, columns);
         QString style;
         if (g.prepay) {
             style = m_session.side == Side::AP ? QStringLiteral("预付款") : QStringLiteral("预收款");
@@ -358,7 +386,8 @@ void SettlementHistory::processingLines(const SettlementRequest& r, const QStrin
         return code == QLatin1String("9N") || (code == QLatin1String("9L") && ap) || (code == QLatin1String("9K") && !ap);
     };
     QList<Group> groups;
-    for (int i = 0; i < rs.recordCount(); ++i) groups << Group::of(rs, i);
+    const Group::Columns columns(rs);
+    for (int i = 0; i < rs.recordCount(); ++i) groups << Group::of(rs, i, columns);
 
     // The receipt's share: what its own groups moved, to be handed out.
     Money left, leftF;
