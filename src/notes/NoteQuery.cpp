@@ -78,6 +78,12 @@ const QString kNoteRegisterColumns = QStringLiteral(
 
 RecordSet NoteStatement::next(Db& db, const RecordSet& previous, int limit) const
 {
+    const auto [sql, p] = nextSql(db.isSqlite(), previous, limit);
+    return db.query(sql, p);
+}
+
+std::pair<QString, SqlParams> NoteStatement::nextSql(bool sqlite, const RecordSet& previous, int limit) const
+{
     QString sql = select;
     SqlParams p = params;
     if (!previous.isEmpty()) {
@@ -89,7 +95,7 @@ RecordSet NoteStatement::next(Db& db, const RecordSet& previous, int limit) cons
         const Field date = previous.at(last, QStringLiteral("dReceiptDate"));
         const qint64 note = previous.at(last, QStringLiteral("Auto_ID")).toInt64();
         const Field sub = previous.at(last, QStringLiteral("ID"));
-        const bool nullsFirst = db.isSqlite();
+        const bool nullsFirst = sqlite;
         QStringList after;
         SqlParams afterParams;
         if (!sub.isNull()) {
@@ -117,7 +123,7 @@ RecordSet NoteStatement::next(Db& db, const RecordSet& previous, int limit) cons
     }
     sql += QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT ?");
     p.emplace_back(qint64(std::max(0, limit)));
-    return db.query(sql, p);
+    return {sql, p};
 }
 
 QStringList noteStatusWords(const Session& s)

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace arap {
 
@@ -69,6 +70,8 @@ struct NoteStatement {
     // (the window read before; empty for the first window): sought from
     // that row's keys, so a later window costs no more than the first.
     RecordSet next(Db& db, const RecordSet& previous, int limit = kNoteFeedWindow) const;
+    // That window's statement and values, for plan checks.
+    std::pair<QString, SqlParams> nextSql(bool sqlite, const RecordSet& previous, int limit = kNoteFeedWindow) const;
 };
 
 struct NoteQueryAnswer {
