@@ -117,7 +117,10 @@ SettlementResult SettlementHistory::lines(const SettlementRequest& request)
 // the first statement of a history reads beside its rows, and its values.
 QString SettlementHistory::ownColumns()
 {
-    const QString where = QStringLiteral("FROM Ap_Detail o WHERE o.cFlag = ? AND o.cProcStyle = ? AND o.cCancelNo = ? "
+    // Found by its processing number alone, the flag and style checked on
+    // its rows: sought through the flag and style first, SQLite took many
+    // times as long inside the larger statement.
+    const QString where = QStringLiteral("FROM Ap_Detail o WHERE o.cCancelNo = ? AND o.cFlag || '' = ? AND o.cProcStyle || '' = ? "
                                          "AND o.cVouchType = ? AND o.cVouchID = ?");
     return QStringLiteral("(SELECT SUM(o.iDAmount + o.iCAmount) ") + where + QStringLiteral(") AS iOwn, ") +
            QStringLiteral("(SELECT SUM(o.iDAmount_f + o.iCAmount_f) ") + where + QStringLiteral(") AS iOwn_f");
@@ -125,7 +128,7 @@ QString SettlementHistory::ownColumns()
 
 SqlParams SettlementHistory::ownParams(const SettlementRequest& r) const
 {
-    const SqlParams one{m_flag, r.typeCode, QStringLiteral("JZ") + r.typeCode + r.number, r.typeCode, r.number};
+    const SqlParams one{QStringLiteral("JZ") + r.typeCode + r.number, m_flag, r.typeCode, r.typeCode, r.number};
     SqlParams both = one;
     both.insert(both.end(), one.begin(), one.end());
     return both;
