@@ -1,7 +1,8 @@
 // The note register's rows over N notes of the receivables side, a third
 // without processing, a third settled once, a third with interest and a
 // settlement (4N/3 rows): the query's statement of blank conditions read
-// as the register reads it (kNoteFeedWindow rows a statement), against one
+// as the register reads it (kNoteFeedWindow rows a statement, each after
+// the last row of the one before), against one
 // plain statement over the note tables with the same names, read whole, on
 // the same connection. Each side runs three times, taking turns.
 //
@@ -72,10 +73,9 @@ Timing ours(const std::shared_ptr<Db>& conn, qint64 expected)
     Stopwatch watch;
     const NoteQueryAnswer a = BuildNoteQuery(s, NoteQueryCondition{});
     if (!a.ok) die(a.message);
-    const RowFeed feed = a.statement.feed(*conn);
     qint64 read = 0;
-    for (;;) {
-        const RecordSet rs = feed.window(read, kNoteFeedWindow);
+    for (RecordSet rs;;) {
+        rs = a.statement.next(*conn, rs);
         read += rs.recordCount();
         if (rs.recordCount() < kNoteFeedWindow) break;
     }

@@ -5,6 +5,8 @@
 #include "platform/session/Session.h"
 #include "platform/suite/PubSvc.h"
 
+#include <algorithm>
+
 namespace arap {
 
 namespace {
@@ -68,6 +70,61 @@ bool reversed(const std::optional<T>& from, const std::optional<T>& to)
 }
 
 }  // namespace
+
+const QString kNoteRegisterColumns = QStringLiteral(
+    "Auto_ID, dReceiptDate, cTypeName, cVouchID, cDwName, cBank1, cEndName, iEndorAmount, iAmount1, iRate, iRAmount, "
+    "dSignDate, dExpireDate, cDepName, cPersonName, ID, cProcStyle, cProcName, dDate, cBank2, cBankName, iDisctIntrest, "
+    "iIntrest, iExpense, iAmount2, coperator2, Zorvts");
+
+RecordSet NoteStatement::next(Db& db, const RecordSet& previous, int limit) const
+{
+    const auto [sql, p] = nextSql(db.isSqlite(), previous, limit);
+    return db.query(sql, p);
+}
+
+std::pair<QString, SqlParams> NoteStatement::nextSql(bool sqlite, const RecordSet& previous, int limit) const
+{
+    QString sql = select;
+    SqlParams p = params;
+    if (!previous.isEmpty()) {
+        // The rows after the last one read in the order dReceiptDate,
+        // Auto_ID, ID: the rest of its note, the later notes of its date,
+        // the later dates. A note without processings has one row (ID
+        // NULL). A NULL date sorts first on SQLite and last on PostgreSQL.
+        const int last = previous.recordCount() - 1;
+        const Field date = previous.at(last, QStringLiteral("dReceiptDate"));
+        const qint64 note = previous.at(last, QStringLiteral("Auto_ID")).toInt64();
+        const Field sub = previous.at(last, QStringLiteral("ID"));
+        const bool nullsFirst = sqlite;
+        QStringList after;
+        SqlParams afterParams;
+        if (!sub.isNull()) {
+            after << QStringLiteral("(Auto_ID = ? AND ID > ?)");
+            afterParams.insert(afterParams.end(), {note, sub.toInt64()});
+        }
+        if (date.isNull()) {
+            after << QStringLiteral("(dReceiptDate IS NULL AND Auto_ID > ?)");
+            afterParams.push_back(note);
+            if (nullsFirst) after << QStringLiteral("dReceiptDate IS NOT NULL");
+        } else {
+            const QString day = date.toString();
+            after << QStringLiteral("(dReceiptDate = ? AND Auto_ID > ?)") << QStringLiteral("dReceiptDate > ?");
+            afterParams.insert(afterParams.end(), {day, note, day});
+            if (nullsFirst) {
+                // A bound the index can start its walk at.
+                sql += QStringLiteral(" AND dReceiptDate >= ?");
+                p.push_back(day);
+            } else {
+                after << QStringLiteral("dReceiptDate IS NULL");
+            }
+        }
+        sql += QStringLiteral(" AND (") + after.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        p.insert(p.end(), afterParams.begin(), afterParams.end());
+    }
+    sql += QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT ?");
+    p.emplace_back(qint64(std::max(0, limit)));
+    return {sql, p};
+}
 
 QStringList noteStatusWords(const Session& s)
 {
@@ -173,7 +230,7 @@ NoteQueryAnswer BuildNoteQuery(const Session& s, const NoteQueryCondition& c)
     }
     NoteQueryAnswer a;
     a.ok = true;
-    a.statement.select = QStringLiteral("SELECT * FROM ") + view + QStringLiteral(" WHERE ") + where;
+    a.statement.select = QStringLiteral("SELECT ") + kNoteRegisterColumns + QStringLiteral(" FROM ") + view + QStringLiteral(" WHERE ") + where;
     a.statement.order = QStringLiteral("dReceiptDate, Auto_ID, ID");
     a.statement.params = std::move(params);
     return a;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace arap {
 
@@ -54,14 +55,23 @@ enum class NoteQueryField { None, Department, NumberFrom, SignFrom, ExpireFrom, 
 // as a rule, bounded for the largest.
 inline constexpr int kNoteFeedWindow = 50000;
 
+// The columns the register shows and counts, with the order's keys.
+extern const QString kNoteRegisterColumns;
+
 // The rows of a query: what the register keeps to run it again.
 struct NoteStatement {
-    QString select;  // "SELECT * FROM view WHERE …"
+    QString select;  // "SELECT <the register's columns> FROM view WHERE …"
     QString order;
     SqlParams params;
     bool isEmpty() const { return select.isEmpty(); }
     // The rows in the statement's order, read a window at a time.
     RowFeed feed(Db& db) const { return RowFeed(db, select, order, params); }
+    // The next `limit` rows of the order after the last row of `previous`
+    // (the window read before; empty for the first window): sought from
+    // that row's keys, so a later window costs no more than the first.
+    RecordSet next(Db& db, const RecordSet& previous, int limit = kNoteFeedWindow) const;
+    // That window's statement and values, for plan checks.
+    std::pair<QString, SqlParams> nextSql(bool sqlite, const RecordSet& previous, int limit = kNoteFeedWindow) const;
 };
 
 struct NoteQueryAnswer {

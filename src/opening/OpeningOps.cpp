@@ -303,7 +303,18 @@ OpeningListStatement LocateOpeningQuery(bool ap, const SqlCondition& where, cons
         "CASE WHEN SUM(iDAmount_f)<>0 THEN sum(iDAmount) ELSE sum(iCAmount) END As iAmount,Max(cDeptCode) As cDeptCode,"
         "Max(cItem_Class) As cItem_Class,Max(cItemCode) As cItemCode,Max(cPerson) As cPerson,"
         "Max(cContractType) As cContractType,Max(cContractID) As cContractID,Max(Auto_ID) As iLastID From ");
-    grouped += ap ? QStringLiteral("Ap_DetailVend") : QStringLiteral("Ap_DetailCust");
+    // The side's ledger rows, with the partner's right id when the rights
+    // ask for it: every column the conditions name is the ledger's own, and
+    // the side's list view joins a dozen archives for its names, which only
+    // cost planning here.
+    if (rights.isEmpty())
+        grouped += ap ? QStringLiteral("(SELECT * FROM Ap_Detail WHERE cFlag = 'AP') v")
+                      : QStringLiteral("(SELECT * FROM Ap_Detail WHERE cFlag = 'AR') v");
+    else
+        grouped += ap ? QStringLiteral("(SELECT d.*, p.iid AS cAuthID FROM Ap_Detail d LEFT JOIN Vendor p ON p.cVenCode = d.cDwCode "
+                                       "WHERE d.cFlag = 'AP') v")
+                      : QStringLiteral("(SELECT d.*, p.iid AS cAuthID FROM Ap_Detail d LEFT JOIN Customer p ON p.cCusCode = d.cDwCode "
+                                       "WHERE d.cFlag = 'AR') v");
     grouped += QStringLiteral(" Where iPeriod=0");
     SqlParams params;
     const auto append = [&params](const SqlParams& more) { params.insert(params.end(), more.begin(), more.end()); };

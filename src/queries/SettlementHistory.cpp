@@ -33,27 +33,48 @@ struct SettlementHistory::Group {
     Money amount() const { return rowAmount(debit, credit); }
     Money amountF() const { return rowAmount(debitF, creditF); }
 
-    static Group of(const RecordSet& rs, int row)
+    // The positions of a result's columns, found once for all its rows
+    // (-1 for a column the statement does not read).
+    struct Columns {
+        int type, number, partner, currency, code, coType, coNumber, date, cancelNo, prepay, debit, credit, debitF, creditF;
+        explicit Columns(const RecordSet& rs)
+            : type(rs.fieldIndex(QStringLiteral("cVouchType"))),
+              number(rs.fieldIndex(QStringLiteral("cVouchID"))),
+              partner(rs.fieldIndex(QStringLiteral("cDwCode"))),
+              currency(rs.fieldIndex(QStringLiteral("cexch_name"))),
+              code(rs.fieldIndex(QStringLiteral("cProcStyle"))),
+              coType(rs.fieldIndex(QStringLiteral("cCoVouchType"))),
+              coNumber(rs.fieldIndex(QStringLiteral("cCoVouchID"))),
+              date(rs.fieldIndex(QStringLiteral("dRegDate"))),
+              cancelNo(rs.fieldIndex(QStringLiteral("cCancelNo"))),
+              prepay(rs.fieldIndex(QStringLiteral("bPrePay"))),
+              debit(rs.fieldIndex(QStringLiteral("iDAmount"))),
+              credit(rs.fieldIndex(QStringLiteral("iCAmount"))),
+              debitF(rs.fieldIndex(QStringLiteral("iDAmount_f"))),
+              creditF(rs.fieldIndex(QStringLiteral("iCAmount_f")))
+        {
+        }
+    };
+
+    static Group of(const RecordSet& rs, int row, const Columns& c)
     {
         Group g;
-        const auto text = [&](const char* name) {
-            const QString n = QLatin1String(name);
-            return rs.hasField(n) ? rs.at(row, n).toString() : QString();
-        };
-        g.type = text("cVouchType");
-        g.number = text("cVouchID");
-        g.partner = text("cDwCode");
-        g.currency = text("cexch_name");
-        g.code = text("cProcStyle");
-        g.coType = text("cCoVouchType");
-        g.coNumber = text("cCoVouchID");
-        g.date = text("dRegDate");
-        g.cancelNo = text("cCancelNo");
-        g.prepay = rs.hasField(QStringLiteral("bPrePay")) && rs.at(row, QStringLiteral("bPrePay")).toInt() == 1;
-        g.debit = rs.at(row, QStringLiteral("iDAmount")).toMoney();
-        g.credit = rs.at(row, QStringLiteral("iCAmount")).toMoney();
-        g.debitF = rs.at(row, QStringLiteral("iDAmount_f")).toMoney();
-        g.creditF = rs.at(row, QStringLiteral("iCAmount_f")).toMoney();
+        const auto text = [&](int column) { return column < 0 ? QString() : rs.at(row, column).toString(); };
+        const auto money = [&](int column) { return column < 0 ? Money() : rs.at(row, column).toMoney(); };
+        g.type = text(c.type);
+        g.number = text(c.number);
+        g.partner = text(c.partner);
+        g.currency = text(c.currency);
+        g.code = text(c.code);
+        g.coType = text(c.coType);
+        g.coNumber = text(c.coNumber);
+        g.date = text(c.date);
+        g.cancelNo = text(c.cancelNo);
+        g.prepay = c.prepay >= 0 && rs.at(row, c.prepay).toInt() == 1;
+        g.debit = money(c.debit);
+        g.credit = money(c.credit);
+        g.debitF = money(c.debitF);
+        g.creditF = money(c.creditF);
         return g;
     }
 };
@@ -96,7 +117,10 @@ SettlementResult SettlementHistory::lines(const SettlementRequest& request)
 // the first statement of a history reads beside its rows, and its values.
 QString SettlementHistory::ownColumns()
 {
-    const QString where = QStringLiteral("FROM Ap_Detail o WHERE o.cFlag = ? AND o.cProcStyle = ? AND o.cCancelNo = ? "
+    // Found by its processing number alone, the flag and style checked on
+    // its rows: sought through the flag and style first, SQLite took many
+    // times as long inside the larger statement.
+    const QString where = QStringLiteral("FROM Ap_Detail o WHERE o.cCancelNo = ? AND o.cFlag || '' = ? AND o.cProcStyle || '' = ? "
                                          "AND o.cVouchType = ? AND o.cVouchID = ?");
     return QStringLiteral("(SELECT SUM(o.iDAmount + o.iCAmount) ") + where + QStringLiteral(") AS iOwn, ") +
            QStringLiteral("(SELECT SUM(o.iDAmount_f + o.iCAmount_f) ") + where + QStringLiteral(") AS iOwn_f");
@@ -104,7 +128,7 @@ QString SettlementHistory::ownColumns()
 
 SqlParams SettlementHistory::ownParams(const SettlementRequest& r) const
 {
-    const SqlParams one{m_flag, r.typeCode, QStringLiteral("JZ") + r.typeCode + r.number, r.typeCode, r.number};
+    const SqlParams one{QStringLiteral("JZ") + r.typeCode + r.number, m_flag, r.typeCode, r.typeCode, r.number};
     SqlParams both = one;
     both.insert(both.end(), one.begin(), one.end());
     return both;
@@ -137,39 +161,41 @@ SqlParams SettlementHistory::firstParams(const SettlementRequest& r) const
     return params;
 }
 
-// A receipt's processings, one row per event, the own posting beside.
-QString SettlementHistory::eventsSql()
+// A receipt's processings and its write-offs in one statement: first the
+// events, one row per event with the own posting beside ("iPart" 0, in
+// the order dRegDate, cProcStyle, cCancelNo), then every write-off's
+// groups ("iPart" 1, grouped by write-off first, each write-off's groups
+// as its own statement would give them).
+QString SettlementHistory::receiptSql()
 {
-    return QStringLiteral("SELECT DISTINCT dRegDate, cProcStyle, cCancelNo, ") + ownColumns() +
-           QStringLiteral(" FROM Ap_Detail "
-                          "WHERE ((cCoVouchType = ? AND cCoVouchID = ?) OR (cVouchType = ? AND cVouchID = ?)) "
-                          "AND (cProcStyle IN ('9P', '9H', '9K', '9L', '9M', '9I', '9J', '9N', 'XJ') OR iFlag = 5) "
-                          "AND cFlag = ? ORDER BY dRegDate, cProcStyle, cCancelNo");
+    const QString events =
+        QStringLiteral("SELECT DISTINCT 0 AS iPart, dRegDate, cProcStyle, cCancelNo, ") + ownColumns() +
+        QStringLiteral(", CAST(NULL AS TEXT) AS cVouchType, CAST(NULL AS TEXT) AS cVouchID, CAST(NULL AS TEXT) AS cDwCode, "
+                       "CAST(NULL AS TEXT) AS cexch_name, CAST(NULL AS BIGINT) AS iDAmount, CAST(NULL AS BIGINT) AS iCAmount, "
+                       "CAST(NULL AS BIGINT) AS iDAmount_f, CAST(NULL AS BIGINT) AS iCAmount_f, CAST(NULL AS INTEGER) AS bPrePay, "
+                       "CAST(NULL AS TEXT) AS cCoVouchType, CAST(NULL AS TEXT) AS cCoVouchID FROM Ap_Detail "
+                       "WHERE ((cCoVouchType = ? AND cCoVouchID = ?) OR (cVouchType = ? AND cVouchID = ?)) "
+                       "AND (cProcStyle IN ('9P', '9H', '9K', '9L', '9M', '9I', '9J', '9N', 'XJ') OR iFlag = 5) AND cFlag = ?");
+    const QString writeOffs =
+        QStringLiteral("SELECT 1, MAX(dRegDate), MAX(cProcStyle), cCancelNo, NULL, NULL, cVouchType, cVouchID, cDwCode, "
+                       "MAX(cexch_name), SUM(iDAmount), SUM(iCAmount), SUM(iDAmount_f), SUM(iCAmount_f), "
+                       "CAST(bPrePay AS INTEGER), cCoVouchType, cCoVouchID "
+                       "FROM Ap_Detail WHERE ((cCoVouchType = ? AND cCoVouchID = ?) OR (cVouchType = ? AND cVouchID = ?)) "
+                       "AND iFlag < 6 AND iFlag <> 1 AND iFlag <> 3 AND cProcStyle = '9P' "
+                       "AND (cVouchType <> '9O' OR (cCoVouchType = ? AND cCoVouchID = ?)) AND cFlag = ? "
+                       "GROUP BY cCancelNo, cDwCode, CAST(bPrePay AS INTEGER), cVouchType, cVouchID, cCoVouchType, cCoVouchID");
+    // The events' order keys are NULL on the write-offs' rows.
+    return QStringLiteral("SELECT * FROM (") + events + QStringLiteral(" UNION ALL ") + writeOffs +
+           QStringLiteral(") u ORDER BY iPart, CASE WHEN iPart = 0 THEN dRegDate END, CASE WHEN iPart = 0 THEN cProcStyle END, "
+                          "cCancelNo, cDwCode, bPrePay, cVouchType, cVouchID, cCoVouchType, cCoVouchID");
 }
 
-SqlParams SettlementHistory::eventsParams(const SettlementRequest& r) const
+SqlParams SettlementHistory::receiptParams(const SettlementRequest& r) const
 {
     SqlParams params = ownParams(r);
     params.insert(params.end(), {r.typeCode, r.number, r.typeCode, r.number, m_flag});
+    params.insert(params.end(), {r.typeCode, r.number, r.typeCode, r.number, r.typeCode, r.number, m_flag});
     return params;
-}
-
-// Every write-off of a receipt, grouped by write-off first.
-QString SettlementHistory::writeOffsSql()
-{
-    return QStringLiteral("SELECT cCancelNo, cVouchType, cVouchID, MAX(dRegDate) AS dRegDate, cDwCode, MAX(cexch_name) AS cexch_name, ") +
-           kSums +
-           QStringLiteral(", MAX(cProcStyle) AS cProcStyle, CAST(bPrePay AS INTEGER) AS bPrePay, cCoVouchType, cCoVouchID "
-                          "FROM Ap_Detail WHERE ((cCoVouchType = ? AND cCoVouchID = ?) OR (cVouchType = ? AND cVouchID = ?)) "
-                          "AND iFlag < 6 AND iFlag <> 1 AND iFlag <> 3 AND cProcStyle = '9P' "
-                          "AND (cVouchType <> '9O' OR (cCoVouchType = ? AND cCoVouchID = ?)) AND cFlag = ? "
-                          "GROUP BY cCancelNo, cDwCode, CAST(bPrePay AS INTEGER), cVouchType, cVouchID, cCoVouchType, cCoVouchID "
-                          "ORDER BY cCancelNo, cDwCode, CAST(bPrePay AS INTEGER), cVouchType, cVouchID, cCoVouchType, cCoVouchID");
-}
-
-SqlParams SettlementHistory::writeOffsParams(const SettlementRequest& r) const
-{
-    return {r.typeCode, r.number, r.typeCode, r.number, r.typeCode, r.number, m_flag};
 }
 
 // A receipt's cash settlements, keyed by the receipt and its partner.
@@ -201,8 +227,7 @@ QList<SettlementHistory::Statement> SettlementHistory::statements(const Settleme
 {
     return {{QStringLiteral("invoice's settlements"), firstSql(SettledKind::Invoice), firstParams(r)},
             {QStringLiteral("document's settlements"), firstSql(SettledKind::Document), firstParams(r)},
-            {QStringLiteral("receipt's processings"), eventsSql(), eventsParams(r)},
-            {QStringLiteral("receipt's write-offs"), writeOffsSql(), writeOffsParams(r)},
+            {QStringLiteral("receipt's processings and write-offs"), receiptSql(), receiptParams(r)},
             {QStringLiteral("receipt's cash settlements"), cashSql(), {r.typeCode, r.number, r.partner, m_flag}},
             {QStringLiteral("one processing"), processingSql(), {cancelNo, m_flag}}};
 }
@@ -213,7 +238,8 @@ void SettlementHistory::signStart(const RecordSet& rs, Running& run)
     // receivables, a refund) as positive, while its own posting and every
     // settlement of it are negative in the ledger: the start takes the
     // posting's sign, or the balance would grow with each settlement.
-    if (rs.eof()) return;
+    // The first row carries the posting (a receipt's first event).
+    if (rs.eof() || (rs.hasField(QStringLiteral("iPart")) && rs.at(0, QStringLiteral("iPart")).toInt() != 0)) return;
     const Money own = rs.at(0, QStringLiteral("iOwn")).toMoney();
     const Money ownF = rs.at(0, QStringLiteral("iOwn_f")).toMoney();
     if (own < Money() && run.start > Money()) run.start = -run.start;
@@ -229,8 +255,9 @@ void SettlementHistory::documentLines(const SettlementRequest& r, Running& run, 
     // a line of its own beside the receipt that granted it.
     const RecordSet rs = m_db.query(firstSql(r.kind), firstParams(r));
     signStart(rs, run);
+    const Group::Columns columns(rs);
     for (int i = 0; i < rs.recordCount(); ++i) {
-        const Group g = Group::of(rs, i);
+        const Group g = Group::of(rs, i, columns);
         const bool negated = g.code == QLatin1String("9M") || g.code == QLatin1String("9N");
         const Money amount = negated ? -g.amount() : g.amount();
         const Money amountF = negated ? -g.amountF() : g.amountF();
@@ -257,18 +284,22 @@ void SettlementHistory::documentLines(const SettlementRequest& r, Running& run, 
 
 void SettlementHistory::receiptLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out)
 {
-    const RecordSet events = m_db.query(eventsSql(), eventsParams(r));
-    signStart(events, run);
-    // Every write-off's groups in one statement, handed out event by event.
+    const RecordSet rs = m_db.query(receiptSql(), receiptParams(r));
+    signStart(rs, run);
+    // The write-offs' groups handed out event by event.
+    QList<std::pair<QString, QString>> events;
     QHash<QString, QList<Group>> writeOffs;
-    for (int i = 0; i < events.recordCount(); ++i)
-        if (events.at(i, QStringLiteral("cProcStyle")).toString() == QLatin1String("9P")) {
-            writeOffs = writeOffGroups(r);
-            break;
+    const Group::Columns columns(rs);
+    const int part = rs.fieldIndex(QStringLiteral("iPart"));
+    for (int i = 0; i < rs.recordCount(); ++i) {
+        if (rs.at(i, part).toInt() == 0) {
+            events.append({rs.at(i, columns.code).toString(), rs.at(i, columns.cancelNo).toString()});
+        } else {
+            Group g = Group::of(rs, i, columns);
+            writeOffs[g.cancelNo] << std::move(g);
         }
-    for (int i = 0; i < events.recordCount(); ++i) {
-        const QString code = events.at(i, QStringLiteral("cProcStyle")).toString();
-        const QString cancelNo = events.at(i, QStringLiteral("cCancelNo")).toString();
+    }
+    for (const auto& [code, cancelNo] : events) {
         if (code == QLatin1String("XJ")) cashLines(r, run, out);
         else if (code == QLatin1String("9P")) writeOffLines(r, writeOffs.value(cancelNo), run, out);
         else processingLines(r, cancelNo, run, out);
@@ -279,8 +310,9 @@ void SettlementHistory::cashLines(const SettlementRequest& r, Running& run, QLis
 {
     // Keyed by the receipt, not by the processing.
     const RecordSet rs = m_db.query(cashSql(), {r.typeCode, r.number, r.partner, m_flag});
+    const Group::Columns columns(rs);
     for (int i = 0; i < rs.recordCount(); ++i) {
-        const Group g = Group::of(rs, i);
+        const Group g = Group::of(rs, i, columns);
         QString style;
         if (g.prepay) {
             style = m_session.side == Side::AP ? QStringLiteral("预付款") : QStringLiteral("预收款");
@@ -320,16 +352,6 @@ HistoryLine SettlementHistory::receiptLine(const Group& g, const QString& style,
     return l;
 }
 
-QHash<QString, QList<SettlementHistory::Group>> SettlementHistory::writeOffGroups(const SettlementRequest& r)
-{
-    // Grouped by write-off first: each write-off's groups as its own
-    // statement would give them, in that order.
-    const RecordSet rs = m_db.query(writeOffsSql(), writeOffsParams(r));
-    QHash<QString, QList<Group>> out;
-    for (int i = 0; i < rs.recordCount(); ++i) out[rs.at(i, QStringLiteral("cCancelNo")).toString()] << Group::of(rs, i);
-    return out;
-}
-
 void SettlementHistory::writeOffLines(const SettlementRequest& r, const QList<Group>& groups, Running& run,
                                       QList<HistoryLine>& out)
 {
@@ -367,7 +389,8 @@ void SettlementHistory::processingLines(const SettlementRequest& r, const QStrin
         return code == QLatin1String("9N") || (code == QLatin1String("9L") && ap) || (code == QLatin1String("9K") && !ap);
     };
     QList<Group> groups;
-    for (int i = 0; i < rs.recordCount(); ++i) groups << Group::of(rs, i);
+    const Group::Columns columns(rs);
+    for (int i = 0; i < rs.recordCount(); ++i) groups << Group::of(rs, i, columns);
 
     // The receipt's share: what its own groups moved, to be handed out.
     Money left, leftF;

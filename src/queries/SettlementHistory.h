@@ -84,17 +84,14 @@ private:
     SqlParams ownParams(const SettlementRequest& r) const;
     static QString firstSql(SettledKind kind);
     SqlParams firstParams(const SettlementRequest& r) const;
-    static QString eventsSql();
-    SqlParams eventsParams(const SettlementRequest& r) const;
-    static QString writeOffsSql();
-    SqlParams writeOffsParams(const SettlementRequest& r) const;
+    static QString receiptSql();
+    SqlParams receiptParams(const SettlementRequest& r) const;
     static QString cashSql();
     static QString processingSql();
     void signStart(const RecordSet& rs, Running& run);
     void documentLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out);
     void receiptLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out);
     void cashLines(const SettlementRequest& r, Running& run, QList<HistoryLine>& out);
-    QHash<QString, QList<Group>> writeOffGroups(const SettlementRequest& r);
     void writeOffLines(const SettlementRequest& r, const QList<Group>& groups, Running& run, QList<HistoryLine>& out);
     void processingLines(const SettlementRequest& r, const QString& cancelNo, Running& run, QList<HistoryLine>& out);
 

@@ -216,4 +216,46 @@ TEST_F(NoteQueryTest, PayablesSide)
     EXPECT_EQ(run(Side::AP, endorser), QStringLiteral("P1/9A,P2/"));
 }
 
+// The register reads a long list a window at a time, each window after the
+// last row of the one before: whatever the window's size, the windows
+// together give the whole order's rows once each, where a window ends
+// inside a note's processings, among notes of one receipt date, or among
+// notes without a receipt date (first on SQLite, last on PostgreSQL).
+TEST_F(NoteQueryTest, WindowsTogetherGiveTheWholeOrder)
+{
+    note("S1", Side::AR, "50", "C001", QString(), "70", 6, day(9, 1), day(3, 2), QString());
+    note("S2", Side::AR, "50", "C002", QString(), "80", 6, day(9, 1), day(3, 2), QString());
+    post(Side::AR, "S2", "9A", "10", "0", "0", day(6, 11));
+    post(Side::AR, "S2", "9B", "0", "3", "0", day(6, 12));
+    note("Z1", Side::AR, "50", "C001", QString(), "90", 6, day(9, 1), day(3, 9), QString());
+    post(Side::AR, "Z1", "9A", "10", "0", "0", day(6, 13));
+    post(Side::AR, "Z1", "9B", "0", "2", "0", day(6, 14));
+    note("Z2", Side::AR, "51", "C002", QString(), "95", 6, day(9, 1), day(3, 9), QString());
+    conn->exec("UPDATE Ap_Note SET dReceiptDate = NULL WHERE cVouchID IN ('Z1', 'Z2')");
+
+    const auto key = [](const RecordSet& rs, int r) {
+        return rs.at(r, "cVouchID").toString() + u'/' + rs.at(r, "ID").toString();
+    };
+    for (const QString& status : {QString(), QStringLiteral("计息")}) {
+        NoteQueryCondition c;
+        c.status = status;
+        const NoteQueryAnswer a = BuildNoteQuery(session(Side::AR), c);
+        ASSERT_TRUE(a.ok);
+        const RecordSet whole = a.statement.feed(*conn).all();
+        QStringList expected;
+        for (int r = 0; r < whole.recordCount(); ++r) expected << key(whole, r);
+        ASSERT_GE(expected.size(), status.isEmpty() ? 13 : 3);
+        for (int size = 1; size <= 4; ++size) {
+            QStringList got;
+            RecordSet rs;
+            for (int windows = 0; windows <= expected.size(); ++windows) {
+                rs = a.statement.next(*conn, rs, size);
+                for (int r = 0; r < rs.recordCount(); ++r) got << key(rs, r);
+                if (rs.recordCount() < size) break;
+            }
+            EXPECT_EQ(got, expected) << "status '" << status.toStdString() << "', windows of " << size;
+        }
+    }
+}
+
 }  // namespace

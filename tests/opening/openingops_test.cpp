@@ -8,6 +8,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "platform/session/Session.h"
+#include "platform/suite/DemoSystem.h"
 #include "shell/CurrentSession.h"
 #include "shell/LoginSession.h"
 #include "support/DemoSession.h"
@@ -365,6 +366,37 @@ TEST_F(OpeningOpsTest, LocateFindsTheFirstInLedgerOrder)
     OpeningLocateInput gone;
     gone.number = "0009";
     EXPECT_EQ(find(gone), QString());
+}
+
+// A user whose customer rights are limited locates only the documents of
+// the customers he may see, whatever he asks for.
+TEST_F(OpeningOpsTest, LocateKeepsToTheUsersCustomers)
+{
+    loginUser("AR");
+    sysId = "AR";
+    db().exec("DELETE FROM Ap_Detail");
+    const QString hidden = db().scalar("SELECT MIN(cCusCode) FROM Customer WHERE iid > ?", {demo::kUserCustomers}).toString();
+    ASSERT_FALSE(hidden.isEmpty());
+    const auto row = [&](const char* number, const QString& customer) {
+        db().insertRow("Ap_Detail", {{"cFlag", "AR"}, {"cVouchType", "R0"}, {"cVouchID", number}, {"cDwCode", customer},
+                                     {"iPeriod", 0}, {"dVouchDate", "2024-12-31"}, {"cCode", "112201"},
+                                     {"iDAmount", Money::fromWhole(70)}, {"iDAmount_f", Money::fromWhole(70)}, {"iFlag", 0}});
+    };
+    // The hidden document's last row first: the first in ledger order.
+    row("0002", hidden);
+    row("0001", "C001");
+    const Session s = session();
+    const auto find = [&](const OpeningLocateInput& in) {
+        const auto f = LocateOpening(s, {}, {}, BuildLocateCriterion(false, in));
+        return f ? f->number : QString();
+    };
+    OpeningLocateInput mine, theirs, any;
+    mine.number = "0001";
+    theirs.number = "0002";
+    any.local = Money::fromWhole(70);
+    EXPECT_EQ(find(mine), "0001");
+    EXPECT_EQ(find(theirs), QString());
+    EXPECT_EQ(find(any), "0001");
 }
 
 // The comparison per account: equal local but differing foreign, one side

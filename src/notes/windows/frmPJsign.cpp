@@ -316,8 +316,7 @@ void frmPJsign::FillNoteGrid(const QString& status, const NoteStatement& stateme
     const int keep = g.currentRow();
     try {
         const Session s = CurrentSession();
-        const RowFeed feed = statement.feed(*s.db);
-        RecordSet rs = feed.window(0, kNoteFeedWindow);
+        RecordSet rs = statement.next(*s.db, RecordSet());
         if (rs.isEmpty()) {
             g.clearRows();
             g.setTotals(0, Money(), Money());
@@ -333,7 +332,6 @@ void frmPJsign::FillNoteGrid(const QString& status, const NoteStatement& stateme
         SuperGrid1->setUpdatesEnabled(false);
         int count = 0;
         Money face, balance;
-        qint64 offset = 0;
         while (!rs.isEmpty()) {
             int row = sheet.rows();
             sheet.setRows(row + rs.recordCount());
@@ -353,8 +351,7 @@ void frmPJsign::FillNoteGrid(const QString& status, const NoteStatement& stateme
                 }
             }
             if (rs.recordCount() < kNoteFeedWindow) break;
-            offset += rs.recordCount();
-            rs = feed.window(offset, kNoteFeedWindow);
+            rs = statement.next(*s.db, rs);
         }
         SuperGrid1->setUpdatesEnabled(true);
         // The captions' widths are where the columns start; the rows widen them.

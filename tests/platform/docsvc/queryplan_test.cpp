@@ -6,6 +6,8 @@
 // document or ledger table. A list's first window may walk an index in the
 // list's order (it stops after the window); the partner figures must seek.
 #include "analyses/DebtAnalysis.h"
+#include "notes/NoteQuery.h"
+#include "opening/OpeningOps.h"
 #include "platform/db/Db.h"
 #include "platform/db/RowFeed.h"
 #include "platform/docsvc/DocList.h"
@@ -28,6 +30,8 @@
 
 #include <QRegularExpression>
 #include <QSet>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -499,6 +503,142 @@ TEST_F(QueryPlanTest, RedOffsetListsOfOnePartnerSeekItsRows)
     }
 }
 
+// What the plan of a statement over the side's notes reads: a line per
+// read of the note table whole, whether the table was sought by an index
+// condition on the column, and whether the rows were sorted whole.
+struct NoteReads {
+    QStringList whole;
+    bool sought = false;
+    bool sorted = false;
+};
+
+// The note register narrowed by a partner, a week of receipt dates or a
+// note's number finds the side's notes through an index on that column;
+// a later window of the whole list starts from the last row's keys and
+// walks the order's index (SQLite sorts nothing for it).
+TEST_F(QueryPlanTest, NoteRegisterNarrowedByPartnerDatesOrNumberSeeksItsNotes)
+{
+    constexpr int kNotes = 5000;
+    {
+        Transaction t(*db);
+        Statement note = db->prepare(QStringLiteral(
+            "INSERT INTO Ap_Note (cLink, cVouchType, cVouchID, cFlag, cDwCode, cBank, iAmount, iRAmount, iRate, dSignDate, "
+            "dExpireDate, dReceiptDate) VALUES (?, '50', ?, 'AR', ?, '工商银行', 100000, 100000, 5, ?, ?, ?)"));
+        Statement sub = db->prepare(QStringLiteral(
+            "INSERT INTO Ap_Note_Sub (cLink, cProcStyle, cCancelNo, cFlag, dDate, iAmount) VALUES (?, '9A', ?, 'AR', ?, 10000)"));
+        for (int i = 0; i < kNotes; ++i) {
+            const QString number = QStringLiteral("N%1").arg(i, 8, 10, QLatin1Char('0'));
+            const QString date = QDate(2024, 1, 1).addDays(i % 360).toString(Qt::ISODate);
+            note.exec({QStringLiteral("AR50") + number, number, bench::ScaleSet::customer(i % 50), date, date, date});
+            if (i % 3 == 0) sub.exec({QStringLiteral("AR50") + number, QStringLiteral("J%1").arg(i), date});
+        }
+        t.commit();
+    }
+    db->exec(QStringLiteral("ANALYZE"));
+    Session s;
+    s.db = std::shared_ptr<Db>(s_db->connect());
+    s.side = Side::AR;
+    s.loginDate = QDate(2024, 12, 31);
+
+    const auto readsOf = [&](const QString& sql, const SqlParams& params, const QString& column) {
+        NoteReads r;
+        if (db->isSqlite()) {
+            const RecordSet plan = db->query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params);
+            const QRegularExpression seek(QStringLiteral("^SEARCH n USING (COVERING )?INDEX \\w+ \\(.*\\b%1[=<>]").arg(column),
+                                          QRegularExpression::CaseInsensitiveOption);
+            for (int i = 0; i < plan.recordCount(); ++i) {
+                const QString detail = plan.at(i, QStringLiteral("detail")).toString();
+                if (detail == QLatin1String("SCAN n")) r.whole << detail;
+                if (detail.startsWith(QLatin1String("USE TEMP B-TREE FOR ORDER BY"))) r.sorted = true;
+                if (seek.match(detail).hasMatch()) r.sought = true;
+            }
+            return r;
+        }
+        const QRegularExpression seek(QStringLiteral("(Index Cond|Recheck Cond): .*\\b%1\\b").arg(column.toLower()));
+        for (const QString& line : postgresPlan(Probe{QString(), sql, params, false})) {
+            if (line.contains(QLatin1String("Seq Scan on ap_note n"))) r.whole << line.trimmed();
+            if (seek.match(line).hasMatch()) r.sought = true;
+        }
+        return r;
+    };
+
+    struct Case {
+        const char* label;
+        std::function<void(NoteQueryCondition&)> fill;
+        const char* column;
+    };
+    const Case cases[] = {
+        {"a partner", [](NoteQueryCondition& c) { c.unit = bench::ScaleSet::customer(17); }, "cDwCode"},
+        {"a week received",
+         [](NoteQueryCondition& c) {
+             c.receivedFrom = QDate(2024, 6, 3);
+             c.receivedTo = QDate(2024, 6, 9);
+         },
+         "dReceiptDate"},
+        {"a note's number",
+         [](NoteQueryCondition& c) { c.numberFrom = c.numberTo = QStringLiteral("N00001234"); },
+         "cVouchID"},
+    };
+    for (const Case& c : cases) {
+        NoteQueryCondition condition;
+        c.fill(condition);
+        const NoteQueryAnswer a = BuildNoteQuery(s, condition);
+        ASSERT_TRUE(a.ok) << c.label;
+        EXPECT_FALSE(a.statement.next(*db, RecordSet()).isEmpty()) << c.label;
+        const auto [sql, params] = a.statement.nextSql(db->isSqlite(), RecordSet());
+        const NoteReads r = readsOf(sql, params, QString::fromLatin1(c.column));
+        EXPECT_EQ(r.whole, QStringList()) << c.label << "\n" << qPrintable(sql);
+        EXPECT_TRUE(r.sought) << c.label << "\n" << qPrintable(sql);
+    }
+    // The whole list's second window, after the first one's last row.
+    const NoteQueryAnswer all = BuildNoteQuery(s, NoteQueryCondition{});
+    ASSERT_TRUE(all.ok);
+    const RecordSet first = all.statement.next(*db, RecordSet(), 200);
+    ASSERT_EQ(first.recordCount(), 200);
+    const auto [sql, params] = all.statement.nextSql(db->isSqlite(), first, 200);
+    if (db->isSqlite()) {
+        const NoteReads r = readsOf(sql, params, QStringLiteral("dReceiptDate"));
+        EXPECT_EQ(r.whole, QStringList()) << qPrintable(sql);
+        EXPECT_TRUE(r.sought) << qPrintable(sql);
+        EXPECT_FALSE(r.sorted) << qPrintable(sql);
+    }
+}
+
+// The opening list's locate by a document's number, among a side's
+// opening documents, seeks the side's ledger rows by that number before
+// it groups them.
+TEST_F(QueryPlanTest, OpeningLocateByNumberSeeksTheNumbersRows)
+{
+    constexpr int kOpenings = 5000;
+    {
+        Transaction t(*db);
+        Statement row = db->prepare(QStringLiteral(
+            "INSERT INTO Ap_Detail (cFlag, cVouchType, cVouchID, cDwCode, iPeriod, dVouchDate, cCode, iDAmount, iDAmount_f, "
+            "iCAmount, iCAmount_f, iFlag) VALUES (?, ?, ?, ?, 0, '2023-12-01', '1122', 10000, 10000, 0, 0, 0)"));
+        for (const Side side : {Side::AR, Side::AP})
+            for (int i = 0; i < kOpenings; ++i)
+                for (int line = 0; line < 2; ++line)
+                    row.exec({sideText(side), side == Side::AR ? QStringLiteral("R0") : QStringLiteral("P0"),
+                              QStringLiteral("Q%1").arg(i, 8, 10, QLatin1Char('0')),
+                              side == Side::AR ? bench::ScaleSet::customer(i % 50) : bench::ScaleSet::vendor(i % 50)});
+        t.commit();
+    }
+    db->exec(QStringLiteral("ANALYZE"));
+    for (const Side side : {Side::AR, Side::AP}) {
+        const QString number = QStringLiteral("Q%1").arg(kOpenings - 1, 8, 10, QLatin1Char('0'));
+        OpeningLocateInput in;
+        in.number = number;
+        const RowFeed feed = LocateOpeningQuery(side == Side::AP, {}, {}, QString(), BuildLocateCriterion(side == Side::AP, in)).feed(*db);
+        SqlParams p = feed.params();
+        p.emplace_back(1);
+        p.emplace_back(0);
+        const Probe probe{sideText(side) + QStringLiteral(" locate by number"), feed.windowSql(), p, false};
+        EXPECT_EQ(fullScans(probe), QStringList()) << qPrintable(probe.name) << "\n" << qPrintable(probe.sql);
+        EXPECT_EQ(unboundReads(probe, {QStringLiteral("cVouchID")}), QStringList()) << qPrintable(probe.name) << "\n"
+                                                                                   << qPrintable(probe.sql);
+    }
+}
+
 // How one document was settled: no statement a history reads with, for
 // an invoice, an other document and a receipt of each side, reads the
 // ledger whole, and those the set's statistics can judge find the
@@ -523,7 +663,7 @@ TEST_F(QueryPlanTest, SettlementHistoryOfOneDocumentSeeksItsRows)
         for (const SettlementHistory::Statement& st : SettlementHistory(s).statements(r, QStringLiteral("ZK0000001")))
             probes << Probe{sys + QStringLiteral(": ") + st.name, st.sql, st.params, false};
     }
-    ASSERT_EQ(probes.size(), 12);
+    ASSERT_EQ(probes.size(), 10);
     // A seek by the side alone would read the side's whole ledger.
     const QStringList seeks{QStringLiteral("cCoVouchID"), QStringLiteral("cVouchID"), QStringLiteral("cCancelNo"),
                             QStringLiteral("rowid")};
