@@ -234,7 +234,7 @@ QString Importer::accountRefusal(const QString& code)
     return QString();
 }
 
-QString Importer::billRefusal(const RecordSet& head, const RecordSet& local, const RecordSet& lines)
+QString Importer::billRefusal(const RecordSet& head, const RecordSet& local, const RecordSet& lines, std::vector<SqlValue>* checked)
 {
     const bool ar = textOf(head, QStringLiteral("cFlag")) == QLatin1String("AR");
     const QString partnerTable = ar ? QStringLiteral("Customer") : QStringLiteral("Vendor");
@@ -311,21 +311,25 @@ QString Importer::billRefusal(const RecordSet& head, const RecordSet& local, con
     // What no bill may store: values beyond their columns, a bill without
     // lines or whose lines do not make up its amounts.
     const ColumnPlan& headPlan = planOf(m_headPlan, QStringLiteral("Ap_CloseBill"), head, kHead);
+    const QVariantList& headRow = head.rows().at(head.position());
+    if (checked) checked->assign(headPlan.columns.size(), SqlValue(kNull));
     for (size_t i = 0; i < headPlan.columns.size(); ++i) {
         const ColumnPlan::Column& c = headPlan.columns[i];
         if (!c.checked) continue;
-        const Checked checked = checkValue(c.name, c.kind, c.maxBytes, head.field(int(i)).value());
-        if (!checked.refusal.isEmpty()) return checked.refusal.left(80);
+        Checked one = checkValue(c.name, c.kind, c.maxBytes, headRow.at(qsizetype(i)));
+        if (!one.refusal.isEmpty()) return one.refusal.left(80);
+        if (checked) (*checked)[i] = std::move(one.value);
     }
     if (lines.isEmpty()) return kNotAddingUp;
     const ColumnPlan& linePlan = planOf(m_linePlan, QStringLiteral("Ap_CloseBills"), lines, kLine);
     Money sum, sumF;
     for (RecordSet l = lines; !l.eof(); l.moveNext()) {
+        const QVariantList& lineRow = l.rows().at(l.position());
         for (size_t i = 0; i < linePlan.columns.size(); ++i) {
             const ColumnPlan::Column& c = linePlan.columns[i];
             if (!c.checked) continue;
-            const Checked checked = checkValue(c.name, c.kind, c.maxBytes, l.field(int(i)).value());
-            if (!checked.refusal.isEmpty()) return checked.refusal.left(80);
+            const Checked one = checkValue(c.name, c.kind, c.maxBytes, lineRow.at(qsizetype(i)));
+            if (!one.refusal.isEmpty()) return one.refusal.left(80);
         }
         sum += l[QStringLiteral("iAmt")].toMoney();
         sumF += l[QStringLiteral("iAmt_f")].toMoney();
@@ -334,7 +338,7 @@ QString Importer::billRefusal(const RecordSet& head, const RecordSet& local, con
     return QString();
 }
 
-ColumnValues Importer::headValues(const RecordSet& head)
+ColumnValues Importer::headValues(const RecordSet& head, const std::vector<SqlValue>* checked)
 {
     static const QStringList names = [] {
         QStringList out;
@@ -342,13 +346,15 @@ ColumnValues Importer::headValues(const RecordSet& head)
         return out;
     }();
     const ColumnPlan& plan = planOf(m_headPlan, QStringLiteral("Ap_CloseBill"), head, kHead);
+    const bool reuse = checked && checked->size() == plan.columns.size();
+    const QVariantList& row = head.rows().at(head.position());
     ColumnValues values;
     values.reserve(std::size(kHead) + std::size(kHeadSet));
     for (qsizetype k = 0; k < names.size(); ++k) {
         const int i = plan.copied[size_t(k)];
         if (i < 0) head.field(names[k]);  // a column the file lacks fails the run
         const ColumnPlan::Column& c = plan.columns[size_t(i)];
-        values.emplace_back(names[k], checkValue(c.name, c.kind, c.maxBytes, head.field(i).value()).value);
+        values.emplace_back(names[k], reuse ? (*checked)[size_t(i)] : checkValue(c.name, c.kind, c.maxBytes, row.at(i)).value);
     }
     const QString type = textOf(head, QStringLiteral("cVouchType"));
     values.emplace_back(QStringLiteral("cFlag"), m_s.sysId());
@@ -377,11 +383,12 @@ std::vector<ColumnValues> Importer::lineValues(const RecordSet& lines)
     for (RecordSet l = lines; !l.eof(); l.moveNext()) {
         ColumnValues line;
         line.reserve(std::size(kLine) + std::size(kLineSet) + 1);
+        const QVariantList& row = l.rows().at(l.position());
         for (qsizetype k = 0; k < names.size(); ++k) {
             const int i = plan.copied[size_t(k)];
             if (i < 0) l.field(names[k]);  // a column the file lacks fails the run
             const ColumnPlan::Column& c = plan.columns[size_t(i)];
-            line.emplace_back(names[k], checkValue(c.name, c.kind, c.maxBytes, l.field(i).value()).value);
+            line.emplace_back(names[k], checkValue(c.name, c.kind, c.maxBytes, row.at(i)).value);
         }
         line.emplace_back(QStringLiteral("iRAmt"), l[QStringLiteral("iAmt")].toMoney());
         line.emplace_back(QStringLiteral("iRAmt_f"), l[QStringLiteral("iAmt_f")].toMoney());

@@ -192,9 +192,11 @@ private:
     void ImportItems(const QString& c, const QHash<QString, Kind>& added);
 
     // The refusal of the bill's checks; "" when it may be imported.
-    QString billRefusal(const RecordSet& head, const RecordSet& local, const RecordSet& lines);
+    // checked: the head's values as checked, by column, when it passes.
+    QString billRefusal(const RecordSet& head, const RecordSet& local, const RecordSet& lines, std::vector<SqlValue>* checked = nullptr);
     QString accountRefusal(const QString& code);
-    ColumnValues headValues(const RecordSet& head);
+    // The local head's values; checked: those billRefusal found.
+    ColumnValues headValues(const RecordSet& head, const std::vector<SqlValue>* checked = nullptr);
     std::vector<ColumnValues> lineValues(const RecordSet& lines);
     void WriteImportedBill(const RecordSet& head, const RecordSet& local, const RecordSet& lines);
     void indexFile();

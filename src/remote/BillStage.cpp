@@ -226,11 +226,12 @@ void Importer::stageBill(const Pending& p, const RecordSet& local)
     const QString& type = p.wanted->type;
     const QString& number = p.wanted->number;
     m_undecided = false;
-    QString refusal = billRefusal(p.head, local, p.lines);
+    std::vector<SqlValue> checked;
+    QString refusal = billRefusal(p.head, local, p.lines, &checked);
     ColumnValues values;
     std::vector<ColumnValues> lineRows;
     if (refusal.isEmpty() && !m_undecided) {
-        values = headValues(p.head);
+        values = headValues(p.head, &checked);
         lineRows = lineValues(p.lines);
     }
     if (m_undecided) {
