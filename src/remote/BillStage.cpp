@@ -15,9 +15,10 @@ namespace arap::billimport {
 namespace {
 
 // The columns a staged bill carries to the write, beside its values: the
-// order met, the local copy it replaces as checked (id, version), and
-// the id a new bill gets.
-const char* const kStageHeadExtra = "seq BIGINT, localId BIGINT, localTs BIGINT, newId BIGINT";
+// order met and the local copy it replaces as checked (id, version). The
+// ids new bills get are kept apart, in arap_stage_id, rather than written
+// back into the wide staged rows.
+const char* const kStageHeadExtra = "seq BIGINT, localId BIGINT, localTs BIGINT";
 
 // Bills read before their local copies are looked up together.
 constexpr int kPendingBills = 200;
@@ -68,6 +69,7 @@ void Importer::openStage()
     const QString indexSchema = m_db.isSqlite() ? QStringLiteral("temp.") : QString();
     m_db.exec(QStringLiteral("CREATE INDEX %1ix_arap_stage_line ON arap_stage_line (seq)").arg(indexSchema));
     m_db.exec(QStringLiteral("CREATE UNIQUE INDEX %1ix_arap_stage_bill ON arap_stage_bill (seq)").arg(indexSchema));
+    m_db.exec(QStringLiteral("CREATE TEMP TABLE arap_stage_id (seq BIGINT PRIMARY KEY, iID BIGINT)"));
     m_staging = true;
 }
 
@@ -76,7 +78,7 @@ void Importer::dropStage()
     m_stagedHeads.clear();
     m_stagedLines.clear();
     m_staging = false;
-    for (const char* t : {"arap_stage_bill", "arap_stage_line"})
+    for (const char* t : {"arap_stage_bill", "arap_stage_line", "arap_stage_id"})
         m_db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(stageName(t)));
 }
 
@@ -325,16 +327,17 @@ void Importer::WriteStaged()
     // unique per side and type.
     const QString columns = m_headColumns.join(u',');
     docWrite(m_s, QStringLiteral("INSERT INTO Ap_CloseBill (%1) SELECT %1 FROM %2 WHERE localId IS NULL ORDER BY seq").arg(columns, bills));
-    m_db.exec(QStringLiteral("UPDATE %1 SET newId = (SELECT b.iID FROM Ap_CloseBill b WHERE b.cFlag = %1.cFlag AND "
-                             "b.cVouchType = %1.cVouchType AND b.cVouchID = %1.cVouchID AND b.iPayForOther = 0) WHERE localId IS NULL")
-                  .arg(bills));
-    docWrite(m_s, QStringLiteral("UPDATE Ap_CloseBill SET Auto_ID = iID WHERE iID IN (SELECT newId FROM %1 WHERE newId IS NOT NULL)").arg(bills));
+    const QString ids = stageName("arap_stage_id");
+    m_db.exec(QStringLiteral("INSERT INTO %1 (seq, iID) SELECT s.seq, b.iID FROM %2 s JOIN Ap_CloseBill b ON b.cFlag = s.cFlag AND "
+                             "b.cVouchType = s.cVouchType AND b.cVouchID = s.cVouchID AND b.iPayForOther = 0 WHERE s.localId IS NULL")
+                  .arg(ids, bills));
+    docWrite(m_s, QStringLiteral("UPDATE Ap_CloseBill SET Auto_ID = iID WHERE iID IN (SELECT iID FROM %1)").arg(ids));
     const QString lineColumns = m_lineColumns.join(u',');
     QStringList fromLines;
     for (const QString& c : m_lineColumns) fromLines << QStringLiteral("l.") + c;
-    docWrite(m_s, QStringLiteral("INSERT INTO Ap_CloseBills (iID, %1) SELECT COALESCE(s.localId, s.newId), %2 FROM %3 l JOIN %4 s ON s.seq = l.seq "
-                                 "ORDER BY l.seq")
-                      .arg(lineColumns, fromLines.join(u','), stagedLines, bills));
+    docWrite(m_s, QStringLiteral("INSERT INTO Ap_CloseBills (iID, %1) SELECT COALESCE(s.localId, n.iID), %2 FROM %3 l JOIN %4 s ON s.seq = l.seq "
+                                 "LEFT JOIN %5 n ON n.seq = l.seq ORDER BY l.seq")
+                      .arg(lineColumns, fromLines.join(u','), stagedLines, bills, ids));
     if (!m_site.isEmpty()) {
         write(QStringLiteral("INSERT INTO arap_RemoteReceived"));
         m_db.exec(QStringLiteral("INSERT INTO arap_RemoteReceived (cFlag, cSite, cVouchType, cVouchID, dMailDate, cMessageId) "
