@@ -20,8 +20,9 @@ namespace {
 // back into the wide staged rows.
 const char* const kStageHeadExtra = "seq BIGINT, localId BIGINT, localTs BIGINT";
 
-// Bills read before their local copies are looked up together.
-constexpr int kPendingBills = 200;
+// Bills read before their local copies are looked up together; as many
+// as fill whole statements of staged rows when each bill has one line.
+constexpr int kPendingBills = 256;
 // Staged rows stored by one statement (their values stay under 999).
 constexpr int kHeadsPerInsert = 16;
 constexpr int kLinesPerInsert = 32;
@@ -116,9 +117,11 @@ void Importer::StageBills(const QList<SendRow>& rows, const std::function<void(i
             m_newer.insert(billKey(rs.field(0).toString(), rs.field(1).toString()), rs.field(2).toString());
 
     // The file's bills and their lines, both in the order of the bills'
-    // rows: a bill's lines are those that follow it with its row.
+    // rows: a bill's lines are those that follow it with its row. CROSS
+    // JOIN keeps the bills outside, so the lines come bill by bill through
+    // their key instead of all sorted at once.
     ForwardReader heads(m_file, QStringLiteral("SELECT rowid AS %1, * FROM main.Ap_CloseBill ORDER BY rowid").arg(kRowIdColumn));
-    ForwardReader lines(m_file, QStringLiteral("SELECT b.rowid AS %1, l.* FROM main.Ap_CloseBill b JOIN main.Ap_CloseBills l "
+    ForwardReader lines(m_file, QStringLiteral("SELECT b.rowid AS %1, l.* FROM main.Ap_CloseBill b CROSS JOIN main.Ap_CloseBills l "
                                                "ON l.iID = b.iid ORDER BY b.rowid, l.rowid")
                                     .arg(kRowIdColumn));
     const int typeAt = heads.fieldIndex(QStringLiteral("cVouchType"));
