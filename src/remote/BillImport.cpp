@@ -555,6 +555,9 @@ ImportOutcome ImportBills(const Session& s, Db& file, const QList<SendRow>& rows
         file.exec(QStringLiteral("UPDATE Ap_CloseBill SET iImported = NULL"));
         importer.openStage();
         importer.StageBills(rows, feedback.progress);
+        // The marks as checked go into the file before the account set is
+        // locked; the write then adds only those of bills it checked again.
+        importer.writeMarks();
 
         Transaction accountWork(*s.db);
         if (importer.ImportMasterData(false) == plan) {

@@ -108,6 +108,7 @@ struct Wanted {
     QList<qint64> fileRows;
     int imported = -1;
     QString msg;
+    bool written = false;  // the outcome is in the file
 };
 
 class Importer {
@@ -143,8 +144,8 @@ public:
     }
     // A bill's outcome, kept for writeMarks.
     void markFile(const QString& type, const QString& number, int imported, const QString& msg);
-    // The outcomes into the file's rows of each bill, inside the caller's
-    // transaction on the file.
+    // The outcomes not yet written into the file's rows of each bill,
+    // inside the caller's transaction on the file.
     void writeMarks();
 
 private:

@@ -268,8 +268,7 @@ void Importer::stageBill(const Pending& p, const RecordSet& local)
         lp.push_back(SqlValue(seq));
         m_stagedLines.push_back(std::move(lp));
     }
-    p.wanted->imported = 1;
-    p.wanted->msg = local.eof() ? QStringLiteral("追加") : QStringLiteral("覆盖");
+    markFile(type, number, 1, local.eof() ? QStringLiteral("追加") : QStringLiteral("覆盖"));
 }
 
 void Importer::flushStage()
@@ -382,6 +381,7 @@ void Importer::markFile(const QString& type, const QString& number, int imported
     if (found != m_wanted.end()) {
         found->imported = imported;
         found->msg = msg;
+        found->written = false;
         return;
     }
     // A bill the list did not mark (never met by a run): marked by its number.
@@ -395,10 +395,11 @@ void Importer::writeMarks()
 {
     // The file rows by outcome, each outcome's rows a batch at a time.
     QHash<std::pair<int, QString>, std::vector<qint64>> byOutcome;
-    for (const Wanted& w : std::as_const(m_wanted)) {
-        if (w.imported < 0) continue;
+    for (Wanted& w : m_wanted) {
+        if (w.imported < 0 || w.written) continue;
         auto& rowsOf = byOutcome[{w.imported, w.msg}];
         rowsOf.insert(rowsOf.end(), w.fileRows.begin(), w.fileRows.end());
+        w.written = true;
     }
     const QString sql = QStringLiteral("UPDATE main.Ap_CloseBill SET iImported = ?, cMsg = ? WHERE rowid IN (%1)").arg(placeholders(kMarksPerUpdate));
     for (auto it = byOutcome.cbegin(); it != byOutcome.cend(); ++it) {
