@@ -325,15 +325,26 @@ void Importer::WriteStaged()
         docWrite(m_s, replace, {rs.field(0).toInt64()});
         docWrite(m_s, QStringLiteral("DELETE FROM Ap_CloseBills WHERE iID = ?"), {rs.field(1).toInt64()});
     }
-    // New bills together; their ids found by their numbers, which are
-    // unique per side and type.
-    const QString columns = m_headColumns.join(u',');
-    docWrite(m_s, QStringLiteral("INSERT INTO Ap_CloseBill (%1) SELECT %1 FROM %2 WHERE localId IS NULL ORDER BY seq").arg(columns, bills));
+    // New bills together, their ids drawn first in the list's order, so
+    // each row is written once, Auto_ID with it. SQLite: the write holds
+    // the only write lock, and the ids follow the largest ever given, as
+    // the table's own would; PostgreSQL: from the table's own sequence.
     const QString ids = stageName("arap_stage_id");
-    m_db.exec(QStringLiteral("INSERT INTO %1 (seq, iID) SELECT s.seq, b.iID FROM %2 s JOIN Ap_CloseBill b ON b.cFlag = s.cFlag AND "
-                             "b.cVouchType = s.cVouchType AND b.cVouchID = s.cVouchID AND b.iPayForOther = 0 WHERE s.localId IS NULL")
-                  .arg(ids, bills));
-    docWrite(m_s, QStringLiteral("UPDATE Ap_CloseBill SET Auto_ID = iID WHERE iID IN (SELECT iID FROM %1)").arg(ids));
+    if (m_db.isSqlite())
+        m_db.exec(QStringLiteral("INSERT INTO %1 (seq, iID) SELECT seq, (SELECT max(COALESCE((SELECT seq FROM sqlite_sequence WHERE "
+                                 "lower(name) = 'ap_closebill'), 0), COALESCE((SELECT MAX(iID) FROM Ap_CloseBill), 0))) + "
+                                 "ROW_NUMBER() OVER (ORDER BY seq) FROM %2 WHERE localId IS NULL")
+                      .arg(ids, bills));
+    else
+        m_db.exec(QStringLiteral("INSERT INTO %1 (seq, iID) SELECT seq, nextval(pg_get_serial_sequence('ap_closebill', 'iid')) FROM "
+                                 "(SELECT seq FROM %2 WHERE localId IS NULL ORDER BY seq) o")
+                      .arg(ids, bills));
+    const QString columns = m_headColumns.join(u',');
+    QStringList fromBills;
+    for (const QString& c : m_headColumns) fromBills << QStringLiteral("s.") + c;
+    docWrite(m_s, QStringLiteral("INSERT INTO Ap_CloseBill (iID, Auto_ID, %1) SELECT n.iID, n.iID, %2 FROM %3 s JOIN %4 n ON n.seq = s.seq "
+                                 "ORDER BY s.seq")
+                      .arg(columns, fromBills.join(u','), bills, ids));
     const QString lineColumns = m_lineColumns.join(u',');
     QStringList fromLines;
     for (const QString& c : m_lineColumns) fromLines << QStringLiteral("l.") + c;

@@ -616,6 +616,11 @@ TEST_F(BillImportTest, TheFileIsReadInItsOwnOrderAndWrittenInTheListsOrder)
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.last(), int(all.size()));
     for (qsizetype i = 1; i < shown.size(); ++i) EXPECT_LT(shown[i - 1], shown[i]);
+    // A bill saved here afterwards gets an id past the imported ones.
+    s.db->exec(QStringLiteral("INSERT INTO Ap_CloseBill (cFlag, cVouchType, cVouchID, dVouchDate, iPeriod, cDwCode, iAmount, iAmount_f) "
+                              "VALUES ('AR', '48', 'K9', '2025-03-06', 3, 'K1', 5, 5)"));
+    EXPECT_GT(local("SELECT iID FROM Ap_CloseBill WHERE cVouchID = 'K9'").toLongLong(),
+              local("SELECT MAX(iID) FROM Ap_CloseBill WHERE cVouchID LIKE 'B%'").toLongLong());
 
     // A marked number the file lacks fails the run; nothing changes.
     const QString before = snapshot();
