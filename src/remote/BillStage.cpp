@@ -126,7 +126,7 @@ void Importer::StageBills(const QList<SendRow>& rows, const std::function<void(i
                                     .arg(kRowIdColumn));
     const int typeAt = heads.fieldIndex(QStringLiteral("cVouchType"));
     const int numberAt = heads.fieldIndex(QStringLiteral("cVouchID"));
-    if (typeAt < 0 || numberAt < 0) fail(QStringLiteral("ImportOneBill"), QStringLiteral("单据表缺少单据类型或单据号"));
+    if (typeAt < 0 || numberAt < 0) fail(QStringLiteral("StageBills"), QStringLiteral("单据表缺少单据类型或单据号"));
     const int headColumns = int(heads.fields()->names.size());
     bool lineRead = lines.next();
     const int lineColumns = lineRead ? int(lines.fields()->names.size()) : 0;
@@ -178,7 +178,7 @@ void Importer::StageBills(const QList<SendRow>& rows, const std::function<void(i
         const Wanted* first = nullptr;
         for (const Wanted& w : std::as_const(m_wanted))
             if (!w.met && (!first || w.seq < first->seq)) first = &w;
-        fail(QStringLiteral("ImportOneBill"), QStringLiteral("单据[%1]不存在").arg(first->number));
+        fail(QStringLiteral("StageBills"), QStringLiteral("单据[%1]不存在").arg(first->number));
     }
     flushStage();
     std::sort(m_left.begin(), m_left.end());
@@ -252,7 +252,7 @@ void Importer::stageBill(const Pending& p, const RecordSet& local)
         return;
     }
     if (values.size() != size_t(m_headColumns.size()))
-        fail(QStringLiteral("StageOneBill"), QStringLiteral("单据[%1]的列数不对").arg(number));
+        fail(QStringLiteral("StageBills"), QStringLiteral("单据[%1]的列数不对").arg(number));
     const qint64 seq = p.wanted->seq + 1;
     SqlParams params;
     params.reserve(values.size() + 3);
