@@ -192,8 +192,17 @@ int main(int argc, char** argv)
     if (received(db) != size) die(QStringLiteral("the baseline wrote %1 bills of %2").arg(received(db)).arg(size));
     cleanUp(db);
 
+    // From the last bill checked to the end: about as long as the write at
+    // the end, the only time another session's save waits for the import.
+    ImportFeedback feedback;
     Stopwatch watch;
-    const ImportOutcome out = ImportBills(s, *file, rows);
+    double checked = 0;
+    double ended = 0;
+    feedback.progress = [&](int n) {
+        if (n == size) checked = watch.wall();
+    };
+    feedback.end = [&] { ended = watch.wall(); };
+    const ImportOutcome out = ImportBills(s, *file, rows, feedback);
     const double ours = watch.wall();
     const double oursCpu = watch.cpu();
     if (!out.ok) die(out.message);
@@ -203,7 +212,10 @@ int main(int argc, char** argv)
     cleanUp(db);
 
     QTextStream print(stdout);
-    print << "bills: " << size << ", database: " << conn->displayUrl() << QStringLiteral(", CPU of this process: ours %1 s, baseline %2 s\n").arg(oursCpu, 0, 'f', 3).arg(baseCpu, 0, 'f', 3);
+    print << "bills: " << size << ", database: " << conn->displayUrl() << QStringLiteral(", CPU of this process: ours %1 s, baseline %2 s")
+                                                                           .arg(oursCpu, 0, 'f', 3)
+                                                                           .arg(baseCpu, 0, 'f', 3)
+          << QStringLiteral(", the write at the end %1 s\n").arg(ended - checked, 0, 'f', 3);
     print << bench::summaryLine(QStringLiteral("remoteimport"), ours, base) << "\n";
     return 0;
 }

@@ -562,6 +562,75 @@ TEST_F(BillImportTest, FirstArrivalThenReplacedCopyAndAFailedRunUndoesEverything
     EXPECT_EQ(marks(path).last(), QStringLiteral("R6:1:追加"));
 }
 
+// The file holds its bills in another order than the list, its lines in
+// yet another, and a bill without lines; some bills have received copies
+// here already, met after the first batch of the file. Each bill gets its
+// own lines and mark, and the new bills take their ids in the list's
+// order.
+TEST_F(BillImportTest, TheFileIsReadInItsOwnOrderAndWrittenInTheListsOrder)
+{
+    constexpr int kBills = 250;
+    const auto number = [](int i) { return QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0')); };
+    const QString path = made([&](Db& file) {
+        masterData(file);
+        Transaction t(file);
+        for (int i = kBills; i >= 1; --i) bill(file, number(i), 1000 + i, 100 + i, {}, false);
+        for (int i = 1; i <= kBills; ++i) line(file, 1000 + i, 1, QStringLiteral("C01"), 100 + i);
+        bill(file, QStringLiteral("BN"), 0, 500, {{"iid", SqlValue(kNull)}}, false);
+        t.commit();
+    });
+    QStringList early;
+    for (int i = 1; i <= 10; ++i) early << number(i);
+    ASSERT_TRUE(run(path, marked(early)).ok);
+
+    QStringList all;
+    for (int i = 1; i <= kBills; ++i) all << number(i);
+    all << QStringLiteral("BN");
+    QList<int> shown;
+    ImportFeedback feedback;
+    feedback.progress = [&](int n) { shown << n; };
+    std::unique_ptr<Db> file = OpenExchangeFile(s, path);
+    const ImportOutcome out = ImportBills(s, *file, marked(all), feedback);
+    file.reset();
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+
+    const QStringList got = marks(path);
+    ASSERT_EQ(got.size(), kBills + 1);
+    EXPECT_EQ(got.at(0), QStringLiteral("B001:1:覆盖"));
+    EXPECT_EQ(got.at(9), QStringLiteral("B010:1:覆盖"));
+    EXPECT_EQ(got.at(10), QStringLiteral("B011:1:追加"));
+    EXPECT_EQ(got.at(kBills - 1), QStringLiteral("B250:1:追加"));
+    EXPECT_EQ(got.last(), QStringLiteral("BN:0:") + QStringLiteral("单据表头金额与表体金额不一致"));
+    EXPECT_EQ(local("SELECT iAmount FROM Ap_CloseBill WHERE cVouchID = 'B250'").toLongLong(), Money::fromCents(350).units());
+    QStringList byId;
+    for (RecordSet rs = s.db->query(QStringLiteral("SELECT cVouchID FROM Ap_CloseBill WHERE cVouchID LIKE 'B%' ORDER BY iID")); !rs.eof();
+         rs.moveNext())
+        byId << rs.field(0).toString();
+    EXPECT_EQ(byId, all.mid(0, kBills));
+    EXPECT_EQ(local("SELECT count(*) FROM Ap_CloseBills l JOIN Ap_CloseBill b ON b.iID = l.iID WHERE b.cVouchID LIKE 'B%'").toInt(), kBills);
+    EXPECT_EQ(local("SELECT count(*) FROM Ap_CloseBills l JOIN Ap_CloseBill b ON b.iID = l.iID WHERE b.cVouchID LIKE 'B%' AND "
+                    "(l.iAmt <> b.iAmount OR l.iRAmt <> b.iAmount)")
+                  .toInt(),
+              0);
+    // The bar moves forward and reaches the end once, after every check.
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), int(all.size()));
+    for (qsizetype i = 1; i < shown.size(); ++i) EXPECT_LT(shown[i - 1], shown[i]);
+    // A bill saved here afterwards gets an id past the imported ones.
+    s.db->exec(QStringLiteral("INSERT INTO Ap_CloseBill (cFlag, cVouchType, cVouchID, dVouchDate, iPeriod, cDwCode, iAmount, iAmount_f) "
+                              "VALUES ('AR', '48', 'K9', '2025-03-06', 3, 'K1', 5, 5)"));
+    EXPECT_GT(local("SELECT iID FROM Ap_CloseBill WHERE cVouchID = 'K9'").toLongLong(),
+              local("SELECT MAX(iID) FROM Ap_CloseBill WHERE cVouchID LIKE 'B%'").toLongLong());
+
+    // A marked number the file lacks fails the run; nothing changes.
+    const QString before = snapshot();
+    const ImportOutcome missing = run(path, marked({number(5), QStringLiteral("B999")}));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.message, QStringLiteral("数据导入未成功,原因是[单据[B999]不存在]"));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(marks(path), got);
+}
+
 // Mails of one site may arrive out of order (one put back into the inbox,
 // a late delivery): a bill a newer mail brought is never set back by an
 // older one, while the same mail again replaces its copy as before.

@@ -31,6 +31,8 @@ public:
     // A field of the current row.
     Field value(int index) const;
     int fieldIndex(const QString& name) const;  // -1 when absent
+    // The result's field names, to hold a row read as a RecordSet's.
+    const std::shared_ptr<const RecordSet::Fields>& fields() const { return m_fields; }
     // Lets go of the result; next() then answers false.
     void close();
 
