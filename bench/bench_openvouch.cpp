@@ -123,6 +123,42 @@ QString firstDifference(const RecordSet& a, const RecordSet& b)
     return QString();
 }
 
+// Every tenth customer listed has a contract settlement of two lines (one
+// credited, one partly moved to another contract) and a red invoice, so
+// the answers compared hold each kind and sign the list shows.
+void addSettlementsAndRed(Db& db, int partners, int year)
+{
+    Transaction t(db);
+    for (int i = 0; i < partners; i += 10) {
+        const QString c = bench::ScaleSet::customer(i);
+        const QString n = QString::number(i);
+        db.exec(QStringLiteral("INSERT INTO arap_Contract (strContractID, strContractName, strContractType) VALUES (?, ?, '1')"),
+                {QStringLiteral("ZK") + n, QStringLiteral("合同") + n});
+        db.exec(QStringLiteral("INSERT INTO CM_Balance (cBalanceID, cFlag, dtProduceDate, cDwCode, strContractID, cExch_Name, "
+                               "iExchRate, cAdmin, cDeptCode, cDigest) VALUES (?, 'AR', ?, ?, ?, '人民币', 1, '基准', 'ZB1', '结算')"),
+                {QStringLiteral("ZM") + n, QDate(year, 1 + i % 12, 15), c, QStringLiteral("ZK") + n});
+        for (int line = 0; line < 2; ++line)
+            db.exec(QStringLiteral("INSERT INTO CM_Balances (balancesguid, cBalanceID, bd_c, cKmCode, iMoney, iNatMoney, cItem_Class, "
+                                   "cItemCode) VALUES (?, ?, ?, '1122', ?, ?, '00', ?)"),
+                    {QStringLiteral("ZG%1-%2").arg(n).arg(line), QStringLiteral("ZM") + n, 1 - line, 900000 - line * 200000,
+                     900000 - line * 200000, QStringLiteral("X%1").arg(line)});
+        db.exec(QStringLiteral("INSERT INTO arap_ContractMove (balancesguid, decmoney, decrmb, cbalanceid) VALUES (?, 150000, 150000, ?)"),
+                {QStringLiteral("ZG%1-0").arg(n), QStringLiteral("ZM") + n});
+        db.exec(QStringLiteral("UPDATE SaleBillVouch SET bReturnFlag = 1 WHERE SBVID = (SELECT MIN(SBVID) FROM SaleBillVouch "
+                               "WHERE cCusCode = ? AND cSBVCode LIKE 'ZS%')"),
+                {c});
+    }
+    t.commit();
+}
+
+void clearSettlements(Db& db)
+{
+    db.exec(QStringLiteral("DELETE FROM arap_ContractMove WHERE balancesguid LIKE 'ZG%'"));
+    db.exec(QStringLiteral("DELETE FROM CM_Balances WHERE cBalanceID LIKE 'ZM%'"));
+    db.exec(QStringLiteral("DELETE FROM CM_Balance WHERE cBalanceID LIKE 'ZM%'"));
+    db.exec(QStringLiteral("DELETE FROM arap_Contract WHERE strContractID LIKE 'ZK%'"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -135,13 +171,15 @@ int main(int argc, char** argv)
     Db& db = *conn;
     migrate(db, SchemaKind::Account);
     bench::clearScaleSet(db);
+    clearSettlements(db);
     const bench::ScaleSet set = bench::fillScaleSet(db, args.size);
+    const int partners = qMin(set.customers, 200);
+    addSettlementsAndRed(db, partners, set.year);
     db.exec(QStringLiteral("UPDATE AccInformation SET cValue = '2' WHERE cSysID = 'AR' AND cID = '01'"));
     // A company's books have their statistics (taken on closing, or by the
     // server): without them SQLite guesses the side flag selective.
     db.exec(QStringLiteral("ANALYZE"));
     const Session s = bench::benchSession(conn, Side::AR, QDate(set.year, 12, 31));
-    const int partners = qMin(set.customers, 200);
     QTextStream out(stdout);
 
     // Both keep their answers and drop them after the timing alike.
@@ -178,6 +216,7 @@ int main(int argc, char** argv)
         oursRows += oursSets[i].recordCount();
     }
     if (oursRows == 0) die(QStringLiteral("no open document listed"));
+    clearSettlements(db);
     bench::clearScaleSet(db);
     const bool postgres = !db.isSqlite();
     out << "documents: " << args.size << ", customers listed: " << partners << " (" << oursRows
