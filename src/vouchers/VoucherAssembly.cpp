@@ -363,8 +363,14 @@ int attachedDocuments(const clsZDList& requests)
     return 1;
 }
 
+// How many rows are alone in their merge group, how many share one.
+struct GroupRows {
+    int alone = 0;
+    int merged = 0;
+};
+
 // Stage 3: the decisive merge walk; every row's merge number by position.
-void mergeNumbers(const Session& s, const QString& t1, const MergeOptions& o, const CodeRemarkSetup& remarks)
+GroupRows mergeNumbers(const Session& s, const QString& t1, const MergeOptions& o, const CodeRemarkSetup& remarks)
 {
     QString remarkCols;
     QString remarkOrder;
@@ -456,10 +462,13 @@ void mergeNumbers(const Session& s, const QString& t1, const MergeOptions& o, co
     }
     // Whether a row is its group's only one (the row is then copied, not
     // summed); the merge numbers as text.
+    GroupRows kinds;
     for (SqlParams& row : numbers) {
         const int n = row[1].variant().toInt();
+        const bool alone = groupSizes[size_t(n)] == 1;
+        ++(alone ? kinds.alone : kinds.merged);
         row[1] = QString::number(n);
-        row.push_back(groupSizes[size_t(n)] == 1 ? 1 : 0);
+        row.push_back(alone ? 1 : 0);
     }
 
     makeHelper(s, kMergeMap, QStringLiteral("iPos INTEGER PRIMARY KEY, cmergeno TEXT, alone INTEGER"));
@@ -469,6 +478,7 @@ void mergeNumbers(const Session& s, const QString& t1, const MergeOptions& o, co
     // one rewrite of its rows (numberVouchers).
     insertChunked(s, kMergeMap, {QStringLiteral("iPos"), QStringLiteral("cmergeno"), QStringLiteral("alone")},
                   std::move(numbers), vouchersql::kHelperMarks);
+    return kinds;
 }
 
 bool isSumColumn(const QString& c)
@@ -501,7 +511,7 @@ QStringList interfaceColumns(const Session& s)
 
 // Stage 4: the groups summed into work table 2, empty groups dropped, the
 // two-sided ones netted.
-void sumGroups(const Session& s, const QString& t1, const QString& t2, const QStringList& columns)
+void sumGroups(const Session& s, const QString& t1, const QString& t2, const QStringList& columns, const GroupRows& kinds)
 {
     // Work table 1's rows by their merge numbers, from the merge walk's
     // map. A group of one row takes the row's own values, as its sums and
@@ -532,20 +542,24 @@ void sumGroups(const Session& s, const QString& t1, const QString& t2, const QSt
     dbOf(s).exec(QStringLiteral("DROP TABLE IF EXISTS ") + t2);
     const QString summed = QStringLiteral("SELECT %1 FROM %3 m JOIN %2 w ON w.iPos = m.iPos %4 GROUP BY m.cmergeno")
                                .arg(items.join(QLatin1Char(',')), t1, kMergeMap);
-    if (dbOf(s).isSqlite()) {
+    if (dbOf(s).isSqlite() && kinds.alone > 0) {
         // SQLite sums every column of every row: the groups of one row
         // (most, where documents merge little) are copied instead. The
         // table takes the summing statement's columns, and its rows come
-        // in merge-number order as the summing alone would give them.
+        // in merge-number order as the summing alone would give them (the
+        // map's index gives that order when no group is summed).
         write(s, QStringLiteral("CREATE TEMP TABLE %1 AS %2").arg(t2, summed.arg(QStringLiteral("WHERE FALSE"))));
-        write(s, QStringLiteral("INSERT INTO %1 SELECT * FROM (%2 UNION ALL SELECT %3 FROM %5 m JOIN %4 w "
-                                "ON w.iPos = m.iPos WHERE m.alone = 1) ORDER BY 1")
-                     .arg(t2, summed.arg(QStringLiteral("WHERE m.alone = 0")), alone.join(QLatin1Char(',')), t1,
-                          kMergeMap));
+        const QString copied = QStringLiteral("SELECT %1 FROM %3 m JOIN %2 w ON w.iPos = m.iPos WHERE m.alone = 1")
+                                   .arg(alone.join(QLatin1Char(',')), t1, kMergeMap);
+        write(s, kinds.merged == 0
+                     ? QStringLiteral("INSERT INTO %1 %2 ORDER BY m.cmergeno").arg(t2, copied)
+                     : QStringLiteral("INSERT INTO %1 SELECT * FROM (%2 UNION ALL %3) ORDER BY 1")
+                           .arg(t2, summed.arg(QStringLiteral("WHERE m.alone = 0")), copied));
     } else {
         write(s, QStringLiteral("CREATE TEMP TABLE %1 AS %2").arg(t2, summed.arg(QString())));
     }
-    dbOf(s).exec(QStringLiteral("CREATE INDEX ix_%1_out ON %1 (t_coutno_id)").arg(t2));
+    // No index: every reader of the table reads it whole, and the numbering
+    // rewrites every row's voucher number.
     write(s, QStringLiteral("DELETE FROM %1 WHERE t_md = 0 AND t_mc = 0").arg(t2));
     write(s, QStringLiteral(
                  "UPDATE %1 SET t_md = CASE WHEN t_md > t_mc THEN t_md - t_mc ELSE 0 END,"
@@ -762,8 +776,8 @@ AssemblyAnswer AssemblePZ(const Session& s, clsZDList& requests, const QString& 
     const QStringList columns = interfaceColumns(s);
 
     show(kStageMerge, 0, 0);
-    mergeNumbers(s, workTable1, options, remarks);
-    sumGroups(s, workTable1, workTable2, columns);
+    const GroupRows kinds = mergeNumbers(s, workTable1, options, remarks);
+    sumGroups(s, workTable1, workTable2, columns, kinds);
 
     show(kStageOrder, 0, 0);
     if (!numberVouchers(s, workTable1, workTable2, columns)) {

@@ -286,14 +286,39 @@ TEST_F(AssemblyTest, ALineOfOneEntryCarriesItsValuesAsAMergedLineWould)
                                             "typeof(bvouchedit), typeof(idoc) FROM arap_VouchWb ORDER BY inid");
         for (int c = 0; c < kinds.fieldCount(); ++c)
             EXPECT_EQ(kinds.at(0, c).toString(), kinds.at(1, c).toString()) << kinds.fieldNames().at(c);
-        // Work table 2 holds its groups in merge-number order, single or not.
+    }
+    // Work table 2 holds its groups in merge-number order (as texts), some
+    // merged or none: twelve partners' receivables stand alone.
+    auto groupOrder = [&] {
         const RecordSet groups = conn->query("SELECT cmergeno FROM TmpZD2");
         QStringList order;
         for (int g = 0; g < groups.recordCount(); ++g) order << groups.at(g, 0).toString();
-        QStringList sorted = order;
-        std::sort(sorted.begin(), sorted.end());
-        EXPECT_EQ(order.size(), 3);
-        EXPECT_EQ(order, sorted);
+        return order;
+    };
+    auto sorted = [](QStringList l) {
+        std::sort(l.begin(), l.end());
+        return l;
+    };
+    const QStringList mixed = groupOrder();
+    EXPECT_EQ(mixed.size(), 3);
+    if (conn->isSqlite()) EXPECT_EQ(mixed, sorted(mixed));
+    conn->exec("DELETE FROM arap_VouchWb");
+    std::vector<clsFL> partners;
+    for (int p = 0; p < 12; ++p) {
+        clsFL e = entry("1122", 0, 1);
+        e.ccus_id = QStringLiteral("C%1").arg(p, 2, 10, QLatin1Char('0'));
+        partners.push_back(e);
+    }
+    partners.push_back(entry("6001", 12, 0));
+    ASSERT_TRUE(assemble({{"1", partners}}).ok);
+    const QStringList single = groupOrder();
+    EXPECT_EQ(single.size(), 13);
+    if (conn->isSqlite()) EXPECT_EQ(single, sorted(single));
+    const RecordSet credits = conn->query("SELECT ccus_id, mc FROM arap_VouchWb WHERE ccode = '1122' ORDER BY ccus_id");
+    ASSERT_EQ(credits.recordCount(), 12);
+    for (int p = 0; p < 12; ++p) {
+        EXPECT_EQ(credits.at(p, 0).toString(), QStringLiteral("C%1").arg(p, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(credits.at(p, 1).toMoney(), money("1"));
     }
 }
 
