@@ -363,8 +363,14 @@ int attachedDocuments(const clsZDList& requests)
     return 1;
 }
 
+// How many rows are alone in their merge group, how many share one.
+struct GroupRows {
+    int alone = 0;
+    int merged = 0;
+};
+
 // Stage 3: the decisive merge walk; every row's merge number by position.
-void mergeNumbers(const Session& s, const QString& t1, const MergeOptions& o, const CodeRemarkSetup& remarks)
+GroupRows mergeNumbers(const Session& s, const QString& t1, const MergeOptions& o, const CodeRemarkSetup& remarks)
 {
     QString remarkCols;
     QString remarkOrder;
@@ -423,6 +429,7 @@ void mergeNumbers(const Session& s, const QString& t1, const MergeOptions& o, co
 
     std::vector<SqlParams> numbers;
     numbers.reserve(size_t(rows.recordCount()));
+    std::vector<int> groupSizes{0};
     int counter = 0;
     Key group;
     QStringList before;
@@ -446,19 +453,32 @@ void mergeNumbers(const Session& s, const QString& t1, const MergeOptions& o, co
         }
         if (!joins) {
             ++counter;
+            groupSizes.push_back(0);
             group = k;
         }
+        ++groupSizes.back();
         before = remarksNow;
-        numbers.push_back({rows.at(r, cPos).toInt(), QString::number(counter)});
+        numbers.push_back({rows.at(r, cPos).toInt(), counter});
+    }
+    // Whether a row is its group's only one (the row is then copied, not
+    // summed); the merge numbers as text.
+    GroupRows kinds;
+    for (SqlParams& row : numbers) {
+        const int n = row[1].variant().toInt();
+        const bool alone = groupSizes[size_t(n)] == 1;
+        ++(alone ? kinds.alone : kinds.merged);
+        row[1] = QString::number(n);
+        row.push_back(alone ? 1 : 0);
     }
 
-    makeHelper(s, kMergeMap, QStringLiteral("iPos INTEGER PRIMARY KEY, cmergeno TEXT"));
+    makeHelper(s, kMergeMap, QStringLiteral("iPos INTEGER PRIMARY KEY, cmergeno TEXT, alone INTEGER"));
     // The groups are summed walking the map by merge number.
     dbOf(s).exec(QStringLiteral("CREATE INDEX ix_%1_no ON %1 (cmergeno, iPos)").arg(kMergeMap));
     // The numbers reach work table 1 with the final voucher numbers, in
     // one rewrite of its rows (numberVouchers).
-    insertChunked(s, kMergeMap, {QStringLiteral("iPos"), QStringLiteral("cmergeno")}, std::move(numbers),
-                  vouchersql::kHelperMarks);
+    insertChunked(s, kMergeMap, {QStringLiteral("iPos"), QStringLiteral("cmergeno"), QStringLiteral("alone")},
+                  std::move(numbers), vouchersql::kHelperMarks);
+    return kinds;
 }
 
 bool isSumColumn(const QString& c)
@@ -491,29 +511,55 @@ QStringList interfaceColumns(const Session& s)
 
 // Stage 4: the groups summed into work table 2, empty groups dropped, the
 // two-sided ones netted.
-void sumGroups(const Session& s, const QString& t1, const QString& t2, const QStringList& columns)
+void sumGroups(const Session& s, const QString& t1, const QString& t2, const QStringList& columns, const GroupRows& kinds)
 {
-    // Work table 1's rows by their merge numbers, from the merge walk's map.
+    // Work table 1's rows by their merge numbers, from the merge walk's
+    // map. A group of one row takes the row's own values, as its sums and
+    // greatest values would be.
     QStringList items{QStringLiteral("m.cmergeno")};
+    QStringList alone{QStringLiteral("m.cmergeno")};
     for (const QString& c : columns) {
-        if (c == QLatin1String("md") || c == QLatin1String("mc") || c == QLatin1String("md_f") || c == QLatin1String("mc_f"))
+        if (c == QLatin1String("md") || c == QLatin1String("mc") || c == QLatin1String("md_f") || c == QLatin1String("mc_f")) {
             items << QStringLiteral("CAST(SUM(%1) AS BIGINT) AS t_%1").arg(c);
-        else if (isSumColumn(c))
+            alone << QStringLiteral("CAST(w.%1 AS BIGINT)").arg(c);
+        } else if (isSumColumn(c)) {
             items << QStringLiteral("SUM(%1) AS t_%1").arg(c);
-        else if (isFlagColumn(c))
+            alone << QStringLiteral("w.") + c;
+        } else if (isFlagColumn(c)) {
             items << QStringLiteral("MAX(CAST(%1 AS INTEGER)) AS t_%1").arg(c);
-        else if (c == QLatin1String("nfrat"))
+            alone << QStringLiteral("CAST(w.%1 AS INTEGER)").arg(c);
+        } else if (c == QLatin1String("nfrat")) {
             // One rate in a merge group: the walk joins rows of one rate.
             items << QStringLiteral("MAX(w.nfrat) AS t_nfrat");
-        else
+            alone << QStringLiteral("w.nfrat");
+        } else {
             items << QStringLiteral("MAX(%1) AS t_%1").arg(c);
+            alone << QStringLiteral("w.") + c;
+        }
     }
     items << QStringLiteral("MIN(cprocno) AS t_cprocno") << QStringLiteral("MIN(w.iPos) AS t_ipos");
+    alone << QStringLiteral("w.cprocno") << QStringLiteral("w.iPos");
     dbOf(s).exec(QStringLiteral("DROP TABLE IF EXISTS ") + t2);
-    write(s, QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 FROM %4 m JOIN %3 w ON w.iPos = m.iPos "
-                            "GROUP BY m.cmergeno")
-                 .arg(t2, items.join(QLatin1Char(',')), t1, kMergeMap));
-    dbOf(s).exec(QStringLiteral("CREATE INDEX ix_%1_out ON %1 (t_coutno_id)").arg(t2));
+    const QString summed = QStringLiteral("SELECT %1 FROM %3 m JOIN %2 w ON w.iPos = m.iPos %4 GROUP BY m.cmergeno")
+                               .arg(items.join(QLatin1Char(',')), t1, kMergeMap);
+    if (dbOf(s).isSqlite() && kinds.alone > 0) {
+        // SQLite sums every column of every row: the groups of one row
+        // (most, where documents merge little) are copied instead. The
+        // table takes the summing statement's columns, and its rows come
+        // in merge-number order as the summing alone would give them (the
+        // map's index gives that order when no group is summed).
+        write(s, QStringLiteral("CREATE TEMP TABLE %1 AS %2").arg(t2, summed.arg(QStringLiteral("WHERE FALSE"))));
+        const QString copied = QStringLiteral("SELECT %1 FROM %3 m JOIN %2 w ON w.iPos = m.iPos WHERE m.alone = 1")
+                                   .arg(alone.join(QLatin1Char(',')), t1, kMergeMap);
+        write(s, kinds.merged == 0
+                     ? QStringLiteral("INSERT INTO %1 %2 ORDER BY m.cmergeno").arg(t2, copied)
+                     : QStringLiteral("INSERT INTO %1 SELECT * FROM (%2 UNION ALL %3) ORDER BY 1")
+                           .arg(t2, summed.arg(QStringLiteral("WHERE m.alone = 0")), copied));
+    } else {
+        write(s, QStringLiteral("CREATE TEMP TABLE %1 AS %2").arg(t2, summed.arg(QString())));
+    }
+    // No index: every reader of the table reads it whole, and the numbering
+    // rewrites every row's voucher number.
     write(s, QStringLiteral("DELETE FROM %1 WHERE t_md = 0 AND t_mc = 0").arg(t2));
     write(s, QStringLiteral(
                  "UPDATE %1 SET t_md = CASE WHEN t_md > t_mc THEN t_md - t_mc ELSE 0 END,"
@@ -730,8 +776,8 @@ AssemblyAnswer AssemblePZ(const Session& s, clsZDList& requests, const QString& 
     const QStringList columns = interfaceColumns(s);
 
     show(kStageMerge, 0, 0);
-    mergeNumbers(s, workTable1, options, remarks);
-    sumGroups(s, workTable1, workTable2, columns);
+    const GroupRows kinds = mergeNumbers(s, workTable1, options, remarks);
+    sumGroups(s, workTable1, workTable2, columns, kinds);
 
     show(kStageOrder, 0, 0);
     if (!numberVouchers(s, workTable1, workTable2, columns)) {

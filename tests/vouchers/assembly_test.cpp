@@ -12,6 +12,7 @@
 #include "platform/text/ByteText.h"
 #include "vouchers/VoucherAssembly.h"
 
+#include <algorithm>
 #include <map>
 
 using namespace arap;
@@ -228,6 +229,97 @@ TEST_F(AssemblyTest, AMergedLineSumsAndTakesTheGreatestTexts)
     EXPECT_EQ(stages, (QStringList{QStringLiteral("正在准备制单数据，请稍候... 0/1"), QStringLiteral("正在准备制单数据，请稍候... 1/1"),
                                    QStringLiteral("正在处理凭证分录，请稍候... 0/0"), QStringLiteral("正在合并凭证分录，请稍候... 0/0"),
                                    QStringLiteral("正在调整凭证分录行序，请稍候... 0/0")}));
+}
+
+TEST_F(AssemblyTest, ALineOfOneEntryCarriesItsValuesAsAMergedLineWould)
+{
+    options(1, 1, false);
+    conn->exec("UPDATE code SET cmeasure = '台' WHERE ccode IN ('6001', '6601')");
+    auto marked = [](clsFL e, int quantity, const char* digest) {
+        e.nd_s = quantity;
+        e.cDigest = QString::fromUtf8(digest);
+        e.cDefine[4] = QStringLiteral("7");    // a whole number
+        e.cDefine[6] = QStringLiteral("2.5");  // a number
+        e.bvouchedit = true;
+        return e;
+    };
+    clsFL alone = marked(entry("6601", 30, 0), 4, "单独");
+    alone.cdept_id = QStringLiteral("01");
+    // Two entries merge on 6001; the department expense and the
+    // receivable stand alone.
+    ASSERT_TRUE(assemble({{"1", {marked(entry("6001", 10, 0), 1, "甲"), alone, marked(entry("6001", 20, 0), 2, "乙"),
+                                 entry("1122", 0, 60)}}})
+                    .ok);
+    const RecordSet r = conn->query("SELECT ccode, md, mc, md_f, nd_s, cdigest, cdept_id, cDefine5, cDefine7, bvouchedit, "
+                                    "bvalueedit, inid FROM arap_VouchWb ORDER BY inid");
+    struct Line {
+        const char *account, *md, *mc;
+        double quantity;
+        const char *digest, *dept;
+        int define5;
+        double define7;
+        int locked;
+    };
+    // Debits first, the one of the lower entry number first.
+    const Line want[] = {{"6601", "30", "0", 4, "单独", "01", 7, 2.5, 1},
+                         {"6001", "30", "0", 3, "甲", "", 7, 2.5, 1},  // the greatest summary
+                         {"1122", "0", "60", 0, "摘要", "", 0, 0, 0}};
+    ASSERT_EQ(r.recordCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(want[i].account);
+        EXPECT_EQ(r.at(i, 0).toString(), QString::fromUtf8(want[i].account));
+        EXPECT_EQ(r.at(i, 1).toMoney(), money(want[i].md));
+        EXPECT_EQ(r.at(i, 2).toMoney(), money(want[i].mc));
+        EXPECT_TRUE(r.at(i, 3).toMoney().isZero());  // no rate, no foreign amount
+        EXPECT_EQ(r.at(i, 4).toDouble(), want[i].quantity);
+        EXPECT_EQ(r.at(i, 5).toString(), QString::fromUtf8(want[i].digest));
+        EXPECT_EQ(r.at(i, 6).toString(), QString::fromUtf8(want[i].dept));
+        EXPECT_EQ(r.at(i, 7).toInt(), want[i].define5);
+        EXPECT_EQ(r.at(i, 8).toDouble(), want[i].define7);
+        EXPECT_EQ(r.at(i, 9).toInt(), want[i].locked);
+        EXPECT_EQ(r.at(i, 10).toInt(), 1);
+        EXPECT_EQ(r.at(i, 11).toInt(), i + 1);
+    }
+    if (conn->isSqlite()) {
+        // The line of one entry keeps the kinds of values a summed line has.
+        const RecordSet kinds = conn->query("SELECT typeof(md), typeof(mc), typeof(nd_s), typeof(cDefine5), typeof(cDefine7), "
+                                            "typeof(bvouchedit), typeof(idoc) FROM arap_VouchWb ORDER BY inid");
+        for (int c = 0; c < kinds.fieldCount(); ++c)
+            EXPECT_EQ(kinds.at(0, c).toString(), kinds.at(1, c).toString()) << kinds.fieldNames().at(c);
+    }
+    // Work table 2 holds its groups in merge-number order (as texts), some
+    // merged or none: twelve partners' receivables stand alone.
+    auto groupOrder = [&] {
+        const RecordSet groups = conn->query("SELECT cmergeno FROM TmpZD2");
+        QStringList order;
+        for (int g = 0; g < groups.recordCount(); ++g) order << groups.at(g, 0).toString();
+        return order;
+    };
+    auto sorted = [](QStringList l) {
+        std::sort(l.begin(), l.end());
+        return l;
+    };
+    const QStringList mixed = groupOrder();
+    EXPECT_EQ(mixed.size(), 3);
+    if (conn->isSqlite()) EXPECT_EQ(mixed, sorted(mixed));
+    conn->exec("DELETE FROM arap_VouchWb");
+    std::vector<clsFL> partners;
+    for (int p = 0; p < 12; ++p) {
+        clsFL e = entry("1122", 0, 1);
+        e.ccus_id = QStringLiteral("C%1").arg(p, 2, 10, QLatin1Char('0'));
+        partners.push_back(e);
+    }
+    partners.push_back(entry("6001", 12, 0));
+    ASSERT_TRUE(assemble({{"1", partners}}).ok);
+    const QStringList single = groupOrder();
+    EXPECT_EQ(single.size(), 13);
+    if (conn->isSqlite()) EXPECT_EQ(single, sorted(single));
+    const RecordSet credits = conn->query("SELECT ccus_id, mc FROM arap_VouchWb WHERE ccode = '1122' ORDER BY ccus_id");
+    ASSERT_EQ(credits.recordCount(), 12);
+    for (int p = 0; p < 12; ++p) {
+        EXPECT_EQ(credits.at(p, 0).toString(), QStringLiteral("C%1").arg(p, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(credits.at(p, 1).toMoney(), money("1"));
+    }
 }
 
 TEST_F(AssemblyTest, DepartmentPersonAndForeignAmountsOfTheAccount)
