@@ -402,6 +402,9 @@ struct Base {
     // With the options, the same select over each source of rows apart
     // (no "b AS"): the totals group each by itself first.
     QList<Sql> arms;
+    // Where the totals take the partners' names when the sources leave
+    // them out.
+    stdreports::Names names;
 };
 
 Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& span, const Extras& extras,
@@ -463,6 +466,15 @@ Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& 
                                                     QStringLiteral("v.cAuthID"), QStringLiteral("v.cDeptCode"));
         if (!rights.isEmpty()) where << QLatin1Char('(') + rights + QLatin1Char(')');
     }
+    // Each source apart on PostgreSQL groups its rows by the partner alone
+    // and the totals name each partner once: the names are the partner
+    // table's in every source.
+    const bool namesAfter = extras.any() && !rows && !s.db->isSqlite() && g.codeCol == QLatin1String("cDwCode");
+    if (namesAfter)
+        b.names = ap ? stdreports::Names{QStringLiteral("LEFT JOIN Vendor n ON n.cVenCode = x.g"), QStringLiteral("n.cVenName"),
+                                         QStringLiteral("n.cVenAbbName")}
+                     : stdreports::Names{QStringLiteral("LEFT JOIN Customer n ON n.cCusCode = x.g"),
+                                         QStringLiteral("n.cCusName"), QStringLiteral("n.cCusAbbName")};
     // Without the options the view itself, which the planner knows best.
     QList<Sql> sources{Sql{ap ? QStringLiteral("Ap_DetailVend") : QStringLiteral("Ap_DetailCust")}};
     if (extras.any()) {
@@ -476,7 +488,7 @@ Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& 
         if (s.pub) read << QStringLiteral("cauthid") << QStringLiteral("cdeptcode");
         for (const char* amount : {"iDAmount", "iCAmount"})
             for (const char* suffix : {"", "_f", "_s"}) read << (QLatin1String(amount) + QLatin1String(suffix)).toLower();
-        for (const char* col : {g.codeCol, g.nameCol, g.abbCol})
+        for (const char* col : {g.codeCol, namesAfter ? nullptr : g.nameCol, namesAfter ? nullptr : g.abbCol})
             if (col && QLatin1String(col) != QLatin1String("cCode_Name")) read << QString::fromLatin1(col).toLower();
         for (const ItemColumn& ic : kItems)
             if (const RptFilterItem* item = f.itemByName(QLatin1String(ic.item)))
@@ -489,14 +501,15 @@ Base baseOf(const Session& s, const RptFilter& f, const GroupBy& g, const Span& 
     const QString code = g.codeCol == QLatin1String("cDwCode")
                              ? QLatin1String(g.codeExpr)
                              : QStringLiteral("COALESCE(%1, '')").arg(QLatin1String(g.codeExpr));
-    const QString abb = g.abbExpr ? QLatin1String(g.abbExpr) : QStringLiteral("CAST(NULL AS TEXT)");
+    const QString name = namesAfter ? kNullText : QLatin1String(g.nameExpr);
+    const QString abb = g.abbExpr && !namesAfter ? QLatin1String(g.abbExpr) : kNullText;
     const auto over = [&](const Sql& source) {
         Sql one{QStringLiteral(
                     "SELECT %1 AS g, %2 AS gn, %3 AS ga, %4 AS bo, v.iPeriod, %10"
                     "COALESCE(v.iDAmount, 0) AS d, COALESCE(v.iDAmount_f, 0) AS d_f, COALESCE(v.iDAmount_s, 0) AS d_s, "
                     "COALESCE(v.iCAmount, 0) AS c, COALESCE(v.iCAmount_f, 0) AS c_f, COALESCE(v.iCAmount_s, 0) AS c_s, "
                     "%5 AS a, %6 AS a_f, %7 AS a_s FROM %8 v WHERE %9")
-                    .arg(code, QLatin1String(g.nameExpr), abb, open, signedOf(""), signedOf("_f"), signedOf("_s"),
+                    .arg(code, name, abb, open, signedOf(""), signedOf("_f"), signedOf("_s"),
                          source.text, where.join(QStringLiteral(" AND ")),
                          // The row columns only where rows are listed.
                          (rows ? QStringLiteral("v.Auto_ID, v.dRegDate, v.cVouchType, v.cVouchID, v.cTypeName, v.cDigest, "
@@ -637,7 +650,8 @@ std::pair<Base, QString> summarySql(const Session& s, const RptFilter& f, const 
     const QString byRel = extras.split ? QStringLiteral(", rel") : QString();
     const bool total = kind == StdReportKind::Total;
     // The total table by group and month (month 0 the opening); the
-    // balance table by group alone, the opening and the movement side by side.
+    // balance table by group alone, the movement and the signed opening side
+    // by side.
     const QString sql =
         total ? QStringLiteral("WITH %1 SELECT g, MAX(gn), MAX(ga), CASE WHEN bo = 1 THEN 0 ELSE iPeriod END AS p, "
                                "CAST(SUM(d) AS BIGINT), CAST(SUM(d_f) AS BIGINT), SUM(d_s), "
@@ -649,10 +663,8 @@ std::pair<Base, QString> summarySql(const Session& s, const RptFilter& f, const 
                                "CAST(SUM(CASE WHEN bo = 0 THEN d_f END) AS BIGINT), SUM(CASE WHEN bo = 0 THEN d_s END), "
                                "CAST(SUM(CASE WHEN bo = 0 THEN c END) AS BIGINT), "
                                "CAST(SUM(CASE WHEN bo = 0 THEN c_f END) AS BIGINT), SUM(CASE WHEN bo = 0 THEN c_s END), "
-                               "CAST(SUM(CASE WHEN bo = 1 THEN d END) AS BIGINT), "
-                               "CAST(SUM(CASE WHEN bo = 1 THEN d_f END) AS BIGINT), SUM(CASE WHEN bo = 1 THEN d_s END), "
-                               "CAST(SUM(CASE WHEN bo = 1 THEN c END) AS BIGINT), "
-                               "CAST(SUM(CASE WHEN bo = 1 THEN c_f END) AS BIGINT), SUM(CASE WHEN bo = 1 THEN c_s END), %2 "
+                               "CAST(SUM(CASE WHEN bo = 1 THEN a END) AS BIGINT), "
+                               "CAST(SUM(CASE WHEN bo = 1 THEN a_f END) AS BIGINT), SUM(CASE WHEN bo = 1 THEN a_s END), %2 "
                                "FROM b GROUP BY g%3 ORDER BY g")
                     .arg(b.sql, rel, byRel);
     return {std::move(b), sql};
@@ -666,7 +678,7 @@ void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, cons
     const bool total = kind == StdReportKind::Total;
     const bool ap = s.isAp();
     const auto [b, sql] = summarySql(s, f, g, span, kind);
-    const RecordSet rs = extras.any() ? stdreports::SumsOverSources(*s.db, b.sql, b.arms, sql) : s.db->query(sql, b.params);
+    const RecordSet rs = extras.any() ? stdreports::SumsOverSources(*s.db, b.sql, b.arms, sql, b.names) : s.db->query(sql, b.params);
     const bool dropZero = optionOf(f, "includezero") == QStringLiteral("否");
     Fig grandOpen;
     Sums grand;
@@ -686,11 +698,9 @@ void computeSummary(const Session& s, const RptFilter& f, const GroupBy& g, cons
             const Fig c = figOf(rs, r, 7);
             // The balance's sign is the side's.
             const Fig a = ap ? c - d : d - c;
-            const bool second = rs.at(r, total ? 10 : 16).toInt() == 1;
+            const bool second = rs.at(r, total ? 10 : 13).toInt() == 1;
             if (!total) {
-                const Fig od = figOf(rs, r, 10);
-                const Fig oc = figOf(rs, r, 13);
-                open += ap ? oc - od : od - oc;
+                open += figOf(rs, r, 10);  // signed as the side's balance
                 months[1] += Sums::of(d, c, a, second);
             } else if (p == 0) {
                 open += a;
@@ -902,7 +912,7 @@ QList<stdreports::Sql> StdSummaryStatements(const Session& session, StdReport re
     s.side = report.side;
     const auto [b, sql] = summarySql(s, filter, groupOf(format), spanOf(s, filter, report.kind), report.kind);
     if (!extrasOf(filter, s.isAp()).any()) return {Sql{sql, b.params}};
-    return stdreports::SumsStatements(*s.db, b.sql, b.arms, sql);
+    return stdreports::SumsStatements(*s.db, b.sql, b.arms, sql, b.names);
 }
 
 QStringList StdLedgerData::columns() const { return dataColumns(); }

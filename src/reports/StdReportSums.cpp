@@ -12,8 +12,10 @@ void dropWork(Db& db) { db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + kWork)
 
 }  // namespace
 
-QList<Sql> SumsStatements(const Db& db, const QString& bSql, const QList<Sql>& sources, const QString& overB)
+QList<Sql> SumsStatements(const Db& db, const QString& bSql, const QList<Sql>& sources, const QString& overB,
+                          const Names& names)
 {
+    Q_ASSERT(names.isEmpty() || !db.isSqlite());
     // "WITH " + b + " SELECT <list> FROM b GROUP BY <groups> ORDER BY ...".
     const QString tail = overB.mid(5 + bSql.size());
     const int from = int(tail.indexOf(QStringLiteral(" FROM b GROUP BY ")));
@@ -47,7 +49,12 @@ QList<Sql> SumsStatements(const Db& db, const QString& bSql, const QList<Sql>& s
         const QString k = QStringLiteral("k%1").arg(i);
         if (c == QLatin1String("rel")) c = QStringLiteral("MAX(rel)");
         QString type = QStringLiteral("INTEGER");
-        if (c.startsWith(QLatin1String("MAX(")) && i <= 2) {
+        if (i <= 2 && !names.isEmpty()) {
+            // The names are the totals' to join, once a group.
+            type = QStringLiteral("TEXT");
+            c = QStringLiteral("NULL");
+            outer << QStringLiteral("NULL");
+        } else if (c.startsWith(QLatin1String("MAX(")) && i <= 2) {
             type = QStringLiteral("TEXT");
             outer << QStringLiteral("MAX(%1)").arg(k);
         } else if (c.startsWith(QLatin1String("MAX("))) {
@@ -69,8 +76,22 @@ QList<Sql> SumsStatements(const Db& db, const QString& bSql, const QList<Sql>& s
     // The outer grouping: the group, the month column, and "rel" when kept.
     QStringList outerGroup{QStringLiteral("g"), QStringLiteral("k3")};
     if (groupBy.endsWith(QLatin1String(", rel"))) outerGroup << QStringLiteral("k%1").arg(cols.size() - 1);
-    const QString totals = QStringLiteral("SELECT %1 FROM %2 GROUP BY %3 ORDER BY g, k3")
-                               .arg(outer.join(QStringLiteral(", ")), QStringLiteral("%1"), outerGroup.join(QStringLiteral(", ")));
+    QString totals = QStringLiteral("SELECT %1 FROM %2 GROUP BY %3 ORDER BY g, k3")
+                         .arg(outer.join(QStringLiteral(", ")), QStringLiteral("%1"), outerGroup.join(QStringLiteral(", ")));
+    if (!names.isEmpty()) {
+        // The grouped rows with their names: columns g, k1, k2 ... as before.
+        QStringList named{QStringLiteral("g")};
+        QStringList shown{QStringLiteral("x.g")};
+        for (int i = 1; i < outer.size(); ++i) {
+            named << QStringLiteral("%1 AS k%2").arg(outer.at(i)).arg(i);
+            shown << (i == 1   ? names.name + QStringLiteral(" AS k1")
+                     : i == 2 ? names.abb + QStringLiteral(" AS k2")
+                              : QStringLiteral("x.k%1").arg(i));
+        }
+        totals = QStringLiteral("SELECT %1 FROM (SELECT %2 FROM %3 GROUP BY %4) x %5 ORDER BY x.g, x.k3")
+                     .arg(shown.join(QStringLiteral(", ")), named.join(QStringLiteral(", ")), QStringLiteral("%1"),
+                          outerGroup.join(QStringLiteral(", ")), names.join);
+    }
     if (db.isSqlite()) {
         // SQLite plans the one statement over every source at once quickly.
         Sql all{QStringLiteral("WITH ")};
@@ -100,9 +121,10 @@ QList<Sql> SumsStatements(const Db& db, const QString& bSql, const QList<Sql>& s
     return out;
 }
 
-RecordSet SumsOverSources(Db& db, const QString& bSql, const QList<Sql>& sources, const QString& overB)
+RecordSet SumsOverSources(Db& db, const QString& bSql, const QList<Sql>& sources, const QString& overB,
+                          const Names& names)
 {
-    const QList<Sql> steps = SumsStatements(db, bSql, sources, overB);
+    const QList<Sql> steps = SumsStatements(db, bSql, sources, overB, names);
     if (steps.size() == 1) return db.query(steps.first().text, steps.first().params);
     // Each planned with its values: nothing kept of a table made anew.
     dropWork(db);

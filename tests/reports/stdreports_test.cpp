@@ -219,6 +219,29 @@ TEST_F(StdReportsTest, RelatedPartnersRowsInTheSameOrTheSecondBlock)
               QStringLiteral("720.00"));
 }
 
+// The options add figures, never names: each partner keeps its name and
+// short name on both sides, in the balance and the total table, and the
+// related partner's rows are named by ours.
+TEST_F(StdReportsTest, OptionsKeepThePartnersNames)
+{
+    using Values = QList<QPair<QString, QStringList>>;
+    const Values all{{"UnVerify", {"包含"}}, {"uncheck", {"包含"}}, {"codw", {"包含"}}};
+    const struct {
+        Side side;
+        QStringList named;
+    } sides[] = {{Side::AR, {"C01|一号客户|一号", "C02|二号客户|二号", "C03|三号客户|三号"}},
+                 {Side::AP, {"V01|一号供应商|供一"}}};
+    for (const auto& side : sides)
+        for (const StdReportKind kind : {StdReportKind::Balance, StdReportKind::Total}) {
+            QStringList got = run(side.side, kind, kQ1 + all).lines({"cDwCode", "cDwName", "cDwAbbName"});
+            got.removeDuplicates();
+            got.removeIf([](const QString& l) { return l.startsWith(QStringLiteral("合计")) || l.count(u'|') != 2 ||
+                                                       l.section(u'|', 0, 0).isEmpty() ||
+                                                       l.section(u'|', 1, 1) == QStringLiteral("小计"); });
+            EXPECT_EQ(got, side.named) << sideText(side.side).toStdString() << ' ' << int(kind);
+        }
+}
+
 TEST_F(StdReportsTest, PayablesBalancesAreCreditLessDebit)
 {
     EXPECT_EQ(run(Side::AP, StdReportKind::Balance, kQ1).lines({"cDwCode", "cDwName", "qc", "jf", "df", "ye"}),
