@@ -116,6 +116,17 @@ QString prefixPattern(const QString& code)
 void dropQuietly(Db& db, const QString& table)
 {
     try {
+        // On PostgreSQL the three-column balance leaves "#TmpQc" as a view
+        // of the lines; DROP TABLE refuses a view.
+        if (!db.isSqlite() && table == kTmpQc
+            && db.scalar(QStringLiteral("SELECT c.relkind FROM pg_class c WHERE c.relnamespace = pg_my_temp_schema() "
+                                        "AND c.relname = lower(?)"),
+                         {table})
+                       .toString()
+                   == QLatin1String("v")) {
+            db.exec(QStringLiteral("DROP VIEW ") + table);
+            return;
+        }
         db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
     } catch (const std::exception&) {
     }
@@ -225,6 +236,23 @@ QString linesWithOpenings(const LedgerRun& run, int E, bool partnerLinesOnly, bo
     params.emplace_back(run.s.sysId());
     return QStringLiteral("(") + ledgerLinesSelect(ap, partnerLinesOnly, classColumns) + QStringLiteral(" UNION ALL ")
            + openingRowsSelect(ap, classColumns) + QStringLiteral(")");
+}
+
+// "#TmpQc" kept for the next run as a view of the lines given with their
+// bound values: no copy is made. A view takes no bound values, so the
+// server quotes them into its text.
+void keepLinesAsTmpQcView(Db& db, const QString& lines, const SqlParams& params)
+{
+    QString text = QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM %2 q").arg(kTmpQc, lines);
+    text.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    text.replace(QLatin1Char('?'), QStringLiteral("%L"));
+    QString format = QStringLiteral("SELECT format(?::text");
+    SqlParams formatParams{text};
+    for (const SqlValue& p : params) {
+        format += QStringLiteral(", ?::text");
+        formatParams.push_back(p);
+    }
+    db.exec(db.scalar(format + QLatin1Char(')'), formatParams).toString());
 }
 
 }  // namespace
@@ -792,10 +820,18 @@ ThreeColumnStatement ComposeThreeColumnStatement(const LedgerRun& run, LedgerReq
 
     QString src = QStringLiteral("GL_accvouch");
     dropQuietly(*s.db, kTmpQc);
+    SqlParams sourceParams;
     if (!run.book.glHoldsOpenings) {
         // The partner's class and district are not columns of the lines.
-        buildTmpQc(run, E, false, isClassColumn(cxxm));
-        src = kTmpQc;
+        if (s.db->isSqlite()) {
+            buildTmpQc(run, E, false, isClassColumn(cxxm));
+            src = kTmpQc;
+        } else {
+            // Read in the statement itself (in parallel, no copy); "#TmpQc"
+            // stays for the next run as a view of the same lines.
+            src = linesWithOpenings(run, E, false, isClassColumn(cxxm), sourceParams);
+            keepLinesAsTmpQcView(*s.db, src, sourceParams);
+        }
     } else if (isClassColumn(cxxm)) {
         src = s.isAp() ? QStringLiteral("Ap_GlDetailVend") : QStringLiteral("Ap_GlDetailCust");
     }
@@ -818,7 +854,8 @@ ThreeColumnStatement ComposeThreeColumnStatement(const LedgerRun& run, LedgerReq
                             .arg(mxxm)
                       + f.sql + QStringLiteral(" GROUP BY g.iPeriod, g.%1) a").arg(mxxm)
                       + QStringLiteral(" INNER JOIN %1 %2 ON %2.%3 = a.k2").arg(mx.table, ma, mx.code);
-    t.statement.params = f.params;
+    t.statement.params = sourceParams;
+    t.statement.params.insert(t.statement.params.end(), f.params.begin(), f.params.end());
     return t;
 }
 
