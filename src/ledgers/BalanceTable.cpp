@@ -137,8 +137,9 @@ void say(const LedgerRun& run, const QString& text)
     if (run.caption) run.caption(text);
 }
 
-// The fifteen sums over the source `g` (code joined as `code`).
-QString aggregates(int S)
+// The fifteen sums over the source `g` (code joined as `code`); without
+// the year's six when the caller reads none of them.
+QString aggregates(int S, bool withYear = true)
 {
     struct Term {
         const char* alias;
@@ -161,6 +162,7 @@ QString aggregates(int S)
     };
     QStringList out;
     for (const Term& t : terms) {
+        if (!withYear && t.cond == year) continue;
         const QString guard = t.kind == 1 ? QStringLiteral("WHEN g.cexch_name IS NULL THEN 0 ")
                               : t.kind == 2 ? QStringLiteral("WHEN code.cmeasure IS NULL THEN 0 ")
                                             : QString();
@@ -170,13 +172,14 @@ QString aggregates(int S)
     return out.join(QStringLiteral(", "));
 }
 
-// The fifteen sums of aggregates() as columns of the grouped rows `alias`.
-QString summedColumns(const QString& alias)
+// The sums of aggregates() as columns of the grouped rows `alias`.
+QString summedColumns(const QString& alias, bool withYear = true)
 {
     static const char* const names[] = {"mbb",   "mdd",    "mcc",    "Sumd",  "Sumc",  "mbb_f",  "mdd_f", "mcc_f",
                                         "Sumd_f", "Sumc_f", "nbb_s", "ndd_s", "ncc_s", "Sumd_s", "Sumc_s"};
     QStringList out;
-    for (const char* n : names) out << QStringLiteral("%1.%2 AS %2").arg(alias, QString::fromLatin1(n));
+    for (const char* n : names)
+        if (withYear || !QByteArray(n).startsWith("Sum")) out << QStringLiteral("%1.%2 AS %2").arg(alias, QString::fromLatin1(n));
     return out.join(QStringLiteral(", "));
 }
 
@@ -843,11 +846,12 @@ ThreeColumnStatement ComposeThreeColumnStatement(const LedgerRun& run, LedgerReq
     t.leaf = f.leaf;
     t.directionFlag = f.directionFlag;
     // Summed by period and code first, the dimension's names joined to the
-    // sums (as the balance table does).
+    // sums (as the balance table does); the year's sums are never read.
     t.statement.sql = QStringLiteral("SELECT a.k1 AS Naco1, a.k1 AS Name1, %1.%2 AS NaCo2, %1.%3 AS Name2, ")
                           .arg(ma, mx.code, mx.name)
-                      + summedColumns(QStringLiteral("a")) + QStringLiteral(" FROM (SELECT g.iPeriod AS k1, g.%1 AS k2, ").arg(mxxm)
-                      + aggregates(S) + QStringLiteral(" FROM ") + src + QStringLiteral(" g INNER JOIN code ON code.ccode = g.ccode")
+                      + summedColumns(QStringLiteral("a"), false)
+                      + QStringLiteral(" FROM (SELECT g.iPeriod AS k1, g.%1 AS k2, ").arg(mxxm) + aggregates(S, false)
+                      + QStringLiteral(" FROM ") + src + QStringLiteral(" g INNER JOIN code ON code.ccode = g.ccode")
                       + QStringLiteral(" WHERE (g.iflag IS NULL OR g.iflag = 2) AND g.iPeriod <= %1 AND g.%2 IS NOT NULL "
                                        "AND g.ccode IS NOT NULL")
                             .arg(E)

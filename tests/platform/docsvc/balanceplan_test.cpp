@@ -176,17 +176,23 @@ TEST_F(BalancePlanTest, StatementsWithTheSidesOpeningsReadEachTableOnce)
         {"department table", 3, 0, QString(), QString(), false, false},
         {"class table", 6, 0, QString(), QString(), false, false},
         {"district table", 7, 1, QString(), QString(), false, false},
+        {"three-column balance of one customer", 2, 0, partner, QStringLiteral("1122"), true, true},
+        {"three-column balance of one account", 2, 0, QString(), QStringLiteral("112203"), true, true},
+        {"three-column, all customers", 2, 0, QString(), QString(), true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LedgerRequest r = request(c.icx, c.second);
         QString item = c.item;
         const LedgerRun run{s, grid, {}, book};
-        const LedgerStatement st = ComposeBalanceStatement(run, r, item, c.account);
+        const LedgerStatement st = c.three ? ComposeThreeColumnStatement(run, r, item, c.account).statement
+                                           : ComposeBalanceStatement(run, r, item, c.account);
         const Reads reads = readsOf(st);
         EXPECT_EQ(reads.all.size(), 2) << reads.all.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(reads.all.join(QLatin1Char('\n')).contains(QLatin1String("ap_detail")));
-        if (c.narrowed) EXPECT_TRUE(reads.whole.isEmpty()) << reads.whole.join(QLatin1Char('\n')).toStdString();
+        if (c.narrowed) {
+            EXPECT_TRUE(reads.whole.isEmpty()) << reads.whole.join(QLatin1Char('\n')).toStdString();
+        }
     }
 }
 
