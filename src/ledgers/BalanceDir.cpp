@@ -1,5 +1,8 @@
 #include "ledgers/BalanceDir.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 
 #include <QLocale>
@@ -68,16 +71,55 @@ QString FormatNumber(double value, const QString& pattern)
 {
     const qsizetype dot = pattern.indexOf(QLatin1Char('.'));
     const int decimals = dot < 0 ? 0 : int(pattern.size() - dot - 1);
-    QLocale c = QLocale::c();
-    if (!pattern.contains(QLatin1Char(','))) c.setNumberOptions(QLocale::OmitGroupSeparator);
-    else c.setNumberOptions(QLocale::DefaultNumberOptions);
-    QString text = c.toString(value, 'f', decimals);
-    // A value that rounds to zero shows no sign.
-    if (text.startsWith(QLatin1Char('-'))) {
+    const bool grouped = pattern.contains(QLatin1Char(','));
+    const auto byLocale = [&] {
+        QLocale c = QLocale::c();
+        c.setNumberOptions(grouped ? QLocale::DefaultNumberOptions : QLocale::OmitGroupSeparator);
+        QString text = c.toString(value, 'f', decimals);
         bool zero = true;
         for (QChar ch : QStringView(text).mid(1))
             if (ch.isDigit() && ch != QLatin1Char('0')) zero = false;
-        if (zero) text.remove(0, 1);
+        if (text.startsWith(QLatin1Char('-')) && zero) text.remove(0, 1);
+        return text;
+    };
+    if (!std::isfinite(value) || decimals > 40) return byLocale();
+    // The C locale's text, made in one buffer: the ledgers write several
+    // quantities for each of hundreds of thousands of rows. Twenty more
+    // places hold the exact value far enough to round it half away from
+    // zero, as the locale does (no other double lies that near a half).
+    char exact[420];
+    const std::to_chars_result made =
+        std::to_chars(exact, exact + sizeof exact, std::fabs(value), std::chars_format::fixed, decimals + 20);
+    if (made.ec != std::errc()) return byLocale();
+    const char* point = std::find(static_cast<const char*>(exact), static_cast<const char*>(made.ptr), '.');
+    // The integer digits and the kept places, one leading digit spare for
+    // the carry.
+    char kept[420];
+    int n = 0;
+    kept[n++] = '0';
+    for (const char* p = exact; p < point; ++p) kept[n++] = *p;
+    const int integers = n;
+    for (int i = 1; i <= decimals; ++i) kept[n++] = point[i];
+    if (point[decimals + 1] >= '5') {
+        int i = n - 1;
+        while (kept[i] == '9') kept[i--] = '0';
+        ++kept[i];
+    }
+    int first = kept[0] == '0' ? 1 : 0;
+    bool zero = true;
+    for (int i = first; i < n; ++i)
+        if (kept[i] != '0') zero = false;
+    // A value that rounds to zero shows no sign.
+    QString text;
+    text.reserve(n + n / 3 + 2);
+    if (value < 0 && !zero) text += QLatin1Char('-');
+    for (int i = first; i < integers; ++i) {
+        if (grouped && i > first && (integers - i) % 3 == 0) text += QLatin1Char(',');
+        text += QLatin1Char(kept[i]);
+    }
+    if (decimals > 0) {
+        text += QLatin1Char('.');
+        for (int i = integers; i < n; ++i) text += QLatin1Char(kept[i]);
     }
     return text;
 }

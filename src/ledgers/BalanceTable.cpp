@@ -22,6 +22,7 @@ constexpr int kCaptionEvery = 100;
 
 const QString kTmpQc = QStringLiteral("TmpQc");
 const QString kBalanceWork = QStringLiteral("arap_XBalance01");
+const QString kThreeColumnWork = QStringLiteral("arap_XBalance02");
 
 const QString kLineColumns = QStringLiteral(
     "iperiod,iflag,ccode,cexch_name,md,mc,md_f,mc_f,nd_s,nc_s,cdept_id,cperson_id,ccus_id,csup_id,citem_id,"
@@ -115,6 +116,17 @@ QString prefixPattern(const QString& code)
 void dropQuietly(Db& db, const QString& table)
 {
     try {
+        // On PostgreSQL the three-column balance leaves "#TmpQc" as a view
+        // of the lines; DROP TABLE refuses a view.
+        if (!db.isSqlite() && table == kTmpQc
+            && db.scalar(QStringLiteral("SELECT c.relkind FROM pg_class c WHERE c.relnamespace = pg_my_temp_schema() "
+                                        "AND c.relname = lower(?)"),
+                         {table})
+                       .toString()
+                   == QLatin1String("v")) {
+            db.exec(QStringLiteral("DROP VIEW ") + table);
+            return;
+        }
         db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
     } catch (const std::exception&) {
     }
@@ -125,8 +137,9 @@ void say(const LedgerRun& run, const QString& text)
     if (run.caption) run.caption(text);
 }
 
-// The fifteen sums over the source `g` (code joined as `code`).
-QString aggregates(int S)
+// The fifteen sums over the source `g` (code joined as `code`); without
+// the year's six when the caller reads none of them.
+QString aggregates(int S, bool withYear = true)
 {
     struct Term {
         const char* alias;
@@ -149,6 +162,7 @@ QString aggregates(int S)
     };
     QStringList out;
     for (const Term& t : terms) {
+        if (!withYear && t.cond == year) continue;
         const QString guard = t.kind == 1 ? QStringLiteral("WHEN g.cexch_name IS NULL THEN 0 ")
                               : t.kind == 2 ? QStringLiteral("WHEN code.cmeasure IS NULL THEN 0 ")
                                             : QString();
@@ -157,6 +171,94 @@ QString aggregates(int S)
     }
     return out.join(QStringLiteral(", "));
 }
+
+// The sums of aggregates() as columns of the grouped rows `alias`.
+QString summedColumns(const QString& alias, bool withYear = true)
+{
+    static const char* const names[] = {"mbb",   "mdd",    "mcc",    "Sumd",  "Sumc",  "mbb_f",  "mdd_f", "mcc_f",
+                                        "Sumd_f", "Sumc_f", "nbb_s", "ndd_s", "ncc_s", "Sumd_s", "Sumc_s"};
+    QStringList out;
+    for (const char* n : names)
+        if (withYear || !QByteArray(n).startsWith("Sum")) out << QStringLiteral("%1.%2 AS %2").arg(alias, QString::fromLatin1(n));
+    return out.join(QStringLiteral(", "));
+}
+
+namespace {
+
+// The partner's class and district, joined by the line's partner column.
+QString partnerClassJoin(bool ap, const QString& column)
+{
+    return (ap ? QStringLiteral(" LEFT JOIN Vendor pc ON pc.cVenCode = %1") : QStringLiteral(" LEFT JOIN Customer pc ON pc.cCusCode = %1"))
+        .arg(column);
+}
+QString partnerClassValues(bool ap)
+{
+    return ap ? QStringLiteral(", pc.cVCCode AS cDwCCode, pc.cDCCode AS cDwDCode")
+              : QStringLiteral(", pc.cCCCode AS cDwCCode, pc.cDCCode AS cDwDCode");
+}
+
+// The side's opening rows (with an account) as period-0 lines, in the
+// columns of kLineColumns (and the class columns when asked); bound
+// values the local currency and the side.
+QString openingRowsSelect(bool ap, bool classColumns)
+{
+    return QStringLiteral("SELECT 0, NULL, d.cCode, CASE WHEN d.cExch_Name = ? THEN NULL ELSE d.cExch_Name END, d.iDAmount, "
+                          "d.iCAmount, d.iDAmount_f, d.iCAmount_f, CASE WHEN k.cmeasure IS NULL THEN 0 ELSE d.iDAmount_s END, "
+                          "CASE WHEN k.cmeasure IS NULL THEN 0 ELSE d.iCAmount_s END, d.cDeptCode, d.cPerson, %1, "
+                          "d.cItemCode, d.cItem_Class, p.cPersonName%2 FROM Ap_Detail d "
+                          "LEFT JOIN code k ON k.ccode = d.cCode LEFT JOIN Person p ON p.cPersonCode = d.cPerson%3 "
+                          "WHERE d.cFlag = ? AND d.iPeriod = 0 AND d.cCode IS NOT NULL")
+        .arg(ap ? QStringLiteral("NULL, d.cDwCode") : QStringLiteral("d.cDwCode, NULL"),
+             classColumns ? partnerClassValues(ap) : QString(),
+             classColumns ? partnerClassJoin(ap, QStringLiteral("d.cDwCode")) : QString());
+}
+
+// The general-ledger lines of periods F..E (bound values), partner lines
+// only when asked, in the same columns.
+QString ledgerLinesSelect(bool ap, bool partnerLinesOnly, bool classColumns)
+{
+    QStringList lineCols;
+    for (const QString& c : kLineColumns.split(QLatin1Char(','))) lineCols << QStringLiteral("g.") + c;
+    QString sql = QStringLiteral("SELECT %1%2 FROM GL_accvouch g%3 WHERE g.iPeriod >= ? AND g.iPeriod <= ?")
+                      .arg(lineCols.join(QLatin1Char(',')), classColumns ? partnerClassValues(ap) : QString(),
+                           classColumns ? partnerClassJoin(ap, ap ? QStringLiteral("g.csup_id") : QStringLiteral("g.ccus_id"))
+                                        : QString());
+    if (partnerLinesOnly) sql += ap ? QStringLiteral(" AND g.csup_id IS NOT NULL") : QStringLiteral(" AND g.ccus_id IS NOT NULL");
+    return sql;
+}
+
+// The lines "#TmpQc" would hold as a table of the statement itself, its
+// bound values appended: PostgreSQL never reads a temporary table with
+// parallel workers, and the copy is a pass over the lines of its own.
+QString linesWithOpenings(const LedgerRun& run, int E, bool partnerLinesOnly, bool classColumns, SqlParams& params)
+{
+    const bool ap = run.s.isAp();
+    params.emplace_back(run.book.firstPeriod);
+    params.emplace_back(E);
+    params.emplace_back(run.s.localCurrency);
+    params.emplace_back(run.s.sysId());
+    return QStringLiteral("(") + ledgerLinesSelect(ap, partnerLinesOnly, classColumns) + QStringLiteral(" UNION ALL ")
+           + openingRowsSelect(ap, classColumns) + QStringLiteral(")");
+}
+
+// "#TmpQc" kept for the next run as a view of the lines given with their
+// bound values: no copy is made. A view takes no bound values, so the
+// server quotes them into its text.
+void keepLinesAsTmpQcView(Db& db, const QString& lines, const SqlParams& params)
+{
+    QString text = QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM %2 q").arg(kTmpQc, lines);
+    text.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    text.replace(QLatin1Char('?'), QStringLiteral("%L"));
+    QString format = QStringLiteral("SELECT format(?::text");
+    SqlParams formatParams{text};
+    for (const SqlValue& p : params) {
+        format += QStringLiteral(", ?::text");
+        formatParams.push_back(p);
+    }
+    db.exec(db.scalar(format + QLatin1Char(')'), formatParams).toString());
+}
+
+}  // namespace
 
 // "#TmpQc" with the side's opening rows (with an account) and the
 // general-ledger lines of periods F..E, partner lines only when asked.
@@ -168,30 +270,14 @@ void buildTmpQc(const LedgerRun& run, int E, bool partnerLinesOnly, bool classCo
     // For the class kinds the partner's class and district come with each
     // row, read in the same pass.
     const QString classCols = classColumns ? QStringLiteral(", cDwCCode, cDwDCode") : QString();
-    const QString partner = ap ? QStringLiteral("LEFT JOIN Vendor pc ON pc.cVenCode = %1")
-                               : QStringLiteral("LEFT JOIN Customer pc ON pc.cCusCode = %1");
-    const QString classValues = classColumns ? (ap ? QStringLiteral(", pc.cVCCode, pc.cDCCode") : QStringLiteral(", pc.cCCCode, pc.cDCCode"))
-                                             : QString();
     db.exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2%3 FROM GL_accvouch WHERE 1 = 0")
                 .arg(kTmpQc, kLineColumns,
                      classColumns ? QStringLiteral(", CAST(NULL AS TEXT) AS cDwCCode, CAST(NULL AS TEXT) AS cDwDCode") : QString()));
-    db.exec(QStringLiteral("INSERT INTO %1 (%2%4) SELECT 0, NULL, d.cCode, "
-                           "CASE WHEN d.cExch_Name = ? THEN NULL ELSE d.cExch_Name END, d.iDAmount, d.iCAmount, "
-                           "d.iDAmount_f, d.iCAmount_f, CASE WHEN k.cmeasure IS NULL THEN 0 ELSE d.iDAmount_s END, "
-                           "CASE WHEN k.cmeasure IS NULL THEN 0 ELSE d.iCAmount_s END, d.cDeptCode, d.cPerson, %3, "
-                           "d.cItemCode, d.cItem_Class, p.cPersonName%5 FROM Ap_Detail d "
-                           "LEFT JOIN code k ON k.ccode = d.cCode LEFT JOIN Person p ON p.cPersonCode = d.cPerson %6 "
-                           "WHERE d.cFlag = ? AND d.iPeriod = 0 AND d.cCode IS NOT NULL")
-                .arg(kTmpQc, kLineColumns, ap ? QStringLiteral("NULL, d.cDwCode") : QStringLiteral("d.cDwCode, NULL"),
-                     classCols, classValues, classColumns ? partner.arg(QStringLiteral("d.cDwCode")) : QString()),
+    db.exec(QStringLiteral("INSERT INTO %1 (%2%3) ").arg(kTmpQc, kLineColumns, classCols) + openingRowsSelect(ap, classColumns),
             {run.s.localCurrency, run.s.sysId()});
-    QStringList lineCols;
-    for (const QString& c : kLineColumns.split(QLatin1Char(','))) lineCols << QStringLiteral("g.") + c;
-    QString lines = QStringLiteral("INSERT INTO %1 (%2%3) SELECT %4%5 FROM GL_accvouch g %6 WHERE g.iPeriod >= ? AND g.iPeriod <= ?")
-                        .arg(kTmpQc, kLineColumns, classCols, lineCols.join(QLatin1Char(',')), classValues,
-                             classColumns ? partner.arg(ap ? QStringLiteral("g.csup_id") : QStringLiteral("g.ccus_id")) : QString());
-    if (partnerLinesOnly) lines += ap ? QStringLiteral(" AND g.csup_id IS NOT NULL") : QStringLiteral(" AND g.ccus_id IS NOT NULL");
-    db.exec(lines, {run.book.firstPeriod, E});
+    db.exec(QStringLiteral("INSERT INTO %1 (%2%3) ").arg(kTmpQc, kLineColumns, classCols)
+                + ledgerLinesSelect(ap, partnerLinesOnly, classColumns),
+            {run.book.firstPeriod, E});
     // PostgreSQL never gathers statistics of a temporary table by itself:
     // without them the statements over it are planned for an empty table.
     // Only the columns the statements filter and join on are worth them,
@@ -377,27 +463,39 @@ LedgerStatement ComposeBalanceStatement(const LedgerRun& run, LedgerRequest& r, 
     QString src = byClass ? (s.isAp() ? QStringLiteral("Ap_GlDetailVend") : QStringLiteral("Ap_GlDetailCust"))
                           : QStringLiteral("GL_accvouch");
     dropQuietly(*s.db, kTmpQc);
+    SqlParams sourceParams;
     if (!run.book.glHoldsOpenings) {
-        buildTmpQc(run, E, true, byClass);
-        src = kTmpQc;
+        if (s.db->isSqlite()) {
+            buildTmpQc(run, E, true, byClass);
+            src = kTmpQc;
+        } else {
+            src = linesWithOpenings(run, E, true, byClass, sourceParams);
+        }
     }
 
     const Filter f = composeFilter(run, r, itemValue, account, cxxm, true);
     const QString fa = aliasOf(fl, "fl");
     const QString ma = aliasOf(mx, "mx");
-    const QString from = levelFrom(src, fl, mx, flxm, mxxm);
     const auto [name1, name2] = levelNames(fl, mx);
+    // The lines are summed by their two codes first and the level tables
+    // joined to the sums: each line is read once with only the account
+    // table, and the names come with the few grouped rows. The person
+    // class is keyed by name: the lines carry the person's name.
+    const QString flKey = same(fl.table, "Person") ? fl.name : fl.code;
 
     LedgerStatement st;
     st.sql = QStringLiteral("SELECT %1.%2 AS NaCo1, %3 AS Name1, %4.%5 AS NaCo2, %6 AS Name2, ")
                  .arg(fa, fl.code, name1, ma, mx.code, name2)
-             + aggregates(S) + QStringLiteral(" FROM ") + from
+             + summedColumns(QStringLiteral("a")) + QStringLiteral(" FROM (SELECT g.%1 AS k1, g.%2 AS k2, ").arg(flxm, mxxm)
+             + aggregates(S) + QStringLiteral(" FROM ") + src + QStringLiteral(" g INNER JOIN code ON code.ccode = g.ccode")
              + QStringLiteral(" WHERE g.iPeriod <= %1 AND (g.iflag IS NULL OR g.iflag = 2) AND g.%2 IS NOT NULL AND g.%3 IS NOT NULL")
                    .arg(E)
                    .arg(flxm, mxxm)
-             + f.sql
-             + QStringLiteral(" GROUP BY ") + levelGroupBy(fl, mx);
-    st.params = f.params;
+             + f.sql + QStringLiteral(" GROUP BY g.%1, g.%2) a").arg(flxm, mxxm)
+             + QStringLiteral(" INNER JOIN %1 %2 ON %2.%3 = a.k1").arg(fl.table, fa, flKey)
+             + QStringLiteral(" INNER JOIN %1 %2 ON %2.%3 = a.k2").arg(mx.table, ma, mx.code);
+    st.params = sourceParams;
+    st.params.insert(st.params.end(), f.params.begin(), f.params.end());
     return st;
 }
 
@@ -725,32 +823,43 @@ ThreeColumnStatement ComposeThreeColumnStatement(const LedgerRun& run, LedgerReq
 
     QString src = QStringLiteral("GL_accvouch");
     dropQuietly(*s.db, kTmpQc);
+    SqlParams sourceParams;
     if (!run.book.glHoldsOpenings) {
         // The partner's class and district are not columns of the lines.
-        buildTmpQc(run, E, false, isClassColumn(cxxm));
-        src = kTmpQc;
+        if (s.db->isSqlite()) {
+            buildTmpQc(run, E, false, isClassColumn(cxxm));
+            src = kTmpQc;
+        } else {
+            // Read in the statement itself (in parallel, no copy); "#TmpQc"
+            // stays for the next run as a view of the same lines.
+            src = linesWithOpenings(run, E, false, isClassColumn(cxxm), sourceParams);
+            keepLinesAsTmpQcView(*s.db, src, sourceParams);
+        }
     } else if (isClassColumn(cxxm)) {
         src = s.isAp() ? QStringLiteral("Ap_GlDetailVend") : QStringLiteral("Ap_GlDetailCust");
     }
 
     const Filter f = composeFilter(run, r, dimensionCode, account, cxxm, false);
     const QString ma = aliasOf(mx, "mx");
-    QString from = src + QStringLiteral(" g");
-    if (!isAccountTable(mx)) from += QStringLiteral(" INNER JOIN code ON code.ccode = g.ccode");
-    from += QStringLiteral(" INNER JOIN %1 %2 ON %2.%3 = g.%4").arg(mx.table, ma, mx.code, mxxm);
 
     ThreeColumnStatement t;
     t.leaf = f.leaf;
     t.directionFlag = f.directionFlag;
-    t.statement.sql = QStringLiteral("SELECT g.iPeriod AS Naco1, g.iPeriod AS Name1, %1.%2 AS NaCo2, %1.%3 AS Name2, ")
+    // Summed by period and code first, the dimension's names joined to the
+    // sums (as the balance table does); the year's sums are never read.
+    t.statement.sql = QStringLiteral("SELECT a.k1 AS Naco1, a.k1 AS Name1, %1.%2 AS NaCo2, %1.%3 AS Name2, ")
                           .arg(ma, mx.code, mx.name)
-                      + aggregates(S) + QStringLiteral(" FROM ") + from
+                      + summedColumns(QStringLiteral("a"), false)
+                      + QStringLiteral(" FROM (SELECT g.iPeriod AS k1, g.%1 AS k2, ").arg(mxxm) + aggregates(S, false)
+                      + QStringLiteral(" FROM ") + src + QStringLiteral(" g INNER JOIN code ON code.ccode = g.ccode")
                       + QStringLiteral(" WHERE (g.iflag IS NULL OR g.iflag = 2) AND g.iPeriod <= %1 AND g.%2 IS NOT NULL "
                                        "AND g.ccode IS NOT NULL")
                             .arg(E)
                             .arg(mxxm)
-                      + f.sql + QStringLiteral(" GROUP BY g.iPeriod, %1.%2, %1.%3").arg(ma, mx.code, mx.name);
-    t.statement.params = f.params;
+                      + f.sql + QStringLiteral(" GROUP BY g.iPeriod, g.%1) a").arg(mxxm)
+                      + QStringLiteral(" INNER JOIN %1 %2 ON %2.%3 = a.k2").arg(mx.table, ma, mx.code);
+    t.statement.params = sourceParams;
+    t.statement.params.insert(t.statement.params.end(), f.params.begin(), f.params.end());
     return t;
 }
 
@@ -768,7 +877,7 @@ void FillThreeColumnBalance(const LedgerRun& run, const LedgerStatement& stateme
                             bool leaf)
 {
     Db& db = *run.s.db;
-    guarded(run, {}, [&] {
+    guarded(run, {kThreeColumnWork}, [&] {
         const QString qp = GetNumFormat(run.s.quantityDecimals, true);
         const bool flip = directionFlag != 1;
         const auto line = [](std::initializer_list<QString> cells) {
@@ -812,13 +921,28 @@ void FillThreeColumnBalance(const LedgerRun& run, const LedgerStatement& stateme
                                   QString(), QString(), QString(), o[0], o[1], o[2], o[3]}));
             openingWritten = true;
         };
+        const QString cells = QStringLiteral(
+            "q.Naco1, COALESCE(q.mbb, 0) AS mbb, COALESCE(q.mbb_f, 0) AS mbb_f, COALESCE(q.nbb_s, 0) AS nbb_s, "
+            "COALESCE(q.mdd, 0) AS mdd, COALESCE(q.mcc, 0) AS mcc, COALESCE(q.mdd_f, 0) AS mdd_f, COALESCE(q.mcc_f, 0) AS mcc_f, "
+            "COALESCE(q.ndd_s, 0) AS ndd_s, COALESCE(q.ncc_s, 0) AS ncc_s");
+        QString reading = QStringLiteral("SELECT ") + cells + QStringLiteral(" FROM (") + statement.sql
+                          + QStringLiteral(") q ORDER BY q.Naco1, q.NaCo2");
+        SqlParams readingParams = statement.params;
+        if (!db.isSqlite()) {
+            // PostgreSQL plans a cursor's statement for one process; the
+            // grouped rows are made by a CREATE … AS, which it runs with
+            // parallel workers, and the cursor reads them in order.
+            dropQuietly(db, kThreeColumnWork);
+            db.exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT ").arg(kThreeColumnWork) + cells
+                        + QStringLiteral(", q.NaCo2 FROM (") + statement.sql + QStringLiteral(") q"),
+                    statement.params);
+            reading = QStringLiteral("SELECT q.Naco1, q.mbb, q.mbb_f, q.nbb_s, q.mdd, q.mcc, q.mdd_f, q.mcc_f, q.ndd_s, q.ncc_s "
+                                     "FROM %1 q ORDER BY q.Naco1, q.NaCo2")
+                          .arg(kThreeColumnWork);
+            readingParams.clear();
+        }
         {
-            ForwardReader rs(db,
-                             QStringLiteral("SELECT q.Naco1, COALESCE(q.mbb, 0), COALESCE(q.mbb_f, 0), COALESCE(q.nbb_s, 0), "
-                                            "COALESCE(q.mdd, 0), COALESCE(q.mcc, 0), COALESCE(q.mdd_f, 0), COALESCE(q.mcc_f, 0), "
-                                            "COALESCE(q.ndd_s, 0), COALESCE(q.ncc_s, 0) FROM (")
-                                 + statement.sql + QStringLiteral(") q ORDER BY q.Naco1, q.NaCo2"),
-                             statement.params);
+            ForwardReader rs(db, reading, readingParams);
             Money bal, fbal, cd, cc, cdf, ccf;
             double qbal = 0, cdq = 0, ccq = 0;
             while (rs.next()) {
@@ -853,6 +977,7 @@ void FillThreeColumnBalance(const LedgerRun& run, const LedgerStatement& stateme
             }
         }
         if (!openingWritten) writeOpening();
+        if (!db.isSqlite()) dropQuietly(db, kThreeColumnWork);
         run.grid.setRedraw(true);
     });
 }

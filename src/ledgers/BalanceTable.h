@@ -113,7 +113,8 @@ QString FormatSubtotalRow(const BalanceTotals& sum, const QString& quantityPatte
 // The grouped statement by period and detail value, and the two flags of
 // the account (direction flag from property 7, leaf from 29). Builds
 // "#TmpQc" (all lines of the first period of use to E) when the book asks
-// for it and leaves it to the next run.
+// for it and leaves it to the next run; on PostgreSQL the statement reads
+// those lines itself and "#TmpQc" is a view of them.
 struct ThreeColumnStatement {
     LedgerStatement statement;
     int directionFlag = 0;

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
 #include <cstdint>
+#include <random>
+#include <vector>
 #include <limits>
 
 namespace arap::test {
@@ -91,6 +97,37 @@ TEST(BalanceDirTest, NumberPatternsAndTheirCells)
     }
     EXPECT_EQ(AmountCell(Money()), QString());
     EXPECT_EQ(AmountCell(Money::fromCents(-123456)), QStringLiteral("-1,234.56"));
+}
+
+TEST(BalanceDirTest, NumberCellReadsAsTheLocalesText)
+{
+    // The C locale's fixed text, grouped or not, a value rounding to zero
+    // without its sign: halves exactly between two cells, carries into a
+    // new digit, group separators at each length, large and tiny values.
+    const auto byLocale = [](double v, int decimals, bool grouped) {
+        QLocale c = QLocale::c();
+        c.setNumberOptions(grouped ? QLocale::DefaultNumberOptions : QLocale::OmitGroupSeparator);
+        QString text = c.toString(v, 'f', decimals);
+        if (text.startsWith(QLatin1Char('-')) && !text.contains(QRegularExpression(QStringLiteral("[1-9]")))) text.remove(0, 1);
+        return text;
+    };
+    std::vector<double> values{0.0,     -0.0,      0.5,       -0.5,      1.5,        2.5,      0.125,     -0.375,
+                               9.995,   99.5,      999.5,     -999999.5, 1234.5,     0.004999, 0.005,     -0.005,
+                               1e15,    -1e15 / 3, 123456789.0625, 1e-300, -1e-300,  4503599627370495.5, 1e22, -0.04};
+    std::mt19937_64 random(154);
+    for (int i = 0; i < 600; ++i) {
+        const double magnitude = std::pow(10.0, int(random() % 14) - 4);
+        values.push_back((double(random() % 2000001) - 1000000.0) / 1000000.0 * magnitude);
+        values.push_back(double(std::int64_t(random() % 20000001) - 10000000) / 8.0);  // exact halves and eighths
+    }
+    for (int decimals : {0, 1, 2, 3, 6})
+        for (bool grouped : {false, true}) {
+            const QString pattern = GetNumFormat(decimals, grouped);
+            for (double v : values) {
+                SCOPED_TRACE(QStringLiteral("%1 %2").arg(pattern).arg(v, 0, 'g', 17).toStdString());
+                ASSERT_EQ(FormatNumber(v, pattern), byLocale(v, decimals, grouped));
+            }
+        }
 }
 
 TEST(BalanceDirTest, AmountCellReadsAsTheGroupedAmount)

@@ -5,6 +5,7 @@
 // three-column balance with its running balance and captions.
 #include "ledgers/BalanceTable.h"
 #include "ledgers/LedgerKinds.h"
+#include "ledgers/LedgerSql.h"
 #include "platform/db/Db.h"
 #include "platform/db/Error.h"
 #include "support/SessionFixture.h"  // prints QString values
@@ -594,6 +595,34 @@ TEST_F(ThreeColumnTest, OpeningFromTheSidesRowsWhenTheLedgerLacksThem)
     grid = LedgerRows();
     threeColumn(QStringLiteral("C01"), QStringLiteral("1122"), 2);
     EXPECT_EQ(lines().size(), 5);
+}
+
+TEST_F(ThreeColumnTest, ByPartnerClassWithoutTheLedgersOpeningsThenTheLinesTableRebuiltAndDropped)
+{
+    book.glHoldsOpenings = false;
+    book.firstPeriod = 2;
+    LedgerRequest r = request(Side::AR, 2, true, 2, 12);
+    r.StrCXXM = QStringLiteral("cDwCCode");
+    QString cls = QStringLiteral("01");  // C01 (class 01) and C02 (class 0101)
+    LoadThreeColumnBalance(run(), r, cls, QStringLiteral("1122"));
+    // Openings 2000 + 100, a period's partners one after the other; C03
+    // (class zzzzzz) and the other accounts' lines left out.
+    EXPECT_EQ(lines(), F({"|期初余额|||借|2,100.00", "02|当前合计||200.00|借|1,900.00", "02|当前累计||200.00||",
+                          "02|当前合计|300.00||借|2,200.00", "02|当前累计|300.00|200.00||",
+                          "03|当前合计|700.00||借|2,900.00", "03|当前累计|1,000.00|200.00||",
+                          "04|当前合计||400.00|借|2,500.00", "04|当前累计|1,000.00|600.00||"}));
+    // What stays holds the side's two opening rows with an account and the
+    // eleven lines of periods 2 to 12; the detail ledger's table of the
+    // same name replaces it, and a balance table run drops that.
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM TmpQc");
+    EXPECT_EQ(s.db->scalar(count).toInt(), 13);
+    EXPECT_EQ(s.db->scalar(QStringLiteral("SELECT COUNT(*) FROM TmpQc WHERE cDwCCode = '0101'")).toInt(), 4);
+    ledgersql::buildTmpQc(run(), 3, false, true);
+    EXPECT_EQ(s.db->scalar(count).toInt(), 2 + 9);
+    book.glHoldsOpenings = true;
+    grid = LedgerRows();
+    balance(request(Side::AR, 1, true, 1, 12), QStringLiteral("C01"));
+    EXPECT_THROW(s.db->scalar(count), std::exception);
 }
 
 TEST(ThreeColumnCaptions, ByTheLastClosedPeriod)

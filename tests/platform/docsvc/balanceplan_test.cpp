@@ -152,6 +152,50 @@ TEST_F(BalancePlanTest, UnnarrowedStatementsReadTheLinesOnce)
     }
 }
 
+// Without the openings in the general ledger, PostgreSQL reads the side's
+// opening rows and the lines in the statement itself (SQLite reads its
+// copy of them): narrowed, both are sought; over every partner, each
+// table is read once.
+TEST_F(BalancePlanTest, StatementsWithTheSidesOpeningsReadEachTableOnce)
+{
+    if (s.db->isSqlite()) GTEST_SKIP() << "SQLite reads the copied lines";
+    LedgerBook book;
+    book.glHoldsOpenings = false;
+    book.firstPeriod = 4;
+    struct Case {
+        const char* name;
+        int icx, second;
+        QString item, account;
+        bool three, narrowed;
+    };
+    const QString partner = bench::bookCustomer(17);
+    const Case cases[] = {
+        {"customer table of one customer", 1, 0, partner, QString(), false, true},
+        {"class table of one account", 6, 0, QString(), QStringLiteral("112203"), false, true},
+        {"customer table", 1, 0, QString(), QString(), false, false},
+        {"department table", 3, 0, QString(), QString(), false, false},
+        {"class table", 6, 0, QString(), QString(), false, false},
+        {"district table", 7, 1, QString(), QString(), false, false},
+        {"three-column balance of one customer", 2, 0, partner, QStringLiteral("1122"), true, true},
+        {"three-column balance of one account", 2, 0, QString(), QStringLiteral("112203"), true, true},
+        {"three-column, all customers", 2, 0, QString(), QString(), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LedgerRequest r = request(c.icx, c.second);
+        QString item = c.item;
+        const LedgerRun run{s, grid, {}, book};
+        const LedgerStatement st = c.three ? ComposeThreeColumnStatement(run, r, item, c.account).statement
+                                           : ComposeBalanceStatement(run, r, item, c.account);
+        const Reads reads = readsOf(st);
+        EXPECT_EQ(reads.all.size(), 2) << reads.all.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(reads.all.join(QLatin1Char('\n')).contains(QLatin1String("ap_detail")));
+        if (c.narrowed) {
+            EXPECT_TRUE(reads.whole.isEmpty()) << reads.whole.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}
+
 TEST_F(BalancePlanTest, NarrowedDetailStatementsSeekTheLines)
 {
     struct Case {
