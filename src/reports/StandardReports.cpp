@@ -239,6 +239,25 @@ constexpr const char* kRowCols[] = {
     "iDAmount",  "iDAmount_f", "iDAmount_s",   "iCAmount",   "iCAmount_f",    "iCAmount_s", "rel"};
 constexpr int kPartnerCols = 14;
 
+// The row columns (lower-cased) the ledger table holds itself.
+const QSet<QString> kLedgerCols{
+    QStringLiteral("cdwcode"),     QStringLiteral("cdeptcode"),   QStringLiteral("cperson"),    QStringLiteral("cinvcode"),
+    QStringLiteral("ccode"),       QStringLiteral("cexch_name"),  QStringLiteral("citem_class"), QStringLiteral("citemcode"),
+    QStringLiteral("ccontracttype"), QStringLiteral("cprocstyle"), QStringLiteral("iflag"),     QStringLiteral("iperiod"),
+    QStringLiteral("dregdate"),    QStringLiteral("auto_id"),     QStringLiteral("cvouchtype"),  QStringLiteral("cvouchid"),
+    QStringLiteral("cdigest"),     QStringLiteral("cflag"),       QStringLiteral("cpzid"),      QStringLiteral("ccontractid"),
+    QStringLiteral("iexchrate"),   QStringLiteral("ccovouchtype"), QStringLiteral("ccovouchid"), QStringLiteral("idamount"),
+    QStringLiteral("idamount_f"),  QStringLiteral("idamount_s"),  QStringLiteral("icamount"),   QStringLiteral("icamount_f"),
+    QStringLiteral("icamount_s")};
+
+// The row column of a lower-cased name.
+QString columnOf(const QString& lower)
+{
+    for (const char* c : kRowCols)
+        if (QString::fromLatin1(c).toLower() == lower) return QString::fromLatin1(c);
+    return lower;
+}
+
 // "expr AS column, ..." over the row columns the report reads (names
 // lower-cased in `read`; every column when it is empty); a column the map
 // leaves out is read as it stands from the alias.
@@ -286,11 +305,16 @@ struct Arm {
 // put in a period by its document date; on our own side also the open
 // part of the goods sent or received and not invoiced yet, as an invoice
 // would stand.
-QList<Arm> sideArms(bool ap, const Extras& e, bool own)
+QList<Arm> sideArms(bool ap, const Extras& e, bool own, bool table)
 {
+    // The ledger table itself where no column of the view's joins is read:
+    // the view's joins keep its rows as they are, and PostgreSQL plans the
+    // table alone far sooner.
     QList<Arm> arms{{{{QStringLiteral("rel"), QStringLiteral("0")}},
-                     ap ? QStringLiteral("Ap_DetailVend d") : QStringLiteral("Ap_DetailCust d"),
-                     QString()}};
+                     table ? QStringLiteral("Ap_Detail d")
+                           : (ap ? QStringLiteral("Ap_DetailVend d") : QStringLiteral("Ap_DetailCust d")),
+                     table ? QStringLiteral("d.cFlag = %1").arg(ap ? QStringLiteral("'AP'") : QStringLiteral("'AR'"))
+                           : QString()}};
     const QString side = ap ? QStringLiteral("'AP'") : QStringLiteral("'AR'");
     const auto doc = [&](const QString& debit, const QString& credit) {
         QHash<QString, QString> m;
@@ -370,9 +394,18 @@ QList<Sql> sourceOf(const Session& s, const Extras& e, const QSet<QString>& read
                               "LEFT JOIN Department pdp ON pdp.cDepCode = p.c%4Depart "
                               "LEFT JOIN Person pps ON pps.cPersonCode = p.c%4PPerson")
                               .arg(table, ap ? QStringLiteral("cRelCustomer") : QStringLiteral("cRelVendor"), cls, p);
-    QList<Arm> arms = sideArms(ap, e, true);
+    // Whether the rows read need no column the ledger table lacks (on a
+    // related partner's row the partner's columns are the partner table's).
+    const auto tableOnly = [&](bool related) {
+        if (s.db->isSqlite()) return false;
+        for (const QString& c : read)
+            if (c != QLatin1String("rel") && !kLedgerCols.contains(c) && !(related && partner.contains(columnOf(c))))
+                return false;
+        return true;
+    };
+    QList<Arm> arms = sideArms(ap, e, true, tableOnly(false));
     if (e.related)
-        for (Arm a : sideArms(!ap, e, false)) {
+        for (Arm a : sideArms(!ap, e, false, tableOnly(true))) {
             for (auto it = partner.constBegin(); it != partner.constEnd(); ++it) a.exprs.insert(it.key(), it.value());
             a.from += joins;
             arms << a;

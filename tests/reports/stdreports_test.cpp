@@ -267,10 +267,20 @@ TEST_F(StdReportsTest, DataRightsLimitThePartners)
     s.pub = pub;
     EXPECT_EQ(run(Side::AR, StdReportKind::Balance, kQ1).lines({"cDwCode"}),
               (QStringList{"C01", "C02", "C03", "合计"}));
+    // With the options the rights read the partner's key from the ledger's
+    // partner, on every source of rows.
+    using Values = QList<QPair<QString, QStringList>>;
+    const Values options = kQ1 + Values{{"UnVerify", {"包含"}}, {"uncheck", {"包含"}}, {"codw", {"包含"}}};
+    const QStringList everyone = run(Side::AR, StdReportKind::Balance, options).lines({"cDwCode", "qc", "jf", "df", "ye"});
     login->SetDataRightSwitches(QStringLiteral("customer=True"));
     conn->exec("INSERT INTO arap_SessRight (cArchive, cAuthID, bWrite) VALUES ('Customer', '2', 0)");
     EXPECT_EQ(run(Side::AR, StdReportKind::Balance, kQ1).lines({"cDwCode", "ye"}),
               (QStringList{"C02|", "合计|"}));
+    const QStringList limited = run(Side::AR, StdReportKind::Balance, options).lines({"cDwCode", "qc", "jf", "df", "ye"});
+    ASSERT_EQ(limited.size(), 2) << qPrintable(limited.join(u'\n'));
+    EXPECT_TRUE(everyone.contains(limited.first())) << qPrintable(limited.first());
+    EXPECT_TRUE(limited.first().startsWith(QStringLiteral("C02|")));
+    EXPECT_EQ(limited.last().mid(limited.last().indexOf(u'|')), limited.first().mid(limited.first().indexOf(u'|')));
     QStringList partners = run(Side::AR, StdReportKind::Detail, kQ1).lines({"cDwCode"});
     partners.removeDuplicates();
     EXPECT_EQ(partners, QStringList{QStringLiteral("C02")});
