@@ -427,8 +427,9 @@ GroupRows mergeNumbers(const Session& s, const QString& t1, const MergeOptions& 
         return values;
     };
 
-    std::vector<SqlParams> numbers;
-    numbers.reserve(size_t(rows.recordCount()));
+    std::vector<int> positions, groupOfRow;
+    positions.reserve(size_t(rows.recordCount()));
+    groupOfRow.reserve(size_t(rows.recordCount()));
     std::vector<int> groupSizes{0};
     int counter = 0;
     Key group;
@@ -458,17 +459,19 @@ GroupRows mergeNumbers(const Session& s, const QString& t1, const MergeOptions& 
         }
         ++groupSizes.back();
         before = remarksNow;
-        numbers.push_back({rows.at(r, cPos).toInt(), counter});
+        positions.push_back(rows.at(r, cPos).toInt());
+        groupOfRow.push_back(counter);
     }
     // Whether a row is its group's only one (the row is then copied, not
     // summed); the merge numbers as text.
     GroupRows kinds;
-    for (SqlParams& row : numbers) {
-        const int n = row[1].variant().toInt();
+    std::vector<SqlParams> numbers;
+    numbers.reserve(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const int n = groupOfRow[i];
         const bool alone = groupSizes[size_t(n)] == 1;
         ++(alone ? kinds.alone : kinds.merged);
-        row[1] = QString::number(n);
-        row.push_back(alone ? 1 : 0);
+        numbers.push_back({positions[i], QString::number(n), alone ? 1 : 0});
     }
 
     makeHelper(s, kMergeMap, QStringLiteral("iPos INTEGER PRIMARY KEY, cmergeno TEXT, alone INTEGER"));
