@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
@@ -46,6 +47,8 @@ frmKmRef::frmKmRef(QWidget* parent) : QDialog(parent)
     sheet.setColAlignment(2, kRight);
     sheet.setRowHeight(0, 500);
     MSFlexGrid1->viewport()->installEventFilter(this);
+    // The list is read only: Enter picks the current receipt, as 确定 does.
+    MSFlexGrid1->installEventFilter(this);
     // The fixed column stays in view once a widened column scrolls the list.
     m_frozen = new FrozenColumns(MSFlexGrid1);
     m_frozen->setCount(sheet.fixedCols());
@@ -108,6 +111,16 @@ void frmKmRef::cmdCancel_Click()
 
 bool frmKmRef::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == MSFlexGrid1) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                cmdOk_Click();
+                return true;
+            }
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     QTableView* kept = m_frozen->frozenView();
     if ((watched == MSFlexGrid1->viewport() || watched == kept->viewport()) && event->type() == QEvent::MouseButtonDblClick) {
         const auto* m = static_cast<QMouseEvent*>(event);

@@ -34,6 +34,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -262,6 +263,26 @@ TEST_F(RecoveryWindowsTest, ThePickListKeepsItsFixedColumnWhenScrolledSideways)
         QMouseEvent press(QEvent::MouseButtonDblClick, QPointF(fixed.center()), kept->viewport()->mapToGlobal(QPointF(fixed.center())),
                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(kept->viewport(), &press);
+        EXPECT_TRUE(k.picked());
+    });
+    w->cmdJsd_Click();
+    EXPECT_EQ(w->Edit1[5]->text(), numbers.value(1));
+}
+
+// The list is read only: the arrow keys choose a receipt and Enter picks
+// it, as 确定 does, without leaving the keyboard.
+TEST_F(RecoveryWindowsTest, EnterInThePickListPicksTheCurrentReceipt)
+{
+    QStringList numbers;
+    for (const char* amount : {"80", "120"}) numbers << receipt("C009", amount);
+    auto w = open();
+    w->Edit1[0]->setText("C009");
+    planPick(nullptr, [&](frmKmRef& k) {
+        k.show();
+        QApplication::processEvents();
+        k.MSFlexGrid1->setFocus();
+        QTest::keyClick(k.MSFlexGrid1, Qt::Key_Down);
+        QTest::keyClick(k.MSFlexGrid1, Qt::Key_Return);
         EXPECT_TRUE(k.picked());
     });
     w->cmdJsd_Click();
